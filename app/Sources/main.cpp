@@ -1,0 +1,77 @@
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "app/Sources/MainWindow/MainWindow.hpp"
+#include "platform/Base/AppPaths.hpp"
+
+namespace {
+
+constexpr std::string_view usage =
+    "Usage: vorna [--version] [--help]\n"
+    "Starts the Vorna planner. Its data lives in $VORNA_HOME if set, else $XDG_DATA_HOME/vorna.\n";
+
+bool hasDisplay() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+// The toolkit aborts when it cannot reach a display; say so in one line and exit with an error
+// instead of a crash report.
+void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "vorna: cannot open a window: %s\n",
+                 message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
+    std::_Exit(EXIT_FAILURE);
+  }
+  if (type != QtDebugMsg) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--version") {
+      std::printf("Vorna %s\n", VORNA_VERSION);
+      return EXIT_SUCCESS;
+    }
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(usage.data(), stdout);
+      return EXIT_SUCCESS;
+    }
+  }
+
+  if (!hasDisplay()) {
+    std::fputs("vorna: no display: set DISPLAY or WAYLAND_DISPLAY to start the window\n", stderr);
+    return EXIT_FAILURE;
+  }
+
+  std::error_code error;
+  const auto data = Platform::AppPaths::dataDirectory();
+  std::filesystem::create_directories(data, error);
+  if (error) {
+    std::fprintf(stderr, "vorna: cannot create the data folder %s: %s\n", data.c_str(),
+                 error.message().c_str());
+    return EXIT_FAILURE;
+  }
+
+  qInstallMessageHandler(quitOnFatal);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vorna"));
+  QApplication::setApplicationVersion(QStringLiteral(VORNA_VERSION));
+
+  Vorna::MainWindow window;
+  window.show();
+  return QApplication::exec();
+}

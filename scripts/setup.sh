@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package Vorna needs to build, test and run. Idempotent: when everything is
+# already present the package manager is not asked anything.
+set -euo pipefail
+
+packages=(
+  # toolchain and build
+  build-essential g++ cmake ninja-build ccache pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # runtime libraries
+  libasio-dev nlohmann-json3-dev libicu-dev libssl-dev libspdlog-dev libfmt-dev
+  libsqlite3-dev libsqlitecpp-dev libcurl4-openssl-dev libcpp-httplib-dev libical-dev
+  libsecret-1-dev
+  # desktop
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev xvfb xauth
+  # fonts for rendering tests and screenshots
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
