@@ -33,6 +33,11 @@ function(vorna_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
     -Werror)
+  # g++ 12's optimiser reports impossible bounds inside std::string and std::vector (GCC bugs
+  # 105329, 105651, 106199); those three diagnostics are off rather than our code bent around them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-restrict -Wno-array-bounds)
+  endif()
 endfunction()
 
 function(vorna_pch target)

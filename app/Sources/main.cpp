@@ -24,15 +24,23 @@ bool hasDisplay() {
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
 }
 
-// The toolkit aborts when it cannot reach a display; say so in one line and exit with an error
-// instead of a crash report.
+// While the toolkit starts, its chatter about plugins is held back: if it cannot reach a display it
+// aborts, and the user gets one line saying so instead of a crash report.
+bool toolkitStarting = true;
+
 void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtFatalMsg) {
-    std::fprintf(stderr, "vorna: cannot open a window: %s\n",
-                 message.section(QLatin1Char('\n'), 0, 0).toLocal8Bit().constData());
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (display == nullptr || *display == '\0') display = std::getenv("DISPLAY");
+    if (toolkitStarting) {
+      std::fprintf(stderr, "vorna: cannot open a window: display '%s' cannot be reached\n",
+                   display != nullptr ? display : "");
+    } else {
+      std::fprintf(stderr, "vorna: %s\n", message.toLocal8Bit().constData());
+    }
     std::_Exit(EXIT_FAILURE);
   }
-  if (type != QtDebugMsg) {
+  if (type != QtDebugMsg && !toolkitStarting) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   }
 }
@@ -68,6 +76,7 @@ int main(int argc, char** argv) {
 
   qInstallMessageHandler(quitOnFatal);
   QApplication application(argc, argv);
+  toolkitStarting = false;
   QApplication::setApplicationName(QStringLiteral("Vorna"));
   QApplication::setApplicationVersion(QStringLiteral(VORNA_VERSION));
 
