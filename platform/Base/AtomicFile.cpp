@@ -78,6 +78,9 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 }
 
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
+  // A folder opens like a file and reads as nothing; it must not pass for an empty file.
+  std::error_code statError;
+  if (std::filesystem::is_directory(path, statError)) throw FileError(path, "is a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (errno == ENOENT || !std::filesystem::exists(path)) return std::nullopt;

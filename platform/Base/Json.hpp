@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Base/Date.hpp"
@@ -75,10 +76,12 @@ struct JsonReader<T> {
     }
     if (value.is_number_float()) {
       // Writers that only have doubles send 3.0 for 3; anything with a fraction is not an integer.
+      // The bounds are powers of two, exact as doubles: 2^63 itself is already out of range for
+      // int64 (a cast of it would be undefined), while every double below it fits.
       const double v = value.get<double>();
-      if (std::isfinite(v) && std::trunc(v) == v &&
-          v >= static_cast<double>(std::numeric_limits<T>::min()) &&
-          v <= static_cast<double>(std::numeric_limits<T>::max())) {
+      constexpr double limit = static_cast<double>(std::uint64_t{1} << (std::numeric_limits<T>::digits - 1)) * 2.0;
+      constexpr double lower = std::numeric_limits<T>::is_signed ? -limit : 0.0;
+      if (std::isfinite(v) && std::trunc(v) == v && v >= lower && v < limit) {
         return static_cast<T>(v);
       }
     }

@@ -1,0 +1,36 @@
+#include "app/Sources/MainWindow/MainWindow.hpp"
+
+#include <gmock/gmock.h>
+
+#include <QApplication>
+
+namespace Vorna {
+namespace {
+
+// Widgets need the one application object; it lives for the whole test program.
+class MainWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance() == nullptr) {
+      static int argc = 1;
+      static char name[] = "VornaAppMainWindowTests";
+      static char* argv[] = {name, nullptr};
+      static QApplication application(argc, argv);
+    }
+  }
+};
+
+TEST_F(MainWindowTest, IsTitledVornaAndNeverSmallerThan1000By600) {
+  MainWindow window;
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Vorna"));
+  EXPECT_EQ(window.minimumSize(), QSize(1000, 600));
+  window.show();
+  window.resize(400, 300);
+  EXPECT_GE(window.width(), 1000);
+  EXPECT_GE(window.height(), 600);
+  window.resize(1300, 800);
+  EXPECT_EQ(window.size(), QSize(1300, 800));
+}
+
+}  // namespace
+}  // namespace Vorna

@@ -1,0 +1,144 @@
+#include "core/Sources/Models/StoreEventConversion.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/Sources/Models/Event.hpp"
+#include "core/Sources/Models/RRuleText.hpp"
+#include "core/Sources/Utils/Color.hpp"
+#include "platform/Base/UUID.hpp"
+#include "platform/CalendarStore/StoreEvent.hpp"
+#include "platform/Log/Logger.hpp"
+
+namespace ZelCore {
+
+namespace {
+
+// Whole seconds since 1970, truncated toward zero. Saved store events never come near the ends of
+// the 64-bit range; out-of-range values are clamped there and NaN counts as 0.
+std::int64_t wholeUnixSeconds(Platform::Date date) {
+  const double seconds = std::trunc(date.timeIntervalSince1970());
+  constexpr double limit = 9.2e18;  // just inside ±2^63
+  if (std::isnan(seconds)) return 0;
+  if (seconds >= limit) return std::numeric_limits<std::int64_t>::max();
+  if (seconds <= -limit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(seconds);
+}
+
+// "#RRGGBB", the form calendar colours take on events. n / 255 × 255 truncates back to n for every
+// 8-bit channel, so the text names the stored channels exactly.
+std::string hexWithNumberSign(const Platform::StoreColor& color) {
+  const double components[] = {color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0};
+  return Color::drawingHexString(components);
+}
+
+}  // namespace
+
+namespace StoreEventConversion {
+
+std::string eventID(const Platform::StoreEvent& event) {
+  if (!event.eventIdentifier().empty()) return event.eventIdentifier();
+  if (!event.calendarItemIdentifier().empty()) return "apple-item:" + event.calendarItemIdentifier();
+  // An event the store cannot name: build a key from what it shows. The title is part of it (event
+  // caches already hold keys of this form), so renaming such an event makes it a new event to the
+  // program; the store names every event it saved, so only foreign, unsaved items end up here.
+  const std::string calendar = event.calendar ? event.calendar->calendarIdentifier : "unknown-calendar";
+  return fmt::format("apple-fallback:{}|{}|{}|{}|{}", calendar, event.title, wholeUnixSeconds(event.startDate),
+                     wholeUnixSeconds(event.endDate), event.isAllDay ? "1" : "0");
+}
+
+std::string untilClause(Platform::Date date) { return ";UNTIL=" + RRuleText::formatUTCDate(date); }
+
+std::string byDayClause(const Platform::StoreRecurrenceRule& rule) {
+  constexpr std::array<std::string_view, 7> codes = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  std::vector<std::string> items;
+  for (const auto& day : rule.daysOfTheWeek) {
+    if (day.dayOfTheWeek < 1 || day.dayOfTheWeek > 7) continue;
+    const std::string_view code = codes[static_cast<std::size_t>(day.dayOfTheWeek - 1)];
+    // "The second Tuesday" keeps its number; without it a monthly rule would fall on every Tuesday.
+    items.push_back(day.weekNumber != 0 ? fmt::format("{}{}", day.weekNumber, code) : std::string(code));
+  }
+  if (items.empty()) return {};
+  std::string clause = fmt::format(";BYDAY={}", fmt::join(items, ","));
+  // "BYDAY=TU;BYSETPOS=2" is also the second Tuesday; dropping the position would change the days.
+  if (!rule.setPositions.empty()) clause += fmt::format(";BYSETPOS={}", fmt::join(rule.setPositions, ","));
+  return clause;
+}
+
+std::string rruleText(const Platform::StoreRecurrenceRule& rule) {
+  std::string line = "RRULE:";
+  switch (rule.frequency) {
+    case Platform::RecurrenceFrequency::weekly:
+      line += "FREQ=WEEKLY";
+      break;
+    case Platform::RecurrenceFrequency::monthly:
+      line += "FREQ=MONTHLY";
+      break;
+    case Platform::RecurrenceFrequency::yearly:
+      line += "FREQ=YEARLY";
+      break;
+    default:
+      line += "FREQ=DAILY";
+      break;
+  }
+  if (rule.interval >= 2) line += fmt::format(";INTERVAL={}", rule.interval);
+  if (rule.recurrenceEnd) {
+    if (rule.recurrenceEnd->endDate) {
+      line += untilClause(*rule.recurrenceEnd->endDate);
+    } else {
+      line += fmt::format(";COUNT={}", rule.recurrenceEnd->occurrenceCount);
+    }
+  }
+  line += byDayClause(rule);
+  return line;
+}
+
+}  // namespace StoreEventConversion
+
+Event Event::fromEventKit(const Platform::StoreEvent& event, std::optional<std::string> id) {
+  static const Platform::Logger logger("Calendar");
+
+  Event result;
+  for (const auto& attendee : event.attendees()) result.attendees.push_back(Participant::fromEventKit(attendee));
+  if (event.calendar) {
+    result.calendarID = event.calendar->calendarIdentifier;
+    result.color = hexWithNumberSign(event.calendar->color);
+    result.type = event.calendar->type == Platform::CalendarType::birthday ? EventType::birthday
+                                                                           : EventType::defaultEvent;
+  } else {
+    result.color = "#000000";
+    result.type = EventType::defaultEvent;
+    logger.notice("EventKit event was missing a calendar; default values were applied");
+  }
+  result.endDate = event.endDate;
+  result.id = id ? std::move(*id) : Platform::UUID().uuidString();
+  result.eventID = StoreEventConversion::eventID(event);
+  result.isAllDay = event.isAllDay;
+  if (event.structuredLocation && !event.structuredLocation->title.empty()) {
+    result.location = event.structuredLocation->title;
+  }
+  result.notes = event.notes.value_or("");
+  if (event.organizer()) result.organizer = Participant::fromEventKit(*event.organizer());
+  if (!event.recurrenceRules.empty()) {
+    std::vector<std::string> lines;
+    for (const auto& rule : event.recurrenceRules) lines.push_back(StoreEventConversion::rruleText(rule));
+    result.recurrence = std::move(lines);
+  }
+  if (event.hasRecurrenceRules()) {
+    if (!event.eventIdentifier().empty()) result.recurringEventId = event.eventIdentifier();
+    result.originalStartTime = event.startDate;
+  }
+  result.source = CalendarSource::appleCalendar();
+  result.startDate = event.startDate;
+  result.status = eventStatusFromEventKitStatus(static_cast<long long>(event.status()));
+  result.title = event.title;
+  result.url = event.url;
+  return result;
+}
+
+}  // namespace ZelCore

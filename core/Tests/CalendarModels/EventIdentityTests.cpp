@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/Sources/Models/EventIdentity.hpp"
+#include "core/Tests/CalendarModels/EventFixtures.hpp"
+
+namespace ZelCore {
+namespace {
+
+using Fixtures::event;
+using Fixtures::march1;
+
+const auto google = CalendarSource::googleCalendar("me@example.com");
+
+std::vector<std::string> ids(const std::vector<Event>& events) {
+  std::vector<std::string> result;
+  for (const Event& e : events) result.push_back(e.id);
+  return result;
+}
+
+TEST(EventIdentity, WhatMakesTwoValuesOneOccurrence) {
+  const Event a = event("g1", "uid", march1, google);
+  Event renamed = a;
+  renamed.id = "g2";
+  renamed.title = "Other";
+  renamed.recurringEventId = "series";
+  renamed.endDate = march1.addingTimeInterval(60);
+  EXPECT_TRUE(sameOccurrence(a, renamed));
+
+  Event apple = a;
+  apple.source = CalendarSource::appleCalendar();
+  EXPECT_FALSE(sameOccurrence(a, apple));
+  Event otherAccount = a;
+  otherAccount.source = CalendarSource::googleCalendar("Me@example.com");
+  EXPECT_FALSE(sameOccurrence(a, otherAccount));
+  Event otherUID = a;
+  otherUID.eventID = "UID";
+  EXPECT_FALSE(sameOccurrence(a, otherUID));
+  Event later = a;
+  later.startDate = march1.addingTimeInterval(1);
+  EXPECT_FALSE(sameOccurrence(a, later));
+
+  const std::unordered_set<EventIdentity> set = {identity(a), identity(renamed), identity(apple),
+                                                 identity(otherAccount), identity(later)};
+  EXPECT_EQ(set.size(), 4u);
+}
+
+// An all-day event counts by its UTC day, whatever time of day a provider reports for it.
+TEST(EventIdentity, AllDayEventsByTheirUTCDay) {
+  struct Case {
+    std::string name;
+    double startOffset;  // seconds from 1 March 2024 00:00 UTC
+    double expectedDay;  // the identity's start, same scale
+  };
+  const std::vector<Case> cases = {
+      {"UTC midnight", 0, 0},
+      {"afternoon of the same UTC day", 15.5 * 3600, 0},
+      {"last second of the day", 86399.5, 0},
+      {"local midnight one hour east of UTC", -3600, -86400},  // 29 Feb 23:00 UTC
+      {"local midnight in New York", 5 * 3600, 0},               // 1 Mar 05:00 UTC
+      {"local midnight in Auckland", -13 * 3600, -86400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event e = event("a", "uid", march1.addingTimeInterval(c.startOffset));
+    e.isAllDay = true;
+    EXPECT_EQ(identity(e).startDate, march1.addingTimeInterval(c.expectedDay));
+  }
+
+  Event morning = event("a", "uid", march1);
+  morning.isAllDay = true;
+  Event afternoon = event("b", "uid", march1.addingTimeInterval(15.5 * 3600));
+  afternoon.isAllDay = true;
+  EXPECT_TRUE(sameOccurrence(morning, afternoon));
+  afternoon.isAllDay = false;
+  EXPECT_FALSE(sameOccurrence(morning, afternoon));
+  // Before the reference date the days are counted the same way.
+  Event early = event("c", "uid", Platform::Date(-3600));
+  early.isAllDay = true;
+  EXPECT_EQ(identity(early).startDate, Platform::Date(-86400));
+}
+
+TEST(EventIdentityLists, UniqueKeepsFirstRemoveKeepsLast) {
+  const Event a = event("1", "uid-a", march1, google);
+  const Event b = event("2", "uid-b", march1, google);
+  Event aAgain = a;
+  aAgain.id = "3";
+  aAgain.title = "newer";
+  const std::vector<Event> list = {a, b, aAgain};
+
+  EXPECT_EQ(ids(uniqueByIdentity(list)), (std::vector<std::string>{"1", "2"}));
+
+  auto copy = list;
+  EXPECT_TRUE(removeDuplicateEvents(copy));
+  EXPECT_EQ(ids(copy), (std::vector<std::string>{"2", "3"}));
+  EXPECT_FALSE(removeDuplicateEvents(copy));
+
+  // Same id, different occurrences: the later one stays.
+  std::vector<Event> sameID = {event("1", "x", march1), event("1", "y", march1.addingTimeInterval(60))};
+  EXPECT_TRUE(removeDuplicateEvents(sameID));
+  ASSERT_EQ(sameID.size(), 1u);
+  EXPECT_EQ(sameID[0].eventID, "y");
+
+  // Both passes in one list, order of the rest kept.
+  std::vector<Event> mixed = {event("1", "p", march1), event("2", "q", march1), event("1", "r", march1),
+                              event("4", "q", march1), event("5", "s", march1)};
+  EXPECT_TRUE(removeDuplicateEvents(mixed));
+  EXPECT_EQ(ids(mixed), (std::vector<std::string>{"1", "4", "5"}));
+}
+
+TEST(EventIdentityLists, MergeByIdentity) {
+  const Event stored1 = event("s1", "uid-1", march1, google);
+  const Event stored2 = event("s2", "uid-2", march1, google);
+
+  {
+    SCOPED_TRACE("same occurrence under a new id updates in place and keeps the stored id");
+    std::vector<Event> list = {stored1, stored2};
+    Event incoming = stored1;
+    incoming.id = "fresh";
+    incoming.title = "Moved room";
+    EXPECT_TRUE(mergeByIdentity(list, {incoming}));
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(list[0].title, "Moved room");
+    EXPECT_FALSE(mergeByIdentity(list, {incoming}));  // merging it again changes nothing
+  }
+  {
+    SCOPED_TRACE("same id with a new start replaces in place and is found by its new identity");
+    std::vector<Event> list = {stored1, stored2};
+    Event moved = stored1;
+    moved.startDate = march1.addingTimeInterval(7200);
+    EXPECT_TRUE(mergeByIdentity(list, {moved}));
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(list[0].startDate, moved.startDate);
+    Event movedAgain = moved;
+    movedAgain.id = "other-key";
+    movedAgain.notes = "x";
+    EXPECT_TRUE(mergeByIdentity(list, {movedAgain}));
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(list[0].notes, "x");
+  }
+  {
+    SCOPED_TRACE("identity wins over id");
+    std::vector<Event> list = {stored1, stored2};
+    Event incoming = stored2;  // the occurrence of s2 …
+    incoming.id = "s1";        // … carrying s1's key
+    incoming.title = "from s2";
+    EXPECT_TRUE(mergeByIdentity(list, {incoming}));
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(list[0].title, "Standup");
+    EXPECT_EQ(list[1].title, "from s2");
+  }
+  {
+    SCOPED_TRACE("new events are appended; untouched ones stay");
+    std::vector<Event> list = {stored1};
+    const Event fresh = event("n1", "uid-3", march1, google);
+    EXPECT_TRUE(mergeByIdentity(list, {fresh, fresh}));
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"s1", "n1"}));
+  }
+  {
+    SCOPED_TRACE("a re-keyed event meeting another stored occurrence leaves one value");
+    std::vector<Event> list = {stored1, stored2};
+    Event incoming = stored1;
+    incoming.eventID = "uid-2";  // s1 now turns out to be s2's occurrence
+    incoming.title = "merged";
+    // The identity lookup finds s2 first, so s2 takes the values and s1 stays.
+    EXPECT_TRUE(mergeByIdentity(list, {incoming}));
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(list[1].title, "merged");
+  }
+  {
+    SCOPED_TRACE("an occurrence re-keyed by id is found by its new identity later in the same merge");
+    std::vector<Event> list = {stored1, stored2};
+    Event first = event("n1", "uid-9", march1, google);
+    Event second = first;  // the same new occurrence arrives again under s2's id
+    second.id = "s2";
+    second.startDate = march1.addingTimeInterval(60);
+    Event third = first;
+    third.id = "s1";
+    third.startDate = march1.addingTimeInterval(60);
+    third.title = "dup";
+    EXPECT_TRUE(mergeByIdentity(list, {first, second, third}));
+    // s2 took the occurrence at +60; "third" matched that identity and updated s2 again.
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"s1", "s2", "n1"}));
+    EXPECT_EQ(list[1].title, "dup");
+  }
+  {
+    SCOPED_TRACE("empty incoming list");
+    std::vector<Event> list = {stored1, stored2};
+    EXPECT_FALSE(mergeByIdentity(list, {}));
+    EXPECT_EQ(ids(list), (std::vector<std::string>{"s1", "s2"}));
+    std::vector<Event> withDuplicates = {stored1, stored1};
+    EXPECT_TRUE(mergeByIdentity(withDuplicates, {}));
+    EXPECT_EQ(withDuplicates.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace ZelCore

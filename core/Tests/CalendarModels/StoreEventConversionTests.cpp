@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Sources/Models/Event.hpp"
+#include "core/Sources/Models/StoreEventConversion.hpp"
+#include "platform/Base/UUID.hpp"
+#include "platform/CalendarStore/StoreEvent.hpp"
+#include "platform/Log/LogRecorder.hpp"
+
+namespace ZelCore {
+namespace {
+
+using Platform::RecurrenceDayOfWeek;
+using Platform::RecurrenceFrequency;
+using Platform::StoreRecurrenceRule;
+
+const Platform::Date march1At10 = Platform::Date::fromTimeIntervalSince1970(1709287200);
+
+Platform::StoreCalendar calendar(std::string identifier, Platform::CalendarType type = Platform::CalendarType::local) {
+  Platform::StoreCalendar c;
+  c.calendarIdentifier = std::move(identifier);
+  c.title = "Personal";
+  c.color = {0x3A, 0x87, 0xFD, 255};
+  c.type = type;
+  return c;
+}
+
+StoreRecurrenceRule storeRule(RecurrenceFrequency frequency, int interval = 1) {
+  StoreRecurrenceRule r;
+  r.frequency = frequency;
+  r.interval = interval;
+  return r;
+}
+
+TEST(StoreEventConversion, RuleLines) {
+  struct Case {
+    std::string name;
+    StoreRecurrenceRule rule;
+    std::string expected;
+  };
+  std::vector<Case> cases;
+  {
+    auto r = storeRule(RecurrenceFrequency::weekly);
+    r.daysOfTheWeek = {{2, 0}, {6, 0}};
+    cases.push_back({"weekly on days", r, "RRULE:FREQ=WEEKLY;BYDAY=MO,FR"});
+    r.interval = 2;
+    r.recurrenceEnd = Platform::RecurrenceEnd{march1At10, 0};
+    cases.push_back({"with interval and end date", r, "RRULE:FREQ=WEEKLY;INTERVAL=2;UNTIL=20240301T100000Z;BYDAY=MO,FR"});
+  }
+  {
+    auto r = storeRule(RecurrenceFrequency::monthly);
+    r.daysOfTheWeek = {{3, 2}};
+    cases.push_back({"second Tuesday keeps its number", r, "RRULE:FREQ=MONTHLY;BYDAY=2TU"});
+  }
+  {
+    auto r = storeRule(RecurrenceFrequency::monthly);
+    r.daysOfTheWeek = {{3, 0}};
+    r.setPositions = {2};
+    cases.push_back({"set position kept", r, "RRULE:FREQ=MONTHLY;BYDAY=TU;BYSETPOS=2"});
+  }
+  {
+    auto r = storeRule(RecurrenceFrequency::daily);
+    r.recurrenceEnd = Platform::RecurrenceEnd{std::nullopt, 5};
+    cases.push_back({"daily count", r, "RRULE:FREQ=DAILY;COUNT=5"});
+  }
+  {
+    auto r = storeRule(RecurrenceFrequency::hourly, 1);
+    r.daysOfTheWeek = {{0, 0}, {8, 1}};
+    cases.push_back({"other frequencies read as daily; bad days skipped", r, "RRULE:FREQ=DAILY"});
+  }
+  {
+    auto r = storeRule(RecurrenceFrequency::yearly, 1);
+    r.daysOfTheMonth = {15};
+    r.monthsOfTheYear = {3};
+    r.setPositions = {1};
+    cases.push_back({"month days and months are not carried", r, "RRULE:FREQ=YEARLY"});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StoreEventConversion::rruleText(c.rule), c.expected);
+    EXPECT_TRUE(EventRecurrence::parse(c.expected));
+  }
+  // What the line means survives the event record's own parser.
+  auto secondTuesday = storeRule(RecurrenceFrequency::monthly);
+  secondTuesday.daysOfTheWeek = {{3, 0}};
+  secondTuesday.setPositions = {2};
+  const auto parsed = EventRecurrence::parse(StoreEventConversion::rruleText(secondTuesday));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->humanDescription(), "Monthly on the 2nd Tuesday");
+}
+
+TEST(StoreEventConversion, EventIdentifiersAndTheirFallbacks) {
+  struct Case {
+    std::string name;
+    Platform::StoreEvent::ReadOnlyFields fields;
+    std::optional<Platform::StoreCalendar> calendar;
+    std::string title;
+    double start, end;  // seconds since 1970
+    bool allDay;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"store identifier", {.eventIdentifier = "UID-1", .calendarItemIdentifier = "personal/UID-1.ics"},
+       calendar("personal"), "Lunch", 0, 60, false, "UID-1"},
+      {"item identifier", {.eventIdentifier = "", .calendarItemIdentifier = "X1"}, calendar("personal"), "Lunch",
+       0, 60, false, "apple-item:X1"},
+      {"fallback without calendar", {}, std::nullopt, "Lunch", 90.9, 990, false,
+       "apple-fallback:unknown-calendar|Lunch|90|990|0"},
+      {"fallback truncates toward zero", {}, calendar("work"), "", -0.5, -1.5, true, "apple-fallback:work||0|-1|1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Platform::StoreEvent e(c.fields);
+    e.calendar = c.calendar;
+    e.title = c.title;
+    e.startDate = Platform::Date::fromTimeIntervalSince1970(c.start);
+    e.endDate = Platform::Date::fromTimeIntervalSince1970(c.end);
+    e.isAllDay = c.allDay;
+    EXPECT_EQ(StoreEventConversion::eventID(e), c.expected);
+    EXPECT_EQ(Event::fromEventKit(e).eventID, c.expected);
+  }
+}
+
+TEST(StoreEventConversion, EventFieldByField) {
+  Platform::StoreParticipant organizer{"mailto:org@example.com", "Org", false,
+                                       Platform::StoreParticipantStatus::accepted};
+  Platform::StoreParticipant me{"mailto:me@example.com", std::nullopt, true,
+                                Platform::StoreParticipantStatus::pending};
+  Platform::StoreEvent e({.eventIdentifier = "UID-7",
+                          .calendarItemIdentifier = "personal/UID-7.ics",
+                          .calendarItemExternalIdentifier = "UID-7",
+                          .occurrenceDate = march1At10,
+                          .isDetached = false,
+                          .hasRecurrenceRules = true,
+                          .status = Platform::StoreEventStatus::tentative,
+                          .attendees = {organizer, me},
+                          .organizer = organizer});
+  e.calendar = calendar("personal");
+  e.title = "Planning";
+  e.startDate = march1At10;
+  e.endDate = march1At10.addingTimeInterval(1800);
+  e.notes = "agenda";
+  e.url = "https://example.com/meet";
+  e.location = "plain text is not read";
+  e.structuredLocation = Platform::StoreStructuredLocation{"Room 2", Platform::GeoLocation{52.5, 13.4}, 0};
+  auto weekly = storeRule(RecurrenceFrequency::weekly);
+  weekly.daysOfTheWeek = {{6, 0}};
+  e.recurrenceRules = {weekly, storeRule(RecurrenceFrequency::yearly)};
+
+  const Event converted = Event::fromEventKit(e, "apple:UID-7:1709287200");
+  Event expected({
+      .autoDeclineMode = std::nullopt,
+      .attendees = {Participant("mailto:org@example.com", std::nullopt, "Org", "", false, ResponseStatus::accepted),
+                    Participant("mailto:me@example.com", std::nullopt, "Unknown", "", true,
+                                ResponseStatus::needsAction)},
+      .calendarID = "personal",
+      .color = "#3A87FD",
+      .creator = std::nullopt,
+      .endDate = march1At10.addingTimeInterval(1800),
+      .eventID = "UID-7",
+      .id = "apple:UID-7:1709287200",
+      .isAllDay = false,
+      .location = "Room 2",
+      .notes = "agenda",
+      .organizer = Participant("mailto:org@example.com", std::nullopt, "Org", "", false, ResponseStatus::accepted),
+      .recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=FR", "RRULE:FREQ=YEARLY"},
+      .recurringEventId = "UID-7",
+      .source = CalendarSource::appleCalendar(),
+      .startDate = march1At10,
+      .status = EventStatus::tentative,
+      .title = "Planning",
+      .type = EventType::defaultEvent,
+      .url = "https://example.com/meet",
+  });
+  expected.originalStartTime = march1At10;
+  EXPECT_EQ(converted, expected);
+}
+
+TEST(StoreEventConversion, DefaultsForMissingValues) {
+  Platform::LogRecorder recorder;
+  Platform::StoreEvent e({.eventIdentifier = "UID-8", .status = Platform::StoreEventStatus::none});
+  e.title = "Bare";
+  e.structuredLocation = Platform::StoreStructuredLocation{"", std::nullopt, 0};
+  const Event converted = Event::fromEventKit(e);
+  EXPECT_EQ(converted.calendarID, "");
+  EXPECT_EQ(converted.color, "#000000");
+  EXPECT_EQ(converted.type, EventType::defaultEvent);
+  EXPECT_EQ(converted.status, EventStatus::confirmed);
+  EXPECT_EQ(converted.notes, "");
+  EXPECT_FALSE(converted.location);
+  EXPECT_FALSE(converted.organizer);
+  EXPECT_FALSE(converted.url);
+  EXPECT_FALSE(converted.recurrence);
+  EXPECT_FALSE(converted.recurringEventId);
+  EXPECT_FALSE(converted.originalStartTime);
+  EXPECT_TRUE(converted.attendees.empty());
+  EXPECT_TRUE(Platform::UUID::fromString(converted.id)) << converted.id;
+  EXPECT_NE(Event::fromEventKit(e).id, converted.id);
+
+  const auto entries = recorder.entries("Calendar");
+  ASSERT_EQ(entries.size(), 2u);  // once per conversion
+  EXPECT_EQ(entries[0].level, Platform::LogLevel::notice);
+  EXPECT_EQ(entries[0].message, "EventKit event was missing a calendar; default values were applied");
+}
+
+TEST(StoreEventConversion, SeriesFieldsFollowTheStoreFlag) {
+  // Rules listed but the store says the event has none (an orphan override): no series fields.
+  Platform::StoreEvent detached({.eventIdentifier = "UID-9", .isDetached = true, .hasRecurrenceRules = false});
+  detached.calendar = calendar("work", Platform::CalendarType::birthday);
+  detached.calendar->color = {255, 0, 0x7F, 128};
+  detached.recurrenceRules = {storeRule(RecurrenceFrequency::daily)};
+  const Event converted = Event::fromEventKit(detached);
+  EXPECT_EQ(converted.recurrence, std::vector<std::string>{"RRULE:FREQ=DAILY"});
+  EXPECT_FALSE(converted.recurringEventId);
+  EXPECT_FALSE(converted.originalStartTime);
+  EXPECT_EQ(converted.type, EventType::birthday);
+  EXPECT_EQ(converted.color, "#FF007F");
+
+  // A series without an identifier of its own has no series id but keeps its place.
+  Platform::StoreEvent anonymous({.eventIdentifier = "", .calendarItemIdentifier = "work/x.ics", .hasRecurrenceRules = true});
+  anonymous.startDate = march1At10;
+  const Event series = Event::fromEventKit(anonymous);
+  EXPECT_FALSE(series.recurringEventId);
+  EXPECT_EQ(series.originalStartTime, march1At10);
+  EXPECT_FALSE(series.recurrence);
+}
+
+}  // namespace
+}  // namespace ZelCore

@@ -1,0 +1,159 @@
+#include "core/Sources/Models/Recurrence.hpp"
+
+#include <gmock/gmock.h>
+
+#include "platform/Base/Calendar.hpp"
+
+namespace {
+
+using Platform::Calendar;
+using Platform::Date;
+using ZelCore::Recurrence;
+using ZelCore::Weekday;
+using Frequency = Recurrence::Frequency;
+using Position = Recurrence::OrdinalPosition;
+
+Calendar calendarIn(const char* zone, int firstWeekday = 1) {
+  Calendar calendar(*Platform::TimeZone::fromIdentifier(zone), Platform::Locale("en_US"));
+  calendar.setFirstWeekday(firstWeekday);
+  return calendar;
+}
+
+Date at(const Calendar& calendar, int year, int month, int day, int hour = 0, int minute = 0) {
+  Platform::DateComponents components;
+  components.year = year;
+  components.month = month;
+  components.day = day;
+  components.hour = hour;
+  components.minute = minute;
+  return *calendar.dateFrom(components);
+}
+
+struct Case {
+  const char* name;
+  Recurrence rule;
+  // year, month, day, hour of `date`, then of the anchor, then of the expected day (0 = nothing)
+  std::array<int, 4> date;
+  std::array<int, 3> anchor;
+  std::array<int, 3> expected;
+};
+
+Recurrence weekly(std::set<Weekday> days, std::int64_t interval = 1) {
+  return Recurrence(Frequency::weekly, interval, std::move(days));
+}
+Recurrence monthlyDays(std::vector<std::int64_t> days, std::int64_t interval = 1) {
+  return Recurrence(Frequency::monthly, interval, {}, Recurrence::MonthlyDayOfMonth{std::move(days)});
+}
+
+void runCases(const Calendar& calendar, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Date date = at(calendar, c.date[0], c.date[1], c.date[2], c.date[3]);
+    const Date anchor = at(calendar, c.anchor[0], c.anchor[1], c.anchor[2], 12);
+    const auto result = c.rule.nextOccurrence(date, anchor, calendar);
+    if (c.expected[0] == 0) {
+      EXPECT_FALSE(result.has_value());
+    } else {
+      ASSERT_TRUE(result.has_value());
+      EXPECT_EQ(*result, calendar.startOfDay(at(calendar, c.expected[0], c.expected[1], c.expected[2], 12)));
+    }
+  }
+}
+
+TEST(RecurrenceNextOccurrence, SundayWeeksTable) {
+  const Calendar calendar = calendarIn("Europe/Berlin");
+  const std::vector<Case> cases = {
+      {"daily every 3", Recurrence(Frequency::daily, 3), {2024, 5, 10, 15}, {2024, 5, 10}, {2024, 5, 13}},
+      {"mon+thu from monday", weekly({Weekday::monday, Weekday::thursday}), {2024, 6, 3, 9}, {2024, 6, 3}, {2024, 6, 6}},
+      {"mon+thu from thursday", weekly({Weekday::monday, Weekday::thursday}), {2024, 6, 6, 9}, {2024, 6, 3}, {2024, 6, 10}},
+      {"every 2nd monday, odd week passed", weekly({Weekday::monday}, 2), {2024, 6, 2, 9}, {2024, 6, 1}, {2024, 6, 10}},
+      {"every 2nd monday from odd monday", weekly({Weekday::monday}, 2), {2024, 6, 3, 9}, {2024, 6, 1}, {2024, 6, 10}},
+      {"every 2nd monday, even week", weekly({Weekday::monday}, 2), {2024, 6, 10, 9}, {2024, 6, 1}, {2024, 6, 24}},
+      {"no weekdays, two weeks", weekly({}, 2), {2024, 6, 5, 14}, {2020, 1, 1}, {2024, 6, 19}},
+      {"anchor week later", weekly({Weekday::monday}), {2024, 6, 5, 9}, {2024, 7, 10}, {2024, 7, 8}},
+      {"day 31 skips february", monthlyDays({31}), {2024, 1, 31, 9}, {2024, 1, 1}, {2024, 3, 31}},
+      {"last day, leap february", monthlyDays({-1}), {2024, 1, 31, 9}, {2024, 1, 1}, {2024, 2, 29}},
+      {"last day, common february", monthlyDays({-1}), {2023, 1, 31, 9}, {2023, 1, 1}, {2023, 2, 28}},
+      {"15 and 1 before 15", monthlyDays({15, 1}), {2024, 3, 10, 9}, {2024, 3, 1}, {2024, 3, 15}},
+      {"15 and 1 after 15", monthlyDays({15, 1}), {2024, 3, 20, 9}, {2024, 3, 1}, {2024, 4, 1}},
+      {"same day never returned", monthlyDays({15}), {2024, 3, 15, 10}, {2024, 3, 1}, {2024, 4, 15}},
+      {"days out of range", monthlyDays({0, 40}), {2024, 3, 10, 9}, {2024, 3, 1}, {0, 0, 0}},
+      {"every 3rd month from january", monthlyDays({1}, 3), {2024, 2, 10, 9}, {2024, 1, 20}, {2024, 4, 1}},
+      {"last friday", Recurrence(Frequency::monthly, 1, {}, Recurrence::MonthlyNthWeekday{Position::last, Weekday::friday}),
+       {2024, 5, 31, 9}, {2024, 5, 1}, {2024, 6, 28}},
+      {"second tuesday every 2 months", Recurrence(Frequency::monthly, 2, {}, Recurrence::MonthlyNthWeekday{Position::second, Weekday::tuesday}),
+       {2024, 1, 20, 9}, {2024, 1, 1}, {2024, 3, 12}},
+      {"29 february in a common year", Recurrence(Frequency::yearly, 1, {}, std::nullopt, Recurrence::YearlyDayOfMonth{2, 29}),
+       {2023, 1, 1, 9}, {2023, 1, 1}, {2023, 3, 1}},
+      {"29 february in a leap year", Recurrence(Frequency::yearly, 1, {}, std::nullopt, Recurrence::YearlyDayOfMonth{2, 29}),
+       {2024, 1, 1, 9}, {2023, 1, 1}, {2024, 2, 29}},
+      {"last day of february", Recurrence(Frequency::yearly, 1, {}, std::nullopt, Recurrence::YearlyDayOfMonth{2, -1}),
+       {2023, 3, 1, 9}, {2023, 1, 1}, {2024, 2, 29}},
+      {"month 13", Recurrence(Frequency::yearly, 1, {}, std::nullopt, Recurrence::YearlyDayOfMonth{13, 1}),
+       {2023, 3, 1, 9}, {2023, 1, 1}, {0, 0, 0}},
+      {"fourth thursday of november", Recurrence(Frequency::yearly, 1, {}, std::nullopt, Recurrence::YearlyNthWeekday{11, Position::fourth, Weekday::thursday}),
+       {2024, 12, 1, 9}, {2024, 1, 1}, {2025, 11, 27}},
+      {"every 2 years", Recurrence(Frequency::yearly, 2, {}, std::nullopt, Recurrence::YearlyDayOfMonth{3, 15}),
+       {2024, 3, 15, 9}, {2022, 6, 1}, {2026, 3, 15}},
+  };
+  runCases(calendar, cases);
+}
+
+TEST(RecurrenceNextOccurrence, FirstWeekdayDecidesWhichWeekASundayBelongsTo) {
+  const Recurrence everyOtherSunday = weekly({Weekday::sunday}, 2);
+  // Anchor Monday 3 June 2024; searching from that Monday.
+  runCases(calendarIn("Europe/Berlin", 1),
+           {{"weeks from sunday", everyOtherSunday, {2024, 6, 3, 9}, {2024, 6, 3}, {2024, 6, 16}}});
+  runCases(calendarIn("Europe/Berlin", 2),
+           {{"weeks from monday", everyOtherSunday, {2024, 6, 3, 9}, {2024, 6, 3}, {2024, 6, 9}}});
+}
+
+TEST(RecurrenceNextOccurrence, DaylightSavingChangesKeepDayStarts) {
+  const Calendar berlin = calendarIn("Europe/Berlin");
+  const Recurrence daily(Frequency::daily, 1);
+  // Autumn: the day of the change has 25 hours.
+  const auto afterChange = daily.nextOccurrence(at(berlin, 2024, 10, 27, 15), {}, berlin);
+  ASSERT_TRUE(afterChange.has_value());
+  EXPECT_EQ(*afterChange, at(berlin, 2024, 10, 28));
+  EXPECT_EQ(afterChange->timeIntervalSince(at(berlin, 2024, 10, 27)), 25 * 3600.0);
+  runCases(berlin, {{"weekly across spring change", weekly({Weekday::monday}), {2024, 3, 30, 23},
+                     {2024, 3, 30}, {2024, 4, 1}}});
+
+  // A zone whose change skipped midnight: that day starts at 01:00.
+  const Calendar saoPaulo = calendarIn("America/Sao_Paulo");
+  const auto skipped = daily.nextOccurrence(at(saoPaulo, 2018, 11, 3, 10), {}, saoPaulo);
+  ASSERT_TRUE(skipped.has_value());
+  EXPECT_EQ(*skipped, saoPaulo.startOfDay(at(saoPaulo, 2018, 11, 4, 12)));
+  EXPECT_EQ(saoPaulo.component(Platform::CalendarComponent::hour, *skipped), 1);
+  const auto following = daily.nextOccurrence(*skipped, {}, saoPaulo);
+  ASSERT_TRUE(following.has_value());
+  EXPECT_EQ(*following, at(saoPaulo, 2018, 11, 5));
+}
+
+TEST(RecurrenceNextOccurrence, HugeWeeklyIntervalEndsAtOnce) {
+  const Calendar calendar = calendarIn("UTC");
+  const auto rule = Recurrence::parse("RRULE:FREQ=WEEKLY;INTERVAL=1000000000;BYDAY=MO");
+  ASSERT_TRUE(rule.has_value());
+  const Date sunday = at(calendar, 2024, 6, 2, 9);
+  // The anchor's own week still qualifies; after it the next qualifying week is beyond reach.
+  EXPECT_EQ(rule->nextOccurrence(sunday, sunday, calendar), at(calendar, 2024, 6, 3));
+  EXPECT_FALSE(rule->nextOccurrence(at(calendar, 2024, 6, 3, 9), sunday, calendar).has_value());
+  // An anchor far ahead and a huge interval: the search window still ends the walk.
+  const Recurrence maximal(Frequency::weekly, std::numeric_limits<std::int64_t>::max(), {Weekday::monday});
+  EXPECT_FALSE(maximal.nextOccurrence(sunday, at(calendar, 2024, 5, 1), calendar).has_value());
+}
+
+TEST(RecurrenceDefaultRule, ReadsTheAnchorInTheCalendar) {
+  const Calendar calendar = calendarIn("Europe/Berlin");
+  using ZelCore::RecurrenceType;
+  EXPECT_EQ(Recurrence::defaultRule(RecurrenceType::monthly, at(calendar, 2024, 1, 31, 12), 1, calendar),
+            monthlyDays({31}));
+  EXPECT_EQ(Recurrence::defaultRule(RecurrenceType::yearly, at(calendar, 2024, 2, 29, 12), 0, calendar),
+            Recurrence(Frequency::yearly, 1, {}, std::nullopt, Recurrence::YearlyDayOfMonth{2, 29}));
+  EXPECT_EQ(Recurrence::defaultRule(RecurrenceType::weekly, at(calendar, 2024, 6, 5, 12), 2, calendar),
+            weekly({Weekday::wednesday}, 2));
+  EXPECT_EQ(Recurrence::defaultRule(RecurrenceType::daily, at(calendar, 2024, 6, 5, 12), 1, calendar),
+            Recurrence(Frequency::daily, 1));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "platform/Concurrency/Executors.hpp"
+
+#include "platform/Concurrency/Asio.hpp"
+
+#include <asio/thread_pool.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Platform {
+
+namespace {
+
+// The live pools, made on first use and kept until shutdown().
+struct LivePools {
+  asio::thread_pool foreground{std::max(2U, std::thread::hardware_concurrency())};
+  asio::thread_pool background{2};
+};
+
+struct Installed {
+  std::mutex mutex;
+  std::unique_ptr<LivePools> live;
+  std::optional<Executors::Pools> pools;  // installed by a test loop
+  MainActor::Binding main;
+  Executor defaultMain;  // a strand over the pool while no main actor is installed
+};
+
+Installed& installed() {
+  static Installed state;  // the executors registry: process-wide by nature
+  return state;
+}
+
+Executor livePool(Installed& state, TaskPriority priority) {
+  if (!state.live) state.live = std::make_unique<LivePools>();
+  const bool isBackground = priority == TaskPriority::low || priority == TaskPriority::utility ||
+                            priority == TaskPriority::background;
+  return isBackground ? Executor(state.live->background.get_executor())
+                      : Executor(state.live->foreground.get_executor());
+}
+
+}  // namespace
+
+Executor Executors::pool(TaskPriority priority) {
+  auto& state = installed();
+  std::lock_guard lock(state.mutex);
+  if (state.pools) {
+    const bool isBackground = priority == TaskPriority::low || priority == TaskPriority::utility ||
+                              priority == TaskPriority::background;
+    return isBackground ? state.pools->background : state.pools->foreground;
+  }
+  return livePool(state, priority);
+}
+
+Executor Executors::makeSerial(TaskPriority priority) { return detail::makeStrand(pool(priority)); }
+
+Executors::Pools Executors::installPools(Pools pools) {
+  auto& state = installed();
+  std::lock_guard lock(state.mutex);
+  Pools previous{};
+  if (state.pools) previous = *state.pools;
+  if (pools.foreground) {
+    state.pools = std::move(pools);
+  } else {
+    state.pools.reset();
+  }
+  return previous;
+}
+
+void Executors::shutdown() {
+  std::unique_ptr<LivePools> live;
+  {
+    auto& state = installed();
+    std::lock_guard lock(state.mutex);
+    live = std::move(state.live);
+    state.defaultMain = Executor();
+  }
+  if (live) {
+    live->foreground.stop();
+    live->background.stop();
+    live->foreground.join();
+    live->background.join();
+  }
+}
+
+Executor MainActor::executor() {
+  auto& state = installed();
+  std::lock_guard lock(state.mutex);
+  if (state.main.executor) return state.main.executor;
+  if (state.pools) return state.pools->foreground;
+  if (!state.defaultMain) state.defaultMain = detail::makeStrand(livePool(state, TaskPriority::userInitiated));
+  return state.defaultMain;
+}
+
+bool MainActor::isCurrent() {
+  std::function<bool()> isCurrent;
+  Executor fallback;
+  {
+    auto& state = installed();
+    std::lock_guard lock(state.mutex);
+    if (state.main.isCurrent) {
+      isCurrent = state.main.isCurrent;
+    } else {
+      fallback = state.defaultMain;
+    }
+  }
+  if (isCurrent) return isCurrent();
+  if (const auto* strand = executorTarget<asio::strand<Executor>>(fallback)) return strand->running_in_this_thread();
+  return false;
+}
+
+void MainActor::post(std::function<void()> job) {
+  asio::post(TaskExecutor{executor(), nullptr}, [job = std::move(job)] {
+    try {
+      job();
+    } catch (...) {
+      TaskErrors::report(std::current_exception());
+    }
+  });
+}
+
+MainActor::Binding MainActor::install(Binding binding) {
+  auto& state = installed();
+  std::lock_guard lock(state.mutex);
+  return std::exchange(state.main, std::move(binding));
+}
+
+}  // namespace Platform

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <libical/ical.h>
+
+#include <vector>
+
+#include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
+
+namespace Platform::Testing {
+namespace {
+
+struct Expected {
+  Date start, end;
+  Date occurrenceDate;
+  bool isDetached;
+};
+
+struct ExpansionCase {
+  const char* name;
+  std::string body;  // VEVENTs of one file
+  Date from, to;
+  std::vector<Expected> expected;
+};
+
+// Times are UTC; Berlin is UTC+1 in winter and UTC+2 from 31 March to 27 October 2024.
+std::vector<ExpansionCase> expansionCases() {
+  return {
+      {"weekly BYDAY across the March change keeps 09:00 local",
+       "BEGIN:VEVENT\r\nUID:w1\r\nDTSTART;TZID=Europe/Berlin:20240321T090000\r\nDTEND;TZID=Europe/Berlin:20240321T100000\r\n"
+       "RRULE:FREQ=WEEKLY;BYDAY=TH;COUNT=3\r\nSUMMARY:Standup\r\nEND:VEVENT\r\n",
+       utc(2024, 3, 1), utc(2024, 5, 1),
+       {{utc(2024, 3, 21, 8), utc(2024, 3, 21, 9), utc(2024, 3, 21, 8), false},
+        {utc(2024, 3, 28, 8), utc(2024, 3, 28, 9), utc(2024, 3, 28, 8), false},
+        {utc(2024, 4, 4, 7), utc(2024, 4, 4, 8), utc(2024, 4, 4, 7), false}}},
+      {"open weekly rule across the October change, window far from the start",
+       "BEGIN:VEVENT\r\nUID:w2\r\nDTSTART;TZID=Europe/Berlin:20230105T090000\r\nDTEND;TZID=Europe/Berlin:20230105T100000\r\n"
+       "RRULE:FREQ=WEEKLY;BYDAY=TH\r\nEND:VEVENT\r\n",
+       utc(2024, 10, 21), utc(2024, 11, 4),
+       {{utc(2024, 10, 24, 7), utc(2024, 10, 24, 8), utc(2024, 10, 24, 7), false},
+        {utc(2024, 10, 31, 8), utc(2024, 10, 31, 9), utc(2024, 10, 31, 8), false}}},
+      {"COUNT with an EXDATE: the excluded instance still counts",
+       "BEGIN:VEVENT\r\nUID:c1\r\nDTSTART;TZID=Europe/Berlin:20240501T100000\r\nDURATION:PT1H\r\n"
+       "RRULE:FREQ=DAILY;COUNT=4\r\nEXDATE;TZID=Europe/Berlin:20240502T100000\r\nEND:VEVENT\r\n",
+       utc(2024, 4, 1), utc(2024, 6, 1),
+       {{utc(2024, 5, 1, 8), utc(2024, 5, 1, 9), utc(2024, 5, 1, 8), false},
+        {utc(2024, 5, 3, 8), utc(2024, 5, 3, 9), utc(2024, 5, 3, 8), false},
+        {utc(2024, 5, 4, 8), utc(2024, 5, 4, 9), utc(2024, 5, 4, 8), false}}},
+      {"UNTIL in UTC against a TZID start is inclusive",
+       "BEGIN:VEVENT\r\nUID:u1\r\nDTSTART;TZID=Europe/Berlin:20240601T090000\r\nDTEND;TZID=Europe/Berlin:20240601T093000\r\n"
+       "RRULE:FREQ=DAILY;UNTIL=20240603T070000Z\r\nEND:VEVENT\r\n",
+       utc(2024, 5, 1), utc(2024, 7, 1),
+       {{utc(2024, 6, 1, 7), utc(2024, 6, 1, 7, 30), utc(2024, 6, 1, 7), false},
+        {utc(2024, 6, 2, 7), utc(2024, 6, 2, 7, 30), utc(2024, 6, 2, 7), false},
+        {utc(2024, 6, 3, 7), utc(2024, 6, 3, 7, 30), utc(2024, 6, 3, 7), false}}},
+      {"all-day yearly on 29 February appears in leap years only, ending 23:59:59",
+       "BEGIN:VEVENT\r\nUID:l1\r\nDTSTART;VALUE=DATE:20240229\r\nDTEND;VALUE=DATE:20240301\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n",
+       utc(2024, 1, 1), utc(2029, 1, 1),
+       {{utc(2024, 2, 28, 23), utc(2024, 2, 29, 22, 59, 59), utc(2024, 2, 28, 23), false},
+        {utc(2028, 2, 28, 23), utc(2028, 2, 29, 22, 59, 59), utc(2028, 2, 28, 23), false}}},
+      {"DTSTART not matching BYDAY is still the first occurrence",
+       "BEGIN:VEVENT\r\nUID:d1\r\nDTSTART:20240902T100000Z\r\nDTEND:20240902T110000Z\r\n"
+       "RRULE:FREQ=WEEKLY;BYDAY=WE;UNTIL=20240912T000000Z\r\nEND:VEVENT\r\n",
+       utc(2024, 9, 1), utc(2024, 10, 1),
+       {{utc(2024, 9, 2, 10), utc(2024, 9, 2, 11), utc(2024, 9, 2, 10), false},
+        {utc(2024, 9, 4, 10), utc(2024, 9, 4, 11), utc(2024, 9, 4, 10), false},
+        {utc(2024, 9, 11, 10), utc(2024, 9, 11, 11), utc(2024, 9, 11, 10), false}}},
+      {"RDATEs with and without PERIOD",
+       "BEGIN:VEVENT\r\nUID:r1\r\nDTSTART:20240701T100000Z\r\nDTEND:20240701T110000Z\r\nRDATE:20240703T100000Z\r\n"
+       "RDATE;VALUE=PERIOD:20240705T120000Z/PT30M\r\nEND:VEVENT\r\n",
+       utc(2024, 6, 1), utc(2024, 8, 1),
+       {{utc(2024, 7, 1, 10), utc(2024, 7, 1, 11), utc(2024, 7, 1, 10), false},
+        {utc(2024, 7, 3, 10), utc(2024, 7, 3, 11), utc(2024, 7, 3, 10), false},
+        {utc(2024, 7, 5, 12), utc(2024, 7, 5, 12, 30), utc(2024, 7, 5, 12), false}}},
+      {"a DATE-valued EXDATE removes that day's instance of a timed series",
+       "BEGIN:VEVENT\r\nUID:x1\r\nDTSTART;TZID=Europe/Berlin:20240801T090000\r\nDTEND;TZID=Europe/Berlin:20240801T100000\r\n"
+       "RRULE:FREQ=DAILY;COUNT=3\r\nEXDATE;VALUE=DATE:20240802\r\nEND:VEVENT\r\n",
+       utc(2024, 7, 1), utc(2024, 9, 1),
+       {{utc(2024, 8, 1, 7), utc(2024, 8, 1, 8), utc(2024, 8, 1, 7), false},
+        {utc(2024, 8, 3, 7), utc(2024, 8, 3, 8), utc(2024, 8, 3, 7), false}}},
+      {"an override moved into the window appears, one moved out does not",
+       "BEGIN:VEVENT\r\nUID:o1\r\nDTSTART;TZID=Europe/Berlin:20241104T100000\r\nDTEND;TZID=Europe/Berlin:20241104T110000\r\n"
+       "RRULE:FREQ=WEEKLY;COUNT=3\r\nEND:VEVENT\r\n"
+       "BEGIN:VEVENT\r\nUID:o1\r\nRECURRENCE-ID;TZID=Europe/Berlin:20241111T100000\r\n"
+       "DTSTART;TZID=Europe/Berlin:20241120T150000\r\nDTEND;TZID=Europe/Berlin:20241120T160000\r\nEND:VEVENT\r\n"
+       "BEGIN:VEVENT\r\nUID:o1\r\nRECURRENCE-ID:20241118T090000Z\r\n"
+       "DTSTART;TZID=Europe/Berlin:20241112T080000\r\nDTEND;TZID=Europe/Berlin:20241112T090000\r\nEND:VEVENT\r\n",
+       utc(2024, 11, 10, 23), utc(2024, 11, 14, 23),
+       {{utc(2024, 11, 12, 7), utc(2024, 11, 12, 8), utc(2024, 11, 18, 9), true}}},
+      {"a cancelled override is still returned, detached",
+       "BEGIN:VEVENT\r\nUID:k1\r\nDTSTART:20240110T100000Z\r\nDTEND:20240110T110000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\n"
+       "BEGIN:VEVENT\r\nUID:k1\r\nRECURRENCE-ID:20240111T100000Z\r\nDTSTART:20240111T100000Z\r\nDTEND:20240111T110000Z\r\n"
+       "STATUS:CANCELLED\r\nEND:VEVENT\r\n",
+       utc(2024, 1, 1), utc(2024, 2, 1),
+       {{utc(2024, 1, 10, 10), utc(2024, 1, 10, 11), utc(2024, 1, 10, 10), false},
+        {utc(2024, 1, 11, 10), utc(2024, 1, 11, 11), utc(2024, 1, 11, 10), true}}},
+      {"an orphan override is one detached occurrence",
+       "BEGIN:VEVENT\r\nUID:p1\r\nRECURRENCE-ID:20240212T100000Z\r\nDTSTART:20240212T120000Z\r\nDTEND:20240212T130000Z\r\n"
+       "END:VEVENT\r\n",
+       utc(2024, 2, 1), utc(2024, 3, 1), {{utc(2024, 2, 12, 12), utc(2024, 2, 12, 13), utc(2024, 2, 12, 10), true}}},
+      {"a floating series is read in the current zone",
+       "BEGIN:VEVENT\r\nUID:f1\r\nDTSTART:20240115T080000\r\nDTEND:20240115T090000\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\n",
+       utc(2024, 1, 1), utc(2024, 2, 1),
+       {{utc(2024, 1, 15, 7), utc(2024, 1, 15, 8), utc(2024, 1, 15, 7), false},
+        {utc(2024, 1, 16, 7), utc(2024, 1, 16, 8), utc(2024, 1, 16, 7), false}}},
+      // libical's jump to a later start loses the phase of an INTERVAL (its own expansion shows
+      // 05:00 here): 37086 hours after DTSTART is the first instance of this day.
+      {"an open rule with INTERVAL keeps its phase far from DTSTART",
+       "BEGIN:VEVENT\r\nUID:h1\r\nDTSTART:20200101T000000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=HOURLY;INTERVAL=7\r\nEND:VEVENT\r\n",
+       utc(2024, 3, 25), utc(2024, 3, 25, 12), {{utc(2024, 3, 25, 6), utc(2024, 3, 25, 7), utc(2024, 3, 25, 6), false}}},
+      {"a zero-length event at the window start is included",
+       "BEGIN:VEVENT\r\nUID:z1\r\nDTSTART:20240410T100000Z\r\nDTEND:20240410T100000Z\r\nEND:VEVENT\r\n",
+       utc(2024, 4, 10, 10), utc(2024, 4, 10, 11), {{utc(2024, 4, 10, 10), utc(2024, 4, 10, 10), utc(2024, 4, 10, 10), false}}},
+      {"an event ending exactly at the window start is not",
+       "BEGIN:VEVENT\r\nUID:e1\r\nDTSTART:20240410T090000Z\r\nDTEND:20240410T100000Z\r\nEND:VEVENT\r\n",
+       utc(2024, 4, 10, 10), utc(2024, 4, 10, 11), {}},
+  };
+}
+
+TEST_F(CalendarStoreTest, ExpansionMatchesHandCheckedOccurrences) {
+  const auto cases = expansionCases();
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    put("case" + std::to_string(index), "item.ics", calendarText(cases[index].body));
+  }
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const ExpansionCase& c = cases[index];
+    SCOPED_TRACE(c.name);
+    const std::vector<StoreCalendar> only{*store().calendarWithIdentifier("case" + std::to_string(index))};
+    const auto found = store().eventsMatching(store().predicateForEvents(c.from, c.to, only));
+    ASSERT_EQ(found.size(), c.expected.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(found[k].startDate, c.expected[k].start);
+      EXPECT_EQ(found[k].endDate, c.expected[k].end);
+      EXPECT_EQ(found[k].occurrenceDate(), c.expected[k].occurrenceDate);
+      EXPECT_EQ(found[k].isDetached(), c.expected[k].isDetached);
+    }
+  }
+}
+
+// libical's own expansion (a separate code path) as the oracle for plain rules.
+std::vector<double> oracleStarts(const std::string& text, Date from, Date to) {
+  icalcomponent* calendar = icalparser_parse_string(text.c_str());
+  icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+  std::vector<double> starts;
+  const icaltimetype start = icaltime_from_timet_with_zone(static_cast<time_t>(from.timeIntervalSince1970()), 0,
+                                                          icaltimezone_get_utc_timezone());
+  const icaltimetype end = icaltime_from_timet_with_zone(static_cast<time_t>(to.timeIntervalSince1970()), 0,
+                                                        icaltimezone_get_utc_timezone());
+  icalcomponent_foreach_recurrence(
+      event, start, end,
+      [](icalcomponent*, struct icaltime_span* span, void* data) {
+        static_cast<std::vector<double>*>(data)->push_back(static_cast<double>(span->start));
+      },
+      &starts);
+  icalcomponent_free(calendar);
+  std::erase_if(starts, [&](double s) { return s < from.timeIntervalSince1970() || s >= to.timeIntervalSince1970(); });
+  return starts;
+}
+
+TEST_F(CalendarStoreTest, ExpansionAgreesWithLibicalsOwnIteration) {
+  struct Rule {
+    const char* dtstart;
+    const char* rule;
+  };
+  const Rule rules[] = {
+      {"20200106T090000Z", "FREQ=WEEKLY;BYDAY=MO,WE,FR"},
+      {"20200114T170000Z", "FREQ=MONTHLY;BYDAY=2TU"},
+      {"20200131T080000Z", "FREQ=MONTHLY;BYMONTHDAY=-1"},
+      {"20200101T120000Z", "FREQ=DAILY;INTERVAL=3;UNTIL=20250101T000000Z"},
+      {"20200101T120000Z", "FREQ=DAILY;INTERVAL=3;COUNT=700"},
+      {"20190310T060000Z", "FREQ=YEARLY;BYMONTH=3,10;BYDAY=-1SU"},
+      {"20200103T000000Z", "FREQ=WEEKLY;INTERVAL=2;BYDAY=FR"},
+      {"20200104T060000Z", "FREQ=DAILY;BYDAY=SA,SU"},
+  };
+  const Date windows[][2] = {{utc(2020, 1, 1), utc(2020, 3, 1)},
+                             {utc(2024, 3, 25), utc(2024, 4, 8)},
+                             {utc(2024, 10, 1), utc(2025, 3, 1)}};
+  std::vector<std::string> texts;
+  for (std::size_t index = 0; index < std::size(rules); ++index) {
+    texts.push_back(calendarText(std::string("BEGIN:VEVENT\r\nUID:rule") + std::to_string(index) + "\r\nDTSTART:" +
+                                 rules[index].dtstart + "\r\nDURATION:PT1H\r\nRRULE:" + rules[index].rule +
+                                 "\r\nEND:VEVENT\r\n"));
+    put("rule" + std::to_string(index), "item.ics", texts.back());
+  }
+  for (std::size_t index = 0; index < std::size(rules); ++index) {
+    SCOPED_TRACE(rules[index].rule);
+    const std::vector<StoreCalendar> only{*store().calendarWithIdentifier("rule" + std::to_string(index))};
+    for (const auto& window : windows) {
+      std::vector<double> ours;
+      for (const StoreEvent& event : store().eventsMatching(store().predicateForEvents(window[0], window[1], only))) {
+        if (event.startDate >= window[0]) {
+          ours.push_back(event.startDate.timeIntervalSince1970());
+        }
+      }
+      EXPECT_EQ(ours, oracleStarts(texts[index], window[0], window[1]));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Platform::Testing

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
+
+namespace Platform::Testing {
+namespace {
+
+std::string single(const std::string& uid, const std::string& extra) {
+  return calendarText("BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:20240610T100000Z\r\nDTEND:20240610T110000Z\r\n" +
+                      extra + "END:VEVENT\r\n");
+}
+
+StoreEvent only(CalendarStoreTest& test, const std::string& uid) {
+  const auto event = test.store().eventWithIdentifier(uid);
+  EXPECT_TRUE(event.has_value()) << uid;
+  return event.value_or(StoreEvent());
+}
+
+using CalendarStoreFieldTest = CalendarStoreTest;
+
+TEST_F(CalendarStoreFieldTest, StatusValues) {
+  const std::pair<const char*, StoreEventStatus> cases[] = {{"STATUS:TENTATIVE\r\n", StoreEventStatus::tentative},
+                                                            {"STATUS:CONFIRMED\r\n", StoreEventStatus::confirmed},
+                                                            {"STATUS:CANCELLED\r\n", StoreEventStatus::canceled},
+                                                            {"", StoreEventStatus::none}};
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    put("cal", "s" + std::to_string(index) + ".ics", single("s" + std::to_string(index), cases[index].first));
+  }
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    SCOPED_TRACE(cases[index].first);
+    EXPECT_EQ(only(*this, "s" + std::to_string(index)).status(), cases[index].second);
+  }
+}
+
+TEST_F(CalendarStoreFieldTest, ParticipantsKeepAddressNameStatusAndOwner) {
+  put("cal", "p.ics",
+      single("p", "ORGANIZER;CN=Boss:mailto:boss@example.org\r\n"
+                  "ATTENDEE:mailto:MAILTO@EXAMPLE.ORG\r\n"
+                  "ATTENDEE;CN=Me;PARTSTAT=ACCEPTED:mailto:ME@example.org\r\n"
+                  "ATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:a@example.org\r\n"
+                  "ATTENDEE;PARTSTAT=DECLINED:mailto:b@example.org\r\n"
+                  "ATTENDEE;PARTSTAT=TENTATIVE:mailto:c@example.org\r\n"
+                  "ATTENDEE;PARTSTAT=DELEGATED:mailto:d@example.org\r\n"
+                  "ATTENDEE;PARTSTAT=COMPLETED:mailto:e@example.org\r\n"
+                  "ATTENDEE;PARTSTAT=IN-PROCESS:mailto:f@example.org\r\n"
+                  "ATTENDEE;PARTSTAT=X-PONDERING:mailto:g@example.org\r\n"));
+  const StoreEvent event = only(*this, "p");
+  using S = StoreParticipantStatus;
+  const std::vector<std::tuple<std::string, std::optional<std::string>, S, bool>> expected = {
+      {"mailto:MAILTO@EXAMPLE.ORG", std::nullopt, S::pending, false},
+      {"mailto:ME@example.org", "Me", S::accepted, true},
+      {"mailto:a@example.org", std::nullopt, S::pending, false},
+      {"mailto:b@example.org", std::nullopt, S::declined, false},
+      {"mailto:c@example.org", std::nullopt, S::tentative, false},
+      {"mailto:d@example.org", std::nullopt, S::delegated, false},
+      {"mailto:e@example.org", std::nullopt, S::completed, false},
+      {"mailto:f@example.org", std::nullopt, S::inProcess, false},
+      {"mailto:g@example.org", std::nullopt, S::unknown, false}};
+  ASSERT_EQ(event.attendees().size(), expected.size());
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    SCOPED_TRACE(std::get<0>(expected[index]));
+    const StoreParticipant& attendee = event.attendees()[index];
+    EXPECT_EQ(attendee.url, std::get<0>(expected[index]));
+    EXPECT_EQ(attendee.name, std::get<1>(expected[index]));
+    EXPECT_EQ(attendee.participantStatus, std::get<2>(expected[index]));
+    EXPECT_EQ(attendee.isCurrentUser, std::get<3>(expected[index]));
+  }
+  ASSERT_TRUE(event.organizer().has_value());
+  EXPECT_EQ(event.organizer()->name, "Boss");
+  EXPECT_FALSE(event.organizer()->isCurrentUser);
+}
+
+TEST_F(CalendarStoreFieldTest, LocationTextAndStructuredLocation) {
+  put("cal", "l1.ics", single("l1", "LOCATION:Office 3\r\nGEO:52.5;13.4\r\n"));
+  put("cal", "l2.ics", single("l2", "X-APPLE-STRUCTURED-LOCATION;VALUE=URI;X-TITLE=City Park;X-APPLE-RADIUS=70:geo:1,2\r\n"));
+  put("cal", "l3.ics", single("l3", "LOCATION:\r\n"));
+  const StoreEvent text = only(*this, "l1");
+  EXPECT_EQ(text.location, "Office 3");
+  ASSERT_TRUE(text.structuredLocation.has_value());
+  EXPECT_EQ(text.structuredLocation->title, "Office 3");
+  EXPECT_EQ(text.structuredLocation->geoLocation, (GeoLocation{52.5, 13.4}));
+  const StoreEvent structured = only(*this, "l2");
+  EXPECT_EQ(structured.location, std::nullopt);
+  ASSERT_TRUE(structured.structuredLocation.has_value());
+  EXPECT_EQ(structured.structuredLocation->title, "City Park");
+  EXPECT_EQ(structured.structuredLocation->radius, 70);
+  EXPECT_FALSE(only(*this, "l3").structuredLocation.has_value());
+}
+
+TEST_F(CalendarStoreFieldTest, AllDayEventsRunFromLocalMidnightTo235959OfTheLastDay) {
+  put("cal", "a.ics",
+      calendarText("BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20240510\r\nDTEND;VALUE=DATE:20240512\r\nEND:VEVENT\r\n"));
+  put("cal", "b.ics", calendarText("BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20240510\r\nEND:VEVENT\r\n"));
+  struct Case {
+    const char* zone;
+    const char* uid;
+    Date start, end;
+  };
+  const Case cases[] = {{"Europe/Berlin", "a", utc(2024, 5, 9, 22), utc(2024, 5, 11, 21, 59, 59)},
+                        {"Europe/Berlin", "b", utc(2024, 5, 9, 22), utc(2024, 5, 10, 21, 59, 59)},
+                        // East of UTC the local day starts on the previous UTC day.
+                        {"Asia/Tokyo", "b", utc(2024, 5, 9, 15), utc(2024, 5, 10, 14, 59, 59)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.uid);
+    zone_ = c.zone;
+    const StoreEvent event = only(*this, c.uid);
+    EXPECT_TRUE(event.isAllDay);
+    EXPECT_EQ(event.startDate, c.start);
+    EXPECT_EQ(event.endDate, c.end);
+    EXPECT_EQ(event.timeZone, std::nullopt);
+  }
+}
+
+TEST_F(CalendarStoreFieldTest, RuleFields) {
+  put("cal", "r.ics",
+      calendarText("BEGIN:VEVENT\r\nUID:r\r\nDTSTART;TZID=Europe/Berlin:20240109T090000\r\nDURATION:PT1H\r\n"
+                   "RRULE:FREQ=MONTHLY;INTERVAL=2;BYDAY=2TU,-1FR;COUNT=5\r\n"
+                   "RRULE:FREQ=YEARLY;BYMONTH=11;BYMONTHDAY=3;BYSETPOS=-1;UNTIL=20300101T000000Z\r\nEND:VEVENT\r\n"));
+  const StoreEvent event = only(*this, "r");
+  EXPECT_TRUE(event.hasRecurrenceRules());
+  EXPECT_EQ(event.timeZone, "Europe/Berlin");
+  ASSERT_EQ(event.recurrenceRules.size(), 2u);
+  const StoreRecurrenceRule& monthly = event.recurrenceRules[0];
+  EXPECT_EQ(monthly.frequency, RecurrenceFrequency::monthly);
+  EXPECT_EQ(monthly.interval, 2);
+  EXPECT_EQ(monthly.daysOfTheWeek, (std::vector<RecurrenceDayOfWeek>{{3, 2}, {6, -1}}));
+  EXPECT_EQ(monthly.recurrenceEnd, (RecurrenceEnd{std::nullopt, 5}));
+  const StoreRecurrenceRule& yearly = event.recurrenceRules[1];
+  EXPECT_EQ(yearly.monthsOfTheYear, std::vector<int>{11});
+  EXPECT_EQ(yearly.daysOfTheMonth, std::vector<int>{3});
+  EXPECT_EQ(yearly.setPositions, std::vector<int>{-1});
+  EXPECT_EQ(yearly.recurrenceEnd, (RecurrenceEnd{utc(2030, 1, 1), 0}));
+  EXPECT_TRUE(yearly.rrule.starts_with("RRULE:FREQ=YEARLY"));
+}
+
+}  // namespace
+}  // namespace Platform::Testing

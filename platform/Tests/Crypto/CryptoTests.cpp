@@ -1,0 +1,95 @@
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Crypto/AesGcm.hpp"
+#include "platform/Crypto/Base64.hpp"
+#include "platform/Crypto/SecureRandom.hpp"
+#include "platform/Crypto/Sha256.hpp"
+
+namespace {
+
+using Platform::AesGcm;
+using Platform::Base64;
+
+std::vector<std::uint8_t> fromHex(std::string_view hex) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(Sha256, KnownDigests) {
+  EXPECT_EQ(Platform::Sha256::hexString(Platform::Sha256::hash(std::string_view("abc"))),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Platform::Sha256::hexString(Platform::Sha256::hash(std::string_view(""))),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+// Expected bytes computed independently (Python's cryptography package over the same inputs).
+TEST(AesGcm, FixedVectorSealsAndOpens) {
+  AesGcm::Key key{};
+  const auto keyBytes = fromHex("c4bbcb1fbec99d65bf59d85c8cb62ee2db963f0fe106f483d9afa73bd4e39a8a");
+  std::copy(keyBytes.begin(), keyBytes.end(), key.begin());
+  AesGcm::Nonce nonce{};
+  for (std::size_t i = 0; i < nonce.size(); ++i) nonce[i] = static_cast<std::uint8_t>(i);
+  const auto plaintext = bytesOf("Hallo W\xC3\xB6rld, plan the trip");
+
+  const AesGcm::SealedBox box = AesGcm::seal(key, nonce, plaintext);
+  EXPECT_EQ(box.combined(),
+            fromHex("000102030405060708090a0b5facb03f038db5297de6d4bc698ae4d1071cc0c69924370eca865"
+                    "2aca9f7945e7a39b74e42b5776f291d46"));
+  EXPECT_EQ(AesGcm::open(key, nonce, box.ciphertext, box.tag), plaintext);
+}
+
+TEST(AesGcm, TamperingFailsAuthentication) {
+  const AesGcm::Key key{1, 2, 3};
+  const AesGcm::Nonce nonce{9};
+  const auto box = AesGcm::seal(key, nonce, bytesOf("secret"));
+  const auto expectAuthFailure = [](auto&& open) {
+    try {
+      open();
+      ADD_FAILURE() << "opened";
+    } catch (const Platform::AesGcmError& error) {
+      EXPECT_EQ(error.kind(), Platform::AesGcmError::Kind::authenticationFailure);
+    }
+  };
+  auto flippedCiphertext = box.ciphertext;
+  flippedCiphertext[0] ^= 1;
+  expectAuthFailure([&] { AesGcm::open(key, nonce, flippedCiphertext, box.tag); });
+  auto flippedTag = box.tag;
+  flippedTag[15] ^= 0x80;
+  expectAuthFailure([&] { AesGcm::open(key, nonce, box.ciphertext, flippedTag); });
+  AesGcm::Key otherKey = key;
+  otherKey[31] = 7;
+  expectAuthFailure([&] { AesGcm::open(otherKey, nonce, box.ciphertext, box.tag); });
+}
+
+TEST(Base64, RoundTripsAndRejectsAnythingLoose) {
+  for (const std::string text : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
+    SCOPED_TRACE(text);
+    const std::string encoded = Base64::encode(bytesOf(text));
+    EXPECT_EQ(Base64::decode(encoded), bytesOf(text));
+  }
+  EXPECT_EQ(Base64::encode(bytesOf("foobar")), "Zm9vYmFy");
+  EXPECT_EQ(Base64::encode(bytesOf("fo")), "Zm8=");
+  for (const std::string bad : {"Zm8", "Zm8 =", " Zm8=", "Zm8=\n", "Zm9v\nYmFy", "Zm-_", "Z===",
+                                "Zm=v", "=Zm8", "Zm8=Zm8="}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(Base64::decode(bad).has_value());
+  }
+}
+
+TEST(SecureRandom, FillsOrThrows) {
+  std::vector<std::uint8_t> buffer(64, 0);
+  Platform::SecureRandom::fill(Platform::SecureRandom::systemSource(), buffer);
+  EXPECT_NE(buffer, std::vector<std::uint8_t>(64, 0));
+  const Platform::SecureRandomSource failing = [](std::span<std::uint8_t>) { return -25; };
+  EXPECT_THROW(Platform::SecureRandom::fill(failing, buffer), Platform::SecureRandomError);
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+#include <gmock/gmock.h>
+
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Base/AppPaths.hpp"
+#include "platform/Base/Json.hpp"
+#include "platform/Http/HttpClient.hpp"
+#include "platform/HttpTestServer/HttpTestServer.hpp"
+#include "platform/Log/LogRecorder.hpp"
+#include "platform/Tests/Http/HttpTestSupport.hpp"
+
+namespace Platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = HttpError::Kind;
+using Testing::await;
+using Testing::awaitError;
+using Testing::folderEntries;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  // The server outlives the client, so the client's connections close before the server stops.
+  HttpTestServer server;
+  HttpClient client;
+  // A folder of its own per test, so that "nothing left behind" looks at this test's files only.
+  std::filesystem::path folder =
+      AppPaths::cacheDirectory() / "downloads" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+
+  void SetUp() override { std::filesystem::create_directories(folder); }
+};
+
+TEST_F(HttpClientTest, SendsMethodHeadersBodyAndBearerAndReadsTheReply) {
+  server.route("POST", "/items", [](const RecordedRequest& request) {
+    return TestResponse::json(R"({"echo":)" + request.body + "}", 201).header("X-Reply", "yes");
+  });
+  auto request = HttpRequest::json("POST", server.url("/items?x=1"), Json{{"title", "Milk"}});
+  request.bearer("token-1").header("X-Client", "vorna");
+
+  const HttpResponse response = await(client.send(request));
+
+  EXPECT_EQ(response.status, 201);
+  EXPECT_EQ(response.headers.value("x-reply"), "yes");
+  EXPECT_EQ(response.json(), (Json{{"echo", {{"title", "Milk"}}}}));
+  EXPECT_EQ(response.url, server.url("/items?x=1"));
+  const auto received = server.lastRequest().value();
+  EXPECT_EQ(received.method, "POST");
+  EXPECT_EQ(received.target, "/items?x=1");
+  EXPECT_EQ(received.header("Authorization"), "Bearer token-1");
+  EXPECT_EQ(received.header("X-Client"), "vorna");
+  EXPECT_EQ(received.header("Content-Type"), "application/json");
+  EXPECT_EQ(received.body, R"({"title":"Milk"})");
+}
+
+TEST_F(HttpClientTest, UploadsBytesWithMetadataAndReportsProgressToTheEnd) {
+  server.route("PUT", "/blob", TestResponse::text("stored"));
+  const std::string bytes(300 * 1024, 'z');
+  auto request = HttpRequest::upload("PUT", server.url("/blob"), bytes, "application/octet-stream",
+                                     {{"X-Meta-Name", "photo.jpg"}});
+  std::vector<HttpProgress> reports;
+  request.onProgress = [&](const HttpProgress& progress) { reports.push_back(progress); };
+
+  EXPECT_EQ(await(client.send(request)).body, "stored");
+
+  const auto received = server.lastRequest().value();
+  EXPECT_EQ(received.body, bytes);
+  EXPECT_EQ(received.header("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(received.header("X-Meta-Name"), "photo.jpg");
+  ASSERT_THAT(reports, Not(IsEmpty()));
+  EXPECT_EQ(reports.back().bytesSent, static_cast<std::int64_t>(bytes.size()));
+}
+
+TEST_F(HttpClientTest, KeepsAnErrorStatusAndItsBody) {
+  server.route("GET", "/missing", TestResponse::json(R"({"error":"gone"})", 404));
+  const HttpResponse response = await(client.send(HttpRequest::get(server.url("/missing"))));
+  EXPECT_EQ(response.status, 404);
+  try {
+    response.requireSuccess();
+    FAIL() << "a 404 is not a success";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), Kind::status);
+    EXPECT_EQ(error.status(), 404);
+    EXPECT_EQ(error.body(), R"({"error":"gone"})");
+  }
+}
+
+TEST_F(HttpClientTest, JsonRepliesThatAreNotWhatWasAskedForFailWithTheirKind) {
+  struct Case {
+    const char* name;
+    TestResponse reply;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"malformed", TestResponse::malformedJson(), Kind::decode},
+      {"wrong type", TestResponse::wrongContentType(R"({"a":1})"), Kind::decode},
+      {"server error", TestResponse::json(R"({"a":1})", 500), Kind::status},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.route("GET", "/doc", c.reply);
+    const HttpResponse response = await(client.send(HttpRequest::get(server.url("/doc"))));
+    try {
+      (void)response.json();
+      ADD_FAILURE() << "expected an error";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+    }
+  }
+  server.route("GET", "/doc", TestResponse::json(R"({"a":1})").header("Content-Type", "application/problem+json"));
+  EXPECT_EQ(await(client.send(HttpRequest::get(server.url("/doc")))).json(), (Json{{"a", 1}}));
+}
+
+TEST_F(HttpClientTest, DownloadReplacesTheTargetOnlyWithTheWholeBody) {
+  const std::string body(200 * 1024, 'd');
+  server.route("GET", "/file", TestResponse::bytes(body, "application/pdf"));
+  const auto target = folder / "doc.pdf";
+  std::ofstream(target) << "old";
+  std::vector<HttpProgress> reports;
+  auto request = HttpRequest::get(server.url("/file"));
+  request.onProgress = [&](const HttpProgress& progress) { reports.push_back(progress); };
+
+  const HttpResponse response = await(client.download(request, target));
+
+  EXPECT_EQ(response.status, 200);
+  EXPECT_THAT(response.body, IsEmpty());
+  EXPECT_EQ(readFile(target), body);
+  EXPECT_THAT(folderEntries(folder), ElementsAre("doc.pdf"));
+  ASSERT_THAT(reports, Not(IsEmpty()));
+  EXPECT_EQ(reports.back().bytesReceived, static_cast<std::int64_t>(body.size()));
+}
+
+// Each fault ends with its kind; a download leaves neither a partial target nor a temporary file.
+TEST_F(HttpClientTest, FaultsEndWithTheirKindAndLeaveNothingHalfWritten) {
+  HttpTestServer closedServer;
+  const std::string deadURL = closedServer.url("/x");
+  closedServer.stop();
+
+  const std::string body(64 * 1024, 'b');
+  server.route("GET", "/stall", TestResponse::bytes(body, "application/octet-stream").stallingAfter(1000));
+  server.route("GET", "/close", TestResponse::bytes(body, "application/octet-stream").closingAfter(1000));
+  server.route("GET", "/slow", TestResponse::text("late").delayed(5s));
+  server.route("GET", "/gone", TestResponse::withStatus(410, "no more"));
+
+  struct Case {
+    const char* name;
+    std::string url;
+    std::chrono::milliseconds idle;
+    std::optional<std::chrono::milliseconds> total;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"refused connection", deadURL, 60s, std::nullopt, Kind::couldNotConnect},
+      {"stall mid-body", server.url("/stall"), 300ms, std::nullopt, Kind::timedOut},
+      {"no reply in time", server.url("/slow"), 300ms, std::nullopt, Kind::timedOut},
+      {"total deadline", server.url("/stall"), 60s, 300ms, Kind::timedOut},
+      {"closed mid-body", server.url("/close"), 60s, std::nullopt, Kind::connectionLost},
+      {"error status", server.url("/gone"), 60s, std::nullopt, Kind::status},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = HttpRequest::get(c.url);
+    request.idleTimeout = c.idle;
+    request.totalTimeout = c.total;
+    const auto target = folder / "target.bin";
+    const auto downloadError = awaitError(client.download(request, target));
+    ASSERT_TRUE(downloadError.has_value());
+    EXPECT_EQ(downloadError->kind(), c.kind) << downloadError->what();
+    EXPECT_THAT(folderEntries(folder), IsEmpty());
+    if (c.kind != Kind::status) {
+      const auto sendError = awaitError(client.send(request));
+      ASSERT_TRUE(sendError.has_value());
+      EXPECT_EQ(sendError->kind(), c.kind) << sendError->what();
+    } else {
+      EXPECT_EQ(downloadError->status(), 410);
+      EXPECT_EQ(downloadError->body(), "no more");
+    }
+  }
+}
+
+TEST_F(HttpClientTest, CancellingTheAwaitingTaskStopsAStalledDownload) {
+  server.route("GET", "/stall", TestResponse::bytes(std::string(64 * 1024, 's'), "image/png").stallingAfter(512));
+  asio::io_context io;
+  asio::cancellation_signal cancel;
+  auto request = HttpRequest::get(server.url("/stall"));  // idle time-out stays at 60 s
+  request.onProgress = [&](const HttpProgress& progress) {
+    if (progress.bytesReceived > 0) cancel.emit(asio::cancellation_type::terminal);
+  };
+  int completions = 0;
+  std::exception_ptr outcome;
+  asio::co_spawn(io, client.download(request, folder / "image.png"),
+                 asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr error, HttpResponse) {
+                   ++completions;
+                   outcome = error;
+                 }));
+  const auto started = std::chrono::steady_clock::now();
+  io.run();
+
+  EXPECT_EQ(completions, 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);  // not ended by a time-out
+  ASSERT_TRUE(outcome);
+  EXPECT_THROW(std::rethrow_exception(outcome), CancellationError);
+  EXPECT_THAT(folderEntries(folder), IsEmpty());
+}
+
+TEST_F(HttpClientTest, FollowsGetRedirectsWithinTheLimitOnly) {
+  server.route("GET", "/old", TestResponse::redirect("/new?page=2", 301));
+  server.route("GET", "/new", TestResponse::text("moved here"));
+  server.route("GET", "/loop", TestResponse::redirect("/loop"));
+  server.route("POST", "/old", TestResponse::redirect("/new", 307));
+
+  const HttpResponse moved = await(client.send(HttpRequest::get(server.url("/old"))));
+  EXPECT_EQ(moved.body, "moved here");
+  EXPECT_EQ(moved.url, server.url("/new?page=2"));
+
+  auto loop = HttpRequest::get(server.url("/loop"));
+  loop.maxRedirects = 3;
+  EXPECT_EQ(awaitError(client.send(loop))->kind(), Kind::tooManyRedirects);
+  EXPECT_EQ(server.requestCount("/loop"), 4u);
+
+  // Other methods get the redirect itself: re-sending a body elsewhere is the caller's decision.
+  EXPECT_EQ(await(client.send(HttpRequest::json("POST", server.url("/old"), Json::object()))).status, 307);
+}
+
+TEST_F(HttpClientTest, RefusesSchemesOtherThanHttpAlsoThroughRedirects) {
+  HttpTestServer tlsServer(HttpTestServer::Transport::https);
+  HttpClient trusting({.trustedCertificatesPEM = tlsServer.certificatePEM()});
+  server.route("GET", "/to-file", TestResponse::redirect("file:///etc/passwd"));
+  server.route("GET", "/to-ftp", TestResponse::redirect("ftp://127.0.0.1/x"));
+  tlsServer.route("GET", "/downgrade", TestResponse::redirect(server.url("/plain")));
+  server.route("GET", "/plain", TestResponse::text("insecure"));
+
+  const auto target = folder / "f";
+  EXPECT_EQ(awaitError(client.send(HttpRequest::get(server.url("/to-file"))))->kind(), Kind::redirectRefused);
+  EXPECT_EQ(awaitError(client.download(HttpRequest::get(server.url("/to-ftp")), target))->kind(),
+            Kind::redirectRefused);
+  EXPECT_EQ(awaitError(trusting.send(HttpRequest::get(tlsServer.url("/downgrade"))))->kind(), Kind::redirectRefused);
+  EXPECT_EQ(server.requestCount("/plain"), 0u);
+  EXPECT_THAT(folderEntries(folder), IsEmpty());
+
+  server.clearRequests();
+  for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "127.0.0.1/x"}) {
+    SCOPED_TRACE(url);
+    EXPECT_EQ(awaitError(client.send(HttpRequest::get(url)))->kind(), Kind::invalidRequest);
+  }
+  auto injected = HttpRequest::get(server.url("/"));
+  injected.headers.add("X-Note", "a\r\nX-Evil: 1");
+  EXPECT_EQ(awaitError(client.send(injected))->kind(), Kind::invalidRequest);
+  EXPECT_THAT(server.requests(), IsEmpty());
+}
+
+TEST_F(HttpClientTest, AuthorizationIsNotCarriedToAnotherOrigin) {
+  HttpTestServer other;
+  server.route("GET", "/same", TestResponse::redirect("/final"));
+  server.route("GET", "/final", TestResponse::text("ok"));
+  server.route("GET", "/away", TestResponse::redirect(other.url("/final")));
+  other.route("GET", "/final", TestResponse::text("ok"));
+
+  await(client.send(HttpRequest::get(server.url("/same")).bearer("t")));
+  EXPECT_EQ(server.lastRequest()->header("Authorization"), "Bearer t");
+  await(client.send(HttpRequest::get(server.url("/away")).bearer("t").header("Authorization", "Basic x")));
+  EXPECT_EQ(other.lastRequest()->header("Authorization"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, VerifiesTlsAgainstTheTrustedCertificateOnly) {
+  HttpTestServer tlsServer(HttpTestServer::Transport::https);
+  tlsServer.route("GET", "/hello", TestResponse::text("secure"));
+  {
+    HttpClient trusting({.trustedCertificatesPEM = tlsServer.certificatePEM()});
+    EXPECT_EQ(await(trusting.send(HttpRequest::get(tlsServer.url("/hello")))).body, "secure");
+  }
+  const auto error = awaitError(client.send(HttpRequest::get(tlsServer.url("/hello"))));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->kind(), Kind::tls) << error->what();
+
+  // Trusting some other certificate is no way around verification either.
+  HttpTestServer stranger(HttpTestServer::Transport::https);
+  HttpClient misled({.trustedCertificatesPEM = stranger.certificatePEM()});
+  EXPECT_EQ(awaitError(misled.send(HttpRequest::get(tlsServer.url("/hello"))))->kind(), Kind::tls);
+}
+
+TEST_F(HttpClientTest, SecretsNeverReachTheLog) {
+  setMinimumLogLevel(LogLevel::debug);
+  const LogRecorder recorder;
+  server.route("GET", "/api", TestResponse::text("ok"));
+  server.route("GET", "/jump", TestResponse::redirect("file:///x?token=redirect-secret"));
+  server.route("GET", "/fail", TestResponse::withStatus(500));
+
+  await(client.send(HttpRequest::get(server.url("/api?key=query-secret&q=cats")).bearer("bearer-secret")));
+  (void)awaitError(client.send(HttpRequest::get(server.url("/jump?access_token=token-secret"))));
+  auto failing = HttpRequest::get(server.url("/fail"));
+  failing.headers.set("X-Api-Key", "header-secret");
+  (void)await(client.send(failing));
+  const auto error = awaitError(client.send(HttpRequest::get("file:///x?secret=invalid-secret")));
+  setMinimumLogLevel(LogLevel::info);
+
+  ASSERT_THAT(recorder.entries("Http"), Not(IsEmpty()));
+  for (const auto& entry : recorder.entries()) {
+    for (const char* secret : {"query-secret", "bearer-secret", "token-secret", "redirect-secret", "header-secret",
+                               "invalid-secret"}) {
+      EXPECT_THAT(entry.message, Not(HasSubstr(secret))) << entry.message;
+    }
+  }
+  EXPECT_THAT(error->what(), Not(HasSubstr("invalid-secret")));
+}
+
+TEST_F(HttpClientTest, ManyParallelRequestsEachResumeOnce) {
+  server.route("GET", "/n", [](const RecordedRequest& request) {
+    return TestResponse::text(request.query.find("i")->second);
+  });
+  asio::io_context io;
+  std::vector<std::string> bodies(40);
+  std::atomic<int> completions = 0;
+  for (int i = 0; i < 40; ++i) {
+    asio::co_spawn(io, client.send(HttpRequest::get(server.url("/n?i=" + std::to_string(i)))),
+                   [&, i](std::exception_ptr error, HttpResponse response) {
+                     ++completions;
+                     if (!error) bodies[static_cast<std::size_t>(i)] = response.body;
+                   });
+  }
+  io.run();
+  EXPECT_EQ(completions, 40);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(bodies[static_cast<std::size_t>(i)], std::to_string(i));
+}
+
+TEST(HttpClientShutdown, DestroyingTheClientResumesWaitingCallersWithCancelled) {
+  HttpTestServer server;
+  server.route("GET", "/stall", TestResponse::text(std::string(4096, 'x')).stallingAfter(10));
+  asio::io_context io;
+  std::optional<HttpClient> client(std::in_place);
+  std::exception_ptr outcome;
+  int completions = 0;
+  auto request = HttpRequest::get(server.url("/stall"));
+  request.onProgress = [&](const HttpProgress& progress) {
+    if (progress.bytesReceived > 0 && client) client.reset();
+  };
+  asio::co_spawn(io, client->send(request), [&](std::exception_ptr error, HttpResponse) {
+    ++completions;
+    outcome = error;
+  });
+  io.run();
+  EXPECT_EQ(completions, 1);
+  ASSERT_TRUE(outcome);
+  try {
+    std::rethrow_exception(outcome);
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), Kind::cancelled);
+  }
+}
+
+}  // namespace
+}  // namespace Platform

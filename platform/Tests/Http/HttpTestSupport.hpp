@@ -1,0 +1,50 @@
+#pragma once
+
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+#include <asio/use_future.hpp>
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Http/HttpClient.hpp"
+
+namespace Platform::Testing {
+
+// Runs one task to its end on a fresh io_context and returns its result (or throws its error).
+template <class T>
+T await(asio::awaitable<T> task) {
+  asio::io_context io;
+  auto future = asio::co_spawn(io, std::move(task), asio::use_future);
+  io.run();
+  return future.get();
+}
+
+// The error a task ended with; fails the test when it succeeded.
+template <class T>
+std::optional<HttpError> awaitError(asio::awaitable<T> task) {
+  try {
+    await(std::move(task));
+  } catch (const HttpError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+// Every entry of a folder, for checking that nothing was left behind.
+inline std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+}  // namespace Platform::Testing

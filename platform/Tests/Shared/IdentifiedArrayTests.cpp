@@ -1,0 +1,150 @@
+#include "platform/Shared/IdentifiedArray.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Platform::IdentifiedArray;
+
+struct Row {
+  std::string id;
+  int value = 0;
+  bool operator==(const Row&) const = default;
+};
+
+std::vector<std::string> idsOf(const IdentifiedArray<Row>& rows) { return rows.ids(); }
+
+// Counts element comparisons, to show when equality is decided without looking at elements.
+struct Counted {
+  static inline int comparisons = 0;
+  int id = 0;
+  friend bool operator==(const Counted& a, const Counted& b) {
+    ++comparisons;
+    return a.id == b.id;
+  }
+};
+
+TEST(IdentifiedArray, buildingFromAListKeepsTheFirstOfDuplicateIdsInOrder) {
+  const IdentifiedArray<Row> rows({{"a", 1}, {"b", 2}, {"a", 3}, {"c", 4}, {"b", 5}});
+  EXPECT_EQ(idsOf(rows), (std::vector<std::string>{"a", "b", "c"}));
+  ASSERT_NE(rows.find("a"), nullptr);
+  EXPECT_EQ(rows.find("a")->value, 1);
+  EXPECT_EQ(rows.find("b")->value, 2);
+  EXPECT_EQ(rows.find("zzz"), nullptr);
+}
+
+TEST(IdentifiedArray, inPlaceChangesKeepIdsUniqueAndLookupsRight) {
+  IdentifiedArray<Row> rows({{"a", 1}, {"b", 2}, {"c", 3}});
+
+  EXPECT_FALSE(rows.append({"b", 99}));  // present: unchanged
+  EXPECT_EQ(rows.find("b")->value, 2);
+  EXPECT_TRUE(rows.append({"d", 4}));
+
+  EXPECT_TRUE(rows.insert({"x", 0}, 1));  // a x b c d
+  EXPECT_FALSE(rows.insert({"c", 0}, 0));
+
+  EXPECT_FALSE(rows.upsert({"b", 20}));  // replaced where it stands
+  EXPECT_TRUE(rows.upsert({"e", 5}));    // appended
+
+  const auto removed = rows.remove("x");
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(removed->value, 0);
+  EXPECT_FALSE(rows.remove("x").has_value());
+
+  EXPECT_EQ(rows.removeIf([](const Row& row) { return row.value % 2 == 1; }), 3U);  // a, c, e
+  EXPECT_EQ(idsOf(rows), (std::vector<std::string>{"b", "d"}));
+
+  // Every position is still found by id after the shifts.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].id);
+    EXPECT_EQ(rows.indexOf(rows[i].id), i);
+  }
+  EXPECT_FALSE(rows.contains("a"));
+  EXPECT_EQ(rows.find("b")->value, 20);
+}
+
+TEST(IdentifiedArray, copiesShareStorageUntilOneSideChanges) {
+  IdentifiedArray<Row> original({{"a", 1}, {"b", 2}});
+  IdentifiedArray<Row> copy = original;
+  EXPECT_TRUE(copy.sharesStorageWith(original));
+
+  copy.findMutable("a")->value = 10;
+  EXPECT_FALSE(copy.sharesStorageWith(original));
+  EXPECT_EQ(original.find("a")->value, 1);
+  EXPECT_EQ(copy.find("a")->value, 10);
+
+  // Each side now owns its storage and changes it in place: a copy of the changed side still
+  // shares with it, and the untouched side is unaffected by further changes.
+  const IdentifiedArray<Row> again = copy;
+  copy.append({"c", 3});
+  EXPECT_EQ(again.size(), 2U);
+  EXPECT_EQ(original.size(), 2U);
+  EXPECT_EQ(copy.size(), 3U);
+
+  // Lookups that find nothing do not copy.
+  IdentifiedArray<Row> reader = original;
+  EXPECT_EQ(reader.findMutable("nope"), nullptr);
+  EXPECT_FALSE(reader.remove("nope").has_value());
+  EXPECT_FALSE(reader.append({"a", 7}));
+  EXPECT_TRUE(reader.sharesStorageWith(original));
+}
+
+TEST(IdentifiedArray, equalityComparesStorageIdentityBeforeElements) {
+  const IdentifiedArray<Counted> a({{1}, {2}, {3}});
+  const IdentifiedArray<Counted> sharing = a;
+  Counted::comparisons = 0;
+  EXPECT_TRUE(a == sharing);
+  EXPECT_EQ(Counted::comparisons, 0);
+
+  const IdentifiedArray<Counted> separate({{1}, {2}, {3}});
+  EXPECT_TRUE(a == separate);
+  EXPECT_GT(Counted::comparisons, 0);
+  EXPECT_FALSE(a == IdentifiedArray<Counted>({{1}, {2}}));
+  EXPECT_TRUE(IdentifiedArray<Counted>() == IdentifiedArray<Counted>(std::vector<Counted>{}));
+}
+
+TEST(IdentifiedArray, revisionMovesWithEveryChangeAndOnlyThen) {
+  IdentifiedArray<Row> rows({{"a", 1}});
+  const auto start = rows.revision();
+  EXPECT_FALSE(rows.append({"a", 2}));
+  EXPECT_FALSE(rows.upsert({"a", 1}));  // equal replacement
+  EXPECT_EQ(rows.revision(), start);
+  rows.upsert({"a", 2});
+  EXPECT_NE(rows.revision(), start);
+}
+
+// Distinct copies of one storage are changed on several threads at once; each thread's copy ends
+// with its own changes only (ThreadSanitizer checks the storage hand-over).
+TEST(IdentifiedArray, copiesChangedOnSeveralThreadsStayIndependent) {
+  std::vector<Row> start;
+  for (int i = 0; i < 200; ++i) start.push_back({"r" + std::to_string(i), i});
+  const IdentifiedArray<Row> shared(start);
+
+  constexpr int threads = 4;
+  std::vector<IdentifiedArray<Row>> results(threads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&results, &shared, t] {
+      IdentifiedArray<Row> mine = shared;
+      for (int i = 0; i < 50; ++i) mine.append({"t" + std::to_string(t) + "-" + std::to_string(i), i});
+      mine.findMutable("r0")->value = 1000 + t;
+      results[static_cast<std::size_t>(t)] = std::move(mine);
+    });
+  }
+  for (auto& worker : workers) worker.join();
+
+  EXPECT_EQ(shared.size(), 200U);
+  EXPECT_EQ(shared.find("r0")->value, 0);
+  for (int t = 0; t < threads; ++t) {
+    SCOPED_TRACE(t);
+    const auto& mine = results[static_cast<std::size_t>(t)];
+    EXPECT_EQ(mine.size(), 250U);
+    EXPECT_EQ(mine.find("r0")->value, 1000 + t);
+  }
+}
+
+}  // namespace
