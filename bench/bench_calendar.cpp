@@ -12,7 +12,9 @@ namespace {
 using Platform::Calendar;
 using Platform::Date;
 
-Calendar berlin() { return Calendar(*Platform::TimeZone::fromIdentifier("Europe/Berlin"), Platform::Locale("de_DE")); }
+Calendar berlin() {
+  return Calendar(*Platform::TimeZone::fromIdentifier("Europe/Berlin"), Platform::Locale("de_DE"));
+}
 
 void startOfDayFixed(benchmark::State& state) {
   const auto calendar = berlin();
@@ -39,7 +41,8 @@ void addingADay(benchmark::State& state) {
   Date date(756864000.0);
   for (auto _ : state) {
     date = *calendar.dateByAdding(Calendar::Component::day, 1, date);
-    if (date.timeIntervalSinceReferenceDate() > 1.5e9) date = Date(756864000.0);
+    if (date.timeIntervalSinceReferenceDate() > 1.5e9)
+      date = Date(756864000.0);
   }
   benchmark::DoNotOptimize(date);
 }
@@ -50,7 +53,8 @@ void weeksBetween(benchmark::State& state) {
   const Date anchor(756864000.0);
   Date date(756864000.0);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(calendar.dateComponents({Calendar::Component::weekOfYear}, anchor, date));
+    benchmark::DoNotOptimize(
+        calendar.dateComponents({Calendar::Component::weekOfYear}, anchor, date));
     date = date.addingTimeInterval(86400);
   }
 }
@@ -81,7 +85,8 @@ void containsIgnoringCase(benchmark::State& state) {
   const std::string title = "Prepare the quarterly report for the Zürich office";
   const Platform::Locale locale("en_US");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Platform::Text::localizedCaseInsensitiveContains(title, "zürich", locale));
+    benchmark::DoNotOptimize(
+        Platform::Text::localizedCaseInsensitiveContains(title, "zürich", locale));
   }
 }
 BENCHMARK(containsIgnoringCase);

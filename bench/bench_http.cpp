@@ -25,7 +25,9 @@ void requests(benchmark::State& state) {
   const int parallel = static_cast<int>(state.range(0));
   Platform::HttpTestServer server;
   server.route("GET", "/ping", Platform::TestResponse::json(R"({"ok":true})"));
-  Platform::HttpClient client({.maxConnectionsPerHost = parallel});
+  Platform::HttpClient::Options options;
+  options.maxConnectionsPerHost = parallel;
+  Platform::HttpClient client(options);
   const std::string url = server.url("/ping");
   for (auto _ : state) {
     asio::io_context io;

@@ -89,7 +89,7 @@ void upsertWhileASnapshotIsHeld(benchmark::State& state) {
   Platform::SharedTesting::resetAllKeys();
   Platform::Shared tasks{allTasks};
   tasks.set(makeTasks(static_cast<std::size_t>(state.range(0))));
-  Task changed = *tasks.value().find("task-7");
+  Task changed = tasks.value().at(7);
   int round = 0;
   for (auto _ : state) {
     const IdentifiedArray<Task> held = tasks.value();
@@ -105,7 +105,7 @@ void upsertWithNoSnapshotHeld(benchmark::State& state) {
   Platform::SharedTesting::resetAllKeys();
   Platform::Shared tasks{allTasks};
   tasks.set(makeTasks(static_cast<std::size_t>(state.range(0))));
-  Task changed = *tasks.value().find("task-7");
+  Task changed = tasks.value().at(7);
   int round = 0;
   for (auto _ : state) {
     changed.index = ++round;

@@ -15,7 +15,9 @@ packages=(
   # desktop
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev xvfb xauth
   # fonts for rendering tests and screenshots
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-inter fonts-quicksand fonts-jetbrains-mono
+  # open icon set for symbol images (SVG, outlined and -fill variants)
+  bootstrap-icons
 )
 
 missing=()

@@ -93,7 +93,8 @@ std::optional<WallDay> wallDay(icu::Calendar& calendar, UDate millis) {
   wall.year = calendar.get(UCAL_EXTENDED_YEAR, status);
   wall.month = calendar.get(UCAL_MONTH, status);
   wall.day = calendar.get(UCAL_DATE, status);
-  if (U_FAILURE(status)) return std::nullopt;
+  if (U_FAILURE(status))
+    return std::nullopt;
   return wall;
 }
 
@@ -122,7 +123,8 @@ std::optional<UDate> compose(icu::Calendar& calendar, const WallDay& day, int ho
   calendar.set(UCAL_MILLISECOND, 0);
   UErrorCode status = U_ZERO_ERROR;
   const UDate millis = calendar.getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
+  if (U_FAILURE(status))
+    return std::nullopt;
   return millis;
 }
 
@@ -160,7 +162,9 @@ constexpr CivilDate civilFromDays(long long days) {
 }
 
 // 1 = Sunday ... 7 = Saturday; 1970-01-01 was a Thursday.
-constexpr int weekdayOfDays(long long days) { return static_cast<int>(((days % 7) + 7 + 4) % 7) + 1; }
+constexpr int weekdayOfDays(long long days) {
+  return static_cast<int>(((days % 7) + 7 + 4) % 7) + 1;
+}
 
 std::string cacheKey(const std::string& zone, const std::string& locale, int firstWeekday,
                      int minimumDays) {
@@ -189,13 +193,15 @@ struct CalendarEngine {
 
     const int firstWeekday = calendar.firstWeekday_.value_or(0);
     const int minimumDays = calendar.minimumDaysInFirstWeek_.value_or(0);
-    auto key = cacheKey(calendar.timeZone_.identifier(), calendar.locale_.identifier(), firstWeekday,
-                        minimumDays);
-    if (last != nullptr && key == lastKey) return *last;
+    auto key = cacheKey(calendar.timeZone_.identifier(), calendar.locale_.identifier(),
+                        firstWeekday, minimumDays);
+    if (last != nullptr && key == lastKey)
+      return *last;
 
     auto it = cache.find(key);
     if (it == cache.end()) {
-      if (cache.size() >= 32) cache.clear();
+      if (cache.size() >= 32)
+        cache.clear();
       UErrorCode status = U_ZERO_ERROR;
       const auto zoneEnd = key.find('\x1f');
       const auto localeEnd = key.find('\x1f', zoneEnd + 1);
@@ -207,8 +213,10 @@ struct CalendarEngine {
         throw std::runtime_error("cannot create a calendar for " + zone + " and " + locale);
       }
       made->setLenient(true);
-      if (firstWeekday != 0) made->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
-      if (minimumDays != 0) made->setMinimalDaysInFirstWeek(static_cast<uint8_t>(minimumDays));
+      if (firstWeekday != 0)
+        made->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
+      if (minimumDays != 0)
+        made->setMinimalDaysInFirstWeek(static_cast<uint8_t>(minimumDays));
       it = cache.emplace(key, std::move(made)).first;
     }
     lastKey = std::move(key);
@@ -220,7 +228,9 @@ struct CalendarEngine {
 Calendar::Calendar(TimeZone timeZone, Locale locale)
     : timeZone_(std::move(timeZone)), locale_(std::move(locale)) {}
 
-Calendar Calendar::current() { return Calendar(TimeZone::current(), Locale::current()); }
+Calendar Calendar::current() {
+  return Calendar(TimeZone::current(), Locale::current());
+}
 
 Calendar Calendar::autoupdatingCurrent() {
   return Calendar(TimeZone::autoupdatingCurrent(), Locale::autoupdatingCurrent());
@@ -232,33 +242,42 @@ const Calendar& Calendar::gregorianUTC() {
 }
 
 int Calendar::firstWeekday() const {
-  if (firstWeekday_) return *firstWeekday_;
+  if (firstWeekday_)
+    return *firstWeekday_;
   UErrorCode status = U_ZERO_ERROR;
   const auto day = CalendarEngine::of(*this).getFirstDayOfWeek(status);
   return U_SUCCESS(status) ? static_cast<int>(day) : 1;
 }
 
-void Calendar::setFirstWeekday(int weekday) { firstWeekday_ = ((weekday - 1) % 7 + 7) % 7 + 1; }
+void Calendar::setFirstWeekday(int weekday) {
+  firstWeekday_ = ((weekday - 1) % 7 + 7) % 7 + 1;
+}
 
 int Calendar::minimumDaysInFirstWeek() const {
-  if (minimumDaysInFirstWeek_) return *minimumDaysInFirstWeek_;
+  if (minimumDaysInFirstWeek_)
+    return *minimumDaysInFirstWeek_;
   return CalendarEngine::of(*this).getMinimalDaysInFirstWeek();
 }
 
-void Calendar::setMinimumDaysInFirstWeek(int days) { minimumDaysInFirstWeek_ = std::clamp(days, 1, 7); }
+void Calendar::setMinimumDaysInFirstWeek(int days) {
+  minimumDaysInFirstWeek_ = std::clamp(days, 1, 7);
+}
 
 Date Calendar::startOfDay(Date date) const {
-  if (!std::isfinite(date.timeIntervalSinceReferenceDate())) return date;
+  if (!std::isfinite(date.timeIntervalSinceReferenceDate()))
+    return date;
   auto& calendar = CalendarEngine::of(*this);
   const auto day = wallDay(calendar, split(date).wholeMillis);
-  if (!day) return date;
+  if (!day)
+    return date;
   const auto start = startOfWallDay(calendar, *day);
   return start ? fromMillis(*start) : date;
 }
 
 int Calendar::component(Component component, Date date) const {
   const auto parts = split(date);
-  if (component == Component::nanosecond) return nanoseconds(parts.fraction);
+  if (component == Component::nanosecond)
+    return nanoseconds(parts.fraction);
   auto& calendar = CalendarEngine::of(*this);
   UErrorCode status = U_ZERO_ERROR;
   calendar.setTime(parts.wholeMillis, status);
@@ -276,11 +295,14 @@ DateComponents Calendar::dateComponents(Components components, Date date) const 
        {Component::era, Component::year, Component::month, Component::day, Component::hour,
         Component::minute, Component::second, Component::weekday, Component::weekdayOrdinal,
         Component::weekOfYear, Component::weekOfMonth, Component::yearForWeekOfYear}) {
-    if (!components.contains(component)) continue;
+    if (!components.contains(component))
+      continue;
     const int32_t value = calendar.get(icuField(component), status);
-    if (U_SUCCESS(status)) out.setValue(fromIcuValue(component, value), component);
+    if (U_SUCCESS(status))
+      out.setValue(fromIcuValue(component, value), component);
   }
-  if (components.contains(Component::nanosecond)) out.nanosecond = nanoseconds(parts.fraction);
+  if (components.contains(Component::nanosecond))
+    out.nanosecond = nanoseconds(parts.fraction);
   return out;
 }
 
@@ -291,35 +313,97 @@ DateComponents Calendar::dateComponents(Components components, Date from, Date t
     return out;
   }
   auto& calendar = CalendarEngine::of(*this);
+  UErrorCode status = U_ZERO_ERROR;
+
+  // Days and weeks alone, the common question in loops over days, are counted on the wall clock
+  // directly: whole days between the two local date-times, a day counting once the time of day is
+  // reached again. This is what stepping day by day finds, without the stepping.
+  const bool weeks =
+      components.contains(Component::weekOfYear) || components.contains(Component::weekOfMonth);
+  bool onlyDayUnits = components.contains(Component::day) || weeks;
+  for (const auto other :
+       {Component::era, Component::year, Component::month, Component::hour, Component::minute,
+        Component::second, Component::nanosecond, Component::weekday, Component::weekdayOrdinal,
+        Component::yearForWeekOfYear}) {
+    if (components.contains(other))
+      onlyDayUnits = false;
+  }
+  if (onlyDayUnits) {
+    const auto& zone = calendar.getTimeZone();
+    const auto local = [&](UDate millis) {
+      int32_t raw = 0;
+      int32_t dst = 0;
+      zone.getOffset(millis, false, raw, dst, status);
+      return millis + raw + dst;
+    };
+    constexpr double millisPerDay = 86400.0 * millisPerSecond;
+    const double localFrom = local(Icu::toUDate(from));
+    const double localTo = local(Icu::toUDate(to));
+    if (U_FAILURE(status))
+      return out;
+    const double dayFrom = std::floor(localFrom / millisPerDay);
+    const double dayTo = std::floor(localTo / millisPerDay);
+    const double timeFrom = localFrom - dayFrom * millisPerDay;
+    const double timeTo = localTo - dayTo * millisPerDay;
+    double days = dayTo - dayFrom;
+    if (days > 0 && timeTo < timeFrom)
+      days -= 1;
+    if (days < 0 && timeTo > timeFrom)
+      days += 1;
+    if (std::abs(days) > 2'000'000'000.0)
+      return out;
+    auto total = static_cast<int>(days);
+    if (weeks) {
+      const int whole = total / 7;
+      total -= whole * 7;
+      if (components.contains(Component::weekOfYear)) {
+        out.weekOfYear = whole;
+        if (components.contains(Component::weekOfMonth))
+          out.weekOfMonth = 0;
+      } else {
+        out.weekOfMonth = whole;
+      }
+    }
+    if (components.contains(Component::day))
+      out.day = total;
+    return out;
+  }
+
   calendar.setSkippedWallTimeOption(shiftedTime.skipped);
   calendar.setRepeatedWallTimeOption(shiftedTime.repeated);
-  UErrorCode status = U_ZERO_ERROR;
   calendar.setTime(Icu::toUDate(from), status);
   const UDate target = Icu::toUDate(to);
   // Largest unit first: each difference advances the calendar, the next unit counts the rest.
   for (const auto component :
        {Component::year, Component::month, Component::weekOfYear, Component::weekOfMonth,
         Component::day, Component::hour, Component::minute, Component::second}) {
-    if (!components.contains(component)) continue;
+    if (!components.contains(component))
+      continue;
     const int32_t difference = calendar.fieldDifference(target, icuField(component), status);
-    if (U_FAILURE(status)) return out;
+    if (U_FAILURE(status))
+      return out;
     out.setValue(difference, component);
   }
   if (components.contains(Component::nanosecond)) {
     const UDate reached = calendar.getTime(status);
-    if (U_FAILURE(status)) return out;
+    if (U_FAILURE(status))
+      return out;
     const double rest = to.timeIntervalSince(fromMillis(reached));
     const double nanos = std::round(rest * 1e9);
-    if (std::abs(nanos) <= 2'147'483'647.0) out.nanosecond = static_cast<int>(nanos);
+    if (std::abs(nanos) <= 2'147'483'647.0)
+      out.nanosecond = static_cast<int>(nanos);
   }
   return out;
 }
 
 std::optional<Date> Calendar::dateByAdding(Component component, int value, Date date) const {
-  if (!std::isfinite(date.timeIntervalSinceReferenceDate())) return std::nullopt;
-  if (component == Component::nanosecond) return date.addingTimeInterval(value * 1e-9);
+  if (!std::isfinite(date.timeIntervalSinceReferenceDate()))
+    return std::nullopt;
+  if (component == Component::nanosecond)
+    return date.addingTimeInterval(value * 1e-9);
   if (component == Component::era) {
-    if (value == 0) return date;
+    if (value == 0)
+      return date;
     return std::nullopt;
   }
   DateComponents components;
@@ -328,8 +412,10 @@ std::optional<Date> Calendar::dateByAdding(Component component, int value, Date 
 }
 
 std::optional<Date> Calendar::dateByAdding(const DateComponents& components, Date date) const {
-  if (!std::isfinite(date.timeIntervalSinceReferenceDate())) return std::nullopt;
-  if (components.era.value_or(0) != 0) return std::nullopt;
+  if (!std::isfinite(date.timeIntervalSinceReferenceDate()))
+    return std::nullopt;
+  if (components.era.value_or(0) != 0)
+    return std::nullopt;
   const auto parts = split(date);
   auto& calendar = CalendarEngine::of(*this);
   calendar.setSkippedWallTimeOption(shiftedTime.skipped);
@@ -341,13 +427,16 @@ std::optional<Date> Calendar::dateByAdding(const DateComponents& components, Dat
         Component::weekOfMonth, Component::weekdayOrdinal, Component::day, Component::weekday,
         Component::hour, Component::minute, Component::second}) {
     const auto amount = components.value(component);
-    if (!amount || *amount == 0) continue;
+    if (!amount || *amount == 0)
+      continue;
     calendar.add(icuField(component), *amount, status);
   }
   const UDate millis = calendar.getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
+  if (U_FAILURE(status))
+    return std::nullopt;
   auto result = fromMillis(millis, parts.fraction);
-  if (components.nanosecond) result = result.addingTimeInterval(*components.nanosecond * 1e-9);
+  if (components.nanosecond)
+    result = result.addingTimeInterval(*components.nanosecond * 1e-9);
   return result;
 }
 
@@ -358,28 +447,38 @@ std::optional<Date> Calendar::dateFrom(const DateComponents& components) const {
   calendar.setRepeatedWallTimeOption(shiftedTime.repeated);
   // Week fields go first: ICU resolves the most recently set fields, so a day of the month set
   // afterwards wins over a weekday carried along with it.
-  if (components.yearForWeekOfYear) calendar.set(UCAL_YEAR_WOY, *components.yearForWeekOfYear);
-  if (components.weekOfYear) calendar.set(UCAL_WEEK_OF_YEAR, *components.weekOfYear);
-  if (components.weekOfMonth) calendar.set(UCAL_WEEK_OF_MONTH, *components.weekOfMonth);
-  if (components.weekdayOrdinal) calendar.set(UCAL_DAY_OF_WEEK_IN_MONTH, *components.weekdayOrdinal);
-  if (components.weekday) calendar.set(UCAL_DAY_OF_WEEK, *components.weekday);
-  if (components.era) calendar.set(UCAL_ERA, *components.era);
+  if (components.yearForWeekOfYear)
+    calendar.set(UCAL_YEAR_WOY, *components.yearForWeekOfYear);
+  if (components.weekOfYear)
+    calendar.set(UCAL_WEEK_OF_YEAR, *components.weekOfYear);
+  if (components.weekOfMonth)
+    calendar.set(UCAL_WEEK_OF_MONTH, *components.weekOfMonth);
+  if (components.weekdayOrdinal)
+    calendar.set(UCAL_DAY_OF_WEEK_IN_MONTH, *components.weekdayOrdinal);
+  if (components.weekday)
+    calendar.set(UCAL_DAY_OF_WEEK, *components.weekday);
+  if (components.era)
+    calendar.set(UCAL_ERA, *components.era);
   if (components.year) {
     calendar.set(UCAL_YEAR, *components.year);
   } else if (!components.yearForWeekOfYear) {
     calendar.set(UCAL_YEAR, 2000);
   }
-  if (components.month) calendar.set(UCAL_MONTH, *components.month - 1);
-  if (components.day) calendar.set(UCAL_DATE, *components.day);
+  if (components.month)
+    calendar.set(UCAL_MONTH, *components.month - 1);
+  if (components.day)
+    calendar.set(UCAL_DATE, *components.day);
   calendar.set(UCAL_HOUR_OF_DAY, components.hour.value_or(0));
   calendar.set(UCAL_MINUTE, components.minute.value_or(0));
   calendar.set(UCAL_SECOND, components.second.value_or(0));
   calendar.set(UCAL_MILLISECOND, 0);
   UErrorCode status = U_ZERO_ERROR;
   const UDate millis = calendar.getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
+  if (U_FAILURE(status))
+    return std::nullopt;
   auto result = fromMillis(millis);
-  if (components.nanosecond) result = result.addingTimeInterval(*components.nanosecond * 1e-9);
+  if (components.nanosecond)
+    result = result.addingTimeInterval(*components.nanosecond * 1e-9);
   return result;
 }
 
@@ -387,36 +486,47 @@ std::optional<Date> Calendar::dateBySettingHour(int hour, int minute, int second
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
     return std::nullopt;
   }
-  if (!std::isfinite(date.timeIntervalSinceReferenceDate())) return std::nullopt;
+  if (!std::isfinite(date.timeIntervalSinceReferenceDate()))
+    return std::nullopt;
   auto& calendar = CalendarEngine::of(*this);
   const auto day = wallDay(calendar, split(date).wholeMillis);
-  if (!day) return std::nullopt;
+  if (!day)
+    return std::nullopt;
   const auto millis = compose(calendar, *day, hour, minute, second, firstValidTime);
-  if (!millis) return std::nullopt;
+  if (!millis)
+    return std::nullopt;
   return fromMillis(*millis);
 }
 
 std::optional<Date> Calendar::dateBySetting(Component unit, int value, Date date) const {
-  if (component(unit, date) == value) return date;
+  if (component(unit, date) == value)
+    return date;
   DateComponents matching;
   matching.setValue(value, unit);
   return nextDate(date, matching);
 }
 
 std::optional<Date> Calendar::nextDate(Date date, const DateComponents& matching) const {
-  if (!std::isfinite(date.timeIntervalSinceReferenceDate())) return std::nullopt;
+  if (!std::isfinite(date.timeIntervalSinceReferenceDate()))
+    return std::nullopt;
   const auto inRange = [](const std::optional<int>& value, int low, int high) {
     return !value || (*value >= low && *value <= high);
   };
   if (!inRange(matching.month, 1, 12) || !inRange(matching.day, 1, 31) ||
       !inRange(matching.weekday, 1, 7) || !inRange(matching.hour, 0, 23) ||
       !inRange(matching.minute, 0, 59) || !inRange(matching.second, 0, 59) ||
-      !inRange(matching.era, 1, 1)) {
+      !inRange(matching.era, 1, 1) || !inRange(matching.weekdayOrdinal, 1, 5)) {
+    return std::nullopt;
+  }
+  // Fields this search does not match on must not be ignored silently.
+  if (matching.nanosecond || matching.weekOfYear || matching.weekOfMonth ||
+      matching.yearForWeekOfYear) {
     return std::nullopt;
   }
   const bool anyDayField = matching.era || matching.year || matching.month || matching.day ||
-                           matching.weekday;
-  if (!anyDayField && !matching.hour && !matching.minute && !matching.second) return std::nullopt;
+                           matching.weekday || matching.weekdayOrdinal;
+  if (!anyDayField && !matching.hour && !matching.minute && !matching.second)
+    return std::nullopt;
 
   // Time fields above the smallest one given run through all their values; those below it are 0.
   const bool iterateHours = !matching.hour && (matching.minute || matching.second);
@@ -436,27 +546,39 @@ std::optional<Date> Calendar::nextDate(Date date, const DateComponents& matching
   const int32_t startDay = calendar.get(UCAL_DATE, status);
   const int32_t startHour = calendar.get(UCAL_HOUR_OF_DAY, status);
   const int32_t startMinute = calendar.get(UCAL_MINUTE, status);
-  if (U_FAILURE(status)) return std::nullopt;
+  if (U_FAILURE(status))
+    return std::nullopt;
 
   const long long firstDay = daysFromCivil(startYear, startMonth, startDay);
   constexpr long long searchDays = 8 * 366 + 1;
   for (long long offset = 0; offset < searchDays; ++offset) {
     const long long days = firstDay + offset;
     const auto civil = civilFromDays(days);
-    if (matching.year && civil.year > *matching.year) return std::nullopt;
-    if (matching.year && civil.year != *matching.year) continue;
-    if (matching.month && civil.month != *matching.month) continue;
-    if (matching.day && civil.day != *matching.day) continue;
-    if (matching.weekday && weekdayOfDays(days) != *matching.weekday) continue;
+    if (matching.year && civil.year > *matching.year)
+      return std::nullopt;
+    if (matching.year && civil.year != *matching.year)
+      continue;
+    if (matching.month && civil.month != *matching.month)
+      continue;
+    if (matching.day && civil.day != *matching.day)
+      continue;
+    if (matching.weekday && weekdayOfDays(days) != *matching.weekday)
+      continue;
+    if (matching.weekdayOrdinal && (civil.day - 1) / 7 + 1 != *matching.weekdayOrdinal)
+      continue;
     const WallDay wall{static_cast<int32_t>(civil.year), civil.month - 1, civil.day};
     for (int hour = firstHour; hour <= lastHour; ++hour) {
-      if (offset == 0 && hour < startHour && iterateHours) continue;
+      if (offset == 0 && hour < startHour && iterateHours)
+        continue;
       for (int minute = firstMinute; minute <= lastMinute; ++minute) {
-        if (offset == 0 && hour == startHour && minute < startMinute && iterateMinutes) continue;
+        if (offset == 0 && hour == startHour && minute < startMinute && iterateMinutes)
+          continue;
         const auto millis = compose(calendar, wall, hour, minute, second, firstValidTime);
-        if (!millis) continue;
+        if (!millis)
+          continue;
         const auto candidate = fromMillis(*millis);
-        if (candidate > date) return candidate;
+        if (candidate > date)
+          return candidate;
       }
     }
   }
@@ -471,7 +593,9 @@ bool Calendar::isDateInSameDayAs(Date a, Date b) const {
          first->day == second->day;
 }
 
-bool Calendar::isDateInToday(Date date) const { return isDateInSameDayAs(date, Date::now()); }
+bool Calendar::isDateInToday(Date date) const {
+  return isDateInSameDayAs(date, Date::now());
+}
 
 bool Calendar::isDateInTomorrow(Date date) const {
   const auto tomorrow = dateByAdding(Component::day, 1, Date::now());
@@ -505,12 +629,14 @@ bool Calendar::isDateEqualTo(Date a, Date b, Component granularity) const {
 }
 
 std::strong_ordering Calendar::compare(Date a, Date b, Component granularity) const {
-  if (isDateEqualTo(a, b, granularity)) return std::strong_ordering::equal;
+  if (isDateEqualTo(a, b, granularity))
+    return std::strong_ordering::equal;
   return a < b ? std::strong_ordering::less : std::strong_ordering::greater;
 }
 
 std::optional<DateInterval> Calendar::dateInterval(Component unit, Date date) const {
-  if (!std::isfinite(date.timeIntervalSinceReferenceDate())) return std::nullopt;
+  if (!std::isfinite(date.timeIntervalSinceReferenceDate()))
+    return std::nullopt;
   const auto parts = split(date);
   auto& calendar = CalendarEngine::of(*this);
   UErrorCode status = U_ZERO_ERROR;
@@ -519,16 +645,20 @@ std::optional<DateInterval> Calendar::dateInterval(Component unit, Date date) co
   // that a change repeats is still the hour the date lies in.
   const auto wallCut = [&](double length) -> std::optional<DateInterval> {
     calendar.setTime(parts.wholeMillis, status);
-    const int32_t offset = calendar.get(UCAL_ZONE_OFFSET, status) + calendar.get(UCAL_DST_OFFSET, status);
-    if (U_FAILURE(status)) return std::nullopt;
+    const int32_t offset =
+        calendar.get(UCAL_ZONE_OFFSET, status) + calendar.get(UCAL_DST_OFFSET, status);
+    if (U_FAILURE(status))
+      return std::nullopt;
     const double local = parts.wholeMillis + offset;
     const double start = parts.wholeMillis - (local - std::floor(local / length) * length);
     return DateInterval(fromMillis(start), length / millisPerSecond);
   };
-  const auto between = [&](const WallDay& first, const WallDay& next) -> std::optional<DateInterval> {
+  const auto between = [&](const WallDay& first,
+                           const WallDay& next) -> std::optional<DateInterval> {
     const auto start = startOfWallDay(calendar, first);
     const auto end = startOfWallDay(calendar, next);
-    if (!start || !end) return std::nullopt;
+    if (!start || !end)
+      return std::nullopt;
     return DateInterval::fromTo(fromMillis(*start), fromMillis(*end));
   };
 
@@ -544,34 +674,41 @@ std::optional<DateInterval> Calendar::dateInterval(Component unit, Date date) co
     case Component::weekday:
     case Component::weekdayOrdinal: {
       const auto day = wallDay(calendar, parts.wholeMillis);
-      if (!day) return std::nullopt;
+      if (!day)
+        return std::nullopt;
       return between(*day, {day->year, day->month, day->day + 1});
     }
     case Component::weekOfYear:
     case Component::weekOfMonth: {
       const auto day = wallDay(calendar, parts.wholeMillis);
-      if (!day) return std::nullopt;
+      if (!day)
+        return std::nullopt;
       const int32_t weekday = calendar.get(UCAL_DAY_OF_WEEK, status);
       const int32_t first = calendar.getFirstDayOfWeek(status);
-      if (U_FAILURE(status)) return std::nullopt;
+      if (U_FAILURE(status))
+        return std::nullopt;
       const int32_t back = (weekday - first + 7) % 7;
-      return between({day->year, day->month, day->day - back}, {day->year, day->month, day->day - back + 7});
+      return between({day->year, day->month, day->day - back},
+                     {day->year, day->month, day->day - back + 7});
     }
     case Component::month: {
       const auto day = wallDay(calendar, parts.wholeMillis);
-      if (!day) return std::nullopt;
+      if (!day)
+        return std::nullopt;
       return between({day->year, day->month, 1}, {day->year, day->month + 1, 1});
     }
     case Component::year: {
       const auto day = wallDay(calendar, parts.wholeMillis);
-      if (!day) return std::nullopt;
+      if (!day)
+        return std::nullopt;
       return between({day->year, 0, 1}, {day->year + 1, 0, 1});
     }
     case Component::yearForWeekOfYear: {
       calendar.setTime(parts.wholeMillis, status);
       const int32_t weekYear = calendar.get(UCAL_YEAR_WOY, status);
       const int32_t first = calendar.getFirstDayOfWeek(status);
-      if (U_FAILURE(status)) return std::nullopt;
+      if (U_FAILURE(status))
+        return std::nullopt;
       const auto weekYearStart = [&](int32_t year) -> std::optional<UDate> {
         calendar.clear();
         calendar.setSkippedWallTimeOption(firstValidTime.skipped);
@@ -581,12 +718,14 @@ std::optional<DateInterval> Calendar::dateInterval(Component unit, Date date) co
         calendar.set(UCAL_DAY_OF_WEEK, first);
         UErrorCode local = U_ZERO_ERROR;
         const UDate millis = calendar.getTime(local);
-        if (U_FAILURE(local)) return std::nullopt;
+        if (U_FAILURE(local))
+          return std::nullopt;
         return millis;
       };
       const auto start = weekYearStart(weekYear);
       const auto end = weekYearStart(weekYear + 1);
-      if (!start || !end) return std::nullopt;
+      if (!start || !end)
+        return std::nullopt;
       return DateInterval::fromTo(fromMillis(*start), fromMillis(*end));
     }
     case Component::era:
@@ -595,26 +734,37 @@ std::optional<DateInterval> Calendar::dateInterval(Component unit, Date date) co
   return std::nullopt;
 }
 
-std::optional<Calendar::Range> Calendar::range(Component smaller, Component larger, Date date) const {
+std::optional<Calendar::Range> Calendar::range(Component smaller, Component larger,
+                                               Date date) const {
   auto& calendar = CalendarEngine::of(*this);
   UErrorCode status = U_ZERO_ERROR;
   calendar.setTime(split(date).wholeMillis, status);
   const auto actual = [&](UCalendarDateFields field) -> std::optional<Range> {
     const int32_t low = calendar.getActualMinimum(field, status);
     const int32_t high = calendar.getActualMaximum(field, status);
-    if (U_FAILURE(status)) return std::nullopt;
+    if (U_FAILURE(status))
+      return std::nullopt;
     return Range{low, high + 1};
   };
   const bool inWeek = larger == Component::weekOfYear || larger == Component::weekOfMonth;
-  if (smaller == Component::day && larger == Component::month) return actual(UCAL_DATE);
-  if (smaller == Component::day && larger == Component::year) return actual(UCAL_DAY_OF_YEAR);
-  if (smaller == Component::weekday && inWeek) return Range{1, 8};
-  if (smaller == Component::month && larger == Component::year) return Range{1, 13};
-  if (smaller == Component::hour && larger == Component::day) return Range{0, 24};
-  if (smaller == Component::minute && larger == Component::hour) return Range{0, 60};
-  if (smaller == Component::second && larger == Component::minute) return Range{0, 60};
-  if (smaller == Component::weekOfMonth && larger == Component::month) return actual(UCAL_WEEK_OF_MONTH);
-  if (smaller == Component::weekOfYear && larger == Component::year) return actual(UCAL_WEEK_OF_YEAR);
+  if (smaller == Component::day && larger == Component::month)
+    return actual(UCAL_DATE);
+  if (smaller == Component::day && larger == Component::year)
+    return actual(UCAL_DAY_OF_YEAR);
+  if (smaller == Component::weekday && inWeek)
+    return Range{1, 8};
+  if (smaller == Component::month && larger == Component::year)
+    return Range{1, 13};
+  if (smaller == Component::hour && larger == Component::day)
+    return Range{0, 24};
+  if (smaller == Component::minute && larger == Component::hour)
+    return Range{0, 60};
+  if (smaller == Component::second && larger == Component::minute)
+    return Range{0, 60};
+  if (smaller == Component::weekOfMonth && larger == Component::month)
+    return actual(UCAL_WEEK_OF_MONTH);
+  if (smaller == Component::weekOfYear && larger == Component::year)
+    return actual(UCAL_WEEK_OF_YEAR);
   if (smaller == Component::weekdayOrdinal && larger == Component::month) {
     return actual(UCAL_DAY_OF_WEEK_IN_MONTH);
   }
@@ -627,24 +777,34 @@ std::optional<int> Calendar::ordinality(Component smaller, Component larger, Dat
   calendar.setTime(split(date).wholeMillis, status);
   const auto field = [&](UCalendarDateFields which, int plus) -> std::optional<int> {
     const int32_t value = calendar.get(which, status);
-    if (U_FAILURE(status)) return std::nullopt;
+    if (U_FAILURE(status))
+      return std::nullopt;
     return value + plus;
   };
   const bool inWeek = larger == Component::weekOfYear || larger == Component::weekOfMonth;
-  if (smaller == Component::day && larger == Component::year) return field(UCAL_DAY_OF_YEAR, 0);
-  if (smaller == Component::day && larger == Component::month) return field(UCAL_DATE, 0);
+  if (smaller == Component::day && larger == Component::year)
+    return field(UCAL_DAY_OF_YEAR, 0);
+  if (smaller == Component::day && larger == Component::month)
+    return field(UCAL_DATE, 0);
   if ((smaller == Component::weekday || smaller == Component::day) && inWeek) {
     const int32_t weekday = calendar.get(UCAL_DAY_OF_WEEK, status);
     const int32_t first = calendar.getFirstDayOfWeek(status);
-    if (U_FAILURE(status)) return std::nullopt;
+    if (U_FAILURE(status))
+      return std::nullopt;
     return (weekday - first + 7) % 7 + 1;
   }
-  if (smaller == Component::month && larger == Component::year) return field(UCAL_MONTH, 1);
-  if (smaller == Component::hour && larger == Component::day) return field(UCAL_HOUR_OF_DAY, 1);
-  if (smaller == Component::minute && larger == Component::hour) return field(UCAL_MINUTE, 1);
-  if (smaller == Component::second && larger == Component::minute) return field(UCAL_SECOND, 1);
-  if (smaller == Component::weekOfYear && larger == Component::year) return field(UCAL_WEEK_OF_YEAR, 0);
-  if (smaller == Component::weekOfMonth && larger == Component::month) return field(UCAL_WEEK_OF_MONTH, 0);
+  if (smaller == Component::month && larger == Component::year)
+    return field(UCAL_MONTH, 1);
+  if (smaller == Component::hour && larger == Component::day)
+    return field(UCAL_HOUR_OF_DAY, 1);
+  if (smaller == Component::minute && larger == Component::hour)
+    return field(UCAL_MINUTE, 1);
+  if (smaller == Component::second && larger == Component::minute)
+    return field(UCAL_SECOND, 1);
+  if (smaller == Component::weekOfYear && larger == Component::year)
+    return field(UCAL_WEEK_OF_YEAR, 0);
+  if (smaller == Component::weekOfMonth && larger == Component::month)
+    return field(UCAL_WEEK_OF_MONTH, 0);
   return std::nullopt;
 }
 
@@ -657,7 +817,8 @@ std::vector<std::string> symbols(const Locale& locale, SymbolKind kind,
                                  icu::DateFormatSymbols::DtWidthType width) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::DateFormatSymbols formatSymbols(Icu::gregorianLocale(locale.identifier()), status);
-  if (U_FAILURE(status)) return {};
+  if (U_FAILURE(status))
+    return {};
   int32_t count = 0;
   const icu::UnicodeString* names = kind == SymbolKind::weekdays
                                         ? formatSymbols.getWeekdays(count, context, width)
@@ -707,7 +868,8 @@ namespace {
 std::string amPm(const Locale& locale, int index) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::DateFormatSymbols formatSymbols(Icu::gregorianLocale(locale.identifier()), status);
-  if (U_FAILURE(status)) return index == 0 ? "AM" : "PM";
+  if (U_FAILURE(status))
+    return index == 0 ? "AM" : "PM";
   int32_t count = 0;
   const icu::UnicodeString* names = formatSymbols.getAmPmStrings(count);
   return index < count ? Icu::toUtf8(names[index]) : std::string();
@@ -715,8 +877,12 @@ std::string amPm(const Locale& locale, int index) {
 
 }  // namespace
 
-std::string Calendar::amSymbol() const { return amPm(locale_, 0); }
-std::string Calendar::pmSymbol() const { return amPm(locale_, 1); }
+std::string Calendar::amSymbol() const {
+  return amPm(locale_, 0);
+}
+std::string Calendar::pmSymbol() const {
+  return amPm(locale_, 1);
+}
 
 bool Calendar::operator==(const Calendar& other) const {
   return timeZone_ == other.timeZone_ && locale_ == other.locale_ &&

@@ -84,9 +84,10 @@ class Calendar {
   // (smaller components at their lowest values).
   std::optional<Date> dateBySetting(Component unit, int value, Date date) const;
   // The next date strictly after `date` whose components equal every set field of `matching`
-  // (era, year, month, day, hour, minute, second, weekday). Unset fields smaller than the smallest
-  // set one take their lowest values. A skipped wall time gives the next existing time, a repeated
-  // one its first occurrence. Nothing when no date matches within eight years.
+  // (era, year, month, day, hour, minute, second, weekday, weekdayOrdinal; any other field set
+  // gives nothing). Unset fields smaller than the smallest set one take their lowest values. A
+  // skipped wall time gives the next existing time, a repeated one its first occurrence. Nothing
+  // when no date matches within eight years.
   std::optional<Date> nextDate(Date date, const DateComponents& matching) const;
 
   bool isDateInSameDayAs(Date a, Date b) const;

@@ -28,10 +28,13 @@ class CalendarComponents {
  public:
   constexpr CalendarComponents() = default;
   constexpr CalendarComponents(std::initializer_list<CalendarComponent> components) {
-    for (const auto component : components) insert(component);
+    for (const auto component : components)
+      insert(component);
   }
   constexpr void insert(CalendarComponent component) { bits_ |= bit(component); }
-  constexpr bool contains(CalendarComponent component) const { return (bits_ & bit(component)) != 0; }
+  constexpr bool contains(CalendarComponent component) const {
+    return (bits_ & bit(component)) != 0;
+  }
   constexpr bool empty() const { return bits_ == 0; }
   constexpr bool operator==(const CalendarComponents&) const = default;
 

@@ -58,7 +58,8 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormat(const FormatSettings& settings
   const auto locale = Icu::gregorianLocale(settings.locale);
   std::unique_ptr<icu::SimpleDateFormat> format;
   if (!settings.pattern.empty()) {
-    format = std::make_unique<icu::SimpleDateFormat>(Icu::fromUtf8(settings.pattern), locale, status);
+    format =
+        std::make_unique<icu::SimpleDateFormat>(Icu::fromUtf8(settings.pattern), locale, status);
   } else {
     std::unique_ptr<icu::DateFormat> styled(icu::DateFormat::createDateTimeInstance(
         icuStyle(settings.dateStyle), icuStyle(settings.timeStyle), locale));
@@ -67,7 +68,8 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormat(const FormatSettings& settings
       format.reset(simple);
     }
   }
-  if (U_FAILURE(status) || !format) return nullptr;
+  if (U_FAILURE(status) || !format)
+    return nullptr;
   format->setTimeZone(Icu::zone(settings.zone));
   format->setLenient(settings.lenient);
   if (!settings.lenient) {
@@ -85,21 +87,25 @@ icu::SimpleDateFormat* cachedFormat(const FormatSettings& settings) {
   auto key = settings.key();
   auto it = cache.find(key);
   if (it == cache.end()) {
-    if (cache.size() >= 64) cache.clear();
+    if (cache.size() >= 64)
+      cache.clear();
     it = cache.emplace(std::move(key), makeFormat(settings)).first;
   }
   return it->second.get();
 }
 
 icu::DateTimePatternGenerator* patternGenerator(const std::string& locale) {
-  thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>> cache;
+  thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateTimePatternGenerator>>
+      cache;
   auto it = cache.find(locale);
   if (it == cache.end()) {
-    if (cache.size() >= 16) cache.clear();
+    if (cache.size() >= 16)
+      cache.clear();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> made(
         icu::DateTimePatternGenerator::createInstance(Icu::gregorianLocale(locale), status));
-    if (U_FAILURE(status)) made.reset();
+    if (U_FAILURE(status))
+      made.reset();
     it = cache.emplace(locale, std::move(made)).first;
   }
   return it->second.get();
@@ -130,8 +136,10 @@ icu::UnicodeString trailingLiteral(const icu::UnicodeString& pattern) {
 // ICU accepts two things a strict reading must not: white space before the first field, and a
 // text that stops before the pattern's closing literal ("20240301T100000" for "...HHmmss'Z'").
 bool meetsStrictEnds(const icu::UnicodeString& pattern, const icu::UnicodeString& text) {
-  if (text.isEmpty()) return false;
-  if (u_isUWhiteSpace(text.char32At(0)) && (pattern.isEmpty() || !u_isUWhiteSpace(pattern.char32At(0)))) {
+  if (text.isEmpty())
+    return false;
+  if (u_isUWhiteSpace(text.char32At(0)) &&
+      (pattern.isEmpty() || !u_isUWhiteSpace(pattern.char32At(0)))) {
     return false;
   }
   return text.endsWith(trailingLiteral(pattern));
@@ -145,7 +153,9 @@ DateFormatter::DateFormatter()
 DateFormatter::DateFormatter(std::string pattern, Locale locale, TimeZone timeZone)
     : locale_(std::move(locale)), timeZone_(std::move(timeZone)), pattern_(std::move(pattern)) {}
 
-void DateFormatter::setDateFormat(std::string pattern) { pattern_ = std::move(pattern); }
+void DateFormatter::setDateFormat(std::string pattern) {
+  pattern_ = std::move(pattern);
+}
 
 void DateFormatter::setDateStyle(Style style) {
   dateStyle_ = style;
@@ -158,26 +168,33 @@ void DateFormatter::setTimeStyle(Style style) {
 }
 
 void DateFormatter::setLocalizedDateFormatFromTemplate(std::string_view dateTemplate) {
-  if (auto pattern = dateFormatFromTemplate(dateTemplate, locale_)) pattern_ = std::move(*pattern);
+  if (auto pattern = dateFormatFromTemplate(dateTemplate, locale_))
+    pattern_ = std::move(*pattern);
 }
 
 std::string DateFormatter::dateFormat() const {
-  if (!pattern_.empty()) return pattern_;
-  if (dateStyle_ == Style::noStyle && timeStyle_ == Style::noStyle) return {};
+  if (!pattern_.empty())
+    return pattern_;
+  if (dateStyle_ == Style::noStyle && timeStyle_ == Style::noStyle)
+    return {};
   const auto* format = cachedFormat(
       {locale_.identifier(), timeZone_.identifier(), {}, dateStyle_, timeStyle_, lenient_});
-  if (format == nullptr) return {};
+  if (format == nullptr)
+    return {};
   icu::UnicodeString pattern;
   return Icu::toUtf8(format->toPattern(pattern));
 }
 
 std::string DateFormatter::string(Date date) const {
   // Without a pattern and with both styles none there is nothing to write, as on the platform.
-  if (pattern_.empty() && dateStyle_ == Style::noStyle && timeStyle_ == Style::noStyle) return {};
-  if (!std::isfinite(date.timeIntervalSinceReferenceDate())) return {};
+  if (pattern_.empty() && dateStyle_ == Style::noStyle && timeStyle_ == Style::noStyle)
+    return {};
+  if (!std::isfinite(date.timeIntervalSinceReferenceDate()))
+    return {};
   const auto* format = cachedFormat(
       {locale_.identifier(), timeZone_.identifier(), pattern_, dateStyle_, timeStyle_, lenient_});
-  if (format == nullptr) return {};
+  if (format == nullptr)
+    return {};
   icu::UnicodeString text;
   format->format(Icu::toUDate(date), text);
   return Icu::toUtf8(text);
@@ -189,13 +206,16 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
   }
   auto* format = cachedFormat(
       {locale_.identifier(), timeZone_.identifier(), pattern_, dateStyle_, timeStyle_, lenient_});
-  if (format == nullptr) return std::nullopt;
+  if (format == nullptr)
+    return std::nullopt;
   const auto input = Icu::fromUtf8(text);
-  if (input.isEmpty()) return std::nullopt;
+  if (input.isEmpty())
+    return std::nullopt;
   if (!lenient_) {
     icu::UnicodeString pattern;
     format->toPattern(pattern);
-    if (!meetsStrictEnds(pattern, input)) return std::nullopt;
+    if (!meetsStrictEnds(pattern, input))
+      return std::nullopt;
   }
 
   // Fields the text does not give come from 1 January 2000, 00:00 in the formatter's zone.
@@ -205,10 +225,12 @@ std::optional<Date> DateFormatter::date(std::string_view text) const {
   calendar->set(UCAL_MILLISECOND, 0);
   icu::ParsePosition position(0);
   format->parse(input, *calendar, position);
-  if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+  if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
+    return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   const UDate millis = calendar->getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
+  if (U_FAILURE(status))
+    return std::nullopt;
   return Icu::fromUDate(millis);
 }
 
@@ -222,10 +244,12 @@ std::string DateFormatter::localizedString(Date date, Style dateStyle, Style tim
 std::optional<std::string> DateFormatter::dateFormatFromTemplate(std::string_view dateTemplate,
                                                                  const Locale& locale) {
   auto* generator = patternGenerator(locale.identifier());
-  if (generator == nullptr) return std::nullopt;
+  if (generator == nullptr)
+    return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   const auto pattern = generator->getBestPattern(Icu::fromUtf8(dateTemplate), status);
-  if (U_FAILURE(status) || pattern.isEmpty()) return std::nullopt;
+  if (U_FAILURE(status) || pattern.isEmpty())
+    return std::nullopt;
   return Icu::toUtf8(pattern);
 }
 

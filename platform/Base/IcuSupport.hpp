@@ -17,7 +17,8 @@
 namespace Platform::Icu {
 
 inline icu::UnicodeString fromUtf8(std::string_view text) {
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  return icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
 inline std::string toUtf8(const icu::UnicodeString& text) {
@@ -27,8 +28,12 @@ inline std::string toUtf8(const icu::UnicodeString& text) {
 }
 
 // Milliseconds since 1970, ICU's time scale.
-inline UDate toUDate(Date date) { return date.timeIntervalSince1970() * 1000.0; }
-inline Date fromUDate(UDate millis) { return Date::fromTimeIntervalSince1970(millis / 1000.0); }
+inline UDate toUDate(Date date) {
+  return date.timeIntervalSince1970() * 1000.0;
+}
+inline Date fromUDate(UDate millis) {
+  return Date::fromTimeIntervalSince1970(millis / 1000.0);
+}
 
 // An ICU locale for our identifier, with the Gregorian calendar whatever the locale's default.
 icu::Locale gregorianLocale(const std::string& identifier);

@@ -21,8 +21,10 @@ ProcessDefault& processDefault() {
 
 // "de_DE" from "de_DE.UTF-8@euro"; "en_US_POSIX" for the C locale.
 std::string fromPosixName(std::string name) {
-  if (const auto dot = name.find_first_of(".@"); dot != std::string::npos) name.erase(dot);
-  if (name.empty() || name == "C" || name == "POSIX") return "en_US_POSIX";
+  if (const auto dot = name.find_first_of(".@"); dot != std::string::npos)
+    name.erase(dot);
+  if (name.empty() || name == "C" || name == "POSIX")
+    return "en_US_POSIX";
   return name;
 }
 
@@ -34,11 +36,13 @@ std::string userLocaleIdentifier() {
   {
     auto& pinned = processDefault();
     const std::lock_guard lock(pinned.mutex);
-    if (pinned.identifier) return *pinned.identifier;
+    if (pinned.identifier)
+      return *pinned.identifier;
   }
   for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return fromPosixName(value);
+    if (value != nullptr && *value != '\0')
+      return fromPosixName(value);
   }
   return "en_US_POSIX";
 }
@@ -52,14 +56,19 @@ icu::Locale gregorianLocale(const std::string& identifier) {
 
 }  // namespace Icu
 
-Locale Locale::current() { return Locale(Icu::userLocaleIdentifier(), false); }
+Locale Locale::current() {
+  return Locale(Icu::userLocaleIdentifier(), false);
+}
 
-Locale Locale::autoupdatingCurrent() { return Locale(std::string(), true); }
+Locale Locale::autoupdatingCurrent() {
+  return Locale(std::string(), true);
+}
 
 void Locale::setProcessDefault(std::optional<Locale> locale) {
   auto& pinned = processDefault();
   std::optional<std::string> identifier;
-  if (locale) identifier = locale->identifier();
+  if (locale)
+    identifier = locale->identifier();
   const std::lock_guard lock(pinned.mutex);
   pinned.identifier = std::move(identifier);
 }
@@ -68,8 +77,12 @@ std::string Locale::identifier() const {
   return autoupdating_ ? Icu::userLocaleIdentifier() : identifier_;
 }
 
-std::string Locale::languageCode() const { return icu::Locale(identifier().c_str()).getLanguage(); }
+std::string Locale::languageCode() const {
+  return icu::Locale(identifier().c_str()).getLanguage();
+}
 
-std::string Locale::regionCode() const { return icu::Locale(identifier().c_str()).getCountry(); }
+std::string Locale::regionCode() const {
+  return icu::Locale(identifier().c_str()).getCountry();
+}
 
 }  // namespace Platform

@@ -12,7 +12,8 @@ namespace Platform {
 
 namespace {
 
-std::unique_ptr<icu::NumberFormat> makeFormat(NumberFormatter::Style style, const std::string& locale) {
+std::unique_ptr<icu::NumberFormat> makeFormat(NumberFormatter::Style style,
+                                              const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale icuLocale(locale.c_str());
   std::unique_ptr<icu::NumberFormat> format;
@@ -25,10 +26,12 @@ std::unique_ptr<icu::NumberFormat> makeFormat(NumberFormatter::Style style, cons
       break;
     case NumberFormatter::Style::none:
       format.reset(icu::NumberFormat::createInstance(icuLocale, status));
-      if (format) format->setGroupingUsed(false);
+      if (format)
+        format->setGroupingUsed(false);
       break;
   }
-  if (U_FAILURE(status)) return nullptr;
+  if (U_FAILURE(status))
+    return nullptr;
   return format;
 }
 
@@ -42,13 +45,16 @@ std::optional<std::string> NumberFormatter::string(std::int64_t number) const {
   key += static_cast<char>('0' + static_cast<int>(style_));
   auto it = cache.find(key);
   if (it == cache.end()) {
-    if (cache.size() >= 32) cache.clear();
+    if (cache.size() >= 32)
+      cache.clear();
     it = cache.emplace(std::move(key), makeFormat(style_, locale)).first;
   }
-  if (!it->second) return std::nullopt;
+  if (!it->second)
+    return std::nullopt;
   icu::UnicodeString text;
   it->second->format(static_cast<int64_t>(number), text);
-  if (text.isEmpty()) return std::nullopt;
+  if (text.isEmpty())
+    return std::nullopt;
   return Icu::toUtf8(text);
 }
 

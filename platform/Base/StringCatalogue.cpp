@@ -40,7 +40,8 @@ std::shared_ptr<const Table> tableInUse() {
 
 void StringCatalogue::loadFile(const std::filesystem::path& file) {
   const auto text = readFileIfExists(file);
-  if (!text) throw FileError(file, "no such file");
+  if (!text)
+    throw FileError(file, "no such file");
   const auto document = parseJson(*text);
   requireObject(document, file.filename().string());
   auto table = std::make_shared<Table>();
@@ -54,8 +55,10 @@ bool StringCatalogue::loadLanguage(const std::filesystem::path& folder, const Lo
   const auto language = locale.languageCode();
   const auto region = locale.regionCode();
   std::vector<std::filesystem::path> candidates;
-  if (!region.empty()) candidates.push_back(folder / (language + "_" + region + ".json"));
-  if (!language.empty()) candidates.push_back(folder / (language + ".json"));
+  if (!region.empty())
+    candidates.push_back(folder / (language + "_" + region + ".json"));
+  if (!language.empty())
+    candidates.push_back(folder / (language + ".json"));
   for (const auto& candidate : candidates) {
     std::error_code error;
     if (std::filesystem::is_regular_file(candidate, error)) {
@@ -71,22 +74,27 @@ void StringCatalogue::setTable(std::map<std::string, std::string, std::less<>> t
   install(std::make_shared<const Table>(std::move(table)));
 }
 
-void StringCatalogue::clear() { install(nullptr); }
+void StringCatalogue::clear() {
+  install(nullptr);
+}
 
 std::string StringCatalogue::lookup(std::string_view key) {
   const auto table = tableInUse();
   if (table) {
-    if (const auto it = table->find(key); it != table->end()) return it->second;
+    if (const auto it = table->find(key); it != table->end())
+      return it->second;
   }
   return std::string(key);
 }
 
-std::string localizedFormatWithArguments(std::string_view key, std::span<const FormatArg> arguments) {
+std::string localizedFormatWithArguments(std::string_view key,
+                                         std::span<const FormatArg> arguments) {
   // The English format is filled first, in every language, so that a caller's mismatch shows at
   // once and not only for the languages whose translation happens not to fit.
   auto english = formatWithArguments(key, arguments);
   const auto translated = StringCatalogue::lookup(key);
-  if (translated == key) return english;
+  if (translated == key)
+    return english;
   try {
     return formatWithArguments(translated, arguments);
   } catch (const FormatError&) {

@@ -40,7 +40,8 @@ inline std::string localized(std::string_view key, std::string_view comment = {}
 // The translated format for the key, filled with the arguments. A key whose own (English) format
 // does not fit the arguments throws FormatError in every language; a translation that does not
 // fit falls back to the English text.
-std::string localizedFormatWithArguments(std::string_view key, std::span<const FormatArg> arguments);
+std::string localizedFormatWithArguments(std::string_view key,
+                                         std::span<const FormatArg> arguments);
 
 template <class... Args>
 std::string localizedFormat(std::string_view key, Args&&... arguments) {

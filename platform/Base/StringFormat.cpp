@@ -40,7 +40,8 @@ int readNumber(std::string_view format, std::size_t& at) {
   long value = 0;
   while (at < format.size() && format[at] >= '0' && format[at] <= '9') {
     value = value * 10 + (format[at] - '0');
-    if (value > 100000) fail(format, "width or precision too large");
+    if (value > 100000)
+      fail(format, "width or precision too large");
     ++at;
   }
   return static_cast<int>(value);
@@ -48,7 +49,8 @@ int readNumber(std::string_view format, std::size_t& at) {
 
 std::string padded(std::string body, const Specifier& spec) {
   const auto width = static_cast<std::size_t>(spec.width.value_or(0));
-  if (body.size() >= width) return body;
+  if (body.size() >= width)
+    return body;
   const std::string fill(width - body.size(), ' ');
   return spec.leftAlign ? body + fill : fill + body;
 }
@@ -67,12 +69,17 @@ std::string fmtSpec(const Specifier& spec, char type, bool numeric) {
     } else if (spec.spaceSign) {
       out += ' ';
     }
-    if (spec.alternate) out += '#';
-    if (spec.zeroPad && !spec.leftAlign) out += '0';
+    if (spec.alternate)
+      out += '#';
+    if (spec.zeroPad && !spec.leftAlign)
+      out += '0';
   }
-  if (spec.width) out += std::to_string(*spec.width);
-  if (spec.precision) out += '.' + std::to_string(*spec.precision);
-  if (type != 0) out += type;
+  if (spec.width)
+    out += std::to_string(*spec.width);
+  if (spec.precision)
+    out += '.' + std::to_string(*spec.precision);
+  if (type != 0)
+    out += type;
   out += '}';
   return out;
 }
@@ -83,13 +90,14 @@ std::string formatInteger(std::string_view format, const Specifier& spec, std::i
   const char type = isSigned || c == 'u' ? 'd' : c;
   if (!spec.precision) {
     const auto pattern = fmtSpec(spec, type, true);
-    if (isSigned) return fmt::format(fmt::runtime(pattern), value);
+    if (isSigned)
+      return fmt::format(fmt::runtime(pattern), value);
     return fmt::format(fmt::runtime(pattern), static_cast<std::uint64_t>(value));
   }
   // With a precision the digits are zero-padded to that many, and the zero flag is ignored.
   const bool negative = isSigned && value < 0;
-  const std::uint64_t magnitude =
-      negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                           : static_cast<std::uint64_t>(value);
   std::string digits = magnitude == 0 && *spec.precision == 0
                            ? std::string()
                            : fmt::format(fmt::runtime(std::string("{:") + type + "}"), magnitude);
@@ -97,9 +105,12 @@ std::string formatInteger(std::string_view format, const Specifier& spec, std::i
     digits.insert(0, static_cast<std::size_t>(*spec.precision) - digits.size(), '0');
   }
   if (spec.alternate && !digits.empty() && magnitude != 0) {
-    if (c == 'x') digits.insert(0, "0x");
-    if (c == 'X') digits.insert(0, "0X");
-    if (c == 'o' && digits.front() != '0') digits.insert(0, "0");
+    if (c == 'x')
+      digits.insert(0, "0x");
+    if (c == 'X')
+      digits.insert(0, "0X");
+    if (c == 'o' && digits.front() != '0')
+      digits.insert(0, "0");
   }
   std::string sign;
   if (negative) {
@@ -125,7 +136,8 @@ std::string formatWithArguments(std::string_view format, std::span<const FormatA
       out += c;
       continue;
     }
-    if (++at >= format.size()) fail(format, "ends after '%'");
+    if (++at >= format.size())
+      fail(format, "ends after '%'");
     if (format[at] == '%') {
       out += '%';
       continue;
@@ -137,7 +149,8 @@ std::string formatWithArguments(std::string_view format, std::span<const FormatA
       std::size_t probe = at;
       const int number = readNumber(format, probe);
       if (probe > at && probe < format.size() && format[probe] == '$') {
-        if (number < 1) fail(format, "argument positions count from 1");
+        if (number < 1)
+          fail(format, "argument positions count from 1");
         spec.position = static_cast<std::size_t>(number - 1);
         at = probe + 1;
       }
@@ -158,26 +171,32 @@ std::string formatWithArguments(std::string_view format, std::span<const FormatA
         break;
       }
     }
-    if (at < format.size() && format[at] == '*') fail(format, "'*' widths are not supported");
-    if (at < format.size() && format[at] >= '1' && format[at] <= '9') spec.width = readNumber(format, at);
+    if (at < format.size() && format[at] == '*')
+      fail(format, "'*' widths are not supported");
+    if (at < format.size() && format[at] >= '1' && format[at] <= '9')
+      spec.width = readNumber(format, at);
     if (at < format.size() && format[at] == '.') {
       ++at;
-      if (at < format.size() && format[at] == '*') fail(format, "'*' precisions are not supported");
+      if (at < format.size() && format[at] == '*')
+        fail(format, "'*' precisions are not supported");
       spec.precision = readNumber(format, at);
     }
     // Length modifiers only say how wide the C argument would be; every whole number here is 64
     // bits wide, every floating-point number a double.
-    while (at < format.size() && std::string_view("hlqLzjt").find(format[at]) != std::string_view::npos) {
+    while (at < format.size() &&
+           std::string_view("hlqLzjt").find(format[at]) != std::string_view::npos) {
       ++at;
     }
-    if (at >= format.size()) fail(format, "ends inside a specifier");
+    if (at >= format.size())
+      fail(format, "ends inside a specifier");
     spec.conversion = format[at];
 
     const std::size_t index = spec.position.value_or(nextArgument);
-    if (!spec.position) ++nextArgument;
+    if (!spec.position)
+      ++nextArgument;
     if (index >= arguments.size()) {
-      fail(format, fmt::format("needs argument {} for %{}, but {} given", index + 1, spec.conversion,
-                               arguments.size()));
+      fail(format, fmt::format("needs argument {} for %{}, but {} given", index + 1,
+                               spec.conversion, arguments.size()));
     }
     const auto& value = arguments[index].value();
     const auto expect = [&](std::size_t kind, const char* what) {
@@ -222,7 +241,9 @@ std::string formatWithArguments(std::string_view format, std::span<const FormatA
           // A precision cuts the text, never inside a UTF-8 sequence.
           const auto& text = std::get<std::string>(value);
           std::size_t cut = std::min(text.size(), static_cast<std::size_t>(*spec.precision));
-          while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+          while (cut > 0 && cut < text.size() &&
+                 (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
           out += padded(text.substr(0, cut), spec);
         } else {
           out += padded(std::get<std::string>(value), spec);

@@ -26,13 +26,13 @@ class FormatArg {
   using Value = std::variant<std::int64_t, double, std::string>;
 
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  FormatArg(T value) : value_(static_cast<std::int64_t>(value)) {}  // NOLINT: implicit by design
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value)
+      : value_(static_cast<std::int64_t>(value)) {}  // NOLINT: implicit by design
   template <std::floating_point T>
-  FormatArg(T value) : value_(static_cast<double>(value)) {}  // NOLINT
-  FormatArg(std::string value) : value_(std::move(value)) {}  // NOLINT
+  FormatArg(T value) : value_(static_cast<double>(value)) {}         // NOLINT
+  FormatArg(std::string value) : value_(std::move(value)) {}         // NOLINT
   FormatArg(std::string_view value) : value_(std::string(value)) {}  // NOLINT
-  FormatArg(const char* value) : value_(std::string(value)) {}  // NOLINT
+  FormatArg(const char* value) : value_(std::string(value)) {}       // NOLINT
 
   const Value& value() const { return value_; }
 

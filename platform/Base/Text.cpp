@@ -19,7 +19,9 @@ namespace {
 using Icu::fromUtf8;
 using Icu::toUtf8;
 
-int32_t length32(std::string_view text) { return static_cast<int32_t>(text.size()); }
+int32_t length32(std::string_view text) {
+  return static_cast<int32_t>(text.size());
+}
 
 // ICU's UTF-8 stepping macros cast in the C style.
 #pragma GCC diagnostic push
@@ -33,7 +35,8 @@ std::string trimming(std::string_view text, IsTrimmed isTrimmed) {
     int32_t next = begin;
     UChar32 c = 0;
     U8_NEXT(bytes, next, length, c);
-    if (c < 0 || !isTrimmed(c)) break;
+    if (c < 0 || !isTrimmed(c))
+      break;
     begin = next;
   }
   int32_t end = length;
@@ -41,10 +44,12 @@ std::string trimming(std::string_view text, IsTrimmed isTrimmed) {
     int32_t previous = end;
     UChar32 c = 0;
     U8_PREV(bytes, 0, previous, c);
-    if (c < 0 || !isTrimmed(c)) break;
+    if (c < 0 || !isTrimmed(c))
+      break;
     end = previous;
   }
-  return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+  return std::string(
+      text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 #pragma GCC diagnostic pop
 
@@ -83,7 +88,8 @@ icu::UnicodeString caseAndDiacriticKey(std::string_view text, bool turkic) {
   icu::UnicodeString out;
   for (int32_t i = 0; i < folded.length();) {
     const UChar32 c = folded.char32At(i);
-    if (u_charType(c) != U_NON_SPACING_MARK) out.append(c);
+    if (u_charType(c) != U_NON_SPACING_MARK)
+      out.append(c);
     i += U16_LENGTH(c);
   }
   return out;
@@ -100,11 +106,13 @@ icu::BreakIterator& characterBreaks() {
 
 // Whether `needle` occurs in `haystack` with both ends on user-perceived character boundaries.
 bool containsWholeCharacters(const icu::UnicodeString& haystack, const icu::UnicodeString& needle) {
-  if (needle.isEmpty()) return false;
+  if (needle.isEmpty())
+    return false;
   auto& breaks = characterBreaks();
   breaks.setText(haystack);
   for (int32_t at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
-    if (breaks.isBoundary(at) && breaks.isBoundary(at + needle.length())) return true;
+    if (breaks.isBoundary(at) && breaks.isBoundary(at + needle.length()))
+      return true;
   }
   return false;
 }
@@ -115,9 +123,11 @@ icu::Collator* collator(const Locale& locale, icu::Collator::ECollationStrength 
   key += static_cast<char>('0' + static_cast<int>(strength));
   auto it = cache.find(key);
   if (it == cache.end()) {
-    if (cache.size() >= 32) cache.clear();
+    if (cache.size() >= 32)
+      cache.clear();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale(locale.identifier().c_str()), status));
+    std::unique_ptr<icu::Collator> made(
+        icu::Collator::createInstance(icu::Locale(locale.identifier().c_str()), status));
     if (U_FAILURE(status)) {
       made.reset();
     } else {
@@ -133,12 +143,16 @@ icu::Collator* collator(const Locale& locale, icu::Collator::ECollationStrength 
 std::weak_ordering collate(std::string_view a, std::string_view b, const Locale& locale,
                            icu::Collator::ECollationStrength strength) {
   auto* coll = collator(locale, strength);
-  if (coll == nullptr) return a <=> b == 0 ? std::weak_ordering::equivalent : (a < b ? std::weak_ordering::less : std::weak_ordering::greater);
+  if (coll == nullptr)
+    return a <=> b == 0 ? std::weak_ordering::equivalent
+                        : (a < b ? std::weak_ordering::less : std::weak_ordering::greater);
   UErrorCode status = U_ZERO_ERROR;
   const auto result = coll->compareUTF8(icu::StringPiece(a.data(), length32(a)),
                                         icu::StringPiece(b.data(), length32(b)), status);
-  if (result == UCOL_LESS) return std::weak_ordering::less;
-  if (result == UCOL_GREATER) return std::weak_ordering::greater;
+  if (result == UCOL_LESS)
+    return std::weak_ordering::less;
+  if (result == UCOL_GREATER)
+    return std::weak_ordering::greater;
   return std::weak_ordering::equivalent;
 }
 
@@ -176,9 +190,13 @@ std::string uppercased(std::string_view text, const Locale& locale) {
   return toUtf8(value);
 }
 
-std::string normalizedNFC(std::string_view text) { return toUtf8(normalized(nfc(), fromUtf8(text))); }
+std::string normalizedNFC(std::string_view text) {
+  return toUtf8(normalized(nfc(), fromUtf8(text)));
+}
 
-std::string normalizedNFD(std::string_view text) { return toUtf8(normalized(nfd(), fromUtf8(text))); }
+std::string normalizedNFD(std::string_view text) {
+  return toUtf8(normalized(nfd(), fromUtf8(text)));
+}
 
 bool canonicallyEquivalent(std::string_view a, std::string_view b) {
   return a == b || normalized(nfd(), fromUtf8(a)) == normalized(nfd(), fromUtf8(b));
@@ -190,16 +208,20 @@ namespace {
 // returns false.
 template <class Each>
 void forEachGrapheme(std::string_view text, Each each) {
-  if (text.empty()) return;
+  if (text.empty())
+    return;
   UErrorCode status = U_ZERO_ERROR;
   UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  if (U_FAILURE(status)) return;
+  if (U_FAILURE(status))
+    return;
   auto& breaks = characterBreaks();
   breaks.setText(utext, status);
   if (U_SUCCESS(status)) {
     int32_t begin = breaks.first();
-    for (int32_t end = breaks.next(); end != icu::BreakIterator::DONE; begin = end, end = breaks.next()) {
-      if (!each(static_cast<std::size_t>(begin), static_cast<std::size_t>(end))) break;
+    for (int32_t end = breaks.next(); end != icu::BreakIterator::DONE;
+         begin = end, end = breaks.next()) {
+      if (!each(static_cast<std::size_t>(begin), static_cast<std::size_t>(end)))
+        break;
     }
   }
   // The iterator must not keep pointing into text that is about to go away.
@@ -231,7 +253,8 @@ std::string prefixGraphemes(std::string_view text, std::size_t count) {
   std::size_t taken = 0;
   std::size_t length = 0;
   forEachGrapheme(text, [&](std::size_t, std::size_t end) {
-    if (taken == count) return false;
+    if (taken == count)
+      return false;
     ++taken;
     length = end;
     return true;
@@ -244,7 +267,8 @@ std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::stri
   return collate(a, b, locale, icu::Collator::SECONDARY);
 }
 
-std::weak_ordering localizedCaseAndDiacriticInsensitiveCompare(std::string_view a, std::string_view b,
+std::weak_ordering localizedCaseAndDiacriticInsensitiveCompare(std::string_view a,
+                                                               std::string_view b,
                                                                const Locale& locale) {
   return collate(a, b, locale, icu::Collator::PRIMARY);
 }
@@ -271,7 +295,8 @@ bool caseAndDiacriticInsensitiveEquals(std::string_view a, std::string_view b) {
 }
 
 bool caseAndDiacriticInsensitiveContains(std::string_view haystack, std::string_view needle) {
-  return containsWholeCharacters(caseAndDiacriticKey(haystack, false), caseAndDiacriticKey(needle, false));
+  return containsWholeCharacters(caseAndDiacriticKey(haystack, false),
+                                 caseAndDiacriticKey(needle, false));
 }
 
 bool caseInsensitiveEquals(std::string_view a, std::string_view b) {

@@ -39,8 +39,8 @@ std::string prefixGraphemes(std::string_view text, std::size_t count);
 
 // Comparison in a locale's collation order. Case-insensitive keeps accents significant ("e" before
 // "é", "a" and "A" the same); case- and diacritic-insensitive treats "é", "E" and "e" as the same.
-std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b,
-                                                   const Locale& locale = Locale::autoupdatingCurrent());
+std::weak_ordering localizedCaseInsensitiveCompare(
+    std::string_view a, std::string_view b, const Locale& locale = Locale::autoupdatingCurrent());
 std::weak_ordering localizedCaseAndDiacriticInsensitiveCompare(
     std::string_view a, std::string_view b, const Locale& locale = Locale::autoupdatingCurrent());
 // The locale's plain collation order (case and accents break ties).

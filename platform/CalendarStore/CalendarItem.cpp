@@ -241,8 +241,9 @@ std::vector<Occurrence> expand(const EventComponent& master, Date lower, Date to
   return found;
 }
 
-// Components in the text ("BEGIN:" at a line start) and in the tree: libical drops components it
-// does not know (X- components) without reporting an error, so the counts tell.
+// Components in the text ("BEGIN:" at a line start) and those of the tree that libical writes out
+// again: it keeps unknown (X-) components in the tree but never serialises them, and reports no
+// error, so only the counts tell.
 std::size_t componentsInText(const std::string& text) {
   std::size_t count = 0;
   std::size_t at = 0;
@@ -260,7 +261,11 @@ std::size_t componentsInText(const std::string& text) {
 }
 
 std::size_t componentsInTree(icalcomponent* component) {
-  std::size_t count = icalcomponent_isa(component) == ICAL_XROOT_COMPONENT ? 0 : 1;
+  const icalcomponent_kind kind = icalcomponent_isa(component);
+  if (kind == ICAL_X_COMPONENT || kind == ICAL_NO_COMPONENT) {
+    return 0;  // kept in the tree but never written out again
+  }
+  std::size_t count = kind == ICAL_XROOT_COMPONENT ? 0 : 1;
   for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child != nullptr;
        child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
     count += componentsInTree(child);

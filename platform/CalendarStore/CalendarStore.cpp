@@ -730,7 +730,8 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void refreshZone() {
-    std::string identifier = options_.currentTimeZone ? options_.currentTimeZone() : IcalZones::hostZoneIdentifier();
+    std::string identifier = options_.currentTimeZone ? options_.currentTimeZone().identifier()
+                                                      : TimeZone::autoupdatingCurrent().identifier();
     if (identifier == zoneIdentifier_ && current_ != nullptr) {
       return;
     }
@@ -910,8 +911,9 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     std::sort(folders_.begin(), folders_.end(), [](const Folder& a, const Folder& b) {
       const int orderA = a.orderValue.value_or(std::numeric_limits<int>::max());
       const int orderB = b.orderValue.value_or(std::numeric_limits<int>::max());
-      return std::tie(orderA, a.calendar.title, a.calendar.calendarIdentifier) <
-             std::tie(orderB, b.calendar.title, b.calendar.calendarIdentifier);
+      const std::string titleA = Ical::lowercased(a.calendar.title), titleB = Ical::lowercased(b.calendar.title);
+      return std::tie(orderA, titleA, a.calendar.calendarIdentifier) <
+             std::tie(orderB, titleB, b.calendar.calendarIdentifier);
     });
     for (std::size_t index = 0; index < folders_.size(); ++index) {
       folders_[index].calendar.order = static_cast<int>(index);

@@ -13,6 +13,7 @@
 #include <asio/any_io_executor.hpp>
 
 #include "platform/Base/Date.hpp"
+#include "platform/Base/TimeZone.hpp"
 #include "platform/CalendarStore/CalendarAuthorizationStatus.hpp"
 #include "platform/CalendarStore/CalendarSpan.hpp"
 #include "platform/CalendarStore/CalendarStoreError.hpp"
@@ -36,9 +37,9 @@ class CalendarStore {
     std::filesystem::path root;                  // defaultRoot() when empty
     std::vector<std::string> ownerAddresses;     // compared case-insensitively, "mailto:" stripped
     std::set<std::string> readOnlyCalendars;     // folder names
-    // The IANA identifier of the zone that floating times and all-day dates are read in; the
+    // The zone that floating times and all-day dates are read in (the current calendar's); the
     // system's zone when not set. A change of its result re-reads every file.
-    std::function<std::string()> currentTimeZone;
+    std::function<TimeZone()> currentTimeZone;
     std::chrono::milliseconds debounce{300};
     bool watch = true;
     std::filesystem::path historyRoot;           // AppPaths::calendarHistoryDirectory() when empty

@@ -100,16 +100,6 @@ icaltimezone* IcalZones::resolve(std::string_view tzid, icalcomponent* calendar)
   return nullptr;
 }
 
-std::string IcalZones::hostZoneIdentifier() {
-  const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-  icu::UnicodeString id;
-  zone->getID(id);
-  std::string converted;
-  id.toUTF8String(converted);
-  const std::string known = systemIdentifier(converted);
-  return known.empty() ? std::string("UTC") : known;
-}
-
 icalcomponent* IcalZones::compactVTimeZone(std::string_view identifier, double unixSeconds) {
   const std::unique_ptr<icu::VTimeZone> zone(
       icu::VTimeZone::createVTimeZoneByID(icu::UnicodeString::fromUTF8(std::string(identifier))));

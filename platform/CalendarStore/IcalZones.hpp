@@ -27,8 +27,6 @@ class IcalZones {
   icaltimezone* system(std::string_view tzid);
   // The IANA identifier the system knows a TZID by, empty when none.
   static std::string systemIdentifier(std::string_view tzid);
-  // The zone the host is set to.
-  static std::string hostZoneIdentifier();
   // A compact VTIMEZONE for an IANA zone (the rules in force at the given time), or nullptr.
   static icalcomponent* compactVTimeZone(std::string_view identifier, double unixSeconds);
 

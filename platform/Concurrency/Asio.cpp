@@ -21,6 +21,10 @@ namespace detail {
 
 Executor makeStrand(const Executor& executor) { return asio::make_strand(executor); }
 
+void forwardCancellation(ForwardedCancellation& forward, asio::cancellation_type type) {
+  if (!forward.ended) forward.signal.emit(type);
+}
+
 }  // namespace detail
 
 bool isCancellation(const std::exception_ptr& error) noexcept {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The heavy half of the runtime: asio itself and the templates that spawn, hop and group tasks.
-// Include it in .cpp files that define coroutines; headers declare with Async.hpp.
+// Include it in .cpp files that define coroutines; headers declare with Async.hpp. Include it
+// before any Qt header (asio names a member `emit`, which Qt defines as a macro), or build that
+// file with QT_NO_KEYWORDS.
 //
 // Raw asio::co_spawn / asio::post lose the task context (dependency values); use spawn, runOn,
 // MainActor::run and Actor::onActor instead. asio::detached is never used: it swallows errors.
@@ -165,6 +167,10 @@ struct ForwardedCancellation {
   bool ended = false;  // touched only on the child's executor
 };
 
+// Emits on the child's executor unless the child has ended. Out of line: Qt's `emit` macro would
+// break the member call in a header that Qt code includes.
+void forwardCancellation(ForwardedCancellation& forward, asio::cancellation_type type);
+
 struct MarkEnded {
   ForwardedCancellation* forward;
   ~MarkEnded() { forward->ended = true; }
@@ -223,9 +229,7 @@ template <class T>
   auto slot = cancellation.slot();
   if (slot.is_connected()) {
     slot.assign([forward, serial](asio::cancellation_type type) {
-      asio::post(serial, [forward, type] {
-        if (!forward->ended) forward->signal.emit(type);
-      });
+      asio::post(serial, [forward, type] { detail::forwardCancellation(*forward, type); });
     });
   }
   struct ClearSlot {
@@ -275,9 +279,14 @@ auto spawn(Executor executor, Op op) {
   auto state = std::make_shared<detail::TaskState<T>>(detail::makeStrand(unwrapExecutor(executor)));
   TaskHandle<T> handle{state};
   auto body = detail::taskBody<T>(state, std::move(async));
-  auto& signal = detail::signalOf(*state);
-  asio::co_spawn(TaskExecutor{state->strand(), state->context()}, std::move(body),
-                 asio::bind_cancellation_slot(signal.slot(), detail::TaskFinished{state}));
+  // Started from a posted handler: co_spawn's own start dispatches, which runs inline when the
+  // caller is on a pool thread (or inside the test loop), and spawn must never run the body inline.
+  // The cancellation slot is then also wired on the task's strand, where it is emitted.
+  asio::post(state->strand(), [state, body = std::move(body)]() mutable {
+    auto& signal = detail::signalOf(*state);
+    asio::co_spawn(TaskExecutor{state->strand(), state->context()}, std::move(body),
+                   asio::bind_cancellation_slot(signal.slot(), detail::TaskFinished{state}));
+  });
   return handle;
 }
 

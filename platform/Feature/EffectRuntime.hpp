@@ -136,7 +136,13 @@ class EffectRuntime : public std::enable_shared_from_this<EffectRuntime<Action>>
           if constexpr (std::is_same_v<T, typename E::None>) {
             done();
           } else if constexpr (std::is_same_v<T, typename E::SendOp>) {
-            deliver_(std::move(op.action), op.animation);
+            try {
+              deliver_(std::move(op.action), op.animation);
+            } catch (...) {  // a reducer that threw while processing it
+              if (onError_) {
+                onError_(*origin, std::current_exception());
+              }
+            }
             done();
           } else if constexpr (std::is_same_v<T, typename E::RunOp>) {
             auto body = op.body;

@@ -86,7 +86,14 @@ class TestStore final : private StoreProbe<typename F::State, typename F::Action
                            describe(action), describeReceived()));
       received_.clear();
     }
-    core_->send(std::move(action), std::nullopt);
+    try {
+      core_->send(std::move(action), std::nullopt);
+    } catch (const UnimplementedDependency&) {
+      // Reported where it was read; go on from the state the reducer left.
+      sent_.reset();
+      lastAsserted_.emplace(snapshot(core_->state()));
+      return;
+    }
     if (!sent_) {
       fail(at, "the store did not process the sent action");
       return;

@@ -59,8 +59,9 @@ struct TestResponse {
 // An HTTP server for tests on 127.0.0.1 with a port the system picks, optionally over TLS with a
 // certificate made for this server alone (for 127.0.0.1 and "localhost"); a client trusts it by
 // being given certificatePEM(). Each test sets its routes; requests without one get 404. Every
-// request is recorded. Routes may be changed while the server runs. Stopping (or destroying) the
-// server ends delayed and stalled replies.
+// request is recorded. Routes may be changed while the server runs; handlers run on the server's
+// own threads. Stopping (or destroying) the server ends delayed and stalled replies. Destroy the
+// clients first: a client's idle keep-alive connection holds the server's stop for a moment.
 class HttpTestServer {
  public:
   enum class Transport { http, https };

@@ -1,11 +1,11 @@
 #include "platform/Shared/SharedStorage.hpp"
 
 #include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include <exception>
 
 #include "platform/Base/AtomicFile.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Platform::detail {
 
@@ -19,8 +19,8 @@ std::string prettyText(const Json& json) { return json.dump(2, ' ', false, Json:
 }  // namespace
 
 void logSharedStateError(std::string_view message, const std::string& privateDetail) {
-  spdlog::error("[SharedState] {}: {}", message, "<private>");
-  static_cast<void>(privateDetail);
+  static const Logger logger("SharedState");
+  logger.error("{}: {}", pub(message), priv(privateDetail));
 }
 
 // ---- file keys

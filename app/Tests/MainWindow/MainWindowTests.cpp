@@ -1,8 +1,8 @@
-#include "app/Sources/MainWindow/MainWindow.hpp"
-
 #include <gmock/gmock.h>
 
 #include <QApplication>
+
+#include "app/Sources/MainWindow/MainWindow.hpp"
 
 namespace Vorna {
 namespace {

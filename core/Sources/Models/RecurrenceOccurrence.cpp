@@ -25,6 +25,15 @@ std::optional<Date> adding(const Calendar& calendar, Component unit, std::int64_
   return calendar.dateByAdding(unit, *amount, date);
 }
 
+// Whole days or weeks after a day start: the start of that day, also when the first day began
+// late because a daylight-saving change skipped its midnight.
+std::optional<Date> dayStartAfter(const Calendar& calendar, Component unit, std::int64_t value,
+                                  Date from) {
+  const auto date = adding(calendar, unit, value, from);
+  if (!date) return std::nullopt;
+  return calendar.startOfDay(*date);
+}
+
 Date startOf(const Calendar& calendar, Component unit, Date date) {
   if (const auto interval = calendar.dateInterval(unit, date)) return interval->start;
   return calendar.startOfDay(date);
@@ -84,7 +93,7 @@ std::optional<Date> nthWeekdayOfMonth(const Calendar& calendar, Date dateInMonth
 std::optional<Date> weeklyOccurrence(const Recurrence& rule, Date from, Date anchor,
                                      const Calendar& calendar) {
   const std::int64_t interval = rule.interval();
-  if (rule.weeklyDays.empty()) return adding(calendar, Component::weekOfYear, interval, from);
+  if (rule.weeklyDays.empty()) return dayStartAfter(calendar, Component::weekOfYear, interval, from);
 
   const Date anchorWeek = startOf(calendar, Component::weekOfYear, anchor);
   const Date first = calendar.dateByAdding(Component::day, 1, from).value_or(from);
@@ -93,9 +102,8 @@ std::optional<Date> weeklyOccurrence(const Recurrence& rule, Date from, Date anc
   // one.
   const long double window = 168.0L * static_cast<long double>(interval);
   Date candidate = first;
+  long double examined = 0;  // days from `first` to `candidate`
   for (int guard = 0; guard < 64; ++guard) {
-    const long double examined =
-        static_cast<long double>(unitsBetween(calendar, Component::day, first, candidate));
     if (examined >= window) return std::nullopt;
     const Date week = startOf(calendar, Component::weekOfYear, candidate);
     const std::int64_t n = unitsBetween(calendar, Component::weekOfYear, anchorWeek, week);
@@ -105,29 +113,28 @@ std::optional<Date> weeklyOccurrence(const Recurrence& rule, Date from, Date anc
     } else if (n % interval != 0) {
       skip = interval - n % interval;
     }
-    if (skip > 0) {
-      const auto next = adding(calendar, Component::weekOfYear, skip, week);
-      if (!next || *next <= candidate) return std::nullopt;
-      candidate = *next;
-      continue;
-    }
-    // A qualifying week: the days from the candidate to the week's end, one by one.
-    const auto nextWeek = calendar.dateByAdding(Component::weekOfYear, 1, week);
-    Date day = candidate;
-    for (int step = 0; step < 7; ++step) {
-      if (nextWeek && day >= *nextWeek) break;
-      if (static_cast<long double>(unitsBetween(calendar, Component::day, first, day)) >= window) {
-        return std::nullopt;
+    if (skip == 0) {
+      // A qualifying week: the days from the candidate to the week's end, one by one.
+      const auto nextWeek = calendar.dateByAdding(Component::weekOfYear, 1, week);
+      int weekday = calendar.component(Component::weekday, candidate);
+      Date day = candidate;
+      for (int step = 0; step < 7; ++step) {
+        if ((nextWeek && day >= *nextWeek) || examined >= window) break;
+        const auto value = weekdayFromCalendarWeekday(weekday);
+        if (value && rule.weeklyDays.contains(*value)) return calendar.startOfDay(day);
+        const auto following = calendar.dateByAdding(Component::day, 1, day);
+        if (!following) return std::nullopt;
+        day = *following;
+        weekday = weekday % 7 + 1;
+        examined += 1;
       }
-      const auto weekday = weekdayFromCalendarWeekday(calendar.component(Component::weekday, day));
-      if (weekday && rule.weeklyDays.contains(*weekday)) return calendar.startOfDay(day);
-      const auto following = calendar.dateByAdding(Component::day, 1, day);
-      if (!following) return std::nullopt;
-      day = *following;
+      if (examined >= window) return std::nullopt;
+      skip = interval;
     }
     // On to the next qualifying week.
-    const auto next = adding(calendar, Component::weekOfYear, interval, week);
+    const auto next = adding(calendar, Component::weekOfYear, skip, week);
     if (!next || *next <= candidate) return std::nullopt;
+    examined += static_cast<long double>(unitsBetween(calendar, Component::day, candidate, *next));
     candidate = *next;
   }
   return std::nullopt;
@@ -172,12 +179,16 @@ std::optional<Date> monthlyOccurrence(const Recurrence& rule, Date from, Date an
                                       const Calendar& calendar) {
   const Date anchorMonth = startOf(calendar, Component::month, anchor);
   Date cursor = startOf(calendar, Component::month, from);
+  // Each step moves the cursor by one month, so the count from the anchor moves by one too.
+  std::int64_t n = unitsBetween(calendar, Component::month, anchorMonth, cursor);
   for (int step = 0; step < 240; ++step) {
-    const std::int64_t n = unitsBetween(calendar, Component::month, anchorMonth, cursor);
     if (n >= 0 && n % rule.interval() == 0) {
       if (const auto date = monthCandidate(rule, cursor, from, calendar)) return date;
     }
-    cursor = calendar.dateByAdding(Component::month, 1, cursor).value_or(cursor);
+    if (const auto next = calendar.dateByAdding(Component::month, 1, cursor)) {
+      cursor = *next;
+      ++n;
+    }
   }
   return std::nullopt;
 }
@@ -214,12 +225,15 @@ std::optional<Date> yearlyOccurrence(const Recurrence& rule, Date from, Date anc
                                      const Calendar& calendar) {
   const Date anchorYear = startOf(calendar, Component::year, anchor);
   Date cursor = startOf(calendar, Component::year, from);
+  std::int64_t n = unitsBetween(calendar, Component::year, anchorYear, cursor);
   for (int step = 0; step < 80; ++step) {
-    const std::int64_t n = unitsBetween(calendar, Component::year, anchorYear, cursor);
     if (n >= 0 && n % rule.interval() == 0) {
       if (const auto date = yearCandidate(rule, cursor, from, calendar)) return date;
     }
-    cursor = calendar.dateByAdding(Component::year, 1, cursor).value_or(cursor);
+    if (const auto next = calendar.dateByAdding(Component::year, 1, cursor)) {
+      cursor = *next;
+      ++n;
+    }
   }
   return std::nullopt;
 }
@@ -231,7 +245,7 @@ std::optional<Date> Recurrence::nextOccurrence(Date date, Date anchor,
   const Date from = calendar.startOfDay(date);
   switch (frequency) {
     case Frequency::daily:
-      return adding(calendar, Component::day, interval_, from);
+      return dayStartAfter(calendar, Component::day, interval_, from);
     case Frequency::weekly:
       return weeklyOccurrence(*this, from, anchor, calendar);
     case Frequency::monthly:

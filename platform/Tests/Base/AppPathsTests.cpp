@@ -1,11 +1,11 @@
-#include "platform/Base/AppPaths.hpp"
-
 #include <gmock/gmock.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Base/AppPaths.hpp"
 
 namespace Platform {
 namespace {
@@ -41,7 +41,8 @@ class Environment {
 };
 
 TEST(AppPaths, VornaHomeHoldsEverything) {
-  const Environment env{{"VORNA_HOME", "/tmp/vh"}, {"XDG_DATA_HOME", "/x/data"}, {"VORNA_CALENDARS", nullptr}};
+  const Environment env{
+      {"VORNA_HOME", "/tmp/vh"}, {"XDG_DATA_HOME", "/x/data"}, {"VORNA_CALENDARS", nullptr}};
   EXPECT_EQ(AppPaths::dataDirectory(), "/tmp/vh");
   EXPECT_EQ(AppPaths::cacheDirectory(), "/tmp/vh/cache");
   EXPECT_EQ(AppPaths::logDirectory(), "/tmp/vh/log");
@@ -69,8 +70,8 @@ TEST(AppPaths, WithoutVornaHomeTheXDGFoldersDecide) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expectedData);
-    const Environment env{{"VORNA_HOME", nullptr},   {"HOME", "/home/u"},
-                          {"XDG_DATA_HOME", c.data}, {"XDG_CACHE_HOME", c.cache},
+    const Environment env{{"VORNA_HOME", nullptr},     {"HOME", "/home/u"},
+                          {"XDG_DATA_HOME", c.data},   {"XDG_CACHE_HOME", c.cache},
                           {"XDG_STATE_HOME", c.state}, {"VORNA_CALENDARS", nullptr}};
     EXPECT_EQ(AppPaths::dataDirectory(), c.expectedData);
     EXPECT_EQ(AppPaths::cacheDirectory(), c.expectedCache);

@@ -1,11 +1,10 @@
-#include "platform/Base/AtomicFile.hpp"
-
 #include <gmock/gmock.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "platform/Base/AtomicFile.hpp"
 
 namespace Platform {
 namespace {
@@ -22,7 +21,8 @@ class AtomicFileTest : public testing::Test {
   // Everything in the folder, so that a temporary left behind shows.
   std::vector<std::string> entries(const fs::path& folder) const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -46,7 +46,8 @@ TEST_F(AtomicFileTest, NewFilesArePrivateAndMissingFoldersAreMade) {
   const auto path = folder_ / "a" / "b" / "new.json";
   writeFileAtomically(path, "");
   EXPECT_EQ(readFileIfExists(path), "");
-  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(AtomicFileTest, AFailedWriteKeepsTheOldFileAndLeavesNothingBehind) {

@@ -1,10 +1,10 @@
-#include "platform/Base/Calendar.hpp"
-
 #include <gmock/gmock.h>
 
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "platform/Base/Calendar.hpp"
 #include "platform/Tests/Base/DateTestSupport.hpp"
 
 namespace Platform {
@@ -25,10 +25,10 @@ TEST(Calendar, StartOfDayIsTheFirstInstantOfTheDayAlsoWhenMidnightIsSkippedOrRep
     Date expectedStart;
   };
   const Case cases[] = {
-      {"Europe/Berlin", utc(2024, 3, 31, 12), utc(2024, 3, 30, 23)},     // CET midnight
-      {"Europe/Berlin", utc(2024, 10, 27, 12), utc(2024, 10, 26, 22)},   // CEST midnight
-      {"America/New_York", utc(2024, 3, 10, 12), utc(2024, 3, 10, 5)},   // EST midnight
-      {"America/New_York", utc(2024, 11, 3, 12), utc(2024, 11, 3, 4)},   // EDT midnight
+      {"Europe/Berlin", utc(2024, 3, 31, 12), utc(2024, 3, 30, 23)},    // CET midnight
+      {"Europe/Berlin", utc(2024, 10, 27, 12), utc(2024, 10, 26, 22)},  // CEST midnight
+      {"America/New_York", utc(2024, 3, 10, 12), utc(2024, 3, 10, 5)},  // EST midnight
+      {"America/New_York", utc(2024, 11, 3, 12), utc(2024, 11, 3, 4)},  // EDT midnight
       // Clocks jump from 24:00 to 01:00: the day begins at 01:00 -03.
       {"America/Santiago", utc(2024, 9, 8, 15), utc(2024, 9, 8, 4)},
       // Clocks fall back from 01:00 to 00:00: the day begins at the first midnight.
@@ -62,7 +62,8 @@ TEST(Calendar, DaysAcrossDaylightSavingChangesAreCalendarDaysOf23Or25Hours) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
     const auto calendar = calendarIn(c.zone);
-    const auto day = calendar.dateInterval(Component::day, c.dayStart.addingTimeInterval(3600 * 12));
+    const auto day =
+        calendar.dateInterval(Component::day, c.dayStart.addingTimeInterval(3600 * 12));
     ASSERT_TRUE(day);
     EXPECT_EQ(day->start, c.dayStart);
     EXPECT_DOUBLE_EQ(day->duration / 3600, c.hours);
@@ -116,9 +117,12 @@ TEST(Calendar, MonthArithmeticPinsMonthEndsAndKnowsLeapYears) {
   monthAndDay.month = 1;
   monthAndDay.day = 1;
   EXPECT_EQ(calendar.dateByAdding(monthAndDay, utc(2024, 1, 31)), utc(2024, 3, 1));
-  EXPECT_EQ(calendar.range(Component::day, Component::month, utc(2024, 2, 10)), (Calendar::Range{1, 30}));
-  EXPECT_EQ(calendar.range(Component::day, Component::month, utc(2023, 2, 10)), (Calendar::Range{1, 29}));
-  EXPECT_EQ(calendar.range(Component::day, Component::month, utc(2023, 4, 10)), (Calendar::Range{1, 31}));
+  EXPECT_EQ(calendar.range(Component::day, Component::month, utc(2024, 2, 10)),
+            (Calendar::Range{1, 30}));
+  EXPECT_EQ(calendar.range(Component::day, Component::month, utc(2023, 2, 10)),
+            (Calendar::Range{1, 29}));
+  EXPECT_EQ(calendar.range(Component::day, Component::month, utc(2023, 4, 10)),
+            (Calendar::Range{1, 31}));
   EXPECT_EQ(calendar.range(Component::day, Component::year, utc(2024, 4, 10))->count(), 366);
   EXPECT_EQ(calendar.range(Component::day, Component::year, utc(1900, 4, 10))->count(), 365);
   EXPECT_EQ(calendar.range(Component::day, Component::year, utc(2000, 4, 10))->count(), 366);
@@ -158,14 +162,41 @@ TEST(Calendar, DifferencesAreTruncatedTowardZeroLargestUnitFirst) {
       {utc(2024, 1, 31), utc(2024, 2, 28), {Component::month, Component::day}, parts({}, 0, 28)},
       {utc(2024, 1, 31), utc(2024, 3, 1), {Component::month, Component::day}, parts({}, 1, 1)},
       {utc(2020, 2, 29), utc(2024, 2, 28), {Component::year}, parts(3, {}, {})},
-      {utc(2020, 2, 29), utc(2024, 2, 29), {Component::year, Component::month, Component::day},
+      {utc(2020, 2, 29),
+       utc(2024, 2, 29),
+       {Component::year, Component::month, Component::day},
        parts(4, 0, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from.timeIntervalSinceReferenceDate());
     EXPECT_EQ(calendar.dateComponents(c.units, c.from, c.to), c.expected);
   }
-  EXPECT_EQ(calendar.dateComponents({Component::weekOfYear}, utc(2024, 1, 1), utc(2024, 1, 21)).weekOfYear, 2);
+  EXPECT_EQ(calendar.dateComponents({Component::weekOfYear}, utc(2024, 1, 1), utc(2024, 1, 21))
+                .weekOfYear,
+            2);
+}
+
+TEST(Calendar, DayAndWeekCountsAgreeWithSteppingTheCalendar) {
+  // Days and weeks alone are counted on the wall clock; with an hour asked as well, ICU steps the
+  // calendar. Both must agree around the changes, on either side of them, both ways.
+  for (const char* zone : {"Europe/Berlin", "America/New_York", "America/Santiago"}) {
+    SCOPED_TRACE(zone);
+    const auto calendar = calendarIn(zone);
+    for (const auto anchor :
+         {utc(2024, 3, 9, 23), utc(2024, 3, 10, 6, 30), utc(2024, 9, 7, 4, 45)}) {
+      for (int step = -150; step < 250; ++step) {
+        const auto other = anchor.addingTimeInterval(step * 13 * 3600.0 + 0.25);
+        for (const auto& [from, to] : {std::pair{anchor, other}, std::pair{other, anchor}}) {
+          const auto fast =
+              calendar.dateComponents({Component::weekOfYear, Component::day}, from, to);
+          const auto stepped = calendar.dateComponents(
+              {Component::weekOfYear, Component::day, Component::hour}, from, to);
+          ASSERT_EQ(fast.weekOfYear, stepped.weekOfYear) << step;
+          ASSERT_EQ(fast.day, stepped.day) << step;
+        }
+      }
+    }
+  }
 }
 
 TEST(Calendar, ComponentsOfADateAreTheWallClockOfItsZone) {
@@ -193,12 +224,9 @@ TEST(Calendar, ComposingIsLenient) {
     Date expected;
   };
   const Case cases[] = {
-      {2023, 2, 29, 0, utc(2023, 3, 1)},
-      {2024, 2, 31, 0, utc(2024, 3, 2)},
-      {2024, 4, 31, 0, utc(2024, 5, 1)},
-      {2024, 13, 1, 0, utc(2025, 1, 1)},
-      {2024, 0, 1, 0, utc(2023, 12, 1)},
-      {2024, 1, 0, 0, utc(2023, 12, 31)},
+      {2023, 2, 29, 0, utc(2023, 3, 1)}, {2024, 2, 31, 0, utc(2024, 3, 2)},
+      {2024, 4, 31, 0, utc(2024, 5, 1)}, {2024, 13, 1, 0, utc(2025, 1, 1)},
+      {2024, 0, 1, 0, utc(2023, 12, 1)}, {2024, 1, 0, 0, utc(2023, 12, 31)},
       {2024, 1, 1, 24, utc(2024, 1, 2)},
   };
   for (const auto& c : cases) {
@@ -235,17 +263,16 @@ TEST(Calendar, WeeksStartOnTheFirstWeekday) {
     Date expectedStart;  // of the week holding Wednesday 13 March 2024
   };
   const Case cases[] = {
-      {"en_US", {}, 1, utc(2024, 3, 10)},
-      {"de_DE", {}, 2, utc(2024, 3, 11)},
-      {"en_US", 2, 2, utc(2024, 3, 11)},
-      {"de_DE", 1, 1, utc(2024, 3, 10)},
+      {"en_US", {}, 1, utc(2024, 3, 10)}, {"de_DE", {}, 2, utc(2024, 3, 11)},
+      {"en_US", 2, 2, utc(2024, 3, 11)},  {"de_DE", 1, 1, utc(2024, 3, 10)},
       {"en_US", 4, 4, utc(2024, 3, 13)},  // a week from Wednesday holds its Wednesday first
       {"en_US", 9, 2, utc(2024, 3, 11)},  // out of range wraps around
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);
     auto calendar = calendarIn("UTC", c.locale);
-    if (c.firstWeekday) calendar.setFirstWeekday(*c.firstWeekday);
+    if (c.firstWeekday)
+      calendar.setFirstWeekday(*c.firstWeekday);
     EXPECT_EQ(calendar.firstWeekday(), c.expectedFirstWeekday);
     const auto week = calendar.dateInterval(Component::weekOfYear, utc(2024, 3, 13, 15));
     ASSERT_TRUE(week);
@@ -258,8 +285,10 @@ TEST(Calendar, WeeksStartOnTheFirstWeekday) {
   // A Sunday belongs to the week before in a Monday-first calendar.
   auto mondayFirst = calendarIn("UTC");
   mondayFirst.setFirstWeekday(2);
-  EXPECT_EQ(mondayFirst.dateInterval(Component::weekOfYear, utc(2024, 3, 17))->start, utc(2024, 3, 11));
-  EXPECT_EQ(calendarIn("UTC").dateInterval(Component::weekOfYear, utc(2024, 3, 17))->start, utc(2024, 3, 17));
+  EXPECT_EQ(mondayFirst.dateInterval(Component::weekOfYear, utc(2024, 3, 17))->start,
+            utc(2024, 3, 11));
+  EXPECT_EQ(calendarIn("UTC").dateInterval(Component::weekOfYear, utc(2024, 3, 17))->start,
+            utc(2024, 3, 17));
   EXPECT_EQ(mondayFirst.ordinality(Component::weekday, Component::weekOfYear, utc(2024, 3, 17)), 7);
 }
 
@@ -316,7 +345,7 @@ TEST(Calendar, SettingATimeOfDayTakesTheNextExistingTimeAndTheFirstOfTwo) {
   };
   const Case cases[] = {
       {utc(2024, 6, 1, 12), 9, 0, utc(2024, 6, 1, 7)},
-      {utc(2024, 3, 31, 12), 2, 30, utc(2024, 3, 31, 1)},     // skipped: 03:00 CEST
+      {utc(2024, 3, 31, 12), 2, 30, utc(2024, 3, 31, 1)},        // skipped: 03:00 CEST
       {utc(2024, 10, 27, 12), 2, 30, utc(2024, 10, 27, 0, 30)},  // repeated: the first
   };
   for (const auto& c : cases) {
@@ -327,8 +356,8 @@ TEST(Calendar, SettingATimeOfDayTakesTheNextExistingTimeAndTheFirstOfTwo) {
 
 TEST(Calendar, NextDateMatchingComponents) {
   const auto& calendar = Calendar::gregorianUTC();
-  const auto matching = [](std::optional<int> weekday, std::optional<int> hour, std::optional<int> minute,
-                           std::optional<int> second) {
+  const auto matching = [](std::optional<int> weekday, std::optional<int> hour,
+                           std::optional<int> minute, std::optional<int> second) {
     DateComponents out;
     out.weekday = weekday;
     out.hour = hour;
@@ -344,12 +373,20 @@ TEST(Calendar, NextDateMatchingComponents) {
   EXPECT_EQ(calendar.nextDate(start, matching({}, {}, {}, 0)), utc(2024, 3, 13, 10, 16));
   EXPECT_EQ(calendar.nextDate(start, matching({}, {}, 0, {})), utc(2024, 3, 13, 11));
   EXPECT_EQ(calendar.nextDate(utc(2024, 3, 13, 9), matching({}, 9, {}, {})), utc(2024, 3, 14, 9));
-  EXPECT_EQ(calendar.dateBySetting(Component::second, 0, utc(2024, 1, 1, 5, 6)), utc(2024, 1, 1, 5, 6));
+  EXPECT_EQ(calendar.dateBySetting(Component::second, 0, utc(2024, 1, 1, 5, 6)),
+            utc(2024, 1, 1, 5, 6));
   EXPECT_EQ(calendar.dateBySetting(Component::second, 0, start), utc(2024, 3, 13, 10, 16));
   DateComponents leapDay;
   leapDay.month = 2;
   leapDay.day = 29;
   EXPECT_EQ(calendar.nextDate(utc(2024, 3, 1), leapDay), utc(2028, 2, 29));
+  DateComponents secondTuesday;
+  secondTuesday.weekday = 3;
+  secondTuesday.weekdayOrdinal = 2;
+  EXPECT_EQ(calendar.nextDate(start, secondTuesday), utc(2024, 4, 9));
+  DateComponents unsupported;
+  unsupported.weekOfYear = 3;
+  EXPECT_FALSE(calendar.nextDate(start, unsupported));
   // 09:00 that a change skips gives the next existing time.
   const auto newYork = calendarIn("America/New_York");
   EXPECT_EQ(newYork.nextDate(utc(2024, 3, 9, 12), matching({}, 2, 30, {})), utc(2024, 3, 10, 7));
@@ -376,11 +413,13 @@ TEST(Calendar, CalendarsOnOtherThreadsDoNotShareState) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 500; ++i) {
         const auto day = berlin.dateByAdding(Component::day, i, utc(2024, 1, 1, 11));
-        if (!day || berlin.component(Component::hour, *day) != 12) ++failures[static_cast<std::size_t>(t)];
+        if (!day || berlin.component(Component::hour, *day) != 12)
+          ++failures[static_cast<std::size_t>(t)];
       }
     });
   }
-  for (auto& thread : threads) thread.join();
+  for (auto& thread : threads)
+    thread.join();
   EXPECT_THAT(failures, testing::Each(0));
 }
 
@@ -397,8 +436,9 @@ TEST(Calendar, EqualityComparesZoneLocaleAndWeekSettings) {
 
 TEST(Calendar, SymbolsStartWithSundayAndJanuary) {
   const auto german = calendarIn("UTC", "de_DE");
-  EXPECT_THAT(german.weekdaySymbols(), testing::ElementsAre("Sonntag", "Montag", "Dienstag", "Mittwoch",
-                                                            "Donnerstag", "Freitag", "Samstag"));
+  EXPECT_THAT(german.weekdaySymbols(),
+              testing::ElementsAre("Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag",
+                                   "Freitag", "Samstag"));
   EXPECT_EQ(calendarIn("UTC").shortStandaloneWeekdaySymbols().front(), "Sun");
   EXPECT_EQ(calendarIn("UTC").monthSymbols().at(2), "March");
   EXPECT_EQ(calendarIn("UTC").amSymbol(), "AM");

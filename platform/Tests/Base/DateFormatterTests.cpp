@@ -1,8 +1,7 @@
-#include "platform/Base/DateFormatter.hpp"
-
 #include <gmock/gmock.h>
 
 #include "platform/Base/Calendar.hpp"
+#include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/ISO8601DateFormatter.hpp"
 #include "platform/Base/NumberFormatter.hpp"
 #include "platform/Tests/Base/DateTestSupport.hpp"
@@ -12,7 +11,9 @@ namespace {
 
 using Testing::utc;
 
-TimeZone zone(const char* identifier) { return *TimeZone::fromIdentifier(identifier); }
+TimeZone zone(const char* identifier) {
+  return *TimeZone::fromIdentifier(identifier);
+}
 
 TEST(DateFormatter, RuleDatesInUTCWhateverTheLocale) {
   for (const char* locale : {"en_US_POSIX", "ar_EG", "th_TH", "de_DE"}) {
@@ -35,15 +36,15 @@ TEST(DateFormatter, ParsingByPatternIsStrict) {
   };
   const Case cases[] = {
       {"20240229T235959Z", utc(2024, 2, 29, 23, 59, 59)},
-      {"20240301", std::nullopt},            // no time part
-      {"20240301T100000", std::nullopt},     // no Z
-      {"20240301T100000Z ", std::nullopt},   // trailing text
-      {" 20240301T100000Z", std::nullopt},   // leading text
-      {"20230229T100000Z", std::nullopt},    // no such day
-      {"20241301T100000Z", std::nullopt},    // month 13
-      {"20240301T250000Z", std::nullopt},    // hour 25
+      {"20240301", std::nullopt},           // no time part
+      {"20240301T100000", std::nullopt},    // no Z
+      {"20240301T100000Z ", std::nullopt},  // trailing text
+      {" 20240301T100000Z", std::nullopt},  // leading text
+      {"20230229T100000Z", std::nullopt},   // no such day
+      {"20241301T100000Z", std::nullopt},   // month 13
+      {"20240301T250000Z", std::nullopt},   // hour 25
       {"", std::nullopt},
-      {"20240301T100000X", std::nullopt},    // another closing literal
+      {"20240301T100000X", std::nullopt},  // another closing literal
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -145,7 +146,8 @@ TEST(ISO8601DateFormatter, WritesWholeSecondsInUTCAndReadsStrictly) {
   EXPECT_EQ(plain.string(utc(2026, 12, 15, 8).addingTimeInterval(0.999)), "2026-12-15T08:00:00Z");
   EXPECT_EQ(plain.string(Date::fromTimeIntervalSince1970(-0.5)), "1969-12-31T23:59:59Z");
   const ISO8601DateFormatter fractional(true);
-  EXPECT_EQ(fractional.string(utc(2024, 3, 1).addingTimeInterval(0.1 + 0.2)), "2024-03-01T00:00:00.300Z");
+  EXPECT_EQ(fractional.string(utc(2024, 3, 1).addingTimeInterval(0.1 + 0.2)),
+            "2024-03-01T00:00:00.300Z");
   ISO8601DateFormatter berlin;
   berlin.setSecondsFromGMT(3600);
   EXPECT_EQ(berlin.string(utc(2024, 3, 1)), "2024-03-01T01:00:00+01:00");
@@ -182,16 +184,19 @@ TEST(NumberFormatter, OrdinalsInTheLocale) {
     const char* expected;
   };
   const Case cases[] = {
-      {1, "en_US", "1st"},   {2, "en_US", "2nd"},   {3, "en_US", "3rd"},   {4, "en_US", "4th"},
-      {11, "en_US", "11th"}, {12, "en_US", "12th"}, {13, "en_US", "13th"}, {21, "en_US", "21st"},
-      {22, "en_US", "22nd"}, {101, "en_US", "101st"}, {1, "de_DE", "1."},  {-3, "en_US", "−3rd"},
+      {1, "en_US", "1st"},   {2, "en_US", "2nd"},     {3, "en_US", "3rd"},   {4, "en_US", "4th"},
+      {11, "en_US", "11th"}, {12, "en_US", "12th"},   {13, "en_US", "13th"}, {21, "en_US", "21st"},
+      {22, "en_US", "22nd"}, {101, "en_US", "101st"}, {1, "de_DE", "1."},    {-3, "en_US", "−3rd"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(NumberFormatter(NumberFormatter::Style::ordinal, Locale(c.locale)).string(c.number), c.expected);
+    EXPECT_EQ(NumberFormatter(NumberFormatter::Style::ordinal, Locale(c.locale)).string(c.number),
+              c.expected);
   }
-  EXPECT_EQ(NumberFormatter(NumberFormatter::Style::decimal, Locale("en_US")).string(1234567), "1,234,567");
-  EXPECT_EQ(NumberFormatter(NumberFormatter::Style::none, Locale("en_US")).string(1234567), "1234567");
+  EXPECT_EQ(NumberFormatter(NumberFormatter::Style::decimal, Locale("en_US")).string(1234567),
+            "1,234,567");
+  EXPECT_EQ(NumberFormatter(NumberFormatter::Style::none, Locale("en_US")).string(1234567),
+            "1234567");
 }
 
 }  // namespace

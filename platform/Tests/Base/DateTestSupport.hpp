@@ -14,10 +14,18 @@ inline void PrintTo(Date date, std::ostream* out) {
 }
 
 inline void PrintTo(const DateComponents& parts, std::ostream* out) {
-  static constexpr const char* names[] = {"era",        "year",          "month",
-                                          "day",        "hour",          "minute",
-                                          "second",     "nanosecond",    "weekday",
-                                          "weekdayOrdinal", "weekOfYear", "weekOfMonth",
+  static constexpr const char* names[] = {"era",
+                                          "year",
+                                          "month",
+                                          "day",
+                                          "hour",
+                                          "minute",
+                                          "second",
+                                          "nanosecond",
+                                          "weekday",
+                                          "weekdayOrdinal",
+                                          "weekOfYear",
+                                          "weekOfMonth",
                                           "yearForWeekOfYear"};
   *out << "{";
   for (int i = 0; i <= static_cast<int>(CalendarComponent::yearForWeekOfYear); ++i) {

@@ -1,10 +1,9 @@
-#include "platform/Base/Date.hpp"
-
 #include <gmock/gmock.h>
 
 #include <chrono>
 #include <unordered_set>
 
+#include "platform/Base/Date.hpp"
 #include "platform/Base/DateInterval.hpp"
 
 namespace Platform {
@@ -28,7 +27,8 @@ TEST(Date, ConvertsToAndFromUnixTimeAndComparesExactly) {
 }
 
 TEST(Date, NowIsTheSystemClock) {
-  const double system = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double system =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_NEAR(Date::now().timeIntervalSince1970(), system, 5.0);
 }
 

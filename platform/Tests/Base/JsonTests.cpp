@@ -1,9 +1,9 @@
-#include "platform/Base/Json.hpp"
-
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <limits>
+
+#include "platform/Base/Json.hpp"
 
 namespace Platform {
 namespace {
@@ -52,10 +52,12 @@ TEST(Json, EachFailureNamesItsKeyAndKind) {
       {R"({"name": "P"})", Kind::missing, "tasks"},
       {R"({"name": "P", "tasks": {}})", Kind::wrongType, "tasks"},
       {R"({"name": "P", "tasks": [{"title": "a"}, {}]})", Kind::missing, "tasks[1].title"},
-      {R"({"name": "P", "tasks": [{"title": "a"}, {"title": false}]})", Kind::wrongType, "tasks[1].title"},
+      {R"({"name": "P", "tasks": [{"title": "a"}, {"title": false}]})", Kind::wrongType,
+       "tasks[1].title"},
       {R"({"name": "P", "tasks": [null]})", Kind::null, "tasks[0]"},
       {R"({"name": "P", "tasks": [3]})", Kind::wrongType, "tasks[0]"},
-      {R"({"name": "P", "tasks": [{"title": "a", "deadline": "soon"}]})", Kind::wrongType, "tasks[0].deadline"},
+      {R"({"name": "P", "tasks": [{"title": "a", "deadline": "soon"}]})", Kind::wrongType,
+       "tasks[0].deadline"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.document);
@@ -77,7 +79,8 @@ TEST(Json, OptionalAndDefaultedReadsTreatMissingAndNullAlikeButNotWrongTypes) {
   EXPECT_EQ(valueOr<int>(json, "zz", 5), 5);
   EXPECT_EQ(failureOf([&] { optional<int>(json, "c"); }).kind(), JsonError::Kind::wrongType);
   EXPECT_EQ(failureOf([&] { valueOr<bool>(json, "b", false); }).kind(), JsonError::Kind::wrongType);
-  EXPECT_EQ(failureOf([] { require<int>(parseJson("[1]"), "a"); }).kind(), JsonError::Kind::wrongType);
+  EXPECT_EQ(failureOf([] { require<int>(parseJson("[1]"), "a"); }).kind(),
+            JsonError::Kind::wrongType);
 }
 
 TEST(Json, IntegersMustBeWholeAndInRange) {
@@ -106,7 +109,8 @@ TEST(Json, IntegersMustBeWholeAndInRange) {
     if (c.asInt64) {
       EXPECT_EQ(require<std::int64_t>(json, "n"), *c.asInt64);
     } else {
-      EXPECT_EQ(failureOf([&] { require<std::int64_t>(json, "n"); }).kind(), JsonError::Kind::wrongType);
+      EXPECT_EQ(failureOf([&] { require<std::int64_t>(json, "n"); }).kind(),
+                JsonError::Kind::wrongType);
     }
     if (c.asInt) {
       EXPECT_EQ(require<int>(json, "n"), *c.asInt);
@@ -148,7 +152,8 @@ TEST(Json, DatesSurviveTextRoundTripsBitForBit) {
 }
 
 TEST(Json, UUIDsReadFromTheirText) {
-  const auto json = parseJson(R"({"id": "e621e1f8-c36c-495a-93fc-0c247a3e6e5f", "bad": "e621e1f8"})");
+  const auto json =
+      parseJson(R"({"id": "e621e1f8-c36c-495a-93fc-0c247a3e6e5f", "bad": "e621e1f8"})");
   EXPECT_EQ(require<UUID>(json, "id").uuidString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
   const auto error = failureOf([&] { require<UUID>(json, "bad"); });
   EXPECT_EQ(error.kind(), JsonError::Kind::malformed);

@@ -1,5 +1,3 @@
-#include "platform/Base/StringCatalogue.hpp"
-
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -7,6 +5,7 @@
 
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/JsonError.hpp"
+#include "platform/Base/StringCatalogue.hpp"
 
 namespace Platform {
 namespace {
@@ -35,7 +34,9 @@ TEST_F(StringCatalogueTest, WithoutATableEveryKeyIsItsOwnText) {
 }
 
 TEST_F(StringCatalogueTest, ALanguageTableTranslatesAndFormats) {
-  write("de.json", R"({"Today": "Heute", "%lld days due": "%lld Tage fällig", "%1$@ and %2$@": "%2$@ und %1$@"})");
+  write(
+      "de.json",
+      R"({"Today": "Heute", "%lld days due": "%lld Tage fällig", "%1$@ and %2$@": "%2$@ und %1$@"})");
   write("de_AT.json", R"({"Today": "Heut"})");
   EXPECT_TRUE(StringCatalogue::loadLanguage(folder_, Locale("de_DE")));
   EXPECT_EQ(localized("Today"), "Heute");

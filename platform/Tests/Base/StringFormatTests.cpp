@@ -1,9 +1,9 @@
-#include "platform/Base/StringFormat.hpp"
-
 #include <gmock/gmock.h>
 
 #include <clocale>
 #include <limits>
+
+#include "platform/Base/StringFormat.hpp"
 
 namespace Platform {
 namespace {
@@ -21,9 +21,11 @@ TEST(StringFormat, FillsSpecifiersFromTypedArguments) {
       {"03-15", stringWithFormat("%02d-%d", 3, 15)},
       {"12--1Friday", stringWithFormat("%02d-%d%@", 12, -1, "Friday")},
       {"100% sure", stringWithFormat("%d%% sure", 100)},
-      {"[  ab][ab  ][007][+7][ff][FF]", stringWithFormat("[%4@][%-4@][%03d][%+d][%x][%X]", "ab", "ab", 7, 7, 255, 255)},
+      {"[  ab][ab  ][007][+7][ff][FF]",
+       stringWithFormat("[%4@][%-4@][%03d][%+d][%x][%X]", "ab", "ab", 7, 7, 255, 255)},
       {"[  005][-05]", stringWithFormat("[%5.3d][%.2d]", 5, -5)},
-      {"1.5e+03 1500 inf", stringWithFormat("%.1e %g %f", 1500.0, 1500.0, std::numeric_limits<double>::infinity())},
+      {"1.5e+03 1500 inf",
+       stringWithFormat("%.1e %g %f", 1500.0, 1500.0, std::numeric_limits<double>::infinity())},
       {"Ana invited Bo", stringWithFormat("%2$@ invited %1$@", "Bo", "Ana")},
       {"no arguments", stringWithFormat("no arguments")},
       {"unused is fine", stringWithFormat("unused is fine", 1, "x")},
@@ -37,7 +39,8 @@ TEST(StringFormat, FillsSpecifiersFromTypedArguments) {
 TEST(StringFormat, DecimalMarkIsAPointWhateverTheCLocale) {
   const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   EXPECT_EQ(stringWithFormat("%.1f", 2.5), "2.5");
-  if (german != nullptr) std::setlocale(LC_NUMERIC, "C");
+  if (german != nullptr)
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(StringFormat, MissingOrMistypedArgumentsAreErrorsNotGarbage) {

@@ -1,6 +1,6 @@
-#include "platform/Base/Text.hpp"
-
 #include <gmock/gmock.h>
+
+#include "platform/Base/Text.hpp"
 
 namespace Platform::Text {
 namespace {
@@ -38,8 +38,8 @@ TEST(Text, CaseMappingIsFullAndLocaleRulesAreOptIn) {
 }
 
 TEST(Text, NormalisationAndCanonicalEquivalence) {
-  const std::string precomposed = "\u00E9";   // é
-  const std::string decomposed = "e\u0301";   // e + combining acute
+  const std::string precomposed = "\u00E9";  // é
+  const std::string decomposed = "e\u0301";  // e + combining acute
   EXPECT_EQ(normalizedNFC(decomposed), precomposed);
   EXPECT_EQ(normalizedNFD(precomposed), decomposed);
   EXPECT_TRUE(canonicallyEquivalent(precomposed, decomposed));
@@ -56,9 +56,9 @@ TEST(Text, GraphemesAreUserPerceivedCharacters) {
       {"", 0},
       {"abc", 3},
       {"e\u0301", 1},
-      {"\U0001F44D\U0001F3FD", 1},                            // thumbs up with a skin tone
-      {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},      // family, joined
-      {"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 2},        // two flags
+      {"\U0001F44D\U0001F3FD", 1},                        // thumbs up with a skin tone
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},  // family, joined
+      {"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 2},    // two flags
       {"\r\n", 1},
   };
   for (const auto& c : cases) {
@@ -84,10 +84,8 @@ TEST(Text, CaseInsensitiveComparisonKeepsAccentsTheOtherIgnoresThem) {
   const auto same = std::weak_ordering::equivalent;
   const auto greater = std::weak_ordering::greater;
   const Case cases[] = {
-      {"apple", "APPLE", same, same},
-      {"resume", "résumé", less, same},
-      {"Résumé", "resume", greater, same},
-      {"alpha", "Beta", less, less},
+      {"apple", "APPLE", same, same},       {"resume", "résumé", less, same},
+      {"Résumé", "resume", greater, same},  {"alpha", "Beta", less, less},
       {"e\u0301", "\u00E9", same, same},  // canonically equivalent
       {"zebra", "Äpfel", greater, greater},
   };

@@ -1,5 +1,3 @@
-#include "platform/Base/TimeZone.hpp"
-
 #include <gmock/gmock.h>
 
 #include <cstdlib>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "platform/Base/Locale.hpp"
+#include "platform/Base/TimeZone.hpp"
 
 namespace Platform {
 namespace {
@@ -15,7 +14,8 @@ namespace {
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
+    if (const char* old = std::getenv(name))
+      old_ = old;
     if (value) {
       setenv(name, value, 1);
     } else {
@@ -103,10 +103,8 @@ TEST(Locale, TheUserLocaleComesFromTheProcessDefaultThenTheEnvironment) {
     const char* expected;
   };
   const Case cases[] = {
-      {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE"},
-      {nullptr, "fr_FR.UTF-8@euro", "fr_FR"},
-      {"C", nullptr, "en_US_POSIX"},
-      {nullptr, "POSIX", "en_US_POSIX"},
+      {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE"}, {nullptr, "fr_FR.UTF-8@euro", "fr_FR"},
+      {"C", nullptr, "en_US_POSIX"},           {nullptr, "POSIX", "en_US_POSIX"},
       {nullptr, nullptr, "en_US_POSIX"},
   };
   const ScopedEnvironment lcTime("LC_TIME", nullptr);

@@ -1,9 +1,9 @@
-#include "platform/Base/UUID.hpp"
-
 #include <gmock/gmock.h>
 
 #include <set>
 #include <unordered_set>
+
+#include "platform/Base/UUID.hpp"
 
 namespace Platform {
 namespace {
@@ -13,7 +13,8 @@ TEST(UUID, NewIdentifiersAreRandomVersion4InUpperCaseText) {
   for (int i = 0; i < 200; ++i) {
     const UUID id;
     const auto text = id.uuidString();
-    ASSERT_THAT(text, testing::MatchesRegex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"));
+    ASSERT_THAT(text, testing::MatchesRegex(
+                          "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"));
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 200u);
@@ -27,10 +28,11 @@ TEST(UUID, ParsingAcceptsEitherCaseAndRejectsEverythingElse) {
   EXPECT_EQ(lower->uuidString(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
   EXPECT_EQ(upper->bytes()[0], 0xE6);
   EXPECT_EQ(upper->bytes()[15], 0x5F);
-  for (const char* bad : {"", "E621E1F8C36C495A93FC0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5",
-                          "E621E1F8-C36C-495A-93FC-0C247A3E6E5F0", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5}",
-                          "G621E1F8-C36C-495A-93FC-0C247A3E6E5F", "E621E1F8-C36C-495A-93FC+0C247A3E6E5F",
-                          "E621E1F8--36C-495A-93FC-0C247A3E6E5F", " 621E1F8-C36C-495A-93FC-0C247A3E6E5F"}) {
+  for (const char* bad :
+       {"", "E621E1F8C36C495A93FC0C247A3E6E5F", "E621E1F8-C36C-495A-93FC-0C247A3E6E5",
+        "E621E1F8-C36C-495A-93FC-0C247A3E6E5F0", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5}",
+        "G621E1F8-C36C-495A-93FC-0C247A3E6E5F", "E621E1F8-C36C-495A-93FC+0C247A3E6E5F",
+        "E621E1F8--36C-495A-93FC-0C247A3E6E5F", " 621E1F8-C36C-495A-93FC-0C247A3E6E5F"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(UUID::fromString(bad));
   }

@@ -14,6 +14,7 @@
 
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/Date.hpp"
+#include "platform/Base/TimeZone.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 
 namespace Platform::Testing {
@@ -61,7 +62,7 @@ class CalendarStoreTest : public ::testing::Test {
     result.root = root_;
     result.historyRoot = history_;
     result.watch = false;
-    result.currentTimeZone = [this] { return zone_; };
+    result.currentTimeZone = [this] { return *TimeZone::fromIdentifier(zone_); };
     result.ownerAddresses = {"Me@Example.org"};
     return result;
   }

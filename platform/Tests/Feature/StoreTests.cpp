@@ -13,6 +13,7 @@
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Store.hpp"
+#include "platform/Feature/FeatureTest.hpp"
 #include "platform/Feature/TestStore.hpp"
 #include "platform/Tests/Feature/ExampleFeatures.hpp"
 
@@ -24,9 +25,7 @@ namespace {
 using Search = SearchFeature;
 using Row = RowFeature;
 
-struct SearchStoreTest : ::testing::Test {
-  TestMainLoop loop;
-  std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+struct SearchStoreTest : FeatureTest {
   std::vector<std::string> queries;
   Duration latency{};
   std::optional<std::string> failure;
@@ -44,7 +43,7 @@ struct SearchStoreTest : ::testing::Test {
   }
 
   TestStore<Search> makeStore(Search::State state = {}) {
-    return TestStore<Search>(loop, clock, std::move(state), [this](DependencyValues& deps) {
+    return testStore<Search>(std::move(state), [this](DependencyValues& deps) {
       deps.set<SearchClientKey>(std::bind_front(&SearchStoreTest::fakeSearch, this));
     });
   }

@@ -78,12 +78,10 @@ TEST(TestStore, failsWhenAnExpectedActionNeverArrives) {
   EXPECT_NONFATAL_FAILURE(
       {
         TestStore<Search> store(Search::State{});
-        store.send(Search::QueryChanged{"a"}, [](auto& s) { s.query = "a"; });
-        store.receive(Search::Perform{});  // the debounce has not fired: the clock never moved
-        store.advance(1s);                 // lets the search start; its client is not provided
+        store.send(Search::Note{"a"}, [](auto& s) { s.log = {"a"}; });
+        store.receive(Search::Perform{});
       },
-      "expected to receive perform, but nothing arrived; still running:\n"
-      "    an effect of queryChanged(\"a\"), sleeping until +0.120 s");
+      "expected to receive perform, but nothing arrived and no effect is running");
 }
 
 TEST(TestStore, aDependencyTheTestDidNotProvideFailsTheTestOnce) {

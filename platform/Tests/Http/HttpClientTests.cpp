@@ -269,10 +269,11 @@ TEST_F(HttpClientTest, AuthorizationIsNotCarriedToAnotherOrigin) {
   server.route("GET", "/final", TestResponse::text("ok"));
   server.route("GET", "/away", TestResponse::redirect(other.url("/final")));
   other.route("GET", "/final", TestResponse::text("ok"));
+  HttpClient local;  // goes before `other`, closing its connection there
 
-  await(client.send(HttpRequest::get(server.url("/same")).bearer("t")));
+  await(local.send(HttpRequest::get(server.url("/same")).bearer("t")));
   EXPECT_EQ(server.lastRequest()->header("Authorization"), "Bearer t");
-  await(client.send(HttpRequest::get(server.url("/away")).bearer("t").header("Authorization", "Basic x")));
+  await(local.send(HttpRequest::get(server.url("/away")).bearer("t").header("Authorization", "Basic x")));
   EXPECT_EQ(other.lastRequest()->header("Authorization"), std::nullopt);
 }
 

@@ -18,6 +18,9 @@ struct Row {
 
 std::vector<std::string> idsOf(const IdentifiedArray<Row>& rows) { return rows.ids(); }
 
+// The value of the row with `id`; fails the lookup loudly when there is none.
+int valueOf(const IdentifiedArray<Row>& rows, const std::string& id) { return rows.at(rows.indexOf(id).value()).value; }
+
 // Counts element comparisons, to show when equality is decided without looking at elements.
 struct Counted {
   static inline int comparisons = 0;
@@ -31,9 +34,9 @@ struct Counted {
 TEST(IdentifiedArray, buildingFromAListKeepsTheFirstOfDuplicateIdsInOrder) {
   const IdentifiedArray<Row> rows({{"a", 1}, {"b", 2}, {"a", 3}, {"c", 4}, {"b", 5}});
   EXPECT_EQ(idsOf(rows), (std::vector<std::string>{"a", "b", "c"}));
-  ASSERT_NE(rows.find("a"), nullptr);
-  EXPECT_EQ(rows.find("a")->value, 1);
-  EXPECT_EQ(rows.find("b")->value, 2);
+  EXPECT_EQ(valueOf(rows, "a"), 1);
+  EXPECT_EQ(valueOf(rows, "b"), 2);
+  EXPECT_EQ(rows.find("b"), &rows[1]);
   EXPECT_EQ(rows.find("zzz"), nullptr);
 }
 
@@ -41,7 +44,7 @@ TEST(IdentifiedArray, inPlaceChangesKeepIdsUniqueAndLookupsRight) {
   IdentifiedArray<Row> rows({{"a", 1}, {"b", 2}, {"c", 3}});
 
   EXPECT_FALSE(rows.append({"b", 99}));  // present: unchanged
-  EXPECT_EQ(rows.find("b")->value, 2);
+  EXPECT_EQ(valueOf(rows, "b"), 2);
   EXPECT_TRUE(rows.append({"d", 4}));
 
   EXPECT_TRUE(rows.insert({"x", 0}, 1));  // a x b c d
@@ -64,7 +67,7 @@ TEST(IdentifiedArray, inPlaceChangesKeepIdsUniqueAndLookupsRight) {
     EXPECT_EQ(rows.indexOf(rows[i].id), i);
   }
   EXPECT_FALSE(rows.contains("a"));
-  EXPECT_EQ(rows.find("b")->value, 20);
+  EXPECT_EQ(valueOf(rows, "b"), 20);
 }
 
 TEST(IdentifiedArray, copiesShareStorageUntilOneSideChanges) {
@@ -72,10 +75,12 @@ TEST(IdentifiedArray, copiesShareStorageUntilOneSideChanges) {
   IdentifiedArray<Row> copy = original;
   EXPECT_TRUE(copy.sharesStorageWith(original));
 
-  copy.findMutable("a")->value = 10;
+  Row* row = copy.findMutable("a");
+  ASSERT_NE(row, nullptr);
+  row->value = 10;
   EXPECT_FALSE(copy.sharesStorageWith(original));
-  EXPECT_EQ(original.find("a")->value, 1);
-  EXPECT_EQ(copy.find("a")->value, 10);
+  EXPECT_EQ(valueOf(original, "a"), 1);
+  EXPECT_EQ(valueOf(copy, "a"), 10);
 
   // Each side now owns its storage and changes it in place: a copy of the changed side still
   // shares with it, and the untouched side is unaffected by further changes.
@@ -131,19 +136,19 @@ TEST(IdentifiedArray, copiesChangedOnSeveralThreadsStayIndependent) {
     workers.emplace_back([&results, &shared, t] {
       IdentifiedArray<Row> mine = shared;
       for (int i = 0; i < 50; ++i) mine.append({"t" + std::to_string(t) + "-" + std::to_string(i), i});
-      mine.findMutable("r0")->value = 1000 + t;
+      mine.mutableAt(mine.indexOf("r0").value()).value = 1000 + t;
       results[static_cast<std::size_t>(t)] = std::move(mine);
     });
   }
   for (auto& worker : workers) worker.join();
 
   EXPECT_EQ(shared.size(), 200U);
-  EXPECT_EQ(shared.find("r0")->value, 0);
+  EXPECT_EQ(valueOf(shared, "r0"), 0);
   for (int t = 0; t < threads; ++t) {
     SCOPED_TRACE(t);
     const auto& mine = results[static_cast<std::size_t>(t)];
     EXPECT_EQ(mine.size(), 250U);
-    EXPECT_EQ(mine.find("r0")->value, 1000 + t);
+    EXPECT_EQ(valueOf(mine, "r0"), 1000 + t);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Log/LogRecorder.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
@@ -134,9 +135,11 @@ TEST_F(SharedStorageTest, anUnreadableSettingsFileIsKeptAsideAndDefaultsAreUsed)
 
 TEST_F(SharedStorageTest, fileKeysStoreCompactJsonInTheirFolderAndReadItBack) {
   const auto calendarsFile = Platform::AppPaths::dataDirectory() / "allCalendars.json";
+  const Platform::LogRecorder log;
   EXPECT_TRUE(Shared{calendarsKey}.value().empty());
   EXPECT_EQ(Shared{choicesKey}.value(), std::vector<int>{10});
   EXPECT_FALSE(fs::exists(calendarsFile)) << "reading wrote the default";
+  EXPECT_TRUE(log.entries("SharedState").empty()) << "a missing file is no failure";
 
   const IdentifiedArray<Calendar> calendars({{"c1", "Work", Date(7.25)}, {"c2", "Home", std::nullopt}});
   Shared{calendarsKey}.set(calendars);
@@ -170,8 +173,13 @@ TEST_F(SharedStorageTest, aFileThatCannotBeDecodedIsKeptAsideAndTheDefaultUsed) 
     fs::remove_all(Platform::AppPaths::dataDirectory());
     Platform::writeFileAtomically(file, contents);
     relaunch();
+    const Platform::LogRecorder log;
 
     EXPECT_TRUE(Shared{calendarsKey}.value().empty());
+    const auto entries = log.entries("SharedState");
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].level, Platform::LogLevel::error);
+    EXPECT_NE(entries[0].message.find("allCalendars.json"), std::string::npos) << entries[0].message;
     EXPECT_FALSE(fs::exists(file)) << "the unusable file is still in the key's place";
     const auto aside = keptAside(file);
     ASSERT_EQ(aside.size(), 1U);

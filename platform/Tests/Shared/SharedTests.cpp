@@ -84,7 +84,9 @@ TEST_F(SharedTest, changesAreSignalledLaterOnTheMainActorAndEqualWritesSignalNoO
       {"append a new id", [](auto& s) { s.append(Row{"c", 3}); }, true},
       {"upsert a changed element", [](auto& s) { s.upsert(Row{"a", 10}); }, true},
       {"remove an id", [](auto& s) { s.remove(std::string("b")); }, true},
-      {"withLock that changes an element", [](auto& s) { s.withLock([](auto& a) { a.findMutable("c")->value = 30; }); },
+      {"withLock that changes an element", [](auto& s) { s.withLock([](auto& a) {
+         if (Row* row = a.findMutable("c")) row->value = 30;
+       }); },
        true},
   };
   for (const auto& write : writes) {
@@ -233,7 +235,8 @@ TEST_F(SharedTest, aSnapshotDetachesEveryHandleAndKeepsAliasesTogether) {
   EXPECT_EQ(snapshot->counter.value(), 1);
   snapshot->counter.set(5);
   EXPECT_EQ(snapshot->alias.value(), 5);                  // aliases share one detached copy
-  EXPECT_EQ(snapshot->tiles.find("t1")->counter.value(), 5);  // so do handles inside the array
+  ASSERT_EQ(snapshot->tiles.size(), 1U);
+  EXPECT_EQ(snapshot->tiles[0].counter.value(), 5);  // so do handles inside the array
   EXPECT_EQ(live.counter.value(), 1);                     // the live key is untouched
   EXPECT_NE(snapshot->counter.identity(), live.counter.identity());
   EXPECT_FALSE(snapshot->counter == live.counter);        // handles compare current values

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
+
+namespace Platform::Testing {
+namespace {
+
+std::string event(const std::string& uid, const char* start = "20240610T100000Z") {
+  return calendarText("BEGIN:VEVENT\r\n" + (uid.empty() ? std::string() : "UID:" + uid + "\r\n") + "DTSTART:" + start +
+                      "\r\nDTEND:" + start + "\r\nSUMMARY:E\r\nEND:VEVENT\r\n");
+}
+
+TEST_F(CalendarStoreTest, CalendarsComeFromFoldersWithTheirMetadata) {
+  put("b-work", "x.ics", event("w"));
+  put("b-work", "displayname", "Work\n");
+  put("b-work", "color", "#3A87FD\n");
+  put("a-home", "order", "2\n");
+  put("a-home", "color", "#11223344");
+  put("c-shared", "displayname", "Shared");
+  put("c-shared", "order", "1");
+  calendarFolder(".hidden");
+  put("b-work", "contact.vcf", "BEGIN:VCARD\r\nEND:VCARD\r\n");
+  // A collection kept elsewhere (by a sync tool, say) and linked in.
+  std::filesystem::create_directories(base_ / "elsewhere");
+  std::filesystem::create_directory_symlink(base_ / "elsewhere", root_ / "linked");
+  auto withReadOnly = options();
+  withReadOnly.readOnlyCalendars = {"c-shared"};
+  restart(withReadOnly);
+
+  const auto calendars = store().calendarsForEvents();
+  std::vector<std::string> identifiers;
+  for (const auto& calendar : calendars) {
+    identifiers.push_back(calendar.calendarIdentifier);
+  }
+  // "order" first, then title, then identifier.
+  EXPECT_EQ(identifiers, (std::vector<std::string>{"c-shared", "a-home", "linked", "b-work"}));
+  const StoreCalendar work = *store().calendarWithIdentifier("b-work");
+  EXPECT_EQ(work.title, "Work");
+  EXPECT_EQ(work.color, (StoreColor{0x3A, 0x87, 0xFD, 255}));
+  EXPECT_FALSE(work.colorIsFallback);
+  EXPECT_TRUE(work.allowsContentModifications);
+  EXPECT_EQ(work.source.sourceType, CalendarSourceType::local);
+  EXPECT_EQ(store().calendarWithIdentifier("a-home")->color, (StoreColor{0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ(store().calendarWithIdentifier("a-home")->title, "a-home");
+  EXPECT_TRUE(store().calendarWithIdentifier("linked")->colorIsFallback);
+  EXPECT_FALSE(store().calendarWithIdentifier("c-shared")->allowsContentModifications);
+  EXPECT_EQ(store().defaultCalendarForNewEvents()->calendarIdentifier, "a-home");
+  EXPECT_EQ(store().sources().size(), 1u);
+  EXPECT_EQ(store().problems().size(), 0u);  // the .vcf file is no item
+
+  StoreEvent shared = store().newEvent();
+  shared.calendar = store().calendarWithIdentifier("c-shared");
+  EXPECT_THROW(store().saveEvent(shared, CalendarSpan::thisEvent), CalendarStoreError);
+}
+
+TEST_F(CalendarStoreTest, IdentifiersFollowTheUidAndStoreOrder) {
+  put("first", "order", "1");
+  put("first", "invite.ics", event("shared-uid"));
+  put("second", "order", "2");
+  put("second", "copy.ics", event("shared-uid", "20240611T100000Z"));
+  put("second", "twin.ics", event("twin"));
+  put("second", "twin2.ics", event("twin", "20240612T100000Z"));
+  put("second", "anonymous.ics", event(""));
+  put("second", "todo.ics",
+      calendarText("BEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:Buy milk\r\nEND:VTODO\r\n"));
+
+  const auto bare = store().eventWithIdentifier("shared-uid");
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_EQ(bare->calendarItemIdentifier(), "first/invite.ics");
+  EXPECT_EQ(store().eventWithIdentifier("first/shared-uid")->calendarItemIdentifier(), "first/invite.ics");
+  const auto qualified = store().eventWithIdentifier("second/shared-uid");
+  ASSERT_TRUE(qualified.has_value());
+  EXPECT_EQ(qualified->eventIdentifier(), "second/shared-uid");
+  EXPECT_EQ(qualified->calendarItemExternalIdentifier(), "shared-uid");
+
+  // A second file with the same UID in one folder: addressed by its item only, and read-only.
+  EXPECT_EQ(store().eventWithIdentifier("twin")->calendarItemIdentifier(), "second/twin.ics");
+  const auto item = store().calendarItemWithIdentifier("second/twin2.ics");
+  ASSERT_TRUE(item.has_value());
+  StoreEvent duplicate = std::get<StoreEvent>(*item);
+  EXPECT_EQ(duplicate.eventIdentifier(), "");
+  duplicate.title = "Changed";
+  EXPECT_THROW(store().saveEvent(duplicate, CalendarSpan::thisEvent), CalendarStoreError);
+  const auto problems = store().problems();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].kind, StoreProblem::Kind::duplicateUid);
+
+  // Without UID: no event identifier, found through the item.
+  const auto anonymous = store().calendarItemWithIdentifier("second/anonymous.ics");
+  ASSERT_TRUE(anonymous.has_value());
+  EXPECT_EQ(std::get<StoreEvent>(*anonymous).eventIdentifier(), "");
+
+  // A to-do is an item, not an event.
+  const auto todo = store().calendarItemWithIdentifier("second/todo.ics");
+  ASSERT_TRUE(todo.has_value());
+  EXPECT_EQ(std::get<StoreNonEventItem>(*todo).kind, "VTODO");
+  EXPECT_FALSE(store().eventWithIdentifier("todo-1").has_value());
+  EXPECT_FALSE(store().calendarItemWithIdentifier("second/missing.ics").has_value());
+  EXPECT_FALSE(store().calendarItemWithIdentifier("../second/todo.ics").has_value());
+}
+
+TEST_F(CalendarStoreTest, ASeriesIsFoundByItsFirstRemainingOccurrence) {
+  put("cal", "s.ics",
+      calendarText("BEGIN:VEVENT\r\nUID:s\r\nDTSTART:20240101T100000Z\r\nDTEND:20240101T110000Z\r\n"
+                   "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20240101T100000Z\r\nEND:VEVENT\r\n"));
+  const auto first = store().eventWithIdentifier("s");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->startDate, utc(2024, 1, 2, 10));
+  EXPECT_TRUE(first->hasRecurrenceRules());
+  const auto third = store().occurrence("s", utc(2024, 1, 3, 10));
+  ASSERT_TRUE(third.has_value());
+  EXPECT_EQ(third->startDate, utc(2024, 1, 3, 10));
+  EXPECT_FALSE(store().occurrence("s", utc(2024, 1, 1, 10)).has_value());
+  EXPECT_FALSE(store().occurrence("s", utc(2024, 1, 3, 11)).has_value());
+}
+
+TEST_F(CalendarStoreTest, ResultsAreOrderedByStartCalendarAndUid) {
+  put("b", "order", "2");
+  put("a", "order", "1");
+  put("b", "1.ics", event("zz", "20240610T090000Z"));
+  put("b", "2.ics", event("aa"));
+  put("a", "3.ics", event("yy"));
+  put("a", "4.ics", event("xx"));
+  std::vector<std::string> uids;
+  for (const auto& found : events(utc(2024, 6, 1), utc(2024, 7, 1))) {
+    uids.push_back(found.calendarItemExternalIdentifier());
+  }
+  EXPECT_EQ(uids, (std::vector<std::string>{"zz", "xx", "yy", "aa"}));
+}
+
+}  // namespace
+}  // namespace Platform::Testing

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <openssl/sha.h>
+
+#include <chrono>
+#include <fstream>
+
+#include <fmt/chrono.h>
+
+#include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
+
+namespace Platform::Testing {
+namespace {
+
+std::string digest(const std::filesystem::path& path) {
+  const std::string bytes = readAll(path);
+  unsigned char hash[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), hash);
+  return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
+}
+
+CalendarStoreError::Code failureOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const CalendarStoreError& error) {
+    return error.code;
+  }
+  ADD_FAILURE() << "no error";
+  return CalendarStoreError::Code::io;
+}
+
+const std::string goodEvent = calendarText(
+    "BEGIN:VEVENT\r\nUID:good\r\nDTSTART:20240610T100000Z\r\nDTEND:20240610T110000Z\r\nSUMMARY:Fine\r\nEND:VEVENT\r\n");
+
+struct Malformed {
+  const char* name;
+  std::string text;
+  std::optional<StoreProblem::Kind> problem;
+  bool shown;  // its events are listed
+};
+
+std::vector<Malformed> malformedFiles() {
+  const std::string event = "DTSTART:20240610T120000Z\r\nDTEND:20240610T130000Z\r\n";
+  return {
+      {"not iCalendar", "this is not a calendar\n", StoreProblem::Kind::unreadable, false},
+      {"no valid DTSTART", calendarText("BEGIN:VEVENT\r\nUID:bad-start\r\nDTSTART:tomorrow\r\nEND:VEVENT\r\n"),
+       StoreProblem::Kind::unreadable, false},
+      {"a broken property elsewhere",
+       calendarText("BEGIN:VEVENT\r\nUID:errors\r\n" + event + "CREATED:yesterday\r\nEND:VEVENT\r\n"),
+       StoreProblem::Kind::hasErrors, true},
+      {"not UTF-8", calendarText("BEGIN:VEVENT\r\nUID:latin1\r\n" + event + "SUMMARY:Caf\xe9\r\nEND:VEVENT\r\n"),
+       StoreProblem::Kind::hasErrors, true},
+      {"unknown zone without VTIMEZONE",
+       calendarText("BEGIN:VEVENT\r\nUID:zone\r\nDTSTART;TZID=Mars/Olympus:20240610T120000\r\nEND:VEVENT\r\n"),
+       StoreProblem::Kind::hasErrors, true},
+      {"a component libical drops",
+       calendarText("BEGIN:VEVENT\r\nUID:xcomp\r\n" + event + "END:VEVENT\r\nBEGIN:X-THING\r\nX-A:b\r\nEND:X-THING\r\n"),
+       StoreProblem::Kind::hasErrors, true},
+      {"several UIDs",
+       calendarText("BEGIN:VEVENT\r\nUID:many-1\r\n" + event + "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:many-2\r\n" + event +
+                    "END:VEVENT\r\n"),
+       StoreProblem::Kind::multipleItems, true},
+      {"a this-and-future override",
+       calendarText("BEGIN:VEVENT\r\nUID:range\r\n" + event +
+                    "RRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:range\r\n"
+                    "RECURRENCE-ID;RANGE=THISANDFUTURE:20240611T120000Z\r\n" + event + "END:VEVENT\r\n"),
+       StoreProblem::Kind::rangeOverride, true},
+      {"no UID", calendarText("BEGIN:VEVENT\r\n" + event + "SUMMARY:Anonymous\r\nEND:VEVENT\r\n"), std::nullopt, true},
+  };
+}
+
+TEST_F(CalendarStoreTest, FilesThatCannotBeReadCleanlyAreNeverChanged) {
+  const auto cases = malformedFiles();
+  std::vector<std::filesystem::path> paths;
+  std::vector<std::string> digests;
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    paths.push_back(put("cal", "bad" + std::to_string(index) + ".ics", cases[index].text));
+    digests.push_back(digest(paths.back()));
+  }
+  put("cal", "good.ics", goodEvent);
+  const auto shown = events(utc(2024, 6, 1), utc(2024, 7, 1));
+  const auto problems = store().problems();
+
+  // An edit of another item of the folder, a rescan and a reset.
+  StoreEvent good = *store().eventWithIdentifier("good");
+  good.title = "Still fine";
+  store().saveEvent(good, CalendarSpan::thisEvent);
+  store().checkForChanges();
+  store().reset();
+
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Malformed& c = cases[index];
+    SCOPED_TRACE(c.name);
+    const std::string item = "cal/bad" + std::to_string(index) + ".ics";
+    EXPECT_EQ(digest(paths[index]), digests[index]);
+    const bool listed = std::any_of(shown.begin(), shown.end(),
+                                    [&](const StoreEvent& e) { return e.calendarItemIdentifier() == item; });
+    EXPECT_EQ(listed, c.shown);
+    const bool reported = std::any_of(problems.begin(), problems.end(), [&](const StoreProblem& p) {
+      return p.calendarItemIdentifier == item && c.problem && p.kind == *c.problem;
+    });
+    EXPECT_EQ(reported, c.problem.has_value());
+    if (c.shown) {
+      for (const StoreEvent& event : shown) {
+        if (event.calendarItemIdentifier() != item) {
+          continue;
+        }
+        StoreEvent copy = event;
+        copy.title = "Overwritten";
+        EXPECT_EQ(failureOf([&] { store().saveEvent(copy, CalendarSpan::thisEvent); }),
+                  CalendarStoreError::Code::itemNotWritable);
+        EXPECT_EQ(failureOf([&] { store().removeEvent(event, CalendarSpan::thisEvent); }),
+                  CalendarStoreError::Code::itemNotWritable);
+      }
+    }
+    EXPECT_EQ(digest(paths[index]), digests[index]);
+  }
+}
+
+TEST_F(CalendarStoreTest, LargeFilesAreNotRead) {
+  std::string big = goodEvent;
+  big.insert(big.find("END:VEVENT"), "X-PAD:" + std::string(11 * 1024 * 1024, 'a') + "\r\n");
+  const auto path = put("cal", "big.ics", big);
+  EXPECT_TRUE(events(utc(2024, 6, 1), utc(2024, 7, 1)).empty());
+  const auto problems = store().problems();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].kind, StoreProblem::Kind::tooLarge);
+  EXPECT_EQ(std::filesystem::file_size(path), big.size());
+}
+
+TEST_F(CalendarStoreTest, AFailedWriteLeavesTheOriginalAndNoTemporaryFile) {
+  const auto path = put("cal", "good.ics", goodEvent);
+  auto failing = options();
+  failing.beforeReplace = [] { throw CalendarStoreError(CalendarStoreError::Code::io, "disk full"); };
+  restart(failing);
+  StoreEvent event = *store().eventWithIdentifier("good");
+  event.title = "Lost?";
+  EXPECT_EQ(failureOf([&] { store().saveEvent(event, CalendarSpan::thisEvent); }), CalendarStoreError::Code::io);
+  EXPECT_EQ(readAll(path), goodEvent);
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root_ / "cal")) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+  // A new event that fails leaves no file either.
+  StoreEvent fresh = store().newEvent();
+  fresh.startDate = fresh.endDate = utc(2024, 1, 1);
+  EXPECT_EQ(failureOf([&] { store().saveEvent(fresh, CalendarSpan::thisEvent); }), CalendarStoreError::Code::io);
+  EXPECT_EQ(store().eventsMatching(store().predicateForEvents(utc(2023, 1, 1), utc(2025, 1, 1), std::nullopt)).size(), 1u);
+}
+
+TEST_F(CalendarStoreTest, AFileChangedByAnotherProgramGivesAConflictAndTheNewContent) {
+  const auto path = put("cal", "good.ics", goodEvent);
+  StoreEvent event = *store().eventWithIdentifier("good");
+  std::string changed = goodEvent;
+  changed.replace(changed.find("SUMMARY:Fine"), 12, "SUMMARY:Theirs");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << changed;
+  event.title = "Mine";
+  EXPECT_EQ(failureOf([&] { store().saveEvent(event, CalendarSpan::thisEvent); }), CalendarStoreError::Code::conflict);
+  EXPECT_EQ(readAll(path), changed);
+  EXPECT_EQ(store().eventWithIdentifier("good")->title, "Theirs");
+  EXPECT_EQ(failureOf([&] { store().removeEvent(event, CalendarSpan::thisEvent); }), CalendarStoreError::Code::conflict);
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(CalendarStoreTest, HistoryKeepsEveryReplacedVersion) {
+  put("cal", "good.ics", goodEvent);
+  StoreEvent event = *store().eventWithIdentifier("good");
+  event.title = "Second";
+  store().saveEvent(event, CalendarSpan::thisEvent);
+  const std::string second = readAll(root_ / "cal" / "good.ics");
+  event.title = "Third";
+  store().saveEvent(event, CalendarSpan::thisEvent);
+  std::set<std::string> kept;
+  for (const auto& file : historyFiles()) {
+    kept.insert(readAll(file));
+  }
+  EXPECT_EQ(kept, (std::set<std::string>{goodEvent, second}));
+}
+
+TEST_F(CalendarStoreTest, StartRemovesOnlyItsOwnStaleTemporariesAndOldHistory) {
+  put("cal", "good.ics", goodEvent);
+  const auto stale = put("cal", ".vorna-0123.tmp", "partial");
+  const auto recent = put("cal", ".vorna-4567.tmp", "being written");
+  const auto foreign = put("cal", ".other-tool.tmp", "theirs");
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  std::filesystem::last_write_time(stale, old);
+  std::filesystem::last_write_time(foreign, old);
+  std::filesystem::create_directories(history_ / "2001-01-01" / "cal");
+  std::filesystem::create_directories(history_ / "notes");
+  const auto today = history_ / fmt::format("{:%Y-%m-%d}", fmt::gmtime(std::time(nullptr)));
+  std::filesystem::create_directories(today);
+  store().calendarsForEvents();
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(recent));
+  EXPECT_TRUE(std::filesystem::exists(foreign));
+  EXPECT_FALSE(std::filesystem::exists(history_ / "2001-01-01"));
+  EXPECT_TRUE(std::filesystem::exists(history_ / "notes"));
+  EXPECT_TRUE(std::filesystem::exists(today));
+}
+
+TEST_F(CalendarStoreTest, UidsFromFilesNeverChooseAPath) {
+  calendarFolder("cal");
+  calendarFolder("other");
+  // A UID with path separators, moved to another calendar: the new file gets a safe name.
+  put("cal", "evil.ics", calendarText("BEGIN:VEVENT\r\nUID:../../escape\r\nDTSTART:20240610T100000Z\r\nEND:VEVENT\r\n"));
+  StoreEvent event = *store().eventWithIdentifier("../../escape");
+  event.calendar = store().calendarWithIdentifier("other");
+  store().saveEvent(event, CalendarSpan::thisEvent);
+  EXPECT_EQ(event.calendarItemIdentifier(), "other/evil.ics");
+  // The file name is kept on a move; only a taken name is replaced, and never by the UID's text.
+  put("cal", "taken.ics", calendarText("BEGIN:VEVENT\r\nUID:a/b\r\nDTSTART:20240611T100000Z\r\nEND:VEVENT\r\n"));
+  put("other", "taken.ics", goodEvent);
+  store().reset();
+  StoreEvent second = *store().eventWithIdentifier("a/b");
+  second.calendar = store().calendarWithIdentifier("other");
+  store().saveEvent(second, CalendarSpan::thisEvent);
+  EXPECT_TRUE(second.calendarItemIdentifier().starts_with("other/"));
+  EXPECT_EQ(second.calendarItemIdentifier().find('/', 6), std::string::npos);
+  EXPECT_NE(second.calendarItemIdentifier(), "other/taken.ics");
+  EXPECT_FALSE(std::filesystem::exists(base_ / "escape.ics"));
+}
+
+}  // namespace
+}  // namespace Platform::Testing

@@ -1,0 +1,251 @@
+#include "platform/UI/KeyedList.hpp"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace Platform::UI {
+
+struct ListBase::Entry {
+  std::string id;
+  QPointer<QWidget> row;
+  std::unique_ptr<Animated<QRectF>> frame;
+  // While an insertion or removal transition runs: the snapshot painted instead of the row.
+  QPixmap ghost;
+  std::unique_ptr<Animated<double>> presence;
+  bool entering = false;
+};
+
+ListBase::ListBase(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {}
+
+ListBase::~ListBase() = default;
+
+std::vector<std::string> ListBase::ids() const {
+  std::vector<std::string> out;
+  for (const auto& e : entries_) out.push_back(e->id);
+  return out;
+}
+
+QWidget* ListBase::rowWidget(const std::string& id) const {
+  for (const auto& e : entries_) {
+    if (e->id == id) return e->row;
+  }
+  return nullptr;
+}
+
+int ListBase::leavingCount() const { return static_cast<int>(leaving_.size()); }
+
+QSize ListBase::sizeHint() const {
+  const bool vertical = options_.axis == Axis::vertical;
+  double main = 0;
+  double cross = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const QSize s = entries_[i]->row ? entries_[i]->row->sizeHint() : QSize();
+    const double w = s.width() + options_.rowPadding.horizontal();
+    const double h = s.height() + options_.rowPadding.vertical();
+    main += (vertical ? h : w) + (i > 0 ? options_.spacing : 0);
+    cross = std::max(cross, vertical ? w : h);
+  }
+  return vertical ? QSize(static_cast<int>(std::ceil(cross)), static_cast<int>(std::ceil(main)))
+                  : QSize(static_cast<int>(std::ceil(main)), static_cast<int>(std::ceil(cross)));
+}
+
+std::vector<QRectF> ListBase::computeFrames(const QSizeF& size) const {
+  const bool vertical = options_.axis == Axis::vertical;
+  std::vector<QRectF> out;
+  double position = 0;
+  for (const auto& e : entries_) {
+    const QSize hint = e->row ? e->row->sizeHint() : QSize();
+    const Insets& p = options_.rowPadding;
+    QRectF band = vertical ? QRectF(0, position, size.width(), hint.height() + p.vertical())
+                           : QRectF(position, 0, hint.width() + p.horizontal(), size.height());
+    const QRectF inner = p.inset(band);
+    const QSizeF want = vertical ? QSizeF(std::min<double>(hint.width(), inner.width()), inner.height())
+                                 : QSizeF(inner.width(), std::min<double>(hint.height(), inner.height()));
+    out.push_back(vertical ? aligned(inner, want, options_.alignment, Alignment::fill)
+                           : aligned(inner, want, Alignment::fill, options_.alignment));
+    position += (vertical ? band.height() : band.width()) + options_.spacing;
+  }
+  return out;
+}
+
+void ListBase::applyIds(const std::vector<std::string>& ids, const Transaction& tx,
+                        const std::function<QWidget*(std::size_t)>& make,
+                        const std::function<void(std::size_t, QWidget&)>& refresh) {
+  std::unordered_map<std::string, std::unique_ptr<Entry>> old;
+  std::unordered_map<std::string, std::size_t> oldIndex;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    oldIndex[entries_[i]->id] = i;
+    old.emplace(entries_[i]->id, std::move(entries_[i]));
+  }
+  entries_.clear();
+  std::vector<std::unique_ptr<Entry>> stillLeaving;
+  std::unordered_map<std::string, std::unique_ptr<Entry>> leaving;
+  for (auto& e : leaving_) leaving.emplace(e->id, std::move(e));
+  leaving_.clear();
+
+  std::unordered_set<std::string> seen;
+  std::vector<int> keptOldOrder;  // old indices of kept rows, in new order
+  std::vector<Entry*> kept;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string& id = ids[i];
+    if (!seen.insert(id).second) {
+      continue;  // a duplicate id would share one row; the first wins
+    }
+    std::unique_ptr<Entry> entry;
+    if (auto it = old.find(id); it != old.end()) {
+      entry = std::move(it->second);
+      old.erase(it);
+      keptOldOrder.push_back(static_cast<int>(oldIndex[id]));
+      kept.push_back(entry.get());
+    } else if (auto back = leaving.find(id); back != leaving.end()) {
+      entry = std::move(back->second);  // returned while leaving: revived
+      leaving.erase(back);
+      entry->presence.reset();
+      entry->ghost = {};
+      if (entry->row) entry->row->show();
+    }
+    if (entry && entry->row) {
+      refresh(i, *entry->row);
+    } else {
+      entry = std::make_unique<Entry>();
+      entry->id = id;
+      QWidget* row = make(i);
+      ++made_;
+      row->setParent(this);
+      entry->row = row;
+      entry->entering = true;
+    }
+    entries_.push_back(std::move(entry));
+  }
+  for (auto& [id, entry] : old) {
+    startLeaving(std::move(entry), tx);
+  }
+  for (auto& [id, entry] : leaving) {
+    leaving_.push_back(std::move(entry));
+  }
+
+  // Rows outside a longest increasing subsequence of old positions are the ones that moved: they
+  // glide above the others.
+  std::vector<int> tails;
+  std::vector<int> tailIndex;
+  std::vector<int> previous(keptOldOrder.size(), -1);
+  for (std::size_t i = 0; i < keptOldOrder.size(); ++i) {
+    const auto pos = std::lower_bound(tails.begin(), tails.end(), keptOldOrder[i]) - tails.begin();
+    if (pos == static_cast<long>(tails.size())) {
+      tails.push_back(keptOldOrder[i]);
+      tailIndex.push_back(static_cast<int>(i));
+    } else {
+      tails[pos] = keptOldOrder[i];
+      tailIndex[pos] = static_cast<int>(i);
+    }
+    previous[i] = pos > 0 ? tailIndex[pos - 1] : -1;
+  }
+  std::vector<bool> inSequence(keptOldOrder.size(), false);
+  for (int i = tailIndex.empty() ? -1 : tailIndex.back(); i >= 0; i = previous[i]) inSequence[i] = true;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (!inSequence[i] && kept[i]->row) kept[i]->row->raise();
+  }
+
+  relayout(tx);
+  updateGeometry();
+  update();
+}
+
+void ListBase::startLeaving(std::unique_ptr<Entry> entry, const Transaction& tx) {
+  Transaction t = options_.removal.own ? tx.overriding(*options_.removal.own) : tx;
+  if (!t.animates() || !entry->row || options_.removal.isIdentity()) {
+    if (entry->row) entry->row->deleteLater();
+    return;
+  }
+  entry->ghost = entry->row->grab();
+  entry->row->hide();
+  entry->presence = std::make_unique<Animated<double>>(this, 1.0);
+  Entry* raw = entry.get();
+  entry->presence->settled = [this, raw] {
+    auto it = std::find_if(leaving_.begin(), leaving_.end(), [raw](const auto& e) { return e.get() == raw; });
+    if (it == leaving_.end()) return;
+    auto gone = std::move(*it);
+    leaving_.erase(it);
+    if (gone->row) gone->row->deleteLater();
+    update();
+    // `gone` owns the animated value running this callback; it runs a copy, so this is safe.
+  };
+  entry->presence->set(0.0, t);
+  leaving_.push_back(std::move(entry));
+}
+
+void ListBase::relayout(const Transaction& tx) {
+  const auto frames = computeFrames(QSizeF(size()));
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    auto& e = *entries_[i];
+    if (!e.row) continue;
+    if (!e.frame) {
+      e.frame = std::make_unique<Animated<QRectF>>(this, frames[i]);
+      QPointer<QWidget> row = e.row;
+      e.frame->onFrame = [row](const QRectF& r) {
+        if (row) row->setGeometry(r.toAlignedRect());
+      };
+      e.row->setGeometry(frames[i].toAlignedRect());
+    }
+    if (e.entering) {
+      e.entering = false;
+      e.frame->set(frames[i], Transaction::none());
+      const Transaction t = options_.insertion.own ? tx.overriding(*options_.insertion.own) : tx;
+      if (t.animates() && !options_.insertion.isIdentity() && isVisible()) {
+        e.ghost = e.row->grab();
+        e.row->hide();
+        e.presence = std::make_unique<Animated<double>>(this, 0.0);
+        Entry* raw = &e;
+        e.presence->settled = [this, raw] {
+          for (auto& entry : entries_) {
+            if (entry.get() == raw) {
+              entry->ghost = {};
+              if (entry->row) entry->row->show();
+            }
+          }
+          update();
+        };
+        e.presence->set(1.0, t);
+      } else {
+        e.row->show();
+      }
+      continue;
+    }
+    e.frame->set(frames[i], tx);
+  }
+}
+
+void ListBase::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout(Transaction::current());
+}
+
+bool ListBase::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    // A row's ideal size changed: re-lay out the list under the change's transaction.
+    relayout(Transaction::current());
+    updateGeometry();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void ListBase::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (const auto& e : entries_) {
+    if (e->presence && !e->ghost.isNull()) {
+      Transition::paint(painter, e->ghost, e->frame->value(), options_.insertion.insertion, e->presence->value());
+    }
+  }
+  for (const auto& e : leaving_) {
+    if (e->presence && !e->ghost.isNull() && e->frame) {
+      Transition::paint(painter, e->ghost, e->frame->value(), options_.removal.removal, e->presence->value());
+    }
+  }
+}
+
+}  // namespace Platform::UI

@@ -1,0 +1,281 @@
+#include "platform/UI/OverlayHost.hpp"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace Platform::UI {
+
+namespace {
+
+// The dimmed layer behind a sheet; it takes every press so nothing behind the sheet is reached.
+class Backdrop final : public QWidget {
+ public:
+  Backdrop(QWidget* parent, QColor colour) : QWidget(parent), colour_(colour) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+
+ private:
+  QColor colour_;
+};
+
+bool isEscape(QEvent* e) {
+  return (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride) &&
+         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape;
+}
+bool isReturn(QEvent* e) {
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+  const int key = static_cast<QKeyEvent*>(e)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+}  // namespace
+
+namespace detail {
+struct Presentation {
+  QPointer<OverlayHost> host;
+  QPointer<QWidget> widget;    // the panel, or the sheet's card
+  QPointer<QWidget> backdrop;  // sheets only
+  QPointer<QWidget> previousFocus;
+  bool sheet = false;
+  bool open = true;
+  PanelOptions panel;
+  SheetOptions sheetOptions;
+  QPoint topLeft;
+};
+}  // namespace detail
+
+void PanelHandle::dismiss(DismissReason reason) const {
+  if (auto p = p_.lock(); p && p->open && p->host) {
+    p->host->close(p, reason);
+  }
+}
+bool PanelHandle::isOpen() const {
+  auto p = p_.lock();
+  return p && p->open;
+}
+void PanelHandle::contentChanged() const {
+  if (auto p = p_.lock(); p && p->open && p->host) {
+    p->host->refit(*p);
+  }
+}
+QWidget* PanelHandle::widget() const {
+  auto p = p_.lock();
+  return p ? p->widget.data() : nullptr;
+}
+
+OverlayHost& OverlayHost::of(QWidget& any) {
+  QWidget* window = any.window();
+  if (auto* host = window->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly)) {
+    return *host;
+  }
+  return *new OverlayHost(*window);  // owned by the window
+}
+
+OverlayHost::OverlayHost(QWidget& window) : QObject(&window), window_(&window) {
+  window.installEventFilter(this);
+}
+
+OverlayHost::~OverlayHost() {
+  if (filtering_) qApp->removeEventFilter(this);
+  auto stack = stack_;
+  for (auto& p : stack) {
+    if (p->open) close(p, DismissReason::owner);
+  }
+}
+
+int OverlayHost::openCount() const { return static_cast<int>(stack_.size()); }
+
+QRect OverlayHost::placement(const QRect& c, QSize size, const Anchor& a, const QRect& window) {
+  const int gap = static_cast<int>(a.gap);
+  QPoint p;
+  switch (a.side) {
+    case Placement::trailing: p = {c.right() + 1 + gap, c.center().y() - size.height() / 2 - 2}; break;
+    case Placement::leading: p = {c.left() - gap - size.width(), c.center().y() - size.height() / 2 - 2}; break;
+    case Placement::bottom: p = {c.left(), c.bottom() + 1 + gap}; break;
+    case Placement::top: p = {c.left(), c.top() - gap - size.height()}; break;
+  }
+  QRect r(p, size);
+  // Clamped to the window: in-window overlays cannot hang outside it.
+  r.moveLeft(std::clamp(r.left(), window.left(), std::max(window.left(), window.right() + 1 - r.width())));
+  r.moveTop(std::clamp(r.top(), window.top(), std::max(window.top(), window.bottom() + 1 - r.height())));
+  return r;
+}
+
+PanelHandle OverlayHost::present(std::unique_ptr<QWidget> content, PanelOptions options) {
+  auto p = std::make_shared<detail::Presentation>();
+  p->host = this;
+  p->panel = std::move(options);
+  QWidget* w = content.release();
+  w->setParent(window_);  // owned by the window from here on
+  p->widget = w;
+  p->previousFocus = QApplication::focusWidget();
+  if (!p->panel.takesFocus) {
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    w->setFocusPolicy(Qt::NoFocus);
+  }
+  const QSize size = w->sizeHint().expandedTo(w->minimumSizeHint());
+  QRect anchor = window_->rect();
+  if (auto* c = p->panel.anchor.control.data()) {
+    anchor = QRect(c->mapTo(window_, QPoint(0, 0)), c->size());
+  }
+  const QRect frame = placement(anchor, size, p->panel.anchor, window_->rect());
+  p->topLeft = frame.topLeft();
+  w->setGeometry(frame);
+  w->show();
+  w->raise();
+  if (p->panel.takesFocus) w->setFocus(Qt::PopupFocusReason);
+  stack_.push_back(p);
+  updateFilter();
+  return PanelHandle(p);
+}
+
+SheetHandle OverlayHost::presentSheet(std::unique_ptr<QWidget> content, SheetOptions options) {
+  auto p = std::make_shared<detail::Presentation>();
+  p->host = this;
+  p->sheet = true;
+  p->sheetOptions = std::move(options);
+  p->previousFocus = QApplication::focusWidget();
+  auto* backdrop = new Backdrop(window_, p->sheetOptions.backdrop);
+  backdrop->setGeometry(window_->rect());
+  backdrop->show();
+  backdrop->raise();
+  p->backdrop = backdrop;
+  QWidget* w = content.release();
+  w->setParent(window_);
+  w->setMinimumSize(p->sheetOptions.minimumSize);
+  p->widget = w;
+  refit(*p);
+  w->show();
+  w->raise();
+  w->setFocus(Qt::PopupFocusReason);
+  if (QWidget* first = w->nextInFocusChain(); first != nullptr && w->isAncestorOf(first)) {
+    first->setFocus(Qt::TabFocusReason);
+  }
+  stack_.push_back(p);
+  updateFilter();
+  return SheetHandle(p);
+}
+
+void OverlayHost::refit(detail::Presentation& p) {
+  if (!p.widget || !window_) return;
+  const QSize size = p.widget->sizeHint().expandedTo(p.widget->minimumSize());
+  if (p.sheet) {
+    if (p.backdrop) p.backdrop->setGeometry(window_->rect());
+    QRect r(QPoint(0, 0), size.boundedTo(window_->size()).expandedTo(p.widget->minimumSize()));
+    r.moveCenter(window_->rect().center());
+    p.widget->setGeometry(r);
+    return;
+  }
+  QRect r(p.topLeft, size);  // the top-left corner stays as content grows
+  if (p.panel.anchor.follow && p.panel.anchor.control) {
+    auto* c = p.panel.anchor.control.data();
+    r = placement(QRect(c->mapTo(window_, QPoint(0, 0)), c->size()), size, p.panel.anchor, window_->rect());
+    p.topLeft = r.topLeft();
+  }
+  p.widget->setGeometry(r);
+}
+
+void OverlayHost::close(const std::shared_ptr<detail::Presentation>& p, DismissReason reason) {
+  if (!p->open) return;
+  p->open = false;
+  std::erase(stack_, p);
+  const bool hadFocus = p->widget && p->widget->isAncestorOf(QApplication::focusWidget());
+  if (p->widget) p->widget->deleteLater();
+  if (p->widget) p->widget->hide();
+  if (p->backdrop) {
+    p->backdrop->hide();
+    p->backdrop->deleteLater();
+  }
+  if (hadFocus && p->previousFocus) p->previousFocus->setFocus(Qt::OtherFocusReason);
+  updateFilter();
+  auto callback = p->sheet ? p->sheetOptions.onDismiss : p->panel.onDismiss;
+  if (callback) callback(reason);
+}
+
+void OverlayHost::updateFilter() {
+  const bool want = !stack_.empty();
+  if (want && !filtering_) qApp->installEventFilter(this);
+  if (!want && filtering_) qApp->removeEventFilter(this);
+  filtering_ = want;
+}
+
+std::shared_ptr<detail::Presentation> OverlayHost::topmost(bool (*wants)(const detail::Presentation&)) const {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    if ((*it)->open && wants(**it)) return *it;
+  }
+  return nullptr;
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == window_) {
+    if (e->type() == QEvent::Resize) {
+      for (auto& p : stack_) refit(*p);
+    } else if (e->type() == QEvent::WindowDeactivate) {
+      for (auto& p : stack_) {
+        if (!p->sheet && p->panel.closesOnDeactivate) {
+          std::weak_ptr<detail::Presentation> weak = p;
+          QTimer::singleShot(0, this, [this, weak] {
+            if (auto alive = weak.lock()) close(alive, DismissReason::windowDeactivated);
+          });
+        }
+      }
+    }
+    return false;
+  }
+  if (stack_.empty()) return false;
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+    if (!watched->isWidgetType()) return false;
+    // The topmost presentation decides: a panel closing on outside clicks closes; a sheet's
+    // backdrop takes the press itself.
+    auto top = stack_.back();
+    if (!top->sheet && top->panel.closesOnOutsideClick && top->widget) {
+      const QPoint global = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+      const QRect rect(top->widget->mapToGlobal(QPoint(0, 0)), top->widget->size());
+      if (!rect.contains(global)) {
+        close(top, DismissReason::outsideClick);
+        return true;  // consumed
+      }
+    }
+    return false;
+  }
+  if (isEscape(e)) {
+    auto responder = topmost([](const detail::Presentation& p) {
+      return p.sheet ? p.sheetOptions.closesOnEscape : p.panel.closesOnEscape;
+    });
+    if (!responder) return false;
+    if (e->type() == QEvent::ShortcutOverride) {
+      e->accept();
+      return true;
+    }
+    std::weak_ptr<detail::Presentation> weak = responder;
+    QTimer::singleShot(0, this, [this, weak] {
+      if (auto alive = weak.lock()) close(alive, DismissReason::escape);
+    });
+    return true;
+  }
+  if (isReturn(e)) {
+    auto top = stack_.back();
+    if (!top->sheet || !top->sheetOptions.defaultAction) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QTextEdit*>(focus) != nullptr || qobject_cast<QPlainTextEdit*>(focus) != nullptr) return false;
+    if (e->type() == QEvent::ShortcutOverride) {
+      e->accept();
+      return true;
+    }
+    auto action = top->sheetOptions.defaultAction;
+    action();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace Platform::UI

@@ -1,0 +1,106 @@
+#pragma once
+
+// In-window overlays: floating panels anchored to a control, and modal sheets. One host per
+// top-level window (OverlayHost::of). While anything is presented the host filters the
+// application's input:
+// - a press outside the topmost panel that closes on outside clicks, in any of our windows,
+//   closes it at once and is consumed (so a click on the anchor does not reopen it);
+// - Escape goes to the topmost presentation that takes it (a panel, then a sheet); accepting the
+//   ShortcutOverride beats every window shortcut, so a window's Escape never fires under a panel;
+// - Return reaches a sheet's default action unless a multi-line editor has focus;
+// - window deactivation (which stands in for clicks in other applications, invisible here) closes
+//   the panels that close on it.
+// Escape and deactivation act on the next turn. dismiss() is idempotent and onDismiss runs at
+// most once per presentation, after any close.
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Platform::UI {
+
+enum class Placement { top, bottom, leading, trailing };
+enum class DismissReason { outsideClick, escape, windowDeactivated, content, owner };
+
+struct Anchor {
+  QPointer<QWidget> control;
+  Placement side = Placement::bottom;
+  double gap = 8;
+  bool follow = false;  // tooltips follow their anchor; selector panels stay where they opened
+};
+
+struct PanelOptions {
+  Anchor anchor;
+  bool takesFocus = true;  // selector panels; a tooltip: false, and transparent to input
+  bool closesOnOutsideClick = true;
+  bool closesOnEscape = true;
+  bool closesOnDeactivate = true;
+  std::function<void(DismissReason)> onDismiss;
+};
+
+struct SheetOptions {
+  QSize minimumSize{0, 0};
+  QColor backdrop = QColor(0, 0, 0, 60);  // the design system passes its own
+  bool closesOnEscape = true;
+  std::function<void()> defaultAction;  // Return
+  std::function<void(DismissReason)> onDismiss;
+};
+
+namespace detail {
+struct Presentation;
+}
+
+// Names one presentation; copies share it.
+class PanelHandle {
+ public:
+  PanelHandle() = default;
+  explicit PanelHandle(std::weak_ptr<detail::Presentation> p) : p_(std::move(p)) {}
+  void dismiss(DismissReason reason = DismissReason::owner) const;
+  bool isOpen() const;
+  // Refits the panel to its content; the top-left corner stays.
+  void contentChanged() const;
+  QWidget* widget() const;
+
+ private:
+  std::weak_ptr<detail::Presentation> p_;
+};
+using SheetHandle = PanelHandle;
+
+class OverlayHost final : public QObject {
+  Q_OBJECT
+ public:
+  static OverlayHost& of(QWidget& anyWidgetInWindow);
+  ~OverlayHost() override;
+
+  PanelHandle present(std::unique_ptr<QWidget> content, PanelOptions options);
+  SheetHandle presentSheet(std::unique_ptr<QWidget> content, SheetOptions options);
+
+  // The open presentations, bottom first (tests).
+  int openCount() const;
+
+  // The panel's frame for its anchor and size, in window coordinates, clamped to the window.
+  static QRect placement(const QRect& anchor, QSize size, const Anchor& a, const QRect& window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class PanelHandle;
+  explicit OverlayHost(QWidget& window);
+  void close(const std::shared_ptr<detail::Presentation>& p, DismissReason reason);
+  void refit(detail::Presentation& p);
+  void updateFilter();
+  std::shared_ptr<detail::Presentation> topmost(bool (*wants)(const detail::Presentation&)) const;
+
+  QPointer<QWidget> window_;
+  std::vector<std::shared_ptr<detail::Presentation>> stack_;
+  bool filtering_ = false;
+};
+
+}  // namespace Platform::UI

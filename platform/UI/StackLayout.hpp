@@ -1,0 +1,83 @@
+#pragma once
+
+// Stacks on Qt's layout machinery: a horizontal or vertical stack with spacing and cross-axis
+// alignment, or an overlay stack aligning each child in the same frame. Items carry their own
+// padding per edge, fixed / minimum / maximum / ideal sizes and alignment; flexible spacers take
+// the surplus. Hidden widgets take no space and no spacing.
+//
+// Along the main axis items start at their ideal size (sizeHint); a surplus goes in equal shares
+// to the items that can grow, each capped at its maximum; a deficit is taken from the items that
+// can shrink, lowest priority first. Across, items that fill take the whole extent and the rest
+// are aligned.
+//
+// Under an animating transaction (Transaction::current()), children glide to their new frames.
+
+#include <QLayout>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/UI/Animated.hpp"
+#include "platform/UI/Geometry.hpp"
+
+namespace Platform::UI {
+
+struct ItemOptions {
+  Insets padding{};
+  // A fixed frame along an axis; the child is aligned inside it, not stretched.
+  std::optional<double> width, height;
+  double minWidth = 0, minHeight = 0;
+  double maxWidth = -1, maxHeight = -1;  // -1: the child's own (its ideal size unless it expands)
+  std::optional<Alignment> alignment;    // across the stack (overlay stacks: both axes)
+  std::optional<Alignment> verticalAlignment;  // overlay stacks only
+  double priority = 0;                   // shrinks last when higher
+  bool fixedSize = false;                // never shrinks below its ideal size
+};
+
+class StackLayout final : public QLayout {
+ public:
+  enum class Kind { horizontal, vertical, overlay };
+  struct Options {
+    double spacing = 8;
+    Alignment alignment = Alignment::center;
+  };
+
+  StackLayout(Kind kind, Options options, QWidget* parent = nullptr);
+  ~StackLayout() override;
+
+  void add(QWidget* widget, ItemOptions options = {});
+  void add(QLayout* layout, ItemOptions options = {});
+  // A flexible space; its minimum defaults to the stack's spacing.
+  void addSpacer(std::optional<double> minLength = std::nullopt);
+
+  // QLayout
+  void addItem(QLayoutItem* item) override;
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  int count() const override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  QSize maximumSize() const override;
+  Qt::Orientations expandingDirections() const override;
+  void setGeometry(const QRect& rect) override;
+  void invalidate() override;
+
+  // The frames computed for `rect` (in the same order as the items), without applying them.
+  std::vector<QRectF> frames(const QRectF& rect) const;
+
+ private:
+  struct Entry;
+  QSizeF ideal(const Entry& e) const;
+  QSizeF minimum(const Entry& e) const;
+  QSizeF maximum(const Entry& e) const;
+  void place(Entry& e, const QRectF& frame);
+
+  Kind kind_;
+  Options options_;
+  std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+}  // namespace Platform::UI
