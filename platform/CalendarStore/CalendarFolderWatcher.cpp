@@ -1,3 +1,7 @@
+// At -O3 g++ 12 reports a "potential null pointer dereference" inside asio's reactor completion
+// (scheduler.ipp), inlined into this file's descriptor reads; the pointer is never null there.
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+
 #include "platform/CalendarStore/CalendarFolderWatcher.hpp"
 
 #include <sys/inotify.h>

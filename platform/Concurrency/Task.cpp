@@ -2,9 +2,7 @@
 
 #include "platform/Concurrency/Asio.hpp"
 
-#include <fmt/format.h>
-
-#include <cstdio>
+#include "platform/Log/Logger.hpp"
 
 namespace Platform {
 
@@ -55,7 +53,8 @@ void report(std::exception_ptr error) noexcept {
     if (reporter) {
       reporter(error);
     } else {
-      fmt::print(stderr, "Unhandled error in a task: {}\n", describe(error));
+      static const Logger logger("Task");
+      logger.error("Unhandled error in a task: {}", priv(describe(error)));
     }
   } catch (...) {
     // A reporter that throws has nowhere to report to.

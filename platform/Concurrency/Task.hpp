@@ -75,7 +75,7 @@ class TaskState<void> final : public TaskStateBase {
 
 }  // namespace detail
 
-// Where errors of tasks nobody awaits go. The default writes to the log; tests may install
+// Where errors of tasks nobody awaits go. The default logs them (category "Task"); tests may install
 // their own. Cancellations are never reported.
 namespace TaskErrors {
 using Reporter = std::function<void(std::exception_ptr)>;

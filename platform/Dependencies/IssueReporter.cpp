@@ -1,10 +1,13 @@
 #include "platform/Dependencies/IssueReporter.hpp"
 
+#include "platform/Log/Logger.hpp"
+
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace Platform {
 
@@ -39,6 +42,8 @@ void reportIssue(std::string_view message, std::source_location where) {
     reporter(message, where);
     return;
   }
+  static const Logger logger("Dependencies");
+  logger.fault("{}:{}: {}", pub(std::string_view(where.file_name())), pub(where.line()), pub(message));
   fmt::print(stderr, "{}:{}: {}\n", where.file_name(), where.line(), message);
   std::abort();
 }

@@ -9,6 +9,7 @@
 // costs a pointer comparison; the path's text ("task.reminderIsAlarm") is joined at compile time.
 
 #include <any>
+#include <stdexcept>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -111,16 +112,26 @@ class BindingAction {
  private:
   BindingAction(const Descriptor* desc, std::any value) : desc_(desc), value_(std::move(value)) {}
 
+  // The value a descriptor's own binding holds; its type is the descriptor's leaf by construction.
+  template <class Leaf>
+  static const Leaf& held(const std::any& value) {
+    const Leaf* leaf = std::any_cast<Leaf>(&value);
+    if (leaf == nullptr) {
+      throw std::logic_error("a binding holds a value of another type than its path");
+    }
+    return *leaf;
+  }
+
   template <auto... Path>
   static constexpr Descriptor descriptor{
       detail::JoinedPath<Path...>::value,
       [](State& state, const std::any& value) {
-        detail::BindingPath<State, Path...>::at(state) = *std::any_cast<Leaf<Path...>>(&value);
+        detail::BindingPath<State, Path...>::at(state) = held<Leaf<Path...>>(value);
       },
       [](const std::any& a, const std::any& b) {
-        return Platform::equal(*std::any_cast<Leaf<Path...>>(&a), *std::any_cast<Leaf<Path...>>(&b));
+        return Platform::equal(held<Leaf<Path...>>(a), held<Leaf<Path...>>(b));
       },
-      [](const std::any& value) { return Platform::describeValue(*std::any_cast<Leaf<Path...>>(&value)); },
+      [](const std::any& value) { return Platform::describeValue(held<Leaf<Path...>>(value)); },
   };
 
   const Descriptor* desc_;

@@ -150,7 +150,7 @@ bool equal(const T& a, const T& b) {
     return std::visit(
         [&](const auto& left) {
           using C = std::remove_cvref_t<decltype(left)>;
-          return Platform::equal(left, *std::get_if<C>(&b));
+          return Platform::equal(left, std::get<C>(b));
         },
         a);
   } else if constexpr (SpecializationOf<T, std::optional>) {

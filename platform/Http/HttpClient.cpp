@@ -32,7 +32,16 @@ namespace detail {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Completion = std::move_only_function<void(std::exception_ptr, HttpResponse)>;
+// How a transfer ended, as plain values: the exception the caller sees is made on the caller's own
+// thread, so no exception object (nor its shared message) is ever shared between threads.
+struct Failure {
+  HttpError::Kind kind = HttpError::Kind::connectionLost;
+  std::string message;
+  int status = 0;
+  std::string body;
+  bool taskCancelled = false;  // the awaiting task was cancelled
+};
+using Completion = std::move_only_function<void(std::optional<Failure>, HttpResponse)>;
 using ProgressSink = std::function<void(const HttpProgress&)>;
 
 const Logger& logger() {
@@ -184,7 +193,7 @@ struct HttpTransfer {
   }
 };
 
-class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
+class HttpEngine {
  public:
   explicit HttpEngine(HttpClient::Options options) : options_(std::move(options)) {
     static std::once_flag once;
@@ -588,7 +597,7 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
       if (last != transfer.reported) transfer.progress(last);
     }
     auto completion = std::move(transfer.completion);
-    completion(nullptr, std::move(transfer.response));
+    completion(std::nullopt, std::move(transfer.response));
   }
 
   void fail(HttpTransfer& transfer, HttpError::Kind kind, const std::string& detail, int status = 0,
@@ -597,15 +606,11 @@ class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
     const std::string method = transfer.request.method;
     const std::string url = transfer.redactedURL.empty() ? HttpURL::redacted(transfer.request.url) : transfer.redactedURL;
     logger().info("{} {} failed ({}): {}", pub(method), pub(url), pub(describe(kind)), pub(detail));
-    // A task that was cancelled ends the way every cancelled task does; only a transfer the
-    // client itself ended (at its destruction) reports the cancellation as an HttpError.
-    auto error = kind == HttpError::Kind::cancelled && transfer.control->cancelled
-                     ? std::make_exception_ptr(CancellationError())
-                     : std::make_exception_ptr(HttpError(kind, fmt::format("{} {}: {}", method, url, detail),
-                                                         status, std::move(body)));
+    Failure failure{kind, fmt::format("{} {}: {}", method, url, detail), status, std::move(body),
+                    kind == HttpError::Kind::cancelled && transfer.control->cancelled};
     if (transfer.completion) {
       auto completion = std::move(transfer.completion);
-      completion(error, HttpResponse{});
+      completion(std::move(failure), HttpResponse{});
     }
   }
 
@@ -663,10 +668,19 @@ void initiate(const std::shared_ptr<HttpEngine>& engine, HttpRequest request,
     };
   }
   transfer->completion = [handler = std::move(handler), work = asio::make_work_guard(executor)](
-                             std::exception_ptr error, HttpResponse response) mutable {
+                             std::optional<Failure> failure, HttpResponse response) mutable {
     auto destination = work.get_executor();
-    asio::post(destination, [handler = std::move(handler), error, response = std::move(response)]() mutable {
+    asio::post(destination, [handler = std::move(handler), failure = std::move(failure),
+                             response = std::move(response)]() mutable {
       asio::get_associated_cancellation_slot(handler).clear();
+      std::exception_ptr error;
+      if (failure) {
+        // A cancelled task ends the way every cancelled task does; only a transfer the client
+        // itself ended (at its destruction) reports the cancellation as an HttpError.
+        error = failure->taskCancelled ? std::make_exception_ptr(CancellationError())
+                                       : std::make_exception_ptr(HttpError(failure->kind, std::move(failure->message),
+                                                                           failure->status, std::move(failure->body)));
+      }
       std::move(handler)(error, std::move(response));
     });
     work.reset();

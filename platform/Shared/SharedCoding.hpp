@@ -6,8 +6,8 @@
 // reference date, as a number), UUID (its upper-case text), std::optional (null when empty),
 // std::vector and IdentifiedArray (arrays), std::map / std::unordered_map from std::string
 // (objects), and any type with `void encode(Json&) const` and `static T decode(const Json&)`.
-// Other types (an enumeration stored as its raw text, say) get a full specialisation of
-// SharedCoding, declared before the key that uses it.
+// An enumeration stored as its raw text uses SharedRawValueCoding (below) as its key's codec;
+// other types get a full specialisation of SharedCoding, declared before the key that uses it.
 //
 // This header stays light: it names Json only by reference and reaches the JSON library through
 // the functions of `detail::sharedJson`, defined in the layer's sources.
@@ -189,6 +189,32 @@ struct SharedCoding {
       static_assert(detail::SelfDecoding<T>, "no JSON coding for this type: specialise SharedCoding");
     }
   }
+};
+
+// How a key's value is written to and read from JSON: SharedCoding's, unless the key gives another.
+template <class T>
+struct SharedCodec {
+  void (*encode)(const T&, Json&) = &SharedCoding<T>::encode;
+  T (*decode)(const Json&) = &SharedCoding<T>::decode;
+};
+
+// The coding of a value stored as its raw text, typically an enumeration: `toRaw(value)` gives the
+// text, `fromRaw(text)` the value or nothing for a text it does not know (which then reads as a
+// value that cannot be decoded, so the key's default is used).
+//   inline constexpr auto plannerLayout = SharedKey<PlannerLayout>::appStorage(
+//       "plannerLayout", [] { return PlannerLayout::week; },
+//       &SharedRawValueCoding<PlannerLayout, [](PlannerLayout l) { return rawValue(l); },
+//                             [](std::string_view t) { return plannerLayoutFromRawValue(t); }>::codec);
+template <class T, auto toRaw, auto fromRaw>
+struct SharedRawValueCoding {
+  static void encode(const T& value, Json& out) { detail::sharedJson::setString(out, std::string_view(toRaw(value))); }
+  static T decode(const Json& in) {
+    const std::string text = detail::sharedJson::readString(in);
+    std::optional<T> value = fromRaw(std::string_view(text));
+    if (!value) throw JsonError(JsonError::Kind::malformed, "", "unknown raw value \"" + text + "\"");
+    return *std::move(value);
+  }
+  static constexpr SharedCodec<T> codec{&encode, &decode};
 };
 
 }  // namespace Platform

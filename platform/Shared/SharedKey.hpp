@@ -21,13 +21,6 @@ enum class SharedFolder {
   cache,  // AppPaths::cacheDirectory()
 };
 
-// How a key's value is written to and read from JSON.
-template <class T>
-struct SharedCodec {
-  void (*encode)(const T&, Json&) = &SharedCoding<T>::encode;
-  T (*decode)(const Json&) = &SharedCoding<T>::decode;
-};
-
 // A shared key: a kind, a name, a value type and a default. Keys are constant values, declared
 // once where their users can see them:
 //

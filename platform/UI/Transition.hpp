@@ -28,10 +28,21 @@ struct Transition {
 
   static Transition identity() { return {}; }
   // The default for anything shown by a condition.
-  static Transition opacity() { return {End{.opacity = 0}, End{.opacity = 0}, std::nullopt}; }
-  static Transition move(Edge e) { return {End{.moveFrom = e}, End{.moveFrom = e}, std::nullopt}; }
+  static Transition opacity() {
+    End e;
+    e.opacity = 0;
+    return {e, e, std::nullopt};
+  }
+  static Transition move(Edge edge) {
+    End e;
+    e.moveFrom = edge;
+    return {e, e, std::nullopt};
+  }
   static Transition scale(double from, QPointF anchor = {0.5, 0.5}) {
-    return {End{.scale = from, .anchor = anchor}, End{.scale = from, .anchor = anchor}, std::nullopt};
+    End e;
+    e.scale = from;
+    e.anchor = anchor;
+    return {e, e, std::nullopt};
   }
   static Transition asymmetric(const Transition& in, const Transition& out) {
     return {in.insertion, out.removal, out.own ? out.own : in.own};

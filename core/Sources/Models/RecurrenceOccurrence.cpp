@@ -129,11 +129,12 @@ std::optional<Date> weeklyOccurrence(const Recurrence& rule, Date from, Date anc
         examined += 1;
       }
       if (examined >= window) return std::nullopt;
+      candidate = day;
       skip = interval;
     }
     // On to the next qualifying week.
     const auto next = adding(calendar, Component::weekOfYear, skip, week);
-    if (!next || *next <= candidate) return std::nullopt;
+    if (!next || *next < candidate) return std::nullopt;
     examined += static_cast<long double>(unitsBetween(calendar, Component::day, candidate, *next));
     candidate = *next;
   }

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "platform/Base/Calendar.hpp"
 
 namespace {
@@ -154,6 +156,49 @@ TEST(RecurrenceDefaultRule, ReadsTheAnchorInTheCalendar) {
             weekly({Weekday::wednesday}, 2));
   EXPECT_EQ(Recurrence::defaultRule(RecurrenceType::daily, at(calendar, 2024, 6, 5, 12), 1, calendar),
             Recurrence(Frequency::daily, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The plain day-by-day walk the weekly search must agree with (for intervals small enough to
+// walk).
+std::optional<Date> walkWeekly(const Recurrence& rule, Date date, Date anchor, const Calendar& calendar) {
+  using Component = Platform::CalendarComponent;
+  const Date from = calendar.startOfDay(date);
+  const Date anchorWeek = calendar.dateInterval(Component::weekOfYear, anchor)->start;
+  Date candidate = *calendar.dateByAdding(Component::day, 1, from);
+  for (std::int64_t i = 0; i < 168 * rule.interval(); ++i) {
+    const Date week = calendar.dateInterval(Component::weekOfYear, candidate)->start;
+    const int n = *calendar.dateComponents({Component::weekOfYear}, anchorWeek, week).weekOfYear;
+    const auto weekday = ZelCore::weekdayFromCalendarWeekday(calendar.component(Component::weekday, candidate));
+    if (n >= 0 && n % rule.interval() == 0 && rule.weeklyDays.contains(*weekday)) {
+      return calendar.startOfDay(candidate);
+    }
+    candidate = *calendar.dateByAdding(Component::day, 1, candidate);
+  }
+  return std::nullopt;
+}
+
+TEST(RecurrenceNextOccurrence, WeeklyJumpsAgreeWithTheDayByDayWalk) {
+  std::mt19937 random(7);
+  for (const int firstWeekday : {1, 2}) {
+    const Calendar calendar = calendarIn("America/New_York", firstWeekday);
+    for (int trial = 0; trial < 150; ++trial) {
+      std::set<Weekday> days;
+      const unsigned mask = 1 + random() % 127;
+      for (int d = 0; d < 7; ++d) {
+        if ((mask >> d) & 1U) days.insert(ZelCore::allWeekdays[d]);
+      }
+      const Recurrence rule = weekly(days, 1 + static_cast<int>(random() % 5));
+      const Date anchor = at(calendar, 2024, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28), 12);
+      const Date date = at(calendar, 2024, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28), 9);
+      SCOPED_TRACE(rule.rruleString() + " first weekday " + std::to_string(firstWeekday) + " trial " +
+                   std::to_string(trial));
+      EXPECT_EQ(rule.nextOccurrence(date, anchor, calendar), walkWeekly(rule, date, anchor, calendar));
+    }
+  }
 }
 
 }  // namespace

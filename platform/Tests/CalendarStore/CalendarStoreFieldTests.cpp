@@ -135,3 +135,40 @@ TEST_F(CalendarStoreFieldTest, RuleFields) {
 
 }  // namespace
 }  // namespace Platform::Testing
+
+namespace Platform::Testing {
+namespace {
+
+TEST_F(CalendarStoreFieldTest, TimeZoneNamesResolveToTheSameInstants) {
+  const std::string ownZone =
+      "BEGIN:VTIMEZONE\r\nTZID:My Office Time\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+  struct Case {
+    const char* tzid;
+    Date expected;  // of 12:00 local on 10 June 2024
+    bool known;
+  };
+  const Case cases[] = {{"Europe/Berlin", utc(2024, 6, 10, 10), true},
+                        {"/mozilla.org/20050126_1/Europe/Berlin", utc(2024, 6, 10, 10), true},
+                        {"/freeassociation.sourceforge.net/Tzfile/Europe/Berlin", utc(2024, 6, 10, 10), true},
+                        {"W. Europe Standard Time", utc(2024, 6, 10, 10), true},
+                        {"My Office Time", utc(2024, 6, 10, 9), true},
+                        {"Nowhere/Unknown", utc(2024, 6, 10, 10), false}};  // read as local time
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    put("cal", "z" + std::to_string(index) + ".ics",
+        calendarText(ownZone + "BEGIN:VEVENT\r\nUID:z" + std::to_string(index) + "\r\nDTSTART;TZID=" + cases[index].tzid +
+                     ":20240610T120000\r\nEND:VEVENT\r\n"));
+  }
+  const auto problems = store().problems();
+  for (std::size_t index = 0; index < std::size(cases); ++index) {
+    SCOPED_TRACE(cases[index].tzid);
+    EXPECT_EQ(only(*this, "z" + std::to_string(index)).startDate, cases[index].expected);
+    const bool flagged = std::any_of(problems.begin(), problems.end(), [&](const StoreProblem& p) {
+      return p.calendarItemIdentifier == "cal/z" + std::to_string(index) + ".ics";
+    });
+    EXPECT_EQ(flagged, !cases[index].known);
+  }
+}
+
+}  // namespace
+}  // namespace Platform::Testing

@@ -30,17 +30,15 @@ TEST(Cases, catalogueListsTheCasesInDeclarationOrderWithDerivedNames) {
 TEST(Cases, pathsEmbedAndExtractThroughChildAndRowCases) {
   using Child = ChildPath<Search::Action, &Search::Pinned::action>;
   const Search::Action embedded = Child::embed(RowFeature::Tapped{});
-  ASSERT_NE(Child::extract(embedded), nullptr);
-  EXPECT_TRUE(std::holds_alternative<RowFeature::Tapped>(*Child::extract(embedded)));
+  EXPECT_TRUE(std::holds_alternative<RowFeature::Tapped>(present(Child::extract(embedded))));
   EXPECT_EQ(Child::extract(Search::Action{Search::Perform{}}), nullptr);
   EXPECT_EQ((ChildPath<Search::Action, &Search::Detail::action>::extract(embedded)), nullptr);
 
   using Element = ElementPath<Search::Action, &Search::Row::id, &Search::Row::action>;
   const Search::Action row = Element::embed("r2", RowFeature::Incremented{});
-  ASSERT_NE(Element::extract(row), nullptr);
-  EXPECT_EQ(Element::extract(row)->id, "r2");
+  EXPECT_EQ(present(Element::extract(row)).id, "r2");
   using NotePath = CasePath<Search::Action, Search::Note>;
-  EXPECT_EQ(NotePath::extract(NotePath::embed({"n"}))->text, "n");
+  EXPECT_EQ(present(NotePath::extract(NotePath::embed({"n"}))).text, "n");
 }
 
 TEST(Cases, casesCompareAndPrintFieldByField) {
@@ -80,7 +78,7 @@ TEST(BindingAction, namesNestedPathsAndAppliesTheValue) {
   EXPECT_EQ(nested.path(), "pinned.count");
   EXPECT_TRUE((nested.is<&Search::State::pinned, &RowFeature::State::count>()));
   EXPECT_FALSE(nested.is<&Search::State::query>());
-  EXPECT_EQ(*query.value<&Search::State::query>(), "milk");
+  EXPECT_EQ(present(query.value<&Search::State::query>()), "milk");
   EXPECT_EQ(query, Binding::set<&Search::State::query>("milk"));
   EXPECT_NE(query, Binding::set<&Search::State::query>("eggs"));
   EXPECT_EQ(describe(Search::Action{nested}), "binding(pinned.count = 7)");
@@ -116,8 +114,7 @@ TEST(Failure, keepsTypeCaseAndTheOriginalError) {
     EXPECT_EQ(f->typeName(), "LookupError");
     EXPECT_EQ(f->caseName(), "unauthorized");
     EXPECT_EQ(f->localizedDescription(), "sign in again");
-    ASSERT_NE(f->as<LookupError>(), nullptr);
-    EXPECT_EQ(f->as<LookupError>()->code(), LookupError::Code::unauthorized);
+    EXPECT_EQ(present(f->as<LookupError>()).code(), LookupError::Code::unauthorized);
     EXPECT_EQ(f->as<std::logic_error>(), nullptr);
     EXPECT_THROW(f->raise(), LookupError);
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,15 @@
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Platform::Tests {
+
+// A pointer the test knows is set, dereferenced with a check.
+template <class T>
+T& present(T* pointer) {
+  if (pointer == nullptr) {
+    throw std::logic_error("expected a value");
+  }
+  return *pointer;
+}
 
 using SearchClient = std::function<Async<std::vector<std::string>>(std::string)>;
 

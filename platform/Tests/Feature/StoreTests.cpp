@@ -176,27 +176,27 @@ TEST_F(SearchStoreTest, anOptionalChildRunsOnlyWhilePresent) {
   store.send(Search::Detail{Row::Tapped{}});  // absent: dropped, nothing starts
   store.advance(2s);
 
-  Search::State present;
-  present.detail = Row::State{"d"};
-  auto withDetail = makeStore(present);
-  withDetail.send(Search::Detail{Row::Tapped{}}, [](auto& s) { s.detail->pending = true; });
+  Search::State detailShown;
+  detailShown.detail = Row::State{"d"};
+  auto withDetail = makeStore(detailShown);
+  withDetail.send(Search::Detail{Row::Tapped{}}, [](auto& s) { present(s.detail ? &*s.detail : nullptr).pending = true; });
   withDetail.advance(1s);
   withDetail.receive(Search::Detail{Row::Incremented{}}, [](auto& s) { s.detail = Row::State{"d", 1, false}; });
 }
 
 TEST_F(SearchStoreTest, rowsKeepTheirOwnCancelIdsApartFromEachOtherAndFromThePinnedRow) {
   auto store = makeStore(withRows({"r1", "r2"}));
-  store.send(Search::Row{"r1", Row::Tapped{}}, [](auto& s) { s.rows.findMutable("r1")->pending = true; });
+  store.send(Search::Row{"r1", Row::Tapped{}}, [](auto& s) { present(s.rows.findMutable("r1")).pending = true; });
   store.send(Search::Pinned{Row::Tapped{}}, [](auto& s) {
     s.pinned.pending = true;
     s.log = {"parent saw pinned count 0"};
   });
   store.advance(500ms);
-  store.send(Search::Row{"r2", Row::Tapped{}}, [](auto& s) { s.rows.findMutable("r2")->pending = true; });
-  store.send(Search::Row{"r2", Row::CancelTapped{}}, [](auto& s) { s.rows.findMutable("r2")->pending = false; });
+  store.send(Search::Row{"r2", Row::Tapped{}}, [](auto& s) { present(s.rows.findMutable("r2")).pending = true; });
+  store.send(Search::Row{"r2", Row::CancelTapped{}}, [](auto& s) { present(s.rows.findMutable("r2")).pending = false; });
   store.send(Search::Row{"r9", Row::Tapped{}});  // no such row: dropped
   store.advance(500ms);
-  store.receive(Search::Row{"r1", Row::Incremented{}}, [](auto& s) { *s.rows.findMutable("r1") = {"r1", 1, false}; });
+  store.receive(Search::Row{"r1", Row::Incremented{}}, [](auto& s) { present(s.rows.findMutable("r1")) = {"r1", 1, false}; });
   store.receive(Search::Pinned{Row::Incremented{}}, [](auto& s) {
     s.pinned = {"pinned", 1, false};
     s.log.push_back("parent saw pinned count 1");
@@ -301,7 +301,7 @@ TEST(Store, scopedStoresReadTheirChildAndSendThroughItsCase) {
   ASSERT_TRUE(row.has_value());
   row->send(Row::Incremented{});
   EXPECT_EQ(row->state().count, 1);
-  EXPECT_EQ(store.state().rows.find("r1")->count, 1);
+  EXPECT_EQ(present(store.state().rows.find("r1")).count, 1);
 }
 
 }  // namespace

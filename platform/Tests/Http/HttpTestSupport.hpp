@@ -14,19 +14,16 @@
 #include <vector>
 
 #include "platform/Http/HttpClient.hpp"
+#include "platform/HttpTestServer/AwaitBlocking.hpp"
 
 namespace Platform::Testing {
 
-// Runs one task to its end on a fresh io_context and returns its result (or throws its error).
 template <class T>
 T await(asio::awaitable<T> task) {
-  asio::io_context io;
-  auto future = asio::co_spawn(io, std::move(task), asio::use_future);
-  io.run();
-  return future.get();
+  return awaitBlocking(std::move(task));
 }
 
-// The error a task ended with; fails the test when it succeeded.
+// The HttpError a task ended with; nothing when it succeeded.
 template <class T>
 std::optional<HttpError> awaitError(asio::awaitable<T> task) {
   try {

@@ -1,8 +1,8 @@
-// asio before any Qt header: Qt defines `emit` as a macro, and asio has a member of that name.
-#include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
-#include <asio/use_future.hpp>
+// Before any Qt header: Qt defines `emit` as a macro, and asio has a member of that name.
+#include "platform/HttpTestServer/AwaitBlocking.hpp"
+// clang-format off
 #include <gmock/gmock.h>
+// clang-format on
 
 #include <QBuffer>
 #include <QColor>
@@ -21,13 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-template <class T>
-T await(Async<T> task) {
-  asio::io_context io;
-  auto future = asio::co_spawn(io, std::move(task), asio::use_future);
-  io.run();
-  return future.get();
-}
+using Testing::awaitBlocking;
 
 // A small PNG whose pixels differ per seed, so that images can be told apart and have a size.
 std::string png(int seed, int side = 8) {
@@ -56,7 +50,11 @@ class ImageCacheTest : public ::testing::Test {
  protected:
   HttpTestServer server;
   HttpClient client;
-  fs::path folder = ImageCache::defaultFolder();
+  // A folder of its own per test, so that repeated and parallel runs see only their entries.
+  fs::path folder = ImageCache::defaultFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+
+  void SetUp() override { fs::remove_all(folder); }
+  ImageCache makeCache() { return ImageCache(client, folder); }
 
   std::string serve(const std::string& path, const std::string& bytes) {
     server.route("GET", path, TestResponse::bytes(bytes, "image/png"));
@@ -67,33 +65,33 @@ class ImageCacheTest : public ::testing::Test {
 TEST_F(ImageCacheTest, ServesFromMemoryThenFromDiskAcrossInstances) {
   const std::string url = serve("/a.png", png(1));
   {
-    ImageCache cache(client);
+    ImageCache cache = makeCache();
     EXPECT_FALSE(cache.cachedImage(url).has_value());
-    const QImage first = await(cache.image(url));
+    const QImage first = awaitBlocking(cache.image(url));
     EXPECT_EQ(first.size(), QSize(8, 8));
-    const QImage second = await(cache.image(url));
+    const QImage second = awaitBlocking(cache.image(url));
     EXPECT_EQ(second, first);
     EXPECT_EQ(cache.cachedImage(url), first);
     EXPECT_EQ(server.requestCount("/a.png"), 1u);
   }
-  ImageCache fresh(client);
+  ImageCache fresh = makeCache();
   EXPECT_FALSE(fresh.cachedImage(url).has_value());
-  EXPECT_EQ(await(fresh.image(url)).size(), QSize(8, 8));
+  EXPECT_EQ(awaitBlocking(fresh.image(url)).size(), QSize(8, 8));
   EXPECT_EQ(server.requestCount("/a.png"), 1u);
   EXPECT_EQ(entries(folder).size(), 1u);
 }
 
 TEST_F(ImageCacheTest, ExpiredDiskEntriesAreFetchedAnew) {
   const std::string url = serve("/old.png", png(2));
-  (void)await(ImageCache(client).image(url));
+  (void)awaitBlocking(makeCache().image(url));
   EXPECT_EQ(server.requestCount("/old.png"), 1u);
 
   age(folder, std::chrono::hours(24 * 29));
-  (void)await(ImageCache(client).image(url));  // 29 days: still fresh, and now renewed
+  (void)awaitBlocking(makeCache().image(url));  // 29 days: still fresh, and now renewed
   EXPECT_EQ(server.requestCount("/old.png"), 1u);
 
   age(folder, std::chrono::hours(24 * 31));
-  (void)await(ImageCache(client).image(url));
+  (void)awaitBlocking(makeCache().image(url));
   EXPECT_EQ(server.requestCount("/old.png"), 2u);
 }
 
@@ -105,23 +103,23 @@ TEST_F(ImageCacheTest, EvictsTheLeastRecentlyUsedBeyondTheSizeLimit) {
     oneEntry = std::max<std::uint64_t>(oneEntry, bytes.size());
     urls.push_back(serve("/img" + std::to_string(i) + ".png", bytes));
   }
-  ImageCache cache(client);
+  ImageCache cache = makeCache();
   cache.setDiskLimits(oneEntry * 3, std::chrono::days(30));
   for (int i = 0; i < 3; ++i) {
-    (void)await(cache.image(urls[static_cast<std::size_t>(i)]));
+    (void)awaitBlocking(cache.image(urls[static_cast<std::size_t>(i)]));
     age(folder, 1h);  // every earlier entry is an hour older than the next
   }
   ASSERT_EQ(entries(folder).size(), 3u);
 
-  (void)await(cache.image(urls[3]));
+  (void)awaitBlocking(cache.image(urls[3]));
   std::uint64_t total = 0;
   for (const auto& path : entries(folder)) total += fs::file_size(path);
   EXPECT_LE(total, oneEntry * 3);
 
   // The oldest went: a new instance must fetch it again, but not the newest.
-  ImageCache fresh(client);
-  (void)await(fresh.image(urls[3]));
-  (void)await(fresh.image(urls[0]));
+  ImageCache fresh = makeCache();
+  (void)awaitBlocking(fresh.image(urls[3]));
+  (void)awaitBlocking(fresh.image(urls[0]));
   EXPECT_EQ(server.requestCount("/img3.png"), 1u);
   EXPECT_EQ(server.requestCount("/img0.png"), 2u);
 }
@@ -129,7 +127,7 @@ TEST_F(ImageCacheTest, EvictsTheLeastRecentlyUsedBeyondTheSizeLimit) {
 TEST_F(ImageCacheTest, FailuresGiveTheFallbackAndStoreNothing) {
   server.route("GET", "/missing.png", TestResponse::withStatus(404, "no"));
   server.route("GET", "/page.png", TestResponse::bytes("<html>not an image</html>", "text/html"));
-  ImageCache cache(client);
+  ImageCache cache = makeCache();
   QImage placeholder(1, 1, QImage::Format_ARGB32);
   placeholder.fill(Qt::gray);
   QImage fallback(2, 2, QImage::Format_ARGB32);
@@ -138,12 +136,12 @@ TEST_F(ImageCacheTest, FailuresGiveTheFallbackAndStoreNothing) {
   EXPECT_EQ(RemoteImage{}.shown(placeholder, fallback), placeholder);
   for (const char* path : {"/missing.png", "/page.png"}) {
     SCOPED_TRACE(path);
-    const RemoteImage result = await(cache.load(server.url(path)));
+    const RemoteImage result = awaitBlocking(cache.load(server.url(path)));
     EXPECT_EQ(result.phase, RemoteImage::Phase::failed);
     EXPECT_EQ(result.shown(placeholder, fallback), fallback);
   }
   try {
-    (void)await(cache.image(server.url("/page.png")));
+    (void)awaitBlocking(cache.image(server.url("/page.png")));
     FAIL() << "bytes that are no image must not decode";
   } catch (const HttpError& error) {
     EXPECT_EQ(error.kind(), HttpError::Kind::decode);
@@ -151,7 +149,7 @@ TEST_F(ImageCacheTest, FailuresGiveTheFallbackAndStoreNothing) {
   EXPECT_FALSE(fs::exists(folder) && !entries(folder).empty());
 
   const std::string url = serve("/ok.png", png(3));
-  const RemoteImage loaded = await(cache.load(url));
+  const RemoteImage loaded = awaitBlocking(cache.load(url));
   EXPECT_EQ(loaded.phase, RemoteImage::Phase::loaded);
   EXPECT_EQ(loaded.shown(placeholder, fallback).size(), QSize(8, 8));
 }

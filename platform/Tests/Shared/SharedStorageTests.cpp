@@ -55,6 +55,29 @@ constexpr auto stageKey = SharedKey<std::string>::appStorage("iPhoneOnboardingSt
 });
 constexpr auto calendarIDKey = SharedKey<std::optional<std::string>>::appStorage("defaultCalendarID");
 
+enum class Layout { day, week, month };
+std::string_view rawValue(Layout layout) {
+  switch (layout) {
+    case Layout::day:
+      return "Day";
+    case Layout::week:
+      return "Week";
+    case Layout::month:
+      return "Month";
+  }
+  return "Week";
+}
+std::optional<Layout> layoutFromRawValue(std::string_view text) {
+  for (const auto layout : {Layout::day, Layout::week, Layout::month}) {
+    if (rawValue(layout) == text) return layout;
+  }
+  return std::nullopt;
+}
+constexpr auto layoutKey = SharedKey<Layout>::appStorage(
+    "plannerLayout", [] { return Layout::week; },
+    &Platform::SharedRawValueCoding<Layout, [](Layout l) { return rawValue(l); },
+                                    [](std::string_view t) { return layoutFromRawValue(t); }>::codec);
+
 constexpr auto calendarsKey = SharedKey<IdentifiedArray<Calendar>>::file("allCalendars.json");
 constexpr auto memoryKey = SharedKey<std::string>::file("aiStaticUserMemory.txt");
 constexpr auto profilesKey =
@@ -110,6 +133,18 @@ TEST_F(SharedStorageTest, appStorageReadsDefaultsWithoutWritingAndKeepsWhatIsWri
   const Json after = Platform::parseJson(fileText(Platform::AppPaths::settingsFile()));
   EXPECT_FALSE(after.contains("defaultCalendarID"));
   EXPECT_EQ(after.value("cloudSync", false), true);
+}
+
+TEST_F(SharedStorageTest, anEnumerationIsStoredAsItsRawText) {
+  EXPECT_EQ(Shared{layoutKey}.value(), Layout::week);
+  Shared{layoutKey}.set(Layout::month);
+  EXPECT_EQ(Platform::parseJson(fileText(Platform::AppPaths::settingsFile())), Json::parse(R"({"plannerLayout": "Month"})"));
+  relaunch();
+  EXPECT_EQ(Shared{layoutKey}.value(), Layout::month);
+
+  Platform::writeFileAtomically(Platform::AppPaths::settingsFile(), R"({"plannerLayout": "Fortnight"})");
+  relaunch();
+  EXPECT_EQ(Shared{layoutKey}.value(), Layout::week);  // a text it does not know: the default
 }
 
 TEST_F(SharedStorageTest, aSettingOfTheWrongTypeGivesTheDefaultAndIsKeptUntilWritten) {

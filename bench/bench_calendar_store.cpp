@@ -1,0 +1,187 @@
+// The local calendar store on a generated tree like a heavy user's: 10,000 events in 4 calendars
+// over five years (2022-2026), a tenth of them repeating, some with moved occurrences. Measures the
+// cold load, a rescan without changes, queries of a day, a week, five years and the archive
+// warm-up's 20 three-month chunks, and the two heaviest writes: one occurrence edited and a split.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <asio/io_context.hpp>
+#include <asio/strand.hpp>
+#include <fmt/format.h>
+
+#include "platform/Base/Date.hpp"
+#include "platform/Base/TimeZone.hpp"
+#include "platform/CalendarStore/CalendarStore.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Platform::CalendarSpan;
+using Platform::CalendarStore;
+using Platform::Date;
+
+constexpr int eventCount = 10'000;
+constexpr int calendarCount = 4;
+const Date treeStart = Date::fromTimeIntervalSince1970(1640995200);  // 2022-01-01 UTC
+constexpr double fiveYears = 5 * 365.25 * 86400;
+
+std::string eventText(int index) {
+  const int day = (index * 7919) % 1826;  // spread over five years
+  const int hour = 8 + index % 10;
+  const auto date = [&](int plusDays) {
+    const auto unix = static_cast<time_t>(1640995200 + (day + plusDays) * 86400LL);
+    std::tm fields{};
+    gmtime_r(&unix, &fields);
+    return fmt::format("{:04}{:02}{:02}", fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
+  };
+  std::string body = fmt::format("BEGIN:VEVENT\r\nUID:bench-{}\r\nDTSTAMP:20220101T000000Z\r\nSUMMARY:Event {}\r\n", index, index);
+  if (index % 25 == 3) {
+    body += fmt::format("DTSTART;VALUE=DATE:{}\r\nDTEND;VALUE=DATE:{}\r\n", date(0), date(1));
+  } else {
+    body += fmt::format("DTSTART;TZID=Europe/Berlin:{}T{:02}0000\r\nDTEND;TZID=Europe/Berlin:{}T{:02}3000\r\n", date(0),
+                        hour, date(0), hour);
+  }
+  if (index % 10 == 0) {
+    body += index % 20 == 0 ? "RRULE:FREQ=WEEKLY;COUNT=52\r\n" : "RRULE:FREQ=DAILY;INTERVAL=1\r\n";
+  }
+  if (index % 7 == 0) {
+    body += "DESCRIPTION:Some notes about the meeting\\, with a comma\r\nLOCATION:Room 4\r\n"
+            "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\nDESCRIPTION:Reminder\r\nEND:VALARM\r\n";
+  }
+  body += "END:VEVENT\r\n";
+  if (index % 40 == 0) {  // a moved occurrence of a weekly series
+    body += fmt::format("BEGIN:VEVENT\r\nUID:bench-{}\r\nRECURRENCE-ID;TZID=Europe/Berlin:{}T{:02}0000\r\n"
+                        "DTSTART;TZID=Europe/Berlin:{}T{:02}0000\r\nDTEND;TZID=Europe/Berlin:{}T{:02}3000\r\n"
+                        "SUMMARY:Moved\r\nEND:VEVENT\r\n",
+                        index, date(7), hour, date(8), hour, date(8), hour);
+  }
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+struct Tree {
+  Tree() {
+    std::string pattern = (fs::temp_directory_path() / "vorna-bench-calendars-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::abort();
+    }
+    base = pattern;
+    setenv("VORNA_HOME", base.c_str(), 1);
+    for (int calendar = 0; calendar < calendarCount; ++calendar) {
+      fs::create_directories(base / "calendars" / fmt::format("cal{}", calendar));
+    }
+    for (int index = 0; index < eventCount; ++index) {
+      std::ofstream(base / "calendars" / fmt::format("cal{}", index % calendarCount) / fmt::format("bench-{}.ics", index),
+                    std::ios::binary)
+          << eventText(index);
+    }
+  }
+  ~Tree() {
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
+  }
+
+  CalendarStore::Options options() const {
+    CalendarStore::Options result;
+    result.root = base / "calendars";
+    result.historyRoot = base / "history";
+    result.watch = false;
+    result.currentTimeZone = [] { return *Platform::TimeZone::fromIdentifier("Europe/Berlin"); };
+    return result;
+  }
+
+  fs::path base;
+  asio::io_context io;
+};
+
+Tree& tree() {
+  static Tree shared;
+  return shared;
+}
+
+CalendarStore& loadedStore() {
+  static CalendarStore store(tree().options(), asio::make_strand(tree().io));
+  static const bool loaded = (store.calendarsForEvents(), true);
+  (void)loaded;
+  return store;
+}
+
+void coldLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    CalendarStore store(tree().options(), asio::make_strand(tree().io));
+    benchmark::DoNotOptimize(store.calendarsForEvents());
+  }
+}
+BENCHMARK(coldLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void rescanWithoutChanges(benchmark::State& state) {
+  CalendarStore& store = loadedStore();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store.checkForChanges());
+  }
+}
+BENCHMARK(rescanWithoutChanges)->Unit(benchmark::kMillisecond);
+
+void query(benchmark::State& state, double from, double length) {
+  CalendarStore& store = loadedStore();
+  const auto predicate = store.predicateForEvents(treeStart.addingTimeInterval(from),
+                                                  treeStart.addingTimeInterval(from + length), std::nullopt);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    found = store.eventsMatching(predicate).size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["events"] = static_cast<double>(found);
+}
+BENCHMARK_CAPTURE(query, oneDay, 900 * 86400.0, 86400.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(query, oneWeek, 900 * 86400.0, 7 * 86400.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(query, fiveYears, 0.0, fiveYears)->Unit(benchmark::kMillisecond);
+
+void twentyChunks(benchmark::State& state) {
+  CalendarStore& store = loadedStore();
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (int chunk = 0; chunk < 20; ++chunk) {
+      const Date from = treeStart.addingTimeInterval(chunk * fiveYears / 20);
+      found += store.eventsMatching(store.predicateForEvents(from, from.addingTimeInterval(fiveYears / 20), std::nullopt)).size();
+    }
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(twentyChunks)->Unit(benchmark::kMillisecond);
+
+void updateOfAnOccurrence(benchmark::State& state) {
+  CalendarStore& store = loadedStore();
+  const auto first = store.eventWithIdentifier("bench-20");
+  const Date original = first->startDate.addingTimeInterval(14 * 86400);
+  int round = 0;
+  for (auto _ : state) {
+    auto occurrence = store.occurrence("bench-20", original);
+    occurrence->title = fmt::format("Edited {}", ++round);
+    store.saveEvent(*occurrence, CalendarSpan::thisEvent);
+  }
+}
+BENCHMARK(updateOfAnOccurrence)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void splitOfASeries(benchmark::State& state) {
+  CalendarStore& store = loadedStore();
+  int series = 0;
+  for (auto _ : state) {
+    const std::string identifier = fmt::format("bench-{}", 40 + 20 * (series++ % 400));
+    auto first = store.eventWithIdentifier(identifier);
+    auto later = store.occurrence(identifier, first->startDate.addingTimeInterval(21 * 86400));
+    later->title = "From here on";
+    store.saveEvent(*later, CalendarSpan::futureEvents);
+  }
+}
+BENCHMARK(splitOfASeries)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+BENCHMARK_MAIN();

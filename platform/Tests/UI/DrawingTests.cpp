@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/Tests/UI/TestHarness.hpp"
+#include "platform/UI/DesktopSettings.hpp"
+#include "platform/UI/Fonts.hpp"
+#include "platform/UI/Shapes.hpp"
+#include "platform/UI/Symbols.hpp"
+
+using namespace Platform::UI;
+
+TEST(Shapes, ContinuousCornersStayInsideTheRectAndReachAboutOneAndAHalfRadii) {
+  struct Case {
+    QRectF rect;
+    Shapes::CornerRadii radii;
+  };
+  for (const auto& c : {Case{{0, 0, 100, 60}, Shapes::CornerRadii::all(10)},
+                        Case{{5, 5, 40, 40}, {0, 30, 5, 30}},      // too large: scaled down together
+                        Case{{0, 0, 20, 200}, Shapes::CornerRadii::all(50)}}) {
+    SCOPED_TRACE(testing::Message() << c.rect.width() << "x" << c.rect.height());
+    const QPainterPath path = Shapes::roundedRect(c.rect, c.radii);
+    const QRectF bounds = path.boundingRect();
+    EXPECT_GE(bounds.left(), c.rect.left() - 1e-6);
+    EXPECT_LE(bounds.right(), c.rect.right() + 1e-6);
+    EXPECT_GE(bounds.top(), c.rect.top() - 1e-6);
+    EXPECT_LE(bounds.bottom(), c.rect.bottom() + 1e-6);
+    EXPECT_TRUE(path.contains(c.rect.center()));
+  }
+  const QPainterPath card = Shapes::roundedRect({0, 0, 100, 60}, Shapes::CornerRadii::all(10));
+  EXPECT_FALSE(card.contains(QPointF(1, 1)));                 // the corner is cut
+  EXPECT_TRUE(card.contains(QPointF(16, 0.5)));               // the straight edge starts after 1.53 r
+  EXPECT_FALSE(card.contains(QPointF(14, 0.2)));              // ...and not before
+  const QPainterPath square = Shapes::roundedRect({0, 0, 100, 60}, {0, 0, 0, 0});
+  EXPECT_TRUE(square.contains(QPointF(0.5, 0.5)));
+}
+
+TEST(Shapes, TrimmedStrokesDrawOnlyTheirPartOfThePath) {
+  QImage image(100, 10, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainterPath line;
+  line.moveTo(0, 5);
+  line.lineTo(100, 5);
+  {
+    QPainter p(&image);
+    Shapes::strokeTrimmed(p, line, 0.25, 0.5, QPen(Qt::black, 4));
+  }
+  EXPECT_EQ(qAlpha(image.pixel(10, 5)), 0);
+  EXPECT_GT(qAlpha(image.pixel(35, 5)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(70, 5)), 0);
+  EXPECT_DOUBLE_EQ(Shapes::pen({.width = 2}, Qt::black).miterLimit(), 10);
+}
+
+TEST(Effects, BlurSpreadsInkAndKeepsItsTotal) {
+  QImage image(21, 21, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  for (int y = 8; y < 13; ++y)
+    for (int x = 8; x < 13; ++x) image.setPixel(x, y, qRgba(0, 0, 0, 255));
+  const QImage blurred = Effects::blurred(image, 3);
+  EXPECT_GT(qAlpha(blurred.pixel(5, 10)), 0);
+  EXPECT_LT(qAlpha(blurred.pixel(10, 10)), 255);
+  long before = 0, after = 0;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) {
+      before += qAlpha(image.pixel(x, y));
+      after += qAlpha(blurred.pixel(x, y));
+    }
+  EXPECT_NEAR(static_cast<double>(after), static_cast<double>(before), before * 0.1);
+}
+
+TEST(Symbols, EveryNameInTheTableHasAnImageAndUnknownNamesDrawNothing) {
+  for (const auto& e : Symbols::table()) {
+    SCOPED_TRACE(std::string(e.name));
+    EXPECT_TRUE(QFileInfo::exists(Symbols::filePath(e.name)));
+  }
+  const QPixmap star = Symbols::pixmap("star.fill", {.size = 16, .color = Qt::red});
+  ASSERT_FALSE(star.isNull());
+  const QImage image = star.toImage();
+  EXPECT_EQ(image.pixelColor(8, 8).red(), 255);  // tinted, and the filled star covers its centre
+  EXPECT_TRUE(Symbols::pixmap("no.such.symbol", {}).isNull());
+}
+
+TEST(Fonts, FractionalSizesSurviveAndDesignsPickTheirFamilies) {
+  const QFont big = Fonts::make(19.5, QFont::Bold);
+  EXPECT_NEAR(QFontInfo(big).pixelSize(), 20, 1);
+  EXPECT_EQ(big.weight(), QFont::Bold);
+  EXPECT_NE(Fonts::family(Fonts::Design::monospaced), Fonts::family(Fonts::Design::standard));
+}
+
+TEST(DesktopSettings, ThePortalDecidesTheSchemeAndThePaletteFillsIn) {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(30, 30, 30));
+  dark.setColor(QPalette::WindowText, Qt::white);
+  QPalette light;
+  light.setColor(QPalette::Window, Qt::white);
+  light.setColor(QPalette::WindowText, Qt::black);
+  struct Case {
+    std::optional<unsigned> portal;
+    const QPalette* palette;
+    ColorScheme expected;
+  };
+  for (const auto& c : {Case{1u, &light, ColorScheme::dark}, Case{2u, &dark, ColorScheme::light},
+                        Case{0u, &dark, ColorScheme::dark}, Case{std::nullopt, &light, ColorScheme::light}}) {
+    EXPECT_EQ(DesktopSettings::schemeFrom(c.portal, *c.palette), c.expected);
+  }
+  const QString gnome = QStringLiteral("org.gnome.desktop.interface");
+  const QString kde = QStringLiteral("org.kde.kdeglobals.KDE");
+  EXPECT_EQ(DesktopSettings::reduceMotionFrom(gnome, QStringLiteral("enable-animations"), false), true);
+  EXPECT_EQ(DesktopSettings::reduceMotionFrom(kde, QStringLiteral("AnimationDurationFactor"), 0.0), true);
+  EXPECT_EQ(DesktopSettings::reduceMotionFrom(kde, QStringLiteral("AnimationDurationFactor"), 0.5), false);
+  EXPECT_EQ(DesktopSettings::reduceMotionFrom(gnome, QStringLiteral("font-name"), QStringLiteral("x")), std::nullopt);
+  // Without a session bus the shared settings still answer, from the palette.
+  (void)DesktopSettings::shared().colorScheme();
+}

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "platform/Tests/UI/TestHarness.hpp"
+#include "platform/UI/HoverTracker.hpp"
+#include "platform/UI/KeyedList.hpp"
+
+using Platform::Animation;
+using namespace Platform::UI;
+using Platform::UI::Testing::harness;
+
+namespace {
+
+struct Item {
+  std::string id;
+  std::string title;
+};
+
+class Row final : public QWidget {
+ public:
+  explicit Row(const Item& item) : title(item.title) { setAccessibleName(QString::fromStdString(item.id)); }
+  QSize sizeHint() const override { return {100, 20}; }
+  std::string title;
+  bool hovered = false;
+  HoverTracker hover{*this, [this](bool on) { hovered = on; }};
+};
+
+std::vector<Item> items(std::initializer_list<const char*> ids) {
+  std::vector<Item> out;
+  for (const char* id : ids) out.push_back({id, std::string("title ") + id});
+  return out;
+}
+
+class KeyedListTest : public testing::Test {
+ protected:
+  KeyedListTest() : list(new KeyedList<Item, Row>({.spacing = 5}, &window)) {
+    list->makeRow = [](const Item& i) { return new Row(i); };
+    list->resize(100, 200);
+  }
+  void apply(const std::vector<Item>& v, const Transaction& tx = Transaction::none()) {
+    list->apply(v, tx, [](Row& row, const Item& i) { row.title = i.title; });
+  }
+  QWidget window;
+  KeyedList<Item, Row>* list;
+};
+
+}  // namespace
+
+TEST_F(KeyedListTest, KeptIdsKeepTheirRowsThroughInsertsRemovalsAndMoves) {
+  apply(items({"a", "b", "c"}));
+  Row* a = list->row("a");
+  Row* c = list->row("c");
+  struct Case {
+    std::vector<Item> next;
+    std::vector<std::string> ids;
+  };
+  for (const auto& step : {Case{items({"c", "a", "b"}), {"c", "a", "b"}}, Case{items({"c", "x", "a"}), {"c", "x", "a"}},
+                           Case{items({"a", "c"}), {"a", "c"}}}) {
+    apply(step.next);
+    EXPECT_EQ(list->ids(), step.ids);
+    EXPECT_EQ(list->row("a"), a);
+    EXPECT_EQ(list->row("c"), c);
+  }
+  EXPECT_EQ(list->rowsMade(), 4);  // a, b, c and x; nothing rebuilt
+  EXPECT_EQ(list->row("a")->y(), 0);
+  EXPECT_EQ(list->row("c")->y(), 25);
+}
+
+TEST_F(KeyedListTest, AHoveredRowStaysHoveredAcrossARenderAndItsMoveAnimates) {
+  harness().show(window, {100, 200});
+  apply(items({"a", "b", "c"}));
+  harness().settle();
+  Row* c = list->row("c");
+  Testing::hover(*c);
+  ASSERT_TRUE(c->hovered);
+  ASSERT_EQ(c->y(), 50);
+
+  std::vector<Item> next = items({"c", "a", "b"});
+  next[0].title = "renamed";
+  apply(next, Transaction{Animation::spring(0.4, 1, 0)});
+  EXPECT_EQ(list->row("c"), c);
+  EXPECT_TRUE(c->hovered);
+  EXPECT_EQ(c->title, "renamed");
+  harness().advance(std::chrono::milliseconds(100));
+  EXPECT_GT(c->y(), 0);  // gliding up, not jumped
+  EXPECT_LT(c->y(), 50);
+  harness().advance(std::chrono::milliseconds(2000));
+  EXPECT_EQ(c->y(), 0);
+  EXPECT_TRUE(c->hovered);
+}
+
+TEST_F(KeyedListTest, RemovedRowsLeaveAsGhostsThatEndOrAreRevived) {
+  harness().show(window, {100, 200});
+  apply(items({"a", "b"}));
+  harness().settle();
+  Row* b = list->row("b");
+  apply(items({"a"}), Transaction{Animation::easeOut(0.3)});
+  EXPECT_EQ(list->leavingCount(), 1);
+  EXPECT_FALSE(b->isVisible());  // no input reaches a leaving row
+  apply(items({"a", "b"}), Transaction{Animation::easeOut(0.3)});  // back while fading
+  EXPECT_EQ(list->leavingCount(), 0);
+  EXPECT_EQ(list->row("b"), b);
+
+  apply(items({"a"}), Transaction{Animation::easeOut(0.3)});
+  harness().advance(std::chrono::milliseconds(400));
+  harness().settle();
+  EXPECT_EQ(list->leavingCount(), 0);
+  EXPECT_EQ(list->findChildren<Row*>().size(), 1u);  // the ghost's row is gone
+  EXPECT_EQ(list->rowsMade(), 2);
+}

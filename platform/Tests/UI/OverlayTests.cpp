@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "platform/Tests/UI/TestHarness.hpp"
+#include "platform/UI/OverlayHost.hpp"
+
+using namespace Platform::UI;
+using Platform::UI::Testing::harness;
+
+namespace {
+
+class Content final : public QWidget {
+ public:
+  QSize sizeHint() const override { return {80, 40}; }
+};
+
+class OverlayTest : public testing::Test {
+ protected:
+  OverlayTest() {
+    auto* layout = new QVBoxLayout(&window);
+    anchor = new QPushButton(QStringLiteral("Open"));
+    other = new QPushButton(QStringLiteral("Other"));
+    layout->addWidget(anchor);
+    layout->addWidget(other);
+    layout->addStretch();
+    harness().show(window, {300, 300});
+  }
+  PanelHandle open() {
+    auto content = std::make_unique<Content>();
+    return OverlayHost::of(window).present(std::move(content),
+                                           {.anchor = {anchor, Placement::bottom},
+                                            .onDismiss = [this](DismissReason r) { reasons.push_back(r); }});
+  }
+  // A press as the window system delivers it: to the widget under the point, globally filtered.
+  static bool press(QWidget& target, QPoint local) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(local), QPointF(target.mapToGlobal(local)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &e);
+    QMouseEvent r(QEvent::MouseButtonRelease, QPointF(local), QPointF(target.mapToGlobal(local)), Qt::LeftButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &r);
+    return e.isAccepted();
+  }
+  QWidget window;
+  QPushButton* anchor;
+  QPushButton* other;
+  std::vector<DismissReason> reasons;
+};
+
+}  // namespace
+
+TEST_F(OverlayTest, PanelSitsBelowItsAnchorAndClampsToTheWindow) {
+  const QRect anchorRect(10, 10, 50, 20);
+  EXPECT_EQ(OverlayHost::placement(anchorRect, {80, 40}, {nullptr, Placement::bottom, 8}, QRect(0, 0, 300, 300)),
+            QRect(10, 38, 80, 40));
+  // Trailing: beside the control, vertically centred two points high.
+  EXPECT_EQ(OverlayHost::placement(anchorRect, {80, 40}, {nullptr, Placement::trailing, 8}, QRect(0, 0, 300, 300)),
+            QRect(68, 0, 80, 40));  // y = 20 - 20 - 2 = -2, clamped to 0
+  EXPECT_EQ(OverlayHost::placement(QRect(280, 10, 10, 10), {80, 40}, {nullptr, Placement::bottom, 8}, QRect(0, 0, 300, 300))
+                .right(),
+            299);
+}
+
+TEST_F(OverlayTest, ClicksCloseThePanelOnlyOutsideItAndAreConsumed) {
+  int anchorClicks = 0;
+  QObject::connect(anchor, &QPushButton::clicked, [&] { ++anchorClicks; });
+  struct Case {
+    const char* name;
+    bool onAnchor;
+    bool inside;
+    bool closes;
+  };
+  for (const auto& c : {Case{"inside", false, true, false}, Case{"on the anchor", true, false, true},
+                        Case{"elsewhere", false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    reasons.clear();
+    const PanelHandle panel = open();
+    QWidget* target = c.inside ? panel.widget() : c.onAnchor ? static_cast<QWidget*>(anchor) : other;
+    press(*target, QPoint(5, 5));
+    harness().flush();
+    EXPECT_EQ(panel.isOpen(), !c.closes);
+    EXPECT_EQ(reasons.size(), c.closes ? 1u : 0u);
+    if (c.closes) EXPECT_EQ(reasons[0], DismissReason::outsideClick);
+    panel.dismiss();
+    harness().settle();
+  }
+  EXPECT_EQ(anchorClicks, 0);  // the closing press on the anchor did not reach it (no reopening)
+}
+
+TEST_F(OverlayTest, EscapeClosesThePanelBeforeTheWindowsShortcutFires) {
+  int windowEscapes = 0;
+  QShortcut shortcut(QKeySequence(Qt::Key_Escape), &window);
+  QObject::connect(&shortcut, &QShortcut::activated, [&] { ++windowEscapes; });
+  const PanelHandle panel = open();
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+  harness().settle();
+  EXPECT_FALSE(panel.isOpen());
+  EXPECT_EQ(reasons, std::vector<DismissReason>{DismissReason::escape});
+  EXPECT_EQ(windowEscapes, 0);
+  QTest::keyClick(&window, Qt::Key_Escape);  // nothing presented: the window's own Escape
+  EXPECT_EQ(windowEscapes, 1);
+}
+
+TEST_F(OverlayTest, OnlyTheTopmostPresentationTakesEscape) {
+  std::vector<DismissReason> sheetReasons;
+  const SheetHandle sheet = OverlayHost::of(window).presentSheet(
+      std::make_unique<Content>(), {.minimumSize = {120, 90}, .onDismiss = [&](DismissReason r) { sheetReasons.push_back(r); }});
+  EXPECT_GE(sheet.widget()->width(), 120);
+  const PanelHandle panel = open();
+  QTest::keyClick(&window, Qt::Key_Escape);
+  harness().settle();
+  EXPECT_FALSE(panel.isOpen());
+  EXPECT_TRUE(sheet.isOpen());
+  QTest::keyClick(&window, Qt::Key_Escape);
+  harness().settle();
+  EXPECT_FALSE(sheet.isOpen());
+  EXPECT_EQ(sheetReasons, std::vector<DismissReason>{DismissReason::escape});
+}
+
+TEST_F(OverlayTest, DismissIsIdempotentAndDeactivationCloses) {
+  const PanelHandle byContent = open();
+  byContent.dismiss(DismissReason::content);
+  byContent.dismiss(DismissReason::content);
+  EXPECT_EQ(reasons, std::vector<DismissReason>{DismissReason::content});
+
+  reasons.clear();
+  const PanelHandle panel = open();
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(&window, &deactivate);
+  EXPECT_TRUE(panel.isOpen());  // acts on the next turn
+  harness().settle();
+  EXPECT_FALSE(panel.isOpen());
+  EXPECT_EQ(reasons, std::vector<DismissReason>{DismissReason::windowDeactivated});
+}

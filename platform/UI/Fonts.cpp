@@ -1,0 +1,46 @@
+#include "platform/UI/Fonts.hpp"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace Platform::UI::Fonts {
+
+namespace {
+QString firstInstalled(std::initializer_list<const char*> names) {
+  const QStringList families = QFontDatabase::families();
+  for (const char* name : names) {
+    const QString n = QString::fromLatin1(name);
+    if (families.contains(n, Qt::CaseInsensitive)) return n;
+  }
+  return {};
+}
+}  // namespace
+
+QString family(Design design) {
+  switch (design) {
+    case Design::standard: return firstInstalled({"Inter", "DejaVu Sans"});
+    case Design::rounded: return firstInstalled({"Nunito", "Quicksand", "Inter", "DejaVu Sans"});
+    case Design::serif: return firstInstalled({"Noto Serif", "DejaVu Serif"});
+    case Design::monospaced: return firstInstalled({"JetBrains Mono", "DejaVu Sans Mono"});
+  }
+  return {};
+}
+
+QFont make(double points, QFont::Weight weight, Design design, bool italic, double tracking) {
+  QFont font;
+  if (const QString f = family(design); !f.isEmpty()) font.setFamily(f);
+  double dpi = 96;
+  if (auto* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInch();
+  // The views' sizes are in pixels at 1x; Qt's point sizes are in 1/72 inch at the screen's DPI.
+  font.setPointSizeF(points * 72.0 / dpi);
+  font.setWeight(weight);
+  font.setItalic(italic);
+  if (tracking != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+  font.setStyleHint(design == Design::monospaced ? QFont::Monospace
+                    : design == Design::serif    ? QFont::Serif
+                                                 : QFont::SansSerif);
+  return font;
+}
+
+}  // namespace Platform::UI::Fonts

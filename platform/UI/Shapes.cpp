@@ -1,0 +1,197 @@
+#include "platform/UI/Shapes.hpp"
+
+#include <QConicalGradient>
+#include <QLinearGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform::UI {
+
+namespace {
+
+// One continuous corner: three cubic segments, from the point where it leaves the first edge to
+// the point where it meets the second. Written for the top-right corner in a frame where x runs
+// towards the corner along the first edge and y away from it along the second; `map` turns
+// those (along, away) coordinates into the corner's real position.
+template <class Map>
+void continuousCorner(QPainterPath& path, double r, Map map) {
+  path.lineTo(map(-1.52866483 * r, 0));
+  path.cubicTo(map(-1.08849323 * r, 0), map(-0.86840689 * r, 0), map(-0.63149399 * r, 0.07491100 * r));
+  path.cubicTo(map(-0.37282392 * r, 0.16906013 * r), map(-0.16906013 * r, 0.37282392 * r),
+               map(-0.07491100 * r, 0.63149399 * r));
+  path.cubicTo(map(0, 0.86840689 * r), map(0, 1.08849323 * r), map(0, 1.52866483 * r));
+}
+
+}  // namespace
+
+QPainterPath Shapes::roundedRect(const QRectF& rect, CornerRadii radii, Corners corners) {
+  QPainterPath path;
+  if (rect.isEmpty()) return path;
+  const double k = corners == Corners::continuous ? continuousExtent : 1.0;
+  auto clampR = [](double r) { return std::max(0.0, r); };
+  double tl = clampR(radii.topLeft), tr = clampR(radii.topRight), br = clampR(radii.bottomRight),
+         bl = clampR(radii.bottomLeft);
+  // Scale every corner down together until each edge holds its two corners.
+  double scale = 1;
+  auto fit = [&](double edge, double a, double b) {
+    if (a + b > 0) scale = std::min(scale, edge / (k * (a + b)));
+  };
+  fit(rect.width(), tl, tr);
+  fit(rect.width(), bl, br);
+  fit(rect.height(), tl, bl);
+  fit(rect.height(), tr, br);
+  tl *= scale;
+  tr *= scale;
+  br *= scale;
+  bl *= scale;
+  const double x0 = rect.left(), y0 = rect.top(), x1 = rect.right(), y1 = rect.bottom();
+  if (corners == Corners::circular) {
+    path.moveTo(x0 + tl, y0);
+    path.lineTo(x1 - tr, y0);
+    path.arcTo(QRectF(x1 - 2 * tr, y0, 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(x1, y1 - br);
+    path.arcTo(QRectF(x1 - 2 * br, y1 - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(x0 + bl, y1);
+    path.arcTo(QRectF(x0, y1 - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(x0, y0 + tl);
+    path.arcTo(QRectF(x0, y0, 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+  }
+  path.moveTo(x0 + continuousExtent * tl, y0);
+  continuousCorner(path, tr, [&](double along, double away) { return QPointF(x1 + along, y0 + away); });
+  continuousCorner(path, br, [&](double along, double away) { return QPointF(x1 - away, y1 + along); });
+  continuousCorner(path, bl, [&](double along, double away) { return QPointF(x0 - along, y1 - away); });
+  continuousCorner(path, tl, [&](double along, double away) { return QPointF(x0 + away, y0 - along); });
+  path.closeSubpath();
+  return path;
+}
+
+QPen Shapes::pen(const StrokeStyle& s, const QBrush& brush) {
+  QPen p(brush, s.width, Qt::SolidLine, s.cap, s.join);
+  p.setMiterLimit(s.miterLimit);
+  if (!s.dash.empty() && s.width > 0) {
+    QList<qreal> pattern;
+    for (double d : s.dash) pattern.push_back(d / s.width);
+    p.setDashPattern(pattern);
+    p.setDashOffset(s.phase / s.width);
+  }
+  return p;
+}
+
+void Shapes::strokeBorder(QPainter& painter, const QRectF& r, CornerRadii radii, const StrokeStyle& style,
+                          const QBrush& brush, Corners corners) {
+  const double inset = style.width / 2;
+  auto shrink = [&](double v) { return std::max(0.0, v - inset); };
+  const CornerRadii inner{shrink(radii.topLeft), shrink(radii.topRight), shrink(radii.bottomRight),
+                          shrink(radii.bottomLeft)};
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(pen(style, brush));
+  painter.drawPath(roundedRect(r.adjusted(inset, inset, -inset, -inset), inner, corners));
+  painter.restore();
+}
+
+void Shapes::strokeTrimmed(QPainter& painter, const QPainterPath& path, double from, double to, QPen p) {
+  from = std::clamp(from, 0.0, 1.0);
+  to = std::clamp(to, 0.0, 1.0);
+  if (to <= from || p.widthF() <= 0) return;
+  const double length = path.length();
+  const double w = p.widthF();
+  // Dash lengths are in pen widths: one dash of the trimmed length, then a gap longer than the path.
+  p.setDashPattern({(to - from) * length / w, (length + 1) / w * 2});
+  p.setDashOffset(-from * length / w);
+  painter.save();
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(p);
+  painter.drawPath(path);
+  painter.restore();
+}
+
+QImage Effects::blurred(QImage image, double radius) {
+  if (radius <= 0 || image.isNull()) return image;
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int w = image.width(), h = image.height();
+  // Three box passes of this half-width approximate a Gaussian of `radius`.
+  const int box = std::max(1, static_cast<int>(std::lround(radius / 1.73)));
+  std::vector<int> acc(4);
+  auto pass = [&](bool horizontal) {
+    const int lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
+    std::vector<QRgb> line(static_cast<std::size_t>(len));
+    for (int l = 0; l < lines; ++l) {
+      auto px = [&](int i) -> QRgb& {
+        return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i] : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
+      };
+      for (int i = 0; i < len; ++i) line[static_cast<std::size_t>(i)] = px(i);
+      long a = 0, r = 0, g = 0, b = 0;
+      const int span = 2 * box + 1;
+      auto at = [&](int i) { return (i < 0 || i >= len) ? QRgb(0) : line[static_cast<std::size_t>(i)]; };
+      for (int i = -box; i <= box; ++i) {
+        const QRgb c = at(i);
+        a += qAlpha(c); r += qRed(c); g += qGreen(c); b += qBlue(c);
+      }
+      for (int i = 0; i < len; ++i) {
+        px(i) = qRgba(static_cast<int>(r / span), static_cast<int>(g / span), static_cast<int>(b / span),
+                      static_cast<int>(a / span));
+        const QRgb out = at(i - box), in = at(i + box + 1);
+        a += qAlpha(in) - qAlpha(out); r += qRed(in) - qRed(out); g += qGreen(in) - qGreen(out); b += qBlue(in) - qBlue(out);
+      }
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    pass(true);
+    pass(false);
+  }
+  return image;
+}
+
+namespace {
+// Paints `draw` into a transparent image around `bounds` grown by `margin`, blurs it and draws it.
+template <class Draw>
+void paintBlurred(QPainter& painter, QRectF bounds, double margin, double radius, QPointF offset, Draw draw) {
+  const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
+  const double dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  QImage image((area.size() * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(dpr, dpr);
+    p.translate(-area.topLeft());
+    draw(p);
+  }
+  image = Effects::blurred(std::move(image), radius * dpr);
+  image.setDevicePixelRatio(dpr);
+  painter.drawImage(area.topLeft() + offset, image);
+}
+}  // namespace
+
+void Effects::shadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double radius, QPointF offset) {
+  paintBlurred(painter, path.boundingRect(), radius * 2, radius, offset, [&](QPainter& p) { p.fillPath(path, colour); });
+}
+
+void Effects::glowStroke(QPainter& painter, const QPainterPath& path, const QBrush& brush, double width, double blur) {
+  paintBlurred(painter, path.boundingRect(), blur * 2 + width, blur, {}, [&](QPainter& p) {
+    p.strokePath(path, QPen(brush, width));
+  });
+  painter.strokePath(path, QPen(brush, width));
+}
+
+QBrush linearGradient(const QGradientStops& stops, UnitPoint from, UnitPoint to, const QRectF& in) {
+  QLinearGradient g(QPointF(in.x() + from.x * in.width(), in.y() + from.y * in.height()),
+                    QPointF(in.x() + to.x * in.width(), in.y() + to.y * in.height()));
+  g.setStops(stops);
+  return QBrush(g);
+}
+
+QBrush angularGradient(const QGradientStops& stops, UnitPoint centre, double startDegrees, const QRectF& in) {
+  QGradientStops mirrored;
+  for (auto it = stops.rbegin(); it != stops.rend(); ++it) mirrored.push_back({1 - it->first, it->second});
+  QConicalGradient g(QPointF(in.x() + centre.x * in.width(), in.y() + centre.y * in.height()), -startDegrees);
+  g.setStops(mirrored);
+  return QBrush(g);
+}
+
+}  // namespace Platform::UI
