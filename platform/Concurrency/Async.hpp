@@ -1,9 +1,28 @@
 #pragma once
 
-// The light header for asynchronous code: what a declaration such as
+// The runtime, in brief.
+//
+// Declaring (headers include only this file):
 //   [[nodiscard]] Platform::Async<std::vector<TaskDo>> fetchTasks(std::string projectID);
-// needs, without the rest of asio. Code that defines coroutines includes
-// "platform/Concurrency/Asio.hpp" instead.
+// Coroutines take their inputs by value, and every closure or other non-trivial temporary is named
+// before it is awaited (g++ 12 may destroy a temporary made inside a co_await expression twice):
+//   auto fetching = db.fetchTasks(id);
+//   auto tasks = co_await std::move(fetching);
+//
+// Defining (.cpp files include "platform/Concurrency/Asio.hpp", before any Qt header):
+//   auto task = Platform::spawn(refresh(userID));           // own strand over the pool; never inline
+//   task.cancel();                                          // sleeps end with CancellationError
+//   co_await Platform::MainActor::run([&] { show(); });     // hop onto the main actor and back
+//   class Cache : public Platform::Actor { ... return onActor(op); };   // serial, re-entrant at awaits
+//   Platform::TaskGroup<Reply> group; group.add(a()); group.add(b()); co_await group.next();
+//   co_await clock->sleep(120ms);                           // clock = Dependency<ContinuousClockKey>
+//   Platform::scheduleOnMain(clock, 3s, clearWarning);      // a timer that fires on the main actor
+//   co_await Platform::checkCancellation();                 // in long loops
+//
+// The task context (dependency values) travels with spawn, runOn/onActor hops and every await;
+// raw asio::co_spawn / asio::post would lose it, and asio::detached would swallow errors.
+// Tests: Platform::TestMainLoop (one thread; installs itself as the main actor and the pools) and
+// Platform::TestClock, driven by loop.runUntilIdle() and loop.advance(clock, duration).
 
 #include <asio/awaitable.hpp>
 

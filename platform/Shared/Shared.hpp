@@ -3,6 +3,7 @@
 #include <any>
 #include <atomic>
 #include <concepts>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -204,7 +205,12 @@ class SharedBox final : public SharedBoxBase {
     }
     if (!observers) return;
     for (const auto& observer : *observers) {
-      if (observer->active.load()) observer->callback(*value, context);
+      if (!observer->active.load()) continue;
+      try {
+        observer->callback(*value, context);
+      } catch (const std::exception& error) {
+        logObserverFailure(name(), error);  // one failing observer does not silence the others
+      }
     }
   }
 

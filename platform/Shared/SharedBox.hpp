@@ -4,6 +4,7 @@
 // use Shared (Shared.hpp); nothing here is meant to be used directly.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,6 +51,8 @@ class SharedBoxBase : public std::enable_shared_from_this<SharedBoxBase> {
 
 // Hands a change signal to the main actor.
 void deliverOnMainActor(std::function<void()> job);
+// Logs an observer that threw while being signalled.
+void logObserverFailure(std::string_view keyName, const std::exception& error);
 
 struct SharedBoxRequest {
   SharedKeyKind kind;

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <exception>
 
 #include "platform/Concurrency/Executors.hpp"
@@ -9,13 +11,11 @@ namespace Platform::detail {
 void deliverOnMainActor(std::function<void()> job) {
   // Observers run later on the main actor, never inside the writer's call, so a write made on the
   // main actor itself never re-enters its observers while the writer is mid-change.
-  MainActor::post([job = std::move(job)] {
-    try {
-      job();
-    } catch (const std::exception& error) {
-      logSharedStateError("A shared key's observer failed", error.what());
-    }
-  });
+  MainActor::post(std::move(job));
+}
+
+void logObserverFailure(std::string_view keyName, const std::exception& error) {
+  logSharedStateError(fmt::format("An observer of shared key {} failed", keyName), error.what());
 }
 
 }  // namespace Platform::detail

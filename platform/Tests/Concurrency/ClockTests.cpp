@@ -149,3 +149,30 @@ TEST(ScheduleOnMain, runsTheActionOnTheMainActorOnceTheDelayHasPassedOnTheClock)
 }
 
 }  // namespace
+
+namespace {
+
+Async<void> awaitSleeper(Platform::TaskHandle<void> sleeper) {
+  auto waiting = sleeper.value();
+  co_await std::move(waiting);
+}
+
+// A clock that outlives the loop (a dependency value held by the process default, say) with
+// tasks still asleep on it, and a task awaiting one of them: destroying the loop releases them
+// all without resuming them, and the clock can go later.
+TEST(TestMainLoop, releasesTasksStillParkedOnItWhenDestroyed) {
+  auto clock = std::make_shared<Platform::TestClock>();
+  bool reachedEnd = false;
+  {
+    Platform::TestMainLoop loop;
+    auto sleeper = Platform::spawn(sleepAndMark(clock, 1h, &reachedEnd));
+    Platform::spawn(awaitSleeper(sleeper));
+    loop.runUntilIdle();
+    EXPECT_EQ(clock->pendingSleeps(), 1U);
+  }
+  EXPECT_EQ(clock->pendingSleeps(), 0U);
+  clock->advance(2h);
+  EXPECT_FALSE(reachedEnd);
+}
+
+}  // namespace

@@ -38,6 +38,7 @@ TEST_F(SharedStateTest, aSharedWriteIsAssertedOnASnapshotThatNeverTouchesTheLive
   auto store = testStore<SelectFeature>(SelectFeature::State{"T1"});
   store.send(SelectFeature::Tapped{}, [](auto& s) { s.selected.set("T1"); });
   EXPECT_EQ(Shared{selectedKey}.value(), std::optional<std::string>("T1"));
+  store.finish();  // before another row takes the selection, which this store would see
 
   EXPECT_NONFATAL_FAILURE(
       {

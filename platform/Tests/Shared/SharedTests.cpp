@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Log/LogRecorder.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
 namespace {
@@ -135,6 +136,18 @@ TEST_F(SharedTest, anEndedSubscriptionGetsNothingEvenIfASignalWasAlreadyOnItsWay
   subscription.cancel();
   loop.runUntilIdle();
   EXPECT_EQ(calls, 0);
+}
+
+TEST_F(SharedTest, anObserverThatThrowsIsLoggedAndTheOthersAreStillSignalled) {
+  Shared counter{otherCounterKey};
+  int calls = 0;
+  const auto failing = counter.observe([](int) { throw std::runtime_error("view gone"); });
+  const auto working = counter.observe([&calls](int) { ++calls; });
+  const Platform::LogRecorder log;
+  counter.set(3);
+  loop.runUntilIdle();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(log.entries("SharedState").size(), 1U);
 }
 
 // Many threads change one key at once: nothing is lost, every reader sees a whole value, and the

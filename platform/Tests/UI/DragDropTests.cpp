@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "platform/Tests/UI/TestHarness.hpp"

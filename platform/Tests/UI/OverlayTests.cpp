@@ -87,7 +87,9 @@ TEST_F(OverlayTest, ClicksCloseThePanelOnlyOutsideItAndAreConsumed) {
     harness().flush();
     EXPECT_EQ(panel.isOpen(), !c.closes);
     EXPECT_EQ(reasons.size(), c.closes ? 1u : 0u);
-    if (c.closes) EXPECT_EQ(reasons[0], DismissReason::outsideClick);
+    if (c.closes) {
+      EXPECT_EQ(reasons[0], DismissReason::outsideClick);
+    }
     panel.dismiss();
     harness().settle();
   }

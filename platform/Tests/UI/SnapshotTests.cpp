@@ -101,5 +101,7 @@ TEST(Snapshots, ComposedListAndPanelRenderAndAreWrittenWhenAsked) {
   const QImage image = window.grab().toImage();
   EXPECT_NE(image.pixelColor(20, 70), image.pixelColor(2, 2));  // the first card is painted
   const QString path = harness().snapshot(window, "ui-composed");
-  if (std::getenv("VORNA_SNAPSHOTS") != nullptr) EXPECT_TRUE(QFileInfo::exists(path));
+  if (std::getenv("VORNA_SNAPSHOTS") != nullptr) {
+    EXPECT_TRUE(QFileInfo::exists(path));
+  }
 }

@@ -29,9 +29,7 @@ struct CounterFeature {
     bool operator==(const State&) const = default;
     VORNA_FIELDS(State, count, title)
   };
-  struct Increment {
-    VORNA_FIELDS(Increment)
-  };
+  using Increment = Platform::Tag<"increment">;
   struct Rename {
     std::string title;
     VORNA_FIELDS(Rename, title)
