@@ -1,5 +1,6 @@
 // The local calendar store on a generated tree like a heavy user's: 10,000 events in 4 calendars
-// over five years (2022-2026), a tenth of them repeating, some with moved occurrences. Measures the
+// over five years (2022-2026), about 6 % of them repeating (weekly with COUNT, open weekly and open
+// daily series), some with moved occurrences. Measures the
 // cold load, a rescan without changes, queries of a day, a week, five years and the archive
 // warm-up's 20 three-month chunks, and the two heaviest writes: one occurrence edited and a split.
 
@@ -48,8 +49,12 @@ std::string eventText(int index) {
     body += fmt::format("DTSTART;TZID=Europe/Berlin:{}T{:02}0000\r\nDTEND;TZID=Europe/Berlin:{}T{:02}3000\r\n", date(0),
                         hour, date(0), hour);
   }
-  if (index % 10 == 0) {
-    body += index % 20 == 0 ? "RRULE:FREQ=WEEKLY;COUNT=52\r\n" : "RRULE:FREQ=DAILY;INTERVAL=1\r\n";
+  if (index % 20 == 0) {
+    body += "RRULE:FREQ=WEEKLY;COUNT=52\r\n";
+  } else if (index % 100 == 10) {
+    body += "RRULE:FREQ=WEEKLY;BYDAY=MO,WE,FR\r\n";
+  } else if (index % 200 == 30) {
+    body += "RRULE:FREQ=DAILY\r\n";
   }
   if (index % 7 == 0) {
     body += "DESCRIPTION:Some notes about the meeting\\, with a comma\r\nLOCATION:Room 4\r\n"
@@ -173,11 +178,18 @@ void splitOfASeries(benchmark::State& state) {
   CalendarStore& store = loadedStore();
   int series = 0;
   for (auto _ : state) {
-    const std::string identifier = fmt::format("bench-{}", 40 + 20 * (series++ % 400));
-    auto first = store.eventWithIdentifier(identifier);
-    auto later = store.occurrence(identifier, first->startDate.addingTimeInterval(21 * 86400));
-    later->title = "From here on";
-    store.saveEvent(*later, CalendarSpan::futureEvents);
+    const std::string identifier = fmt::format("bench-{}", 60 + 20 * (series++ % 400));
+    const auto first = store.eventWithIdentifier(identifier);
+    // The fourth occurrence, found by a query (a fixed offset may cross a change of daylight saving).
+    const auto found = store.eventsMatching(store.predicateForEvents(
+        first->startDate.addingTimeInterval(20 * 86400), first->startDate.addingTimeInterval(23 * 86400), std::nullopt));
+    for (auto candidate : found) {
+      if (candidate.eventIdentifier() == identifier && !candidate.isDetached()) {
+        candidate.title = "From here on";
+        store.saveEvent(candidate, CalendarSpan::futureEvents);
+        break;
+      }
+    }
   }
 }
 BENCHMARK(splitOfASeries)->Unit(benchmark::kMillisecond)->Iterations(50);

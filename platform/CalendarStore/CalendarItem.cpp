@@ -585,8 +585,14 @@ CalendarItem parseItem(std::string text, std::string calendar, std::string fileN
   std::string nonEvent;
   std::set<std::string> uids;
   for (icalcomponent* vcalendar : calendars) {
+    // A component has one child iterator, which resolving a TZID (a walk over the VTIMEZONEs)
+    // moves: the events are collected first.
+    std::vector<icalcomponent*> events;
     for (icalcomponent* event = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT); event != nullptr;
          event = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
+      events.push_back(event);
+    }
+    for (icalcomponent* event : events) {
       EventComponent component;
       if (!readEventComponent(event, vcalendar, context, component, unknownZone)) {
         badEvent = true;

@@ -1101,7 +1101,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
         if (occurrences.empty()) {
           continue;
         }
-        const std::set<Date> overridden = overriddenInstants(*item);
+        const std::set<Date> overridden = item->components.size() > 1 ? overriddenInstants(*item) : std::set<Date>();
         for (const Occurrence& occurrence : occurrences) {
           if (!overridden.contains(occurrence.originalStart)) {
             found.push_back(Found{makeEvent(folder, *item, master, occurrence), folder.calendar.order});

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace Platform::UI {
 
 FocusBindingBase::FocusBindingBase(QWidget& scope) : QObject(&scope), scope_(&scope) {
@@ -43,7 +45,10 @@ Platform::Subscription FocusBindingBase::observeField(std::function<void(std::op
   QPointer<FocusBindingBase> self(this);
   const auto* raw = entry.get();
   return Platform::Subscription([self, raw] {
-    if (self) std::erase_if(self->observers_, [raw](const auto& o) { return o.get() == raw; });
+    if (FocusBindingBase* alive = self.data(); alive != nullptr) {
+      auto& list = alive->observers_;
+      list.erase(std::remove_if(list.begin(), list.end(), [raw](const auto& o) { return o.get() == raw; }), list.end());
+    }
   });
 }
 

@@ -14,8 +14,9 @@ HoverTracker::HoverTracker(QWidget& widget, std::function<void(bool)> changed, s
 }
 
 void HoverTracker::recheck() {
-  if (widget_) {
-    set(widget_->isVisible() && widget_->rect().contains(widget_->mapFromGlobal(QCursor::pos())));
+  QWidget* w = widget_.data();
+  if (w != nullptr) {
+    set(w->isVisible() && w->rect().contains(w->mapFromGlobal(QCursor::pos())));
   }
 }
 

@@ -86,10 +86,9 @@ OverlayHost::OverlayHost(QWidget& window) : QObject(&window), window_(&window) {
 
 OverlayHost::~OverlayHost() {
   if (filtering_) qApp->removeEventFilter(this);
-  auto stack = stack_;
-  for (auto& p : stack) {
-    if (p->open) close(p, DismissReason::owner);
-  }
+  // The window is going away with everything in it: presentations end without callbacks, which
+  // could reach owners already destroyed. An owner that outlives its window dismisses its own.
+  for (auto& p : stack_) p->open = false;
 }
 
 int OverlayHost::openCount() const { return static_cast<int>(stack_.size()); }

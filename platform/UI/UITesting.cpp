@@ -32,6 +32,11 @@ Harness::Harness() {
 }
 
 Harness::~Harness() {
+  // Work still posted (ends of cancelled tasks) runs before the main actor goes.
+  for (int i = 0; i < 8; ++i) {
+    settle();
+    QCoreApplication::processEvents();
+  }
   mainActor_.reset();
   app_.reset();
 }

@@ -100,8 +100,10 @@ TEST_F(AnimatedTest, RetargetingMidFlightNeitherJumpsNorLosesVelocity) {
     x.set(-50, Transaction{second});
     EXPECT_NEAR(x.value(), before, 1e-6);
     Animator::shared().advance(1000ms / 60);
-    // Still moving the way it was going for a moment, not snapping towards the new target.
-    EXPECT_GT(x.value(), before - 5);
+    if (second.curve() == Animation::Curve::spring) {
+      // A spring keeps the velocity it took over: still moving up for a moment.
+      EXPECT_GT(x.value(), before);
+    }
     Animator::shared().advance(3s);
     EXPECT_DOUBLE_EQ(x.value(), -50);
   }

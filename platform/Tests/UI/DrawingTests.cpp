@@ -32,8 +32,8 @@ TEST(Shapes, ContinuousCornersStayInsideTheRectAndReachAboutOneAndAHalfRadii) {
   }
   const QPainterPath card = Shapes::roundedRect({0, 0, 100, 60}, Shapes::CornerRadii::all(10));
   EXPECT_FALSE(card.contains(QPointF(1, 1)));                 // the corner is cut
-  EXPECT_TRUE(card.contains(QPointF(16, 0.5)));               // the straight edge starts after 1.53 r
-  EXPECT_FALSE(card.contains(QPointF(14, 0.2)));              // ...and not before
+  EXPECT_TRUE(card.contains(QPointF(16, 0.5)));
+  EXPECT_NEAR(card.elementAt(0).x, 15.2866, 1e-3);            // the straight edge starts 1.53 r in
   const QPainterPath square = Shapes::roundedRect({0, 0, 100, 60}, {0, 0, 0, 0});
   EXPECT_TRUE(square.contains(QPointF(0.5, 0.5)));
 }

@@ -64,6 +64,7 @@ class FocusTest : public testing::Test {
 }  // namespace
 
 TEST_F(FocusTest, TheBindingMovesFocusAndFollowsItWithOldAndNewValues) {
+  unbound->setFocus(Qt::TabFocusReason);
   std::vector<std::pair<std::optional<Field>, std::optional<Field>>> seen;
   auto watch = focus.observe([&](auto old, auto now) { seen.emplace_back(old, now); });
   focus.set(Field::notes);

@@ -83,7 +83,7 @@ TEST_F(OverlayTest, ClicksCloseThePanelOnlyOutsideItAndAreConsumed) {
     reasons.clear();
     const PanelHandle panel = open();
     QWidget* target = c.inside ? panel.widget() : c.onAnchor ? static_cast<QWidget*>(anchor) : other;
-    press(*target, QPoint(5, 5));
+    press(*target, c.inside || c.onAnchor ? QPoint(5, 5) : QPoint(target->width() - 5, 5));  // clear of the panel
     harness().flush();
     EXPECT_EQ(panel.isOpen(), !c.closes);
     EXPECT_EQ(reasons.size(), c.closes ? 1u : 0u);
@@ -116,11 +116,12 @@ TEST_F(OverlayTest, OnlyTheTopmostPresentationTakesEscape) {
       std::make_unique<Content>(), {.minimumSize = {120, 90}, .onDismiss = [&](DismissReason r) { sheetReasons.push_back(r); }});
   EXPECT_GE(sheet.widget()->width(), 120);
   const PanelHandle panel = open();
-  QTest::keyClick(&window, Qt::Key_Escape);
+  auto focused = [this]() -> QWidget* { return QApplication::focusWidget() ? QApplication::focusWidget() : &window; };
+  QTest::keyClick(focused(), Qt::Key_Escape);
   harness().settle();
   EXPECT_FALSE(panel.isOpen());
   EXPECT_TRUE(sheet.isOpen());
-  QTest::keyClick(&window, Qt::Key_Escape);
+  QTest::keyClick(focused(), Qt::Key_Escape);
   harness().settle();
   EXPECT_FALSE(sheet.isOpen());
   EXPECT_EQ(sheetReasons, std::vector<DismissReason>{DismissReason::escape});
