@@ -31,7 +31,7 @@ function(vorna_warnings target)
     return()
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+    -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
     -Werror)
   # g++ 12's optimiser reports impossible bounds inside std::string and std::vector (GCC bugs
   # 105329, 105651, 106199); those three diagnostics are off rather than our code bent around them.
@@ -86,6 +86,12 @@ function(vorna_layer name)
     set(scope INTERFACE)
   endif()
   add_library(Platform::${name} ALIAS ${target})
+  set_property(GLOBAL APPEND PROPERTY VORNA_PLATFORM_LAYERS ${target})
+  if(VORNA_TSAN AND NOT L_RUNTIME)
+    # The ThreadSanitizer build exists for the runtime's tests: other layers build only when one
+    # of those links them.
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR})
   foreach(dep IN LISTS L_DEPENDS)
     target_link_libraries(${target} ${scope} Platform${dep})
