@@ -108,7 +108,7 @@ function(vorna_layer name)
 endfunction()
 
 # vorna_library(Target FOLDER dir [LIBS ...] [EXCLUDE file ...])
-# A library from every source below `dir`, and one test program per subfolder of `tests`.
+# A library from every source below `dir`, and one test program per folder of test files.
 function(vorna_library target)
   cmake_parse_arguments(L "" "SOURCES_DIR;TESTS_DIR" "LIBS;EXCLUDE;TEST_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${L_SOURCES_DIR}/*.cpp)
@@ -127,15 +127,24 @@ function(vorna_library target)
   vorna_warnings(${target})
   vorna_pch(${target})
 
-  # Tests: files directly in the tests folder form one program, each subfolder another.
+  # Tests: files directly in the tests folder form one program, and so does every folder below it
+  # that holds test files of its own (app/Tests/Data/LocalStore -> VornaAppDataLocalStoreTests), so
+  # one feature's tests build and run apart from another's.
   file(GLOB top_tests CONFIGURE_DEPENDS ${L_TESTS_DIR}/*.cpp)
   vorna_test(${target}Tests SOURCES ${top_tests} LIBS ${target} ${L_TEST_LIBS})
-  file(GLOB children CONFIGURE_DEPENDS LIST_DIRECTORIES true ${L_TESTS_DIR}/*)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${child})
-      get_filename_component(folder ${child} NAME)
-      file(GLOB_RECURSE folder_tests CONFIGURE_DEPENDS ${child}/*.cpp)
-      vorna_test(${target}${folder}Tests SOURCES ${folder_tests} LIBS ${target} ${L_TEST_LIBS})
+  file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${L_TESTS_DIR}/*.cpp)
+  set(folders "")
+  foreach(file IN LISTS all_tests)
+    get_filename_component(dir ${file} DIRECTORY)
+    if(NOT dir STREQUAL L_TESTS_DIR)
+      list(APPEND folders ${dir})
     endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(dir IN LISTS folders)
+    file(RELATIVE_PATH rel ${L_TESTS_DIR} ${dir})
+    string(REPLACE "/" "" name ${rel})
+    file(GLOB folder_tests CONFIGURE_DEPENDS ${dir}/*.cpp)
+    vorna_test(${target}${name}Tests SOURCES ${folder_tests} LIBS ${target} ${L_TEST_LIBS})
   endforeach()
 endfunction()

@@ -11,9 +11,11 @@ packages=(
   # runtime libraries
   libasio-dev nlohmann-json3-dev libicu-dev libssl-dev libspdlog-dev libfmt-dev
   libsqlite3-dev libsqlitecpp-dev libcurl4-openssl-dev libcpp-httplib-dev libical-dev
-  libsecret-1-dev
+  libsecret-1-dev librlottie-dev
   # desktop
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev xvfb xauth
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev xvfb xauth
+  # a private session bus and keyring for the keychain and notification tests
+  dbus-daemon dbus-bin gnome-keyring
   # fonts for rendering tests and screenshots
   fonts-dejavu-core fonts-inter fonts-quicksand fonts-jetbrains-mono
   # open icon set for symbol images (SVG, outlined and -fill variants)
