@@ -27,15 +27,20 @@ class Tall final : public QWidget {
   }
   void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
-}  // namespace
-
-TEST(ScrollView, HiddenIndicatorsStillScrollAndScrollToBringsTargetsIntoView) {
-  QWidget window;
+// A 100 x 200 scroll view in `window` over 1,000 points of painted content.
+std::pair<ScrollView*, Tall*> tallScroll(QWidget& window) {
   auto* scroll = new ScrollView({}, &window);
   auto tall = std::make_unique<Tall>();
   Tall* content = tall.get();
   scroll->setContent(std::move(tall));
   scroll->setGeometry(0, 0, 100, 200);
+  return {scroll, content};
+}
+}  // namespace
+
+TEST(ScrollView, HiddenIndicatorsStillScrollAndScrollToBringsTargetsIntoView) {
+  QWidget window;
+  auto [scroll, content] = tallScroll(window);
   std::vector<QRectF> seen;
   scroll->scrolled = [&](const QRectF& r) { seen.push_back(r); };
   harness().show(window, {100, 200});
@@ -79,11 +84,7 @@ TEST(ScrollView, HiddenIndicatorsStillScrollAndScrollToBringsTargetsIntoView) {
 
 TEST(EdgeFade, StripsFadeFromTheColourAtBothEndsOverTheContentAtEveryPosition) {
   QWidget window;
-  auto* scroll = new ScrollView({}, &window);
-  auto tall = std::make_unique<Tall>();
-  Tall* content = tall.get();
-  scroll->setContent(std::move(tall));
-  scroll->setGeometry(0, 0, 100, 200);
+  auto [scroll, content] = tallScroll(window);
   auto& fade = EdgeFade::attach(*scroll, {.axis = Axis::vertical, .thickness = 20, .color = QColor(0x16, 0x16, 0x18)});
   harness().show(window, {100, 200});
   const auto strips = fade.strips();
