@@ -2,6 +2,8 @@
 
 #include <QWidgetItem>
 
+#include "platform/UI/GhostLayer.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -14,8 +16,19 @@ struct StackLayout::Entry {
   bool spacer = false;
   std::optional<double> spacerMinimum;
   std::unique_ptr<Animated<QRectF>> glide;
+  std::unique_ptr<Animated<QRectF>> outer;  // the frame given, as presented (backgrounds follow it)
+  bool hidden = false;                      // out of the layout, not removed
+  // A live control coming in: it takes its space while hidden, and a snapshot is painted until
+  // its transition ends.
+  std::optional<Transition> entering;
+  std::function<void()> enteringDone;
+  bool ghosted = false;
   ~Entry() { delete item; }
-  bool empty() const { return !spacer && (item == nullptr || item->isEmpty()); }
+  bool empty() const {
+    if (spacer) return false;
+    if (hidden || item == nullptr) return true;
+    return !ghosted && item->isEmpty();
+  }
 };
 
 namespace {
@@ -34,7 +47,12 @@ StackLayout::StackLayout(Kind kind, Options options, QWidget* parent) : QLayout(
   setContentsMargins(0, 0, 0, 0);
 }
 
-StackLayout::~StackLayout() = default;
+StackLayout::~StackLayout() {
+  // A nested layout tells its parent when it is deleted (takeAt): let it find nothing.
+  auto entries = std::move(entries_);
+  entries_.clear();
+  entries.clear();
+}
 
 void StackLayout::add(QWidget* widget, ItemOptions options) {
   addChildWidget(widget);
@@ -95,11 +113,18 @@ int StackLayout::count() const {
   return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->item != nullptr; }));
 }
 
+// A control coming in is hidden while its snapshot shows, and a hidden widget's item reports no
+// size: ask the widget itself.
+QSizeF StackLayout::hint(const Entry& e) {
+  if (QWidget* w = e.ghosted ? e.item->widget() : nullptr) return QSizeF(w->sizeHint());
+  return QSizeF(e.item->sizeHint());
+}
+
 QSizeF StackLayout::ideal(const Entry& e) const {
   if (e.spacer) {
     return {0, 0};
   }
-  QSizeF s = e.item->sizeHint();
+  QSizeF s = hint(e);
   if (e.options.width) s.setWidth(*e.options.width);
   if (e.options.height) s.setHeight(*e.options.height);
   s.setWidth(std::max(s.width(), e.options.minWidth));
@@ -115,7 +140,8 @@ QSizeF StackLayout::minimum(const Entry& e) const {
   if (e.options.fixedSize) {
     return ideal(e);
   }
-  QSizeF s = e.item->minimumSize();
+  QWidget* coming = e.ghosted ? e.item->widget() : nullptr;
+  QSizeF s = coming != nullptr ? QSizeF(coming->minimumSizeHint().expandedTo(coming->minimumSize())) : QSizeF(e.item->minimumSize());
   s.setWidth(e.options.width ? *e.options.width : std::max(s.width(), e.options.minWidth));
   s.setHeight(e.options.height ? *e.options.height : std::max(s.height(), e.options.minHeight));
   return s + QSizeF(e.options.padding.horizontal(), e.options.padding.vertical());
@@ -218,6 +244,10 @@ Qt::Orientations StackLayout::expandingDirections() const {
 }
 
 void StackLayout::invalidate() { QLayout::invalidate(); }
+
+bool StackLayout::isEmpty() const {
+  return std::all_of(entries_.begin(), entries_.end(), [](const auto& e) { return e->spacer || e->empty(); });
+}
 
 std::vector<QRectF> StackLayout::frames(const QRectF& outer) const {
   const QMargins m = contentsMargins();
@@ -327,6 +357,7 @@ void StackLayout::place(Entry& e, const QRectF& frame) {
     if (e.item->expandingDirections() & Qt::Vertical) child.setHeight(inner.height());
     inner = centred(inner, child);
   }
+  inner.translate(e.options.offset);
   QWidget* widget = e.item->widget();
   const Transaction& tx = Transaction::current();
   if (widget != nullptr && tx.animates() && widget->isVisible()) {
@@ -341,6 +372,7 @@ void StackLayout::place(Entry& e, const QRectF& frame) {
     return;
   }
   if (e.glide) {
+    if (e.glide->isAnimating() && e.glide->target() == inner) return;  // a later pass lets the glide run on
     e.glide->set(inner, Transaction::none());
   }
   e.item->setGeometry(inner.toRect());
@@ -349,11 +381,125 @@ void StackLayout::place(Entry& e, const QRectF& frame) {
 void StackLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   const auto all = frames(QRectF(rect));
+  const Transaction& tx = Transaction::current();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     auto& e = *entries_[i];
-    if (!e.spacer && !e.empty()) {
-      place(e, all[i]);
+    if (e.spacer || e.empty()) continue;
+    const QRectF outer = all[i].translated(e.options.offset);
+    if (!e.outer) {
+      e.outer = std::make_unique<Animated<QRectF>>(parentWidget(), outer);
+    } else if (outer != e.outer->target()) {
+      e.outer->set(outer, tx);
     }
+    if (e.entering) {
+      // A control coming in is placed at once; its snapshot shows the transition.
+      e.item->setGeometry(e.options.padding.inset(all[i]).translated(e.options.offset).toRect());
+      QWidget* widget = e.item->widget();
+      const Transition t = *std::exchange(e.entering, std::nullopt);
+      auto done = std::exchange(e.enteringDone, {});
+      const Transaction run = t.own ? tx.overriding(*t.own) : tx;
+      QPointer<QWidget> guard(widget);
+      Entry* raw = &e;
+      auto finish = [this, guard, raw, done] {
+        for (auto& entry : entries_) {
+          if (entry.get() == raw) entry->ghosted = false;
+        }
+        if (guard) guard->show();
+        if (done) done();
+      };
+      if (widget != nullptr && parentWidget() != nullptr && parentWidget()->isVisible() && run.animates()) {
+        widget->ensurePolished();
+        GhostLayer::of(*parentWidget())
+            .add(widget->grab(), QRectF(widget->geometry()), t.insertion, 0.0, 1.0, run, std::move(finish));
+      } else {
+        finish();
+      }
+      continue;
+    }
+    place(e, all[i]);
+  }
+}
+
+StackLayout::Entry* StackLayout::find(const QLayoutItem* item) const {
+  for (const auto& e : entries_) {
+    if (e->item == item && item != nullptr) return e.get();
+  }
+  return nullptr;
+}
+
+std::optional<QRectF> StackLayout::presentedFrame(const QLayoutItem* item) const {
+  const Entry* e = find(item);
+  if (e == nullptr || !e->outer) return std::nullopt;
+  return e->outer->value();
+}
+
+std::optional<ItemOptions> StackLayout::options(const QLayoutItem* item) const {
+  const Entry* e = find(item);
+  if (e == nullptr) return std::nullopt;
+  return e->options;
+}
+
+void StackLayout::setOptions(const QLayoutItem* item, const ItemOptions& options) {
+  if (Entry* e = find(item)) {
+    e->options = options;
+    invalidate();
+  }
+}
+
+void StackLayout::setItemHidden(const QLayoutItem* item, bool hidden) {
+  if (Entry* e = find(item); e != nullptr && e->hidden != hidden) {
+    e->hidden = hidden;
+    invalidate();
+  }
+}
+
+void StackLayout::setShown(QWidget* widget, bool shown, const Transaction& tx, const Transition& transition,
+                           std::function<void()> done) {
+  Entry* e = nullptr;
+  for (const auto& entry : entries_) {
+    if (entry->item != nullptr && entry->item->widget() == widget && widget != nullptr) e = entry.get();
+  }
+  if (e == nullptr) {
+    if (done) done();
+    return;
+  }
+  const auto relayout = [this](const Transaction& t) {
+    invalidate();
+    if (parentWidget() != nullptr && parentWidget()->isVisible()) {
+      TransactionScope scope(t);
+      activate();
+    }
+  };
+  if (shown) {
+    if (!e->hidden && !widget->isHidden() && !e->ghosted) {
+      if (done) done();
+      return;
+    }
+    e->hidden = false;
+    e->ghosted = true;  // takes its space while its snapshot comes in
+    e->entering = transition;
+    e->enteringDone = std::move(done);
+    relayout(tx);
+    return;
+  }
+  if (e->hidden) {
+    if (done) done();
+    return;
+  }
+  const Transaction run = transition.own ? tx.overriding(*transition.own) : tx;
+  QWidget* host = parentWidget();
+  const bool visible = widget->isVisible() && host != nullptr && host->isVisible();
+  QPixmap image = visible && run.animates() ? widget->grab() : QPixmap();
+  const QRectF frame(widget->geometry());
+  e->hidden = true;
+  e->ghosted = false;
+  e->entering.reset();
+  widget->hide();
+  relayout(run);
+  if (host != nullptr && !image.isNull()) {
+    GhostLayer::of(*host).add(std::move(image), frame, transition.removal, 1.0, 0.0, run, std::move(done));
+  } else if (done) {
+    done();
   }
 }
 

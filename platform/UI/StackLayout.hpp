@@ -16,12 +16,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/UI/Animated.hpp"
 #include "platform/UI/Geometry.hpp"
+#include "platform/UI/Transition.hpp"
 
 namespace Platform::UI {
 
@@ -35,6 +37,7 @@ struct ItemOptions {
   std::optional<Alignment> verticalAlignment;  // overlay stacks only
   double priority = 0;                   // shrinks last when higher
   bool fixedSize = false;                // never shrinks below its ideal size
+  QPointF offset{};                      // moves the placed item without moving its siblings
 };
 
 class StackLayout final : public QLayout {
@@ -64,16 +67,36 @@ class StackLayout final : public QLayout {
   Qt::Orientations expandingDirections() const override;
   void setGeometry(const QRect& rect) override;
   void invalidate() override;
+  // Empty when every item is hidden (a control coming in counts as shown).
+  bool isEmpty() const override;
 
   // The frames computed for `rect` (in the same order as the items), without applying them.
   std::vector<QRectF> frames(const QRectF& rect) const;
 
+  // The frame an item was last given, padding and offset included, as presented now (it glides
+  // with the frames); none for an item of another layout or one never placed.
+  std::optional<QRectF> presentedFrame(const QLayoutItem* item) const;
+  // The item's options; changing them re-lays the stack out (under the current transaction).
+  std::optional<ItemOptions> options(const QLayoutItem* item) const;
+  void setOptions(const QLayoutItem* item, const ItemOptions& options);
+  // Takes an item out of the layout (it keeps no space and no spacing) or puts it back, without
+  // removing it.
+  void setItemHidden(const QLayoutItem* item, bool hidden);
+
+  // Shows or hides a live control of this stack with a transition: the control takes or frees
+  // its space at once, its siblings move under `tx`, and a snapshot of it fades, slides or scales
+  // in a ghost layer while no input reaches it. `done` runs when the transition has ended.
+  void setShown(QWidget* widget, bool shown, const Transaction& tx, const Transition& transition = Transition::opacity(),
+                std::function<void()> done = {});
+
  private:
   struct Entry;
+  static QSizeF hint(const Entry& e);
   QSizeF ideal(const Entry& e) const;
   QSizeF minimum(const Entry& e) const;
   QSizeF maximum(const Entry& e) const;
   void place(Entry& e, const QRectF& frame);
+  Entry* find(const QLayoutItem* item) const;
 
   Kind kind_;
   Options options_;

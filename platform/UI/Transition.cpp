@@ -12,10 +12,9 @@ Transition Transition::combined(const Transition& o) const {
   return {merge(insertion, o.insertion), merge(removal, o.removal), own ? own : o.own};
 }
 
-void Transition::paint(QPainter& painter, const QPixmap& image, const QRectF& frame, const End& end, double presence) {
+void Transition::apply(QPainter& painter, const QRectF& frame, const End& end, double presence) {
   const double p = std::clamp(presence, 0.0, 1.0);
   const double away = 1 - p;
-  painter.save();
   painter.setOpacity(painter.opacity() * (end.opacity + (1 - end.opacity) * p));
   QPointF offset;
   if (end.moveFrom) {
@@ -31,6 +30,11 @@ void Transition::paint(QPainter& painter, const QPixmap& image, const QRectF& fr
   painter.translate(offset + anchor);
   painter.scale(s, s);
   painter.translate(-anchor);
+}
+
+void Transition::paint(QPainter& painter, const QPixmap& image, const QRectF& frame, const End& end, double presence) {
+  painter.save();
+  apply(painter, frame, end, presence);
   painter.drawPixmap(frame, image, QRectF(image.rect()));
   painter.restore();
 }

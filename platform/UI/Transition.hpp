@@ -57,6 +57,9 @@ struct Transition {
 
   // Paints `image` for `frame` at `presence` (0: at the end state, 1: fully present).
   static void paint(QPainter& painter, const QPixmap& image, const QRectF& frame, const End& end, double presence);
+  // Sets the painter's opacity and transform for content of `frame` at `presence` (the caller
+  // saves and restores the painter).
+  static void apply(QPainter& painter, const QRectF& frame, const End& end, double presence);
 };
 
 }  // namespace Platform::UI

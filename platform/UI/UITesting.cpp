@@ -19,8 +19,8 @@ namespace Platform::UI::Testing {
 
 namespace {
 int argc = 1;
-char name[] = "vorna-ui-test";
-char* argv[] = {name, nullptr};
+char programName[] = "vorna-ui-test";
+char* argv[] = {programName, nullptr};
 }  // namespace
 
 Harness::Harness() {
@@ -118,6 +118,63 @@ QString Harness::snapshot(QWidget& widget, std::string_view snapshotName) {
       dir.filePath(QString::fromUtf8(snapshotName.data(), static_cast<qsizetype>(snapshotName.size())) + QStringLiteral(".png"));
   widget.grab().save(path, "PNG");
   return path;
+}
+
+namespace {
+template <class Visit>
+void walk(QAccessibleInterface* iface, Visit& visit, int depth = 0) {
+  if (iface == nullptr || !iface->isValid() || depth > 64) return;
+  if (iface->state().invisible) return;
+  visit(iface);
+  for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), visit, depth + 1);
+}
+QStringList actionsOf(QAccessibleInterface* iface) {
+  auto* a = iface->actionInterface();
+  return a != nullptr ? a->actionNames() : QStringList();
+}
+QAccessibleInterface* findElement(QWidget& root, const QString& name) {
+  QAccessibleInterface* found = nullptr;
+  int count = 0;
+  QStringList seen;
+  auto visit = [&](QAccessibleInterface* i) {
+    const QString n = i->text(QAccessible::Name);
+    if (!n.isEmpty()) seen << n;
+    if (n == name) {
+      found = i;
+      ++count;
+    }
+  };
+  walk(QAccessible::queryAccessibleInterface(&root), visit);
+  if (count != 1) {
+    throw std::runtime_error(QStringLiteral("%1 accessible elements named \"%2\"; names: %3")
+                                 .arg(count)
+                                 .arg(name, seen.join(QStringLiteral(", ")))
+                                 .toStdString());
+  }
+  return found;
+}
+}  // namespace
+
+std::vector<AccessibleNode> accessibleTree(QWidget& root) {
+  std::vector<AccessibleNode> out;
+  auto visit = [&](QAccessibleInterface* i) {
+    out.push_back({i->text(QAccessible::Name), i->role(), actionsOf(i), i->rect(), i->state(), i->text(QAccessible::Value)});
+  };
+  walk(QAccessible::queryAccessibleInterface(&root), visit);
+  return out;
+}
+
+AccessibleNode accessibleElement(QWidget& root, const QString& name) {
+  QAccessibleInterface* i = findElement(root, name);
+  return {i->text(QAccessible::Name), i->role(), actionsOf(i), i->rect(), i->state(), i->text(QAccessible::Value)};
+}
+
+void performAccessibleAction(QWidget& root, const QString& name, const QString& action) {
+  QAccessibleInterface* i = findElement(root, name);
+  if (!actionsOf(i).contains(action)) {
+    throw std::runtime_error(QStringLiteral("\"%1\" has no action \"%2\"").arg(name, action).toStdString());
+  }
+  i->actionInterface()->doAction(action);
 }
 
 void click(QWidget& widget, std::optional<QPoint> at, Qt::KeyboardModifiers modifiers) {

@@ -5,6 +5,7 @@
 // accessible name, clicking and typing into them, and snapshots to PNG files written when
 // VORNA_SNAPSHOTS names a folder. Snapshots are for review, not pixel comparison.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPoint>
 #include <QSize>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 class QtMainActor;
@@ -51,6 +53,22 @@ class Harness {
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<Platform::QtMainActor> mainActor_;
 };
+
+// The accessibility tree under root, as assistive technology reads it.
+struct AccessibleNode {
+  QString name;
+  QAccessible::Role role;
+  QStringList actions;
+  QRect rect;  // global
+  QAccessible::State state;
+  QString value;
+};
+// Every element under root in tree order (invisible ones left out).
+std::vector<AccessibleNode> accessibleTree(QWidget& root);
+// The one element named `name`; throws listing the names seen.
+AccessibleNode accessibleElement(QWidget& root, const QString& name);
+// Runs the named action of the element named `name`; throws when there is no such element or action.
+void performAccessibleAction(QWidget& root, const QString& name, const QString& action);
 
 // A press and release at `at` (default: the centre), as the window system would send them.
 void click(QWidget& widget, std::optional<QPoint> at = std::nullopt, Qt::KeyboardModifiers modifiers = {});

@@ -1,0 +1,85 @@
+#pragma once
+
+// The container's inside, shared by the container and its context. Include from this layer's
+// sources only: it brings in SQLiteCpp.
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/Persistence/ModelContainer.hpp"
+#include "platform/Persistence/PersistenceError.hpp"
+
+namespace Platform {
+
+// The SQL of one record kind. Table and column names come from the schema alone (checked to be
+// plain identifiers) and are always quoted; values are always bound.
+struct TableStatements {
+  const EntitySchema* entity = nullptr;  // the container's own copy
+  std::string table;                     // quoted
+  std::string selectColumns;             // "pk", then every property
+  std::string insert;                    // every property
+  std::string insertWithKey;             // "pk" first, then every property
+  std::string upsert;                    // insert, or take over the record holding the id
+  std::string update;                    // every property, by "pk"
+  std::string selectByKey;
+  std::string keyForID;
+  std::string deleteByKey;
+};
+
+struct ModelContainer::Impl {
+  Schema schema;
+  ModelConfiguration configuration;
+  std::uint64_t storeIdentifier = 0;
+  std::unique_ptr<SQLite::Database> database;
+  std::unordered_map<std::string_view, TableStatements> tables;
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statementCache;
+  std::unique_ptr<SQLite::Statement> overflowStatement;
+  bool hasContext = false;
+
+  // A cached statement, reset and without bindings.
+  SQLite::Statement& statement(const std::string& sql);
+  // The statements of a kind the caller names with its own schema; throws unknownEntity when the
+  // container's schema has no such kind or has it with other properties.
+  const TableStatements& table(const EntitySchema& entity) const;
+};
+
+// Resets a cached statement when the use ends, so no read stays open.
+class StatementUse {
+ public:
+  explicit StatementUse(SQLite::Statement& statement) : statement_(statement) {}
+  ~StatementUse() {
+    try {
+      statement_.reset();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): reset reports the step's error, already seen
+    }
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  SQLite::Statement* operator->() { return &statement_; }
+  SQLite::Statement& operator*() { return statement_; }
+
+ private:
+  SQLite::Statement& statement_;
+};
+
+std::string quotedIdentifier(std::string_view name);
+
+// Throws invalidRequest when the value is not of the property's kind (or absent for a required
+// property).
+void checkValue(const EntitySchema& entity, const PropertySchema& property, const PropertyValue& value);
+void checkValues(const EntitySchema& entity, const RecordValues& values);
+
+void bindValue(SQLite::Statement& statement, int index, const PropertySchema& property, const PropertyValue& value);
+PropertyValue readValue(const SQLite::Column& column, const PropertySchema& property);
+// The properties of a row read with `selectColumns`, starting at column `first`.
+RecordValues readValues(SQLite::Statement& statement, const EntitySchema& entity, int first);
+
+PersistenceError storageError(const SQLite::Exception& error, std::string_view what);
+
+}  // namespace Platform

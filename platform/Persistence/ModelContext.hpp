@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Persistence/ChangeSet.hpp"
+#include "platform/Persistence/FetchDescriptor.hpp"
+#include "platform/Persistence/ModelContainer.hpp"
+#include "platform/Persistence/OperationToken.hpp"
+#include "platform/Persistence/PersistentModel.hpp"
+
+namespace Platform {
+
+// One stored record as the engine hands it out.
+struct StoredRecord {
+  PersistentIdentifier identity;
+  RecordValues values;
+};
+
+// How many records share each combination of values of some properties.
+struct GroupCount {
+  std::vector<PropertyValue> values;  // in the order of `groupBy`
+  std::size_t count = 0;
+};
+
+// The unit of work on a container. Inserts, changes and deletions are pending until `save`, which
+// writes all of them in one transaction (all or nothing); `rollback` discards them. Fetches see the
+// pending state. Records are values: fetch, change the copy, hand it back with `change`.
+//
+//   Platform::ModelContext context(container);
+//   SDTaskDo task = SDTaskDo::initFromTaskDo(value);
+//   context.insert(task);                  // task.persistentModelID now names its row
+//   auto open = context.fetch(Platform::FetchDescriptor<SDTaskDo>(
+//       Platform::Property("done") == false, {{"index", Platform::SortOrder::forward}}));
+//   open.front().title = "Renamed";
+//   context.change(open.front());
+//   context.save();
+//
+// Inserting a record whose `id` is already held by a record of its kind (stored or pending) adds
+// no second record: that record takes the inserted values, and the inserted object takes its
+// identity. Giving a record, through `change`, an id another record holds throws duplicateID.
+//
+// Change capture, per operation (one undo step): between beginCapture(op) and endCapture(op), every
+// insert, change and deletion made while `op` is the current operation is recorded for it as a net
+// ChangeSet. The current operation is the innermost OperationScope, else what the operation source
+// (set by the store's owner, e.g. from the running task's context) answers; changes made with no
+// current operation, or for an operation that is not capturing, are never captured.
+// revert(set)/reapply(set) write a set's before/after values back as new pending changes; of a
+// changed record they restore only the properties the set changed that still hold the value the set
+// left (another operation's later change of the same property stays). rollbackOperation(op) reverts
+// everything captured for `op` and ends its capture, leaving other operations' pending changes in
+// place.
+//
+// Not thread-safe: one strand (the store actor) uses a context. Destroying it discards what is
+// pending.
+class ModelContext {
+ public:
+  explicit ModelContext(const ModelContainer& container);  // throws contextInUse
+  ~ModelContext();
+  ModelContext(const ModelContext&) = delete;
+  ModelContext& operator=(const ModelContext&) = delete;
+
+  const ModelContainer& container() const { return container_; }
+
+  template <PersistentModel T>
+  void insert(T& model) {
+    model.persistentModelID = insertValues(T::entitySchema(), model.persistentValues());
+  }
+  // Writes the record's current values over its stored ones. Throws notInContext for a record that
+  // belongs to no store (or another), recordNotFound when it was deleted.
+  template <PersistentModel T>
+  void change(const T& model) {
+    changeValues(T::entitySchema(), model.persistentModelID, model.persistentValues());
+  }
+  // Deletes the record; nothing when it is already gone. Throws notInContext as `change` does.
+  template <PersistentModel T>
+  void remove(const T& model) {
+    removeRecord(T::entitySchema(), model.persistentModelID);
+  }
+  // Deletes every record of the kind that matches; returns how many.
+  template <PersistentModel T>
+  std::size_t removeAll(const Predicate& predicate = {}) {
+    return removeWhere(T::entitySchema(), predicate);
+  }
+
+  template <PersistentModel T>
+  std::vector<T> fetch(const FetchDescriptor<T>& descriptor = {}) {
+    auto records = fetchValues(T::entitySchema(), descriptor);
+    std::vector<T> models;
+    models.reserve(records.size());
+    for (auto& record : records) {
+      models.push_back(T::fromPersistentValues(record.values));
+      models.back().persistentModelID = record.identity;
+    }
+    return models;
+  }
+  template <PersistentModel T>
+  std::size_t fetchCount(const FetchDescriptor<T>& descriptor = {}) {
+    return countValues(T::entitySchema(), descriptor);
+  }
+  // Counts the matching records per distinct combination of the `groupBy` properties (pending
+  // changes included), ordered by those values. Sort, limit and offset of the descriptor are ignored.
+  template <PersistentModel T>
+  std::vector<GroupCount> fetchGroupCounts(const FetchDescriptor<T>& descriptor, const std::vector<std::string>& groupBy) {
+    return groupCounts(T::entitySchema(), descriptor, groupBy);
+  }
+  // The record with this identity as it stands now (pending changes included), or nothing.
+  template <PersistentModel T>
+  std::optional<T> model(const PersistentIdentifier& identity) {
+    auto values = valuesFor(T::entitySchema(), identity);
+    if (!values) return std::nullopt;
+    T found = T::fromPersistentValues(*values);
+    found.persistentModelID = identity;
+    return found;
+  }
+
+  bool hasChanges() const;
+  // Writes every pending change in one transaction. On failure throws; the pending changes stay
+  // pending unless the engine itself had to abandon the transaction (hasChanges() then says false).
+  void save();
+  void rollback();
+
+  // Change capture.
+  using OperationSource = std::function<std::optional<OperationToken>()>;
+  void setOperationSource(OperationSource source);
+  std::optional<OperationToken> currentOperation() const;
+
+  // Makes `op` the current operation for a synchronous stretch. Never keep one across a co_await.
+  class OperationScope {
+   public:
+    OperationScope(ModelContext& context, OperationToken op);
+    ~OperationScope();
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+
+   private:
+    ModelContext& context_;
+    std::optional<OperationToken> previous_;
+  };
+
+  void beginCapture(OperationToken op);  // a second begin for the same op keeps what it has
+  bool isCapturing(OperationToken op) const;
+  ChangeSet capturedChanges(OperationToken op) const;  // empty when not capturing
+  ChangeSet endCapture(OperationToken op);              // empty when not capturing
+  void rollbackOperation(OperationToken op);
+  void revert(const ChangeSet& changes);
+  void reapply(const ChangeSet& changes);
+
+  // The untyped forms the templates call.
+  PersistentIdentifier insertValues(const EntitySchema& entity, RecordValues values);
+  void changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values);
+  void removeRecord(const EntitySchema& entity, const PersistentIdentifier& identity);
+  std::size_t removeWhere(const EntitySchema& entity, const Predicate& predicate);
+  std::vector<StoredRecord> fetchValues(const EntitySchema& entity, const FetchRequest& request);
+  std::size_t countValues(const EntitySchema& entity, const FetchRequest& request);
+  std::optional<RecordValues> valuesFor(const EntitySchema& entity, const PersistentIdentifier& identity);
+  std::vector<GroupCount> groupCounts(const EntitySchema& entity, const FetchRequest& request,
+                                      const std::vector<std::string>& groupBy);
+
+ private:
+  struct State;
+  ModelContainer container_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace Platform

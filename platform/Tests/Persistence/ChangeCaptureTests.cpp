@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "platform/Persistence/PersistenceError.hpp"
+#include "platform/Tests/Persistence/PersistenceTestModels.hpp"
+
+using namespace Platform;
+
+namespace {
+
+struct Fixture {
+  ModelContainer container{testSchema(), ModelConfiguration::inMemory()};
+  ModelContext context{container};
+
+  Note stored(const std::string& id, const std::string& title, std::int64_t rank = 0) {
+    auto n = note(id, title, rank);
+    context.insert(n);
+    return n;
+  }
+  std::map<std::string, std::pair<std::string, std::int64_t>> contents() {
+    std::map<std::string, std::pair<std::string, std::int64_t>> out;
+    for (const auto& n : context.fetch<Note>()) out[n.id] = {n.title, n.rank};
+    return out;
+  }
+};
+
+using Contents = std::map<std::string, std::pair<std::string, std::int64_t>>;
+
+}  // namespace
+
+TEST(ChangeCapture, CapturesOnlyTheCurrentOperationsNetChanges) {
+  Fixture f;
+  auto kept = f.stored("kept", "k");
+  auto gone = f.stored("gone", "g");
+  f.context.save();
+
+  const auto op = OperationToken::make();
+  const auto other = OperationToken::make();
+  f.context.beginCapture(op);
+  f.context.beginCapture(other);
+  {
+    ModelContext::OperationScope scope(f.context, op);
+    auto added = f.stored("added", "a");
+    auto transient = f.stored("transient", "t");
+    f.context.remove(transient);  // inserted and deleted: no change left
+    kept.title = "k2";
+    f.context.change(kept);
+    kept.title = "k3";
+    f.context.change(kept);
+    f.context.remove(gone);
+    auto back = kept;
+    back.title = "k3";
+    f.context.change(back);  // no net change beyond the first
+  }
+  f.stored("outside", "o");  // no current operation: never captured
+  {
+    ModelContext::OperationScope scope(f.context, other);
+    f.stored("theirs", "x");
+  }
+  const auto changes = f.context.endCapture(op);
+  EXPECT_FALSE(f.context.isCapturing(op));
+  ASSERT_EQ(changes.changes.size(), 3u);
+  EXPECT_EQ(changes.changes[0].kind, RecordChange::Kind::inserted);
+  EXPECT_EQ(std::get<std::string>((*changes.changes[0].after)[0]), "added");
+  EXPECT_EQ(changes.changes[1].kind, RecordChange::Kind::changed);
+  EXPECT_EQ(std::get<std::string>((*changes.changes[1].before)[1]), "k");
+  EXPECT_EQ(std::get<std::string>((*changes.changes[1].after)[1]), "k3");
+  EXPECT_EQ(changes.changes[2].kind, RecordChange::Kind::deleted);
+  EXPECT_FALSE(changes.changes[2].after);
+  EXPECT_EQ(f.context.capturedChanges(other).changes.size(), 1u);
+
+  // The operation source names the operation when no scope does.
+  std::optional<OperationToken> running = other;
+  f.context.setOperationSource([&] { return running; });
+  f.stored("fromSource", "s");
+  running.reset();
+  f.stored("noSource", "n");
+  EXPECT_EQ(f.context.capturedChanges(other).changes.size(), 2u);
+}
+
+TEST(ChangeCapture, RevertAndReapplyRestoreTheStoreAcrossSaves) {
+  Fixture f;
+  auto edited = f.stored("edited", "before", 1);
+  auto deleted = f.stored("deleted", "d", 2);
+  f.context.save();
+  const Contents start = f.contents();
+
+  const auto op = OperationToken::make();
+  f.context.beginCapture(op);
+  {
+    ModelContext::OperationScope scope(f.context, op);
+    f.stored("added", "a", 3);
+    edited.title = "after";
+    f.context.change(edited);
+    f.context.remove(deleted);
+  }
+  const auto changes = f.context.endCapture(op);
+  f.context.save();
+  const Contents done = f.contents();
+
+  f.context.revert(changes);
+  f.context.save();
+  EXPECT_EQ(f.contents(), start);
+  // The deleted record is back under its own identity.
+  EXPECT_EQ(f.context.model<Note>(deleted.persistentModelID)->title, "d");
+
+  f.context.reapply(changes);
+  f.context.save();
+  EXPECT_EQ(f.contents(), done);
+  f.context.revert(changes);
+  EXPECT_EQ(f.contents(), start);
+}
+
+TEST(ChangeCapture, RevertKeepsAnotherOperationsLaterChange) {
+  Fixture f;
+  auto shared = f.stored("shared", "t0", 0);
+  f.context.save();
+  const auto mine = OperationToken::make();
+  f.context.beginCapture(mine);
+  {
+    ModelContext::OperationScope scope(f.context, mine);
+    shared.title = "mine";
+    shared.rank = 1;
+    f.context.change(shared);
+  }
+  const auto changes = f.context.endCapture(mine);
+  shared.rank = 7;  // a later change of one of the same properties, e.g. by a sync
+  f.context.change(shared);
+  f.context.revert(changes);
+  EXPECT_EQ(f.contents(), (Contents{{"shared", {"t0", 7}}}));
+}
+
+TEST(ChangeCapture, RollingBackOneOperationLeavesOthersPendingChanges) {
+  Fixture f;
+  auto base = f.stored("base", "b", 0);
+  f.context.save();
+
+  const auto failing = OperationToken::make();
+  f.context.beginCapture(failing);
+  f.stored("pendingSync", "s");  // another task's change, not captured
+  {
+    ModelContext::OperationScope scope(f.context, failing);
+    f.stored("stepAdded", "x");
+    base.title = "step";
+    f.context.change(base);
+  }
+  f.context.rollbackOperation(failing);
+  EXPECT_FALSE(f.context.isCapturing(failing));
+  EXPECT_EQ(f.contents(), (Contents{{"base", {"b", 0}}, {"pendingSync", {"s", 0}}}));
+  EXPECT_TRUE(f.context.hasChanges());
+  f.context.save();
+  EXPECT_EQ(f.contents(), (Contents{{"base", {"b", 0}}, {"pendingSync", {"s", 0}}}));
+
+  // When everything pending is the operation's own, nothing stays pending.
+  const auto alone = OperationToken::make();
+  f.context.beginCapture(alone);
+  {
+    ModelContext::OperationScope scope(f.context, alone);
+    f.stored("solo", "s");
+  }
+  f.context.rollbackOperation(alone);
+  EXPECT_FALSE(f.context.hasChanges());
+  EXPECT_EQ(f.context.fetchCount<Note>(), 2u);
+}
+
+TEST(ChangeCapture, AFullRollbackForgetsTheUnsavedPartOfACapture) {
+  Fixture f;
+  const auto op = OperationToken::make();
+  f.context.beginCapture(op);
+  ModelContext::OperationScope scope(f.context, op);
+  f.stored("saved", "s");
+  f.context.save();
+  f.stored("unsaved", "u");
+  f.context.rollback();
+  const auto changes = f.context.capturedChanges(op);
+  ASSERT_EQ(changes.changes.size(), 1u);
+  EXPECT_EQ(std::get<std::string>((*changes.changes[0].after)[0]), "saved");
+}
+
+TEST(ChangeCapture, AFailedRevertChangesNothing) {
+  Fixture f;
+  auto first = f.stored("first", "f");
+  f.context.save();
+  const auto op = OperationToken::make();
+  f.context.beginCapture(op);
+  {
+    ModelContext::OperationScope scope(f.context, op);
+    first.id = "renamed";
+    f.context.change(first);
+    f.stored("second", "s");  // reverted first, then undone again by the failure
+  }
+  const auto changes = f.context.endCapture(op);
+  f.context.save();
+  // Someone takes the id the revert needs back.
+  auto taker = note("first", "taker");
+  f.context.insert(taker);
+  f.context.save();
+  const Contents before = f.contents();
+  try {
+    f.context.revert(changes);
+    FAIL() << "revert succeeded";
+  } catch (const PersistenceError& error) {
+    EXPECT_EQ(error.kind(), PersistenceError::Kind::duplicateID);
+  }
+  EXPECT_EQ(f.contents(), before);
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "platform/Tests/UI/TestHarness.hpp"
+#include "platform/UI/EdgeFade.hpp"
+#include "platform/UI/ScrollView.hpp"
+#include "platform/UI/UITesting.hpp"
+
+using namespace Platform::UI;
+using Platform::UI::Testing::harness;
+
+namespace {
+// 1000 points tall, painted in bands of 100 with their index as the grey level.
+class Tall final : public QWidget {
+ public:
+  QSize sizeHint() const override { return {100, 1000}; }
+  QSize minimumSizeHint() const override { return {0, 1000}; }
+  int presses = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    for (int i = 0; i < 10; ++i) p.fillRect(0, i * 100, width(), 100, QColor(i * 20, i * 20, i * 20));
+  }
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+}  // namespace
+
+TEST(ScrollView, HiddenIndicatorsStillScrollAndScrollToBringsTargetsIntoView) {
+  QWidget window;
+  auto* scroll = new ScrollView({}, &window);
+  auto tall = std::make_unique<Tall>();
+  Tall* content = tall.get();
+  scroll->setContent(std::move(tall));
+  scroll->setGeometry(0, 0, 100, 200);
+  std::vector<QRectF> seen;
+  scroll->scrolled = [&](const QRectF& r) { seen.push_back(r); };
+  harness().show(window, {100, 200});
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_EQ(content->width(), 100);  // sized to the viewport across the axis
+  EXPECT_EQ(scroll->visibleRect(), QRectF(0, 0, 100, 200));
+
+  QWheelEvent wheel(QPointF(50, 50), scroll->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroll->viewport(), &wheel);
+  EXPECT_GT(scroll->offset(), 0);
+
+  struct Case {
+    QRectF target;
+    std::optional<Alignment> anchor;
+    double expected;
+  };
+  const Case cases[] = {
+      {{0, 500, 100, 100}, std::nullopt, 400},          // as little as needed: its bottom at the view's bottom
+      {{0, 450, 100, 100}, std::nullopt, 400},          // already in view: stays
+      {{0, 100, 100, 50}, std::nullopt, 100},           // above: its top at the view's top
+      {{0, 500, 100, 100}, Alignment::center, 450},     // centred
+      {{0, 500, 100, 100}, Alignment::leading, 500},
+      {{0, 950, 100, 50}, Alignment::leading, 800},     // clamped to the end
+  };
+  for (const auto& c : cases) {
+    scroll->scrollTo(c.target, c.anchor, Transaction::none());
+    EXPECT_EQ(scroll->offset(), c.expected) << c.target.y();
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), QRectF(0, 800, 100, 200));
+
+  // Under an animation the offset glides there.
+  scroll->scrollTo(QRectF(0, 0, 100, 10), Alignment::leading, Transaction{Platform::Animation::easeInOut(1)});
+  harness().advance(std::chrono::milliseconds(500));
+  EXPECT_GT(scroll->offset(), 100);
+  EXPECT_LT(scroll->offset(), 700);
+  harness().settle();
+  EXPECT_EQ(scroll->offset(), 0);
+}
+
+TEST(EdgeFade, StripsFadeFromTheColourAtBothEndsOverTheContentAtEveryPosition) {
+  QWidget window;
+  auto* scroll = new ScrollView({}, &window);
+  auto tall = std::make_unique<Tall>();
+  Tall* content = tall.get();
+  scroll->setContent(std::move(tall));
+  scroll->setGeometry(0, 0, 100, 200);
+  auto& fade = EdgeFade::attach(*scroll, {.axis = Axis::vertical, .thickness = 20, .color = QColor(0x16, 0x16, 0x18)});
+  harness().show(window, {100, 200});
+  const auto strips = fade.strips();
+  EXPECT_EQ(strips[0]->geometry(), QRect(0, 0, 100, 20));
+  EXPECT_EQ(strips[1]->geometry(), QRect(0, 180, 100, 20));
+  for (double at : {0.0, 400.0, 800.0}) {
+    scroll->scrollTo(QRectF(0, at, 100, 1), Alignment::leading, Transaction::none());
+    const QImage image = window.grab().toImage();
+    const auto near = [](QColor a, QColor b) { return std::abs(a.red() - b.red()) <= 4 && std::abs(a.blue() - b.blue()) <= 4; };
+    EXPECT_TRUE(near(image.pixelColor(50, 0), QColor(0x16, 0x16, 0x18))) << at;   // the colour at the very edge
+    EXPECT_TRUE(near(image.pixelColor(50, 199), QColor(0x16, 0x16, 0x18))) << at;
+    EXPECT_EQ(image.pixelColor(50, 100), QColor(scroll->offset() / 100 * 20 + 20, scroll->offset() / 100 * 20 + 20,
+                                                 scroll->offset() / 100 * 20 + 20))
+        << at;  // the content between the strips
+  }
+  // The strips take clicks like any drawn shape; the content between them gets its own.
+  Testing::click(*strips[0]);
+  EXPECT_EQ(content->presses, 0);
+  Testing::click(*content, content->mapFrom(scroll, QPoint(50, 100)));
+  EXPECT_EQ(content->presses, 1);
+
+  // A thickness of 0 draws nothing.
+  QWidget other;
+  auto& none = EdgeFade::attach(other, {.thickness = 0});
+  other.resize(50, 50);
+  EXPECT_FALSE(none.strips()[0]->isVisibleTo(&other));
+}

@@ -1,0 +1,85 @@
+#include "platform/UI/ScrollView.hpp"
+
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace Platform::UI {
+
+ScrollView::ScrollView(Options options, QWidget* parent) : QScrollArea(parent), options_(options), position_(this, 0.0) {
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  viewport()->setAutoFillBackground(false);
+  setAutoFillBackground(false);
+  const bool vertical = options_.axis == Axis::vertical;
+  const auto shown = options_.showsIndicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  setVerticalScrollBarPolicy(vertical ? shown : Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : shown);
+  position_.onFrame = [this](const double& v) {
+    driving_ = true;
+    bar()->setValue(static_cast<int>(std::lround(v)));
+    driving_ = false;
+  };
+  for (QScrollBar* b : {verticalScrollBar(), horizontalScrollBar()}) {
+    connect(b, &QScrollBar::valueChanged, this, [this, b](int value) {
+      if (!driving_ && b == bar()) position_.set(value, Transaction::none());  // the user scrolled: stop a glide
+      report();
+    });
+    connect(b, &QScrollBar::rangeChanged, this, [this] { report(); });
+  }
+}
+
+ScrollView::~ScrollView() = default;
+
+QScrollBar* ScrollView::bar() const {
+  return options_.axis == Axis::vertical ? verticalScrollBar() : horizontalScrollBar();
+}
+
+void ScrollView::setContent(std::unique_ptr<QWidget> content) {
+  content->setAutoFillBackground(false);
+  setWidget(content.release());  // owned by the scroll area
+}
+
+QRectF ScrollView::visibleRect() const {
+  return QRectF(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()), QSizeF(viewport()->size()));
+}
+
+double ScrollView::offset() const { return bar()->value(); }
+
+void ScrollView::scrollTo(const QRectF& target, std::optional<Alignment> anchor, const Transaction& tx) {
+  const bool vertical = options_.axis == Axis::vertical;
+  const double start = vertical ? target.top() : target.left();
+  const double length = vertical ? target.height() : target.width();
+  const double view = vertical ? viewport()->height() : viewport()->width();
+  const double now = bar()->value();
+  double to = now;
+  if (!anchor) {
+    if (start < now) {
+      to = start;
+    } else if (start + length > now + view) {
+      to = std::min(start, start + length - view);
+    }
+  } else {
+    switch (*anchor) {
+      case Alignment::leading:
+      case Alignment::fill: to = start; break;
+      case Alignment::center: to = start + length / 2 - view / 2; break;
+      case Alignment::trailing: to = start + length - view; break;
+    }
+  }
+  to = std::clamp(to, static_cast<double>(bar()->minimum()), static_cast<double>(bar()->maximum()));
+  if (!position_.isAnimating()) position_.set(now, Transaction::none());
+  position_.set(to, tx);
+}
+
+void ScrollView::scrollTo(const QWidget& descendant, std::optional<Alignment> anchor, const Transaction& tx) {
+  if (widget() == nullptr || !widget()->isAncestorOf(&descendant)) return;
+  const QPoint origin = descendant.mapTo(widget(), QPoint(0, 0));
+  scrollTo(QRectF(QPointF(origin), QSizeF(descendant.size())), anchor, tx);
+}
+
+void ScrollView::report() {
+  if (scrolled) scrolled(visibleRect());
+}
+
+}  // namespace Platform::UI

@@ -1,0 +1,60 @@
+#pragma once
+
+// A scroll view along one axis: indicators hidden unless asked for (the wheel and the trackpad
+// still scroll), no frame, a transparent background, content sized to the viewport across the
+// axis. scrollTo brings a rectangle or a descendant into view under a transaction (it glides with
+// an animation); visibleRect tells what is on screen, in content coordinates.
+
+#include <QPointer>
+#include <QRectF>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/UI/Animated.hpp"
+#include "platform/UI/Geometry.hpp"
+
+namespace Platform::UI {
+
+struct ScrollOptions {
+  Axis axis = Axis::vertical;
+  bool showsIndicators = false;
+};
+
+class ScrollView final : public QScrollArea {
+  Q_OBJECT
+ public:
+  using Options = ScrollOptions;
+  explicit ScrollView(Options options = {}, QWidget* parent = nullptr);
+  ~ScrollView() override;
+
+  // The scrolled content (owned by the view).
+  void setContent(std::unique_ptr<QWidget> content);
+  QWidget* content() const { return widget(); }
+
+  // What is on screen, in content coordinates.
+  QRectF visibleRect() const;
+  // Scrolls so that `target` (content coordinates) is in view: with no anchor as little as
+  // needed, otherwise with its leading edge, centre or trailing edge at the same place of the view.
+  void scrollTo(const QRectF& target, std::optional<Alignment> anchor = std::nullopt,
+                const Transaction& tx = Transaction::current());
+  void scrollTo(const QWidget& descendant, std::optional<Alignment> anchor = std::nullopt,
+                const Transaction& tx = Transaction::current());
+  // The scroll position along the axis.
+  double offset() const;
+
+  // Called with the visible rectangle whenever it changes.
+  std::function<void(const QRectF&)> scrolled;
+
+ private:
+  void report();
+  QScrollBar* bar() const;
+  Options options_;
+  Animated<double> position_;
+  bool driving_ = false;
+};
+
+}  // namespace Platform::UI
