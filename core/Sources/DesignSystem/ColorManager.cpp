@@ -1,19 +1,22 @@
 #include "core/Sources/DesignSystem/ColorManager.hpp"
 
-#include <array>
-#include <utility>
+#include "core/Sources/DesignSystem/ColorManagerKey.hpp"
+#include "core/Sources/DesignSystem/ZelCoreAsset.hpp"
 
 namespace ZelCore {
 
+std::vector<std::string> ColorManager::selectableColorHexes() {
+  const ColorManager p = currentColorManager();
+  return {p.skyBlue,      p.classicBlue,   p.royalBlue,     p.grassGreen,     p.appleGreen,
+          p.leafGreen,    p.softYellow,    p.sunnyOrange,   p.carrotOrange,   p.vibrantOrange,
+          p.coral,        p.strongRed,     p.watermelonPink, p.magentaPink,   p.violet,
+          p.classicPurple, p.deepViolet,   p.navyBlue,      p.lightGray,      p.darkGray};
+}
+
 std::optional<Color> ColorManager::assetColor(std::string_view name) {
-  // The asset catalogue: one entry per named colour.
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 1> assets = {{
-      {"DarkGray", "48484A"},
-  }};
-  for (const auto& [assetName, hex] : assets) {
-    if (assetName == name) return Color::fromHex(hex);
-  }
-  return std::nullopt;
+  const auto asset = ZelCoreAsset::findColor(name);
+  if (!asset) return std::nullopt;
+  return asset->light;
 }
 
 }  // namespace ZelCore

@@ -1,0 +1,82 @@
+#include "app/Sources/Components/LoaderView.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/UI/Animator.hpp"
+#include "platform/UI/Shapes.hpp"
+
+namespace Vorna {
+
+LoaderAnimationPhase LoaderAnimationPhase::at(double elapsed) {
+  double u = std::fmod(elapsed, 1.6) / 1.6;
+  if (u < 0) u += 1;
+  const double t = u <= 0.5 ? u : 1 - u;
+  return {360 * u - 90, 0.045 + 0.375 * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * t))};
+}
+
+double LoaderAnimationPhase::lineWidth(double size) { return std::min(0.16 * size, std::max(2.5, 0.1 * size)); }
+
+// Repaints the loader on every display frame while it is visible.
+class LoaderView::Ticker final : public Platform::UI::AnimationNode {
+ public:
+  explicit Ticker(LoaderView& view) : AnimationNode(&view), view_(view) {}
+  void start() { startTicking(); }
+  void stop() {
+    if (ticking()) stopTicking();
+  }
+  bool step(double) override {
+    view_.update();
+    return view_.isVisible();
+  }
+  void finish() override {}
+
+ private:
+  LoaderView& view_;
+};
+
+LoaderView::LoaderView(double size, QWidget* parent)
+    : ControlWidget(parent), size_(size), start_(Platform::UI::Animator::shared().now()), ticker_(nullptr) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  static_assert(sizeof(Ticker) > 0);
+  ticker_ = new Ticker(*this);
+}
+
+LoaderView::~LoaderView() {
+  ticker_->stop();
+  delete ticker_;
+}
+
+QSize LoaderView::sizeHint() const {
+  const int s = static_cast<int>(std::ceil(size_));
+  return {s, s};
+}
+
+double LoaderView::elapsed() const { return Platform::UI::Animator::shared().now() - start_; }
+
+void LoaderView::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  start_ = Platform::UI::Animator::shared().now();  // every showing starts with the short arc on top
+  ticker_->start();
+}
+
+void LoaderView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const auto phase = LoaderAnimationPhase::at(elapsed());
+  const double lw = LoaderAnimationPhase::lineWidth(size_);
+  const QRectF frame((width() - size_) / 2, (height() - size_) / 2, size_, size_);
+  const QRectF ring = frame.adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2);
+  const Platform::UI::Shapes::StrokeStyle style{.width = lw, .cap = Qt::RoundCap};
+  painter.setPen(Platform::UI::Shapes::pen(style, color(ZelCore::DesignColor::border())));
+  painter.drawEllipse(ring);
+  // The arc starts at the rotation (0 = the rightmost point) and runs clockwise.
+  painter.setPen(Platform::UI::Shapes::pen(style, color(ZelCore::DesignColor::neutral())));
+  painter.drawArc(ring, static_cast<int>(-phase.rotationDegrees * 16), static_cast<int>(-phase.sweep * 360 * 16));
+}
+
+}  // namespace Vorna

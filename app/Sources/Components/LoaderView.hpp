@@ -1,0 +1,44 @@
+#pragma once
+
+// The indeterminate progress ring: a short arc that runs round a circular track while it grows and
+// shrinks, one cycle every 1.6 s. Each frame's phase is a pure function of the time since the
+// loader was last shown, so it never drifts.
+
+#include <QElapsedTimer>
+
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+
+namespace Vorna {
+
+struct LoaderAnimationPhase {
+  double rotationDegrees = -90;
+  double sweep = 0.045;
+  bool operator==(const LoaderAnimationPhase&) const = default;
+
+  // The phase `elapsed` seconds into the animation (negative values wrap into the cycle).
+  static LoaderAnimationPhase at(double elapsed);
+  static double lineWidth(double size);
+};
+
+class LoaderView final : public ControlWidget {
+  Q_OBJECT
+ public:
+  explicit LoaderView(double size, QWidget* parent = nullptr);
+  ~LoaderView() override;
+  QSize sizeHint() const override;
+  double size() const { return size_; }
+  // The seconds since the cycle last restarted, on the frame clock.
+  double elapsed() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  class Ticker;
+  double size_;
+  double start_ = 0;
+  Ticker* ticker_;
+};
+
+}  // namespace Vorna

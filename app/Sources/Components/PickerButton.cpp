@@ -1,0 +1,174 @@
+#include "app/Sources/Components/PickerButton.hpp"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/UI/Symbols.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+using ZelCore::FontWeight;
+using ZelCore::TextStyle;
+
+PickerButton::PickerButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  new Platform::UI::HoverTracker(*this, [this](bool inside) {
+    hovering_ = inside;
+    update();
+  });
+  setProps(std::move(props));
+}
+
+void PickerButton::setProps(Props props) {
+  props_ = std::move(props);
+  setSizePolicy(props_.autoSizing ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(text(props_.title));
+  setAccessibleDescription(props_.isSelected ? QStringLiteral("selected") : QString());
+  updateGeometry();
+  update();
+}
+
+void PickerButton::setRemoteImage(const QImage& image) {
+  remote_ = image;
+  update();
+}
+
+QString PickerButton::text(const std::optional<LocalizedStringKey>& key) const {
+  return key ? QString::fromStdString(key->localizedText().value_or("")) : QString();
+}
+
+std::optional<std::string> PickerButton::mark() const {
+  if (props_.isSelected) return "checkmark.circle.fill";
+  if (props_.multiSelect) return "circle";
+  return std::nullopt;
+}
+
+QColor PickerButton::titleColor() const {
+  switch (props_.buttonStyle) {
+    case ZelButtonStyle::secondary: return color(DC::gray());
+    case ZelButtonStyle::destructive: return color(DC::red());
+    case ZelButtonStyle::primary: return props_.isInsideOverlay ? Theme::white() : color(props_.titleColor);
+  }
+  return color(props_.titleColor);
+}
+
+double PickerButton::titleLineHeight() const { return lineHeight(font(TextStyle::body, FontWeight::medium)); }
+
+double PickerButton::descriptionHeight(double width) const {
+  const QString d = text(props_.description);
+  if (d.isEmpty()) return 0;
+  return QFontMetricsF(font(TextStyle::subheadline))
+      .boundingRect(QRectF(0, 0, std::max(1.0, width), 10000), Qt::TextWordWrap, d)
+      .height();
+}
+
+QSize PickerButton::sizeHint() const {
+  double w = textWidth(font(TextStyle::body, FontWeight::medium), text(props_.title));
+  if (props_.asyncImageURL) w += 28;
+  else if (props_.icon) w += 20;
+  if (props_.subtitle) w += 6 + textWidth(font(TextStyle::body), text(props_.subtitle));
+  if (mark()) w += 6 + titleLineHeight();
+  const int width = static_cast<int>(std::ceil(w + 24));
+  return {width, heightForWidth(width)};
+}
+
+int PickerButton::heightForWidth(int width) const {
+  double h = std::max(titleLineHeight(), props_.asyncImageURL ? 20.0 : 0.0);
+  const double d = descriptionHeight(width - 24);
+  if (d > 0) h += 8 + d;
+  return static_cast<int>(std::ceil(h + 16));
+}
+
+void PickerButton::activated() {
+  if (auto action = props_.action) action();
+  if (props_.isInsideOverlay && !props_.multiSelect) selectorDismissHandler(*this)();
+}
+
+void PickerButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (auto action = props_.action) action();  // Return never closes the panel
+    event->accept();
+    return;
+  }
+  PaintedButton::keyPressEvent(event);
+}
+
+void PickerButton::paintContent(QPainter& painter) {
+  const auto appearance = Theme::appearanceOf(this);
+  const QRectF bounds = rect();
+  const auto tint = props_.isInsideOverlay ? DC::overlayBorderHalf() : DC::borderHalf();
+  const RoundedBackground layer{.backgroundColor = tint, .borderColor = DC::border(), .cornerRadius = 8};
+  if (props_.multiSelect && props_.isSelected) {
+    painter.save();
+    painter.setOpacity(painter.opacity() * 0.5);
+    layer.paint(painter, bounds, appearance);
+    painter.restore();
+  }
+  if (hovering_) layer.paint(painter, bounds, appearance);
+  if (props_.buttonStyle == ZelButtonStyle::secondary) {
+    RoundedBackground{.backgroundColor = DC::overlayBorderHalf().opacity(0.5), .borderColor = DC::border(), .cornerRadius = 8}
+        .paint(painter, bounds, appearance);
+  }
+  const QRectF content = bounds.adjusted(12, 8, -12, -8);
+  const double lh = std::max(titleLineHeight(), props_.asyncImageURL ? 20.0 : 0.0);
+  const double cy = content.top() + lh / 2;
+  double x = content.left();
+  if (props_.asyncImageURL) {
+    const QRectF r(x, cy - 10, 20, 20);
+    if (!remote_.isNull()) {
+      QPainterPath circle;
+      circle.addEllipse(r);
+      painter.save();
+      painter.setClipPath(circle);
+      painter.drawImage(r, remote_);
+      painter.restore();
+    } else {
+      Platform::UI::Symbols::draw(painter, "link", r.adjusted(3, 3, -3, -3), {.size = 14, .color = titleColor()});
+    }
+    x += 28;
+  } else if (props_.icon) {
+    const QColor iconColour = props_.buttonStyle == ZelButtonStyle::destructive ? color(DC::red()) : color(props_.iconColor);
+    ZelIcon::paint(painter, *props_.icon, QRectF(x, cy - 6, 12, 12), iconColour, FontWeight::medium);
+    x += 20;
+  }
+  const QFont titleFont = font(TextStyle::body, FontWeight::medium);
+  const QFont bodyFont = font(TextStyle::body);
+  const double markSide = mark() ? titleLineHeight() * 0.8 : 0;
+  const double subtitleWidth = props_.subtitle ? textWidth(bodyFont, text(props_.subtitle)) : 0;
+  const double trailing = (props_.subtitle ? 6 + subtitleWidth : 0) + (mark() ? 6 + markSide : 0);
+  const double titleRoom = std::max(0.0, content.right() - x - trailing);
+  const QString title = QFontMetricsF(titleFont).elidedText(text(props_.title), Qt::ElideRight, titleRoom);
+  painter.setFont(titleFont);
+  painter.setPen(titleColor());
+  const double titleWidth = std::min(titleRoom, textWidth(titleFont, title));
+  painter.drawText(QRectF(x, content.top(), titleWidth + 1, lh), Qt::AlignLeft | Qt::AlignVCenter, title);
+  x = props_.autoSizing ? content.right() - trailing : x + titleWidth;
+  if (props_.subtitle) {
+    painter.setFont(bodyFont);
+    painter.setPen(color(DC::gray()));
+    painter.drawText(QRectF(x + 6, content.top(), subtitleWidth + 1, lh), Qt::AlignLeft | Qt::AlignVCenter,
+                     text(props_.subtitle));
+    x += 6 + subtitleWidth;
+  }
+  if (const auto m = mark()) {
+    Platform::UI::Symbols::draw(painter, *m, QRectF(x + 6, cy - markSide / 2, markSide, markSide),
+                                {.size = markSide, .color = color(props_.isSelected ? DC::customAccent() : DC::border())});
+  }
+  if (const QString d = text(props_.description); !d.isEmpty()) {
+    painter.setFont(font(TextStyle::subheadline));
+    painter.setPen(color(DC::gray()));
+    painter.drawText(QRectF(content.left(), content.top() + lh + 8, content.width(), descriptionHeight(content.width())),
+                     Qt::TextWordWrap, d);
+  }
+}
+
+}  // namespace Vorna

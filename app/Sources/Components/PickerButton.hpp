@@ -1,0 +1,66 @@
+#pragma once
+
+// The selectable row of every picker: an optional leading picture or icon, a title, an optional
+// trailing subtitle and selection mark, an optional description line. Inside a selector panel a
+// single-choice row closes the panel after its action; Return runs the action only.
+
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Sources/Components/PaintedButton.hpp"
+#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "platform/UI/HoverTracker.hpp"
+
+namespace Vorna {
+
+class PickerButton final : public PaintedButton {
+  Q_OBJECT
+ public:
+  struct Props {
+    std::optional<QUrl> asyncImageURL;
+    ZelButtonStyle buttonStyle = ZelButtonStyle::primary;
+    std::optional<std::string> icon;  // a symbol or image asset name
+    ZelCore::ThemedColor iconColor;
+    LocalizedStringKey title;
+    ZelCore::ThemedColor titleColor;
+    std::optional<LocalizedStringKey> subtitle;
+    std::optional<LocalizedStringKey> description;
+    bool isSelected = false;
+    bool multiSelect = false;
+    bool isInsideOverlay = false;
+    bool autoSizing = true;
+    std::function<void()> action;
+  };
+  explicit PickerButton(Props props, QWidget* parent = nullptr);
+  void setProps(Props props);
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+  // "checkmark.circle.fill", "circle", or nothing.
+  std::optional<std::string> mark() const;
+  QColor titleColor() const;
+  bool isHovering() const { return hovering_; }
+  // The remote picture once the image cache has it; until then the "link" placeholder shows.
+  void setRemoteImage(const QImage& image);
+
+ protected:
+  void activated() override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintContent(QPainter& painter) override;
+
+ private:
+  QString text(const std::optional<LocalizedStringKey>& key) const;
+  double titleLineHeight() const;
+  double descriptionHeight(double width) const;
+
+  Props props_;
+  bool hovering_ = false;
+  QImage remote_;
+};
+
+}  // namespace Vorna

@@ -1,0 +1,35 @@
+#pragma once
+
+// Fades a scroll view's content out towards both ends of its axis: a strip at each end blends from
+// the surface colour into transparency, at every scroll position. Vertical strips inside a picker
+// fade to the dark overlay colour, otherwise to the "Background" asset.
+
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "platform/UI/Geometry.hpp"
+
+namespace Vorna {
+
+class ScrollGradientOverlay final : public ControlWidget {
+  Q_OBJECT
+ public:
+  struct Props {
+    Platform::UI::Axis axis = Platform::UI::Axis::vertical;
+    bool isInsidePicker = false;
+    double height = 12;  // the top and bottom strips
+    double width = 8;    // the leading and trailing strips
+  };
+  // Lies over `scrollView` (a sibling kept to its geometry).
+  ScrollGradientOverlay(QWidget& scrollView, Props props);
+  ZelCore::ThemedColor fadeColor() const;
+  const Props& props() const { return props_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QWidget* target_;
+  Props props_;
+};
+
+}  // namespace Vorna

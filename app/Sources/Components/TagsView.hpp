@@ -1,0 +1,48 @@
+#pragma once
+
+// One item's tags as a horizontally scrolling row of coloured chips, the ids looked up in the
+// shared "allTags" when the view is built (ids without a tag show nothing), optionally after an
+// add button: "Add Tags" while there is no chip, a round "plus" once there is one.
+
+#include <QScrollArea>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/Models/UserTag.hpp"
+
+namespace Vorna {
+
+class TagView final : public ControlWidget {
+  Q_OBJECT
+ public:
+  explicit TagView(ZelCore::UserTag tag, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  const ZelCore::UserTag& tag() const { return tag_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ZelCore::UserTag tag_;
+};
+
+class TagsView final : public ControlWidget {
+  Q_OBJECT
+ public:
+  TagsView(const std::vector<std::string>& tagIDs, std::function<void()> onAddTagTap, QWidget* parent = nullptr);
+  const std::vector<ZelCore::UserTag>& tags() const { return tags_; }
+  QWidget* addButton() const { return add_; }
+  QScrollArea* strip() const { return scroll_; }
+  QSize sizeHint() const override;
+
+ private:
+  std::vector<ZelCore::UserTag> tags_;
+  std::function<void()> onAddTagTap_;
+  QWidget* add_ = nullptr;
+  QScrollArea* scroll_;
+};
+
+}  // namespace Vorna

@@ -1,0 +1,75 @@
+#pragma once
+
+// The warning banner: a dark capsule with the type's symbol and the title, sliding down from the
+// top of the main window while the shared "warning" holds a message, over a soft backdrop whose
+// click clears it. CustomWarning lays both over a content widget and follows the key.
+
+#include <optional>
+
+#include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "platform/Shared/SharedSubscription.hpp"
+#include "platform/UI/Animated.hpp"
+
+namespace Vorna {
+
+class WarningView final : public ControlWidget {
+  Q_OBJECT
+ public:
+  explicit WarningView(Warning warning, QWidget* parent = nullptr);
+  void setWarning(Warning warning);
+  QSize sizeHint() const override;
+  static std::string_view symbolName(WarningType type);
+  static ZelCore::ThemedColor iconColor(WarningType type);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Warning warning_;
+  bool isExpanded_ = false;
+};
+
+// The gradient behind the top 200 points; a click on it clears the shared "warning".
+class WarningBackdrop final : public ControlWidget {
+  Q_OBJECT
+ public:
+  explicit WarningBackdrop(QWidget* parent = nullptr);
+  void setPresence(double p) {
+    presence_ = p;
+    update();
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double presence_ = 1;
+};
+
+// The banner overlay of one content widget, following the shared "warning".
+class CustomWarning final : public QWidget {
+  Q_OBJECT
+ public:
+  // Covers `content` (as its child, kept to its size) and shows the current warning.
+  explicit CustomWarning(QWidget& content);
+  const std::optional<Warning>& shown() const { return shown_; }
+  WarningView* banner() const { return banner_; }
+  WarningBackdrop* backdrop() const { return backdrop_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void show(const std::optional<Warning>& warning);
+  void layoutLayers();
+
+  std::optional<Warning> shown_;
+  WarningBackdrop* backdrop_;
+  WarningView* banner_ = nullptr;
+  Platform::UI::Animated<double> presence_;  // 0 hidden, 1 shown: the slide and the fade
+  Platform::SharedSubscription subscription_;
+};
+
+}  // namespace Vorna

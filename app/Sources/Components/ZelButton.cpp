@@ -1,0 +1,86 @@
+#include "app/Sources/Components/ZelButton.hpp"
+
+#include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "app/Sources/DesignSystem/VornaAsset.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/UI/Symbols.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+using ZelCore::FontWeight;
+using ZelCore::TextStyle;
+
+ZelButton::ZelButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setProps(std::move(props));
+}
+
+void ZelButton::setProps(Props props) {
+  props_ = std::move(props);
+  setAccessibleName(QString::fromStdString(props_.text));
+  updateGeometry();
+  update();
+}
+
+QSize ZelButton::sizeHint() const {
+  const QFont f = font(TextStyle::body, FontWeight::medium);
+  return {static_cast<int>(textWidth(f, QString::fromStdString(props_.text)) + 32 + 2 * (lineHeight(f) + 8)),
+          static_cast<int>(lineHeight(f) + 24)};
+}
+
+QColor ZelButton::foreground() const {
+  return props_.style == ZelButtonStyle::primary ? Theme::white() : color(DC::neutral());
+}
+
+void ZelButton::activated() {
+  if (auto action = props_.action) action();
+}
+
+void ZelButton::paintContent(QPainter& painter) {
+  RoundedBackground{.backgroundColor = props_.style == ZelButtonStyle::primary ? DC::customAccent() : DC::secondaryBackground(),
+                    .borderColor = DC::border(),
+                    .cornerRadius = 12}
+      .paint(painter, rect(), Theme::appearanceOf(this));
+  const QFont f = font(TextStyle::body, FontWeight::medium);
+  const QRectF content = QRectF(rect()).adjusted(16, 12, -16, -12);
+  const double s = QFontMetricsF(f).height() * 0.8;
+  const QColor fg = foreground();
+  if (props_.leadingIcon) {
+    Platform::UI::Symbols::draw(painter, *props_.leadingIcon,
+                                QRectF(content.left(), content.center().y() - s / 2, s, s), {.size = s, .color = fg});
+  }
+  if (props_.trailingIcon) {
+    Platform::UI::Symbols::draw(painter, *props_.trailingIcon,
+                                QRectF(content.right() - s, content.center().y() - s / 2, s, s), {.size = s, .color = fg});
+  }
+  painter.setFont(f);
+  painter.setPen(fg);
+  painter.drawText(content, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(props_.text));
+}
+
+CloseButton::CloseButton(Style style, std::function<void()> action, QWidget* parent)
+    : PaintedButton({}, parent), style_(style), action_(std::move(action)) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void CloseButton::setProps(Style style, std::function<void()> action) {
+  style_ = style;
+  action_ = std::move(action);
+  update();
+}
+
+void CloseButton::activated() {
+  if (auto action = action_) action();
+}
+
+void CloseButton::paintContent(QPainter& painter) {
+  const bool transparent = style_ == Style::transparent;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(transparent ? Theme::white(0.25) : color(DC::secondaryBackground()));
+  painter.drawEllipse(QRectF(0, 0, 30, 30));
+  VornaImages("xmark").draw(painter, QRectF(9, 9, 12, 12), transparent ? Theme::white() : color(DC::gray()));
+}
+
+}  // namespace Vorna

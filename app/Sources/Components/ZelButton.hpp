@@ -1,0 +1,60 @@
+#pragma once
+
+// The large call-to-action button: full width, a centred text, optional symbols pinned to both
+// edges; primary in the accent colour, secondary and destructive (drawn alike) on the card
+// surface. The text is shown as given, not looked up.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Sources/Components/PaintedButton.hpp"
+
+namespace Vorna {
+
+enum class ZelButtonStyle { primary, secondary, destructive };
+
+class ZelButton final : public PaintedButton {
+  Q_OBJECT
+ public:
+  struct Props {
+    std::string text;
+    std::optional<std::string> leadingIcon;
+    ZelButtonStyle style = ZelButtonStyle::primary;
+    std::optional<std::string> trailingIcon;
+    std::function<void()> action;
+  };
+  explicit ZelButton(Props props, QWidget* parent = nullptr);
+  void setProps(Props props);
+  QSize sizeHint() const override;
+  QColor foreground() const;
+
+ protected:
+  void activated() override;
+  void paintContent(QPainter& painter) override;
+
+ private:
+  Props props_;
+};
+
+// The small round close button: a white glyph on a translucent circle, or a grey glyph on the
+// card surface. 30 by 30.
+class CloseButton final : public PaintedButton {
+  Q_OBJECT
+ public:
+  enum class Style { transparent, opaque };
+  CloseButton(Style style, std::function<void()> action, QWidget* parent = nullptr);
+  void setProps(Style style, std::function<void()> action);
+  QSize sizeHint() const override { return {30, 30}; }
+  Style style() const { return style_; }
+
+ protected:
+  void activated() override;
+  void paintContent(QPainter& painter) override;
+
+ private:
+  Style style_;
+  std::function<void()> action_;
+};
+
+}  // namespace Vorna

@@ -1,0 +1,211 @@
+#include "app/Sources/Components/ZelIconButton.hpp"
+
+#include <QKeyEvent>
+#include <QShortcut>
+
+#include <chrono>
+#include <cmath>
+
+#include "app/Sources/Components/OverlayContentView.hpp"
+#include "app/Sources/DesignSystem/DesignKeys.hpp"
+#include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+using ZelCore::TextStyle;
+
+ZelIconButton::ZelIconButton(Props props, QWidget* parent)
+    : PaintedButton(ResizableButtonStyle::press(), parent),
+      hover_(new Platform::UI::HoverTracker(*this, [this](bool inside) { handleHover(inside); },
+                                            DesignAnimation::hoverSpring)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setProps(std::move(props));
+}
+
+ZelIconButton::~ZelIconButton() {
+  for (auto& d : delays_) d.cancel();
+  tooltip_.dismiss();
+}
+
+void ZelIconButton::setProps(Props props) {
+  props_ = std::move(props);
+  setEnabled(!props_.disabled);
+  setAccessibleName(QString::fromStdString(props_.title.localizedText().value_or("")));
+  delete shortcut_;
+  shortcut_ = nullptr;
+  if (props_.shortcut && !props_.shortcut->isEmpty()) {
+    shortcut_ = new QShortcut(*props_.shortcut, this);
+    shortcut_->setContext(Qt::WindowShortcut);
+    connect(shortcut_, &QShortcut::activated, this, [this] {
+      if (isEnabled()) activated();
+    });
+  }
+  fill_.set(backgroundFill(), Platform::UI::Transaction::none());
+  updateGeometry();
+  update();
+}
+
+bool ZelIconButton::textLeadsIcon() const {
+  const auto a = props_.alignment;
+  return a == ControlAlignment::trailing || a == ControlAlignment::topTrailing || a == ControlAlignment::bottomTrailing;
+}
+
+bool ZelIconButton::showsText() const {
+  const bool layoutShows = props_.buttonLayout == IconButtonLayout::iconText ||
+                           (props_.buttonLayout == IconButtonLayout::expandable && hovering_);
+  return layoutShows && props_.alignment != ControlAlignment::center;
+}
+
+QString ZelIconButton::label() const {
+  const auto& key = props_.text ? *props_.text : props_.title;
+  return QString::fromStdString(key.localizedText().value_or(""));
+}
+
+double ZelIconButton::iconWidth() const {
+  if (props_.customView) return props_.customView->width;
+  if (!props_.icon) return 0;
+  return props_.systemIcon ? 16 : 15;
+}
+
+QSize ZelIconButton::sizeHint() const {
+  const QFont f = font(TextStyle::body, ZelCore::FontWeight::regular);
+  double w = iconWidth();
+  const double iconHeight = props_.customView ? 14 : iconWidth();
+  if (showsText()) w += (w > 0 ? 6 : 0) + textWidth(f, label());
+  const double h = std::max(iconHeight, lineHeight(f));
+  return {static_cast<int>(std::ceil(w + 2 * props_.horizontalPadding)),
+          static_cast<int>(std::ceil(h + 2 * verticalPadding))};
+}
+
+QColor ZelIconButton::iconTint() const {
+  if (props_.iconColor) return color(*props_.iconColor);
+  switch (props_.buttonStyle) {
+    case IconButtonStyle::destructive: return hovering_ ? Theme::white() : color(DC::gray());
+    case IconButtonStyle::active: return color(DC::neutral());
+    default: return color(DC::gray());
+  }
+}
+
+QColor ZelIconButton::labelColor() const {
+  return color(props_.buttonStyle == IconButtonStyle::active ? DC::neutral() : DC::gray());
+}
+
+QColor ZelIconButton::backgroundFill() const {
+  if (!props_.isHoverEnabled || (!hovering_ && !props_.isSelected)) return Qt::transparent;
+  return props_.buttonStyle == IconButtonStyle::destructive ? color(DC::red().opacity(0.75)) : color(DC::borderHalf());
+}
+
+void ZelIconButton::activated() {
+  hideTooltip();
+  if (auto action = props_.action) action();
+  clearFocus();
+}
+
+void ZelIconButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Return runs the action without touching an open tooltip.
+    if (auto action = props_.action) action();
+    clearFocus();
+    event->accept();
+    return;
+  }
+  PaintedButton::keyPressEvent(event);
+}
+
+void ZelIconButton::focusInEvent(QFocusEvent* event) {
+  PaintedButton::focusInEvent(event);
+  update();
+}
+void ZelIconButton::focusOutEvent(QFocusEvent* event) {
+  PaintedButton::focusOutEvent(event);
+  update();
+}
+
+void ZelIconButton::handleHover(bool inside) {
+  hovering_ = inside;
+  fill_.set(backgroundFill());
+  updateGeometry();
+  update();
+  const bool selectorOpen = Platform::Shared<bool>(DesignKeys::isSelectorPanelOpen).value();
+  if (!inside || !props_.isTipEnabled || props_.buttonLayout != IconButtonLayout::iconOnly || selectorOpen) {
+    hideTooltip();
+    return;
+  }
+  // Each qualifying entry starts its own wait; only the state after the wait decides.
+  QPointer<ZelIconButton> self(this);
+  const auto clock = Platform::DependencyValues::current().get<Platform::ContinuousClockKey>();
+  std::erase_if(delays_, [](const auto& d) { return d.isFinished(); });
+  delays_.push_back(Platform::scheduleOnMain(clock, std::chrono::seconds(1), [self] {
+    if (!self || !self->hovering_ || Platform::Shared<bool>(DesignKeys::isSelectorPanelOpen).value()) return;
+    Platform::UI::withAnimation(Platform::Animation::spring(0.5, 1.0, 0), [&] { self->showTooltip(); });
+  }));
+}
+
+void ZelIconButton::showTooltip() {
+  if (tooltip_.isOpen() || !window()) return;
+  auto content = std::make_unique<OverlayContentView>(
+      OverlayContentView::Props{props_.title, props_.description, props_.shortcut});
+  content->resize(content->sizeHint());
+  const auto side = props_.alignment == ControlAlignment::top ? Platform::UI::Placement::bottom
+                                                              : Platform::UI::Placement::top;
+  tooltip_ = Platform::UI::OverlayHost::of(*this).present(
+      std::move(content), {.anchor = {.control = this, .side = side, .gap = 8, .follow = true},
+                           .takesFocus = false,
+                           .closesOnOutsideClick = false,
+                           .closesOnEscape = false,
+                           .closesOnDeactivate = true});
+}
+
+void ZelIconButton::hideTooltip() {
+  tooltip_.dismiss();
+  tooltip_ = {};
+}
+
+void ZelIconButton::paintContent(QPainter& painter) {
+  const QRectF bounds = rect();
+  if (props_.isHoverEnabled) {
+    RoundedBackground{.backgroundColor = ZelCore::ThemedColor::same({fill_.value().redF(), fill_.value().greenF(),
+                                                                      fill_.value().blueF(), fill_.value().alphaF()}),
+                      .borderColor = DC::border(),
+                      .cornerRadius = 10}
+        .paint(painter, bounds, Theme::appearanceOf(this));
+  } else if (hasFocus()) {
+    FocusBorder::paint(painter, bounds.adjusted(1, 1, -1, -1));
+  }
+  const QRectF content = bounds.adjusted(props_.horizontalPadding, verticalPadding, -props_.horizontalPadding, -verticalPadding);
+  const QFont f = font(TextStyle::body, ZelCore::FontWeight::regular);
+  const bool text = showsText();
+  const double tw = text ? textWidth(f, label()) : 0;
+  const double iw = iconWidth();
+  double x = content.left();
+  auto drawText = [&] {
+    painter.setFont(f);
+    painter.setPen(labelColor());
+    painter.drawText(QRectF(x, content.top(), tw + 1, content.height()), Qt::AlignLeft | Qt::AlignVCenter, label());
+    x += tw + (iw > 0 ? 6 : 0);
+  };
+  if (text && textLeadsIcon()) drawText();
+  if (props_.customView) {
+    const QRectF r(x, content.center().y() - 7, iw, 14);
+    if (props_.customView->paint) props_.customView->paint(painter, r, props_.iconColor ? iconTint() : labelColor());
+  } else if (props_.icon) {
+    const QRectF r(x, content.center().y() - iw / 2, iw, iw);
+    ZelIcon::paint(painter, *props_.icon, r, iconTint(), ZelCore::FontWeight::medium);
+  }
+  if (iw > 0) x += iw + 6;
+  if (text && !textLeadsIcon()) {
+    x -= (iw > 0 ? 0 : 0);
+    drawText();
+  }
+}
+
+}  // namespace Vorna

@@ -1,0 +1,95 @@
+#pragma once
+
+// The small icon button of toolbars, editor headers and trays: an icon with an optional one-line
+// text beside it, a rounded highlight while hovered or selected (or a focus ring when hover is
+// off), Return while focused, an optional shortcut, and for icon-only buttons a tooltip that
+// opens after the pointer has rested on it for one second.
+
+#include <QKeySequence>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Sources/Components/ControlAlignment.hpp"
+#include "app/Sources/Components/IconButtonStyle.hpp"
+#include "app/Sources/Components/PaintedButton.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "platform/Concurrency/Task.hpp"
+#include "platform/UI/Animated.hpp"
+#include "platform/UI/HoverTracker.hpp"
+#include "platform/UI/OverlayHost.hpp"
+
+class QShortcut;
+
+namespace Vorna {
+
+class ZelIconButton final : public PaintedButton {
+  Q_OBJECT
+ public:
+  // A caller-drawn icon: paints into the rectangle in the label colour (or the icon colour).
+  struct CustomView {
+    double width = 14;
+    std::function<void(QPainter&, const QRectF&, const QColor&)> paint;
+  };
+  struct Props {
+    ControlAlignment alignment = ControlAlignment::leading;
+    IconButtonLayout buttonLayout = IconButtonLayout::iconOnly;
+    IconButtonStyle buttonStyle = IconButtonStyle::normal;
+    double horizontalPadding = 8;
+    std::optional<LocalizedStringKey> description;
+    bool disabled = false;
+    std::optional<std::string> icon;  // a symbol name (systemIcon) or an image asset name
+    bool systemIcon = true;
+    std::optional<CustomView> customView;  // wins over icon
+    std::optional<ZelCore::ThemedColor> iconColor;
+    LocalizedStringKey title;
+    std::optional<LocalizedStringKey> text;
+    std::optional<QKeySequence> shortcut;
+    bool isSelected = false;
+    bool isHoverEnabled = true;
+    bool isTipEnabled = true;
+    std::function<void()> action;
+  };
+  static constexpr double verticalPadding = 8;
+
+  explicit ZelIconButton(Props props, QWidget* parent = nullptr);
+  ~ZelIconButton() override;
+  void setProps(Props props);
+  const Props& props() const { return props_; }
+
+  QSize sizeHint() const override;
+  bool isHovering() const { return hovering_; }
+  bool showsText() const;
+  bool textLeadsIcon() const;
+  bool tooltipOpen() const { return tooltip_.isOpen(); }
+  QColor iconTint() const;
+  QColor labelColor() const;
+  QColor backgroundFill() const;
+
+ protected:
+  void activated() override;
+  void paintContent(QPainter& painter) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void handleHover(bool inside);
+  void showTooltip();
+  void hideTooltip();
+  QString label() const;
+  double iconWidth() const;
+
+  Props props_;
+  bool hovering_ = false;
+  Platform::UI::Animated<QColor> fill_{this, Qt::transparent};
+  Platform::UI::HoverTracker* hover_;
+  Platform::UI::PanelHandle tooltip_;
+  std::vector<Platform::TaskHandle<void>> delays_;
+  QShortcut* shortcut_ = nullptr;
+};
+
+}  // namespace Vorna

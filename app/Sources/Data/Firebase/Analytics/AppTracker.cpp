@@ -1,0 +1,39 @@
+#include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
+
+#include "platform/Log/Logger.hpp"
+
+namespace Vorna {
+
+std::string_view rawValue(AppTracker::Event event) {
+  switch (event) {
+    case AppTracker::Event::taskCompleted:
+      return "Task Completed";
+    case AppTracker::Event::taskDeleted:
+      return "Task Deleted";
+    case AppTracker::Event::projectCreated:
+      return "Project Created";
+    case AppTracker::Event::projectDeleted:
+      return "Project Deleted";
+    case AppTracker::Event::sectionCreated:
+      return "Section Created";
+    case AppTracker::Event::sectionDeleted:
+      return "Section Deleted";
+  }
+  return "";
+}
+
+namespace {
+class LoggingTracker final : public AppTracker {
+ public:
+  void trackEvent(Event event, const Properties& /*properties*/) const override {
+    logger_.debug("Analytics off; not sent: {}", Platform::pub(std::string(rawValue(event))));
+  }
+
+ private:
+  Platform::Logger logger_{"AppTracker"};
+};
+}  // namespace
+
+std::shared_ptr<AppTracker> AppTracker::live() { return std::make_shared<LoggingTracker>(); }
+
+}  // namespace Vorna

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Vorna {
+
+// Product analytics: named events with a few string properties.
+class AppTracker {
+ public:
+  enum class Event { taskCompleted, taskDeleted, projectCreated, projectDeleted, sectionCreated, sectionDeleted };
+  using Properties = std::map<std::string, std::string>;
+
+  virtual ~AppTracker() = default;
+  // Sends the event under its name (rawValue); never fails.
+  virtual void trackEvent(Event event, const Properties& properties) const = 0;
+
+  // Analytics are off in this build (no service endpoint is configured): the live tracker sends
+  // nothing and logs the event name at debug level.
+  static std::shared_ptr<AppTracker> live();
+};
+
+// The name an event is sent under ("Task Completed", …).
+std::string_view rawValue(AppTracker::Event event);
+
+// The dependency key "appTracker".
+struct AppTrackerKey {
+  using Value = std::shared_ptr<const AppTracker>;
+  static constexpr std::string_view name = "appTracker";
+  static Value liveValue() { return AppTracker::live(); }
+};
+
+}  // namespace Vorna

@@ -1,0 +1,31 @@
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace {
+
+class SharedStateAuthClient final : public FirebaseAuthClient {
+ public:
+  Platform::Async<std::optional<std::string>> currentUserID() const override {
+    const Platform::Shared auth{SharedKeys::authState};
+    const auto state = auth.value();
+    if (!state || state->authenticationState == AuthenticationState::authenticating) {
+      co_return std::nullopt;
+    }
+    // A user whose recovery code is not on this device is still signed in.
+    const bool signedIn = state->authenticationState == AuthenticationState::authenticated || state->recoveryCode;
+    if (!signedIn || state->user.userID.empty()) {
+      co_return std::nullopt;
+    }
+    co_return state->user.userID;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<FirebaseAuthClient> FirebaseAuthClient::live() { return std::make_shared<SharedStateAuthClient>(); }
+
+}  // namespace Vorna

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "app/Sources/Data/Firebase/FirestoreClients/StreakFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
+
+namespace Vorna {
+
+// The cloud facade: one client per kind of record. The clients of the other kinds (areas,
+// projects, sections, tags, the assistant's records) and the snapshot listeners join it with the
+// cloud subsystem.
+struct FirestoreClient {
+  std::shared_ptr<const TaskFirestoreClient> taskClient;
+  std::shared_ptr<const StreakFirestoreClient> streakClient;
+  std::shared_ptr<const UserInfoFirestoreClient> userClient;
+
+  static FirestoreClient live();
+};
+
+// The dependency key "firestoreClient". Tests put recording clients in its place.
+struct FirestoreClientKey {
+  using Value = std::shared_ptr<const FirestoreClient>;
+  static constexpr std::string_view name = "firestoreClient";
+  static Value liveValue() { return std::make_shared<const FirestoreClient>(FirestoreClient::live()); }
+};
+
+}  // namespace Vorna

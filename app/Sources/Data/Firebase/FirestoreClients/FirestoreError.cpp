@@ -1,0 +1,29 @@
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
+
+namespace Vorna {
+
+namespace {
+const char* messageFor(FirestoreError::Code code) {
+  switch (code) {
+    case FirestoreError::Code::noRecoveryCode:
+      return "No recovery code is stored on this device.";
+    case FirestoreError::Code::unavailable:
+      return "The cloud database is not available in this version.";
+  }
+  return "Cloud error.";
+}
+}  // namespace
+
+FirestoreError::FirestoreError(Code code) : std::runtime_error(messageFor(code)), code_(code) {}
+
+std::string_view FirestoreError::caseName() const noexcept {
+  switch (code_) {
+    case Code::noRecoveryCode:
+      return "noRecoveryCode";
+    case Code::unavailable:
+      return "unavailable";
+  }
+  return "unknown";
+}
+
+}  // namespace Vorna

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/Sources/Models/TaskDo.hpp"
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+// The cloud copy of the user's tasks (collection "tasks", text fields encrypted with the key of the
+// user's recovery code). Every operation does nothing while cloud sync is off or nobody is signed in.
+class TaskFirestoreClient {
+ public:
+  virtual ~TaskFirestoreClient() = default;
+
+  // Writes the task's document (the caller's value is not changed). Throws FirestoreError
+  // noRecoveryCode without a recovery code, and the write's error.
+  [[nodiscard]] virtual Platform::Async<void> uploadTask(ZelCore::TaskDo task) const = 0;
+  // The user's document of the task, decrypted; nothing when there is none. Throws the query's,
+  // decoding's and decryption's errors, and noRecoveryCode.
+  [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string id) const = 0;
+  // Deletes the user's documents of the task; logs a failure and never throws.
+  [[nodiscard]] virtual Platform::Async<void> deleteTask(std::string id) const = 0;
+
+  // The live client behind the sync gate (CloudSyncGate): with the gate closed, what a local user
+  // sees today, nothing is sent or read. This build has no cloud database behind the gate, so
+  // with it open an upload or read fails with FirestoreError unavailable (a deletion logs it).
+  static std::shared_ptr<TaskFirestoreClient> live();
+};
+
+}  // namespace Vorna

@@ -1,0 +1,42 @@
+#include "app/Sources/Data/SwiftData/ExportedDataV1.hpp"
+
+#include "platform/Base/Json.hpp"
+
+namespace Vorna {
+namespace {
+
+template <class T>
+Platform::Json encodeList(const std::vector<T>& records) {
+  Platform::Json list = Platform::Json::array();
+  for (const auto& record : records) list.push_back(record.toJson());
+  return list;
+}
+
+}  // namespace
+
+void ExportedDataV1::encode(Platform::Json& out) const {
+  out = Platform::Json::object();
+  out["version"] = version;
+  out["tasks"] = encodeList(tasks);
+  out["sections"] = encodeList(sections);
+  out["projects"] = encodeList(projects);
+  out["areas"] = encodeList(areas);
+}
+
+Platform::Json ExportedDataV1::toJson() const {
+  Platform::Json out;
+  encode(out);
+  return out;
+}
+
+ExportedDataV1 ExportedDataV1::decode(const Platform::Json& json) {
+  ExportedDataV1 data;
+  data.version = Platform::require<std::int64_t>(json, "version");
+  data.tasks = Platform::require<std::vector<SDTaskDo>>(json, "tasks");
+  data.sections = Platform::require<std::vector<SDProjectSection>>(json, "sections");
+  data.projects = Platform::require<std::vector<SDProject>>(json, "projects");
+  data.areas = Platform::require<std::vector<SDArea>>(json, "areas");
+  return data;
+}
+
+}  // namespace Vorna

@@ -1,0 +1,126 @@
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Concurrency/Asio.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace Vorna {
+
+using Platform::FetchDescriptor;
+using Platform::Property;
+using ZelCore::TaskDo;
+
+namespace {
+
+// Task reads carry no sort key: where a result is ordered it is sorted afterwards, stably, so
+// tasks of equal index keep the store's order.
+void sortByIndex(std::vector<TaskDo>& tasks) {
+  std::stable_sort(tasks.begin(), tasks.end(), [](const TaskDo& a, const TaskDo& b) { return a.index < b.index; });
+}
+
+std::vector<TaskDo> fetchTaskValues(Platform::ModelContext& context, Platform::Predicate predicate) {
+  const auto records = context.fetch(FetchDescriptor<SDTaskDo>(std::move(predicate)));
+  std::vector<TaskDo> tasks;
+  tasks.reserve(records.size());
+  for (const auto& record : records) tasks.push_back(record.toTaskDo());
+  return tasks;
+}
+
+std::optional<SDTaskDo> firstTask(Platform::ModelContext& context, const std::string& id) {
+  auto records = context.fetch(FetchDescriptor<SDTaskDo>(Property("id") == id));
+  if (records.empty()) return std::nullopt;
+  return std::move(records.front());
+}
+
+}  // namespace
+
+Platform::Async<void> ModelActorDatabase::addTask(TaskDo task) {
+  return run([task = std::move(task)](Platform::ModelContext& context) {
+    auto record = SDTaskDo::initFromTaskDo(task);
+    context.insert(record);
+    context.save();
+  });
+}
+
+Platform::Async<std::optional<TaskDo>> ModelActorDatabase::fetchTask(std::string id) {
+  return run([id = std::move(id)](Platform::ModelContext& context) -> std::optional<TaskDo> {
+    auto record = firstTask(context, id);
+    if (!record) return std::nullopt;
+    return record->toTaskDo();
+  });
+}
+
+Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchTasks(Platform::Predicate filter) {
+  return run([filter = std::move(filter)](Platform::ModelContext& context) { return fetchTaskValues(context, filter); });
+}
+
+Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchAllTasks() { return fetchTasks({}); }
+
+Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchTasksInList(std::string sectionID) {
+  return run([sectionID = std::move(sectionID)](Platform::ModelContext& context) {
+    auto tasks = fetchTaskValues(context, Property("sectionID") == sectionID);
+    sortByIndex(tasks);
+    return tasks;
+  });
+}
+
+Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchTasksForDay(Platform::Date day) {
+  return run([day](Platform::ModelContext& context) {
+    auto timed = fetchTaskValues(context, Property("endDateIncludesTime") == true);
+    const auto calendar = Platform::Calendar::current();
+    const auto now = Platform::Date::now();
+    std::vector<TaskDo> tasks;
+    for (auto& task : timed) {
+      if (calendar.isDateInSameDayAs(task.startDate.value_or(now), day)) tasks.push_back(std::move(task));
+    }
+    sortByIndex(tasks);
+    return tasks;
+  });
+}
+
+Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchArchivedTasks(std::string projectID) {
+  return run([projectID = std::move(projectID)](Platform::ModelContext& context) {
+    return fetchTaskValues(context, Property("beforeDoneProjectID") == projectID &&
+                                        (Property("projectID") == "completed" || Property("projectID") == "deleted"));
+  });
+}
+
+Platform::Async<void> ModelActorDatabase::updateTask(TaskDo task, bool hadChanges) {
+  return run([task = std::move(task), hadChanges](Platform::ModelContext& context) {
+    if (auto record = firstTask(context, task.id)) {
+      record->update(task);
+      record->hadChanges = hadChanges;
+      context.change(*record);
+    }
+    context.save();
+  });
+}
+
+Platform::Async<void> ModelActorDatabase::completeTasks(std::vector<std::string> ids, Platform::Date date) {
+  return run([ids = std::move(ids), date](Platform::ModelContext& context) {
+    for (const auto& id : ids) {
+      auto record = firstTask(context, id);
+      if (!record) continue;
+      record->beforeDoneProjectID = record->projectID;
+      record->beforeDoneSectionID = record->sectionID;
+      record->completionDate = date;
+      record->done = true;
+      record->projectID = "completed";
+      record->sectionID = "completed";
+      record->updatedAt = date;
+      record->hadChanges = true;
+      context.change(*record);
+    }
+  });
+}
+
+Platform::Async<void> ModelActorDatabase::deleteTask(std::string id) {
+  return run([id = std::move(id)](Platform::ModelContext& context) {
+    if (auto record = firstTask(context, id)) context.remove(*record);
+  });
+}
+
+}  // namespace Vorna

@@ -1,0 +1,351 @@
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/TaskContext.hpp"
+#include "platform/Concurrency/Waiter.hpp"
+#include "platform/Shared/Shared.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace Vorna {
+
+namespace {
+
+// What an operation's task carries about undo groups: the group it runs in (writes are captured
+// for that group; a group opened with the same token joins it) and whether the groups it opens
+// stay out of the undo menu. Installed in the task context, so spawned children and actor hops
+// inherit it.
+struct GroupMark {
+  std::optional<Platform::OperationToken> token;
+  bool registrationDisabled = false;
+};
+
+// The task-context slot of the mark (its address is the key).
+constexpr char groupMarkSlot = 0;
+
+const GroupMark* currentMark() {
+  const auto& context = Platform::TaskContext::current();
+  if (!context) return nullptr;
+  const auto* value = context->find(&groupMarkSlot);
+  return value ? static_cast<const GroupMark*>(value->get()) : nullptr;
+}
+
+Platform::TaskContext::Ptr contextWithMark(GroupMark mark) {
+  return Platform::TaskContext::with(Platform::TaskContext::current(), &groupMarkSlot,
+                                     std::make_shared<const GroupMark>(std::move(mark)));
+}
+
+Platform::Async<void> invoke(std::function<Platform::Async<void>()> operation) {
+  auto running = operation();
+  co_await std::move(running);
+}
+
+// Runs `job` on the main actor and waits for it, also when the waiting task is cancelled: the
+// undo manager's groups must close whatever happens to the task (the job still runs, and the main
+// actor's queue keeps it ahead of any group begun later).
+Platform::Async<void> onMainAlways(std::function<void()> job, const Platform::Logger* logger) {
+  auto waiter = std::make_shared<Platform::Waiter>();
+  Platform::MainActor::post([job = std::move(job), waiter, logger] {
+    try {
+      job();
+    } catch (const std::exception& error) {
+      logger->error("Undo manager step failed: {}", Platform::pub(error.what()));
+    }
+    waiter->wake();
+  });
+  auto waiting = waiter->wait();
+  co_await std::move(waiting);
+}
+
+// A shell word for the path: single quotes, each quote inside written as '\''.
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += "'";
+  return quoted;
+}
+
+}  // namespace
+
+// Actor-confined state of the undo groups (touched only on the actor's strand, except the undo
+// manager, which is only handed to the main actor).
+struct ModelActorDatabase::Groups {
+  std::weak_ptr<Platform::UndoManager> undoManager;
+  std::int64_t depth = 0;
+  // The group that holds the gate, and the groups of other operations waiting for it in order.
+  bool gateHeld = false;
+  std::optional<Platform::OperationToken> open;
+  std::deque<std::shared_ptr<Platform::Waiter>> waiting;
+};
+
+ModelActorDatabase::ModelActorDatabase(Platform::ModelContainer container)
+    : container_(std::move(container)),
+      context_(std::make_unique<Platform::ModelContext>(container_)),
+      groups_(std::make_shared<Groups>()) {
+  // A write belongs to the group whose token the writing task carries; outside groups (and inside
+  // a stretch with registration off) nothing is captured.
+  context_->setOperationSource([]() -> std::optional<Platform::OperationToken> {
+    const auto* mark = currentMark();
+    return mark ? mark->token : std::nullopt;
+  });
+}
+
+ModelActorDatabase::~ModelActorDatabase() = default;
+
+std::string ModelActorDatabase::sqliteDebugCommand() const {
+  const auto& configuration = container_.configuration();
+  if (configuration.isStoredInMemoryOnly || configuration.url.empty()) return "No SQLite database found.";
+  return "sqlite3 " + shellQuoted(configuration.url.string());
+}
+
+Platform::Async<void> ModelActorDatabase::runErased(std::function<void(Platform::ModelContext&)> body) {
+  return onActor([this, body = std::move(body)] { body(*context_); });
+}
+
+Platform::Async<void> ModelActorDatabase::save() {
+  return onActor([this] { context_->save(); });
+}
+
+Platform::Async<std::int64_t> ModelActorDatabase::undoGroupDepth() {
+  return onActor([this] { return groups_->depth; });
+}
+
+// --- undo groups -----------------------------------------------------------------------------
+
+Platform::Async<void> ModelActorDatabase::setUndoManager(UndoManagerBox box) {
+  return onActor([this, box = std::move(box)] {
+    groups_->undoManager = box.value;
+    logger_.debug("Stored UndoManager availability: {}", Platform::pub(box.value ? 1 : 0));
+  });
+}
+
+void ModelActorDatabase::endUndoGroup(const UndoManagerBox& box) {
+  if (box.value && box.value->groupingLevel() > 0) box.value->endUndoGrouping();
+}
+
+Platform::Async<void> ModelActorDatabase::acquireGroupGate() {
+  if (!groups_->gateHeld) {
+    groups_->gateHeld = true;
+    co_return;
+  }
+  auto waiter = std::make_shared<Platform::Waiter>();
+  groups_->waiting.push_back(waiter);
+  auto waiting = waiter->wait();
+  const bool woken = co_await std::move(waiting);
+  if (!woken) {
+    auto& queue = groups_->waiting;
+    queue.erase(std::remove(queue.begin(), queue.end(), waiter), queue.end());
+    throw Platform::CancellationError{};
+  }
+  // The releasing group handed the gate over: it stays held.
+}
+
+void ModelActorDatabase::releaseGroupGate() {
+  groups_->open.reset();
+  while (!groups_->waiting.empty()) {
+    auto next = std::move(groups_->waiting.front());
+    groups_->waiting.pop_front();
+    if (next->wake()) return;  // handed over
+  }
+  groups_->gateHeld = false;
+}
+
+Platform::Async<void> ModelActorDatabase::runUndoGroup(std::string actionName,
+                                                       std::function<Platform::Async<void>()> operation) {
+  return onActor(undoGroupOnActor(std::move(actionName), std::move(operation)));
+}
+
+// One group, on the actor. Groups do not interleave: the gate is held from the grouping's begin to
+// its end, so a group of another operation waits here for it; a group opened by the operation
+// holding the gate (its task carries the open group's token) joins the open group instead, which
+// also keeps nested groups from waiting for themselves.
+Platform::Async<void> ModelActorDatabase::undoGroupOnActor(std::string actionName,
+                                                           std::function<Platform::Async<void>()> operation) {
+  const GroupMark* mark = currentMark();
+  const bool registrationDisabled = mark && mark->registrationDisabled;
+  if (mark && mark->token && groups_->open == mark->token) {
+    auto joined = invoke(std::move(operation));
+    co_await std::move(joined);
+    co_return;
+  }
+
+  auto entering = acquireGroupGate();
+  co_await std::move(entering);
+  struct GateHold {
+    ModelActorDatabase* self;
+    ~GateHold() { self->releaseGroupGate(); }
+  } hold{this};
+
+  const auto token = Platform::OperationToken::make();
+  groups_->open = token;
+  const UndoManagerBox box{groups_->undoManager.lock()};
+  auto beginning = onMainAlways(
+      [box, actionName] {
+        if (!box.value) return;
+        box.value->beginUndoGrouping();
+        box.value->setActionName(actionName);
+      },
+      &logger_);
+  co_await std::move(beginning);
+
+  context_->beginCapture(token);
+  ++groups_->depth;
+  std::exception_ptr failure;
+  try {
+    auto running = Platform::withContext(contextWithMark({token, registrationDisabled}), invoke(std::move(operation)));
+    co_await std::move(running);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  Platform::ChangeSet changes;
+  if (!failure) {
+    try {
+      context_->save();
+      changes = context_->endCapture(token);
+    } catch (const std::exception& error) {
+      // A step whose save failed did not happen: take its own changes back so no later save
+      // writes them without an undo step, and tell the caller.
+      logger_.error("Failed to save the undo group \"{}\": {}", Platform::pub(actionName),
+                    Platform::priv(error.what()));
+      failure = std::current_exception();
+    }
+  }
+  groups_->depth = std::max<std::int64_t>(0, groups_->depth - 1);
+
+  if (failure) {
+    rollBackGroup(token);
+    auto ending = onMainAlways([box] { endUndoGroup(box); }, &logger_);
+    co_await std::move(ending);
+    std::rethrow_exception(failure);
+  }
+
+  std::weak_ptr<ModelActorDatabase> weak = weak_from_this();
+  auto ending = onMainAlways(
+      [box, changes, weak, registrationDisabled] {
+        if (!box.value) return;
+        if (!changes.empty() && !registrationDisabled) {
+          box.value->registerUndo(Platform::UndoAction{
+              [weak, changes]() -> Platform::Async<void> {
+                auto self = weak.lock();
+                if (!self) throw std::logic_error("The store is no longer open.");
+                return self->applyStepChanges(changes, true);
+              },
+              [weak, changes]() -> Platform::Async<void> {
+                auto self = weak.lock();
+                if (!self) throw std::logic_error("The store is no longer open.");
+                return self->applyStepChanges(changes, false);
+              }});
+        }
+        endUndoGroup(box);
+      },
+      &logger_);
+  co_await std::move(ending);
+}
+
+// Takes a failed group's own changes back. Those its operation had already saved come back as
+// pending changes, so they are saved at once: the store file must not keep half a failed step.
+// (That save also writes what other operations left pending, as every save of the context does;
+// their changes stay as they made them.)
+void ModelActorDatabase::rollBackGroup(Platform::OperationToken token) {
+  context_->rollbackOperation(token);
+  if (!context_->hasChanges()) return;
+  try {
+    context_->save();
+  } catch (const std::exception& error) {
+    logger_.error("Failed to save the rollback of an undo group: {}", Platform::priv(error.what()));
+  }
+}
+
+Platform::Async<void> ModelActorDatabase::applyStepChanges(Platform::ChangeSet changes, bool reverting) {
+  auto self = shared_from_this();
+  auto applying = onActor(applyStepChangesOnActor(std::move(changes), reverting));
+  co_await std::move(applying);
+}
+
+// Undo and redo: the step's changes go back (or in again) as changes of an operation of their own,
+// saved at once; a failure takes them back out and reaches the undo manager, which keeps the step.
+// They wait for an open group like any other group, so a step is never reverted in the middle of
+// another operation's group.
+Platform::Async<void> ModelActorDatabase::applyStepChangesOnActor(Platform::ChangeSet changes, bool reverting) {
+  auto entering = acquireGroupGate();
+  co_await std::move(entering);
+  struct GateHold {
+    ModelActorDatabase* self;
+    ~GateHold() { self->releaseGroupGate(); }
+  } hold{this};
+
+  const auto token = Platform::OperationToken::make();
+  context_->beginCapture(token);
+  try {
+    Platform::ModelContext::OperationScope scope(*context_, token);
+    if (reverting) {
+      context_->revert(changes);
+    } else {
+      context_->reapply(changes);
+    }
+    context_->save();
+  } catch (const std::exception& error) {
+    logger_.error("Failed to save the {} change: {}", Platform::pub(reverting ? "undone" : "redone"),
+                  Platform::priv(error.what()));
+    context_->rollbackOperation(token);
+    throw;
+  }
+  context_->endCapture(token);
+}
+
+Platform::Async<void> ModelActorDatabase::runWithRegistrationDisabled(std::function<Platform::Async<void>()> operation) {
+  const GroupMark* mark = currentMark();
+  GroupMark disabled{mark ? mark->token : std::nullopt, true};
+  auto running = Platform::withContext(contextWithMark(std::move(disabled)), invoke(std::move(operation)));
+  co_await std::move(running);
+}
+
+// --- refresh after undo and redo ---------------------------------------------------------------
+
+// The built-in lists lead "allProjects", as every full read of the projects gives them; the stored
+// projects follow. A stored project under a built-in id does not replace the built-in list.
+Platform::Async<void> ModelActorDatabase::refreshSharedStateAfterUndo() {
+  std::vector<ZelCore::TaskDo> tasks;
+  try {
+    auto fetching = fetchTasks();
+    tasks = co_await std::move(fetching);
+  } catch (const std::exception& error) {
+    logger_.error("Failed to refresh shared state after undo: {}", Platform::priv(error.what()));
+    co_return;
+  }
+  const Platform::IdentifiedArray<ZelCore::TaskDo> taskCollection(std::move(tasks));
+  Platform::Shared(SharedKeys::allTasks).set(taskCollection);
+  logger_.debug("Refreshed shared task cache with {} tasks", Platform::pub(taskCollection.size()));
+
+  std::vector<ZelCore::Project> projects;
+  try {
+    auto fetching = fetchProjects();
+    projects = co_await std::move(fetching);
+  } catch (const std::exception& error) {
+    logger_.error("Failed to refresh shared state after undo: {}", Platform::priv(error.what()));
+    co_return;
+  }
+  std::vector<ZelCore::Project> listed;
+  listed.reserve(projects.size() + 3);
+  for (const std::string_view id : {"inbox", "completed", "deleted"}) {
+    listed.push_back(ZelCore::Project::makeBaseProject(id));
+  }
+  for (auto& project : projects) listed.push_back(std::move(project));
+  const Platform::IdentifiedArray<ZelCore::Project> projectCollection(std::move(listed));
+  Platform::Shared(SharedKeys::allProjects).set(projectCollection);
+  logger_.debug("Refreshed shared project cache with {} projects", Platform::pub(projectCollection.size()));
+}
+
+}  // namespace Vorna

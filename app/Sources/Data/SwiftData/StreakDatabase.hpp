@@ -1,0 +1,69 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "app/Sources/Data/Models/DailyProgress.hpp"
+#include "app/Sources/Data/Models/Streak.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+// The completion streak and the per-day count of completed tasks, kept in step in the local store,
+// the shared keys "currentStreak" and "dailyProgressHistory", and the cloud. Keeps no state; days
+// are those of the user's current calendar.
+class StreakDatabase {
+ public:
+  // Counts one completion (true) or takes one back (false) for today and moves the streak. Does
+  // nothing unless the app setting "showStreak" is on.
+  [[nodiscard]] Platform::Async<void> recordCompletion(bool completed) const;
+  // The stored record of the day that holds `date`.
+  [[nodiscard]] Platform::Async<std::optional<DailyProgress>> fetchDailyProgress(Platform::Date date) const;
+  // Stores the record of its day, puts it into the history and uploads it.
+  [[nodiscard]] Platform::Async<void> saveDailyProgress(DailyProgress progress) const;
+  // Stores, publishes ("currentStreak") and uploads the streak.
+  [[nodiscard]] Platform::Async<void> saveStreak(Streak streak) const;
+
+  // The streak rule for today's count, pure: `today` and `yesterday` are starts of days; `sameDay`
+  // tells whether two dates fall on one day of the user's calendar.
+  template <class SameDay>
+  static Streak advanced(Streak streak, std::int64_t count, Platform::Date today, Platform::Date yesterday,
+                         const SameDay& sameDay);
+};
+
+template <class SameDay>
+Streak StreakDatabase::advanced(Streak streak, std::int64_t count, Platform::Date today, Platform::Date yesterday,
+                                const SameDay& sameDay) {
+  if (count < streak.threshold) {
+    // Only an extension made today is taken back.
+    if (streak.lastStreakDate && sameDay(*streak.lastStreakDate, today)) {
+      if (streak.currentCount == 1) {
+        streak.currentCount = 0;
+        streak.lastStreakDate.reset();
+      } else {
+        streak.currentCount -= 1;
+        streak.lastStreakDate = yesterday;
+      }
+    }
+    return streak;
+  }
+  if (!streak.lastStreakDate) {
+    streak.currentCount = 1;
+    streak.lastStreakDate = today;
+    streak.bestCount = std::max<std::int64_t>(streak.bestCount, 1);
+  } else if (sameDay(*streak.lastStreakDate, today)) {
+    // Today was counted already.
+  } else if (sameDay(*streak.lastStreakDate, yesterday)) {
+    streak.currentCount += 1;
+    streak.lastStreakDate = today;
+    streak.bestCount = std::max(streak.bestCount, streak.currentCount);
+  } else {
+    streak.currentCount = 1;
+    streak.lastStreakDate = today;
+  }
+  return streak;
+}
+
+}  // namespace Vorna

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Sources/Models/TaskDo.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Log/Logger.hpp"
+#include "platform/Shared/IdentifiedArray.hpp"
+
+namespace Vorna {
+
+// How publishing a saved task treats its cloud copy.
+enum class PublishUpload {
+  // Upload only when the cloud already holds a copy of the task (the usual save).
+  whenCloudHoldsTask,
+  // Upload the saved copy without looking the cloud copy up first (completing and moving, whose
+  // change must reach the other devices with the stamp the store keeps).
+  always,
+};
+
+// The task store: the one way tasks are read from the local store and changed. It keeps no state;
+// every operation resolves its services (store actor, data manager, cloud clients, tracker) through
+// their dependency keys when it runs, and hops to the store actor for each store access. Several
+// operations may run at once; saves settle races by `updatedAt`.
+//
+// Operations that run as one named undo step of the main window: addTaskUndoable ("Add Task"),
+// deleteTask ("Delete Task"), deleteTasks ("Delete Tasks"), setCompletion ("Complete Task") and
+// moveTaskUndoable ("Move Tasks"). Failures are thrown to the caller unchanged except where an
+// operation says it absorbs them (it then logs them at error level).
+class TaskDatabase {
+ public:
+  const Platform::Logger logger{"TaskDatabase"};
+
+  // --- reading ---------------------------------------------------------------------------------
+  // The stored task with the id, or nothing.
+  [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string id) const;
+  // Every stored task by ascending index (stable; the first of equal ids stays). A failed read is
+  // logged and gives an empty collection. Does not write "allTasks".
+  [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> fetchAllTasks() const;
+  // One list (the tasks whose sectionID is `listID`) in display order: newest completion first for
+  // "completed" and "recentlyDeleted", by index otherwise.
+  [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasksInSection(std::string listID) const;
+  // The completed and deleted tasks that came from the project, by index; a failed read gives none.
+  [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> fetchTasksMatching(
+      std::string projectID) const;
+  // The timed tasks of the day, earliest start first; a failed read gives none.
+  [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> fetchTasksForDay(
+      Platform::Date day) const;
+
+  // --- adding ----------------------------------------------------------------------------------
+  // `task` none: the store builds an empty task in the list (sectionID, else projectID) after its
+  // last task. An id already stored is saved again instead.
+  [[nodiscard]] Platform::Async<void> addTaskUndoable(std::string id, std::optional<ZelCore::TaskDo> task,
+                                                      std::string projectID,
+                                                      std::optional<std::string> sectionID,
+                                                      bool select) const;
+  [[nodiscard]] Platform::Async<void> addTask(std::string id, std::optional<ZelCore::TaskDo> task,
+                                              std::string projectID, std::optional<std::string> sectionID,
+                                              bool select) const;
+  [[nodiscard]] Platform::Async<void> insertNewTask(std::string id, std::optional<ZelCore::TaskDo> task,
+                                                    std::string projectID,
+                                                    std::optional<std::string> sectionID,
+                                                    bool select) const;
+
+  // --- saving ----------------------------------------------------------------------------------
+  // Saves a changed task stamped with `moment` as its updatedAt, unless the stored or in-memory
+  // copy is newer (then it is dropped quietly). The stored record's hadChanges becomes false.
+  [[nodiscard]] Platform::Async<void> updateTask(ZelCore::TaskDo task, Platform::Date moment) const;
+
+  // --- deleting --------------------------------------------------------------------------------
+  [[nodiscard]] Platform::Async<void> deleteTask(std::string id) const;
+  [[nodiscard]] Platform::Async<void> softDeleteTask(std::string id) const;
+  [[nodiscard]] Platform::Async<void> deleteTasks(std::vector<std::string> ids) const;
+  [[nodiscard]] Platform::Async<void> softDeleteTaskInBatch(std::vector<std::string> ids) const;
+  // For good: attachment objects, stored record, "allTasks" element, cloud document.
+  [[nodiscard]] Platform::Async<void> deleteTaskAttachments(std::string id) const;
+  // For good, but only a task that holds nothing at all (TaskListRules::isBlank).
+  [[nodiscard]] Platform::Async<void> permanentlyDeleteTask(std::string id) const;
+  // The local wipe: every stored task (saved at once) and "allTasks".
+  [[nodiscard]] Platform::Async<void> deleteAllTasks() const;
+
+  // --- completing and moving -------------------------------------------------------------------
+  [[nodiscard]] Platform::Async<void> setCompletion(std::string id) const;
+  [[nodiscard]] Platform::Async<void> completeTaskBody(std::string id) const;
+  [[nodiscard]] Platform::Async<void> moveTask(std::string id, std::string targetID) const;
+  [[nodiscard]] Platform::Async<void> moveTaskUndoable(std::vector<std::string> ids, std::string targetID) const;
+
+  // --- order -----------------------------------------------------------------------------------
+  // Renumbers one list 0, 1024, 2048, … in its present order, saving only the tasks that change.
+  [[nodiscard]] Platform::Async<void> reorderTasks(std::string listID) const;
+  // Renumbers every list whose closest neighbours are at most `threshold` apart; logs failures.
+  [[nodiscard]] Platform::Async<void> renormalizeTaskIndexes(std::int64_t threshold) const;
+  // Latest completion first; no completion date counts as the distant past.
+  static bool isCompletedLater(const ZelCore::TaskDo& a, const ZelCore::TaskDo& b);
+  // Earlier start first; no start date counts as `now`, which the caller reads once per sort so
+  // the order stays consistent.
+  static bool isStartingEarlier(const ZelCore::TaskDo& a, const ZelCore::TaskDo& b, Platform::Date now);
+
+  // --- sync and maintenance --------------------------------------------------------------------
+  // The task-graph integrity and repair pass (last step of the sync engine's data checks).
+  [[nodiscard]] Platform::Async<void> verifyTaskGraph() const;
+  // Uploads every stored task, one after the other.
+  [[nodiscard]] Platform::Async<void> syncLocalChanges() const;
+  // Creates the due occurrences of every repeating task; logs failures.
+  [[nodiscard]] Platform::Async<void> generateRepeatingTasks() const;
+  // Takes a deleted tag out of every task that carries it.
+  [[nodiscard]] Platform::Async<void> updateTasksForTag(std::string tagID) const;
+
+  // --- freshness, reminders, publishing, remote changes (TaskManager+Freshness.cpp) -------------
+  [[nodiscard]] Platform::Async<bool> isIncomingTaskFresh(ZelCore::TaskDo task) const;
+  bool isFreshAgainstCache(const ZelCore::TaskDo& task) const;
+  [[nodiscard]] Platform::Async<void> rescheduleTaskReminders(ZelCore::TaskDo task) const;
+  void scheduleTaskReminder(const ZelCore::TaskDo& task, Platform::Date date) const;
+  [[nodiscard]] Platform::Async<void> publishTaskUpdate(
+      ZelCore::TaskDo task, PublishUpload upload = PublishUpload::whenCloudHoldsTask) const;
+  [[nodiscard]] Platform::Async<void> applyRemoteTask(ZelCore::TaskDo task) const;
+  static void sortTasksByIndex(std::vector<ZelCore::TaskDo>& tasks);
+
+  // --- repeating tasks (TaskManager+BackgroundAndRecurring.cpp) ---------------------------------
+  // `knownTasks` is read and extended in place; the caller awaits the call at once.
+  [[nodiscard]] Platform::Async<void> addDueOccurrences(ZelCore::TaskDo task, Platform::Calendar calendar,
+                                                        std::vector<ZelCore::TaskDo>& knownTasks) const;
+  static std::optional<Platform::Date> moveDateToDay(const ZelCore::TaskDo& task,
+                                                     const Platform::Calendar& calendar, Platform::Date day);
+  [[nodiscard]] Platform::Async<void> recordLastRepeatDate(ZelCore::TaskDo task, Platform::Date day) const;
+  [[nodiscard]] Platform::Async<void> saveRepeatSource(std::string taskID, Platform::Date day) const;
+
+ private:
+  // updateTask's steps; returns the stamped copy when it was written and published, nothing when a
+  // freshness test dropped it.
+  [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> saveTask(ZelCore::TaskDo task,
+                                                                         Platform::Date moment,
+                                                                         PublishUpload upload) const;
+};
+
+}  // namespace Vorna

@@ -1,0 +1,142 @@
+// The task store's last-writer-wins tests, its reminder requests, the publishing of a saved task
+// and the application of a task that arrives from the cloud.
+
+#include <algorithm>
+#include <utility>
+
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Notifications/NotificationManager.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/Json.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Intents/WidgetCenter.hpp"
+#include "platform/Notifications/NotificationRequest.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+using Platform::Async;
+using Platform::Date;
+using Platform::Dependency;
+using ZelCore::TaskDo;
+
+namespace {
+
+constexpr std::string_view deletedListID = "deleted";
+
+// The widgets that show tasks, reloaded after every publish in this order.
+constexpr std::array<std::string_view, 3> taskWidgetKinds = {
+    "com.kobrant.widgets.today-tasks", "com.kobrant.widgets.up-next", "com.kobrant.widgets.project-tasks"};
+
+void replaceOrAppend(const TaskDo& task) {
+  Platform::Shared allTasks{SharedKeys::allTasks};
+  allTasks.upsert(task);
+}
+
+}  // namespace
+
+Async<bool> TaskDatabase::isIncomingTaskFresh(TaskDo task) const {
+  const auto db = Dependency<SwiftDataKey>{}();
+  auto reading = db->fetchTask(task.id);
+  const auto stored = co_await std::move(reading);
+  if (stored && task.isOlderVersion(*stored)) co_return false;
+  co_return isFreshAgainstCache(task);
+}
+
+bool TaskDatabase::isFreshAgainstCache(const TaskDo& task) const {
+  Platform::Shared allTasks{SharedKeys::allTasks};
+  return allTasks.withLock([&task](const Platform::IdentifiedArray<TaskDo>& tasks) {
+    const TaskDo* cached = tasks.find(task.id);
+    return cached == nullptr || !task.isOlderVersion(*cached);
+  });
+}
+
+Async<void> TaskDatabase::rescheduleTaskReminders(TaskDo task) const {
+  const Date now = Dependency<Platform::DateKey>{}()();
+  if (task.projectID == deletedListID || !task.reminder || *task.reminder <= now) {
+    const auto manager = Dependency<NotificationManagerProvider>{}();
+    manager->center()->removePendingNotificationRequests({task.id});
+    co_return;
+  }
+  scheduleTaskReminder(task, *task.reminder);
+}
+
+void TaskDatabase::scheduleTaskReminder(const TaskDo& task, Date date) const {
+  const auto manager = Dependency<NotificationManagerProvider>{}();
+  const auto& center = manager->center();
+  center->removePendingNotificationRequests({task.id});
+
+  Platform::NotificationRequest request;
+  request.identifier = task.id;
+  request.content.title = task.title;
+  request.content.sound = Platform::NotificationSound::defaultSound();
+  request.content.badge = 1;
+  request.content.interruptionLevel = Platform::NotificationInterruptionLevel::timeSensitive;
+  request.content.userInfo = Platform::Json::object({{"taskID", task.id}});
+  request.trigger = Platform::CalendarNotificationTrigger::matching(date, Platform::Calendar::current());
+  center->add(std::move(request), [manager, id = task.id](const std::optional<Platform::NotificationError>& error) {
+    manager->logScheduleError(error, id);
+  });
+}
+
+Async<void> TaskDatabase::publishTaskUpdate(TaskDo task, PublishUpload upload) const {
+  auto rescheduling = rescheduleTaskReminders(task);
+  co_await std::move(rescheduling);
+  replaceOrAppend(task);
+
+  const auto cloud = Dependency<FirestoreClientKey>{}();
+  bool shouldUpload = upload == PublishUpload::always;
+  if (!shouldUpload) {
+    // Only a task the cloud already holds is uploaded; with sync off the lookup answers nothing.
+    auto looking = cloud->taskClient->fetchTask(task.id);
+    shouldUpload = (co_await std::move(looking)).has_value();
+  }
+  if (shouldUpload) {
+    auto uploading = cloud->taskClient->uploadTask(task);
+    co_await std::move(uploading);
+  }
+
+  const auto widgets = Dependency<Platform::WidgetCenterKey>{}();
+  for (const auto kind : taskWidgetKinds) widgets->reloadTimelines(kind);
+}
+
+Async<void> TaskDatabase::applyRemoteTask(TaskDo task) const {
+  auto testing = isIncomingTaskFresh(task);
+  if (!co_await std::move(testing)) {
+    logger.debug("Ignored stale Firestore task {}", Platform::priv(task.id));
+    co_return;
+  }
+  const auto db = Dependency<SwiftDataKey>{}();
+  auto reading = db->fetchTask(task.id);
+  const auto stored = co_await std::move(reading);
+  if (!stored) {
+    logger.debug("Inserted new task {}", Platform::priv(task.id));
+    // Into the context only: the next save of the store writes it (a remote change is no user
+    // action, and the cloud delivers it again should it be lost).
+    auto inserting = db->insert(SDTaskDo::initFromTaskDo(task));
+    co_await std::move(inserting);
+    replaceOrAppend(task);
+    co_return;
+  }
+  // The store keeps no user id, so a copy that differs only in it is the same task.
+  TaskDo local = task;
+  local.userID.clear();
+  if (local == *stored) co_return;
+  logger.debug("Modified task {}", Platform::priv(task.id));
+  auto updating = db->updateTask(task, false);
+  co_await std::move(updating);
+  replaceOrAppend(task);
+}
+
+void TaskDatabase::sortTasksByIndex(std::vector<TaskDo>& tasks) {
+  std::ranges::stable_sort(tasks, {}, &TaskDo::index);
+}
+
+}  // namespace Vorna

@@ -1,0 +1,468 @@
+// The task store's operations on stored tasks: deleting, completing, moving, ordering, the
+// integrity pass and the sync engine's steps.
+
+#include <algorithm>
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
+#include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabaseServices.hpp"
+#include "app/Sources/Data/SwiftData/TaskGraphRepair.hpp"
+#include "app/Sources/Data/SwiftData/TaskListID.hpp"
+#include "app/Sources/Data/SwiftData/TaskListRules.hpp"
+#include "app/Sources/Data/SwiftData/UserDatabase.hpp"
+#include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+using namespace TaskDatabaseServices;
+using ZelCore::TaskDo;
+
+namespace {
+
+std::string describe(const std::exception& error) { return error.what(); }
+
+// A stage of the integrity pass never needs more repairs than it has conditions; the bound only
+// guards against a rule that would undo its own repair.
+constexpr int maxRepairsPerStage = 8;
+
+void clearSelectionOf(const std::string& id) {
+  Platform::Shared selectedTask{SharedKeys::selectedTask};
+  selectedTask.withLock([&](std::optional<std::string>& selected) {
+    if (selected == id) selected.reset();
+  });
+}
+
+// Whether the stored record of the task keeps repeat-rule text this version cannot read.
+Platform::Async<bool> storedRuleIsUnreadable(std::string id) {
+  auto asking = store()->run([id = std::move(id)](Platform::ModelContext& context) {
+    const auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == id));
+    return !records.empty() && records.front().hasUnreadableRepeatRule();
+  });
+  co_return co_await std::move(asking);
+}
+
+}  // namespace
+
+// --- deleting ------------------------------------------------------------------------------------
+
+Platform::Async<void> TaskDatabase::deleteTask(std::string id) const {
+  const auto db = store();
+  auto step = db->withUndoGroup("Delete Task", [this, id = std::move(id)]() { return softDeleteTask(id); });
+  co_await std::move(step);
+}
+
+Platform::Async<void> TaskDatabase::softDeleteTask(std::string id) const {
+  auto reading = store()->fetchTask(id);
+  auto task = co_await std::move(reading);
+  if (!task) {
+    co_return;
+  }
+  if (task->projectID == TaskListID::deleted) {
+    auto deleting = deleteTaskAttachments(id);
+    co_await std::move(deleting);
+  } else {
+    // The save's moment is read after the deletion date, so updatedAt is never the earlier.
+    auto changed = TaskListRules::softDeleted(std::move(*task), now());
+    auto saving = updateTask(std::move(changed), now());
+    co_await std::move(saving);
+  }
+  clearSelectionOf(id);
+  Platform::Shared highlighted{SharedKeys::highlightedTasks};
+  highlighted.withLock([&](std::vector<std::string>& ids) { std::erase(ids, id); });
+  tracker()->trackEvent(AppTracker::Event::taskDeleted, {});
+}
+
+Platform::Async<void> TaskDatabase::deleteTasks(std::vector<std::string> ids) const {
+  const auto db = store();
+  auto step = db->withUndoGroup("Delete Tasks", [this, ids = std::move(ids)]() { return softDeleteTaskInBatch(ids); });
+  co_await std::move(step);
+}
+
+Platform::Async<void> TaskDatabase::softDeleteTaskInBatch(std::vector<std::string> ids) const {
+  for (const auto& id : ids) {
+    auto reading = store()->fetchTask(id);
+    auto task = co_await std::move(reading);
+    if (!task) {
+      continue;
+    }
+    if (task->projectID == TaskListID::deleted) {
+      auto deleting = deleteTaskAttachments(id);
+      co_await std::move(deleting);
+    } else {
+      auto changed = TaskListRules::softDeleted(std::move(*task), now());
+      auto saving = updateTask(std::move(changed), now());
+      co_await std::move(saving);
+    }
+    clearSelectionOf(id);
+    tracker()->trackEvent(AppTracker::Event::taskDeleted, {});
+  }
+}
+
+Platform::Async<void> TaskDatabase::deleteTaskAttachments(std::string id) const {
+  auto reading = store()->fetchTask(id);
+  const auto task = co_await std::move(reading);
+  if (task) {
+    auto asking = auth()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (userID) {
+      for (const auto& attachment : task->attachments) {
+        const auto path = "users/" + *userID + "/tasks/" + task->id + "/attachments/" + attachment.id;
+        try {
+          auto deleting = storage()->deleteObject(path);
+          co_await std::move(deleting);
+        } catch (const std::exception& error) {
+          logger.error("Error deleting attachment {} for task {}: {}", Platform::priv(attachment.id),
+                       Platform::priv(task->id), Platform::priv(describe(error)));
+        }
+      }
+    }
+  }
+  // Saved at once: inside an undo step the step's own end saves as well, and outside one (the
+  // project store, discarding a blank task) nothing later would.
+  auto removing = store()->run([id](Platform::ModelContext& context) {
+    auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == id));
+    if (!records.empty()) {
+      context.remove(records.front());
+    }
+    context.save();
+  });
+  co_await std::move(removing);
+  Platform::Shared allTasks{SharedKeys::allTasks};
+  allTasks.remove(id);
+  auto deletingCloud = taskCloud()->deleteTask(id);
+  co_await std::move(deletingCloud);
+}
+
+Platform::Async<void> TaskDatabase::permanentlyDeleteTask(std::string id) const {
+  auto reading = fetchTask(id);
+  const auto task = co_await std::move(reading);
+  if (!task || !TaskListRules::isBlank(*task)) {
+    co_return;
+  }
+  auto deleting = deleteTaskAttachments(std::move(id));
+  co_await std::move(deleting);
+}
+
+Platform::Async<void> TaskDatabase::deleteAllTasks() const {
+  // One turn of the store actor, saved at once: a signed-out user's tasks must not stay on disk
+  // for the next user.
+  auto wiping = store()->run([](Platform::ModelContext& context) {
+    context.removeAll<SDTaskDo>(Platform::Predicate{});
+    context.save();
+  });
+  co_await std::move(wiping);
+  Platform::Shared allTasks{SharedKeys::allTasks};
+  allTasks.set(Platform::IdentifiedArray<TaskDo>{});
+}
+
+// --- completing ----------------------------------------------------------------------------------
+
+Platform::Async<void> TaskDatabase::setCompletion(std::string id) const {
+  const auto db = store();
+  auto step = db->withUndoGroup("Complete Task", [this, id = std::move(id)]() { return completeTaskBody(id); });
+  co_await std::move(step);
+}
+
+Platform::Async<void> TaskDatabase::completeTaskBody(std::string id) const {
+  auto reading = store()->fetchTask(id);
+  auto task = co_await std::move(reading);
+  if (!task) {
+    co_return;
+  }
+  TaskDo changed;
+  switch (TaskListRules::completionBranch(*task)) {
+    case TaskListRules::CompletionBranch::toggleInDeleted:
+      changed = TaskListRules::toggledInDeleted(std::move(*task), now());
+      break;
+    case TaskListRules::CompletionBranch::uncomplete: {
+      std::optional<std::string> storedSectionID;
+      if (TaskListRules::restoreNeedsSectionLookup(*task)) {
+        auto sectionReading = store()->fetchSection(task->beforeDoneSectionID);
+        if (const auto section = co_await std::move(sectionReading)) {
+          storedSectionID = section->id;
+        }
+      }
+      changed = TaskListRules::restored(std::move(*task), storedSectionID);
+      const auto users = dataManager().userDB;
+      auto loading = users->loadUserInfo();
+      auto user = co_await std::move(loading);
+      user.completedTasks = TaskListRules::adjustedCompletedCount(user.completedTasks, false);
+      auto savingUser = users->saveUserInfo(std::move(user));
+      co_await std::move(savingUser);
+      try {
+        auto recording = dataManager().streakDB->recordCompletion(false);
+        co_await std::move(recording);
+      } catch (const std::exception& error) {
+        logger.error("Failed to update streak after task uncompletion: {}", Platform::priv(describe(error)));
+      }
+      break;
+    }
+    case TaskListRules::CompletionBranch::complete: {
+      changed = TaskListRules::completed(std::move(*task), now());
+      const auto users = dataManager().userDB;
+      auto loading = users->loadUserInfo();
+      auto user = co_await std::move(loading);
+      user.completedTasks = TaskListRules::adjustedCompletedCount(user.completedTasks, true);
+      auto savingUser = users->saveUserInfo(std::move(user));
+      co_await std::move(savingUser);
+      tracker()->trackEvent(AppTracker::Event::taskCompleted, {});
+      break;
+    }
+  }
+  // The saved copy carries the new stamp and is uploaded once, so other devices take the change;
+  // a save dropped as stale uploads nothing.
+  auto saving = saveTask(std::move(changed), now(), PublishUpload::always);
+  co_await std::move(saving);
+}
+
+// --- moving --------------------------------------------------------------------------------------
+
+Platform::Async<void> TaskDatabase::moveTask(std::string id, std::string targetID) const {
+  auto reading = store()->fetchTask(id);
+  auto task = co_await std::move(reading);
+  if (!task) {
+    co_return;
+  }
+  std::optional<TaskDo> changed;
+  if (TaskListID::isBuiltIn(targetID)) {
+    changed = TaskListRules::moved(std::move(*task), targetID, std::nullopt, false);
+  } else {
+    auto sectionReading = store()->fetchSection(targetID);
+    const auto section = co_await std::move(sectionReading);
+    auto projectReading = dataManager().projectDB->fetchProject(targetID);
+    const auto project = co_await std::move(projectReading);
+    changed = TaskListRules::moved(std::move(*task), targetID,
+                                   section ? std::optional(section->projectID) : std::nullopt, project.has_value());
+  }
+  if (!changed) {
+    co_return;
+  }
+  auto validating = WorkspaceLimitValidator::validateTasksPerProject({*changed});
+  co_await std::move(validating);
+  auto saving = saveTask(std::move(*changed), now(), PublishUpload::always);
+  co_await std::move(saving);
+}
+
+Platform::Async<void> TaskDatabase::moveTaskUndoable(std::vector<std::string> ids, std::string targetID) const {
+  const auto db = store();
+  auto step = db->withUndoGroup("Move Tasks", [this, ids = std::move(ids), targetID = std::move(targetID)]() {
+    return [](const TaskDatabase* self, std::vector<std::string> taskIDs, std::string target) -> Platform::Async<void> {
+      for (auto& id : taskIDs) {
+        auto moving = self->moveTask(std::move(id), target);
+        co_await std::move(moving);
+      }
+    }(this, ids, targetID);
+  });
+  co_await std::move(step);
+}
+
+// --- order ---------------------------------------------------------------------------------------
+
+Platform::Async<void> TaskDatabase::reorderTasks(std::string listID) const {
+  auto reading = store()->fetchTasksInList(std::move(listID));
+  auto list = co_await std::move(reading);
+  sortTasksByIndex(list);
+  for (auto& task : TaskListRules::renumbered(list)) {
+    auto saving = updateTask(std::move(task), now());
+    co_await std::move(saving);
+  }
+}
+
+Platform::Async<void> TaskDatabase::renormalizeTaskIndexes(std::int64_t threshold) const {
+  try {
+    auto reading = store()->fetchTasks();
+    const auto tasks = co_await std::move(reading);
+    for (auto& listID : TaskListRules::crowdedLists(tasks, threshold)) {
+      auto renumbering = reorderTasks(std::move(listID));
+      co_await std::move(renumbering);
+    }
+  } catch (const std::exception& error) {
+    logger.error("Error during task renormalization sweep: {}", Platform::priv(describe(error)));
+  }
+}
+
+// --- reading lists -------------------------------------------------------------------------------
+
+Platform::Async<std::vector<TaskDo>> TaskDatabase::fetchTasksInSection(std::string listID) const {
+  auto reading = store()->fetchTasksInList(listID);
+  auto list = co_await std::move(reading);
+  if (listID == TaskListID::recentlyDeleted || listID == TaskListID::completed) {
+    std::stable_sort(list.begin(), list.end(), isCompletedLater);
+  } else {
+    sortTasksByIndex(list);
+  }
+  co_return list;
+}
+
+Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchTasksMatching(std::string projectID) const {
+  std::vector<TaskDo> tasks;
+  try {
+    auto reading = store()->fetchArchivedTasks(std::move(projectID));
+    tasks = co_await std::move(reading);
+  } catch (const std::exception&) {
+    co_return Platform::IdentifiedArray<TaskDo>{};
+  }
+  sortTasksByIndex(tasks);
+  Platform::IdentifiedArray<TaskDo> collection;
+  for (auto& task : tasks) {
+    collection.append(std::move(task));
+  }
+  co_return collection;
+}
+
+Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchTasksForDay(Platform::Date day) const {
+  std::vector<TaskDo> read;
+  try {
+    auto reading = store()->fetchTasksForDay(day);
+    read = co_await std::move(reading);
+  } catch (const std::exception&) {
+    co_return Platform::IdentifiedArray<TaskDo>{};
+  }
+  Platform::IdentifiedArray<TaskDo> unique;
+  for (auto& task : read) {
+    unique.append(std::move(task));
+  }
+  auto ordered = unique.elements();
+  // One reading of the clock for the whole sort keeps the order consistent.
+  const auto moment = now();
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [moment](const TaskDo& a, const TaskDo& b) { return isStartingEarlier(a, b, moment); });
+  co_return Platform::IdentifiedArray<TaskDo>(std::move(ordered));
+}
+
+// --- integrity pass ------------------------------------------------------------------------------
+
+Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
+  const auto data = dataManager();
+  auto taskReading = fetchAllTasks();
+  const auto tasks = co_await std::move(taskReading);
+  auto projectReading = data.projectDB->fetchAllProjects();
+  const auto projects = co_await std::move(projectReading);
+  auto sectionReading = data.sectionDB->fetchAllSections();
+  const auto sections = co_await std::move(sectionReading);
+  const TaskGraphRepair::NamesProject namesProject = [&projects](const std::string& id) {
+    return projects.contains(id);
+  };
+
+  for (const auto& element : tasks) {
+    auto rereading = store()->fetchTask(element.id);
+    auto stored = co_await std::move(rereading);
+    if (!stored) {
+      continue;
+    }
+    auto working = std::move(*stored);
+    const auto saveRepair = [this](TaskDo repaired) { return updateTask(std::move(repaired), now()); };
+
+    if (working.projectID == TaskListID::inbox) {
+      if (working.sectionID != TaskListID::inbox) {
+        auto sectionCheck = store()->fetchSection(working.sectionID);
+        const bool sectionStored = (co_await std::move(sectionCheck)).has_value();
+        if (auto repaired = TaskGraphRepair::inboxSectionRepair(working, sectionStored)) {
+          working = std::move(*repaired);
+          auto saving = saveRepair(working);
+          co_await std::move(saving);
+        }
+      }
+    } else if (working.projectID == TaskListID::completed || working.projectID == TaskListID::deleted) {
+      for (int i = 0; i < maxRepairsPerStage; ++i) {
+        auto repaired = TaskGraphRepair::nextBuiltInListRepair(working, namesProject, now());
+        if (!repaired) break;
+        working = std::move(*repaired);
+        auto saving = saveRepair(working);
+        co_await std::move(saving);
+      }
+    } else {
+      auto sectionCheck = store()->fetchSection(working.sectionID);
+      const bool sectionStored = (co_await std::move(sectionCheck)).has_value();
+      auto projectCheck = data.projectDB->fetchProject(working.projectID);
+      const bool projectStored = (co_await std::move(projectCheck)).has_value();
+      if (auto repaired = TaskGraphRepair::projectReferenceRepair(working, sectionStored, projectStored)) {
+        working = std::move(*repaired);
+        auto saving = saveRepair(working);
+        co_await std::move(saving);
+      }
+    }
+
+    // Only a task that would lose its flag needs the store's look at its rule text.
+    bool unreadableRule = false;
+    if (!working.recurrence && working.isRepeating == true) {
+      auto asking = storedRuleIsUnreadable(working.id);
+      unreadableRule = co_await std::move(asking);
+    }
+    for (int i = 0; i < maxRepairsPerStage; ++i) {
+      auto repaired = TaskGraphRepair::nextRepeatRuleRepair(working, unreadableRule);
+      if (!repaired) break;
+      working = std::move(*repaired);
+      auto saving = saveRepair(working);
+      co_await std::move(saving);
+    }
+  }
+
+  // The project and section sweeps read each list as its page would; they change nothing, but a
+  // failing read still ends the pass.
+  for (const auto& project : projects) {
+    auto listing = fetchTasksInSection(project.id);
+    co_await std::move(listing);
+  }
+  for (const auto& section : sections) {
+    auto listing = fetchTasksInSection(section.id);
+    co_await std::move(listing);
+  }
+}
+
+// --- sync and maintenance ------------------------------------------------------------------------
+
+Platform::Async<void> TaskDatabase::syncLocalChanges() const {
+  auto reading = fetchAllTasks();
+  const auto tasks = co_await std::move(reading);
+  const auto cloud = taskCloud();
+  for (const auto& task : tasks) {
+    auto uploading = cloud->uploadTask(task);
+    co_await std::move(uploading);
+  }
+}
+
+Platform::Async<void> TaskDatabase::generateRepeatingTasks() const {
+  try {
+    auto reading = fetchAllTasks();
+    const auto tasks = co_await std::move(reading);
+    std::vector<TaskDo> templates;
+    std::vector<TaskDo> pool;
+    for (const auto& task : tasks) {
+      if (!task.recurrence) {
+        pool.push_back(task);
+      } else if (task.projectID != TaskListID::deleted && task.projectID != TaskListID::completed) {
+        templates.push_back(task);
+      }
+    }
+    const auto calendar = Platform::Calendar::autoupdatingCurrent();
+    for (auto& repeating : templates) {
+      auto generating = addDueOccurrences(std::move(repeating), calendar, pool);
+      co_await std::move(generating);
+    }
+  } catch (const std::exception& error) {
+    logger.error("Error generating repeating tasks: {}", Platform::priv(describe(error)));
+  }
+}
+
+Platform::Async<void> TaskDatabase::updateTasksForTag(std::string tagID) const {
+  auto reading = fetchAllTasks();
+  const auto tasks = co_await std::move(reading);
+  for (const auto& task : tasks) {
+    if (std::find(task.tags.begin(), task.tags.end(), tagID) == task.tags.end()) {
+      continue;
+    }
+    auto changed = task;
+    std::erase(changed.tags, tagID);
+    auto saving = updateTask(std::move(changed), now());
+    co_await std::move(saving);
+  }
+}
+
+}  // namespace Vorna

@@ -1,0 +1,184 @@
+// The task store's reads, adding and saving.
+
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+
+#include <algorithm>
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabaseServices.hpp"
+#include "app/Sources/Data/SwiftData/TaskListID.hpp"
+#include "app/Sources/Data/SwiftData/TaskListRules.hpp"
+#include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Intents/WidgetCenter.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+using namespace TaskDatabaseServices;
+using ZelCore::TaskDo;
+
+namespace {
+
+const char* const widgetKinds[] = {"com.kobrant.widgets.today-tasks", "com.kobrant.widgets.up-next",
+                                   "com.kobrant.widgets.project-tasks"};
+
+void reloadTaskWidgets() {
+  const auto widgets = Platform::Dependency<Platform::WidgetCenterKey>{}();
+  for (const auto* kind : widgetKinds) {
+    widgets->reloadTimelines(kind);
+  }
+}
+
+}  // namespace
+
+// --- reading -------------------------------------------------------------------------------------
+
+Platform::Async<std::optional<TaskDo>> TaskDatabase::fetchTask(std::string id) const {
+  auto reading = store()->fetchTask(std::move(id));
+  co_return co_await std::move(reading);
+}
+
+Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchAllTasks() const {
+  std::vector<TaskDo> tasks;
+  try {
+    auto reading = store()->fetchTasks();
+    tasks = co_await std::move(reading);
+  } catch (const std::exception& error) {
+    logger.error("Error fetching all tasks: {}", Platform::privHash(std::string(error.what())));
+    co_return Platform::IdentifiedArray<TaskDo>{};
+  }
+  sortTasksByIndex(tasks);
+  Platform::IdentifiedArray<TaskDo> collection;
+  for (auto& task : tasks) {
+    collection.append(std::move(task));
+  }
+  co_return collection;
+}
+
+bool TaskDatabase::isCompletedLater(const TaskDo& a, const TaskDo& b) {
+  // An absent date orders before every present one: the distant past.
+  return a.completionDate > b.completionDate;
+}
+
+bool TaskDatabase::isStartingEarlier(const TaskDo& a, const TaskDo& b, Platform::Date now) {
+  return a.startDate.value_or(now) < b.startDate.value_or(now);
+}
+
+// --- adding --------------------------------------------------------------------------------------
+
+Platform::Async<void> TaskDatabase::addTaskUndoable(std::string id, std::optional<TaskDo> task, std::string projectID,
+                                                    std::optional<std::string> sectionID, bool select) const {
+  const auto db = store();
+  auto step = db->withUndoGroup("Add Task", [this, id = std::move(id), task = std::move(task),
+                                             projectID = std::move(projectID), sectionID = std::move(sectionID),
+                                             select]() { return addTask(id, task, projectID, sectionID, select); });
+  co_await std::move(step);
+}
+
+Platform::Async<void> TaskDatabase::addTask(std::string id, std::optional<TaskDo> task, std::string projectID,
+                                            std::optional<std::string> sectionID, bool select) const {
+  // The limit is checked on the task as it would be filed (its index does not count).
+  auto checked = task ? *task
+                      : TaskListRules::makeNewTask(id, projectID, sectionID.value_or(projectID), 0, now());
+  auto validating = WorkspaceLimitValidator::validateTasksPerProject({std::move(checked)});
+  co_await std::move(validating);
+  auto inserting = insertNewTask(std::move(id), std::move(task), std::move(projectID), std::move(sectionID), select);
+  co_await std::move(inserting);
+}
+
+Platform::Async<void> TaskDatabase::insertNewTask(std::string id, std::optional<TaskDo> task, std::string projectID,
+                                                  std::optional<std::string> sectionID, bool select) const {
+  auto reading = fetchTask(id);
+  if (auto stored = co_await std::move(reading)) {
+    // An id already stored is saved again; nothing is inserted or selected.
+    auto saving = updateTask(std::move(*stored), now());
+    co_await std::move(saving);
+    co_return;
+  }
+  const bool inbox = projectID == TaskListID::inbox;
+  if (!inbox && projectID != TaskListID::completed && projectID != TaskListID::deleted) {
+    auto projectReading = dataManager().projectDB->fetchProject(projectID);
+    if (!co_await std::move(projectReading)) {
+      throw SwiftDataTaskError(SwiftDataTaskError::Code::invalidProjectID);
+    }
+  }
+  const bool built = !task;
+  if (built) {
+    const auto listID = sectionID.value_or(projectID);
+    auto listReading = store()->fetchTasksInList(listID);
+    const auto list = co_await std::move(listReading);
+    task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndex(list), now());
+  }
+  auto inserting = store()->insert(SDTaskDo::initFromTaskDo(*task));
+  co_await std::move(inserting);
+
+  Platform::Shared allTasks{SharedKeys::allTasks};
+  allTasks.append(*task);
+  if (select) {
+    Platform::Shared selectedTask{SharedKeys::selectedTask};
+    selectedTask.set(task->id);
+  }
+  auto uploading = taskCloud()->uploadTask(*task);
+  co_await std::move(uploading);
+  if (inbox && built) {
+    reloadTaskWidgets();
+  }
+}
+
+// --- saving --------------------------------------------------------------------------------------
+
+Platform::Async<void> TaskDatabase::updateTask(TaskDo task, Platform::Date moment) const {
+  auto saving = saveTask(std::move(task), moment, PublishUpload::whenCloudHoldsTask);
+  co_await std::move(saving);
+}
+
+Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platform::Date moment,
+                                                              PublishUpload upload) const {
+  auto stamped = std::move(task);
+  stamped.updatedAt = moment;
+
+  auto testing = isIncomingTaskFresh(stamped);
+  if (!co_await std::move(testing)) {
+    logger.debug("Ignored stale task update {}", Platform::priv(stamped.id));
+    co_return std::nullopt;
+  }
+  auto validating = WorkspaceLimitValidator::validateTasksPerProject({stamped});
+  co_await std::move(validating);
+
+  // The second freshness test and the write run in one turn of the store actor, so no newer copy
+  // can be stored or cached between the test and the write and then be overwritten by this one.
+  auto writing = store()->run([this, &stamped](Platform::ModelContext& context) {
+    auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
+    if (!records.empty() && stamped.isOlderVersion(records.front().toTaskDo())) {
+      return false;
+    }
+    if (!isFreshAgainstCache(stamped)) {
+      return false;
+    }
+    if (!records.empty()) {
+      auto& record = records.front();
+      record.update(stamped);
+      record.hadChanges = false;
+      context.change(record);
+    }
+    context.save();
+    return true;
+  });
+  if (!co_await std::move(writing)) {
+    logger.debug("Ignored stale task update after validation {}", Platform::priv(stamped.id));
+    co_return std::nullopt;
+  }
+  if (!isFreshAgainstCache(stamped)) {
+    logger.debug("Skipped publishing stale task update {}", Platform::priv(stamped.id));
+    co_return std::nullopt;
+  }
+  auto publishing = publishTaskUpdate(stamped, upload);
+  co_await std::move(publishing);
+  co_return stamped;
+}
+
+}  // namespace Vorna

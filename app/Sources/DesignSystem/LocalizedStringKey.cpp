@@ -1,0 +1,29 @@
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+
+#include "platform/Base/StringCatalogue.hpp"
+
+namespace Vorna {
+
+std::optional<std::string> LocalizedStringKey::localizedText() const {
+  if (arguments.empty()) return Platform::localized(key);
+  try {
+    return Platform::localizedFormatWithArguments(key, arguments);
+  } catch (const Platform::FormatError&) {
+    return Platform::localized(key);
+  }
+}
+
+std::string PersonNameComponents::fullName(const std::optional<PersonNameComponents>& components) {
+  if (!components) return {};
+  std::string out;
+  bool first = true;
+  for (const auto* part : {&components->givenName, &components->familyName}) {
+    if (!*part) continue;
+    if (!first) out += ' ';
+    out += **part;
+    first = false;
+  }
+  return out;
+}
+
+}  // namespace Vorna

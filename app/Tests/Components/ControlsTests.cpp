@@ -1,0 +1,414 @@
+#include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <chrono>
+
+#include "app/Sources/Components/AlertView.hpp"
+#include "app/Sources/Components/AnimatedSwitch.hpp"
+#include "app/Sources/Components/DraggableListRowFeature.hpp"
+#include "app/Sources/Components/LoaderView.hpp"
+#include "app/Sources/Components/ModalButtonsView.hpp"
+#include "app/Sources/Components/ModalHeaderView.hpp"
+#include "app/Sources/Components/OverlayContentView.hpp"
+#include "app/Sources/Components/PickerButton.hpp"
+#include "app/Sources/Components/ScrollGradientOverlay.hpp"
+#include "app/Sources/Components/TagsView.hpp"
+#include "app/Sources/Components/TaskCheckboxButtonView.hpp"
+#include "app/Sources/Components/WarningView.hpp"
+#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/DesignSystem/DesignKeys.hpp"
+#include "app/Tests/Components/TestHarness.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Concurrency/TestClock.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Shared/Shared.hpp"
+#include "platform/Shared/SharedTesting.hpp"
+#include "platform/UI/OverlayHost.hpp"
+#include "platform/UI/StackLayout.hpp"
+
+namespace {
+
+using namespace Vorna;
+using Vorna::Testing::harness;
+namespace UI = Platform::UI;
+namespace DC = ZelCore::DesignColor;
+
+struct Window {
+  QWidget widget;
+  UI::StackLayout* layout = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 8}, &widget);
+  template <class W>
+  W* add(W* w) {
+    w->setParent(&widget);
+    layout->add(w);
+    return w;
+  }
+  void show(QSize size = {400, 300}) { harness().show(widget, size); }
+};
+
+void key(QWidget& w, Qt::Key k) {
+  QTest::keyClick(&w, k);
+  harness().flush();
+}
+
+TEST(TaskCheckbox, ClickRunsTheActionOnceAndNamesFollowDone) {
+  Window window;
+  int clicks = 0;
+  auto* box = window.add(new TaskCheckboxButtonView({.action = [&] { ++clicks; }, .color = DC::gray(), .done = false}));
+  window.show();
+  EXPECT_EQ(box->accessibleName(), "Mark as completed");
+  EXPECT_EQ(box->sizeHint(), QSize(14, 16));
+  UI::Testing::click(*box);
+  EXPECT_EQ(clicks, 1);
+  box->setProps({.action = [&] { ++clicks; }, .color = DC::gray(), .done = true});
+  EXPECT_EQ(box->accessibleName(), "Mark as incomplete");
+  EXPECT_EQ(box->accessibleDescription(), "Completed");
+}
+
+TEST(BrandButtons, StylesAndClicks) {
+  Window window;
+  int clicks = 0;
+  auto* primary = window.add(new ZelButton({.text = "Continue", .style = ZelButtonStyle::primary, .action = [&] { ++clicks; }}));
+  auto* destructive = window.add(new ZelButton({.text = "Cancel", .style = ZelButtonStyle::destructive}));
+  auto* secondary = window.add(new ZelButton({.text = "Cancel", .style = ZelButtonStyle::secondary}));
+  auto* close = window.add(new CloseButton(CloseButton::Style::opaque, [&] { clicks += 10; }));
+  window.show();
+  EXPECT_EQ(primary->foreground(), QColor(Qt::white));
+  EXPECT_EQ(destructive->foreground(), secondary->foreground());
+  EXPECT_EQ(primary->accessibleName(), "Continue");
+  EXPECT_GT(primary->width(), 300);  // spans the offered width
+  EXPECT_EQ(close->sizeHint(), QSize(30, 30));
+  UI::Testing::click(*primary);
+  UI::Testing::click(*close);
+  EXPECT_EQ(clicks, 11);
+}
+
+TEST(IconButton, TextFollowsLayoutAlignmentAndHover) {
+  struct Case {
+    ControlAlignment alignment;
+    IconButtonLayout layout;
+    bool hovering;
+    bool shows;
+  };
+  const Case cases[] = {
+      {ControlAlignment::center, IconButtonLayout::iconText, false, false},
+      {ControlAlignment::leading, IconButtonLayout::iconText, false, true},
+      {ControlAlignment::leading, IconButtonLayout::expandable, false, false},
+      {ControlAlignment::leading, IconButtonLayout::iconOnly, true, false},
+  };
+  for (const auto& c : cases) {
+    ZelIconButton b({.alignment = c.alignment, .buttonLayout = c.layout, .icon = "plus", .title = "Add"});
+    EXPECT_EQ(b.showsText(), c.shows);
+  }
+  ZelIconButton trailing({.alignment = ControlAlignment::trailing, .icon = "plus", .title = "Add"});
+  EXPECT_TRUE(trailing.textLeadsIcon());
+  ZelIconButton noText({.buttonLayout = IconButtonLayout::iconText, .title = "Title only"});
+  EXPECT_EQ(noText.accessibleName(), "Title only");
+}
+
+TEST(IconButton, FillsOfSelectionAndDestructiveHover) {
+  ZelIconButton selected({.icon = "plus", .title = "Add", .isSelected = true});
+  EXPECT_EQ(selected.backgroundFill(), Theme::resolve(DC::borderHalf(), &selected));
+  ZelIconButton plain({.icon = "plus", .title = "Add"});
+  EXPECT_EQ(plain.backgroundFill().alpha(), 0);
+  Window window;
+  auto* destructive = window.add(new ZelIconButton({.buttonStyle = IconButtonStyle::destructive, .icon = "trash", .title = "Delete"}));
+  window.show();
+  UI::Testing::hover(*destructive);
+  harness().flush();
+  EXPECT_TRUE(destructive->isHovering());
+  EXPECT_EQ(destructive->iconTint(), QColor(Qt::white));
+  EXPECT_EQ(destructive->labelColor(), Theme::resolve(DC::gray(), destructive));
+  EXPECT_EQ(destructive->backgroundFill(), Theme::resolve(DC::red().opacity(0.75), destructive));
+}
+
+TEST(IconButton, TooltipOpensAfterOneSecondAndClosesOnClick) {
+  const Platform::SharedTesting::TemporaryHome home;
+  auto clock = std::make_shared<Platform::TestClock>();
+  Window window;
+  int actions = 0;
+  auto* button = window.add(new ZelIconButton({.icon = "plus", .title = "Add", .action = [&] { ++actions; }}));
+  auto* textButton = window.add(new ZelIconButton({.buttonLayout = IconButtonLayout::iconText, .icon = "plus", .title = "Text"}));
+  window.show();
+  Platform::withDependencies([&](Platform::DependencyValues& d) { d.set<Platform::ContinuousClockKey>(clock); }, [&] {
+    UI::Testing::hover(*button);
+    UI::Testing::hover(*textButton);
+  });
+  harness().flush();
+  clock->advance(std::chrono::milliseconds(999));
+  harness().flush();
+  EXPECT_FALSE(button->tooltipOpen());
+  clock->advance(std::chrono::milliseconds(1));
+  harness().flush();
+  harness().flush();
+  EXPECT_TRUE(button->tooltipOpen());
+  EXPECT_FALSE(textButton->tooltipOpen());
+  UI::Testing::click(*button);
+  EXPECT_FALSE(button->tooltipOpen());
+  EXPECT_EQ(actions, 1);
+
+  // While a selector panel is open no tooltip opens.
+  Platform::Shared<bool>(DesignKeys::isSelectorPanelOpen).set(true);
+  UI::Testing::unhover(*button);
+  Platform::withDependencies([&](Platform::DependencyValues& d) { d.set<Platform::ContinuousClockKey>(clock); },
+                             [&] { UI::Testing::hover(*button); });
+  clock->advance(std::chrono::seconds(2));
+  harness().flush();
+  EXPECT_FALSE(button->tooltipOpen());
+}
+
+TEST(IconButton, ReturnRunsTheActionAndLeavesFocus) {
+  Window window;
+  int actions = 0;
+  auto* button = window.add(new ZelIconButton({.icon = "plus", .title = "Add", .action = [&] { ++actions; }}));
+  window.show();
+  button->setFocus();
+  key(*button, Qt::Key_Return);
+  EXPECT_EQ(actions, 1);
+  EXPECT_FALSE(button->hasFocus());
+}
+
+TEST(TooltipContent, ShortcutShowsCtrlAndTheWidthIsTheColumn) {
+  EXPECT_EQ(OverlayContentView::shortcutLabel(QKeySequence(Qt::CTRL | Qt::Key_K)), "Ctrl+K");
+  OverlayContentView plain({.title = "Add"});
+  EXPECT_EQ(plain.sizeHint().width(), 160 + 24);
+}
+
+TEST(SelectorButton, OpensAPanelThatClosesOnChoiceEscapeOrOutsideClick) {
+  const Platform::SharedTesting::TemporaryHome home;
+  Window window;
+  int actions = 0, dismissals = 0, chosen = 0;
+  auto* selector = window.add(new ZelSelectorButton(
+      {.button = {.icon = "calendar", .title = "Date", .action = [&] { ++actions; }},
+       .selectorContent =
+           [&] {
+             auto column = std::make_unique<QWidget>();
+             auto* layout = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 0}, column.get());
+             layout->add(new PickerButton({.title = "Today", .isInsideOverlay = true, .action = [&] { ++chosen; }}, column.get()));
+             layout->add(new PickerButton({.title = "Many", .multiSelect = true, .isInsideOverlay = true, .action = [&] { ++chosen; }},
+                                          column.get()));
+             return column;
+           },
+       .onDismiss = [&] { ++dismissals; }}));
+  window.show({500, 400});
+  UI::Testing::click(selector->button());
+  harness().flush();
+  ASSERT_TRUE(selector->isSelected());
+  EXPECT_EQ(actions, 1);
+  EXPECT_TRUE(Platform::Shared<bool>(DesignKeys::isSelectorPanelOpen).value());
+
+  UI::Testing::click(UI::Testing::Harness::find(*selector->panelContent(), "Many"));
+  harness().flush();
+  EXPECT_TRUE(selector->isSelected());  // a multiple-choice row keeps the panel open
+  UI::Testing::click(UI::Testing::Harness::find(*selector->panelContent(), "Today"));
+  harness().flush();
+  harness().flush();
+  EXPECT_FALSE(selector->isSelected());
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(dismissals, 1);
+  EXPECT_FALSE(Platform::Shared<bool>(DesignKeys::isSelectorPanelOpen).value());
+
+  UI::Testing::click(selector->button());
+  harness().flush();
+  ASSERT_TRUE(selector->isSelected());
+  UI::Testing::click(selector->button());  // a click outside the panel closes it and is consumed
+  harness().flush();
+  EXPECT_FALSE(selector->isSelected());
+  EXPECT_EQ(actions, 2);
+  EXPECT_EQ(dismissals, 2);
+}
+
+TEST(PickerRow, MarksColoursAndReturn) {
+  struct Case {
+    bool selected, multi;
+    std::optional<std::string> mark;
+  };
+  const Case cases[] = {{true, false, "checkmark.circle.fill"}, {false, false, std::nullopt},
+                        {true, true, "checkmark.circle.fill"}, {false, true, "circle"}};
+  for (const auto& c : cases) {
+    PickerButton row({.title = "Row", .isSelected = c.selected, .multiSelect = c.multi});
+    EXPECT_EQ(row.mark(), c.mark);
+  }
+  PickerButton destructive({.buttonStyle = ZelButtonStyle::destructive, .title = "Delete", .titleColor = DC::green()});
+  EXPECT_EQ(destructive.titleColor(), Theme::resolve(DC::red(), &destructive));
+  PickerButton secondary({.buttonStyle = ZelButtonStyle::secondary, .title = "S", .isInsideOverlay = true});
+  EXPECT_EQ(secondary.titleColor(), Theme::resolve(DC::gray(), &secondary));
+  Window window;
+  int actions = 0;
+  auto* row = window.add(new PickerButton({.title = "Row", .isInsideOverlay = true, .action = [&] { ++actions; }}));
+  window.show();
+  row->setFocus();
+  key(*row, Qt::Key_Return);
+  EXPECT_EQ(actions, 1);
+}
+
+TEST(Switch, ClicksReportAndOwnerChangesDoNot) {
+  Window window;
+  std::vector<bool> reported;
+  auto* on = window.add(new AnimatedSwitch({.isOn = false, .onSwitch = [&](bool v) { reported.push_back(v); }}));
+  auto* disabled = window.add(new AnimatedSwitch({.isOn = false, .isDisabled = true, .onSwitch = [&](bool v) { reported.push_back(v); }}));
+  window.show();
+  UI::Testing::click(*disabled);
+  EXPECT_TRUE(reported.empty());
+  UI::Testing::click(*on);
+  harness().settle();
+  EXPECT_EQ(reported, std::vector<bool>{true});
+  EXPECT_DOUBLE_EQ(on->knobOffset(), 3.5);
+  on->setProps({.isOn = true, .onSwitch = [&](bool v) { reported.push_back(v); }});  // already shown
+  on->setProps({.isOn = false, .onSwitch = [&](bool v) { reported.push_back(v); }});
+  harness().settle();
+  EXPECT_FALSE(on->isOn());
+  EXPECT_DOUBLE_EQ(on->knobOffset(), -3.5);
+  EXPECT_EQ(reported.size(), 1U);
+}
+
+TEST(Loader, PhaseAndLineWidth) {
+  const std::pair<double, LoaderAnimationPhase> phases[] = {
+      {0, {-90, 0.045}}, {0.4, {0, 0.2325}}, {0.8, {90, 0.42}}, {-0.4, {180, 0.2325}}};
+  for (const auto& [t, phase] : phases) {
+    EXPECT_NEAR(LoaderAnimationPhase::at(t).rotationDegrees, phase.rotationDegrees, 1e-9) << t;
+    EXPECT_NEAR(LoaderAnimationPhase::at(t).sweep, phase.sweep, 1e-9) << t;
+  }
+  EXPECT_NEAR(LoaderAnimationPhase::at(1.6).rotationDegrees, -90, 1e-9);
+  const std::pair<double, double> widths[] = {{48, 4.8}, {28, 2.8}, {20, 2.5}, {18, 2.5}, {10, 1.6}};
+  for (const auto& [size, width] : widths) EXPECT_NEAR(LoaderAnimationPhase::lineWidth(size), width, 1e-12) << size;
+}
+
+TEST(Alert, CancelDismissesAfterOnCancelAndTheActionOnlyRunsItsHandler) {
+  Window window;
+  std::vector<std::string> log;
+  auto* alert = window.add(new AlertView({.dismiss = [&] { log.push_back("dismiss"); },
+                                          .title = "Delete project?",
+                                          .description = LocalizedStringKey("It cannot be undone."),
+                                          .action = {"Delete", AlertActionStyle::destructive, [&] { log.push_back("delete"); }},
+                                          .onCancel = [&] { log.push_back("cancel"); }}));
+  window.show({480, 300});
+  UI::Testing::click(UI::Testing::Harness::find(*alert, "Delete"));
+  EXPECT_EQ(log, std::vector<std::string>{"delete"});
+  UI::Testing::click(UI::Testing::Harness::find(*alert, "Cancel"));
+  EXPECT_EQ(log, (std::vector<std::string>{"delete", "cancel", "dismiss"}));
+  alert->setFocus();
+  key(*alert, Qt::Key_Return);
+  key(*alert, Qt::Key_Escape);
+  EXPECT_EQ(log, (std::vector<std::string>{"delete", "cancel", "dismiss", "delete", "cancel", "dismiss"}));
+  auto& deleteButton = dynamic_cast<AlertButton&>(UI::Testing::Harness::find(*alert, "Delete"));
+  EXPECT_EQ(deleteButton.labelColor(), QColor(Qt::white));
+}
+
+TEST(ModalChrome, TrailingControlAndButtonRow) {
+  struct Case {
+    bool processing;
+    bool title;
+    bool action;
+    ModalHeaderView::Trailing trailing;
+  };
+  const Case cases[] = {{true, true, true, ModalHeaderView::Trailing::loader},
+                        {false, true, true, ModalHeaderView::Trailing::textButton},
+                        {false, true, false, ModalHeaderView::Trailing::closeButton},
+                        {false, false, false, ModalHeaderView::Trailing::closeButton}};
+  for (const auto& c : cases) {
+    ModalHeaderView header({.title = "Title",
+                            .isProcessing = c.processing,
+                            .trailingButtonTitle = c.title ? std::optional<LocalizedStringKey>("Save") : std::nullopt,
+                            .trailingButtonAction = c.action ? std::function<void()>([] {}) : nullptr});
+    EXPECT_EQ(header.trailing(), c.trailing);
+  }
+  ModalButtonsView empty({});
+  EXPECT_EQ(empty.primaryButton(), nullptr);
+  EXPECT_EQ(empty.secondaryButton(), nullptr);
+  Window window;
+  int primary = 0, secondary = 0;
+  auto* row = window.add(new ModalButtonsView({.primaryButtonTitle = LocalizedStringKey("Save"),
+                                               .secondaryButtonTitle = LocalizedStringKey("Back"),
+                                               .primaryButtonAction = [&] { ++primary; },
+                                               .secondaryButtonAction = [&] { ++secondary; },
+                                               .isDisabled = true}));
+  window.show();
+  UI::Testing::click(*row->primaryButton());
+  key(window.widget, Qt::Key_Return);
+  EXPECT_EQ(primary, 0);
+  key(window.widget, Qt::Key_Escape);  // answers Escape whatever its title
+  EXPECT_EQ(secondary, 1);
+}
+
+TEST(WarningBanner, FollowsTheKeyAndTheBackdropClearsIt) {
+  const std::tuple<WarningType, std::string_view, ZelCore::ThemedColor> styles[] = {
+      {WarningType::info, "info.circle.fill", DC::customAccent()},
+      {WarningType::warning, "exclamationmark.triangle.fill", DC::yellow()},
+      {WarningType::error, "xmark.circle.fill", DC::red()},
+      {WarningType::success, "checkmark.circle.fill", DC::green()},
+      {WarningType::streak, "flame.fill", DC::yellow()}};
+  for (const auto& [type, symbol, colour] : styles) {
+    EXPECT_EQ(WarningView::symbolName(type), symbol);
+    EXPECT_EQ(WarningView::iconColor(type), colour);
+  }
+  Platform::Shared<std::optional<Warning>> key(DesignKeys::warning);
+  key.set(std::nullopt);
+  QWidget content;
+  CustomWarning overlay(content);
+  harness().show(content, {500, 400});
+  EXPECT_FALSE(overlay.isVisible());
+  key.set(Warning::withResolvedTitle("Error updating project", std::string_view("details"), WarningType::error));
+  harness().settle();
+  ASSERT_TRUE(overlay.isVisible());
+  EXPECT_EQ(overlay.banner()->accessibleName(), "Error updating project");
+  EXPECT_EQ(overlay.banner()->y(), 24);
+  UI::Testing::click(*overlay.banner());  // the banner itself does nothing
+  harness().settle();
+  EXPECT_TRUE(key.value().has_value());
+  UI::Testing::click(*overlay.backdrop(), QPoint(10, 10));
+  harness().settle();
+  EXPECT_FALSE(key.value().has_value());
+  EXPECT_FALSE(overlay.isVisible());
+}
+
+TEST(TagChips, IdsResolveInTheirOrderAndTheAddButtonFollowsThem) {
+  Platform::Shared<Platform::IdentifiedArray<ZelCore::UserTag>> all(DesignKeys::allTags);
+  all.set(Platform::IdentifiedArray<ZelCore::UserTag>(std::vector<ZelCore::UserTag>{
+      {"a", "Work", "3E95FF", Platform::Date(0)}, {"b", "Home", "nonsense", Platform::Date(0)}}));
+  int taps = 0;
+  TagsView none({"gone"}, [&] { ++taps; });
+  EXPECT_TRUE(none.tags().empty());
+  EXPECT_EQ(none.addButton()->accessibleName(), "Add Tags");
+  TagsView two({"b", "gone", "a"}, [&] { ++taps; });
+  ASSERT_EQ(two.tags().size(), 2U);
+  EXPECT_EQ(two.tags()[0].name, "Home");
+  EXPECT_EQ(two.addButton()->accessibleName(), "plus");
+  TagsView readOnly({"a"}, nullptr);
+  EXPECT_EQ(readOnly.addButton(), nullptr);
+}
+
+TEST(ScrollFade, ColourByAxisAndPicker) {
+  QWidget parent;
+  auto* scroll = new QWidget(&parent);
+  ScrollGradientOverlay picker(*scroll, {.axis = UI::Axis::vertical, .isInsidePicker = true});
+  EXPECT_EQ(picker.fadeColor(), DC::overlayBackground());
+  ScrollGradientOverlay plain(*scroll, {.axis = UI::Axis::vertical, .isInsidePicker = false});
+  EXPECT_EQ(plain.fadeColor(), DC::background());
+  ScrollGradientOverlay horizontal(*scroll, {.axis = UI::Axis::horizontal, .isInsidePicker = true});
+  EXPECT_EQ(horizontal.fadeColor(), DC::background());
+}
+
+TEST(DraggableRow, LongPressTogglesAndDragEndDisarms) {
+  using F = DraggableListRowFeature;
+  struct Case {
+    bool before;
+    F::Action action;
+    bool after;
+  };
+  const Case cases[] = {{false, F::LongPressEnded{}, true}, {true, F::LongPressEnded{}, false},
+                        {true, F::DraggedRow{}, true},      {false, F::DraggedRow{}, false},
+                        {true, F::DragEnded{}, false},      {false, F::DragEnded{}, false}};
+  for (const auto& c : cases) {
+    F::State state{c.before};
+    F{}.reduce(state, c.action);
+    EXPECT_EQ(state.canDrag, c.after);
+  }
+}
+
+}  // namespace

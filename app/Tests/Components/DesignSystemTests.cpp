@@ -1,0 +1,140 @@
+#include <gmock/gmock.h>
+
+#include <QWidget>
+
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/DesignKeys.hpp"
+#include "app/Sources/DesignSystem/DesignNSColor.hpp"
+#include "app/Sources/DesignSystem/FontManager.hpp"
+#include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/DesignSystem/VornaAsset.hpp"
+#include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "app/Tests/Components/TestHarness.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "core/Sources/DesignSystem/IconManager.hpp"
+#include "platform/Base/StringCatalogue.hpp"
+#include "platform/Shared/Shared.hpp"
+#include "platform/Shared/SharedTesting.hpp"
+
+namespace {
+
+using namespace Vorna;
+using ZelCore::Appearance;
+using ZelCore::FontWeight;
+using ZelCore::TextStyle;
+
+TEST(CustomFontsScale, SizeWeightDesignFromTheSharedSettings) {
+  const Platform::SharedTesting::TemporaryHome home;
+  const auto body = CustomFonts::make(TextStyle::body);
+  EXPECT_EQ(body.pointSize(), 13);
+  EXPECT_EQ(body.resolvedWeight(), FontWeight::regular);
+  EXPECT_EQ(FontManager::currentDesign(), FontDesign::rounded);  // never written
+
+  FontManager::setFontFactor(1.5);
+  EXPECT_EQ(CustomFonts::make(TextStyle::title2).pointSize(), 25.5);
+  EXPECT_EQ(CustomFonts::make(TextStyle::title2).resolvedWeight(), FontWeight::semibold);
+  EXPECT_EQ(CustomFonts::make(TextStyle::headline).resolvedWeight(), FontWeight::medium);
+  EXPECT_EQ(CustomFonts::make(TextStyle::headline, FontWeight::bold).resolvedWeight(), FontWeight::bold);
+  EXPECT_EQ(CustomFonts::make(TextStyle::body, std::nullopt, false, FontDesign::serif),
+            (CustomFonts{1.5, FontDesign::serif, false, TextStyle::body, std::nullopt}));
+
+  FontManager::setFontDesign(FontDesign::monospaced);
+  EXPECT_EQ(Platform::Shared<std::string>(DesignKeys::fontDesign).value(), "monospaced");
+  EXPECT_TRUE(customFont(TextStyle::body).fixedPitch() || customFont(TextStyle::body).family().contains("Mono"));
+  EXPECT_TRUE(customFont(TextStyle::largeTitle).letterSpacing() < 0);
+}
+
+TEST(CustomFontsScale, DesignNamesCompareExactly) {
+  const std::pair<std::string_view, FontDesign> cases[] = {
+      {"default", FontDesign::standard}, {"serif", FontDesign::serif},   {"rounded", FontDesign::rounded},
+      {"monospaced", FontDesign::monospaced}, {"Serif", FontDesign::standard}, {"", FontDesign::standard}};
+  for (const auto& [name, design] : cases) EXPECT_EQ(FontManager::designFromName(name), design) << name;
+  for (auto d : {FontDesign::standard, FontDesign::serif, FontDesign::rounded, FontDesign::monospaced}) {
+    EXPECT_EQ(FontManager::designFromName(FontManager::designName(d)), d);
+  }
+}
+
+TEST(ThemeColours, AppearanceIsInheritedAndAssetsFallBack) {
+  QWidget window;
+  auto* child = new QWidget(&window);
+  Theme::setAppearance(window, Appearance::dark);
+  EXPECT_EQ(Theme::appearanceOf(child), Appearance::dark);
+  Theme::setAppearance(*child, Appearance::light);
+  EXPECT_EQ(Theme::appearanceOf(child), Appearance::light);
+  EXPECT_EQ(Theme::resolve(ZelCore::DesignColor::background(), child), QColor(Qt::white));
+  EXPECT_EQ(DesignNSColor::named("Missing", Appearance::light, Qt::gray), QColor(Qt::gray));
+  EXPECT_EQ(DesignNSColor::background(Appearance::dark), Theme::qColor(ZelCore::DesignColor::background().dark));
+}
+
+TEST(RoundedBackgroundSurface, ClearStrokeAndShadowWhenOff) {
+  const RoundedBackground off{.borderColor = ZelCore::DesignColor::border()};
+  EXPECT_EQ(off.fill(), ZelCore::DesignColor::secondaryBackground());
+  EXPECT_EQ(off.stroke().light.opacity, 0);
+  EXPECT_EQ(off.shadowColor(Appearance::light).opacity, 0);
+  const RoundedBackground on{.borderColor = ZelCore::DesignColor::border(), .showBorder = true, .showShadow = true};
+  EXPECT_EQ(on.stroke(), ZelCore::DesignColor::border());
+  EXPECT_EQ(on.shadowColor(Appearance::light), ZelCore::DesignColor::border().light);
+  EXPECT_EQ(on.shadowColor(Appearance::dark), (ZelCore::Color{0, 0, 0, 0.4}));
+}
+
+TEST(TextHelpers, LocalizedKeysAndFullNames) {
+  EXPECT_EQ(LocalizedStringKey("Plain").localizedText(), "Plain");
+  EXPECT_EQ(LocalizedStringKey("Every %lld days", {Platform::FormatArg(3)}).localizedText(), "Every 3 days");
+  // More placeholders than arguments: the text unformatted, nothing read that is not there.
+  EXPECT_EQ(LocalizedStringKey("%lld of %lld", {Platform::FormatArg(1)}).localizedText(), "%lld of %lld");
+  using P = PersonNameComponents;
+  const std::pair<std::optional<P>, std::string> cases[] = {
+      {std::nullopt, ""},
+      {P{"Ada", std::nullopt}, "Ada"},
+      {P{"Ada", "Lovelace"}, "Ada Lovelace"},
+      {P{"", "Lovelace"}, " Lovelace"},
+      {P{std::nullopt, std::nullopt}, ""},
+  };
+  for (const auto& [components, name] : cases) EXPECT_EQ(P::fullName(components), name);
+}
+
+TEST(CloudConfiguration, NothingOfADeploymentIsBuiltIn) {
+  const Platform::SharedTesting::TemporaryHome home;
+  const auto info = GoogleServiceInfo::current();
+  EXPECT_TRUE(info.apiKey.empty());
+  EXPECT_TRUE(info.clientID.empty());
+  EXPECT_FALSE(info.isConfigured());
+  EXPECT_EQ(info.bundleID, "com.kobrant");
+  Platform::Shared<std::string>(Platform::SharedKey<std::string>::appStorage("cloud.apiKey")).set("k");
+  EXPECT_EQ(GoogleServiceInfo::current().apiKey, "k");
+}
+
+TEST(ImageAssets, EveryCatalogueImageRendersAndAMissingOneDrawsNothing) {
+  for (const auto& asset : VornaAsset::images()) {
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    VornaImages(asset.name).draw(p, QRectF(0, 0, 24, 24), QColor(Qt::red));
+    p.end();
+    bool painted = false;
+    for (int y = 0; y < 24 && !painted; ++y)
+      for (int x = 0; x < 24 && !painted; ++x) painted = qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_TRUE(painted) << asset.name;
+  }
+  for (auto name : ZelCore::IconManager::customIcons()) EXPECT_TRUE(VornaImages(name).exists()) << name;
+  EXPECT_FALSE(VornaImages("no-such-image").exists());
+}
+
+TEST(ZelIconSquare, SizedByTheStyleAndTheTextScale) {
+  const Platform::SharedTesting::TemporaryHome home;
+  ZelIcon star({.imageName = "star.fill", .style = TextStyle::body});
+  EXPECT_TRUE(star.drawsCustomImage());
+  EXPECT_EQ(star.sizeHint(), QSize(13, 13));
+  FontManager::setFontFactor(2.0);
+  ZelIcon heart({.imageName = "heart.fill", .style = TextStyle::title2});
+  EXPECT_FALSE(heart.drawsCustomImage());
+  EXPECT_EQ(heart.sizeHint(), QSize(34, 34));
+  ZelIcon unknown({.imageName = "no.such.symbol", .style = TextStyle::title2});
+  EXPECT_EQ(unknown.sizeHint(), QSize(34, 34));
+}
+
+}  // namespace

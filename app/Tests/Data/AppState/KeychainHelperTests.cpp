@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/Sources/Data/Models/KeychainHelper.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Keychain/InMemoryKeychain.hpp"
+#include "platform/Keychain/KeychainKey.hpp"
+
+using Vorna::KeychainHelper;
+using Case = KeychainHelper::KeychainError::Case;
+
+namespace {
+
+struct KeychainFixture {
+  std::shared_ptr<Platform::InMemoryKeychain> keychain = std::make_shared<Platform::InMemoryKeychain>();
+  Platform::DependencyScope scope{[this] {
+    auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
+    values.set<Platform::KeychainKey>(keychain);
+    return values;
+  }()};
+};
+
+std::optional<Case> failure(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const KeychainHelper::KeychainError& error) {
+    return error.errorCase();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TEST(KeychainHelper, savesReadsAndDeletesItemsByName) {
+  KeychainFixture f;
+  KeychainHelper::saveRecoveryCode("code-1", "user");
+  KeychainHelper::save("user", "password");
+  KeychainHelper::save("sk-1", KeychainHelper::ForKey{"openAiKey"});
+  EXPECT_EQ(KeychainHelper::getRecoveryCode("user"), "code-1");
+  EXPECT_EQ(KeychainHelper::getPassword("RecoveryCode-user"), "code-1");  // the item's name
+  EXPECT_EQ(KeychainHelper::getPassword("user"), "password");
+  EXPECT_EQ(KeychainHelper::getApiKey("openAiKey"), "sk-1");
+
+  KeychainHelper::saveRecoveryCode("code-2", "user");
+  EXPECT_EQ(KeychainHelper::getRecoveryCode("user"), "code-2");
+  EXPECT_EQ(f.keychain->count(), 3u);
+
+  KeychainHelper::saveRecoveryCode("anonymous", "");
+  EXPECT_EQ(KeychainHelper::getPassword("RecoveryCode-"), "anonymous");
+
+  KeychainHelper::deleteRecoveryCode("user");
+  KeychainHelper::remove("nothing-here");  // deleting a missing item does nothing
+  EXPECT_EQ(failure([] { (void)KeychainHelper::getRecoveryCode("user"); }), Case::noRecoveryCode);
+  EXPECT_EQ(KeychainHelper::getPassword("user"), "password");
+}
+
+TEST(KeychainHelper, eachReadHasItsOwnMissingCase) {
+  KeychainFixture f;
+  const std::vector<std::uint8_t> invalid{0x61, 0xff, 0x62};
+  f.keychain->write("broken", invalid);
+  const struct {
+    std::function<void()> read;
+    Case expected;
+  } cases[] = {
+      {[] { (void)KeychainHelper::getPassword("missing"); }, Case::noPassword},
+      {[] { (void)KeychainHelper::getApiKey("missing"); }, Case::noApiKey},
+      {[] { (void)KeychainHelper::getRecoveryCode("missing"); }, Case::noRecoveryCode},
+      {[] { (void)KeychainHelper::getPassword("broken"); }, Case::noPassword},  // not UTF-8
+      {[] { (void)KeychainHelper::getRecoveryCode("broken"); }, Case::noRecoveryCode},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure(c.read), c.expected);
+}
+
+TEST(KeychainHelper, aLockedOrUnreachableKeyringIsNeverTakenForAMissingItem) {
+  const struct {
+    Platform::InMemoryKeychain::State state;
+    Case expected;
+  } cases[] = {{Platform::InMemoryKeychain::State::locked, Case::locked},
+               {Platform::InMemoryKeychain::State::unavailable, Case::unavailable}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.expected));
+    KeychainFixture f;
+    KeychainHelper::saveRecoveryCode("code", "user");
+    f.keychain->setState(c.state);
+    EXPECT_EQ(failure([] { (void)KeychainHelper::getRecoveryCode("user"); }), c.expected);
+    EXPECT_EQ(failure([] { (void)KeychainHelper::getApiKey("openAiKey"); }), c.expected);
+    EXPECT_EQ(failure([] { KeychainHelper::saveRecoveryCode("new", "user"); }), c.expected);
+    EXPECT_EQ(failure([] { KeychainHelper::deleteRecoveryCode("user"); }), c.expected);
+  }
+}
+
+TEST(KeychainHelper, aFailedSaveIsReportedAndKeepsTheOldSecret) {
+  KeychainFixture f;
+  KeychainHelper::saveRecoveryCode("old", "user");
+  f.keychain->setFailsWrites(true);
+  EXPECT_EQ(failure([] { KeychainHelper::saveRecoveryCode("new", "user"); }), Case::unknown);
+  f.keychain->setFailsWrites(false);
+  EXPECT_EQ(KeychainHelper::getRecoveryCode("user"), "old");
+}

@@ -1,0 +1,333 @@
+#include "app/Tests/Data/TaskOperations/TaskStoreTestSupport.hpp"
+
+#include <gmock/gmock.h>
+
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
+#include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Log/LogRecorder.hpp"
+#include "platform/Undo/UndoManager.hpp"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Vorna::Testing::TaskStoreFixture;
+using ZelCore::TaskDo;
+
+bool logged(const Platform::LogRecorder& recorder, std::string_view text) {
+  for (const auto& entry : recorder.entries()) {
+    if (entry.message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct TaskStore : TaskStoreFixture {
+  std::string place(const std::string& id) {
+    const auto t = stored(id);
+    return t ? t->projectID + "/" + t->sectionID : "gone";
+  }
+};
+
+TEST_F(TaskStore, AddingBuildsAfterTheLastTaskSelectsUploadsAndReloadsWidgetsOnlyForABuiltInboxTask) {
+  seed(makeTask("A", "inbox", "", 5000));
+  await(tasks.addTaskUndoable("N", std::nullopt, "inbox", std::nullopt, true));
+  const auto added = stored("N");
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->index, 6024);
+  EXPECT_TRUE(cached("N"));
+  EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::selectedTask).value(), "N");
+  EXPECT_THAT(log->take(), ElementsAre("upload N@none"));
+  EXPECT_EQ(widgets->recordedReloads().size(), 3u);
+
+  widgets->clearRecordedReloads();
+  await(tasks.addTaskUndoable("G", makeTask("G", "inbox"), "inbox", std::nullopt, false));
+  EXPECT_TRUE(widgets->recordedReloads().empty());
+  EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::selectedTask).value(), "N");
+
+  // "Inbox" is not the inbox: it must name a stored project.
+  EXPECT_THROW(await(tasks.addTaskUndoable("X", std::nullopt, "Inbox", std::nullopt, true)), Vorna::SwiftDataTaskError);
+  EXPECT_FALSE(stored("X"));
+
+  // An id already stored is saved again with a new stamp; nothing is selected.
+  log->take();
+  await(tasks.addTaskUndoable("G", makeTask("G", "P"), "P", std::nullopt, true));
+  EXPECT_EQ(place("G"), "inbox/inbox");
+  EXPECT_TRUE(stored("G")->updatedAt);
+  EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::selectedTask).value(), "N");
+}
+
+TEST_F(TaskStore, UpdateStampsWritesAndDropsStaleVersions) {
+  auto task = makeTask("T");
+  task.updatedAt = Platform::Date(100);
+  seed(task);
+  Platform::LogRecorder recorder;
+
+  auto edited = task;
+  edited.title = "older";
+  await(tasks.updateTask(edited, Platform::Date(50)));
+  EXPECT_EQ(stored("T")->title, "Task T");
+
+  edited.title = "equal";
+  edited.hadChanges = true;
+  await(tasks.updateTask(edited, Platform::Date(100)));
+  EXPECT_EQ(stored("T")->title, "equal");
+  EXPECT_FALSE(stored("T")->hadChanges);
+  EXPECT_TRUE(cached("T")->hadChanges);
+
+  // "allTasks" newer than the store: dropped too.
+  auto newer = *cached("T");
+  newer.updatedAt = Platform::Date(500);
+  Platform::Shared(Vorna::SharedKeys::allTasks).upsert(newer);
+  edited.title = "behind the cache";
+  await(tasks.updateTask(edited, Platform::Date(200)));
+  EXPECT_EQ(stored("T")->title, "equal");
+  EXPECT_TRUE(logged(recorder, "Ignored stale task update"));
+}
+
+TEST_F(TaskStore, ConcurrentUpdatesNeverLetTheOlderVersionOverwriteTheNewer) {
+  for (const bool newerFirst : {true, false}) {
+    const std::string id = newerFirst ? "A" : "B";
+    seed(makeTask(id));
+    auto older = makeTask(id);
+    older.title = "older";
+    auto newer = makeTask(id);
+    newer.title = "newer";
+    std::vector<Platform::TaskHandle<void>> running;
+    if (newerFirst) running.push_back(Platform::spawn(tasks.updateTask(newer, Platform::Date(20))));
+    running.push_back(Platform::spawn(tasks.updateTask(older, Platform::Date(10))));
+    if (!newerFirst) running.push_back(Platform::spawn(tasks.updateTask(newer, Platform::Date(20))));
+    loop.runUntilIdle();
+    for (auto& handle : running) ASSERT_TRUE(handle.isFinished());
+    EXPECT_EQ(stored(id)->title, "newer") << newerFirst;
+    EXPECT_EQ(cached(id)->title, "newer") << newerFirst;
+  }
+}
+
+TEST_F(TaskStore, CompletingBranchesThroughTheStore) {
+  seedProject("P");
+  seedSection("S", "P");
+  seed(makeTask("inboxTask"));
+  seed(makeTask("sectionTask", "P", "S"));
+  auto goneSection = makeTask("goneSection", "completed");
+  goneSection.done = true;
+  goneSection.beforeDoneProjectID = "P";
+  goneSection.beforeDoneSectionID = "gone";
+  seed(goneSection);
+  seed(makeTask("deletedTask", "deleted"));
+
+  await(tasks.setCompletion("inboxTask"));
+  const auto completed = stored("inboxTask");
+  EXPECT_EQ(place("inboxTask"), "completed/completed");
+  EXPECT_EQ(completed->beforeDoneProjectID, "inbox");
+  EXPECT_TRUE(completed->done);
+  // The analytics event goes before the save; the stamped copy is uploaded once, unconditionally.
+  const auto calls = log->take();
+  const auto stampText = Vorna::Testing::stamp(completed->updatedAt);
+  EXPECT_THAT(calls, ElementsAre("uploadUser 1", "track Task Completed", "upload inboxTask@" + stampText));
+
+  await(tasks.setCompletion("inboxTask"));
+  EXPECT_EQ(place("inboxTask"), "inbox/inbox");
+  EXPECT_FALSE(stored("inboxTask")->completionDate);
+
+  await(tasks.setCompletion("sectionTask"));
+  await(tasks.setCompletion("sectionTask"));
+  EXPECT_EQ(place("sectionTask"), "P/S");
+
+  await(tasks.setCompletion("goneSection"));
+  EXPECT_EQ(place("goneSection"), "P/P");
+  EXPECT_FALSE(stored("goneSection")->done);
+
+  log->take();
+  await(tasks.setCompletion("deletedTask"));
+  EXPECT_EQ(place("deletedTask"), "deleted/deleted");
+  EXPECT_TRUE(stored("deletedTask")->done);
+  EXPECT_THAT(log->take(), ElementsAre(testing::StartsWith("upload deletedTask@")));
+  await(tasks.setCompletion("deletedTask"));
+  EXPECT_FALSE(stored("deletedTask")->done);
+
+  await(tasks.setCompletion("nobody"));
+  EXPECT_THAT(log->take(), ElementsAre(testing::StartsWith("upload deletedTask@")));
+}
+
+TEST_F(TaskStore, ACompletionDroppedAsStaleUploadsNothing) {
+  auto task = makeTask("T");
+  task.updatedAt = Platform::Date(startSeconds + 1000);  // later than every stamp the clock gives
+  seed(task);
+  await(tasks.setCompletion("T"));
+  for (const auto& call : log->take()) EXPECT_FALSE(call.starts_with("upload T")) << call;
+  EXPECT_EQ(place("T"), "inbox/inbox");
+}
+
+TEST_F(TaskStore, MovingFilesTheTaskAndUploadsTheStampedCopyOnce) {
+  seedProject("P");
+  seedSection("S", "P");
+  seed(makeTask("T", "inbox", "", 7));
+  await(tasks.moveTask("T", "S"));
+  EXPECT_EQ(place("T"), "P/S");
+  EXPECT_EQ(stored("T")->beforeDoneSectionID, "S");
+  EXPECT_EQ(stored("T")->index, 7);
+  EXPECT_THAT(log->take(), ElementsAre("upload T@" + Vorna::Testing::stamp(stored("T")->updatedAt)));
+
+  await(tasks.moveTask("T", "completed"));
+  EXPECT_EQ(place("T"), "completed/completed");
+  EXPECT_FALSE(stored("T")->done);
+  EXPECT_FALSE(stored("T")->hadChanges);
+  EXPECT_TRUE(cached("T")->hadChanges);
+
+  await(tasks.moveTask("T", "nothing"));
+  await(tasks.moveTask("nobody", "inbox"));
+  EXPECT_EQ(place("T"), "completed/completed");
+}
+
+TEST_F(TaskStore, DeletingSoftlyThenForGood) {
+  seed(makeTask("T"));
+  auto withFiles = makeTask("F", "deleted");
+  for (const auto* id : {"a1", "a2", "a3"}) {
+    ZelCore::Attachment attachment;
+    attachment.id = id;
+    withFiles.attachments.push_back(attachment);
+  }
+  seed(withFiles);
+  Platform::Shared(Vorna::SharedKeys::selectedTask).set(std::string("T"));
+  Platform::Shared(Vorna::SharedKeys::highlightedTasks).set({"T", "F"});
+
+  await(tasks.deleteTask("T"));
+  const auto deleted = stored("T");
+  EXPECT_EQ(place("T"), "deleted/deleted");
+  ASSERT_TRUE(deleted->deletionDate && deleted->updatedAt);
+  EXPECT_LE(*deleted->deletionDate, *deleted->updatedAt);
+  EXPECT_FALSE(Platform::Shared(Vorna::SharedKeys::selectedTask).value());
+  EXPECT_THAT(Platform::Shared(Vorna::SharedKeys::highlightedTasks).value(), ElementsAre("F"));
+  EXPECT_THAT(log->take(), ElementsAre("track Task Deleted"));
+
+  // For good: the failing second attachment is logged, the others and the task are deleted.
+  auth->user = "U";
+  storage->failing = {"users/U/tasks/F/attachments/a2"};
+  Platform::LogRecorder recorder;
+  await(tasks.deleteTasks({"missing", "F"}));
+  EXPECT_EQ(place("F"), "gone");
+  EXPECT_FALSE(cached("F"));
+  EXPECT_THAT(log->take(),
+              ElementsAre("storageDelete users/U/tasks/F/attachments/a1", "storageDelete users/U/tasks/F/attachments/a2",
+                          "storageDelete users/U/tasks/F/attachments/a3", "cloudDelete F", "track Task Deleted"));
+  EXPECT_TRUE(logged(recorder, "Error deleting attachment"));
+  // The batch leaves the highlighted tasks alone.
+  EXPECT_THAT(Platform::Shared(Vorna::SharedKeys::highlightedTasks).value(), ElementsAre("F"));
+}
+
+TEST_F(TaskStore, DiscardingOnlyATaskWithoutAnyContentAndWipingSavesAtOnce) {
+  auto tagged = makeTask("tagged");
+  tagged.tags = {"tag"};
+  tagged.title.clear();
+  seed(tagged);
+  auto blank = makeTask("blank");
+  blank.title.clear();
+  seed(blank);
+
+  await(tasks.permanentlyDeleteTask("tagged"));
+  await(tasks.permanentlyDeleteTask("blank"));
+  EXPECT_TRUE(stored("tagged"));
+  EXPECT_FALSE(stored("blank"));
+
+  await(tasks.deleteAllTasks());
+  EXPECT_TRUE(await(db->fetchAllTasks()).empty());
+  EXPECT_TRUE(Platform::Shared(Vorna::SharedKeys::allTasks).value().empty());
+  EXPECT_FALSE(await(db->run([](Platform::ModelContext& context) { return context.hasChanges(); })));
+}
+
+TEST_F(TaskStore, OrderRenumberingAndListReads) {
+  seed(makeTask("a", "P", "P", 5));
+  seed(makeTask("b", "P", "P", 7));
+  seed(makeTask("c", "P", "P", 20));
+  seed(makeTask("x", "Q", "Q", 0));
+  seed(makeTask("y", "Q", "Q", 3));
+  await(tasks.renormalizeTaskIndexes(2));
+  EXPECT_EQ(stored("a")->index, 0);
+  EXPECT_EQ(stored("b")->index, 1024);
+  EXPECT_EQ(stored("c")->index, 2048);
+  EXPECT_EQ(stored("y")->index, 3);  // 0, 3 are far enough apart
+  const auto stampBefore = stored("b")->updatedAt;
+  await(tasks.reorderTasks("P"));
+  EXPECT_EQ(stored("b")->updatedAt, stampBefore);  // already spaced: nothing saved
+
+  auto late = makeTask("late", "completed");
+  late.completionDate = Platform::Date(9);
+  auto early = makeTask("early", "completed", "", -5);
+  early.completionDate = Platform::Date(1);
+  seed(early);
+  seed(makeTask("undated", "completed", "", -9));
+  seed(late);
+  std::vector<std::string> order;
+  for (const auto& t : await(tasks.fetchTasksInSection("completed"))) order.push_back(t.id);
+  EXPECT_THAT(order, ElementsAre("late", "early", "undated"));
+}
+
+TEST_F(TaskStore, RemovingATagAndUploadingEveryTask) {
+  auto twice = makeTask("twice");
+  twice.tags = {"gone", "keep", "gone"};
+  seed(twice);
+  auto done = makeTask("done", "completed");
+  done.tags = {"gone"};
+  seed(done);
+  seed(makeTask("plain"));
+  await(tasks.updateTasksForTag("gone"));
+  EXPECT_THAT(stored("twice")->tags, ElementsAre("keep"));
+  EXPECT_THAT(stored("done")->tags, IsEmpty());
+  EXPECT_FALSE(stored("plain")->updatedAt);
+
+  log->take();
+  taskCloud->failUploads = {"plain"};
+  EXPECT_THROW(await(tasks.syncLocalChanges()), std::runtime_error);
+  EXPECT_EQ(log->take().size(), 3u);
+}
+
+// The main window's part of undo: after every undo the shared collections are read again.
+struct TaskUndo : TaskStoreFixture {
+  Platform::NotificationCenter center;
+  std::shared_ptr<Platform::UndoManager> undoManager = std::make_shared<Platform::UndoManager>(center);
+
+  void SetUp() override { await(db->setUndoManager({undoManager})); }
+  void undo() {
+    ASSERT_TRUE(await(undoManager->undo()));
+    await(db->refreshSharedStateAfterUndo());
+  }
+  std::string snapshot() {
+    std::string text;
+    for (const auto& t : await(db->fetchAllTasks())) text += t.id + ":" + t.projectID + "/" + t.sectionID + " ";
+    text += "| ";
+    for (const auto& t : Platform::Shared(Vorna::SharedKeys::allTasks).value()) {
+      text += t.id + ":" + t.projectID + "/" + t.sectionID + " ";
+    }
+    return text;
+  }
+};
+
+TEST_F(TaskUndo, EachNamedStepIsUndoneInTheStoreAndInAllTasks) {
+  seedProject("P");
+  seed(makeTask("A"));
+  seed(makeTask("B"));
+  await(db->refreshSharedStateAfterUndo());
+  const auto initial = snapshot();
+
+  struct Step {
+    const char* name;
+    std::function<Platform::Async<void>(Vorna::TaskDatabase&)> run;
+  };
+  const std::vector<Step> steps{
+      {"Add Task", [](auto& t) { return t.addTaskUndoable("N", std::nullopt, "inbox", std::nullopt, true); }},
+      {"Complete Task", [](auto& t) { return t.setCompletion("A"); }},
+      {"Delete Task", [](auto& t) { return t.deleteTask("A"); }},
+      {"Delete Tasks", [](auto& t) { return t.deleteTasks({"A", "B"}); }},
+      {"Move Tasks", [](auto& t) { return t.moveTaskUndoable({"A", "B"}, "P"); }},
+  };
+  for (const auto& step : steps) {
+    await(step.run(tasks));
+    EXPECT_NE(snapshot(), initial) << step.name;
+    EXPECT_EQ(undoManager->undoActionName(), step.name);
+    undo();
+    EXPECT_EQ(snapshot(), initial) << step.name;
+  }
+}
+
+}  // namespace

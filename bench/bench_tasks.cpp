@@ -1,0 +1,135 @@
+// The task store's operations over a workspace of N tasks in 50 projects, in an in-memory store:
+// adding, updating and completing 1,000 tasks, and one integrity pass over all of them. Each run
+// reports the cost per operation (per task for the pass); compare the rows of N = 1,000, 10,000 and
+// 50,000 to see how the cost grows with the workspace.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Shared/SharedTesting.hpp"
+
+namespace {
+
+constexpr int projectCount = 50;
+constexpr int batch = 1000;
+
+ZelCore::TaskDo makeTask(int n) {
+  ZelCore::TaskDo::Fields fields;
+  fields.id = "task-" + std::to_string(n);
+  fields.projectID = "project-" + std::to_string(n % projectCount);
+  fields.sectionID = fields.projectID;
+  fields.index = static_cast<std::int64_t>(n / projectCount) * 1024;
+  fields.title = "Task " + std::to_string(n);
+  fields.creationDate = Platform::Date(700'000'000);
+  return ZelCore::TaskDo(std::move(fields));
+}
+
+struct Workspace {
+  Platform::SharedTesting::TemporaryHome home;
+  Platform::TestMainLoop loop;
+  std::shared_ptr<Vorna::ModelActorDatabase> db = std::make_shared<Vorna::ModelActorDatabase>(
+      Platform::ModelContainer(Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory()));
+  Vorna::TaskDatabase tasks;
+  std::optional<Platform::DependencyValues> previous;
+
+  explicit Workspace(int count) {
+    auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+    values.set<Vorna::SwiftDataKey>(db);
+    values.set<Vorna::NotificationManagerProvider>(Vorna::NotificationManagerProvider::testValue());
+    previous = Platform::DependencyValues::processDefault();
+    Platform::DependencyValues::setProcessDefault(values);
+    run(db->run([count](Platform::ModelContext& context) {
+      for (int p = 0; p < projectCount; ++p) {
+        auto project = Vorna::SDProject::initFromProject(ZelCore::Project(
+            "", false, "", std::nullopt, "", "", "project-" + std::to_string(p), p, false, false, "", {}, "P"));
+        context.insert(project);
+      }
+      for (int n = 0; n < count; ++n) {
+        auto record = Vorna::SDTaskDo::initFromTaskDo(makeTask(n));
+        context.insert(record);
+      }
+      context.save();
+    }));
+  }
+  ~Workspace() { Platform::DependencyValues::setProcessDefault(*previous); }
+
+  template <class T>
+  T run(Platform::Async<T> op) {
+    return loop.runToCompletion(std::move(op));
+  }
+};
+
+template <class Op>
+void measure(benchmark::State& state, Op op, int operations) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Workspace workspace(count);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    op(workspace, count);
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["us_per_op"] = elapsed.count() / operations;
+  }
+}
+
+void BM_AddTasks(benchmark::State& state) {
+  measure(
+      state,
+      [](Workspace& w, int count) {
+        for (int n = 0; n < batch; ++n) {
+          const auto id = "new-" + std::to_string(n);
+          w.run(w.tasks.addTaskUndoable(id, std::nullopt, "project-" + std::to_string((count + n) % projectCount),
+                                        std::nullopt, false));
+        }
+      },
+      batch);
+}
+
+void BM_UpdateTasks(benchmark::State& state) {
+  measure(
+      state,
+      [](Workspace& w, int count) {
+        for (int n = 0; n < batch; ++n) {
+          auto task = makeTask((n * 7) % count);
+          task.title = "Edited";
+          w.run(w.tasks.updateTask(task, Platform::Date(800'000'000 + n)));
+        }
+      },
+      batch);
+}
+
+void BM_CompleteTasks(benchmark::State& state) {
+  measure(
+      state,
+      [](Workspace& w, int count) {
+        for (int n = 0; n < batch; ++n) {
+          w.run(w.tasks.setCompletion("task-" + std::to_string((n * 7) % count)));
+        }
+      },
+      batch);
+}
+
+void BM_IntegrityPass(benchmark::State& state) {
+  measure(state, [](Workspace& w, int) { w.run(w.tasks.verifyTaskGraph()); }, static_cast<int>(state.range(0)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_AddTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompleteTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntegrityPass)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

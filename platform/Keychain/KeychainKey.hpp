@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/Keychain/KeychainStore.hpp"
+
+namespace Platform {
+
+// `keychain`: the Secret Service live; in tests an empty in-memory keychain, fresh per test base.
+struct KeychainKey {
+  using Value = std::shared_ptr<KeychainStore>;
+  static constexpr std::string_view name = "keychain";
+  static Value liveValue();
+  static Value testValue();
+};
+
+}  // namespace Platform
