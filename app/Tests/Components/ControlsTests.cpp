@@ -406,7 +406,7 @@ TEST(DraggableRow, LongPressTogglesAndDragEndDisarms) {
                         {true, F::DragEnded{}, false},      {false, F::DragEnded{}, false}};
   for (const auto& c : cases) {
     F::State state{c.before};
-    F{}.reduce(state, c.action);
+    (void)F{}.reduce(state, c.action);
     EXPECT_EQ(state.canDrag, c.after);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,7 @@ using Tally = WorkspaceLimitCounts::TaskListTally;
 using Placement = WorkspaceLimitCounts::TaskPlacement;
 
 ZelCore::Area area(std::string id) {
-  ZelCore::Area a;
-  a.id = std::move(id);
-  return a;
+  return ZelCore::Area("blue", "u1", "folder", std::move(id), 0, true, false, "Area");
 }
 
 std::vector<std::string> areaIDs(int count) {
@@ -47,12 +46,8 @@ TEST(WorkspaceLimitCounts, AreasPerUser) {
 }
 
 ZelCore::Project project(std::string id, std::string areaID, bool completed = false, bool base = false) {
-  ZelCore::Project p;
-  p.id = std::move(id);
-  p.areaID = std::move(areaID);
-  p.isCompleted = completed;
-  p.baseProject = base;
-  return p;
+  return ZelCore::Project(std::move(areaID), base, "blue", std::nullopt, "u1", "folder", std::move(id), 0,
+                          completed, false, "", {}, "Project");
 }
 
 std::vector<ZelCore::Project> projectsIn(const std::string& areaID, int count, const std::string& prefix) {
