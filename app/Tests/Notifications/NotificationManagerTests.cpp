@@ -92,6 +92,8 @@ TEST_F(NotificationManagerTest, RoutesATapByItsPayload) {
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     Platform::SharedTesting::resetAllKeys();
+    // The thread is a file, so it outlives a reset of the keys: start each case from an empty one.
+    Platform::Shared{SharedKeys::aiChatThread}.set(Vorna::AIChatThread::empty());
     Platform::Shared{SharedKeys::allEvents}.set(
         Platform::IdentifiedArray<ZelCore::Event>({event("a", "E1"), event("b", "E1"), event("c", "E2")}));
     Platform::LogRecorder log;

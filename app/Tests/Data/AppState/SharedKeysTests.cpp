@@ -176,7 +176,9 @@ TEST(SharedKeys, storedFormsOfPreferencesAndFiles) {
     Platform::Shared memory{Keys::aiStaticUserMemory};
     memory.set("abc");
     Platform::Shared notifications{Keys::defaultEventNotifications};
-    notifications.set(notifications.value());  // the default, written
+    // Setting an equal value writes nothing, so go away from the default and back to it.
+    notifications.set({Vorna::EventNotificationType::custom(60)});
+    notifications.set({Vorna::EventNotificationType::Kind::tenMinutesBefore});
   }
   const auto settings = Platform::parseJson(readFile(Platform::AppPaths::settingsFile()));
   EXPECT_EQ(settings.at("plannerLayout"), "Month");

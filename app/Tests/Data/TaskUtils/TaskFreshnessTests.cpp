@@ -13,6 +13,7 @@
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Tests/Data/ModelActorDatabase/StoreTestSupport.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Intents/WidgetCenter.hpp"
@@ -61,6 +62,8 @@ TaskDo task(std::string id, std::optional<double> updatedAt = std::nullopt) {
 struct TaskFreshness : Vorna::Testing::StoreFixture {
   const Date now = Date(750'000'000.0);
   std::shared_ptr<RecordingTaskClient> cloud = std::make_shared<RecordingTaskClient>();
+  // The notification centre waits on this clock for a reminder's moment.
+  std::shared_ptr<Platform::TestClock> clock = std::make_shared<Platform::TestClock>();
   Platform::DependencyValues previous = Platform::DependencyValues::processDefault();
   Platform::Shared<Platform::IdentifiedArray<TaskDo>> allTasks{Vorna::SharedKeys::allTasks};
   TaskDatabase taskDB;
@@ -69,6 +72,7 @@ struct TaskFreshness : Vorna::Testing::StoreFixture {
     auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
     values.set<Vorna::SwiftDataKey>(db);
     values.set<Platform::DateKey>(Platform::DateGenerator::constant(now));
+    values.set<Platform::ContinuousClockKey>(clock);
     Vorna::FirestoreClient facade;
     facade.taskClient = cloud;
     values.set<Vorna::FirestoreClientKey>(std::make_shared<const Vorna::FirestoreClient>(facade));
