@@ -8,7 +8,13 @@
 #include <system_error>
 
 #include "app/Sources/MainWindow/MainWindow.hpp"
+#include "app/Sources/Notifications/NotificationManager.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Base/AppPaths.hpp"
+#include "platform/Concurrency/Executors.hpp"
+#include "platform/ConcurrencyQt/QtMainActor.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Notifications/UserNotificationCenter.hpp"
 
 namespace {
 
@@ -80,7 +86,19 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vorna"));
   QApplication::setApplicationVersion(QStringLiteral(VORNA_VERSION));
 
-  Vorna::MainWindow window;
-  window.show();
-  return QApplication::exec();
+  const Platform::QtMainActor mainActor;
+  // Reminders start with the program: what came due while it was closed is delivered now, and
+  // what is pending is scheduled again.
+  const auto notifications = Platform::Dependency<Vorna::NotificationManagerProvider>{}();
+
+  int status = EXIT_SUCCESS;
+  {
+    Vorna::MainWindow window;
+    window.show();
+    status = QApplication::exec();
+  }
+  // The pending-reminder list is written in the background: finish that write before the pools stop.
+  notifications->center()->flush();
+  Platform::Executors::shutdown();
+  return status;
 }

@@ -23,6 +23,7 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
@@ -175,6 +176,13 @@ struct TaskStoreFixture : testing::Test {
     await(db->addSection(ZelCore::ProjectSection("", false, std::move(id), 0, false, std::move(projectID), "S")));
   }
   std::optional<ZelCore::TaskDo> stored(std::string id) { return await(db->fetchTask(std::move(id))); }
+  // The stored record's own flag: a task converted from a record always reads as changed.
+  bool storedHadChanges(std::string id) {
+    return await(db->run([id = std::move(id)](Platform::ModelContext& context) {
+      const auto records = context.fetch(Platform::FetchDescriptor<Vorna::SDTaskDo>(Platform::Property("id") == id));
+      return !records.empty() && records.front().hadChanges;
+    }));
+  }
   std::optional<ZelCore::TaskDo> cached(const std::string& id) {
     const auto all = Platform::Shared(SharedKeys::allTasks).value();
     const auto* found = all.find(id);

@@ -72,7 +72,7 @@ TEST_F(TaskStore, UpdateStampsWritesAndDropsStaleVersions) {
   edited.hadChanges = true;
   await(tasks.updateTask(edited, Platform::Date(100)));
   EXPECT_EQ(stored("T")->title, "equal");
-  EXPECT_FALSE(stored("T")->hadChanges);
+  EXPECT_FALSE(storedHadChanges("T"));
   EXPECT_TRUE(cached("T")->hadChanges);
 
   // "allTasks" newer than the store: dropped too.
@@ -172,7 +172,7 @@ TEST_F(TaskStore, MovingFilesTheTaskAndUploadsTheStampedCopyOnce) {
   await(tasks.moveTask("T", "completed"));
   EXPECT_EQ(place("T"), "completed/completed");
   EXPECT_FALSE(stored("T")->done);
-  EXPECT_FALSE(stored("T")->hadChanges);
+  EXPECT_FALSE(storedHadChanges("T"));
   EXPECT_TRUE(cached("T")->hadChanges);
 
   await(tasks.moveTask("T", "nothing"));
@@ -199,7 +199,8 @@ TEST_F(TaskStore, DeletingSoftlyThenForGood) {
   EXPECT_LE(*deleted->deletionDate, *deleted->updatedAt);
   EXPECT_FALSE(Platform::Shared(Vorna::SharedKeys::selectedTask).value());
   EXPECT_THAT(Platform::Shared(Vorna::SharedKeys::highlightedTasks).value(), ElementsAre("F"));
-  EXPECT_THAT(log->take(), ElementsAre("track Task Deleted"));
+  // Saving the deleted task first asks the cloud whether it holds the task (it does not here).
+  EXPECT_THAT(log->take(), ElementsAre("cloudFetch T", "track Task Deleted"));
 
   // For good: the failing second attachment is logged, the others and the task are deleted.
   auth->user = "U";

@@ -130,7 +130,6 @@ TEST_F(TaskFreshness, RemoteChangesAreStoredAndMirroredOnly) {
   // The same task with a user id only: nothing is written or logged.
   TaskDo sameButUser = reminded;
   sameButUser.userID = "user-1";
-  sameButUser.hadChanges = false;
   await(taskDB.applyRemoteTask(sameButUser));
   // Moved into the recently deleted list with a new reminder: stored (not pending upload) and
   // mirrored with the user id.
@@ -139,6 +138,7 @@ TEST_F(TaskFreshness, RemoteChangesAreStoredAndMirroredOnly) {
   moved.projectID = moved.sectionID = "deleted";
   moved.reminder = now.addingTimeInterval(7200);
   await(taskDB.applyRemoteTask(moved));
+  // (A task read back from the store always says it has changes, as a decoded cloud copy does.)
   TaskDo expectedStored = moved;
   expectedStored.userID.clear();
   EXPECT_EQ(await(db->fetchTask("a")), expectedStored);
@@ -193,7 +193,7 @@ TEST_F(TaskFreshness, ReminderFollowsTheTask) {
   const Date at = now.addingTimeInterval(90'061.0);
   taskDB.scheduleTaskReminder(t, at);
   ASSERT_EQ(pending().size(), 1u);
-  const auto& request = pending()[0];
+  const auto request = pending()[0];
   EXPECT_EQ(request.identifier, "r");
   EXPECT_EQ(request.content.title, "Call Ana");
   EXPECT_EQ(request.content.subtitle, "");

@@ -45,9 +45,16 @@ Platform::Async<void> invoke(std::function<Platform::Async<void>()> operation) {
   co_await std::move(running);
 }
 
-// Runs `job` on the main actor and waits for it, also when the waiting task is cancelled: the
-// undo manager's groups must close whatever happens to the task (the job still runs, and the main
-// actor's queue keeps it ahead of any group begun later).
+Platform::Async<void> waitFor(std::shared_ptr<Platform::Waiter> waiter) {
+  auto waiting = waiter->wait();
+  co_await std::move(waiting);
+}
+
+// Posts `job` to the main actor at once and gives the wait for it. The undo manager's groups must
+// close whatever happens to the task: the post is made here, not inside a coroutine, because a
+// cancelled task never starts the body of a coroutine it awaits, so a posting coroutine would
+// leave the group open. Once posted, the job runs even if the wait ends early, and the main
+// actor's queue keeps it ahead of any group begun later.
 Platform::Async<void> onMainAlways(std::function<void()> job, const Platform::Logger* logger) {
   auto waiter = std::make_shared<Platform::Waiter>();
   Platform::MainActor::post([job = std::move(job), waiter, logger] {
@@ -58,8 +65,7 @@ Platform::Async<void> onMainAlways(std::function<void()> job, const Platform::Lo
     }
     waiter->wake();
   });
-  auto waiting = waiter->wait();
-  co_await std::move(waiting);
+  return waitFor(std::move(waiter));
 }
 
 // A shell word for the path: single quotes, each quote inside written as '\''.
