@@ -1,7 +1,9 @@
 #include "platform/UI/KeyedList.hpp"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <unordered_set>
@@ -16,7 +18,19 @@ struct ListBase::Entry {
   QPixmap ghost;
   std::unique_ptr<Animated<double>> presence;
   bool entering = false;
+  std::size_t source = 0;  // the row's index in the latest pass (lazy lists build from it)
+  double extent = -1;      // last measured along the axis; -1: not yet (lazy lists)
 };
+
+namespace {
+// The size a row takes: its ideal size, or for an unbuilt lazy row its last measured or
+// estimated extent along the axis.
+QSize rowHint(const ListBase::Options& o, const QWidget* row, double extent) {
+  if (row != nullptr) return row->sizeHint();
+  const int main = static_cast<int>(std::ceil(extent >= 0 ? extent : o.estimatedExtent));
+  return o.axis == Axis::vertical ? QSize(0, main) : QSize(main, 0);
+}
+}  // namespace
 
 ListBase::ListBase(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {}
 
@@ -37,12 +51,16 @@ QWidget* ListBase::rowWidget(const std::string& id) const {
 
 int ListBase::leavingCount() const { return static_cast<int>(leaving_.size()); }
 
+int ListBase::rowsBuilt() const {
+  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->row != nullptr; }));
+}
+
 QSize ListBase::sizeHint() const {
   const bool vertical = options_.axis == Axis::vertical;
   double main = 0;
   double cross = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const QSize s = entries_[i]->row ? entries_[i]->row->sizeHint() : QSize();
+    const QSize s = rowHint(options_, entries_[i]->row, entries_[i]->extent);
     const double w = s.width() + options_.rowPadding.horizontal();
     const double h = s.height() + options_.rowPadding.vertical();
     main += (vertical ? h : w) + (i > 0 ? options_.spacing : 0);
@@ -57,7 +75,7 @@ std::vector<QRectF> ListBase::computeFrames(const QSizeF& size) const {
   std::vector<QRectF> out;
   double position = 0;
   for (const auto& e : entries_) {
-    const QSize hint = e->row ? e->row->sizeHint() : QSize();
+    const QSize hint = rowHint(options_, e->row, e->extent);
     const Insets& p = options_.rowPadding;
     QRectF band = vertical ? QRectF(0, position, size.width(), hint.height() + p.vertical())
                            : QRectF(position, 0, hint.width() + p.horizontal(), size.height());
@@ -107,19 +125,24 @@ void ListBase::applyIds(const std::vector<std::string>& ids, const Transaction& 
       entry->ghost = {};
       if (entry->row) entry->row->show();
     }
-    if (entry && entry->row) {
-      refresh(i, *entry->row);
+    if (entry && (entry->row || options_.lazy)) {
+      entry->source = i;
+      if (entry->row) refresh(i, *entry->row);  // an unbuilt lazy row is made current when built
     } else {
       entry = std::make_unique<Entry>();
       entry->id = id;
-      QWidget* row = make(i);
-      ++made_;
-      row->setParent(this);
-      entry->row = row;
+      entry->source = i;
       entry->entering = true;
+      if (!options_.lazy) {
+        QWidget* row = make(i);
+        ++made_;
+        row->setParent(this);
+        entry->row = row;
+      }
     }
     entries_.push_back(std::move(entry));
   }
+  if (options_.lazy) lazyMake_ = make;  // the lazy list's maker reads items it keeps
   for (auto& [id, entry] : old) {
     startLeaving(std::move(entry), tx);
   }
@@ -177,11 +200,91 @@ void ListBase::startLeaving(std::unique_ptr<Entry> entry, const Transaction& tx)
   leaving_.push_back(std::move(entry));
 }
 
+QWidget* ListBase::build(Entry& e) {
+  if (!lazyMake_) return nullptr;
+  QWidget* row = lazyMake_(e.source);
+  if (row == nullptr) return nullptr;
+  ++made_;
+  row->setParent(this);  // owned by the list
+  e.row = row;
+  return row;
+}
+
+std::optional<QRectF> ListBase::buildWindow() const {
+  for (QWidget* p = parentWidget(); p != nullptr; p = p->parentWidget()) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(p);
+    if (area == nullptr) continue;
+    QWidget* viewport = area->viewport();
+    if (!viewport->isAncestorOf(this)) return std::nullopt;
+    const QRectF seen(QPointF(mapFrom(viewport, QPoint(0, 0))), QSizeF(viewport->size()));
+    // What is on screen plus one viewport before and after it.
+    return options_.axis == Axis::vertical ? seen.adjusted(0, -seen.height(), 0, seen.height())
+                                           : seen.adjusted(-seen.width(), 0, seen.width(), 0);
+  }
+  return std::nullopt;  // not scrolled: everything is on screen
+}
+
+bool ListBase::materialize(const QSizeF& size) {
+  // Nothing is built before the list is on screen: until then no viewport has its size.
+  if (!options_.lazy || !isVisible()) return false;
+  const auto window = buildWindow();
+  const auto frames = computeFrames(size);
+  const bool vertical = options_.axis == Axis::vertical;
+  bool built = false;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    auto& e = *entries_[i];
+    if (e.row) continue;
+    const QRectF& f = frames[i];
+    const bool near = !window || (vertical ? f.bottom() >= window->top() && f.top() <= window->bottom()
+                                           : f.right() >= window->left() && f.left() <= window->right());
+    if (near && build(e) != nullptr) built = true;
+  }
+  return built;
+}
+
+void ListBase::watchScrollArea() {
+  if (!options_.lazy) return;
+  QAbstractScrollArea* area = nullptr;
+  for (QWidget* p = parentWidget(); p != nullptr && area == nullptr; p = p->parentWidget()) {
+    area = qobject_cast<QAbstractScrollArea*>(p);
+  }
+  QWidget* viewport = area != nullptr ? area->viewport() : nullptr;
+  if (viewport == watchedViewport_) return;
+  if (watchedViewport_) watchedViewport_->removeEventFilter(this);
+  watchedViewport_ = viewport;
+  if (area == nullptr) return;
+  viewport->installEventFilter(this);
+  const auto scrolled = [this] {
+    if (materialize(QSizeF(size()))) {
+      relayout(Transaction::none());
+      updateGeometry();
+    }
+  };
+  connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+  connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+}
+
+bool ListBase::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedViewport_ && event->type() == QEvent::Resize && materialize(QSizeF(size()))) {
+    relayout(Transaction::none());
+    updateGeometry();
+  }
+  return false;
+}
+
 void ListBase::relayout(const Transaction& tx) {
+  // Bounded: each pass builds at least one row.
+  for (std::size_t pass = 0; pass <= entries_.size() && materialize(QSizeF(size())); ++pass) {
+  }
   const auto frames = computeFrames(QSizeF(size()));
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     auto& e = *entries_[i];
-    if (!e.row) continue;
+    if (!e.row) {
+      e.entering = false;  // built later by scrolling, not inserted
+      continue;
+    }
+    const QSize hint = e.row->sizeHint();
+    e.extent = options_.axis == Axis::vertical ? hint.height() : hint.width();
     if (!e.frame) {
       e.frame = std::make_unique<Animated<QRectF>>(this, frames[i]);
       QPointer<QWidget> row = e.row;
@@ -189,6 +292,7 @@ void ListBase::relayout(const Transaction& tx) {
         if (row) row->setGeometry(r.toAlignedRect());
       };
       e.row->setGeometry(frames[i].toAlignedRect());
+      if (!e.entering) e.row->show();  // a lazy row built as it comes near the screen
     }
     if (e.entering) {
       e.entering = false;
@@ -214,7 +318,8 @@ void ListBase::relayout(const Transaction& tx) {
       }
       continue;
     }
-    e.frame->set(frames[i], tx);
+    // Without an animation, a pass to the same frame lets a running glide run on.
+    if (tx.animates() || frames[i] != e.frame->target()) e.frame->set(frames[i], tx);
   }
 }
 
@@ -224,6 +329,13 @@ void ListBase::resizeEvent(QResizeEvent* event) {
 }
 
 bool ListBase::event(QEvent* event) {
+  if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+    watchScrollArea();
+    if (event->type() == QEvent::Show && materialize(QSizeF(size()))) {
+      relayout(Transaction::current());
+      updateGeometry();  // measured rows may differ from their estimate
+    }
+  }
   if (event->type() == QEvent::LayoutRequest) {
     // A row's ideal size changed: re-lay out the list under the change's transaction.
     relayout(Transaction::current());

@@ -8,6 +8,12 @@
 //   UI::KeyedList<TaskDo, TaskRow> rows_{{.spacing = 4}, this};
 //   rows_.makeRow = [](const TaskDo& t) { return new TaskRow(t); };
 //   rows_.apply(tasks, tx, [](TaskRow& row, const TaskDo& t) { row.set(t); });
+//
+// Lazy lists (inside a scroll view) build a row only when it comes within one viewport of what
+// is on screen; an unbuilt row takes its estimated extent until it is measured. A built row is
+// kept while its id is listed, so its widget and store survive scrolling out and back (a delayed
+// completion on a row is not lost). Kept rows that are built get refresh; an unbuilt one is made
+// from the item current when it is built.
 
 #include <QPixmap>
 #include <QPointer>
@@ -15,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -37,6 +44,8 @@ class ListBase : public QWidget {
     Insets rowPadding{};
     Transition insertion = Transition::opacity();
     Transition removal = Transition::opacity();
+    bool lazy = false;
+    double estimatedExtent = 32;  // along the axis, for a lazy row not yet built
   };
 
   explicit ListBase(Options options, QWidget* parent = nullptr);
@@ -52,19 +61,29 @@ class ListBase : public QWidget {
   int leavingCount() const;
   // How many rows were made so far (a rebuilt row shows here).
   int rowsMade() const { return made_; }
+  // Listed rows whose widget exists.
+  int rowsBuilt() const;
 
  protected:
   struct Entry;
   // One pass of the diff: `ids` in order; make(i) builds the row for ids[i]; refresh(i, row)
   // updates a kept one.
+  // A lazy list keeps `make` to build rows later (by the index given in this pass).
   void applyIds(const std::vector<std::string>& ids, const Transaction& tx, const std::function<QWidget*(std::size_t)>& make,
                 const std::function<void(std::size_t, QWidget&)>& refresh);
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool lazy() const { return options_.lazy; }
 
  private:
   void relayout(const Transaction& tx);
+  QWidget* build(Entry& e);
+  // Builds the unbuilt rows near what is on screen; true when it built any.
+  bool materialize(const QSizeF& size);
+  std::optional<QRectF> buildWindow() const;
+  void watchScrollArea();
   std::vector<QRectF> computeFrames(const QSizeF& size) const;
   void startLeaving(std::unique_ptr<Entry> entry, const Transaction& tx);
 
@@ -72,6 +91,8 @@ class ListBase : public QWidget {
   std::vector<std::unique_ptr<Entry>> entries_;  // listed rows, in order
   std::vector<std::unique_ptr<Entry>> leaving_;  // rows fading out, painted from snapshots
   int made_ = 0;
+  std::function<QWidget*(std::size_t)> lazyMake_;
+  QPointer<QWidget> watchedViewport_;
 };
 
 namespace detail {
@@ -102,6 +123,16 @@ class KeyedList final : public ListBase {
     for (const auto& item : items) {
       ids.push_back(detail::listKey(item.id));
     }
+    if (lazy()) {
+      // Rows are built later, from the items of the latest pass.
+      items_.assign(items.begin(), items.end());
+      applyIds(
+          ids, tx, [this](std::size_t i) -> QWidget* { return makeRow(items_[i]); },
+          [&](std::size_t i, QWidget& row) {
+            if (refresh) refresh(static_cast<Row&>(row), items_[i]);
+          });
+      return;
+    }
     applyIds(
         ids, tx, [&](std::size_t i) -> QWidget* { return makeRow(items[i]); },
         [&](std::size_t i, QWidget& row) {
@@ -109,6 +140,9 @@ class KeyedList final : public ListBase {
         });
   }
   Row* row(const std::string& id) const { return static_cast<Row*>(rowWidget(id)); }
+
+ private:
+  std::vector<Item> items_;  // lazy lists only
 };
 
 }  // namespace Platform::UI

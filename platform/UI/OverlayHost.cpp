@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "platform/UI/ShortcutRegistry.hpp"
+
 namespace Platform::UI {
 
 namespace {
@@ -50,6 +52,7 @@ struct Presentation {
   PanelOptions panel;
   SheetOptions sheetOptions;
   QPoint topLeft;
+  ShortcutRegistry::Suspension suspension;  // sheets: the window's other shortcuts are dead
 };
 }  // namespace detail
 
@@ -88,7 +91,10 @@ OverlayHost::~OverlayHost() {
   if (filtering_) qApp->removeEventFilter(this);
   // The window is going away with everything in it: presentations end without callbacks, which
   // could reach owners already destroyed. An owner that outlives its window dismisses its own.
-  for (auto& p : stack_) p->open = false;
+  for (auto& p : stack_) {
+    p->open = false;
+    p->suspension = {};
+  }
 }
 
 int OverlayHost::openCount() const { return static_cast<int>(stack_.size()); }
@@ -156,6 +162,7 @@ SheetHandle OverlayHost::presentSheet(std::unique_ptr<QWidget> content, SheetOpt
   w->show();
   w->raise();
   w->setFocus(Qt::PopupFocusReason);
+  p->suspension = ShortcutRegistry::shared().suspendOutside(*w);
   if (QWidget* first = w->nextInFocusChain(); first != nullptr && w->isAncestorOf(first)) {
     first->setFocus(Qt::TabFocusReason);
   }
@@ -190,6 +197,7 @@ void OverlayHost::close(const std::shared_ptr<detail::Presentation>& p, DismissR
   const bool hadFocus = p->widget && p->widget->isAncestorOf(QApplication::focusWidget());
   if (p->widget) p->widget->deleteLater();
   if (p->widget) p->widget->hide();
+  p->suspension = {};  // after the sheet's own shortcuts went with it
   if (p->backdrop) {
     p->backdrop->hide();
     p->backdrop->deleteLater();
@@ -233,6 +241,9 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* e) {
   if (stack_.empty()) return false;
   if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
     if (!watched->isWidgetType()) return false;
+    // A press in a popup (a context menu, a combo box's list) belongs to it: Qt closes the popup
+    // on presses outside it by itself, and a panel must not take the choice of a menu item.
+    if (static_cast<QWidget*>(watched)->window()->windowType() == Qt::Popup) return false;
     // The topmost presentation decides: a panel closing on outside clicks closes; a sheet's
     // backdrop takes the press itself.
     auto top = stack_.back();

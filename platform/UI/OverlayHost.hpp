@@ -10,6 +10,7 @@
 // - Return reaches a sheet's default action unless a multi-line editor has focus;
 // - window deactivation (which stands in for clicks in other applications, invisible here) closes
 //   the panels that close on it.
+// A sheet holds focus and suspends the shortcuts of its window outside it while it is up.
 // Escape and deactivation act on the next turn. dismiss() is idempotent and onDismiss runs at
 // most once per presentation, after any close.
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <utility>
 
 namespace Platform::UI {
 
@@ -23,9 +25,53 @@ void continuousCorner(QPainterPath& path, double r, Map map) {
   path.cubicTo(map(0, 0.86840689 * r), map(0, 1.08849323 * r), map(0, 1.52866483 * r));
 }
 
+// A small most-recently-used cache: views repaint the same few shapes and glows every frame.
+// Painting happens on the GUI thread; each thread that paints keeps its own.
+template <class Key, class Value, std::size_t Capacity>
+class RecentCache {
+ public:
+  template <class Make>
+  const Value& get(const Key& key, Make make) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->first == key) {
+        entries_.splice(entries_.begin(), entries_, it);
+        return entries_.front().second;
+      }
+    }
+    entries_.emplace_front(key, make());
+    if (entries_.size() > Capacity) entries_.pop_back();
+    return entries_.front().second;
+  }
+
+ private:
+  std::list<std::pair<Key, Value>> entries_;
+};
+
+struct ShapeKey {
+  QSizeF size;
+  Shapes::CornerRadii radii;
+  Shapes::Corners corners;
+  bool operator==(const ShapeKey&) const = default;
+};
+
+QPainterPath buildRoundedRect(const QRectF& rect, Shapes::CornerRadii radii, Shapes::Corners corners);
+
 }  // namespace
 
 QPainterPath Shapes::roundedRect(const QRectF& rect, CornerRadii radii, Corners corners) {
+  if (rect.isEmpty()) return {};
+  // Cached at the origin by size, radii and corner style; placed by a translation.
+  thread_local RecentCache<ShapeKey, QPainterPath, 64> cache;
+  const QPainterPath& atOrigin = cache.get(ShapeKey{rect.size(), radii, corners}, [&] {
+    return buildRoundedRect(QRectF(QPointF(0, 0), rect.size()), radii, corners);
+  });
+  return rect.topLeft().isNull() ? atOrigin : atOrigin.translated(rect.topLeft());
+}
+
+namespace {
+QPainterPath buildRoundedRect(const QRectF& rect, Shapes::CornerRadii radii, Shapes::Corners corners) {
+  using Shapes::Corners;
+  using Shapes::continuousExtent;
   QPainterPath path;
   if (rect.isEmpty()) return path;
   const double k = corners == Corners::continuous ? continuousExtent : 1.0;
@@ -67,6 +113,7 @@ QPainterPath Shapes::roundedRect(const QRectF& rect, CornerRadii radii, Corners 
   path.closeSubpath();
   return path;
 }
+}  // namespace
 
 QPen Shapes::pen(const StrokeStyle& s, const QBrush& brush) {
   QPen p(brush, s.width, Qt::SolidLine, s.cap, s.join);
@@ -148,34 +195,58 @@ QImage Effects::blurred(QImage image, double radius) {
 }
 
 namespace {
-// Paints `draw` into a transparent image around `bounds` grown by `margin`, blurs it and draws it.
-template <class Draw>
-void paintBlurred(QPainter& painter, QRectF bounds, double margin, double radius, QPointF offset, Draw draw) {
+// What a blurred image depends on: the path's shape (placed at the origin), what paints it, the
+// blur and the pixel ratio. Where it is drawn does not matter.
+struct BlurKey {
+  QPainterPath shape;
+  QBrush brush;
+  double width;  // 0: filled
+  double radius;
+  double dpr;
+  QPointF origin;  // a gradient is placed in the painter's coordinates, so its place counts
+  bool operator==(const BlurKey& o) const {
+    return width == o.width && radius == o.radius && dpr == o.dpr && origin == o.origin && brush == o.brush &&
+           shape == o.shape;
+  }
+};
+
+// Paints the path (filled, or stroked `width` wide) into a transparent image around its bounds
+// grown by `margin`, blurs it and draws it; the blurred image is cached.
+void paintBlurred(QPainter& painter, const QPainterPath& path, const QBrush& brush, double width, double margin,
+                  double radius, QPointF offset) {
+  const QRectF bounds = path.boundingRect();
   const QRectF area = bounds.adjusted(-margin, -margin, margin, margin);
   const double dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-  QImage image((area.size() * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(dpr, dpr);
-    p.translate(-area.topLeft());
-    draw(p);
-  }
-  image = Effects::blurred(std::move(image), radius * dpr);
-  image.setDevicePixelRatio(dpr);
+  thread_local RecentCache<BlurKey, QImage, 24> cache;
+  const QPointF origin = brush.gradient() != nullptr ? area.topLeft() : QPointF();
+  const QImage& image = cache.get(BlurKey{path.translated(-area.topLeft()), brush, width, radius, dpr, origin}, [&] {
+    QImage canvas((area.size() * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+      QPainter p(&canvas);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(dpr, dpr);
+      p.translate(-area.topLeft());
+      if (width > 0) {
+        p.strokePath(path, QPen(brush, width));
+      } else {
+        p.fillPath(path, brush);
+      }
+    }
+    canvas = Effects::blurred(std::move(canvas), radius * dpr);
+    canvas.setDevicePixelRatio(dpr);
+    return canvas;
+  });
   painter.drawImage(area.topLeft() + offset, image);
 }
 }  // namespace
 
 void Effects::shadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double radius, QPointF offset) {
-  paintBlurred(painter, path.boundingRect(), radius * 2, radius, offset, [&](QPainter& p) { p.fillPath(path, colour); });
+  paintBlurred(painter, path, QBrush(colour), 0, radius * 2, radius, offset);
 }
 
 void Effects::glowStroke(QPainter& painter, const QPainterPath& path, const QBrush& brush, double width, double blur) {
-  paintBlurred(painter, path.boundingRect(), blur * 2 + width, blur, {}, [&](QPainter& p) {
-    p.strokePath(path, QPen(brush, width));
-  });
+  paintBlurred(painter, path, brush, width, blur * 2 + width, blur, {});
   painter.strokePath(path, QPen(brush, width));
 }
 

@@ -29,7 +29,8 @@ enum class Corners { circular, continuous };
 // How far a continuous corner of radius r reaches along each edge.
 inline constexpr double continuousExtent = 1.52866483;
 
-// Corners that do not fit are scaled down together, so the shape stays smooth.
+// Corners that do not fit are scaled down together, so the shape stays smooth. Cached by size,
+// radii and corner style.
 QPainterPath roundedRect(const QRectF& r, CornerRadii radii, Corners corners = Corners::continuous);
 
 struct StrokeStyle {
@@ -54,6 +55,8 @@ void strokeTrimmed(QPainter& painter, const QPainterPath& path, double from, dou
 namespace Effects {
 // Three box-blur passes approximate a Gaussian of `radius`.
 QImage blurred(QImage image, double radius);
+// The blurred images of shadows and glows are cached by shape, paint, blur and pixel ratio, so a
+// view repainting the same card or glow every frame blurs it once.
 // A shadow of `path` blurred by `radius` and offset.
 void shadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double radius, QPointF offset);
 // A stroke of `path` drawn blurred beneath a sharp one: a glow.

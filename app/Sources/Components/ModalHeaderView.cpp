@@ -94,6 +94,17 @@ ModalHeaderView::Trailing ModalHeaderView::trailing() const {
   return Trailing::closeButton;
 }
 
+void ModalHeaderView::tint(QWidget& label, ZelCore::ThemedColor colour) { tinted_.emplace_back(&label, colour); }
+
+void ModalHeaderView::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  for (auto& [label, colour] : tinted_) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color(colour));
+    label->setPalette(p);
+  }
+}
+
 ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   auto* column = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 8, .alignment = UI::Alignment::fill}, this);
   auto* top = new QWidget(this);
@@ -108,7 +119,9 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
       props_.leadingTitleAccessory->setParent(top);
       row->add(props_.leadingTitleAccessory.release());
     }
-    row->add(label(top, title, customFont(TextStyle::headline, FontWeight::semibold), neutral), {.priority = -1});
+    auto* heading = label(top, title, customFont(TextStyle::headline, FontWeight::semibold), neutral);
+    tint(*heading, DC::neutral());
+    row->add(heading, {.priority = -1});
   }
   if (props_.showDraftBadge) row->add(new DraftBadge(top));
   row->addSpacer();
@@ -131,12 +144,14 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
   }
   column->add(top);
   if (props_.icon) {
-    column->add(label(this, title, customFont(TextStyle::title3, FontWeight::semibold), neutral),
-                {.padding = {16, 0, 0, 0}});
+    auto* heading = label(this, title, customFont(TextStyle::title3, FontWeight::semibold), neutral);
+    tint(*heading, DC::neutral());
+    column->add(heading, {.padding = {16, 0, 0, 0}});
   }
   if (props_.description) {
-    column->add(label(this, text(*props_.description), customFont(TextStyle::body), color(DC::gray())),
-                {.padding = {4, 0, 0, 0}});
+    auto* description = label(this, text(*props_.description), customFont(TextStyle::body), color(DC::gray()));
+    tint(*description, DC::gray());
+    column->add(description, {.padding = {4, 0, 0, 0}});
   }
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);

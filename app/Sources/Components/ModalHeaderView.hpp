@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -34,8 +36,14 @@ class ModalHeaderView final : public ControlWidget {
   explicit ModalHeaderView(Props props, QWidget* parent = nullptr);
   Trailing trailing() const;
 
+ protected:
+  // The texts take their colours in the appearance of where the header is shown.
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void tint(QWidget& label, ZelCore::ThemedColor colour);
   Props props_;
+  std::vector<std::pair<QWidget*, ZelCore::ThemedColor>> tinted_;
 };
 
 }  // namespace Vorna

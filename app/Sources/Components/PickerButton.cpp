@@ -29,7 +29,21 @@ PickerButton::PickerButton(Props props, QWidget* parent) : PaintedButton(Resizab
 }
 
 void PickerButton::setProps(Props props) {
+  const auto previousMark = mark();
   props_ = std::move(props);
+  const bool chosenLayer = props_.multiSelect && props_.isSelected;
+  if (!shownSelected_) {
+    chosenLayer_.set(chosenLayer ? 1.0 : 0.0, Platform::UI::Transaction::none());
+  } else if (*shownSelected_ != props_.isSelected) {
+    // The selection animates the row: the mark scales and fades in (the old one out), the
+    // chosen layer fades, over 0.25 s.
+    const Platform::UI::Transaction ease{Platform::Animation::easeInOut(0.25)};
+    leavingMark_ = previousMark;
+    markIn_.set(0.0, Platform::UI::Transaction::none());
+    markIn_.set(1.0, ease);
+    chosenLayer_.set(chosenLayer ? 1.0 : 0.0, ease);
+  }
+  shownSelected_ = props_.isSelected;
   setSizePolicy(props_.autoSizing ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(text(props_.title));
   setAccessibleDescription(props_.isSelected ? QStringLiteral("selected") : QString());
@@ -107,9 +121,9 @@ void PickerButton::paintContent(QPainter& painter) {
   const QRectF bounds = rect();
   const auto tint = props_.isInsideOverlay ? DC::overlayBorderHalf() : DC::borderHalf();
   const RoundedBackground layer{.backgroundColor = tint, .borderColor = DC::border(), .cornerRadius = 8};
-  if (props_.multiSelect && props_.isSelected) {
+  if (chosenLayer_.value() > 0.001) {
     painter.save();
-    painter.setOpacity(painter.opacity() * 0.5);
+    painter.setOpacity(painter.opacity() * 0.5 * chosenLayer_.value());
     layer.paint(painter, bounds, appearance);
     painter.restore();
   }
@@ -159,10 +173,23 @@ void PickerButton::paintContent(QPainter& painter) {
                      text(props_.subtitle));
     x += 6 + subtitleWidth;
   }
-  if (const auto m = mark()) {
-    Platform::UI::Symbols::draw(painter, *m, QRectF(x + 6, cy - markSide / 2, markSide, markSide),
-                                {.size = markSide, .color = color(props_.isSelected ? DC::customAccent() : DC::border())});
-  }
+  // A mark enters and leaves scaled about its centre and faded.
+  const auto drawMark = [&](const std::string& name, double presence) {
+    if (presence <= 0.001) return;
+    const double side = titleLineHeight() * 0.8;
+    const QPointF centre(x + 6 + side / 2, cy);
+    painter.save();
+    painter.setOpacity(painter.opacity() * presence);
+    painter.translate(centre);
+    painter.scale(presence, presence);
+    const bool selectedMark = name == "checkmark.circle.fill";
+    Platform::UI::Symbols::draw(painter, name, QRectF(-side / 2, -side / 2, side, side),
+                                {.size = side, .color = color(selectedMark ? DC::customAccent() : DC::border())});
+    painter.restore();
+  };
+  const double presence = markIn_.value();
+  if (leavingMark_ && presence < 1) drawMark(*leavingMark_, 1 - presence);
+  if (const auto m = mark()) drawMark(*m, presence);
   if (const QString d = text(props_.description); !d.isEmpty()) {
     painter.setFont(font(TextStyle::subheadline));
     painter.setPen(color(DC::gray()));

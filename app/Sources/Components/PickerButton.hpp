@@ -13,6 +13,7 @@
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "platform/UI/Animated.hpp"
 #include "platform/UI/HoverTracker.hpp"
 
 namespace Vorna {
@@ -45,6 +46,9 @@ class PickerButton final : public PaintedButton {
   std::optional<std::string> mark() const;
   QColor titleColor() const;
   bool isHovering() const { return hovering_; }
+  // How far the current mark has come in (0 to 1: it scales and fades in over 0.25 s when the
+  // selection changes, while the previous mark leaves).
+  double markPresence() const { return markIn_.value(); }
   // The remote picture once the image cache has it; until then the "link" placeholder shows.
   void setRemoteImage(const QImage& image);
 
@@ -61,6 +65,10 @@ class PickerButton final : public PaintedButton {
   Props props_;
   bool hovering_ = false;
   QImage remote_;
+  std::optional<bool> shownSelected_;         // the selection last shown (none before the first)
+  std::optional<std::string> leavingMark_;    // the mark on its way out
+  Platform::UI::Animated<double> markIn_{this, 1.0};
+  Platform::UI::Animated<double> chosenLayer_{this, 0.0};  // the chosen row's layer of a multiple choice
 };
 
 }  // namespace Vorna

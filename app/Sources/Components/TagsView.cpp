@@ -132,6 +132,7 @@ TagsView::TagsView(const std::vector<std::string>& tagIDs, std::function<void()>
   for (const auto& tag : tags_) chipRow->add(new TagView(tag, chips));
   chips->adjustSize();
   scroll_->setWidget(chips);
+  chips->setAutoFillBackground(false);  // setWidget switched it on: the strip shows what is behind it
   row->add(scroll_, {.maxWidth = UI::infinity});
   new ScrollGradientOverlay(*scroll_, {.axis = UI::Axis::horizontal, .isInsidePicker = false, .height = 12, .width = 8});
 }

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
@@ -48,10 +50,16 @@ ZelCore::ThemedColor WarningView::iconColor(WarningType type) {
 WarningView::WarningView(Warning warning, QWidget* parent) : ControlWidget(parent), warning_(std::move(warning)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(QString::fromStdString(warning_.title));
+  icon_.set(color(iconColor(warning_.type)), Platform::UI::Transaction::none());
 }
 
-void WarningView::setWarning(Warning warning) {
+void WarningView::setWarning(Warning warning, const Platform::UI::Transaction& tx) {
+  if (warning == warning_) return;
+  previous_ = std::move(warning_);
   warning_ = std::move(warning);
+  change_.set(0.0, Platform::UI::Transaction::none());
+  change_.set(1.0, tx);
+  icon_.set(color(iconColor(warning_.type)), tx);
   setAccessibleName(QString::fromStdString(warning_.title));
   updateGeometry();
   adjustSize();
@@ -75,12 +83,21 @@ void WarningView::paintEvent(QPaintEvent*) {
   const QFont iconFont = font(TextStyle::callout, FontWeight::medium);
   const double icon = lineHeight(iconFont) * 0.85;
   const double cy = height() / 2.0;
-  Platform::UI::Symbols::draw(painter, symbolName(warning_.type), QRectF(bannerPadding, cy - icon / 2, icon, icon),
-                              {.size = icon, .color = color(iconColor(warning_.type))});
-  painter.setFont(font(TextStyle::body, FontWeight::semibold));
-  painter.setPen(Qt::white);
-  painter.drawText(QRectF(bannerPadding + icon + 8, 0, width() - bannerPadding * 2 - icon - 8 + 1, height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(warning_.title));
+  const double p = std::clamp(change_.value(), 0.0, 1.0);
+  const auto drawContent = [&](const Warning& w, double opacity) {
+    if (opacity <= 0.001) return;
+    painter.save();
+    painter.setOpacity(opacity);
+    Platform::UI::Symbols::draw(painter, symbolName(w.type), QRectF(bannerPadding, cy - icon / 2, icon, icon),
+                                {.size = icon, .color = icon_.value()});
+    painter.setFont(font(TextStyle::body, FontWeight::semibold));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(bannerPadding + icon + 8, 0, width() - bannerPadding * 2 - icon - 8 + 1, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(w.title));
+    painter.restore();
+  };
+  if (previous_ && p < 1) drawContent(*previous_, 1 - p);
+  drawContent(warning_, previous_ ? p : 1.0);
 }
 
 WarningBackdrop::WarningBackdrop(QWidget* parent) : ControlWidget(parent) { setAccessibleName("warning backdrop"); }
@@ -124,7 +141,7 @@ void CustomWarning::show(const std::optional<Warning>& warning) {
     if (!banner_) {
       banner_ = new WarningView(*warning, this);
     } else {
-      banner_->setWarning(*warning);
+      banner_->setWarning(*warning, tx);
     }
     banner_->adjustSize();
     QWidget::show();

@@ -17,7 +17,12 @@ class WarningView final : public ControlWidget {
   Q_OBJECT
  public:
   explicit WarningView(Warning warning, QWidget* parent = nullptr);
-  void setWarning(Warning warning);
+  // Another warning in place: the icon, its colour and the title change under `tx` (the old ones
+  // fade out as the new ones fade in).
+  void setWarning(Warning warning, const Platform::UI::Transaction& tx = Platform::UI::Transaction::none());
+  // How far the change to the current warning has come (1 when settled).
+  double changeProgress() const { return change_.value(); }
+  QColor presentedIconColor() const { return icon_.value(); }
   QSize sizeHint() const override;
   static std::string_view symbolName(WarningType type);
   static ZelCore::ThemedColor iconColor(WarningType type);
@@ -27,7 +32,10 @@ class WarningView final : public ControlWidget {
 
  private:
   Warning warning_;
+  std::optional<Warning> previous_;  // the warning being replaced, while the change runs
   bool isExpanded_ = false;
+  Platform::UI::Animated<double> change_{this, 1.0};
+  Platform::UI::Animated<QColor> icon_{this, Qt::transparent};
 };
 
 // The gradient behind the top 200 points; a click on it clears the shared "warning".

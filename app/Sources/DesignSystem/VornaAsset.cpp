@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 
+#include "app/Sources/DesignSystem/VornaIllustrations.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/UI/Symbols.hpp"
 
@@ -92,12 +93,18 @@ std::vector<ImageAsset> makeCatalogue() {
       {"xmark", "x-lg", {}, true},
       {"yearly", "calendar-range", {}, true},
       {"zoom", "webcam-fill", {}, true},
+  };
+  const auto cards = VornaIllustrations::cards();
+  c.insert(c.begin() + 1, cards.begin(), cards.end());  // after the bubble stem
+  for (auto& image : VornaIllustrations::onboarding()) c.push_back(std::move(image));
+  const std::vector<ImageAsset> badges = {
       {"admin-badge", "", badge("FE3131"), false},
       {"beta-tester-badge", "", badge("8740F8"), false},
       {"design-badge", "", badge("E80FC0"), false},
       {"dev-badge", "", badge("3E95FF"), false},
       {"one-year-badge", "", badge("FF9D10"), false},
   };
+  c.insert(c.end(), badges.begin(), badges.end());
   return c;
 }
 

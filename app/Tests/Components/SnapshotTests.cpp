@@ -7,7 +7,15 @@
 #include <cstdlib>
 
 #include "app/Sources/Components/AlertView.hpp"
+#include "app/Sources/Components/AnimatedGradient.hpp"
 #include "app/Sources/Components/AnimatedSwitch.hpp"
+#include "app/Sources/Components/ExpandedTrayHeaderView.hpp"
+#include "app/Sources/Components/GradientGlowStrokeView.hpp"
+#include "app/Sources/Components/ListRow.hpp"
+#include "app/Sources/Components/RiveView.hpp"
+#include "app/Sources/Components/TickedSlider.hpp"
+#include "app/Sources/Components/ZelNumberStepper.hpp"
+#include "app/Sources/Components/ZelSegmentedPicker.hpp"
 #include "app/Sources/Components/DragDestinationIndicator.hpp"
 #include "app/Sources/Components/ErrorMessageView.hpp"
 #include "app/Sources/Components/LoaderView.hpp"
@@ -22,11 +30,13 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/StackLayout.hpp"
+#include "platform/UI/Symbols.hpp"
 
 namespace {
 
@@ -66,6 +76,47 @@ class Gallery final : public QWidget {
  private:
   ZelCore::Appearance appearance_;
   UI::StackLayout* column_;
+};
+
+// A symbol fitted to the whole view, as an illustration.
+class FittedSymbol final : public QWidget {
+ public:
+  FittedSymbol(std::string name, QColor color) : name_(std::move(name)), color_(color) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Platform::UI::Symbols::draw(p, name_, QRectF(rect()), {.size = static_cast<double>(width()), .color = color_});
+  }
+
+ private:
+  std::string name_;
+  QColor color_;
+};
+
+// The card and onboarding illustrations side by side, each in a 160 by 107 frame.
+class IllustrationSheet final : public QWidget {
+ public:
+  explicit IllustrationSheet(ZelCore::Appearance appearance) : appearance_(appearance) { Theme::setAppearance(*this, appearance); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), Theme::resolve(DC::background(), appearance_));
+    const char* names[] = {"calendar-card-detail", "starter-guide-card-detail", "whats-new-card-detail", "day-summary-tutorial",
+                           "onboarding-preview", "onboarding-text", "kob-rant-team-logo"};
+    int i = 0;
+    for (const char* name : names) {
+      const QRectF frame(16 + (i % 3) * 176, 16 + (i / 3) * 123, 160, 107);
+      VornaImages(name).draw(p, frame, appearance_ == ZelCore::Appearance::dark ? QColor(Qt::white) : QColor(Qt::black));
+      ++i;
+    }
+  }
+
+ private:
+  ZelCore::Appearance appearance_;
 };
 
 QString snapshotFolder() {
@@ -143,6 +194,62 @@ TEST(ControlSnapshots, EveryControlInLightAndDark) {
     EXPECT_FALSE(harness().snapshot(alertHost, "alert-" + suffix).isEmpty());
   }
   EXPECT_TRUE(QDir(folder).exists());
+}
+
+// The input controls and surfaces: stepper, segmented picker, ticked slider, list rows, the tray
+// header on its gradient, the glow outline, and the animation view (playing, and its placeholder).
+TEST(ControlSnapshots, InputsAndSurfacesInLightAndDark) {
+  snapshotFolder();
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    const std::string suffix = appearance == ZelCore::Appearance::light ? "light" : "dark";
+    std::int64_t interval = 3;
+    std::string frequency = "weekly";
+    double factor = 1.0;
+    Gallery g(appearance);
+    g.row({new ZelNumberStepper({.accessibilityLabel = "Every", .value = {[&] { return interval; }, [&](std::int64_t v) { interval = v; }},
+                                 .range = {1, 99}, .step = 1}),
+           new ZelNumberStepper({.accessibilityLabel = "At the bound", .value = Binding<std::int64_t>::constant(1), .range = {1, 5}, .step = 1})});
+    g.add(new ZelSegmentedPicker<std::string>({.selection = {[&] { return frequency; }, [&](std::string v) { frequency = v; }},
+                                               .items = {{"daily", "Daily", "daily"}, {"weekly", "Weekly", "weekly"},
+                                                         {"monthly", "Monthly", "monthly"}, {"yearly", "Yearly", "yearly"}}}),
+          {.alignment = UI::Alignment::fill});
+    g.add(new TickedSlider({.value = {[&] { return factor; }, [&](double v) { factor = v; }}, .range = {0.95, 1.15}, .numberOfTickMarks = 5,
+                            .tickLabels = {"Small", "Default", "Large", "X-Large", "XX-Large"}}),
+          {.alignment = UI::Alignment::fill});
+    g.add(new ListRow({.color = "3E95FF", .icon = "calendar", .navigatorIndicator = "chevron.right", .showDivider = true, .title = "Calendars"}),
+          {.alignment = UI::Alignment::fill});
+    g.add(new ListRow({.color = "FE7100", .icon = "bell.fill", .showDivider = false, .title = "", .titlePlaceholder = "Untitled"}),
+          {.alignment = UI::Alignment::fill});
+    auto background = std::make_unique<AnimatedGradient>(AnimatedGradient::Props{
+        .colors = {DC::customAccent(), ZelCore::ThemedColor::same(ZelCore::Color::fromHex("586AE2"))},
+        .duration = 4, .startPoint = {0, 1}, .endPoint = {1, 0}, .cornerRadius = 0});
+    auto illustration = std::make_unique<FittedSymbol>("person.crop.circle.fill", Theme::white(0.25));
+    g.add(new ExpandedTrayHeaderView({.title = "Vorna Account",
+                                      .description = LocalizedStringKey("Take advantage of Cloud Sync by connecting a Vorna Account to the app."),
+                                      .closeButtonAction = [] {},
+                                      .background = std::move(background),
+                                      .backgroundContent = std::move(illustration)}),
+          {.alignment = UI::Alignment::fill});
+    auto* card = new QWidget();
+    card->setFixedSize(220, 56);
+    auto* gradient = new AnimatedGradient({.colors = {DC::customAccent(), DC::purple()}, .duration = 1});
+    gradient->setFixedSize(220, 56);
+    g.row({card, gradient});
+    GradientGlowStrokeView::attach(*card, {.shape = GradientGlowStrokeView::roundedRect(12), .lineWidths = {1.5, 3}, .blurs = {0, 6},
+                                           .updateInterval = 3, .animationDurations = {1, 1.5},
+                                           .gradientGenerator = GradientGlowStrokeView::makeStops});
+    auto* playing = new RiveView("vorna-animation");
+    playing->setFixedSize(48, 48);
+    auto* placeholder = new RiveView("missing-animation");
+    placeholder->setFixedSize(48, 48);
+    g.row({playing, placeholder});
+    harness().show(g, {520, 720});
+    EXPECT_FALSE(harness().snapshot(g, "inputs-" + suffix).isEmpty());
+
+    IllustrationSheet sheet(appearance);
+    harness().show(sheet, {560, 400});
+    EXPECT_FALSE(harness().snapshot(sheet, "illustrations-" + suffix).isEmpty());
+  }
 }
 
 }  // namespace

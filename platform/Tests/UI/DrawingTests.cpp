@@ -115,3 +115,41 @@ TEST(DesktopSettings, ThePortalDecidesTheSchemeAndThePaletteFillsIn) {
   // Without a session bus the shared settings still answer, from the palette.
   (void)DesktopSettings::shared().colorScheme();
 }
+
+TEST(Shapes, CachedShapesAndGlowsFollowTheirPlaceSizeAndPaint) {
+  // The same size at another place is the same shape moved; another size is not served stale.
+  const QPainterPath here = Shapes::roundedRect({0, 0, 60, 40}, Shapes::CornerRadii::all(8));
+  const QPainterPath there = Shapes::roundedRect({30.5, 12, 60, 40}, Shapes::CornerRadii::all(8));
+  EXPECT_EQ(there.boundingRect(), here.boundingRect().translated(30.5, 12));
+  EXPECT_EQ(Shapes::roundedRect({0, 0, 80, 40}, Shapes::CornerRadii::all(8)).boundingRect().width(), 80);
+  EXPECT_EQ(Shapes::roundedRect({0, 0, 60, 40}, Shapes::CornerRadii::all(8), Shapes::Corners::circular).elementAt(0).x, 8);
+
+  const auto paint = [](QPointF at, QColor colour) {
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    Effects::shadow(p, Shapes::roundedRect(QRectF(at, QSizeF(40, 30)), Shapes::CornerRadii::all(6)), colour, 6, {0, 2});
+    return image;
+  };
+  const QImage left = paint({20, 20}, Qt::red);
+  const QImage right = paint({120, 20}, Qt::red);  // served from the cache, drawn at its own place
+  EXPECT_EQ(left.copy(0, 0, 100, 100), right.copy(100, 0, 100, 100));
+  EXPECT_EQ(qAlpha(right.pixel(50, 40)), 0);
+  const QImage blue = paint({20, 20}, Qt::blue);  // another colour is blurred afresh
+  EXPECT_GT(qBlue(blue.pixel(40, 37)), 0);
+  EXPECT_EQ(qRed(blue.pixel(40, 37)), 0);
+
+  // A gradient is placed in the painter's coordinates: the same shape elsewhere shows another part.
+  const QBrush gradient = linearGradient({{0, Qt::red}, {1, Qt::blue}}, {0, 0.5}, {1, 0.5}, QRectF(0, 0, 200, 100));
+  const auto glow = [&](QPointF at) {
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    Effects::glowStroke(p, Shapes::roundedRect(QRectF(at, QSizeF(40, 30)), Shapes::CornerRadii::all(6)), gradient, 2, 4);
+    return image;
+  };
+  const QImage a = glow({20, 20});
+  const QImage b = glow({140, 20});
+  EXPECT_GT(qRed(a.pixel(20, 35)), qBlue(a.pixel(20, 35)));
+  EXPECT_GT(qBlue(b.pixel(180, 35)), qRed(b.pixel(180, 35)));
+}

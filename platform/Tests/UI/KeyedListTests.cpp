@@ -8,6 +8,7 @@
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/HoverTracker.hpp"
 #include "platform/UI/KeyedList.hpp"
+#include "platform/UI/ScrollView.hpp"
 
 using Platform::Animation;
 using namespace Platform::UI;
@@ -111,4 +112,49 @@ TEST_F(KeyedListTest, RemovedRowsLeaveAsGhostsThatEndOrAreRevived) {
   EXPECT_EQ(list->leavingCount(), 0);
   EXPECT_EQ(list->findChildren<Row*>().size(), 1u);  // the ghost's row is gone
   EXPECT_EQ(list->rowsMade(), 2);
+}
+
+TEST(LazyKeyedList, BuildsOnlyRowsNearTheScreenAndKeepsBuiltRowsAcrossScrolling) {
+  QWidget window;
+  auto* scroll = new ScrollView({}, &window);
+  auto owned = std::make_unique<KeyedList<Item, Row>>(ListBase::Options{.lazy = true, .estimatedExtent = 20});
+  auto* list = owned.get();
+  list->makeRow = [](const Item& i) { return new Row(i); };
+  scroll->setContent(std::move(owned));
+  scroll->setGeometry(0, 0, 100, 100);
+  std::vector<Item> many;
+  for (int i = 0; i < 100; ++i) many.push_back({std::to_string(i), "row"});
+  list->apply(many, Transaction::none());
+  harness().show(window, {100, 100});
+
+  // On screen (0-100) plus one viewport on either side: rows 0 to 10 of 20 points each.
+  EXPECT_EQ(list->rowsBuilt(), 11);
+  EXPECT_EQ(list->sizeHint().height(), 2000);  // unbuilt rows take their estimate
+  Row* third = list->row("3");
+  ASSERT_NE(third, nullptr);
+  third->title = "pending completion";  // state a row holds (its store, a delayed effect)
+  EXPECT_EQ(list->row("90"), nullptr);
+
+  scroll->scrollTo(QRectF(0, 1800, 100, 100), Alignment::leading, Transaction::none());
+  harness().settle();
+  Row* far = list->row("90");
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->geometry(), QRect(0, 1800, 100, 20));
+  EXPECT_TRUE(far->isVisible());
+  EXPECT_LT(list->rowsBuilt(), 40);
+
+  scroll->scrollTo(QRectF(0, 0, 100, 100), Alignment::leading, Transaction::none());
+  harness().settle();
+  EXPECT_EQ(list->row("3"), third);  // the same row, with its state
+  EXPECT_EQ(third->title, "pending completion");
+
+  // A new pass refreshes built rows only; an unbuilt one is made from the item current then.
+  many[50].title = "renamed";
+  const int made = list->rowsMade();
+  list->apply(many, Transaction::none(), [](Row& row, const Item& i) { row.title = i.title; });
+  EXPECT_EQ(list->rowsMade(), made);
+  scroll->scrollTo(QRectF(0, 1000, 100, 100), Alignment::leading, Transaction::none());
+  harness().settle();
+  ASSERT_NE(list->row("50"), nullptr);
+  EXPECT_EQ(list->row("50")->title, "renamed");
 }

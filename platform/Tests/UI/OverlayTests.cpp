@@ -10,6 +10,8 @@
 
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/OverlayHost.hpp"
+#include "platform/UI/SheetPresentation.hpp"
+#include "platform/UI/ViewHost.hpp"
 
 using namespace Platform::UI;
 using Platform::UI::Testing::harness;
@@ -141,4 +143,46 @@ TEST_F(OverlayTest, DismissIsIdempotentAndDeactivationCloses) {
   harness().settle();
   EXPECT_FALSE(panel.isOpen());
   EXPECT_EQ(reasons, std::vector<DismissReason>{DismissReason::windowDeactivated});
+}
+
+TEST_F(OverlayTest, ABoundSheetFollowsItsFlagAndAUserDismissalSendsTheFlagBack) {
+  State<bool> showing(false);
+  QWidget view(&window);
+  view.show();
+  ViewHost host(view);
+  int made = 0;
+  int userDismissals = 0;
+  const SheetPresentation& sheet = presentSheet(
+      host, showing, [](bool on) { return on; },
+      [&] {
+        ++made;
+        return std::make_unique<Content>();
+      },
+      {.minimumSize = {100, 80}},
+      [&] {
+        ++userDismissals;
+        showing.set(false);
+      });
+  EXPECT_FALSE(sheet.isOpen());
+
+  showing.set(true);
+  harness().flush();
+  EXPECT_TRUE(sheet.isOpen());
+  EXPECT_EQ(OverlayHost::of(window).openCount(), 1);
+
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+  harness().settle();
+  EXPECT_FALSE(sheet.isOpen());
+  EXPECT_EQ(userDismissals, 1);
+  EXPECT_FALSE(*showing);  // the flag came back; the sheet is not brought up again
+  EXPECT_EQ(made, 1);
+
+  showing.set(true);
+  harness().flush();
+  EXPECT_TRUE(sheet.isOpen());
+  showing.set(false);  // closed by its owner: no user dismissal
+  harness().settle();
+  EXPECT_FALSE(sheet.isOpen());
+  EXPECT_EQ(userDismissals, 1);
+  EXPECT_EQ(OverlayHost::of(window).openCount(), 0);
 }

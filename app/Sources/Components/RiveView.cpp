@@ -1,0 +1,64 @@
+#include "app/Sources/Components/RiveView.hpp"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "platform/UI/Shapes.hpp"
+#include "platform/UI/Symbols.hpp"
+#include "platform/VectorAnimation/LottieView.hpp"
+
+namespace Vorna {
+
+std::optional<VornaAnimations::Resource> RiveView::find(const std::string& fileName,
+                                                         std::span<const VornaAnimations::Resource> resources) {
+  const std::string suffix = "." + std::string(VornaAnimations::fileExtension);
+  const std::string direct = fileName + suffix;
+  for (const auto& r : resources) {
+    if (r.path == direct) return r;
+  }
+  for (const auto& r : resources) {
+    if (!r.path.ends_with(suffix)) continue;
+    std::string_view last = r.path;
+    if (const auto slash = last.rfind('/'); slash != std::string_view::npos) last.remove_prefix(slash + 1);
+    last.remove_suffix(suffix.size());
+    if (last == fileName) return r;
+  }
+  return std::nullopt;
+}
+
+RiveView::RiveView(std::string fileName, QWidget* parent) : ControlWidget(parent), fileName_(std::move(fileName)) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (const auto resource = find(fileName_, VornaAnimations::all())) {
+    auto* player = new Platform::UI::LottieView(std::string(resource->json), fileName_, this);  // owned by the view
+    if (player->isValid()) {
+      player_ = player;
+      player_->setGeometry(rect());
+    } else {
+      delete player;
+    }
+  }
+}
+
+void RiveView::resizeEvent(QResizeEvent* event) {
+  ControlWidget::resizeEvent(event);
+  if (player_) player_->setGeometry(rect());
+}
+
+void RiveView::paintEvent(QPaintEvent*) {
+  if (player_) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool dark = Theme::appearanceOf(this) == ZelCore::Appearance::dark;
+  QColor fill(142, 142, 147);  // the platform grey, at 12 %
+  fill.setAlphaF(0.12f);
+  painter.fillPath(Platform::UI::Shapes::roundedRect(QRectF(rect()), Platform::UI::Shapes::CornerRadii::all(12)), fill);
+  // The secondary foreground: the label colour at half strength.
+  const QColor secondary = dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
+  const double side = std::min({width(), height(), 24}) * 0.7;
+  const QPointF c = QRectF(rect()).center();
+  Platform::UI::Symbols::draw(painter, "sparkles", QRectF(c.x() - side / 2, c.y() - side / 2, side, side),
+                              {.size = side, .color = secondary});
+}
+
+}  // namespace Vorna

@@ -1,0 +1,43 @@
+#pragma once
+
+// Plays one of the application's vector animations, chosen by its base name, in the size the owner
+// gives (fitted, centred, playing by itself). A name that matches no animation shows a quiet
+// placeholder instead: a rounded grey surface with the "sparkles" symbol.
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/DesignSystem/VornaAnimations.hpp"
+
+namespace Platform::UI {
+class LottieView;
+}
+
+namespace Vorna {
+
+class RiveView final : public ControlWidget {
+  Q_OBJECT
+ public:
+  explicit RiveView(std::string fileName, QWidget* parent = nullptr);
+
+  // The resource for `fileName`: the one named "<fileName>.json", else the first whose last path
+  // component without the extension equals `fileName` exactly.
+  static std::optional<VornaAnimations::Resource> find(const std::string& fileName,
+                                                        std::span<const VornaAnimations::Resource> resources);
+  bool showsPlaceholder() const { return player_ == nullptr; }
+  Platform::UI::LottieView* player() const { return player_; }
+  const std::string& fileName() const { return fileName_; }
+  QSize sizeHint() const override { return {24, 24}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::string fileName_;
+  Platform::UI::LottieView* player_ = nullptr;
+};
+
+}  // namespace Vorna

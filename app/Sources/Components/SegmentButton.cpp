@@ -1,0 +1,86 @@
+#include "app/Sources/Components/SegmentButton.hpp"
+
+#include <cmath>
+
+#include "app/Sources/Components/ZelSegmentedPicker.hpp"
+#include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/UI/Accessibility.hpp"
+#include "platform/UI/HoverTracker.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+using ZelCore::FontWeight;
+using ZelCore::TextStyle;
+
+namespace {
+constexpr double hPad = 12, vPad = 10, iconSide = 14, iconGap = 6;
+}
+
+SegmentButton::SegmentButton(SegmentedPickerBase& picker, int index)
+    : PaintedButton(ResizableButtonStyle::press(), &picker), picker_(picker), index_(index) {
+  new Platform::UI::HoverTracker(*this, [this](bool inside) {
+    if (inside) {
+      picker_.pointerEntered(index_);
+    } else {
+      picker_.pointerLeft(index_);
+    }
+  });
+  updateAccessibility();
+}
+
+QString SegmentButton::title() const {
+  return QString::fromStdString(picker_.segments_[static_cast<std::size_t>(index_)].title.localizedText().value_or(""));
+}
+
+bool SegmentButton::isChosen() const { return picker_.chosenIndex() == index_; }
+bool SegmentButton::isHovered() const { return picker_.hoveredIndex() == index_; }
+
+QColor SegmentButton::titleColor() const { return color(isChosen() || isHovered() ? DC::neutral() : DC::gray()); }
+
+QColor SegmentButton::iconColor() const {
+  if (isChosen()) return color(DC::customAccent());
+  return color(isHovered() ? DC::neutral() : DC::gray());
+}
+
+QSizeF SegmentButton::idealSize() const {
+  const QFont f = font(TextStyle::body, FontWeight::medium);
+  const bool hasIcon = picker_.segments_[static_cast<std::size_t>(index_)].icon.has_value();
+  const double w = textWidth(f, title()) + (hasIcon ? iconSide + iconGap : 0);
+  return {w + 2 * hPad, std::max(lineHeight(f), hasIcon ? iconSide : 0.0) + 2 * vPad};
+}
+
+void SegmentButton::updateAccessibility() {
+  Platform::UI::Accessibility::set(*this, {.label = title(), .role = QAccessible::Button, .selected = isChosen()});
+}
+
+void SegmentButton::activated() { picker_.choose(index_); }
+
+void SegmentButton::paintContent(QPainter& painter) {
+  const QRectF frame(rect());
+  if (!isChosen() && isHovered()) {
+    RoundedBackground{.backgroundColor = DC::borderHalf(), .borderColor = DC::border(), .cornerRadius = 10}.paint(
+        painter, frame, Theme::appearanceOf(this));
+  }
+  const QFont f = font(TextStyle::body, FontWeight::medium);
+  const auto& icon = picker_.segments_[static_cast<std::size_t>(index_)].icon;
+  const QString text = title();
+  // The icon and title are centred together in the segment's share of the track; the title
+  // elides when the share is too narrow.
+  const double available = std::max(0.0, frame.width() - 2 * hPad - (icon ? iconSide + iconGap : 0));
+  const QString shown = QFontMetricsF(f).elidedText(text, Qt::ElideRight, available);
+  const double contentWidth = textWidth(f, shown) + (icon ? iconSide + iconGap : 0);
+  double x = frame.center().x() - contentWidth / 2;
+  if (icon) {
+    ZelIcon::paint(painter, *icon, QRectF(x, frame.center().y() - iconSide / 2, iconSide, iconSide), iconColor());
+    x += iconSide + iconGap;
+  }
+  painter.setFont(f);
+  painter.setPen(titleColor());
+  painter.drawText(QRectF(x, frame.top(), frame.right() - x, frame.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+}  // namespace Vorna

@@ -1,0 +1,34 @@
+#pragma once
+
+// One segment of the segmented picker: its icon and title, the hover surface, and a click that
+// chooses it (the chosen surface is the picker's, so that it can glide between segments).
+
+#include "app/Sources/Components/PaintedButton.hpp"
+
+namespace Vorna {
+
+class SegmentedPickerBase;
+
+class SegmentButton final : public PaintedButton {
+  Q_OBJECT
+ public:
+  SegmentButton(SegmentedPickerBase& picker, int index);
+  bool isChosen() const;
+  bool isHovered() const;
+  QColor titleColor() const;
+  QColor iconColor() const;
+  // The padded label's ideal size.
+  QSizeF idealSize() const;
+  void updateAccessibility();
+
+ protected:
+  void activated() override;
+  void paintContent(QPainter& painter) override;
+
+ private:
+  QString title() const;
+  SegmentedPickerBase& picker_;
+  int index_;
+};
+
+}  // namespace Vorna
