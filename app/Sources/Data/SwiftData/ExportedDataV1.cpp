@@ -39,4 +39,18 @@ ExportedDataV1 ExportedDataV1::decode(const Platform::Json& json) {
   return data;
 }
 
+ExportedData ExportedDataV1::toCoreValues() const {
+  ExportedData data;
+  data.version = version;
+  data.tasks.reserve(tasks.size());
+  for (const auto& task : tasks) data.tasks.push_back(task.toTaskDo());
+  data.sections.reserve(sections.size());
+  for (const auto& section : sections) data.sections.push_back(section.toSection());
+  data.projects.reserve(projects.size());
+  for (const auto& project : projects) data.projects.push_back(project.toProject());
+  data.areas.reserve(areas.size());
+  for (const auto& area : areas) data.areas.push_back(area.toArea());
+  return data;
+}
+
 }  // namespace Vorna

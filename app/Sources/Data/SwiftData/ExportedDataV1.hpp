@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/Sources/Data/Models/ExportedData.hpp"
 #include "app/Sources/Data/SwiftData/SDArea.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
@@ -29,6 +30,9 @@ struct ExportedDataV1 {
   Platform::Json toJson() const;
   void encode(Platform::Json& out) const;
   static ExportedDataV1 decode(const Platform::Json& json);
+
+  // The same lists converted to the program's values, in order.
+  ExportedData toCoreValues() const;
 };
 
 }  // namespace Vorna

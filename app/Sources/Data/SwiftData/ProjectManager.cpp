@@ -1,30 +1,222 @@
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 
+#include <algorithm>
+
+#include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
+#include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 
-Platform::Async<Platform::IdentifiedArray<ZelCore::Project>> ProjectDatabase::fetchAllProjects() const {
-  const auto db = Platform::Dependency<SwiftDataKey>{}();
-  auto reading = db->fetchProjects();
+using ZelCore::Project;
+
+namespace {
+
+std::shared_ptr<ModelActorDatabase> store() { return Platform::Dependency<SwiftDataKey>{}(); }
+std::shared_ptr<const FirestoreClient> cloud() { return Platform::Dependency<FirestoreClientKey>{}(); }
+void track(AppTracker::Event event) { Platform::Dependency<AppTrackerKey>{}()->trackEvent(event, {}); }
+
+void setInAllProjects(const Project& project) { Platform::Shared(SharedKeys::allProjects).upsert(project); }
+
+// The pass a full read starts: it belongs to no caller, so its failure is dropped.
+Platform::Async<void> renumberQuietly(ProjectDatabase projects) {
+  try {
+    auto renumbering = projects.reorderProjectsInAllAreas();
+    co_await std::move(renumbering);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+bool ProjectDatabase::isBaseProjectID(const std::string& id) {
+  return id == "inbox" || id == "completed" || id == "deleted";
+}
+
+// --- reading -------------------------------------------------------------------------------------
+
+Platform::Async<Platform::IdentifiedArray<Project>> ProjectDatabase::fetchAllProjects() const {
+  auto reading = store()->fetchProjects();
   auto stored = co_await std::move(reading);
-  Platform::IdentifiedArray<ZelCore::Project> projects;
+  Platform::IdentifiedArray<Project> projects;
   // The page id "recentlyDeleted" names the Deleted base project.
   for (const auto* id : {"inbox", "completed", "recentlyDeleted"}) {
-    projects.append(ZelCore::Project::makeBaseProject(id));
+    projects.append(Project::makeBaseProject(id));
   }
   for (auto& project : stored) {
     projects.append(std::move(project));
   }
+  Platform::spawn(renumberQuietly(ProjectDatabase{}), Platform::TaskPriority::background);
   co_return projects;
 }
 
-Platform::Async<std::optional<ZelCore::Project>> ProjectDatabase::fetchProject(std::string id) const {
-  const auto db = Platform::Dependency<SwiftDataKey>{}();
-  auto reading = db->fetchProject(std::move(id));
+Platform::Async<std::optional<Project>> ProjectDatabase::fetchProject(std::string id) const {
+  auto reading = store()->fetchProject(std::move(id));
   co_return co_await std::move(reading);
+}
+
+// --- writing -------------------------------------------------------------------------------------
+
+Platform::Async<void> ProjectDatabase::addProject(Project project) const {
+  if (isBaseProjectID(project.id)) co_return;
+  auto looking = fetchProject(project.id);
+  if (co_await std::move(looking)) {
+    auto updating = updateProject(std::move(project));
+    co_await std::move(updating);
+    co_return;
+  }
+  auto validating = WorkspaceLimitValidator::validateProjectsPerArea({project});
+  co_await std::move(validating);
+  auto inserting = store()->insert(SDProject::initFromProject(project));
+  co_await std::move(inserting);
+  Platform::Shared(SharedKeys::allProjects).append(project);
+  auto uploading = cloud()->projectClient->uploadProject(project);
+  co_await std::move(uploading);
+  track(AppTracker::Event::projectCreated);
+}
+
+Platform::Async<void> ProjectDatabase::updateProject(Project project) const {
+  if (isBaseProjectID(project.id)) co_return;
+  const auto db = store();
+  auto reading = db->fetchProject(project.id);
+  const auto stored = co_await std::move(reading);
+  if (stored && stored->areaID != project.areaID) {
+    auto validating = WorkspaceLimitValidator::validateProjectsPerArea({project});
+    co_await std::move(validating);
+  }
+  auto writing = db->updateProject(project, true);
+  co_await std::move(writing);
+  setInAllProjects(project);
+  const auto client = cloud()->projectClient;
+  auto looking = client->fetchProject(project.id);
+  if (!co_await std::move(looking)) co_return;
+  auto uploading = client->uploadProject(std::move(project));
+  co_await std::move(uploading);
+}
+
+Platform::Async<std::vector<Project>> ProjectDatabase::reorderProjectsInArea(std::string areaID) const {
+  auto reading = store()->fetchProjects(Platform::Property("areaID") == areaID);
+  auto projects = co_await std::move(reading);
+  std::stable_sort(projects.begin(), projects.end(),
+                   [](const Project& a, const Project& b) { return a.index < b.index; });
+  std::int64_t position = 0;
+  for (auto& project : projects) {
+    if (project.index != position) {
+      project.index = position;
+      auto saving = updateProject(project);
+      co_await std::move(saving);
+    }
+    ++position;
+  }
+  co_return projects;
+}
+
+Platform::Async<void> ProjectDatabase::reorderProjectsInAllAreas() const {
+  const auto areas = Platform::Shared(SharedKeys::allAreas).value();
+  for (const auto& area : areas) {
+    auto renumbering = reorderProjectsInArea(area.id);
+    co_await std::move(renumbering);
+  }
+}
+
+Platform::Async<void> ProjectDatabase::syncLocalChanges() const {
+  auto reading = fetchAllProjects();
+  const auto projects = co_await std::move(reading);
+  const auto client = cloud()->projectClient;
+  for (const auto& project : projects) {
+    auto uploading = client->uploadProject(project);
+    co_await std::move(uploading);
+  }
+}
+
+// --- deleting and remote changes -----------------------------------------------------------------
+
+namespace {
+
+// A task of a deleted project goes for good: its attachment files, record, "allTasks" element and
+// cloud document.
+Platform::Async<void> deleteTaskForGood(const TaskDatabase& tasks, std::string id) {
+  auto deleting = tasks.deleteTaskAttachments(id);
+  co_await std::move(deleting);
+  Platform::Shared(SharedKeys::allTasks).remove(id);
+  auto cloudDeleting = cloud()->taskClient->deleteTask(std::move(id));
+  co_await std::move(cloudDeleting);
+}
+
+}  // namespace
+
+Platform::Async<void> ProjectDatabase::deleteProject(std::string id) const {
+  if (isBaseProjectID(id)) co_return;
+  const auto db = store();
+  const auto data = Platform::Dependency<DataManagerKey>{}();
+  const auto clients = cloud();
+
+  auto deleting = db->deleteProject(id);
+  co_await std::move(deleting);
+  Platform::Shared(SharedKeys::allProjects).remove(id);
+  auto cloudDeleting = clients->projectClient->deleteProject(id);
+  co_await std::move(cloudDeleting);
+
+  // The synthetic "No Section" comes first and collects the tasks filed in no section.
+  auto sectionsReading = data.sectionDB->fetchSectionsOfProject(id);
+  const auto sections = co_await std::move(sectionsReading);
+  for (const auto& section : sections) {
+    auto listReading = data.taskDB->fetchTasksInSection(section.id);
+    const auto list = co_await std::move(listReading);
+    for (const auto& task : list) {
+      auto taskDeleting = deleteTaskForGood(*data.taskDB, task.id);
+      co_await std::move(taskDeleting);
+    }
+    auto sectionDeleting = data.sectionDB->deleteSection(section.id);
+    co_await std::move(sectionDeleting);
+    Platform::Shared(SharedKeys::allSections).remove(section.id);
+    auto sectionCloudDeleting = clients->projectSectionClient->deleteSection(section.id);
+    co_await std::move(sectionCloudDeleting);
+  }
+
+  auto doneReading = data.taskDB->fetchTasksMatching(id);
+  const auto done = co_await std::move(doneReading);
+  for (const auto& task : done) {
+    auto taskDeleting = deleteTaskForGood(*data.taskDB, task.id);
+    co_await std::move(taskDeleting);
+  }
+  auto saving = db->save();
+  co_await std::move(saving);
+  track(AppTracker::Event::projectDeleted);
+}
+
+Platform::Async<void> ProjectDatabase::applyRemoteProject(Project project) const {
+  if (isBaseProjectID(project.id)) co_return;
+  const auto db = store();
+  auto reading = db->fetchProject(project.id);
+  if (co_await std::move(reading)) {
+    auto updating = db->updateProject(project, false);
+    co_await std::move(updating);
+  } else {
+    auto adding = db->addProject(project);
+    co_await std::move(adding);
+  }
+  setInAllProjects(project);
+}
+
+Platform::Async<void> ProjectDatabase::deleteAllProjects() const {
+  const auto db = store();
+  auto reading = db->fetchProjects();
+  const auto stored = co_await std::move(reading);
+  for (const auto& project : stored) {
+    auto deleting = db->deleteProject(project.id);
+    co_await std::move(deleting);
+  }
+  Platform::Shared(SharedKeys::allProjects).set({});
 }
 
 }  // namespace Vorna

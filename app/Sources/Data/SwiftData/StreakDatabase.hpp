@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/Sources/Data/Models/DailyProgress.hpp"
 #include "app/Sources/Data/Models/Streak.hpp"
@@ -25,6 +26,31 @@ class StreakDatabase {
   [[nodiscard]] Platform::Async<void> saveDailyProgress(DailyProgress progress) const;
   // Stores, publishes ("currentStreak") and uploads the streak.
   [[nodiscard]] Platform::Async<void> saveStreak(Streak streak) const;
+
+  // A streak from the cloud, merged with "currentStreak" (higher counts, its date when it has
+  // one), stored and published; nothing is uploaded.
+  [[nodiscard]] Platform::Async<void> applyRemoteStreak(Streak remote) const;
+  // A day's count from the cloud: the day's stored record (only when there is one) and the
+  // history; nothing is uploaded.
+  [[nodiscard]] Platform::Async<void> applyRemoteDailyProgress(DailyProgress progress) const;
+  // A day removed in the cloud: its stored record, its history entries and its cloud documents.
+  [[nodiscard]] Platform::Async<void> applyRemoteProgressDeletion(Platform::Date date) const;
+  // Breaks a streak last extended two or more days before today.
+  [[nodiscard]] Platform::Async<void> validateStreak() const;
+  // The local wipe: stored streaks and days, then "currentStreak" and the history reset.
+  [[nodiscard]] Platform::Async<void> deleteAllStreakData() const;
+  [[nodiscard]] Platform::Async<void> deleteStreak() const;
+  [[nodiscard]] Platform::Async<Streak> fetchStreak() const;
+  [[nodiscard]] Platform::Async<std::vector<DailyProgress>> fetchDailyProgressHistory(std::int64_t days) const;
+  [[nodiscard]] Platform::Async<std::int64_t> currentStreakCount() const;
+  [[nodiscard]] Platform::Async<std::int64_t> bestStreakCount() const;
+  [[nodiscard]] Platform::Async<std::int64_t> todayCompletedCount() const;
+  [[nodiscard]] Platform::Async<bool> isTodayThresholdReached() const;
+  // A threshold of 0 or less is ignored.
+  [[nodiscard]] Platform::Async<void> setThreshold(std::int64_t threshold) const;
+
+  // The merge of a cloud streak into the local one, pure.
+  static Streak merged(const Streak& local, const Streak& remote);
 
   // The streak rule for today's count, pure: `today` and `yesterday` are starts of days; `sameDay`
   // tells whether two dates fall on one day of the user's calendar.

@@ -98,4 +98,136 @@ Platform::Async<void> StreakDatabase::saveStreak(Streak streak) const {
   co_await std::move(uploading);
 }
 
+Streak StreakDatabase::merged(const Streak& local, const Streak& remote) {
+  Streak result = remote;
+  result.bestCount = std::max(local.bestCount, remote.bestCount);
+  result.currentCount = std::max(local.currentCount, remote.currentCount);
+  result.lastStreakDate = remote.lastStreakDate ? remote.lastStreakDate : local.lastStreakDate;
+  return result;
+}
+
+Platform::Async<void> StreakDatabase::applyRemoteStreak(Streak remote) const {
+  Platform::Shared current{SharedKeys::currentStreak};
+  const auto combined = merged(current.value(), remote);
+  auto updating = store()->updateStreak(combined);
+  co_await std::move(updating);
+  current.set(combined);
+}
+
+namespace {
+
+// Replaces the history entry of the day (or appends one) and normalises the history.
+void putIntoHistory(Platform::Date dayStart, std::int64_t tasksCompleted, const Platform::Calendar& calendar) {
+  Platform::Shared history{SharedKeys::dailyProgressHistory};
+  const auto newID = Platform::Dependency<Platform::UUIDKey>{}()().uuidString();
+  history.withLock([&](std::vector<DailyProgress>& entries) {
+    const DailyProgress entry(newID, dayStart, tasksCompleted);
+    const auto match = std::find_if(entries.begin(), entries.end(), [&](const DailyProgress& e) {
+      return calendar.isDateInSameDayAs(e.date, dayStart);
+    });
+    if (match != entries.end()) {
+      *match = entry;
+    } else {
+      entries.push_back(entry);
+    }
+    entries = DailyProgressHistoryPolicy::normalized(entries, calendar);
+  });
+}
+
+}  // namespace
+
+Platform::Async<void> StreakDatabase::applyRemoteDailyProgress(DailyProgress progress) const {
+  const auto calendar = Platform::Calendar::autoupdatingCurrent();
+  auto updating = store()->updateDailyProgress(progress);
+  co_await std::move(updating);
+  putIntoHistory(calendar.startOfDay(progress.date), progress.tasksCompleted, calendar);
+}
+
+Platform::Async<void> StreakDatabase::applyRemoteProgressDeletion(Platform::Date date) const {
+  const auto calendar = Platform::Calendar::autoupdatingCurrent();
+  const auto start = calendar.startOfDay(date);
+  auto deleting = store()->deleteDailyProgress(start);
+  co_await std::move(deleting);
+  Platform::Shared history{SharedKeys::dailyProgressHistory};
+  history.withLock([&](std::vector<DailyProgress>& entries) {
+    std::erase_if(entries, [&](const DailyProgress& e) { return calendar.isDateInSameDayAs(e.date, start); });
+  });
+  const auto cloud = Platform::Dependency<FirestoreClientKey>{}();
+  auto cloudDeleting = cloud->streakClient->deleteDailyProgresses(start);
+  co_await std::move(cloudDeleting);
+}
+
+Platform::Async<void> StreakDatabase::validateStreak() const {
+  auto reading = store()->fetchStreak();
+  auto streak = co_await std::move(reading);
+  if (!streak.lastStreakDate) co_return;
+  const auto calendar = Platform::Calendar::autoupdatingCurrent();
+  const auto today = calendar.startOfDay(now());
+  const auto days = calendar.dateComponents({Platform::Calendar::Component::day}, *streak.lastStreakDate, today).day;
+  if (!days || *days < 2) co_return;
+  streak.currentCount = 0;
+  streak.lastStreakDate.reset();
+  auto saving = saveStreak(std::move(streak));
+  co_await std::move(saving);
+}
+
+Platform::Async<void> StreakDatabase::deleteAllStreakData() const {
+  const auto db = store();
+  auto deletingStreaks = db->deleteAllStreaks();
+  co_await std::move(deletingStreaks);
+  auto deletingDays = db->deleteAllDailyProgress();
+  co_await std::move(deletingDays);
+  Platform::Shared(SharedKeys::currentStreak).set(Streak::fresh());
+  Platform::Shared(SharedKeys::dailyProgressHistory).set({});
+}
+
+Platform::Async<void> StreakDatabase::deleteStreak() const {
+  auto deleting = store()->deleteStreak();
+  co_await std::move(deleting);
+  Platform::Shared(SharedKeys::currentStreak).set(Streak::fresh());
+}
+
+Platform::Async<Streak> StreakDatabase::fetchStreak() const {
+  auto reading = store()->fetchStreak();
+  co_return co_await std::move(reading);
+}
+
+Platform::Async<std::vector<DailyProgress>> StreakDatabase::fetchDailyProgressHistory(std::int64_t days) const {
+  auto reading = store()->fetchDailyProgressHistory(days);
+  co_return co_await std::move(reading);
+}
+
+Platform::Async<std::int64_t> StreakDatabase::currentStreakCount() const {
+  auto reading = fetchStreak();
+  co_return (co_await std::move(reading)).currentCount;
+}
+
+Platform::Async<std::int64_t> StreakDatabase::bestStreakCount() const {
+  auto reading = fetchStreak();
+  co_return (co_await std::move(reading)).bestCount;
+}
+
+Platform::Async<std::int64_t> StreakDatabase::todayCompletedCount() const {
+  auto reading = fetchDailyProgress(now());
+  const auto today = co_await std::move(reading);
+  co_return today ? today->tasksCompleted : 0;
+}
+
+Platform::Async<bool> StreakDatabase::isTodayThresholdReached() const {
+  auto counting = todayCompletedCount();
+  const auto count = co_await std::move(counting);
+  auto reading = fetchStreak();
+  const auto streak = co_await std::move(reading);
+  co_return count >= streak.threshold;
+}
+
+Platform::Async<void> StreakDatabase::setThreshold(std::int64_t threshold) const {
+  if (threshold <= 0) co_return;
+  auto reading = fetchStreak();
+  auto streak = co_await std::move(reading);
+  streak.threshold = threshold;
+  auto saving = saveStreak(std::move(streak));
+  co_await std::move(saving);
+}
+
 }  // namespace Vorna

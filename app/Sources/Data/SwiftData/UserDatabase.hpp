@@ -1,13 +1,14 @@
 #pragma once
 
 #include "app/Sources/Data/Models/UserInfo.hpp"
+#include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Async.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 
 // The user's record, kept in step in the local store, the shared key "userInfo" and the user's
-// cloud document. Keeps no state.
+// cloud document; and the sign-out wipe of every local record. Keeps no state.
 class UserDatabase {
  public:
   const Platform::Logger logger{"UserDatabase"};
@@ -18,6 +19,28 @@ class UserDatabase {
   [[nodiscard]] Platform::Async<UserInfo> loadUserInfo() const;
   // Updates the stored record with the same id (marked changed), uploads it, then publishes it.
   [[nodiscard]] Platform::Async<void> saveUserInfo(UserInfo info) const;
+  // Updates the stored record (or stores this one when none is), uploads, publishes. Never fails:
+  // a failure is logged.
+  [[nodiscard]] Platform::Async<void> upsertUserInfo(UserInfo info) const;
+  // The record from the cloud: stored (inserted when none is stored, pending until the next save),
+  // published; nothing is uploaded.
+  [[nodiscard]] Platform::Async<void> applyRemoteUserInfo(UserInfo info) const;
+  // Removes every stored record (pending until the next save) and resets "userInfo".
+  [[nodiscard]] Platform::Async<void> deleteUserInfo() const;
+  // The sign-out wipe: tasks, projects, sections, areas, the user record, streak data and tags,
+  // each with its shared key, then the event cache and "allEvents". Every step runs even when an
+  // earlier one failed (each failure is logged); the store is saved at the end; a failure leaves a
+  // warning. The cloud, the keychain and the settings are left alone. Never fails.
+  [[nodiscard]] Platform::Async<void> deleteAllLocalData() const;
+  // Grants the "betaTester" badge to a test installation of the app store. Linux has no app-store
+  // receipt, so no installation is one and the record is never touched. Never fails.
+  [[nodiscard]] Platform::Async<void> updateBadges() const;
+  // Sets memberSince in the stored record (marked changed) and in "userInfo".
+  [[nodiscard]] Platform::Async<void> updateMemberSince(Platform::Date date) const;
+
+  // Start the two operations above in tasks of their own and return at once.
+  void deleteAllLocalDataInBackground() const;
+  void updateBadgesInBackground() const;
 };
 
 }  // namespace Vorna

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/Sources/Models/Project.hpp"
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+// The cloud copy of the user's sections (collection "projectSections"; colour and title encrypted).
+class ProjectSectionFirestoreClient {
+ public:
+  virtual ~ProjectSectionFirestoreClient() = default;
+
+  // Writes the section's document. Throws FirestoreError noRecoveryCode and the write's error.
+  [[nodiscard]] virtual Platform::Async<void> uploadSection(ZelCore::ProjectSection section) const = 0;
+  // Deletes the section's document; logs a failure and never throws.
+  [[nodiscard]] virtual Platform::Async<void> deleteSection(std::string id) const = 0;
+
+  // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
+  static std::shared_ptr<ProjectSectionFirestoreClient> live();
+};
+
+}  // namespace Vorna

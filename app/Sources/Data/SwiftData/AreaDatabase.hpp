@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "core/Sources/Models/Area.hpp"
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Log/Logger.hpp"
+#include "platform/Shared/IdentifiedArray.hpp"
+
+namespace Vorna {
+
+// The area store: areas kept in step in the local store, "allAreas" and the cloud
+// (`firestoreClient`'s areaClient). The built-in area "No Area" (id "noArea", index 0) is never
+// stored and heads every loaded list; the user's areas are renumbered 1, 2, 3, … on every load.
+// Every failure reaches the caller unchanged; nothing is rolled back. Keeps no state.
+class AreaDatabase {
+ public:
+  const Platform::Logger logger{"AreaDatabase"};
+
+  // The built-in area, then the stored ones renumbered by index. Each stored area is written
+  // back, uploaded and replaced in "allAreas" on the way; a stored "noArea" is removed. The
+  // result itself is not published.
+  [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::Area>> fetchAllAreas() const;
+  // A stored id: updateArea. Otherwise, after the area limit (WorkspaceLimitError, nothing
+  // written), stored as given, uploaded and appended to "allAreas".
+  [[nodiscard]] Platform::Async<void> addArea(ZelCore::Area area) const;
+  // Saves (marked changed), uploads, then replaces or appends in "allAreas".
+  [[nodiscard]] Platform::Async<void> updateArea(ZelCore::Area area) const;
+  // Deletes the area, locally and in the cloud, with every project filed under it.
+  [[nodiscard]] Platform::Async<void> deleteArea(std::string id) const;
+  // An area from the cloud: stored (inserted or updated) and set in "allAreas"; no limit, no upload.
+  [[nodiscard]] Platform::Async<void> applyRemoteArea(ZelCore::Area area) const;
+  // The local wipe: every stored area (saved), then "allAreas" emptied.
+  [[nodiscard]] Platform::Async<void> deleteAllAreas() const;
+  // Loads the areas (which uploads the stored ones) and uploads every element, built-in included.
+  [[nodiscard]] Platform::Async<void> syncLocalChanges() const;
+
+  static constexpr const char* noAreaID = "noArea";
+  // "No Area" in the platform's standard blue.
+  static ZelCore::Area builtInArea();
+};
+
+}  // namespace Vorna

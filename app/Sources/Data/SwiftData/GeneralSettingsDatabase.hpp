@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+// The data export and import of the settings window: the whole workspace (areas, projects,
+// sections, tasks) in the stored-record form, as one JSON file "AppData.json". Logs under
+// "SettingsDataTransfer".
+struct GeneralSettingsDatabase {
+  // Writes "AppData.json" from the shared collections, in their order, into a folder only this
+  // user can read (0700, the file 0600, written atomically), and gives its path; nothing after a
+  // failure, which is logged. Never throws.
+  std::function<std::optional<std::filesystem::path>()> exportData;
+  // Merges the file into the workspace through the stores (ids kept; a stored id is updated).
+  // Everything is checked before anything is written: a file that is not an export of a version
+  // this program reads, holds an encrypted record or a section without its project, or would
+  // pass a workspace limit changes nothing and throws. Records take the signed-in user's id.
+  // A store failure part-way leaves what was created before it.
+  std::function<Platform::Async<void>(std::filesystem::path)> importData;
+
+  static GeneralSettingsDatabase live();
+};
+
+}  // namespace Vorna
