@@ -15,6 +15,7 @@
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Notifications/UserNotificationCenter.hpp"
+#include "platform/WebView/WebView.hpp"
 
 namespace {
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   }
 
   qInstallMessageHandler(quitOnFatal);
+  Platform::UI::WebView::prepareApplication();
   QApplication application(argc, argv);
   toolkitStarting = false;
   QApplication::setApplicationName(QStringLiteral("Vorna"));

@@ -9,6 +9,7 @@
 #include "platform/Base/Json.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/UI/Animator.hpp"
+#include "platform/UI/FrameTicker.hpp"
 
 namespace Platform::UI {
 
@@ -18,26 +19,6 @@ const Platform::Logger& log() {
   return logger;
 }
 }  // namespace
-
-// Repaints on every display frame while the view is visible.
-class LottieView::Ticker final : public AnimationNode {
- public:
-  explicit Ticker(LottieView& view) : AnimationNode(&view), view_(view) {}
-  void start() {
-    if (!ticking()) startTicking();
-  }
-  void stop() {
-    if (ticking()) stopTicking();
-  }
-  bool step(double) override {
-    view_.update();
-    return view_.isVisible();
-  }
-  void finish() override {}
-
- private:
-  LottieView& view_;
-};
 
 std::string LottieView::withoutOutsideAssets(const std::string& json) {
   // Key order matters to rlottie's reader (a shape's "ty" before its fields): keep it, and leave
@@ -64,7 +45,7 @@ std::string LottieView::withoutOutsideAssets(const std::string& json) {
 }
 
 LottieView::LottieView(const std::string& json, const std::string& key, QWidget* parent)
-    : QWidget(parent), ticker_(std::make_unique<Ticker>(*this)) {
+    : QWidget(parent), ticker_(std::make_unique<FrameTicker>(*this)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // No resource folder: nothing is read from disk beside the animation's own text.
   animation_ = rlottie::Animation::loadFromData(withoutOutsideAssets(json), key, "", false);
@@ -72,7 +53,7 @@ LottieView::LottieView(const std::string& json, const std::string& key, QWidget*
   start_ = Animator::shared().now();
 }
 
-LottieView::~LottieView() { ticker_->stop(); }
+LottieView::~LottieView() = default;
 
 std::size_t LottieView::totalFrames() const { return animation_ ? animation_->totalFrame() : 0; }
 double LottieView::frameRate() const { return animation_ ? animation_->frameRate() : 0; }

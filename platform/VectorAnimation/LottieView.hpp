@@ -19,6 +19,8 @@ class Animation;
 
 namespace Platform::UI {
 
+class FrameTicker;
+
 class LottieView final : public QWidget {
   Q_OBJECT
  public:
@@ -47,10 +49,9 @@ class LottieView final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  class Ticker;
   std::unique_ptr<rlottie::Animation> animation_;
   double start_ = 0;
-  std::unique_ptr<Ticker> ticker_;
+  std::unique_ptr<FrameTicker> ticker_;
 };
 
 }  // namespace Platform::UI

@@ -6,41 +6,19 @@
 #include <cmath>
 
 #include "platform/UI/Animator.hpp"
+#include "platform/UI/FrameTicker.hpp"
 #include "platform/UI/Shapes.hpp"
 
 namespace Vorna {
 
-// Repaints on every display frame while the view is visible.
-class AnimatedGradient::Ticker final : public Platform::UI::AnimationNode {
- public:
-  explicit Ticker(AnimatedGradient& view) : AnimationNode(&view), view_(view) {}
-  void start() {
-    if (!ticking()) startTicking();
-  }
-  void stop() {
-    if (ticking()) stopTicking();
-  }
-  bool step(double) override {
-    view_.update();
-    return view_.isVisible();
-  }
-  void finish() override {}
-
- private:
-  AnimatedGradient& view_;
-};
-
 AnimatedGradient::AnimatedGradient(Props props, QWidget* parent)
-    : ControlWidget(parent), props_(std::move(props)), start_(Platform::UI::Animator::shared().now()), ticker_(nullptr) {
+    : ControlWidget(parent), props_(std::move(props)), start_(Platform::UI::Animator::shared().now()),
+      ticker_(std::make_unique<Platform::UI::FrameTicker>(*this)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  ticker_ = new Ticker(*this);
 }
 
-AnimatedGradient::~AnimatedGradient() {
-  ticker_->stop();
-  delete ticker_;
-}
+AnimatedGradient::~AnimatedGradient() = default;
 
 void AnimatedGradient::setProps(Props props) {
   props_ = std::move(props);

@@ -7,9 +7,14 @@
 #include <QColor>
 #include <QPointF>
 
+#include <memory>
 #include <vector>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+
+namespace Platform::UI {
+class FrameTicker;
+}
 
 namespace Vorna {
 
@@ -38,10 +43,9 @@ class AnimatedGradient final : public ControlWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  class Ticker;
   Props props_;
   double start_ = 0;
-  Ticker* ticker_;
+  std::unique_ptr<Platform::UI::FrameTicker> ticker_;
 };
 
 }  // namespace Vorna

@@ -8,6 +8,7 @@
 
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/UI/Animator.hpp"
+#include "platform/UI/FrameTicker.hpp"
 #include "platform/UI/Shapes.hpp"
 
 namespace Vorna {
@@ -21,35 +22,13 @@ LoaderAnimationPhase LoaderAnimationPhase::at(double elapsed) {
 
 double LoaderAnimationPhase::lineWidth(double size) { return std::min(0.16 * size, std::max(2.5, 0.1 * size)); }
 
-// Repaints the loader on every display frame while it is visible.
-class LoaderView::Ticker final : public Platform::UI::AnimationNode {
- public:
-  explicit Ticker(LoaderView& view) : AnimationNode(&view), view_(view) {}
-  void start() { startTicking(); }
-  void stop() {
-    if (ticking()) stopTicking();
-  }
-  bool step(double) override {
-    view_.update();
-    return view_.isVisible();
-  }
-  void finish() override {}
-
- private:
-  LoaderView& view_;
-};
-
 LoaderView::LoaderView(double size, QWidget* parent)
-    : ControlWidget(parent), size_(size), start_(Platform::UI::Animator::shared().now()), ticker_(nullptr) {
+    : ControlWidget(parent), size_(size), start_(Platform::UI::Animator::shared().now()),
+      ticker_(std::make_unique<Platform::UI::FrameTicker>(*this)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  static_assert(sizeof(Ticker) > 0);
-  ticker_ = new Ticker(*this);
 }
 
-LoaderView::~LoaderView() {
-  ticker_->stop();
-  delete ticker_;
-}
+LoaderView::~LoaderView() = default;
 
 QSize LoaderView::sizeHint() const {
   const int s = static_cast<int>(std::ceil(size_));

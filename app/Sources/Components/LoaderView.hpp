@@ -6,7 +6,13 @@
 
 #include <QElapsedTimer>
 
+#include <memory>
+
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+
+namespace Platform::UI {
+class FrameTicker;
+}
 
 namespace Vorna {
 
@@ -35,10 +41,9 @@ class LoaderView final : public ControlWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  class Ticker;
   double size_;
   double start_ = 0;
-  Ticker* ticker_;
+  std::unique_ptr<Platform::UI::FrameTicker> ticker_;
 };
 
 }  // namespace Vorna

@@ -135,6 +135,9 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> saveTask(ZelCore::TaskDo task,
                                                                          Platform::Date moment,
                                                                          PublishUpload upload) const;
+  // One task of a soft delete: a task already in "deleted" goes for good, any other moves there;
+  // either way it is no longer selected. False when no task has the id.
+  [[nodiscard]] Platform::Async<bool> softDeleteOne(std::string id) const;
 };
 
 }  // namespace Vorna

@@ -57,11 +57,11 @@ Platform::Async<void> TaskDatabase::deleteTask(std::string id) const {
   co_await std::move(step);
 }
 
-Platform::Async<void> TaskDatabase::softDeleteTask(std::string id) const {
+Platform::Async<bool> TaskDatabase::softDeleteOne(std::string id) const {
   auto reading = store()->fetchTask(id);
   auto task = co_await std::move(reading);
   if (!task) {
-    co_return;
+    co_return false;
   }
   if (task->projectID == TaskListID::deleted) {
     auto deleting = deleteTaskAttachments(id);
@@ -73,9 +73,17 @@ Platform::Async<void> TaskDatabase::softDeleteTask(std::string id) const {
     co_await std::move(saving);
   }
   clearSelectionOf(id);
+  tracker()->trackEvent(AppTracker::Event::taskDeleted, {});
+  co_return true;
+}
+
+Platform::Async<void> TaskDatabase::softDeleteTask(std::string id) const {
+  auto deleting = softDeleteOne(id);
+  if (!co_await std::move(deleting)) {
+    co_return;
+  }
   Platform::Shared highlighted{SharedKeys::highlightedTasks};
   highlighted.withLock([&](std::vector<std::string>& ids) { std::erase(ids, id); });
-  tracker()->trackEvent(AppTracker::Event::taskDeleted, {});
 }
 
 Platform::Async<void> TaskDatabase::deleteTasks(std::vector<std::string> ids) const {
@@ -86,21 +94,8 @@ Platform::Async<void> TaskDatabase::deleteTasks(std::vector<std::string> ids) co
 
 Platform::Async<void> TaskDatabase::softDeleteTaskInBatch(std::vector<std::string> ids) const {
   for (const auto& id : ids) {
-    auto reading = store()->fetchTask(id);
-    auto task = co_await std::move(reading);
-    if (!task) {
-      continue;
-    }
-    if (task->projectID == TaskListID::deleted) {
-      auto deleting = deleteTaskAttachments(id);
-      co_await std::move(deleting);
-    } else {
-      auto changed = TaskListRules::softDeleted(std::move(*task), now());
-      auto saving = updateTask(std::move(changed), now());
-      co_await std::move(saving);
-    }
-    clearSelectionOf(id);
-    tracker()->trackEvent(AppTracker::Event::taskDeleted, {});
+    auto deleting = softDeleteOne(id);
+    co_await std::move(deleting);
   }
 }
 
