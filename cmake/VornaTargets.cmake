@@ -64,8 +64,9 @@ endfunction()
 # One precompiled header for the whole tree: every target reuses the artifacts of one holder target
 # instead of writing a 100 MB header image of its own. A header image is valid only under the same
 # code-model flags, so programs compile position-independent like the libraries (Qt asks the same of
-# everything that links it).
-add_compile_options(-fPIC)
+# everything that links it), and everything compiles with -pthread, which defines _REENTRANT (the
+# program is threaded throughout; some libraries ask for the flag and others do not).
+add_compile_options(-fPIC -pthread)
 function(vorna_pch target)
   get_target_property(type ${target} TYPE)
   if(NOT VORNA_PCH OR type STREQUAL "INTERFACE_LIBRARY")
