@@ -31,6 +31,9 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+# No session bus: with none named, a program on an X display may try to start one through the
+# display (autolaunch), which can hang a test; a bus address that does not exist fails at once.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
 # The web engine's sandbox cannot start as root (CI runs as root).
 if [ "$(id -u)" = "0" ]; then
   export QTWEBENGINE_DISABLE_SANDBOX=1
