@@ -39,15 +39,16 @@ AnimatedSwitch::AnimatedSwitch(Props props, QWidget* parent)
   });
 }
 
-void AnimatedSwitch::setProps(Props props) {
+void AnimatedSwitch::setProps(Props props, const Transaction&) {
   const bool external = props.isOn;
+  const bool restyled = props.isDisabled != props_.isDisabled;
   props_ = std::move(props);
   setEnabled(!props_.isDisabled);
   if (external != externalIsOn_) {
     externalIsOn_ = external;
     if (external != isOn_) moveTo(external, knobSpring());
   }
-  update();
+  if (restyled) update();
 }
 
 QColor AnimatedSwitch::trackColor() const {

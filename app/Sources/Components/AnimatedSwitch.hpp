@@ -21,8 +21,8 @@ class AnimatedSwitch final : public ControlWidget {
     std::function<void(bool)> onSwitch;
   };
   explicit AnimatedSwitch(Props props, QWidget* parent = nullptr);
-  // The owner's value: followed when it changes (not reported back).
-  void setProps(Props props);
+  // The owner's value: followed when it changes (not reported back), the knob on its own spring.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   bool isOn() const { return isOn_; }
   bool isHovering() const { return hovering_; }
   // The knob's presented offset from the centre: +3.5 on, -3.5 off.

@@ -25,6 +25,16 @@ ErrorMessageView::ErrorMessageView(Props props, QWidget* parent) : ControlWidget
   setAccessibleDescription(QString::fromStdString(props_.message));
 }
 
+void ErrorMessageView::setProps(Props props, const Platform::UI::Transaction&) {
+  const bool resized = props.message != props_.message || props.title != props_.title;
+  const bool restyled = resized || !(props.color == props_.color);
+  props_ = std::move(props);
+  setAccessibleName(QString::fromStdString(props_.title));
+  setAccessibleDescription(QString::fromStdString(props_.message));
+  if (resized) updateGeometry();
+  if (restyled) update();
+}
+
 QSize ErrorMessageView::sizeHint() const { return {320, heightForWidth(320)}; }
 
 int ErrorMessageView::heightForWidth(int width) const {

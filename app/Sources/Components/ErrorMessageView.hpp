@@ -20,6 +20,8 @@ class ErrorMessageView final : public ControlWidget {
     std::function<void()> action;
   };
   explicit ErrorMessageView(Props props, QWidget* parent = nullptr);
+  // Relays out only when a text changed, repaints only when the look did.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

@@ -32,16 +32,28 @@ class TagView final : public ControlWidget {
 class TagsView final : public ControlWidget {
   Q_OBJECT
  public:
-  TagsView(const std::vector<std::string>& tagIDs, std::function<void()> onAddTagTap, QWidget* parent = nullptr);
+  struct Props {
+    std::vector<std::string> tagIDs;
+    std::function<void()> onAddTagTap;  // none: no add button, and the strip takes no clicks
+  };
+  explicit TagsView(Props props, QWidget* parent = nullptr);
+  // The chips are made again only when the tags shown change; the add button stays, its label
+  // following whether any chip is shown.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const std::vector<ZelCore::UserTag>& tags() const { return tags_; }
-  QWidget* addButton() const { return add_; }
+  QWidget* addButton() const;
   QScrollArea* strip() const { return scroll_; }
   QSize sizeHint() const override;
 
  private:
+  class AddTagsButton;
+  class ChipStrip;
+  void showTags(std::vector<ZelCore::UserTag> tags);
+
+  Props props_;
   std::vector<ZelCore::UserTag> tags_;
-  std::function<void()> onAddTagTap_;
-  QWidget* add_ = nullptr;
+  AddTagsButton* add_ = nullptr;
+  ChipStrip* chips_ = nullptr;
   QScrollArea* scroll_;
 };
 

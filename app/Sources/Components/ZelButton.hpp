@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Sources/Components/PaintedButton.hpp"
+#include "platform/UI/Transaction.hpp"
 
 namespace Vorna {
 
@@ -25,7 +26,9 @@ class ZelButton final : public PaintedButton {
     std::function<void()> action;
   };
   explicit ZelButton(Props props, QWidget* parent = nullptr);
-  void setProps(Props props);
+  // Relays out only when the text or an icon changed, repaints only when the look did.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+  const Props& props() const { return props_; }
   QSize sizeHint() const override;
   QColor foreground() const;
 
@@ -43,18 +46,21 @@ class CloseButton final : public PaintedButton {
   Q_OBJECT
  public:
   enum class Style { transparent, opaque };
-  CloseButton(Style style, std::function<void()> action, QWidget* parent = nullptr);
-  void setProps(Style style, std::function<void()> action);
+  struct Props {
+    Style style = Style::opaque;
+    std::function<void()> action;
+  };
+  explicit CloseButton(Props props, QWidget* parent = nullptr);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override { return {30, 30}; }
-  Style style() const { return style_; }
+  Style style() const { return props_.style; }
 
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
 
  private:
-  Style style_;
-  std::function<void()> action_;
+  Props props_;
 };
 
 }  // namespace Vorna
