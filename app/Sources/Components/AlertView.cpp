@@ -25,7 +25,7 @@ constexpr double textSpacing = 16;
 constexpr double appIconSize = 40;
 constexpr double descriptionMaxWidth = 420;
 
-QString text(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
 
 std::unique_ptr<QLabel> label(const QFont& font) {
   auto l = std::make_unique<QLabel>();
@@ -75,8 +75,8 @@ void AlertView::setProps(Props props, const UI::Transaction& tx) {
 }
 
 void AlertView::apply(const UI::Transaction& tx) {
-  setLabel(*title_, text(props_.title));
-  setLabel(*description_, props_.description ? text(*props_.description) : QString());
+  setLabel(*title_, textOf(props_.title));
+  setLabel(*description_, props_.description ? textOf(*props_.description) : QString());
   box_->item("description")->setShown(props_.description.has_value(), tx);
   action_->setProps({.title = props_.action.title,
                      .style = props_.action.style,

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QRegion>
 
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Shapes.hpp"
 
@@ -32,7 +33,7 @@ std::unique_ptr<QLabel> label(const QFont& font, const QColor& colour) {
   return l;
 }
 
-QString text(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
 }  // namespace
 
 ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -86,11 +87,11 @@ void ExpandedTrayHeaderView::apply(const UI::Transaction& tx) {
   setAccessibleName(title);
 }
 
-QString ExpandedTrayHeaderView::titleText() const { return text(props_.title); }
+QString ExpandedTrayHeaderView::titleText() const { return textOf(props_.title); }
 
 std::optional<QString> ExpandedTrayHeaderView::descriptionText() const {
   if (!props_.description) return std::nullopt;
-  return text(*props_.description);
+  return textOf(*props_.description);
 }
 
 QRectF ExpandedTrayHeaderView::titleFrame() const { return QRectF(title_->geometry()).translated(box_->pos()); }

@@ -29,8 +29,8 @@ constexpr double loaderSize = 28;
 constexpr double sectionGap = 16;     // above the title under a large symbol, and above the divider
 constexpr double descriptionGap = 4;  // above the description
 
-QString text(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
-QString text(const std::optional<LocalizedStringKey>& key) { return key ? text(*key) : QString(); }
+QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+QString textOf(const std::optional<LocalizedStringKey>& key) { return key ? textOf(*key) : QString(); }
 
 QFont rowTitleFont() { return customFont(TextStyle::headline, FontWeight::semibold); }
 QFont iconTitleFont() { return customFont(TextStyle::title3, FontWeight::semibold); }
@@ -44,10 +44,11 @@ std::unique_ptr<QLabel> label(const QString& s, const QFont& font) {
   return l;
 }
 
-void setLabel(QLabel& l, const QString& s) {
-  if (l.text() == s) return;
-  l.setText(s);
-  l.setAccessibleName(s);
+// A hidden label is not named, so that the title is named once.
+void setLabel(QLabel& l, const QString& s, bool shown = true) {
+  if (l.text() != s) l.setText(s);
+  const QString name = shown ? s : QString();
+  if (l.accessibleName() != name) l.setAccessibleName(name);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ class ModalHeaderView::TrailingTextButton final : public PaintedButton {
 
 ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
-  const QString title = text(props_.title);
+  const QString title = textOf(props_.title);
   box_ = UI::Box::make(
       this,
       vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::fill},
@@ -102,15 +103,15 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
                     control(draft_).key("draft"),
                     spacer(),
                     control(loader_, LoaderView::Props{.size = loaderSize}).key("loader"),
-                    control(std::make_unique<TrailingTextButton>()).into(textButton_).key("textButton"),
+                    control(textButton_).key("textButton"),
                     control(close_, CloseButton::Props{.style = CloseButton::Style::opaque}).key("close")),
              control(label(title, iconTitleFont())).into(iconTitle_).padding(UI::Edges::top, sectionGap).key("iconTitle"),
-             control(label(text(props_.description), descriptionFont()))
+             control(label(textOf(props_.description), descriptionFont()))
                  .into(description_)
                  .padding(UI::Edges::top, descriptionGap)
                  .key("description"),
-             shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border())); }, QSizeF(0, 1))
-                 .maxSize(UI::infinity)
+             shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border())); })
+                 .frame(std::nullopt, 1)
                  .padding(UI::Edges::top, sectionGap)
                  .accessibility({.label = "divider"})));
   tint(*icon_, DC::gray());
@@ -136,11 +137,11 @@ void ModalHeaderView::setProps(Props props, const UI::Transaction& tx) {
 
 void ModalHeaderView::apply(const UI::Transaction& tx) {
   const bool hasIcon = props_.icon.has_value();
-  const QString title = text(props_.title);
+  const QString title = textOf(props_.title);
   if (hasIcon) icon_->setName(*props_.icon);
-  setLabel(*rowTitle_, title);
-  setLabel(*iconTitle_, title);
-  setLabel(*description_, text(props_.description));
+  setLabel(*rowTitle_, title, !hasIcon);
+  setLabel(*iconTitle_, title, hasIcon);
+  setLabel(*description_, textOf(props_.description), props_.description.has_value());
   // The accessory sits beside the title, so it goes with the title when a large symbol takes
   // the row.
   if (props_.leadingTitleAccessory && !hasIcon) {
@@ -149,8 +150,8 @@ void ModalHeaderView::apply(const UI::Transaction& tx) {
     accessory_.clear(tx);
   }
   const Trailing t = trailing();
-  loader_->setAccessibleName(text(props_.processingAccessibilityLabel));
-  textButton_->set(text(props_.trailingButtonTitle), props_.trailingButtonAction);
+  loader_->setAccessibleName(textOf(props_.processingAccessibilityLabel));
+  textButton_->set(textOf(props_.trailingButtonTitle), props_.trailingButtonAction);
   close_->setProps({.style = CloseButton::Style::opaque, .action = props_.closeButtonAction}, tx);
   const std::pair<const char*, bool> shown[] = {
       {"icon", hasIcon},

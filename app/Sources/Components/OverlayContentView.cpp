@@ -24,7 +24,7 @@ constexpr double cornerRadius = 10;
 QFont titleFont() { return UI::Fonts::make(13, QFont::Medium); }
 QFont shortcutFont() { return customFont(TextStyle::callout, FontWeight::medium); }
 QFont descriptionFont() { return customFont(TextStyle::caption); }
-QString text(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
 }  // namespace
 
 OverlayContentView::OverlayContentView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -55,8 +55,8 @@ void OverlayContentView::setProps(Props props, const UI::Transaction& tx) {
 }
 
 void OverlayContentView::apply(const UI::Transaction& tx) {
-  const QString title = text(props_.title);
-  const QString description = props_.description ? text(*props_.description) : QString();
+  const QString title = textOf(props_.title);
+  const QString description = props_.description ? textOf(*props_.description) : QString();
   title_->setText(title);
   shortcut_->setText(props_.shortcut ? shortcutLabel(*props_.shortcut) : QString());
   description_->setText(description);

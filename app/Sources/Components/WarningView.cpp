@@ -80,7 +80,7 @@ UI::Build::Node WarningView::face(const Warning& warning, Face& out, std::string
   return node;
 }
 
-void WarningView::show(Face& f, const Warning& warning, const UI::Transaction& tx) {
+void WarningView::present(Face& f, const Warning& warning, const UI::Transaction& tx) {
   f.icon->setName(std::string(symbolName(warning.type)));
   f.title->setText(QString::fromStdString(warning.title));
   tint(*f.icon, iconColor(warning.type), tx);
@@ -93,8 +93,8 @@ void WarningView::setProps(Props props, const UI::Transaction& tx) {
   // one, its icon gliding from the old colour.
   current_ = 1 - current_;
   Face& coming = faces_[current_];
-  show(coming, previous, UI::Transaction::none());
-  show(coming, props_.warning, tx);
+  present(coming, previous, UI::Transaction::none());
+  present(coming, props_.warning, tx);
   box_->item(current_ == 0 ? "face1" : "face0")->setShown(false, tx);
   box_->item(current_ == 0 ? "face0" : "face1")->setShown(true, tx);
   setAccessibleName(QString::fromStdString(props_.warning.title));

@@ -49,7 +49,7 @@ class WarningView final : public ControlWidget {
     Platform::UI::TextLeaf* title = nullptr;
   };
   Platform::UI::Build::Node face(const Warning& warning, Face& out, std::string key);
-  void show(Face& face, const Warning& warning, const Platform::UI::Transaction& tx);
+  void present(Face& f, const Warning& warning, const Platform::UI::Transaction& tx);
   void paintCapsule(QPainter& painter, const QRectF& frame) const;
 
   Props props_;

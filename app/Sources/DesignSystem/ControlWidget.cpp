@@ -22,7 +22,7 @@ ControlWidget::ControlWidget(QWidget* parent) : QWidget(parent) {
   design_ = Platform::Shared<std::string>(DesignKeys::fontDesign).observe(changed);
 }
 
-void ControlWidget::tint(Tint t, const Platform::UI::Transaction& tx) {
+void ControlWidget::addTint(Tint t, const Platform::UI::Transaction& tx) {
   t.apply(color(t.colour), tx);
   for (auto& existing : tints_) {
     if (existing.leaf == t.leaf) {
@@ -34,15 +34,15 @@ void ControlWidget::tint(Tint t, const Platform::UI::Transaction& tx) {
 }
 
 void ControlWidget::tint(Platform::UI::TextLeaf& leaf, const ZelCore::ThemedColor& colour, const Platform::UI::Transaction& tx) {
-  tint({&leaf, colour, [&leaf](const QColor& c, const Platform::UI::Transaction& t) { leaf.setColor(c, t); }}, tx);
+  addTint({&leaf, colour, [&leaf](const QColor& c, const Platform::UI::Transaction& t) { leaf.setColor(c, t); }}, tx);
 }
 
 void ControlWidget::tint(Platform::UI::SymbolLeaf& leaf, const ZelCore::ThemedColor& colour, const Platform::UI::Transaction& tx) {
-  tint({&leaf, colour, [&leaf](const QColor& c, const Platform::UI::Transaction& t) { leaf.setColor(c, t); }}, tx);
+  addTint({&leaf, colour, [&leaf](const QColor& c, const Platform::UI::Transaction& t) { leaf.setColor(c, t); }}, tx);
 }
 
 void ControlWidget::tint(QLabel& label, const ZelCore::ThemedColor& colour) {
-  tint({&label, colour,
+  addTint({&label, colour,
         [&label](const QColor& c, const Platform::UI::Transaction&) {
           QPalette p = label.palette();
           p.setColor(QPalette::WindowText, c);

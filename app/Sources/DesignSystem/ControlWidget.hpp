@@ -53,7 +53,7 @@ class ControlWidget : public QWidget {
     ZelCore::ThemedColor colour;
     std::function<void(const QColor&, const Platform::UI::Transaction&)> apply;
   };
-  void tint(Tint t, const Platform::UI::Transaction& tx);
+  void addTint(Tint t, const Platform::UI::Transaction& tx);
   std::vector<Tint> tints_;
   Platform::SharedSubscription factor_;
   Platform::SharedSubscription design_;
