@@ -88,7 +88,7 @@ void AnimatedSwitch::paintEvent(QPaintEvent*) {
   painter.drawEllipse(c, knobSize / 2, knobSize / 2);
 }
 
-DraftBadge::DraftBadge(QWidget* parent) : ControlWidget(parent) {
+DraftBadge::DraftBadge(Props, QWidget* parent) : ControlWidget(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(QString::fromStdString(Platform::localized("Draft")));
 }

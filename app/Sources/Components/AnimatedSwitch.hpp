@@ -51,7 +51,9 @@ class AnimatedSwitch final : public ControlWidget {
 class DraftBadge final : public ControlWidget {
   Q_OBJECT
  public:
-  explicit DraftBadge(QWidget* parent = nullptr);
+  struct Props {};  // the badge always reads "Draft"
+  explicit DraftBadge(Props props = {}, QWidget* parent = nullptr);
+  void setProps(Props, const Platform::UI::Transaction& = Platform::UI::Transaction::current()) {}
   QSize sizeHint() const override;
 
  protected:

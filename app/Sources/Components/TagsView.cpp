@@ -84,10 +84,19 @@ class TagsView::ChipStrip final : public QWidget {
   }
 };
 
-TagView::TagView(ZelCore::UserTag tag, QWidget* parent) : ControlWidget(parent), tag_(std::move(tag)) {
+TagView::TagView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(QString::fromStdString(tag_.name));
+  setAccessibleName(QString::fromStdString(props_.tag.name));
   setAttribute(Qt::WA_TransparentForMouseEvents);  // clicks belong to the strip
+}
+
+void TagView::setProps(Props props, const UI::Transaction&) {
+  if (props.tag == props_.tag) return;
+  const bool renamed = props.tag.name != props_.tag.name;
+  props_ = std::move(props);
+  setAccessibleName(QString::fromStdString(props_.tag.name));
+  if (renamed) updateGeometry();
+  update();
 }
 
 QSize TagView::sizeHint() const {
@@ -99,7 +108,7 @@ void TagView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillPath(UI::Shapes::roundedRect(rect(), UI::Shapes::CornerRadii::all(height() / 2.0)),
-             Theme::qColor(ZelCore::Color::fromHex(tag_.color)));
+             Theme::qColor(ZelCore::Color::fromHex(props_.tag.color)));
   p.setFont(font(TextStyle::callout, FontWeight::medium));
   p.setPen(Qt::white);
   p.drawText(rect(), Qt::AlignCenter, accessibleName());
@@ -156,7 +165,7 @@ void TagsView::showTags(std::vector<ZelCore::UserTag> tags) {
   tags_ = std::move(tags);
   for (auto* chip : chips_->findChildren<TagView*>(Qt::FindDirectChildrenOnly)) delete chip;
   auto* chipRow = static_cast<UI::StackLayout*>(chips_->layout());
-  for (const auto& tag : tags_) chipRow->add(new TagView(tag, chips_));
+  for (const auto& tag : tags_) chipRow->add(new TagView({.tag = tag}, chips_));
   chips_->adjustSize();
 }
 

@@ -18,15 +18,20 @@ namespace Vorna {
 class TagView final : public ControlWidget {
   Q_OBJECT
  public:
-  explicit TagView(ZelCore::UserTag tag, QWidget* parent = nullptr);
+  struct Props {
+    ZelCore::UserTag tag;
+  };
+  explicit TagView(Props props, QWidget* parent = nullptr);
+  // A renamed or recoloured tag repaints (and relays out for a new name).
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override;
-  const ZelCore::UserTag& tag() const { return tag_; }
+  const ZelCore::UserTag& tag() const { return props_.tag; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  ZelCore::UserTag tag_;
+  Props props_;
 };
 
 class TagsView final : public ControlWidget {
