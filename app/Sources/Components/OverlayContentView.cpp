@@ -33,10 +33,13 @@ OverlayContentView::OverlayContentView(Props props, QWidget* parent) : ControlWi
   box_ = UI::Box::make(
       this,
       vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
+             hstack({.spacing = 0},
                     text({}, {.font = titleFont(), .color = Qt::white, .fixedSize = true}).into(title_),  // never wrapped
-                    spacer(),
-                    text({}, {.font = shortcutFont(), .fixedSize = true}).into(shortcut_).key("shortcut"))
+                    spacer(0),
+                    text({}, {.font = shortcutFont(), .fixedSize = true})
+                        .into(shortcut_)
+                        .padding(UI::Edges::leading, ZelCore::SpacingManager::defaultSpacing)
+                        .key("shortcut"))
                  .minSize(columnWidth),
              text({}, {.font = descriptionFont(), .lineLimit = 0, .wrapWidth = columnWidth}).into(description_).key("description"))
           .padding(contentPadding)
