@@ -46,7 +46,8 @@ ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent) : C
       zstack({.spacing = 0, .alignment = UI::Alignment::fill},
              background_.item().align(UI::Alignment::fill).alignVertically(UI::Alignment::fill),
              content_.item()
-                 .frame(contentSide, contentSide)
+                 .minSize(contentSide, contentSide)  // the illustration is sized by the card, not by itself
+                 .maxSize(contentSide, contentSide)
                  .padding(padding)
                  .align(UI::Alignment::leading)
                  .alignVertically(UI::Alignment::leading),
