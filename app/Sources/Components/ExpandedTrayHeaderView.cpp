@@ -53,8 +53,12 @@ ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent) : C
                  .alignVertically(UI::Alignment::leading),
              vstack({.spacing = spacing, .alignment = UI::Alignment::fill},
                     hstack({.spacing = 0}, spacer(), control(close_, CloseButton::Props{.style = props_.closeButtonStyle})),
-                    control(label(titleFont(), Theme::white())).into(title_),
-                    control(label(descriptionFont(), Theme::white(descriptionOpacity))).into(description_).key("description"))
+                    // The texts wrap within the card's whole width.
+                    control(label(titleFont(), Theme::white())).into(title_).maxSize(UI::infinity),
+                    control(label(descriptionFont(), Theme::white(descriptionOpacity)))
+                        .into(description_)
+                        .maxSize(UI::infinity)
+                        .key("description"))
                  .padding(padding)
                  .align(UI::Alignment::fill)
                  .alignVertically(UI::Alignment::center))

@@ -105,9 +105,14 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
                     control(loader_, LoaderView::Props{.size = loaderSize}).key("loader"),
                     control(textButton_).key("textButton"),
                     control(close_, CloseButton::Props{.style = CloseButton::Style::opaque}).key("close")),
-             control(label(title, iconTitleFont())).into(iconTitle_).padding(UI::Edges::top, sectionGap).key("iconTitle"),
+             control(label(title, iconTitleFont()))
+                 .into(iconTitle_)
+                 .maxSize(UI::infinity)
+                 .padding(UI::Edges::top, sectionGap)
+                 .key("iconTitle"),
              control(label(textOf(props_.description), descriptionFont()))
                  .into(description_)
+                 .maxSize(UI::infinity)
                  .padding(UI::Edges::top, descriptionGap)
                  .key("description"),
              shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border())); })

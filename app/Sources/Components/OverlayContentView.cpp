@@ -30,6 +30,7 @@ QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(ke
 OverlayContentView::OverlayContentView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   setAttribute(Qt::WA_TranslucentBackground);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // as large as its content, wherever it is placed
   box_ = UI::Box::make(
       this,
       vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
