@@ -10,8 +10,13 @@
 #include "app/Sources/Components/ModalHeaderView.hpp"
 #include "app/Sources/Components/OverlayContentView.hpp"
 #include "app/Sources/Components/TagsView.hpp"
+#include "app/Sources/Components/WarningView.hpp"
 #include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
+#include "app/Sources/DesignSystem/FontManager.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Shared/SharedTesting.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/StackLayout.hpp"
@@ -221,6 +226,40 @@ TEST(ComponentProps, ButtonsFollowTheirNewProps) {
   UI::Testing::click(*button);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
+}
+
+TEST(ComponentProps, DesignColoursAreThoseOfWhereTheControlIsShown) {
+  // Made before it has a place, as a caller's child is, then shown in a pinned appearance.
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    SCOPED_TRACE(appearance == ZelCore::Appearance::light ? "light" : "dark");
+    auto header = std::make_unique<ModalHeaderView>(
+        ModalHeaderView::Props{.title = "Edit project", .description = LocalizedStringKey("Change the title.")});
+    auto banner = std::make_unique<WarningView>(
+        WarningView::Props{.warning = Warning::withResolvedTitle("Saved", std::nullopt, WarningType::success)});
+    Window window;
+    Theme::setAppearance(window.widget, appearance);
+    auto* h = window.add(header.release());
+    auto* b = window.add(banner.release());
+    window.show();
+    const auto& title = dynamic_cast<QLabel&>(UI::Testing::Harness::find(*h, "Edit project"));
+    EXPECT_EQ(title.palette().color(QPalette::WindowText), Theme::resolve(ZelCore::DesignColor::neutral(), appearance));
+    const auto& description = dynamic_cast<QLabel&>(UI::Testing::Harness::find(*h, "Change the title."));
+    EXPECT_EQ(description.palette().color(QPalette::WindowText), Theme::resolve(ZelCore::DesignColor::gray(), appearance));
+    EXPECT_EQ(b->presentedIconColor(), Theme::resolve(ZelCore::DesignColor::green(), appearance));
+  }
+}
+
+TEST(ComponentProps, ALargerTextScaleEnlargesThePaintedTexts) {
+  const Platform::SharedTesting::TemporaryHome home;
+  WarningView banner({.warning = Warning::withResolvedTitle("Saved", std::nullopt, WarningType::success)});
+  OverlayContentView tip({.title = "Add", .description = LocalizedStringKey("Adds a task to the inbox.")});
+  const QSize bannerBefore = banner.sizeHint();
+  const QSize tipBefore = tip.sizeHint();
+  FontManager::setFontFactor(1.5);
+  harness().flush();
+  EXPECT_GT(banner.sizeHint().width(), bannerBefore.width());
+  EXPECT_GT(banner.sizeHint().height(), bannerBefore.height());
+  EXPECT_GT(tip.sizeHint().height(), tipBefore.height());
 }
 
 }  // namespace
