@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/Sources/Components/AlertButton.hpp"
+#include "app/Sources/Components/ErrorMessageView.hpp"
 #include "app/Sources/Components/LoaderView.hpp"
 #include "app/Sources/Components/ModalButtonsView.hpp"
 #include "app/Sources/Components/ModalHeaderView.hpp"
@@ -226,6 +227,30 @@ TEST(ComponentProps, ButtonsFollowTheirNewProps) {
   UI::Testing::click(*button);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
+}
+
+TEST(ComponentProps, AnErrorMessageWrapsWithinTheWidthItIsGiven) {
+  const std::string message = "The calendar could not be reached. Check the connection and try again.";
+  int taps = 0;
+  Window window;
+  auto* error = window.add(new ErrorMessageView(
+      {.color = ZelCore::DesignColor::red(), .message = message, .title = "Sync failed", .action = [&] { ++taps; }}));
+  const auto messageHeight = [&](const std::string& shown) {
+    return UI::Testing::accessibleElement(*error, QString::fromStdString(shown)).rect.height();
+  };
+  window.show({520, 300});
+  const int wide = messageHeight(message);
+  window.widget.resize(200, 300);
+  harness().settle();
+  EXPECT_GE(messageHeight(message), 2 * wide);  // the same text on more lines
+  UI::Testing::click(*error);
+  EXPECT_EQ(taps, 1);
+
+  error->setProps({.color = ZelCore::DesignColor::red(), .message = "Try again.", .title = "Sync failed"});
+  harness().settle();
+  EXPECT_EQ(messageHeight("Try again."), wide);  // one line again
+  UI::Testing::click(*error);
+  EXPECT_EQ(taps, 1);  // no action any more
 }
 
 TEST(ComponentProps, DesignColoursAreThoseOfWhereTheControlIsShown) {
