@@ -2,7 +2,8 @@
 
 // The application's on/off switch: an 18 by 11 track (accent when on, light grey when off, 0.75
 // while hovered, faded when disabled) with a sliding 9-point knob. A click flips the shown value
-// and reports it; a change of the owner's value moves the knob without reporting.
+// and reports it; a change of the owner's value moves the knob without reporting. Tab reaches it
+// and Space flips it, as a click does; it shows its focus with the focus border.
 
 #include <functional>
 
@@ -32,6 +33,9 @@ class AnimatedSwitch final : public ControlWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -1,5 +1,7 @@
 #include "app/Sources/Components/ZelButton.hpp"
 
+#include <QKeyEvent>
+
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
@@ -14,6 +16,7 @@ using ZelCore::TextStyle;
 
 ZelButton::ZelButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFocusPolicy(Qt::StrongFocus);
   setProps(std::move(props));
 }
 
@@ -43,11 +46,31 @@ void ZelButton::activated() {
   if (auto action = props_.action) action();
 }
 
+void ZelButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    activated();
+    event->accept();
+    return;
+  }
+  PaintedButton::keyPressEvent(event);
+}
+
+void ZelButton::focusInEvent(QFocusEvent* event) {
+  PaintedButton::focusInEvent(event);
+  update();
+}
+
+void ZelButton::focusOutEvent(QFocusEvent* event) {
+  PaintedButton::focusOutEvent(event);
+  update();
+}
+
 void ZelButton::paintContent(QPainter& painter) {
   RoundedBackground{.backgroundColor = props_.style == ZelButtonStyle::primary ? DC::customAccent() : DC::secondaryBackground(),
                     .borderColor = DC::border(),
                     .cornerRadius = 12}
       .paint(painter, rect(), Theme::appearanceOf(this));
+  if (hasFocus()) FocusBorder::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
   const QFont f = font(TextStyle::body, FontWeight::medium);
   const QRectF content = QRectF(rect()).adjusted(16, 12, -16, -12);
   const double s = QFontMetricsF(f).height() * 0.8;

@@ -2,7 +2,8 @@
 
 // The large call-to-action button: full width, a centred text, optional symbols pinned to both
 // edges; primary in the accent colour, secondary and destructive (drawn alike) on the card
-// surface. The text is shown as given, not looked up.
+// surface. The text is shown as given, not looked up. Tab reaches it; Return or Space presses it
+// while it has focus, which it shows with the focus border.
 
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ class ZelButton final : public PaintedButton {
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   Props props_;

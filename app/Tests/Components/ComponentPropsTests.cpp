@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "app/Sources/Components/AlertButton.hpp"
+#include "app/Sources/Components/AnimatedSwitch.hpp"
 #include "app/Sources/Components/ErrorMessageView.hpp"
 #include "app/Sources/Components/LoaderView.hpp"
 #include "app/Sources/Components/ModalButtonsView.hpp"
@@ -227,6 +228,27 @@ TEST(ComponentProps, ButtonsFollowTheirNewProps) {
   UI::Testing::click(*button);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
+}
+
+TEST(ComponentProps, TabWalksTheButtonAndTheSwitchAndTheKeysPressThem) {
+  int presses = 0;
+  std::vector<bool> switched;
+  Window window;
+  auto* button = window.add(new ZelButton({.text = "Get Started", .action = [&] { ++presses; }}));
+  auto* toggle = window.add(new AnimatedSwitch({.isOn = true, .onSwitch = [&](bool on) { switched.push_back(on); }}));
+  window.show();
+  button->setFocus();
+  key(*button, Qt::Key_Return);
+  key(*button, Qt::Key_Space);
+  EXPECT_EQ(presses, 2);
+  key(*button, Qt::Key_Tab);
+  ASSERT_TRUE(toggle->hasFocus());
+  key(*toggle, Qt::Key_Space);
+  EXPECT_FALSE(toggle->isOn());
+  EXPECT_EQ(switched, std::vector<bool>{false});
+  key(*toggle, Qt::Key_Return);  // a switch is flipped by Space, as a click does; Return is not its key
+  EXPECT_EQ(switched, std::vector<bool>{false});
+  EXPECT_EQ(presses, 2);
 }
 
 TEST(ComponentProps, AnErrorMessageWrapsWithinTheWidthItIsGiven) {
