@@ -153,20 +153,24 @@ QWidget* TagsView::addButton() const { return props_.onAddTagTap ? add_ : nullpt
 
 void TagsView::setProps(Props props, const UI::Transaction&) {
   props_ = std::move(props);
-  showTags(resolve(props_.tagIDs));
+  const bool changed = showTags(resolve(props_.tagIDs));
   chips_->tapped = props_.onAddTagTap;
   add_->set(tags_.empty(), props_.onAddTagTap);
-  add_->setVisible(static_cast<bool>(props_.onAddTagTap));
-  updateGeometry();
+  const bool withAdd = static_cast<bool>(props_.onAddTagTap);
+  if (changed || add_->isVisibleTo(this) != withAdd) {
+    add_->setVisible(withAdd);
+    updateGeometry();
+  }
 }
 
-void TagsView::showTags(std::vector<ZelCore::UserTag> tags) {
-  if (tags == tags_) return;  // the same chips: nothing is made again
+bool TagsView::showTags(std::vector<ZelCore::UserTag> tags) {
+  if (tags == tags_) return false;  // the same chips: nothing is made again
   tags_ = std::move(tags);
   for (auto* chip : chips_->findChildren<TagView*>(Qt::FindDirectChildrenOnly)) delete chip;
   auto* chipRow = static_cast<UI::StackLayout*>(chips_->layout());
   for (const auto& tag : tags_) chipRow->add(new TagView({.tag = tag}, chips_));
   chips_->adjustSize();
+  return true;
 }
 
 QSize TagsView::sizeHint() const {

@@ -53,7 +53,8 @@ class TagsView final : public ControlWidget {
  private:
   class AddTagsButton;
   class ChipStrip;
-  void showTags(std::vector<ZelCore::UserTag> tags);
+  // True when the chips were made again.
+  bool showTags(std::vector<ZelCore::UserTag> tags);
 
   Props props_;
   std::vector<ZelCore::UserTag> tags_;
