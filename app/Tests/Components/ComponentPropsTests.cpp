@@ -11,6 +11,8 @@
 #include "app/Sources/Components/ModalButtonsView.hpp"
 #include "app/Sources/Components/ModalHeaderView.hpp"
 #include "app/Sources/Components/OverlayContentView.hpp"
+#include "app/Sources/Components/RiveView.hpp"
+#include "platform/VectorAnimation/LottieView.hpp"
 #include "app/Sources/Components/TagsView.hpp"
 #include "app/Sources/Components/WarningView.hpp"
 #include "app/Sources/Components/ZelButton.hpp"
@@ -249,6 +251,26 @@ TEST(ComponentProps, TabWalksTheButtonAndTheSwitchAndTheKeysPressThem) {
   key(*toggle, Qt::Key_Return);  // a switch is flipped by Space, as a click does; Return is not its key
   EXPECT_EQ(switched, std::vector<bool>{false});
   EXPECT_EQ(presses, 2);
+}
+
+TEST(ComponentProps, AnAnimationViewPlaysTheNamedAnimationOrItsPlaceholder) {
+  Window window;
+  auto* view = window.add(new RiveView({.fileName = "vorna-animation"}));
+  view->setFixedSize(24, 24);
+  window.show();
+  ASSERT_FALSE(view->showsPlaceholder());
+  QPointer<UI::LottieView> player = view->player();
+  view->setProps({.fileName = "vorna-animation"});  // the same name goes on playing
+  EXPECT_EQ(view->player(), player.data());
+  view->setProps({.fileName = "no-such-animation"});
+  harness().settle();
+  EXPECT_TRUE(view->showsPlaceholder());
+  EXPECT_TRUE(player.isNull());
+  view->setProps({.fileName = "vorna-animation"});
+  harness().settle();
+  ASSERT_FALSE(view->showsPlaceholder());
+  EXPECT_TRUE(view->player()->isVisible());
+  EXPECT_EQ(view->player()->geometry(), view->rect());
 }
 
 TEST(ComponentProps, AnErrorMessageWrapsWithinTheWidthItIsGiven) {
