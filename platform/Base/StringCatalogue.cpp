@@ -42,8 +42,12 @@ void StringCatalogue::loadFile(const std::filesystem::path& file) {
   const auto text = readFileIfExists(file);
   if (!text)
     throw FileError(file, "no such file");
-  const auto document = parseJson(*text);
-  requireObject(document, file.filename().string());
+  loadText(*text, file.filename().string());
+}
+
+void StringCatalogue::loadText(std::string_view json, std::string_view name) {
+  const auto document = parseJson(json);
+  requireObject(document, name);
   auto table = std::make_shared<Table>();
   for (const auto& [key, value] : document.items()) {
     table->emplace(key, JsonReader<std::string>::read(value, key));

@@ -21,6 +21,9 @@ class StringCatalogue {
   // Throws JsonError (malformed, or a value of the wrong type named by its key) or FileError;
   // on failure the table in use stays.
   static void loadFile(const std::filesystem::path& file);
+  // The same for a table given as JSON text (one compiled into the program); `name` names it in
+  // errors.
+  static void loadText(std::string_view json, std::string_view name);
   // Loads "<language>_<region>.json", else "<language>.json", from `folder` for the locale;
   // false, and no table, when neither exists.
   static bool loadLanguage(const std::filesystem::path& folder, const Locale& locale);

@@ -79,6 +79,10 @@ Box::~Box() = default;
 
 Box* Box::make(QWidget* parent, Build::Node root) {
   auto box = std::make_unique<Box>(std::move(root), parent);
+  if (parent != nullptr && parent->layout() == nullptr) {
+    auto* body = new StackLayout(StackLayout::Kind::overlay, {.spacing = 0, .alignment = Alignment::fill}, parent);  // owned by `parent`
+    body->add(box.get(), {.alignment = Alignment::fill, .verticalAlignment = Alignment::fill});
+  }
   return box.release();  // owned by `parent`
 }
 
@@ -255,6 +259,8 @@ void Box::Item::setShown(bool shown, const Transaction& tx) {
 }
 
 bool Box::Item::shown() const { return n_.shown; }
+
+double Box::Item::presence() const { return n_.presence ? n_.presence->value() : (n_.shown ? 1.0 : 0.0); }
 
 void Box::Item::setOffset(QPointF by, const Transaction& tx) {
   NodeData& n = n_;

@@ -24,7 +24,8 @@ class Box final : public QWidget {
   explicit Box(Build::Node root, QWidget* parent = nullptr);
   ~Box() override;
 
-  // A Box owned by `parent`.
+  // A Box owned by `parent`. When `parent` has no layout yet the Box becomes its body: it fills
+  // the parent, whose size hints are then the Box's.
   static Box* make(QWidget* parent, Build::Node root);
 
   struct NodeData;
@@ -66,6 +67,8 @@ class Box::Item {
   // Shows or hides the item with its transition under `tx` (or jumps without an animation).
   void setShown(bool shown, const Transaction& tx = Transaction::current());
   bool shown() const;
+  // How far the item has come in: 1 shown, 0 gone, between while its transition runs.
+  double presence() const;
   // Moves the item by `by` outside layout (its siblings stay); glides under `tx`.
   void setOffset(QPointF by, const Transaction& tx = Transaction::current());
   // The frame the item occupies now (padding included), in the Box's coordinates.

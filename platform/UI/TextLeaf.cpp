@@ -39,6 +39,12 @@ void TextLeaf::setFont(const QFont& font) {
   changed(true);
 }
 
+void TextLeaf::setWrapWidth(std::optional<double> width) {
+  if (width == style_.wrapWidth) return;
+  style_.wrapWidth = width;
+  changed(true);
+}
+
 QSizeF TextLeaf::ideal() const {
   const QFontMetricsF m(style_.font);
   if (style_.lineLimit != 1 && style_.wrapWidth) {

@@ -36,6 +36,8 @@ class TextLeaf final : public Leaf {
   void setColor(const QColor& color, const Transaction& tx = Transaction::current());
   QColor color() const { return color_->value(); }
   void setFont(const QFont& font);
+  // The width a multi-line text wraps within; a view that knows its own width keeps its text to it.
+  void setWrapWidth(std::optional<double> width);
   const TextStyle& style() const { return style_; }
 
   void paint(QPainter& painter, const QRectF& frame) const override;

@@ -13,17 +13,27 @@ namespace DC = ZelCore::DesignColor;
 using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
+namespace {
+constexpr double pressedOpacity = 0.8;
+constexpr double disabledOpacity = 0.75;  // a disabled confirm button of the modal row
+}  // namespace
+
 AlertButton::AlertButton(Props props, QWidget* parent)
-    : PaintedButton({.pressedOpacity = 0.8, .disabledOpacity = 1}, parent) {
+    : PaintedButton({.pressedOpacity = pressedOpacity, .disabledOpacity = disabledOpacity}, parent), props_(std::move(props)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setProps(std::move(props));
+  setAccessibleName(title());
 }
 
-void AlertButton::setProps(Props props) {
+void AlertButton::setProps(Props props, const Platform::UI::Transaction&) {
+  const QString before = title();
+  const bool restyled = props.style != props_.style || props.hint != props_.hint;
   props_ = std::move(props);
-  setAccessibleName(title());
-  updateGeometry();
-  update();
+  const QString now = title();
+  if (now != before) setAccessibleName(now);
+  if (now != before || restyled) {
+    updateGeometry();
+    update();
+  }
 }
 
 QString AlertButton::title() const { return QString::fromStdString(props_.title.localizedText().value_or("")); }

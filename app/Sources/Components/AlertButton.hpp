@@ -31,7 +31,7 @@ class AlertButton final : public PaintedButton {
     std::function<void()> action;
   };
   explicit AlertButton(Props props, QWidget* parent = nullptr);
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override;
   QColor labelColor() const;
 

@@ -8,8 +8,9 @@
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/OverlayHost.hpp"
-#include "platform/UI/StackLayout.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
 
 namespace Vorna {
 
@@ -18,59 +19,75 @@ namespace UI = Platform::UI;
 using ZelCore::TextStyle;
 
 namespace {
-class AppIcon final : public QWidget {
- public:
-  using QWidget::QWidget;
-  QSize sizeHint() const override { return {40, 40}; }
+constexpr double dialogPadding = 32;
+constexpr double sectionSpacing = 24;
+constexpr double textSpacing = 16;
+constexpr double appIconSize = 40;
+constexpr double descriptionMaxWidth = 420;
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    VornaImages("app-icon-image").draw(p, rect());
-  }
-};
+QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
 
-QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& colour, const QString& name) {
-  auto* l = new QLabel(text, parent);
+std::unique_ptr<QLabel> label(const QFont& font) {
+  auto l = std::make_unique<QLabel>();
   l->setFont(font);
   l->setWordWrap(true);
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, colour);
-  l->setPalette(p);
-  l->setAccessibleName(name);
   return l;
+}
+
+void setLabel(QLabel& l, const QString& s) {
+  if (l.text() == s) return;
+  l.setText(s);
+  l.setAccessibleName(s);
 }
 }  // namespace
 
 AlertView::AlertView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
   setFocusPolicy(Qt::StrongFocus);
-  auto* column = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 24, .alignment = UI::Alignment::leading}, this);
-  column->setContentsMargins(32, 32, 32, 32);
-  column->add(new AppIcon(this));
-  auto* text = new QWidget(this);
-  auto* textColumn = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 16, .alignment = UI::Alignment::leading}, text);
-  const QString title = QString::fromStdString(props_.title.localizedText().value_or(""));
-  textColumn->add(label(text, title, customFont(TextStyle::title3), color(DC::neutral()), title));
-  if (props_.description) {
-    const QString d = QString::fromStdString(props_.description->localizedText().value_or(""));
-    textColumn->add(label(text, d, QFont(), color(DC::gray()), d), {.maxWidth = 420});
-  }
+  box_ = UI::Box::make(
+      this,
+      vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::leading},
+             shape([](QPainter& p, const QRectF& r) { VornaImages("app-icon-image").draw(p, r); }, QSizeF(appIconSize, appIconSize))
+                 .accessibility({.hidden = true}),
+             vstack({.spacing = textSpacing, .alignment = UI::Alignment::leading},
+                    control(label(customFont(TextStyle::title3))).into(title_),
+                    control(label(QFont())).into(description_).maxSize(descriptionMaxWidth).key("description"),
+                    content_.item())
+                 .align(UI::Alignment::fill),
+             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
+                    spacer(),
+                    control(cancel_, AlertButton::Props{.title = "Cancel",
+                                                        .style = AlertActionStyle::standard,
+                                                        .hint = AlertButton::KeyHint::escape,
+                                                        .action = [this] { cancel(); }}),
+                    control(action_, AlertButton::Props{.hint = AlertButton::KeyHint::returnKey, .action = [this] { confirm(); }}))
+                 .align(UI::Alignment::fill))
+          .padding(dialogPadding)
+          .background([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::background())); }));
+  tint(*title_, DC::neutral());
+  tint(*description_, DC::gray());
+  apply(UI::Transaction::none());
+}
+
+void AlertView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
+}
+
+void AlertView::apply(const UI::Transaction& tx) {
+  setLabel(*title_, textOf(props_.title));
+  setLabel(*description_, props_.description ? textOf(*props_.description) : QString());
+  box_->item("description")->setShown(props_.description.has_value(), tx);
+  action_->setProps({.title = props_.action.title,
+                     .style = props_.action.style,
+                     .hint = AlertButton::KeyHint::returnKey,
+                     .action = [this] { confirm(); }},
+                    tx);
   if (props_.content) {
-    props_.content->setParent(text);
-    textColumn->add(props_.content.release());
+    content_.show(props_.content->key, props_.content->make, tx);
+  } else {
+    content_.clear(tx);
   }
-  column->add(text, {.alignment = UI::Alignment::fill});
-  auto* row = new QWidget(this);
-  auto* buttons = new UI::StackLayout(UI::StackLayout::Kind::horizontal, {.spacing = 8}, row);
-  buttons->addSpacer();
-  buttons->add(new AlertButton({.title = "Cancel", .style = AlertActionStyle::standard,
-                                .hint = AlertButton::KeyHint::escape, .action = [this] { cancel(); }},
-                               row));
-  buttons->add(new AlertButton({.title = props_.action.title, .style = props_.action.style,
-                                .hint = AlertButton::KeyHint::returnKey, .action = [this] { confirm(); }},
-                               row));
-  column->add(row, {.alignment = UI::Alignment::fill});
 }
 
 void AlertView::cancel() {
@@ -92,11 +109,6 @@ void AlertView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-}
-
-void AlertView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), color(DC::background()));
 }
 
 void AlertView::present(QWidget& anyWidgetInWindow, Props props) {

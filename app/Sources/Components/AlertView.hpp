@@ -9,7 +9,15 @@
 #include <optional>
 
 #include "app/Sources/Components/AlertButton.hpp"
+#include "app/Sources/Components/ChildView.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "platform/UI/Slot.hpp"
+
+class QLabel;
+
+namespace Platform::UI {
+class Box;
+}
 
 namespace Vorna {
 
@@ -22,9 +30,12 @@ class AlertView final : public ControlWidget {
     std::optional<LocalizedStringKey> description;
     AlertAction action;
     std::function<void()> onCancel;
-    std::unique_ptr<QWidget> content;
+    std::optional<ChildView> content;
   };
   explicit AlertView(Props props, QWidget* parent = nullptr);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+  // The custom content the caller's factory made, or null.
+  QWidget* content() const { return content_.currentWidget(); }
 
   // Presents the dialog as a sheet of `anyWidgetInWindow`'s window, Return and Escape routed to it.
   static void present(QWidget& anyWidgetInWindow, Props props);
@@ -33,11 +44,18 @@ class AlertView final : public ControlWidget {
   void confirm();
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void apply(const Platform::UI::Transaction& tx);
+
   Props props_;
+  Platform::UI::Slot<std::string> content_{*this};
+  QLabel* title_ = nullptr;
+  QLabel* description_ = nullptr;
+  AlertButton* cancel_ = nullptr;
+  AlertButton* action_ = nullptr;
+  Platform::UI::Box* box_ = nullptr;
 };
 
 }  // namespace Vorna

@@ -20,7 +20,7 @@ AnimatedGradient::AnimatedGradient(Props props, QWidget* parent)
 
 AnimatedGradient::~AnimatedGradient() = default;
 
-void AnimatedGradient::setProps(Props props) {
+void AnimatedGradient::setProps(Props props, const Platform::UI::Transaction&) {
   props_ = std::move(props);
   update();
 }

@@ -30,7 +30,7 @@ class AnimatedGradient final : public ControlWidget {
   };
   explicit AnimatedGradient(Props props, QWidget* parent = nullptr);
   ~AnimatedGradient() override;
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   // The hue rotation `elapsed` seconds after showing: -10 at 0, +10 at `duration`, -10 at twice it.
   static double hueRotation(double elapsed, double duration);

@@ -1,5 +1,6 @@
 #include "app/Sources/Components/AnimatedSwitch.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,6 +19,7 @@ namespace DC = ZelCore::DesignColor;
 using Platform::UI::Transaction;
 
 namespace {
+constexpr double focusInset = 0.5;  // the focus border hugs the track's edge, inside the switch
 Transaction knobSpring() { return Transaction{Platform::Animation::spring(AnimatedSwitch::animationDuration, 0.8, 0)}; }
 }  // namespace
 
@@ -29,6 +31,7 @@ AnimatedSwitch::AnimatedSwitch(Props props, QWidget* parent)
       knob_(this, offset(props_.isOn)),
       track_(this, Qt::transparent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setFocusPolicy(Qt::StrongFocus);
   setEnabled(!props_.isDisabled);
   setAccessibleName(QStringLiteral("switch"));
   setAccessibleDescription(isOn_ ? QStringLiteral("on") : QStringLiteral("off"));
@@ -39,15 +42,16 @@ AnimatedSwitch::AnimatedSwitch(Props props, QWidget* parent)
   });
 }
 
-void AnimatedSwitch::setProps(Props props) {
+void AnimatedSwitch::setProps(Props props, const Transaction&) {
   const bool external = props.isOn;
+  const bool restyled = props.isDisabled != props_.isDisabled;
   props_ = std::move(props);
   setEnabled(!props_.isDisabled);
   if (external != externalIsOn_) {
     externalIsOn_ = external;
     if (external != isOn_) moveTo(external, knobSpring());
   }
-  update();
+  if (restyled) update();
 }
 
 QColor AnimatedSwitch::trackColor() const {
@@ -72,6 +76,25 @@ void AnimatedSwitch::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) toggle();
 }
 
+void AnimatedSwitch::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) {
+    toggle();
+    event->accept();
+    return;
+  }
+  ControlWidget::keyPressEvent(event);
+}
+
+void AnimatedSwitch::focusInEvent(QFocusEvent* event) {
+  ControlWidget::focusInEvent(event);
+  update();
+}
+
+void AnimatedSwitch::focusOutEvent(QFocusEvent* event) {
+  ControlWidget::focusOutEvent(event);
+  update();
+}
+
 void AnimatedSwitch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -81,13 +104,14 @@ void AnimatedSwitch::paintEvent(QPaintEvent*) {
   painter.fillPath(Platform::UI::Shapes::roundedRect(track, Platform::UI::Shapes::CornerRadii::all(switchHeight / 2)),
                    track_.value());
   painter.restore();
+  if (hasFocus()) FocusBorder::paint(painter, track.adjusted(focusInset, focusInset, -focusInset, -focusInset));
   painter.setPen(Qt::NoPen);
   painter.setBrush(props_.isDisabled ? color(DC::lightGray()) : QColor(Qt::white));
   const QPointF c = track.center() + QPointF(knob_.value(), 0);
   painter.drawEllipse(c, knobSize / 2, knobSize / 2);
 }
 
-DraftBadge::DraftBadge(QWidget* parent) : ControlWidget(parent) {
+DraftBadge::DraftBadge(Props, QWidget* parent) : ControlWidget(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(QString::fromStdString(Platform::localized("Draft")));
 }

@@ -2,7 +2,8 @@
 
 // The application's on/off switch: an 18 by 11 track (accent when on, light grey when off, 0.75
 // while hovered, faded when disabled) with a sliding 9-point knob. A click flips the shown value
-// and reports it; a change of the owner's value moves the knob without reporting.
+// and reports it; a change of the owner's value moves the knob without reporting. Tab reaches it
+// and Space flips it, as a click does; it shows its focus with the focus border.
 
 #include <functional>
 
@@ -21,8 +22,8 @@ class AnimatedSwitch final : public ControlWidget {
     std::function<void(bool)> onSwitch;
   };
   explicit AnimatedSwitch(Props props, QWidget* parent = nullptr);
-  // The owner's value: followed when it changes (not reported back).
-  void setProps(Props props);
+  // The owner's value: followed when it changes (not reported back), the knob on its own spring.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   bool isOn() const { return isOn_; }
   bool isHovering() const { return hovering_; }
   // The knob's presented offset from the centre: +3.5 on, -3.5 off.
@@ -32,6 +33,9 @@ class AnimatedSwitch final : public ControlWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -51,7 +55,9 @@ class AnimatedSwitch final : public ControlWidget {
 class DraftBadge final : public ControlWidget {
   Q_OBJECT
  public:
-  explicit DraftBadge(QWidget* parent = nullptr);
+  struct Props {};  // the badge always reads "Draft"
+  explicit DraftBadge(Props props = {}, QWidget* parent = nullptr);
+  void setProps(Props, const Platform::UI::Transaction& = Platform::UI::Transaction::current()) {}
   QSize sizeHint() const override;
 
  protected:

@@ -7,7 +7,7 @@
 
 namespace Vorna {
 
-DragDestinationIndicator::DragDestinationIndicator(QWidget* parent) : ControlWidget(parent) {
+DragDestinationIndicator::DragDestinationIndicator(Props, QWidget* parent) : ControlWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(2);
   setAttribute(Qt::WA_TransparentForMouseEvents);

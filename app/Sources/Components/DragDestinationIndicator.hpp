@@ -10,7 +10,9 @@ namespace Vorna {
 class DragDestinationIndicator final : public ControlWidget {
   Q_OBJECT
  public:
-  explicit DragDestinationIndicator(QWidget* parent = nullptr);
+  struct Props {};  // the line takes the width it is given and nothing else
+  explicit DragDestinationIndicator(Props props, QWidget* parent = nullptr);
+  void setProps(Props, const Platform::UI::Transaction& = Platform::UI::Transaction::current()) {}
   QSize sizeHint() const override { return {100, 2}; }
 
  protected:

@@ -1,11 +1,13 @@
 #pragma once
 
 // Whether a list row may be dragged now: a long press arms (or disarms) it, the end of a drag
-// disarms it.
+// disarms it. The embedding list owns one state per row and reads `canDrag`.
 
 #include <variant>
 
+#include "platform/Feature/Cases.hpp"
 #include "platform/Feature/Effect.hpp"
+#include "platform/Feature/Fields.hpp"
 
 namespace Vorna {
 
@@ -13,23 +15,15 @@ struct DraggableListRowFeature {
   struct State {
     bool canDrag = false;
     bool operator==(const State&) const = default;
+    VORNA_FIELDS(State, canDrag)
   };
-  struct DragEnded {
-    bool operator==(const DragEnded&) const = default;
-  };
-  struct DraggedRow {
-    bool operator==(const DraggedRow&) const = default;
-  };
-  struct LongPressEnded {
-    bool operator==(const LongPressEnded&) const = default;
-  };
+  using DragEnded = Platform::Tag<"dragEnded">;
+  using DraggedRow = Platform::Tag<"draggedRow">;
+  using LongPressEnded = Platform::Tag<"longPressEnded">;
   using Action = std::variant<DragEnded, DraggedRow, LongPressEnded>;
+  using Effect = Platform::Effect<Action>;
 
-  Platform::Effect<Action> reduce(State& state, const Action& action) const {
-    if (std::holds_alternative<LongPressEnded>(action)) state.canDrag = !state.canDrag;
-    if (std::holds_alternative<DragEnded>(action)) state.canDrag = false;
-    return Platform::Effect<Action>::none();
-  }
+  Effect reduce(State& state, const Action& action) const;
 };
 
 }  // namespace Vorna

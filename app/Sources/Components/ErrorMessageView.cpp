@@ -8,24 +8,65 @@
 
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
 #include "platform/UI/Fonts.hpp"
-#include "platform/UI/Symbols.hpp"
 
 namespace Vorna {
 
+namespace UI = Platform::UI;
+
 namespace {
 constexpr double padding = 12;
-QFont titleFont() { return Platform::UI::Fonts::make(13, QFont::DemiBold); }
-QFont messageFont() { return Platform::UI::Fonts::make(13); }
+constexpr double iconGap = 2;   // between the triangle and the title
+constexpr double preferredWidth = 320;
+constexpr double cornerRadius = 12;
+QFont titleFont() { return UI::Fonts::make(13, QFont::DemiBold); }
+QFont messageFont() { return UI::Fonts::make(13); }
+double iconSide() { return lineHeight(titleFont()) - 2; }
 }  // namespace
 
 ErrorMessageView::ErrorMessageView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  setAccessibleName(QString::fromStdString(props_.title));
-  setAccessibleDescription(QString::fromStdString(props_.message));
+  const double side = iconSide();
+  box_ = UI::Box::make(
+      this,
+      vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
+             hstack({.spacing = iconGap},
+                    symbol("exclamationmark.triangle.fill", {.size = side}).into(icon_).frame(lineHeight(titleFont()),
+                                                                                               lineHeight(titleFont())),
+                    text({}, {.font = titleFont()}).into(title_)),
+             text({}, {.font = messageFont(), .lineLimit = 0, .alignment = Qt::AlignLeft | Qt::AlignTop,
+                       .wrapWidth = preferredWidth - 2 * padding})
+                 .into(message_))
+          .padding(padding)
+          .background([this](QPainter& p, const QRectF& r) {
+            RoundedBackground{.borderColor = ZelCore::DesignColor::border(), .cornerRadius = cornerRadius}.paint(
+                p, r, Theme::appearanceOf(this));
+          }));
+  apply(UI::Transaction::none());
 }
 
-QSize ErrorMessageView::sizeHint() const { return {320, heightForWidth(320)}; }
+void ErrorMessageView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
+}
+
+void ErrorMessageView::apply(const UI::Transaction& tx) {
+  title_->setText(QString::fromStdString(props_.title));
+  message_->setText(QString::fromStdString(props_.message));
+  tint(*icon_, props_.color, tx);
+  tint(*title_, props_.color, tx);
+  tint(*message_, ZelCore::DesignColor::neutral(), tx);
+  setAccessibleName(QString::fromStdString(props_.title));
+  setAccessibleDescription(QString::fromStdString(props_.message));
+  updateGeometry();
+}
+
+QSize ErrorMessageView::sizeHint() const {
+  return {static_cast<int>(preferredWidth), heightForWidth(static_cast<int>(preferredWidth))};
+}
 
 int ErrorMessageView::heightForWidth(int width) const {
   const double inner = width - 2 * padding;
@@ -33,7 +74,14 @@ int ErrorMessageView::heightForWidth(int width) const {
                              .boundingRect(QRectF(0, 0, std::max(1.0, inner), 10000), Qt::TextWordWrap,
                                            QString::fromStdString(props_.message))
                              .height();
-  return static_cast<int>(std::ceil(lineHeight(titleFont()) + 8 + message + 2 * padding));
+  return static_cast<int>(
+      std::ceil(lineHeight(titleFont()) + ZelCore::SpacingManager::defaultSpacing + message + 2 * padding));
+}
+
+void ErrorMessageView::resizeEvent(QResizeEvent* event) {
+  ControlWidget::resizeEvent(event);
+  // The message wraps within the width the block was given.
+  message_->setWrapWidth(std::max(1.0, width() - 2 * padding));
 }
 
 void ErrorMessageView::mouseReleaseEvent(QMouseEvent* event) {
@@ -41,26 +89,6 @@ void ErrorMessageView::mouseReleaseEvent(QMouseEvent* event) {
     auto action = props_.action;
     action();
   }
-}
-
-void ErrorMessageView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  RoundedBackground{.borderColor = ZelCore::DesignColor::border(), .cornerRadius = 12}.paint(painter, rect(),
-                                                                                             Theme::appearanceOf(this));
-  const QRectF content = QRectF(rect()).adjusted(padding, padding, -padding, -padding);
-  const double lh = lineHeight(titleFont());
-  const QColor tint = color(props_.color);
-  Platform::UI::Symbols::draw(painter, "exclamationmark.triangle.fill", QRectF(content.left(), content.top() + 1, lh - 2, lh - 2),
-                              {.size = lh - 2, .color = tint});
-  painter.setFont(titleFont());
-  painter.setPen(tint);
-  painter.drawText(QRectF(content.left() + lh + 2, content.top(), content.width() - lh, lh), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromStdString(props_.title));
-  painter.setFont(messageFont());
-  painter.setPen(color(ZelCore::DesignColor::neutral()));
-  painter.drawText(QRectF(content.left(), content.top() + lh + 8, content.width(), content.height() - lh - 8),
-                   Qt::TextWordWrap | Qt::AlignLeft, QString::fromStdString(props_.message));
 }
 
 }  // namespace Vorna

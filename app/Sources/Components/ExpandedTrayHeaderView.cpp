@@ -1,122 +1,125 @@
 #include "app/Sources/Components/ExpandedTrayHeaderView.hpp"
 
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPaintEvent>
+#include <QEvent>
+#include <QLabel>
 #include <QRegion>
 
-#include <cmath>
-
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "platform/UI/Box.hpp"
 #include "platform/UI/Shapes.hpp"
 
 namespace Vorna {
 
+namespace UI = Platform::UI;
 using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
-// The title and description, above the background layers and below the close button.
-class ExpandedTrayHeaderView::Texts final : public QWidget {
- public:
-  explicit Texts(ExpandedTrayHeaderView& header) : QWidget(&header), header_(header) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
+namespace {
+constexpr double descriptionOpacity = 0.75;
+constexpr double defaultWidth = 360;
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(header_.titleFont());
-    painter.setPen(Theme::white());
-    painter.drawText(header_.titleFrame(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, header_.titleText());
-    if (const auto d = header_.descriptionText()) {
-      painter.setFont(header_.descriptionFont());
-      painter.setPen(Theme::white(0.75));
-      painter.drawText(header_.descriptionFrame(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, *d);
-    }
-  }
+QFont titleFont() { return customFont(TextStyle::title3); }
+QFont descriptionFont() { return customFont(TextStyle::subheadline, FontWeight::medium); }
 
- private:
-  ExpandedTrayHeaderView& header_;
-};
-
-ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent)
-    : ControlWidget(parent),
-      title_(std::move(props.title)),
-      description_(std::move(props.description)),
-      clip_(new QWidget(this)),  // owned by the header
-      close_(new CloseButton(props.closeButtonStyle, std::move(props.closeButtonAction), this)),
-      texts_(new Texts(*this)) {
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  if (props.background) {
-    background_ = props.background.release();
-    background_->setParent(clip_);  // now owned by the clip layer
-  }
-  if (props.backgroundContent) {
-    content_ = props.backgroundContent.release();
-    content_->setParent(clip_);
-  }
-  clip_->lower();
-  texts_->raise();
-  close_->raise();
-  setAccessibleName(titleText());
-  layoutParts();
+std::unique_ptr<QLabel> label(const QFont& font, const QColor& colour) {
+  auto l = std::make_unique<QLabel>();
+  l->setFont(font);
+  l->setWordWrap(true);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, colour);
+  l->setPalette(p);
+  return l;
 }
 
-QString ExpandedTrayHeaderView::titleText() const { return QString::fromStdString(title_.localizedText().value_or("")); }
+QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+}  // namespace
+
+ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFixedHeight(static_cast<int>(cardHeight));
+  // Back to front: the background layers, then the close line, title and description, centred.
+  box_ = UI::Box::make(
+      this,
+      zstack({.spacing = 0, .alignment = UI::Alignment::fill},
+             background_.item().align(UI::Alignment::fill).alignVertically(UI::Alignment::fill),
+             content_.item()
+                 .minSize(contentSide, contentSide)  // the illustration is sized by the card, not by itself
+                 .maxSize(contentSide, contentSide)
+                 .padding(padding)
+                 .align(UI::Alignment::leading)
+                 .alignVertically(UI::Alignment::leading),
+             vstack({.spacing = spacing, .alignment = UI::Alignment::fill},
+                    hstack({.spacing = 0}, spacer(), control(close_, CloseButton::Props{.style = props_.closeButtonStyle})),
+                    // The texts wrap within the card's whole width.
+                    control(label(titleFont(), Theme::white())).into(title_).maxSize(UI::infinity),
+                    control(label(descriptionFont(), Theme::white(descriptionOpacity)))
+                        .into(description_)
+                        .maxSize(UI::infinity)
+                        .key("description"))
+                 .padding(padding)
+                 .align(UI::Alignment::fill)
+                 .alignVertically(UI::Alignment::center))
+          .frame(std::nullopt, cardHeight));
+  // The background layers are clipped to the rounded card.
+  background_.widget()->installEventFilter(this);
+  apply(UI::Transaction::none());
+}
+
+void ExpandedTrayHeaderView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
+}
+
+void ExpandedTrayHeaderView::apply(const UI::Transaction& tx) {
+  const QString title = titleText();
+  title_->setText(title);
+  description_->setText(descriptionText().value_or(QString()));
+  box_->item("description")->setShown(props_.description.has_value(), tx);
+  close_->setProps({.style = props_.closeButtonStyle, .action = props_.closeButtonAction}, tx);
+  if (props_.background) {
+    background_.show(props_.background->key, props_.background->make, tx);
+  } else {
+    background_.clear(tx);
+  }
+  if (props_.backgroundContent) {
+    content_.show(props_.backgroundContent->key, props_.backgroundContent->make, tx);
+  } else {
+    content_.clear(tx);
+  }
+  setAccessibleName(title);
+}
+
+QString ExpandedTrayHeaderView::titleText() const { return textOf(props_.title); }
 
 std::optional<QString> ExpandedTrayHeaderView::descriptionText() const {
-  if (!description_) return std::nullopt;
-  return QString::fromStdString(description_->localizedText().value_or(""));
+  if (!props_.description) return std::nullopt;
+  return textOf(*props_.description);
 }
 
-QFont ExpandedTrayHeaderView::titleFont() const { return font(TextStyle::title3); }
-QFont ExpandedTrayHeaderView::descriptionFont() const { return font(TextStyle::subheadline, FontWeight::medium); }
-
-// The stack (close line, title, description) is centred in the 160-point frame.
-QRectF ExpandedTrayHeaderView::titleFrame() const {
-  const double inner = std::max(0.0, width() - 2 * padding);
-  const QSizeF closeSize = close_->sizeHint();
-  const double titleHeight = QFontMetricsF(titleFont()).boundingRect(QRectF(0, 0, inner, 1000), Qt::TextWordWrap, titleText()).height();
-  double descriptionHeight = 0;
-  if (const auto d = descriptionText()) {
-    descriptionHeight = spacing + QFontMetricsF(descriptionFont()).boundingRect(QRectF(0, 0, inner, 1000), Qt::TextWordWrap, *d).height();
-  }
-  const double stack = closeSize.height() + spacing + titleHeight + descriptionHeight;
-  const double top = padding + std::max(0.0, (this->height() - 2 * padding - stack) / 2) + closeSize.height() + spacing;
-  return {padding, top, inner, titleHeight};
-}
+QRectF ExpandedTrayHeaderView::titleFrame() const { return QRectF(title_->geometry()).translated(box_->pos()); }
 
 QRectF ExpandedTrayHeaderView::descriptionFrame() const {
-  const auto d = descriptionText();
-  if (!d) return {};
-  const QRectF t = titleFrame();
-  const double h = QFontMetricsF(descriptionFont()).boundingRect(QRectF(0, 0, t.width(), 1000), Qt::TextWordWrap, *d).height();
-  return {t.left(), t.bottom() + spacing, t.width(), h};
+  if (!props_.description) return {};
+  return QRectF(description_->geometry()).translated(box_->pos());
 }
 
-QSize ExpandedTrayHeaderView::sizeHint() const { return {360, static_cast<int>(cardHeight)}; }
+QSize ExpandedTrayHeaderView::sizeHint() const { return {static_cast<int>(defaultWidth), static_cast<int>(cardHeight)}; }
 
-void ExpandedTrayHeaderView::layoutParts() {
-  setFixedHeight(static_cast<int>(cardHeight));
-  clip_->setGeometry(rect());
-  const QPainterPath card = Platform::UI::Shapes::roundedRect(QRectF(rect()), Platform::UI::Shapes::CornerRadii::all(cornerRadius));
-  clip_->setMask(QRegion(card.toFillPolygon().toPolygon()));
-  texts_->setGeometry(rect());
-  texts_->update();
-  if (background_) background_->setGeometry(clip_->rect());
-  if (content_) content_->setGeometry(static_cast<int>(padding), static_cast<int>(padding), static_cast<int>(contentSide), static_cast<int>(contentSide));
-  const QSize closeSize = close_->sizeHint();
-  const QRectF t = titleFrame();
-  close_->setGeometry(static_cast<int>(std::lround(width() - padding - closeSize.width())),
-                      static_cast<int>(std::lround(t.top() - spacing - closeSize.height())), closeSize.width(), closeSize.height());
-  update();
+bool ExpandedTrayHeaderView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == background_.widget() && event->type() == QEvent::Resize) {
+    QWidget& layer = *background_.widget();
+    const QPainterPath card = UI::Shapes::roundedRect(QRectF(layer.rect()), UI::Shapes::CornerRadii::all(cornerRadius));
+    layer.setMask(QRegion(card.toFillPolygon().toPolygon()));
+  }
+  return ControlWidget::eventFilter(watched, event);
 }
 
-void ExpandedTrayHeaderView::resizeEvent(QResizeEvent* event) {
-  ControlWidget::resizeEvent(event);
-  layoutParts();
+void ExpandedTrayHeaderView::textScaleChanged() {
+  title_->setFont(titleFont());
+  description_->setFont(descriptionFont());
 }
-
-void ExpandedTrayHeaderView::textScaleChanged() { layoutParts(); }
 
 }  // namespace Vorna

@@ -5,15 +5,19 @@
 // rectangle, a white title, an optional dimmed description that wraps as far as it needs, and the
 // close button in the top-trailing corner. The close button only runs the owner's action.
 
-#include <QPointer>
-
-#include <functional>
-#include <memory>
 #include <optional>
 
+#include "app/Sources/Components/ChildView.hpp"
 #include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "platform/UI/Slot.hpp"
+
+class QLabel;
+
+namespace Platform::UI {
+class Box;
+}
 
 namespace Vorna {
 
@@ -25,18 +29,19 @@ class ExpandedTrayHeaderView final : public ControlWidget {
     std::optional<LocalizedStringKey> description;
     std::function<void()> closeButtonAction;
     CloseButton::Style closeButtonStyle = CloseButton::Style::transparent;
-    std::unique_ptr<QWidget> background;
-    std::unique_ptr<QWidget> backgroundContent;
+    std::optional<ChildView> background;         // fills the card
+    std::optional<ChildView> backgroundContent;  // the illustration
   };
   static constexpr double cardHeight = 160, padding = 24, spacing = 12, contentSide = 96, cornerRadius = 12;
 
   explicit ExpandedTrayHeaderView(Props props, QWidget* parent = nullptr);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   QString titleText() const;
   std::optional<QString> descriptionText() const;
   CloseButton& closeButton() const { return *close_; }
-  QWidget* backgroundView() const { return background_; }
-  QWidget* backgroundContentView() const { return content_; }
+  QWidget* backgroundView() const { return background_.currentWidget(); }
+  QWidget* backgroundContentView() const { return content_.currentWidget(); }
   QRectF titleFrame() const;
   QRectF descriptionFrame() const;  // empty without a description
 
@@ -44,21 +49,19 @@ class ExpandedTrayHeaderView final : public ControlWidget {
   QSize minimumSizeHint() const override { return {0, static_cast<int>(cardHeight)}; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void textScaleChanged() override;
 
  private:
-  class Texts;
-  void layoutParts();
-  QFont titleFont() const;
-  QFont descriptionFont() const;
-  LocalizedStringKey title_;
-  std::optional<LocalizedStringKey> description_;
-  QWidget* clip_;  // holds the background layers, masked to the rounded card
-  QPointer<QWidget> background_;
-  QPointer<QWidget> content_;
-  CloseButton* close_;
-  Texts* texts_;
+  void apply(const Platform::UI::Transaction& tx);
+
+  Props props_;
+  Platform::UI::Slot<std::string> background_{*this};
+  Platform::UI::Slot<std::string> content_{*this};
+  QLabel* title_ = nullptr;
+  QLabel* description_ = nullptr;
+  CloseButton* close_ = nullptr;
+  Platform::UI::Box* box_ = nullptr;
 };
 
 }  // namespace Vorna

@@ -86,6 +86,16 @@ GradientGlowStrokeView::GradientGlowStrokeView(Props props, QWidget* parent)
 
 GradientGlowStrokeView::~GradientGlowStrokeView() { task_.cancel(); }
 
+void GradientGlowStrokeView::setProps(Props props, const Transaction&) {
+  props_ = std::move(props);
+  if (!props_.shape) props_.shape = roundedRect(12);
+  layers_.resize(std::min(layers_.size(), layerCount()));
+  while (layers_.size() < layerCount()) {
+    layers_.push_back({stops_, std::make_unique<Platform::UI::Animated<double>>(this, 1.0)});
+  }
+  update();
+}
+
 GradientGlowStrokeView* GradientGlowStrokeView::attach(QWidget& target, Props props) {
   auto* glow = new GradientGlowStrokeView(std::move(props), &target);  // owned by the target
   glow->setGeometry(target.rect());

@@ -42,6 +42,8 @@ class GradientGlowStrokeView final : public ControlWidget {
 
   explicit GradientGlowStrokeView(Props props, QWidget* parent = nullptr);
   ~GradientGlowStrokeView() override;
+  // The new shape and layers are drawn from the next frame; the stops and their renewals go on.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   // Lays a glow over `target`, following its size, taking no clicks.
   static GradientGlowStrokeView* attach(QWidget& target, Props props);
   static Shape roundedRect(double cornerRadius);

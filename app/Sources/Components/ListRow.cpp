@@ -24,7 +24,7 @@ ListRow::ListRow(Props props, QWidget* parent) : ControlWidget(parent) {
   setProps(std::move(props));
 }
 
-void ListRow::setProps(Props props) {
+void ListRow::setProps(Props props, const Platform::UI::Transaction&) {
   props_ = std::move(props);
   setAccessibleName(shownTitle());
   updateGeometry();

@@ -27,7 +27,7 @@ class ListRow final : public ControlWidget {
   static constexpr double spacing = 12, iconPadding = 4, textPadding = 18, maxIconFactor = 1.6;
 
   explicit ListRow(Props props, QWidget* parent = nullptr);
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const Props& props() const { return props_; }
 
   bool showsIcon() const;

@@ -22,16 +22,23 @@ LoaderAnimationPhase LoaderAnimationPhase::at(double elapsed) {
 
 double LoaderAnimationPhase::lineWidth(double size) { return std::min(0.16 * size, std::max(2.5, 0.1 * size)); }
 
-LoaderView::LoaderView(double size, QWidget* parent)
-    : ControlWidget(parent), size_(size), start_(Platform::UI::Animator::shared().now()),
+LoaderView::LoaderView(Props props, QWidget* parent)
+    : ControlWidget(parent), props_(props), start_(Platform::UI::Animator::shared().now()),
       ticker_(std::make_unique<Platform::UI::FrameTicker>(*this)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 LoaderView::~LoaderView() = default;
 
+void LoaderView::setProps(Props props, const Platform::UI::Transaction&) {
+  if (props.size == props_.size) return;
+  props_ = props;
+  updateGeometry();
+  update();
+}
+
 QSize LoaderView::sizeHint() const {
-  const int s = static_cast<int>(std::ceil(size_));
+  const int s = static_cast<int>(std::ceil(props_.size));
   return {s, s};
 }
 
@@ -47,8 +54,8 @@ void LoaderView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const auto phase = LoaderAnimationPhase::at(elapsed());
-  const double lw = LoaderAnimationPhase::lineWidth(size_);
-  const QRectF frame((width() - size_) / 2, (height() - size_) / 2, size_, size_);
+  const double lw = LoaderAnimationPhase::lineWidth(props_.size);
+  const QRectF frame((width() - props_.size) / 2, (height() - props_.size) / 2, props_.size, props_.size);
   const QRectF ring = frame.adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2);
   const Platform::UI::Shapes::StrokeStyle style{.width = lw, .cap = Qt::RoundCap};
   painter.setPen(Platform::UI::Shapes::pen(style, color(ZelCore::DesignColor::border())));

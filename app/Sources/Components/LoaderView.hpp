@@ -29,10 +29,15 @@ struct LoaderAnimationPhase {
 class LoaderView final : public ControlWidget {
   Q_OBJECT
  public:
-  explicit LoaderView(double size, QWidget* parent = nullptr);
+  struct Props {
+    double size = 28;
+  };
+  explicit LoaderView(Props props, QWidget* parent = nullptr);
   ~LoaderView() override;
+  // A new size relays out; the spinning goes on where it is.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override;
-  double size() const { return size_; }
+  double size() const { return props_.size; }
   // The seconds since the cycle last restarted, on the frame clock.
   double elapsed() const;
 
@@ -41,7 +46,7 @@ class LoaderView final : public ControlWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  double size_;
+  Props props_;
   double start_ = 0;
   std::unique_ptr<Platform::UI::FrameTicker> ticker_;
 };

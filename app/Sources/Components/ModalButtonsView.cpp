@@ -1,50 +1,60 @@
 #include "app/Sources/Components/ModalButtonsView.hpp"
 
-#include <QGraphicsOpacityEffect>
-#include <QKeyEvent>
-#include <QShortcut>
-
-#include "platform/UI/StackLayout.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
 
 namespace Vorna {
 
 namespace UI = Platform::UI;
 
 ModalButtonsView::ModalButtonsView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
-  auto* row = new UI::StackLayout(UI::StackLayout::Kind::horizontal, {.spacing = 8}, this);
-  row->addSpacer();
-  if (props_.secondaryButtonTitle && props_.secondaryButtonAction) {
-    const bool cancel = props_.secondaryButtonTitle->key == "Cancel";
-    secondary_ = new AlertButton({.title = *props_.secondaryButtonTitle, .style = AlertActionStyle::standard,
-                                  .hint = cancel ? AlertButton::KeyHint::escape : AlertButton::KeyHint::none,
-                                  .action = props_.secondaryButtonAction},
-                                 this);
-    row->add(secondary_);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { props_.secondaryButtonAction(); });
-  }
-  if (props_.primaryButtonTitle && props_.primaryButtonAction) {
-    primary_ = new AlertButton({.title = *props_.primaryButtonTitle,
-                                .style = props_.isDestructive ? AlertActionStyle::destructive : AlertActionStyle::primary,
-                                .hint = AlertButton::KeyHint::returnKey,
-                                .action = props_.primaryButtonAction},
-                               this);
-    primary_->setEnabled(!props_.isDisabled);
-    if (props_.isDisabled) {
-      auto* dim = new QGraphicsOpacityEffect(primary_);
-      dim->setOpacity(0.75);
-      primary_->setGraphicsEffect(dim);
-    }
-    row->add(primary_);
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-      auto* confirm = new QShortcut(QKeySequence(key), this);
-      connect(confirm, &QShortcut::activated, this, [this] {
-        if (!props_.isDisabled) props_.primaryButtonAction();
-      });
-    }
-  }
+  using namespace UI::Build;
+  box_ = UI::Box::make(this, hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
+                                    spacer(),
+                                    control(secondary_, AlertButton::Props{.style = AlertActionStyle::standard}).key("secondary"),
+                                    control(primary_, AlertButton::Props{.hint = AlertButton::KeyHint::returnKey}).key("primary")));
+  apply(UI::Transaction::none());
 }
 
-void ModalButtonsView::keyPressEvent(QKeyEvent* event) { ControlWidget::keyPressEvent(event); }
+AlertButton* ModalButtonsView::primaryButton() const { return hasPrimary() ? primary_ : nullptr; }
+AlertButton* ModalButtonsView::secondaryButton() const { return hasSecondary() ? secondary_ : nullptr; }
+
+void ModalButtonsView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
+}
+
+void ModalButtonsView::apply(const UI::Transaction& tx) {
+  if (hasSecondary()) {
+    const bool isCancel = props_.secondaryButtonTitle->key == "Cancel";
+    secondary_->setProps({.title = *props_.secondaryButtonTitle,
+                          .style = AlertActionStyle::standard,
+                          .hint = isCancel ? AlertButton::KeyHint::escape : AlertButton::KeyHint::none,
+                          .action = props_.secondaryButtonAction},
+                         tx);
+  }
+  if (hasPrimary()) {
+    primary_->setProps({.title = *props_.primaryButtonTitle,
+                        .style = props_.isDestructive ? AlertActionStyle::destructive : AlertActionStyle::primary,
+                        .hint = AlertButton::KeyHint::returnKey,
+                        .action = props_.primaryButtonAction},
+                       tx);
+    primary_->setEnabled(!props_.isDisabled);
+  }
+  box_->item("secondary")->setShown(hasSecondary(), tx);
+  box_->item("primary")->setShown(hasPrimary(), tx);
+  // The keys answer only for a shown button; Return never confirms while the button is disabled.
+  escape_.setEnabled(hasSecondary());
+  return_.setEnabled(hasPrimary() && !props_.isDisabled);
+  enter_.setEnabled(hasPrimary() && !props_.isDisabled);
+}
+
+void ModalButtonsView::confirm() const {
+  if (hasPrimary() && !props_.isDisabled) props_.primaryButtonAction();
+}
+
+void ModalButtonsView::cancel() const {
+  if (hasSecondary()) props_.secondaryButtonAction();
+}
 
 }  // namespace Vorna

@@ -1,6 +1,5 @@
 #include "app/Sources/Components/ModalHeaderView.hpp"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 
@@ -12,10 +11,9 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
-#include "platform/UI/Fonts.hpp"
-#include "platform/UI/StackLayout.hpp"
-#include "platform/UI/Symbols.hpp"
+#include "platform/UI/Box.hpp"
 
 namespace Vorna {
 
@@ -26,43 +24,46 @@ using ZelCore::TextStyle;
 
 namespace {
 
-QString text(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+constexpr double largeSymbolSize = 32;
+constexpr double loaderSize = 28;
+constexpr double sectionGap = 16;     // above the title under a large symbol, and above the divider
+constexpr double descriptionGap = 4;  // above the description
 
-QLabel* label(QWidget* parent, const QString& s, const QFont& font, const QColor& colour) {
-  auto* l = new QLabel(s, parent);
+QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+QString textOf(const std::optional<LocalizedStringKey>& key) { return key ? textOf(*key) : QString(); }
+
+QFont rowTitleFont() { return customFont(TextStyle::headline, FontWeight::semibold); }
+QFont iconTitleFont() { return customFont(TextStyle::title3, FontWeight::semibold); }
+QFont descriptionFont() { return customFont(TextStyle::body); }
+
+std::unique_ptr<QLabel> label(const QString& s, const QFont& font) {
+  auto l = std::make_unique<QLabel>(s);
   l->setFont(font);
   l->setWordWrap(true);
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, colour);
-  l->setPalette(p);
   l->setAccessibleName(s);
   return l;
 }
 
-class LargeSymbol final : public QWidget {
+// A hidden label is not named, so that the title is named once.
+void setLabel(QLabel& l, const QString& s, bool shown = true) {
+  if (l.text() != s) l.setText(s);
+  const QString name = shown ? s : QString();
+  if (l.accessibleName() != name) l.setAccessibleName(name);
+}
+
+}  // namespace
+
+// The accent text button of the header's trailing place.
+class ModalHeaderView::TrailingTextButton final : public PaintedButton {
  public:
-  LargeSymbol(std::string name, QColor colour, QWidget* parent) : QWidget(parent), name_(std::move(name)), colour_(colour) {
-    setAccessibleName(QString::fromStdString(name_));
-  }
-  QSize sizeHint() const override { return {32, 32}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    UI::Symbols::draw(p, name_, rect(), {.size = 32, .weight = QFont::Medium, .color = colour_});
-  }
-
- private:
-  std::string name_;
-  QColor colour_;
-};
-
-// The accent text button of the header's trailing slot.
-class TrailingTextButton final : public PaintedButton {
- public:
-  TrailingTextButton(QString title, std::function<void()> action, QWidget* parent)
-      : PaintedButton(ResizableButtonStyle::press(), parent), title_(std::move(title)), action_(std::move(action)) {
+  TrailingTextButton() : PaintedButton(ResizableButtonStyle::press(), nullptr) {}
+  void set(QString title, std::function<void()> action) {
+    action_ = std::move(action);
+    if (title == title_) return;
+    title_ = std::move(title);
     setAccessibleName(title_);
+    updateGeometry();
+    update();
   }
   QSize sizeHint() const override {
     const QFont f = font(TextStyle::callout, FontWeight::semibold);
@@ -86,7 +87,47 @@ class TrailingTextButton final : public PaintedButton {
   std::function<void()> action_;
 };
 
-}  // namespace
+ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
+  const QString title = textOf(props_.title);
+  box_ = UI::Box::make(
+      this,
+      vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::fill},
+             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
+                    symbol(props_.icon.value_or(""), {.size = largeSymbolSize, .weight = QFont::Medium})
+                        .into(icon_)
+                        .accessibility({.label = QString::fromStdString(props_.icon.value_or(""))})
+                        .key("icon"),
+                    accessory_.item(),
+                    control(label(title, rowTitleFont())).into(rowTitle_).priority(-1).key("rowTitle"),
+                    control(draft_).key("draft"),
+                    spacer(),
+                    control(loader_, LoaderView::Props{.size = loaderSize}).key("loader"),
+                    control(textButton_).key("textButton"),
+                    control(close_, CloseButton::Props{.style = CloseButton::Style::opaque}).key("close")),
+             control(label(title, iconTitleFont()))
+                 .into(iconTitle_)
+                 .maxSize(UI::infinity)
+                 .padding(UI::Edges::top, sectionGap)
+                 .key("iconTitle"),
+             control(label(textOf(props_.description), descriptionFont()))
+                 .into(description_)
+                 .maxSize(UI::infinity)
+                 .padding(UI::Edges::top, descriptionGap)
+                 .key("description"),
+             shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border())); })
+                 .frame(std::nullopt, 1)
+                 .padding(UI::Edges::top, sectionGap)
+                 .accessibility({.label = "divider"})));
+  tint(*icon_, DC::gray());
+  tint(*rowTitle_, DC::neutral());
+  tint(*iconTitle_, DC::neutral());
+  tint(*description_, DC::gray());
+  close_->setAccessibleName(QString::fromStdString(Platform::localized("Close")));
+  apply(UI::Transaction::none());
+}
+
+ModalHeaderView::~ModalHeaderView() = default;
 
 ModalHeaderView::Trailing ModalHeaderView::trailing() const {
   if (props_.isProcessing) return Trailing::loader;
@@ -94,70 +135,46 @@ ModalHeaderView::Trailing ModalHeaderView::trailing() const {
   return Trailing::closeButton;
 }
 
-void ModalHeaderView::tint(QWidget& label, ZelCore::ThemedColor colour) { tinted_.emplace_back(&label, colour); }
-
-void ModalHeaderView::showEvent(QShowEvent* event) {
-  ControlWidget::showEvent(event);
-  for (auto& [label, colour] : tinted_) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color(colour));
-    label->setPalette(p);
-  }
+void ModalHeaderView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
 }
 
-ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
-  auto* column = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 8, .alignment = UI::Alignment::fill}, this);
-  auto* top = new QWidget(this);
-  auto* row = new UI::StackLayout(UI::StackLayout::Kind::horizontal,
-                                  {.spacing = 8, .alignment = props_.icon ? UI::Alignment::leading : UI::Alignment::center}, top);
-  const QString title = text(props_.title);
-  const QColor neutral = color(DC::neutral());
-  if (props_.icon) {
-    row->add(new LargeSymbol(*props_.icon, color(DC::gray()), top));
+void ModalHeaderView::apply(const UI::Transaction& tx) {
+  const bool hasIcon = props_.icon.has_value();
+  const QString title = textOf(props_.title);
+  if (hasIcon) icon_->setName(*props_.icon);
+  setLabel(*rowTitle_, title, !hasIcon);
+  setLabel(*iconTitle_, title, hasIcon);
+  setLabel(*description_, textOf(props_.description), props_.description.has_value());
+  // The accessory sits beside the title, so it goes with the title when a large symbol takes
+  // the row.
+  if (props_.leadingTitleAccessory && !hasIcon) {
+    accessory_.show(props_.leadingTitleAccessory->key, props_.leadingTitleAccessory->make, tx);
   } else {
-    if (props_.leadingTitleAccessory) {
-      props_.leadingTitleAccessory->setParent(top);
-      row->add(props_.leadingTitleAccessory.release());
-    }
-    auto* heading = label(top, title, customFont(TextStyle::headline, FontWeight::semibold), neutral);
-    tint(*heading, DC::neutral());
-    row->add(heading, {.priority = -1});
+    accessory_.clear(tx);
   }
-  if (props_.showDraftBadge) row->add(new DraftBadge(top));
-  row->addSpacer();
-  switch (trailing()) {
-    case Trailing::loader: {
-      auto* loader = new LoaderView(28, top);
-      loader->setAccessibleName(props_.processingAccessibilityLabel ? text(*props_.processingAccessibilityLabel) : QString());
-      row->add(loader);
-      break;
-    }
-    case Trailing::textButton:
-      row->add(new TrailingTextButton(text(*props_.trailingButtonTitle), props_.trailingButtonAction, top));
-      break;
-    case Trailing::closeButton: {
-      auto* close = new CloseButton(CloseButton::Style::opaque, props_.closeButtonAction, top);
-      close->setAccessibleName(QString::fromStdString(Platform::localized("Close")));
-      row->add(close);
-      break;
-    }
-  }
-  column->add(top);
-  if (props_.icon) {
-    auto* heading = label(this, title, customFont(TextStyle::title3, FontWeight::semibold), neutral);
-    tint(*heading, DC::neutral());
-    column->add(heading, {.padding = {16, 0, 0, 0}});
-  }
-  if (props_.description) {
-    auto* description = label(this, text(*props_.description), customFont(TextStyle::body), color(DC::gray()));
-    tint(*description, DC::gray());
-    column->add(description, {.padding = {4, 0, 0, 0}});
-  }
-  auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFixedHeight(1);
-  divider->setAccessibleName("divider");
-  column->add(divider, {.padding = {16, 0, 0, 0}});
+  const Trailing t = trailing();
+  loader_->setAccessibleName(textOf(props_.processingAccessibilityLabel));
+  textButton_->set(textOf(props_.trailingButtonTitle), props_.trailingButtonAction);
+  close_->setProps({.style = CloseButton::Style::opaque, .action = props_.closeButtonAction}, tx);
+  const std::pair<const char*, bool> shown[] = {
+      {"icon", hasIcon},
+      {"rowTitle", !hasIcon},
+      {"draft", props_.showDraftBadge},
+      {"loader", t == Trailing::loader},
+      {"textButton", t == Trailing::textButton},
+      {"close", t == Trailing::closeButton},
+      {"iconTitle", hasIcon},
+      {"description", props_.description.has_value()},
+  };
+  for (const auto& [key, on] : shown) box_->item(key)->setShown(on, tx);
+}
+
+void ModalHeaderView::textScaleChanged() {
+  rowTitle_->setFont(rowTitleFont());
+  iconTitle_->setFont(iconTitleFont());
+  description_->setFont(descriptionFont());
 }
 
 }  // namespace Vorna

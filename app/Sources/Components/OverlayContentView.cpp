@@ -1,82 +1,84 @@
 #include "app/Sources/Components/OverlayContentView.hpp"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
-#include <cmath>
-
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
 #include "platform/UI/Fonts.hpp"
 
 namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
 using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-QFont titleFont() { return Platform::UI::Fonts::make(13, QFont::Medium); }
-constexpr double columnWidth = 160;
+constexpr double columnWidth = 160;  // the description wraps within it; the tooltip is never narrower
+constexpr double contentPadding = 12;
+constexpr double cornerRadius = 10;
+
+QFont titleFont() { return UI::Fonts::make(13, QFont::Medium); }
+QFont shortcutFont() { return customFont(TextStyle::callout, FontWeight::medium); }
+QFont descriptionFont() { return customFont(TextStyle::caption); }
+QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
 }  // namespace
 
 OverlayContentView::OverlayContentView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
   setAttribute(Qt::WA_TranslucentBackground);
-  setAccessibleName(title());
-  setAccessibleDescription(description());
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // as large as its content, wherever it is placed
+  box_ = UI::Box::make(
+      this,
+      vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
+             hstack({.spacing = 0},
+                    text({}, {.font = titleFont(), .color = Qt::white, .fixedSize = true}).into(title_),  // never wrapped
+                    spacer(0),
+                    text({}, {.font = shortcutFont(), .fixedSize = true})
+                        .into(shortcut_)
+                        .padding(UI::Edges::leading, ZelCore::SpacingManager::defaultSpacing)
+                        .key("shortcut"))
+                 .minSize(columnWidth),
+             text({}, {.font = descriptionFont(), .lineLimit = 0, .wrapWidth = columnWidth}).into(description_).key("description"))
+          .padding(contentPadding)
+          .background([this](QPainter& p, const QRectF& r) {
+            RoundedBackground{.backgroundColor = DC::overlayBackground(), .borderColor = DC::border(), .cornerRadius = cornerRadius}
+                .paint(p, r, Theme::appearanceOf(this));
+          }));
+  tint(*shortcut_, DC::lightGray());
+  tint(*description_, DC::lightGray());
+  apply(UI::Transaction::none());
 }
 
-QString OverlayContentView::title() const { return QString::fromStdString(props_.title.localizedText().value_or("")); }
-QString OverlayContentView::description() const {
-  return props_.description ? QString::fromStdString(props_.description->localizedText().value_or("")) : QString();
+void OverlayContentView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
+}
+
+void OverlayContentView::apply(const UI::Transaction& tx) {
+  const QString title = textOf(props_.title);
+  const QString description = props_.description ? textOf(*props_.description) : QString();
+  title_->setText(title);
+  shortcut_->setText(props_.shortcut ? shortcutLabel(*props_.shortcut) : QString());
+  description_->setText(description);
+  box_->item("shortcut")->setShown(props_.shortcut.has_value(), tx);
+  box_->item("description")->setShown(props_.description.has_value(), tx);
+  setAccessibleName(title);
+  setAccessibleDescription(description);
+}
+
+void OverlayContentView::textScaleChanged() {
+  shortcut_->setFont(shortcutFont());
+  description_->setFont(descriptionFont());
 }
 
 QString OverlayContentView::shortcutLabel(const QKeySequence& shortcut) {
   if (shortcut.isEmpty()) return {};
   const QKeyCombination key = shortcut[0];
   return QStringLiteral("Ctrl+") + QKeySequence(key.key()).toString(QKeySequence::NativeText).toUpper();
-}
-
-double OverlayContentView::descriptionHeight() const {
-  if (!props_.description) return 0;
-  const QFontMetricsF m(font(TextStyle::caption));
-  return m.boundingRect(QRectF(0, 0, columnWidth, 10000), Qt::TextWordWrap, description()).height();
-}
-
-QSize OverlayContentView::sizeHint() const {
-  const double titleWidth = textWidth(titleFont(), title());
-  double shortcutWidth = 0;
-  if (props_.shortcut) shortcutWidth = 8 + textWidth(font(TextStyle::callout, FontWeight::medium), shortcutLabel(*props_.shortcut));
-  const double width = std::max(columnWidth, titleWidth + shortcutWidth);  // a long title is never wrapped
-  double height = lineHeight(titleFont());
-  if (props_.description) height += 8 + descriptionHeight();
-  return {static_cast<int>(std::ceil(width + 24)), static_cast<int>(std::ceil(height + 24))};
-}
-
-void OverlayContentView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  RoundedBackground{.backgroundColor = DC::overlayBackground(), .borderColor = DC::border(), .cornerRadius = 10}.paint(
-      painter, rect(), Theme::appearanceOf(this));
-  const QRectF content = QRectF(rect()).adjusted(12, 12, -12, -12);
-  const double titleHeight = lineHeight(titleFont());
-  painter.setFont(titleFont());
-  painter.setPen(Theme::white());
-  painter.drawText(QRectF(content.left(), content.top(), content.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   title());
-  const QColor lightGray = color(DC::lightGray());
-  if (props_.shortcut) {
-    painter.setFont(font(TextStyle::callout, FontWeight::medium));
-    painter.setPen(lightGray);
-    painter.drawText(QRectF(content.left(), content.top(), content.width(), titleHeight),
-                     Qt::AlignRight | Qt::AlignVCenter, shortcutLabel(*props_.shortcut));
-  }
-  if (props_.description) {
-    painter.setFont(font(TextStyle::caption));
-    painter.setPen(lightGray);
-    painter.drawText(QRectF(content.left(), content.top() + titleHeight + 8, columnWidth, descriptionHeight()),
-                     Qt::TextWordWrap, description());
-  }
 }
 
 }  // namespace Vorna

@@ -10,6 +10,11 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 
+namespace Platform::UI {
+class Box;
+class TextLeaf;
+}  // namespace Platform::UI
+
 namespace Vorna {
 
 class OverlayContentView final : public ControlWidget {
@@ -21,18 +26,21 @@ class OverlayContentView final : public ControlWidget {
     std::optional<QKeySequence> shortcut;
   };
   explicit OverlayContentView(Props props, QWidget* parent = nullptr);
-  QSize sizeHint() const override;
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   // "Ctrl+K" for a shortcut on K: the Linux modifier, whatever modifiers the shortcut has.
   static QString shortcutLabel(const QKeySequence& shortcut);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void textScaleChanged() override;
 
  private:
-  QString title() const;
-  QString description() const;
-  double descriptionHeight() const;
+  void apply(const Platform::UI::Transaction& tx);
+
   Props props_;
+  Platform::UI::TextLeaf* title_ = nullptr;
+  Platform::UI::TextLeaf* shortcut_ = nullptr;
+  Platform::UI::TextLeaf* description_ = nullptr;
+  Platform::UI::Box* box_ = nullptr;
 };
 
 }  // namespace Vorna

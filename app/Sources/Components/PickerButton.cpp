@@ -28,7 +28,7 @@ PickerButton::PickerButton(Props props, QWidget* parent) : PaintedButton(Resizab
   setProps(std::move(props));
 }
 
-void PickerButton::setProps(Props props) {
+void PickerButton::setProps(Props props, const Platform::UI::Transaction&) {
   const auto previousMark = mark();
   props_ = std::move(props);
   const bool chosenLayer = props_.multiSelect && props_.isSelected;

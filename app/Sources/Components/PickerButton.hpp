@@ -37,7 +37,7 @@ class PickerButton final : public PaintedButton {
     std::function<void()> action;
   };
   explicit PickerButton(Props props, QWidget* parent = nullptr);
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

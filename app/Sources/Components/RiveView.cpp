@@ -27,17 +27,28 @@ std::optional<VornaAnimations::Resource> RiveView::find(const std::string& fileN
   return std::nullopt;
 }
 
-RiveView::RiveView(std::string fileName, QWidget* parent) : ControlWidget(parent), fileName_(std::move(fileName)) {
+RiveView::RiveView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  if (const auto resource = find(fileName_, VornaAnimations::all())) {
-    auto* player = new Platform::UI::LottieView(std::string(resource->json), fileName_, this);  // owned by the view
-    if (player->isValid()) {
-      player_ = player;
-      player_->setGeometry(rect());
-    } else {
-      delete player;
-    }
-  }
+  load();
+}
+
+void RiveView::setProps(Props props, const Platform::UI::Transaction&) {
+  if (props.fileName == props_.fileName) return;
+  props_ = std::move(props);
+  delete player_;
+  player_ = nullptr;
+  load();
+  update();
+}
+
+void RiveView::load() {
+  const auto resource = find(props_.fileName, VornaAnimations::all());
+  if (!resource) return;
+  auto player = std::make_unique<Platform::UI::LottieView>(std::string(resource->json), props_.fileName, this);
+  if (!player->isValid()) return;
+  player_ = player.release();  // owned by the view
+  player_->setGeometry(rect());
+  player_->show();
 }
 
 void RiveView::resizeEvent(QResizeEvent* event) {

@@ -20,7 +20,12 @@ namespace Vorna {
 class RiveView final : public ControlWidget {
   Q_OBJECT
  public:
-  explicit RiveView(std::string fileName, QWidget* parent = nullptr);
+  struct Props {
+    std::string fileName;
+  };
+  explicit RiveView(Props props, QWidget* parent = nullptr);
+  // Another name plays its own animation (or shows the placeholder); the same name goes on playing.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   // The resource for `fileName`: the one named "<fileName>.json", else the first whose last path
   // component without the extension equals `fileName` exactly.
@@ -28,7 +33,7 @@ class RiveView final : public ControlWidget {
                                                         std::span<const VornaAnimations::Resource> resources);
   bool showsPlaceholder() const { return player_ == nullptr; }
   Platform::UI::LottieView* player() const { return player_; }
-  const std::string& fileName() const { return fileName_; }
+  const std::string& fileName() const { return props_.fileName; }
   QSize sizeHint() const override { return {24, 24}; }
 
  protected:
@@ -36,7 +41,8 @@ class RiveView final : public ControlWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  std::string fileName_;
+  void load();
+  Props props_;
   Platform::UI::LottieView* player_ = nullptr;
 };
 

@@ -15,6 +15,12 @@ ScrollGradientOverlay::ScrollGradientOverlay(QWidget& scrollView, Props props)
   raise();
 }
 
+void ScrollGradientOverlay::setProps(Props props, const Platform::UI::Transaction&) {
+  if (props == props_) return;
+  props_ = props;
+  update();
+}
+
 ZelCore::ThemedColor ScrollGradientOverlay::fadeColor() const {
   if (props_.axis == Platform::UI::Axis::vertical && props_.isInsidePicker) {
     return ZelCore::DesignColor::overlayBackground();

@@ -17,9 +17,11 @@ class ScrollGradientOverlay final : public ControlWidget {
     bool isInsidePicker = false;
     double height = 12;  // the top and bottom strips
     double width = 8;    // the leading and trailing strips
+    bool operator==(const Props&) const = default;
   };
   // Lies over `scrollView` (a sibling kept to its geometry).
   ScrollGradientOverlay(QWidget& scrollView, Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   ZelCore::ThemedColor fadeColor() const;
   const Props& props() const { return props_; }
 

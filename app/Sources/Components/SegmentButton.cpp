@@ -20,24 +20,32 @@ namespace {
 constexpr double hPad = 12, vPad = 10, iconSide = 14, iconGap = 6;
 }
 
-SegmentButton::SegmentButton(SegmentedPickerBase& picker, int index)
-    : PaintedButton(ResizableButtonStyle::press(), &picker), picker_(picker), index_(index) {
+SegmentButton::SegmentButton(Props props, QWidget* parent)
+    : PaintedButton(ResizableButtonStyle::press(), parent), props_(props) {
   new Platform::UI::HoverTracker(*this, [this](bool inside) {
     if (inside) {
-      picker_.pointerEntered(index_);
+      picker().pointerEntered(props_.index);
     } else {
-      picker_.pointerLeft(index_);
+      picker().pointerLeft(props_.index);
     }
   });
   updateAccessibility();
 }
 
-QString SegmentButton::title() const {
-  return QString::fromStdString(picker_.segments_[static_cast<std::size_t>(index_)].title.localizedText().value_or(""));
+void SegmentButton::setProps(Props props, const Platform::UI::Transaction&) {
+  if (props.picker == props_.picker && props.index == props_.index) return;
+  props_ = props;
+  updateAccessibility();
+  updateGeometry();
+  update();
 }
 
-bool SegmentButton::isChosen() const { return picker_.chosenIndex() == index_; }
-bool SegmentButton::isHovered() const { return picker_.hoveredIndex() == index_; }
+QString SegmentButton::title() const {
+  return QString::fromStdString(picker().segments_[static_cast<std::size_t>(props_.index)].title.localizedText().value_or(""));
+}
+
+bool SegmentButton::isChosen() const { return picker().chosenIndex() == props_.index; }
+bool SegmentButton::isHovered() const { return picker().hoveredIndex() == props_.index; }
 
 QColor SegmentButton::titleColor() const { return color(isChosen() || isHovered() ? DC::neutral() : DC::gray()); }
 
@@ -48,7 +56,7 @@ QColor SegmentButton::iconColor() const {
 
 QSizeF SegmentButton::idealSize() const {
   const QFont f = font(TextStyle::body, FontWeight::medium);
-  const bool hasIcon = picker_.segments_[static_cast<std::size_t>(index_)].icon.has_value();
+  const bool hasIcon = picker().segments_[static_cast<std::size_t>(props_.index)].icon.has_value();
   const double w = textWidth(f, title()) + (hasIcon ? iconSide + iconGap : 0);
   return {w + 2 * hPad, std::max(lineHeight(f), hasIcon ? iconSide : 0.0) + 2 * vPad};
 }
@@ -57,7 +65,7 @@ void SegmentButton::updateAccessibility() {
   Platform::UI::Accessibility::set(*this, {.label = title(), .role = QAccessible::Button, .selected = isChosen()});
 }
 
-void SegmentButton::activated() { picker_.choose(index_); }
+void SegmentButton::activated() { picker().choose(props_.index); }
 
 void SegmentButton::paintContent(QPainter& painter) {
   const QRectF frame(rect());
@@ -66,7 +74,7 @@ void SegmentButton::paintContent(QPainter& painter) {
         painter, frame, Theme::appearanceOf(this));
   }
   const QFont f = font(TextStyle::body, FontWeight::medium);
-  const auto& icon = picker_.segments_[static_cast<std::size_t>(index_)].icon;
+  const auto& icon = picker().segments_[static_cast<std::size_t>(props_.index)].icon;
   const QString text = title();
   // The icon and title are centred together in the segment's share of the track; the title
   // elides when the share is too narrow.

@@ -12,7 +12,12 @@ class SegmentedPickerBase;
 class SegmentButton final : public PaintedButton {
   Q_OBJECT
  public:
-  SegmentButton(SegmentedPickerBase& picker, int index);
+  struct Props {
+    SegmentedPickerBase* picker = nullptr;  // the picker that shows this segment; never null
+    int index = 0;                          // the segment's place among the picker's options
+  };
+  explicit SegmentButton(Props props, QWidget* parent = nullptr);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   bool isChosen() const;
   bool isHovered() const;
   QColor titleColor() const;
@@ -27,8 +32,8 @@ class SegmentButton final : public PaintedButton {
 
  private:
   QString title() const;
-  SegmentedPickerBase& picker_;
-  int index_;
+  SegmentedPickerBase& picker() const { return *props_.picker; }
+  Props props_;
 };
 
 }  // namespace Vorna

@@ -10,6 +10,7 @@
 #include "app/Sources/Components/ScrollGradientOverlay.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Shapes.hpp"
@@ -23,14 +24,16 @@ namespace UI = Platform::UI;
 using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
-namespace {
-
-class AddTagsButton final : public PaintedButton {
+class TagsView::AddTagsButton final : public PaintedButton {
  public:
-  AddTagsButton(bool labelled, std::function<void()> action, QWidget* parent)
-      : PaintedButton({}, parent), labelled_(labelled), action_(std::move(action)) {
+  explicit AddTagsButton(QWidget* parent) : PaintedButton({}, parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+  void set(bool labelled, std::function<void()> action) {
+    action_ = std::move(action);
+    if (labelled == labelled_ && !accessibleName().isEmpty()) return;
+    labelled_ = labelled;
     setAccessibleName(labelled_ ? QString::fromStdString(Platform::localized("Add Tags")) : QStringLiteral("plus"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
   }
   QSize sizeHint() const override {
     const QFont f = font(TextStyle::body, FontWeight::medium);
@@ -66,30 +69,34 @@ class AddTagsButton final : public PaintedButton {
   }
 
  private:
-  bool labelled_;
+  bool labelled_ = false;
   std::function<void()> action_;
 };
 
 // The strip of chips: one click anywhere on it asks the owner to add tags.
-class ChipStrip final : public QWidget {
+class TagsView::ChipStrip final : public QWidget {
  public:
-  explicit ChipStrip(std::function<void()> tapped) : tapped_(std::move(tapped)) {}
+  std::function<void()> tapped;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && tapped_) tapped_();
+    if (event->button() == Qt::LeftButton && tapped) tapped();
   }
-
- private:
-  std::function<void()> tapped_;
 };
 
-}  // namespace
-
-TagView::TagView(ZelCore::UserTag tag, QWidget* parent) : ControlWidget(parent), tag_(std::move(tag)) {
+TagView::TagView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(QString::fromStdString(tag_.name));
+  setAccessibleName(QString::fromStdString(props_.tag.name));
   setAttribute(Qt::WA_TransparentForMouseEvents);  // clicks belong to the strip
+}
+
+void TagView::setProps(Props props, const UI::Transaction&) {
+  if (props.tag == props_.tag) return;
+  const bool renamed = props.tag.name != props_.tag.name;
+  props_ = std::move(props);
+  setAccessibleName(QString::fromStdString(props_.tag.name));
+  if (renamed) updateGeometry();
+  update();
 }
 
 QSize TagView::sizeHint() const {
@@ -101,23 +108,30 @@ void TagView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillPath(UI::Shapes::roundedRect(rect(), UI::Shapes::CornerRadii::all(height() / 2.0)),
-             Theme::qColor(ZelCore::Color::fromHex(tag_.color)));
+             Theme::qColor(ZelCore::Color::fromHex(props_.tag.color)));
   p.setFont(font(TextStyle::callout, FontWeight::medium));
   p.setPen(Qt::white);
   p.drawText(rect(), Qt::AlignCenter, accessibleName());
 }
 
-TagsView::TagsView(const std::vector<std::string>& tagIDs, std::function<void()> onAddTagTap, QWidget* parent)
-    : ControlWidget(parent), onAddTagTap_(std::move(onAddTagTap)) {
+namespace {
+constexpr double chipSpacing = ZelCore::SpacingManager::defaultSpacing;
+constexpr int stripInset = 8;  // the chips start clear of the fade at the strip's edges
+
+std::vector<ZelCore::UserTag> resolve(const std::vector<std::string>& ids) {
   const auto all = Platform::Shared<Platform::IdentifiedArray<ZelCore::UserTag>>(DesignKeys::allTags).value();
-  for (const auto& id : tagIDs) {
-    if (const auto* tag = all.find(id)) tags_.push_back(*tag);
+  std::vector<ZelCore::UserTag> tags;
+  for (const auto& id : ids) {
+    if (const auto* tag = all.find(id)) tags.push_back(*tag);
   }
+  return tags;
+}
+}  // namespace
+
+TagsView::TagsView(Props props, QWidget* parent) : ControlWidget(parent) {
   auto* row = new UI::StackLayout(UI::StackLayout::Kind::horizontal, {.spacing = 0}, this);
-  if (onAddTagTap_) {
-    add_ = new AddTagsButton(tags_.empty(), onAddTagTap_, this);
-    row->add(add_);
-  }
+  add_ = new AddTagsButton(this);
+  row->add(add_);
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -125,22 +139,44 @@ TagsView::TagsView(const std::vector<std::string>& tagIDs, std::function<void()>
   scroll_->setWidgetResizable(false);
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setAccessibleName("tag strip");
-  auto* chips = new ChipStrip(onAddTagTap_);
-  chips->setAutoFillBackground(false);
-  auto* chipRow = new UI::StackLayout(UI::StackLayout::Kind::horizontal, {.spacing = 8}, chips);
-  chipRow->setContentsMargins(8, 0, 8, 0);
-  for (const auto& tag : tags_) chipRow->add(new TagView(tag, chips));
-  chips->adjustSize();
-  scroll_->setWidget(chips);
-  chips->setAutoFillBackground(false);  // setWidget switched it on: the strip shows what is behind it
+  chips_ = new ChipStrip;
+  auto* chipRow = new UI::StackLayout(UI::StackLayout::Kind::horizontal, {.spacing = chipSpacing}, chips_);
+  chipRow->setContentsMargins(stripInset, 0, stripInset, 0);
+  scroll_->setWidget(chips_);
+  chips_->setAutoFillBackground(false);  // setWidget switched it on: the strip shows what is behind it
   row->add(scroll_, {.maxWidth = UI::infinity});
   new ScrollGradientOverlay(*scroll_, {.axis = UI::Axis::horizontal, .isInsidePicker = false, .height = 12, .width = 8});
+  setProps(std::move(props), UI::Transaction::none());
+}
+
+QWidget* TagsView::addButton() const { return props_.onAddTagTap ? add_ : nullptr; }
+
+void TagsView::setProps(Props props, const UI::Transaction&) {
+  props_ = std::move(props);
+  const bool changed = showTags(resolve(props_.tagIDs));
+  chips_->tapped = props_.onAddTagTap;
+  add_->set(tags_.empty(), props_.onAddTagTap);
+  const bool withAdd = static_cast<bool>(props_.onAddTagTap);
+  if (changed || add_->isVisibleTo(this) != withAdd) {
+    add_->setVisible(withAdd);
+    updateGeometry();
+  }
+}
+
+bool TagsView::showTags(std::vector<ZelCore::UserTag> tags) {
+  if (tags == tags_) return false;  // the same chips: nothing is made again
+  tags_ = std::move(tags);
+  for (auto* chip : chips_->findChildren<TagView*>(Qt::FindDirectChildrenOnly)) delete chip;
+  auto* chipRow = static_cast<UI::StackLayout*>(chips_->layout());
+  for (const auto& tag : tags_) chipRow->add(new TagView({.tag = tag}, chips_));
+  chips_->adjustSize();
+  return true;
 }
 
 QSize TagsView::sizeHint() const {
   const int chips = scroll_->widget() ? scroll_->widget()->sizeHint().height() : 0;
-  const int add = add_ ? add_->sizeHint().height() : 0;
-  const int w = (add_ ? add_->sizeHint().width() : 0) + (scroll_->widget() ? scroll_->widget()->sizeHint().width() : 0);
+  const int add = addButton() ? add_->sizeHint().height() : 0;
+  const int w = (addButton() ? add_->sizeHint().width() : 0) + (scroll_->widget() ? scroll_->widget()->sizeHint().width() : 0);
   return {w, std::max(chips, add)};
 }
 

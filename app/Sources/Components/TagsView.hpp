@@ -18,30 +18,48 @@ namespace Vorna {
 class TagView final : public ControlWidget {
   Q_OBJECT
  public:
-  explicit TagView(ZelCore::UserTag tag, QWidget* parent = nullptr);
+  struct Props {
+    ZelCore::UserTag tag;
+  };
+  explicit TagView(Props props, QWidget* parent = nullptr);
+  // A renamed or recoloured tag repaints (and relays out for a new name).
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override;
-  const ZelCore::UserTag& tag() const { return tag_; }
+  const ZelCore::UserTag& tag() const { return props_.tag; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  ZelCore::UserTag tag_;
+  Props props_;
 };
 
 class TagsView final : public ControlWidget {
   Q_OBJECT
  public:
-  TagsView(const std::vector<std::string>& tagIDs, std::function<void()> onAddTagTap, QWidget* parent = nullptr);
+  struct Props {
+    std::vector<std::string> tagIDs;
+    std::function<void()> onAddTagTap;  // none: no add button, and the strip takes no clicks
+  };
+  explicit TagsView(Props props, QWidget* parent = nullptr);
+  // The chips are made again only when the tags shown change; the add button stays, its label
+  // following whether any chip is shown.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const std::vector<ZelCore::UserTag>& tags() const { return tags_; }
-  QWidget* addButton() const { return add_; }
+  QWidget* addButton() const;
   QScrollArea* strip() const { return scroll_; }
   QSize sizeHint() const override;
 
  private:
+  class AddTagsButton;
+  class ChipStrip;
+  // True when the chips were made again.
+  bool showTags(std::vector<ZelCore::UserTag> tags);
+
+  Props props_;
   std::vector<ZelCore::UserTag> tags_;
-  std::function<void()> onAddTagTap_;
-  QWidget* add_ = nullptr;
+  AddTagsButton* add_ = nullptr;
+  ChipStrip* chips_ = nullptr;
   QScrollArea* scroll_;
 };
 

@@ -15,7 +15,7 @@ TaskCheckboxButtonView::TaskCheckboxButtonView(Props props, QWidget* parent)
   setProps(std::move(props));
 }
 
-void TaskCheckboxButtonView::setProps(Props props) {
+void TaskCheckboxButtonView::setProps(Props props, const Platform::UI::Transaction&) {
   // A change of done would also give a haptic tick on a trackpad where the platform has one; a
   // Linux desktop has no such feedback, so there is none here.
   props_ = std::move(props);

@@ -18,7 +18,7 @@ class TaskCheckboxButtonView final : public PaintedButton {
     bool done = false;
   };
   explicit TaskCheckboxButtonView(Props props, QWidget* parent = nullptr);
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override { return {14, 16}; }
 
  protected:

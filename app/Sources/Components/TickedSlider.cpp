@@ -33,7 +33,7 @@ std::vector<double> TickedSlider::positions(Range range, int numberOfTickMarks) 
   return out;
 }
 
-void TickedSlider::setProps(Props props) {
+void TickedSlider::setProps(Props props, const Platform::UI::Transaction&) {
   props_ = std::move(props);
   const int count = static_cast<int>(positions(props_.range, props_.numberOfTickMarks).size());
   const QSignalBlocker block(slider_);

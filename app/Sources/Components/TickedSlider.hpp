@@ -31,7 +31,7 @@ class TickedSlider final : public ControlWidget {
   static constexpr int defaultPadding = 16;
 
   explicit TickedSlider(Props props, QWidget* parent = nullptr);
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   // The owner's value changed: the slider moves to the nearest position.
   void refresh();
 

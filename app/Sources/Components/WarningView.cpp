@@ -9,7 +9,10 @@
 #include <cmath>
 
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Shapes.hpp"
 #include "platform/UI/Symbols.hpp"
@@ -17,12 +20,18 @@
 namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
 using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double bannerPadding = 16;  // the platform's default padding of a banner
+constexpr double bannerPadding = ZelCore::SpacingManager::defaultPadding;
+constexpr double iconSpacing = ZelCore::SpacingManager::defaultSpacing;
+constexpr double capsuleRadius = 64;
 constexpr double backdropHeight = 200;
+
+QFont titleFont() { return customFont(TextStyle::body, FontWeight::semibold); }
+double iconSize() { return lineHeight(customFont(TextStyle::callout, FontWeight::medium)) * 0.85; }
 }  // namespace
 
 std::string_view WarningView::symbolName(WarningType type) {
@@ -47,57 +56,62 @@ ZelCore::ThemedColor WarningView::iconColor(WarningType type) {
   return DC::customAccent();
 }
 
-WarningView::WarningView(Warning warning, QWidget* parent) : ControlWidget(parent), warning_(std::move(warning)) {
+WarningView::WarningView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setAccessibleName(QString::fromStdString(warning_.title));
-  icon_.set(color(iconColor(warning_.type)), Platform::UI::Transaction::none());
+  setAccessibleName(QString::fromStdString(props_.warning.title));
+  box_ = UI::Box::make(this, zstack({.spacing = 0, .alignment = UI::Alignment::leading},
+                                    face(props_.warning, faces_[0], "face0"),
+                                    face(props_.warning, faces_[1], "face1").hidden())
+                                 .padding(UI::Edges::horizontal, bannerPadding)
+                                 .padding(UI::Edges::vertical, bannerPadding * 0.75)
+                                 .background([this](QPainter& p, const QRectF& r) { paintCapsule(p, r); }));
 }
 
-void WarningView::setWarning(Warning warning, const Platform::UI::Transaction& tx) {
-  if (warning == warning_) return;
-  previous_ = std::move(warning_);
-  warning_ = std::move(warning);
-  change_.set(0.0, Platform::UI::Transaction::none());
-  change_.set(1.0, tx);
-  icon_.set(color(iconColor(warning_.type)), tx);
-  setAccessibleName(QString::fromStdString(warning_.title));
+UI::Build::Node WarningView::face(const Warning& warning, Face& out, std::string key) {
+  using namespace UI::Build;
+  const double icon = iconSize();
+  auto node = hstack({.spacing = iconSpacing},
+                     symbol(std::string(symbolName(warning.type)), {.size = icon}).into(out.icon),
+                     text(QString::fromStdString(warning.title), {.font = titleFont(), .color = Qt::white, .fixedSize = true})
+                         .into(out.title))
+                  .key(std::move(key));
+  tint(*out.icon, iconColor(warning.type));
+  return node;
+}
+
+void WarningView::present(Face& f, const Warning& warning, const UI::Transaction& tx) {
+  f.icon->setName(std::string(symbolName(warning.type)));
+  f.title->setText(QString::fromStdString(warning.title));
+  tint(*f.icon, iconColor(warning.type), tx);
+}
+
+void WarningView::setProps(Props props, const UI::Transaction& tx) {
+  if (props.warning == props_.warning) return;
+  const Warning previous = std::exchange(props_.warning, std::move(props.warning));
+  // The face that showed the old warning keeps it and fades out; the other comes in with the new
+  // one, its icon gliding from the old colour.
+  current_ = 1 - current_;
+  Face& coming = faces_[current_];
+  present(coming, previous, UI::Transaction::none());
+  present(coming, props_.warning, tx);
+  box_->item(current_ == 0 ? "face1" : "face0")->setShown(false, tx);
+  box_->item(current_ == 0 ? "face0" : "face1")->setShown(true, tx);
+  setAccessibleName(QString::fromStdString(props_.warning.title));
   updateGeometry();
   adjustSize();
-  update();
 }
 
-QSize WarningView::sizeHint() const {
-  const QFont title = font(TextStyle::body, FontWeight::semibold);
-  const double icon = lineHeight(font(TextStyle::callout, FontWeight::medium));
-  const double w = icon + 8 + textWidth(title, QString::fromStdString(warning_.title)) + 2 * bannerPadding;
-  const double h = std::max(icon, lineHeight(title)) + 2 * (bannerPadding * 0.75);
-  return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
+double WarningView::changeProgress() const { return box_->item(current_ == 0 ? "face0" : "face1")->presence(); }
+
+QColor WarningView::presentedIconColor() const { return faces_[current_].icon->color(); }
+
+void WarningView::textScaleChanged() {
+  for (auto& f : faces_) f.title->setFont(titleFont());
 }
 
-void WarningView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const double radius = isExpanded_ ? 24 : 64;
-  painter.fillPath(Platform::UI::Shapes::roundedRect(rect(), Platform::UI::Shapes::CornerRadii::all(radius)),
-                   color(DC::overlayBackground()));
-  const QFont iconFont = font(TextStyle::callout, FontWeight::medium);
-  const double icon = lineHeight(iconFont) * 0.85;
-  const double cy = height() / 2.0;
-  const double p = std::clamp(change_.value(), 0.0, 1.0);
-  const auto drawContent = [&](const Warning& w, double opacity) {
-    if (opacity <= 0.001) return;
-    painter.save();
-    painter.setOpacity(opacity);
-    Platform::UI::Symbols::draw(painter, symbolName(w.type), QRectF(bannerPadding, cy - icon / 2, icon, icon),
-                                {.size = icon, .color = icon_.value()});
-    painter.setFont(font(TextStyle::body, FontWeight::semibold));
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(bannerPadding + icon + 8, 0, width() - bannerPadding * 2 - icon - 8 + 1, height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(w.title));
-    painter.restore();
-  };
-  if (previous_ && p < 1) drawContent(*previous_, 1 - p);
-  drawContent(warning_, previous_ ? p : 1.0);
+void WarningView::paintCapsule(QPainter& painter, const QRectF& frame) const {
+  painter.fillPath(UI::Shapes::roundedRect(frame, UI::Shapes::CornerRadii::all(capsuleRadius)), color(DC::overlayBackground()));
 }
 
 WarningBackdrop::WarningBackdrop(QWidget* parent) : ControlWidget(parent) { setAccessibleName("warning backdrop"); }
@@ -139,9 +153,9 @@ void CustomWarning::show(const std::optional<Warning>& warning) {
   const Platform::UI::Transaction tx{Platform::Animation::spring(0.5, 0.85, 0.5)};
   if (warning) {
     if (!banner_) {
-      banner_ = new WarningView(*warning, this);
+      banner_ = new WarningView({.warning = *warning}, this);
     } else {
-      banner_->setWarning(*warning, tx);
+      banner_->setProps({.warning = *warning}, tx);
     }
     banner_->adjustSize();
     QWidget::show();

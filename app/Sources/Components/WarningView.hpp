@@ -11,31 +11,51 @@
 #include "platform/Shared/SharedSubscription.hpp"
 #include "platform/UI/Animated.hpp"
 
+namespace Platform::UI {
+class Box;
+class SymbolLeaf;
+class TextLeaf;
+namespace Build {
+class Node;
+}
+}  // namespace Platform::UI
+
 namespace Vorna {
 
 class WarningView final : public ControlWidget {
   Q_OBJECT
  public:
-  explicit WarningView(Warning warning, QWidget* parent = nullptr);
+  struct Props {
+    Warning warning;
+  };
+  explicit WarningView(Props props, QWidget* parent = nullptr);
   // Another warning in place: the icon, its colour and the title change under `tx` (the old ones
-  // fade out as the new ones fade in).
-  void setWarning(Warning warning, const Platform::UI::Transaction& tx = Platform::UI::Transaction::none());
+  // fade out as the new ones fade in). An equal warning changes nothing.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+  const Warning& warning() const { return props_.warning; }
   // How far the change to the current warning has come (1 when settled).
-  double changeProgress() const { return change_.value(); }
-  QColor presentedIconColor() const { return icon_.value(); }
-  QSize sizeHint() const override;
+  double changeProgress() const;
+  QColor presentedIconColor() const;
   static std::string_view symbolName(WarningType type);
   static ZelCore::ThemedColor iconColor(WarningType type);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  void textScaleChanged() override;
 
  private:
-  Warning warning_;
-  std::optional<Warning> previous_;  // the warning being replaced, while the change runs
-  bool isExpanded_ = false;
-  Platform::UI::Animated<double> change_{this, 1.0};
-  Platform::UI::Animated<QColor> icon_{this, Qt::transparent};
+  // One warning's icon and title; the banner holds two so that a change can cross-fade.
+  struct Face {
+    Platform::UI::SymbolLeaf* icon = nullptr;
+    Platform::UI::TextLeaf* title = nullptr;
+  };
+  Platform::UI::Build::Node face(const Warning& warning, Face& out, std::string key);
+  void present(Face& f, const Warning& warning, const Platform::UI::Transaction& tx);
+  void paintCapsule(QPainter& painter, const QRectF& frame) const;
+
+  Props props_;
+  Face faces_[2];
+  int current_ = 0;  // the face showing props_.warning
+  Platform::UI::Box* box_ = nullptr;
 };
 
 // The gradient behind the top 200 points; a click on it clears the shared "warning".

@@ -1,5 +1,7 @@
 #include "app/Sources/Components/ZelButton.hpp"
 
+#include <QKeyEvent>
+
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
@@ -14,14 +16,20 @@ using ZelCore::TextStyle;
 
 ZelButton::ZelButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setFocusPolicy(Qt::StrongFocus);
   setProps(std::move(props));
 }
 
-void ZelButton::setProps(Props props) {
+void ZelButton::setProps(Props props, const Platform::UI::Transaction&) {
+  // The button draws no animated values of its own: a change is drawn at once, whatever `tx`.
+  const bool resized = props.text != props_.text || props.leadingIcon.has_value() != props_.leadingIcon.has_value() ||
+                       props.trailingIcon.has_value() != props_.trailingIcon.has_value();
+  const bool restyled = resized || props.leadingIcon != props_.leadingIcon || props.trailingIcon != props_.trailingIcon ||
+                        props.style != props_.style;
   props_ = std::move(props);
   setAccessibleName(QString::fromStdString(props_.text));
-  updateGeometry();
-  update();
+  if (resized) updateGeometry();
+  if (restyled) update();
 }
 
 QSize ZelButton::sizeHint() const {
@@ -38,11 +46,31 @@ void ZelButton::activated() {
   if (auto action = props_.action) action();
 }
 
+void ZelButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    activated();
+    event->accept();
+    return;
+  }
+  PaintedButton::keyPressEvent(event);
+}
+
+void ZelButton::focusInEvent(QFocusEvent* event) {
+  PaintedButton::focusInEvent(event);
+  update();
+}
+
+void ZelButton::focusOutEvent(QFocusEvent* event) {
+  PaintedButton::focusOutEvent(event);
+  update();
+}
+
 void ZelButton::paintContent(QPainter& painter) {
   RoundedBackground{.backgroundColor = props_.style == ZelButtonStyle::primary ? DC::customAccent() : DC::secondaryBackground(),
                     .borderColor = DC::border(),
                     .cornerRadius = 12}
       .paint(painter, rect(), Theme::appearanceOf(this));
+  if (hasFocus()) FocusBorder::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
   const QFont f = font(TextStyle::body, FontWeight::medium);
   const QRectF content = QRectF(rect()).adjusted(16, 12, -16, -12);
   const double s = QFontMetricsF(f).height() * 0.8;
@@ -60,23 +88,22 @@ void ZelButton::paintContent(QPainter& painter) {
   painter.drawText(content, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(props_.text));
 }
 
-CloseButton::CloseButton(Style style, std::function<void()> action, QWidget* parent)
-    : PaintedButton({}, parent), style_(style), action_(std::move(action)) {
+CloseButton::CloseButton(Props props, QWidget* parent) : PaintedButton({}, parent), props_(std::move(props)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void CloseButton::setProps(Style style, std::function<void()> action) {
-  style_ = style;
-  action_ = std::move(action);
-  update();
+void CloseButton::setProps(Props props, const Platform::UI::Transaction&) {
+  const bool restyled = props.style != props_.style;
+  props_ = std::move(props);
+  if (restyled) update();
 }
 
 void CloseButton::activated() {
-  if (auto action = action_) action();
+  if (auto action = props_.action) action();
 }
 
 void CloseButton::paintContent(QPainter& painter) {
-  const bool transparent = style_ == Style::transparent;
+  const bool transparent = props_.style == Style::transparent;
   painter.setPen(Qt::NoPen);
   painter.setBrush(transparent ? Theme::white(0.25) : color(DC::secondaryBackground()));
   painter.drawEllipse(QRectF(0, 0, 30, 30));

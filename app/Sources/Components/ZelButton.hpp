@@ -2,13 +2,15 @@
 
 // The large call-to-action button: full width, a centred text, optional symbols pinned to both
 // edges; primary in the accent colour, secondary and destructive (drawn alike) on the card
-// surface. The text is shown as given, not looked up.
+// surface. The text is shown as given, not looked up. Tab reaches it; Return or Space presses it
+// while it has focus, which it shows with the focus border.
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "app/Sources/Components/PaintedButton.hpp"
+#include "platform/UI/Transaction.hpp"
 
 namespace Vorna {
 
@@ -25,13 +27,18 @@ class ZelButton final : public PaintedButton {
     std::function<void()> action;
   };
   explicit ZelButton(Props props, QWidget* parent = nullptr);
-  void setProps(Props props);
+  // Relays out only when the text or an icon changed, repaints only when the look did.
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+  const Props& props() const { return props_; }
   QSize sizeHint() const override;
   QColor foreground() const;
 
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   Props props_;
@@ -43,18 +50,21 @@ class CloseButton final : public PaintedButton {
   Q_OBJECT
  public:
   enum class Style { transparent, opaque };
-  CloseButton(Style style, std::function<void()> action, QWidget* parent = nullptr);
-  void setProps(Style style, std::function<void()> action);
+  struct Props {
+    Style style = Style::opaque;
+    std::function<void()> action;
+  };
+  explicit CloseButton(Props props, QWidget* parent = nullptr);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override { return {30, 30}; }
-  Style style() const { return style_; }
+  Style style() const { return props_.style; }
 
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
 
  private:
-  Style style_;
-  std::function<void()> action_;
+  Props props_;
 };
 
 }  // namespace Vorna

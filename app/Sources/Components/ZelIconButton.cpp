@@ -36,7 +36,7 @@ ZelIconButton::~ZelIconButton() {
   tooltip_.dismiss();
 }
 
-void ZelIconButton::setProps(Props props) {
+void ZelIconButton::setProps(Props props, const Platform::UI::Transaction&) {
   props_ = std::move(props);
   setEnabled(!props_.disabled);
   setAccessibleName(QString::fromStdString(props_.title.localizedText().value_or("")));

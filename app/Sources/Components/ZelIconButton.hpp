@@ -57,7 +57,7 @@ class ZelIconButton final : public PaintedButton {
 
   explicit ZelIconButton(Props props, QWidget* parent = nullptr);
   ~ZelIconButton() override;
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const Props& props() const { return props_; }
 
   QSize sizeHint() const override;

@@ -41,7 +41,7 @@ ZelNumberStepper::ZelNumberStepper(Props props, QWidget* parent)
   updateAccessibility();
 }
 
-void ZelNumberStepper::setProps(Props props) {
+void ZelNumberStepper::setProps(Props props, const Platform::UI::Transaction&) {
   props_ = std::move(props);
   refresh();
 }

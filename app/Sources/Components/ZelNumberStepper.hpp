@@ -32,7 +32,7 @@ class ZelNumberStepper final : public ControlWidget {
   enum class Side { minus, plus };
 
   explicit ZelNumberStepper(Props props, QWidget* parent = nullptr);
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   // The owner's value changed: clamp it into the range (writing it back) and show it.
   void refresh();
 

@@ -21,18 +21,27 @@ SegmentedPickerBase::SegmentedPickerBase(QWidget* parent) : ControlWidget(parent
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void SegmentedPickerBase::setSegments(std::vector<Segment> segments) {
+void SegmentedPickerBase::setSegments(std::vector<Segment> segments, const Transaction& tx) {
   segments_ = std::move(segments);
-  for (auto* b : buttons_) b->deleteLater();
-  buttons_.clear();
-  hovered_.reset();
-  for (int i = 0; i < count(); ++i) {
-    auto* b = new SegmentButton(*this, i);  // owned by the picker
+  // The segments that stay keep their buttons (and hover); only the count's difference is made
+  // or removed.
+  while (static_cast<int>(buttons_.size()) > count()) {
+    buttons_.back()->deleteLater();
+    buttons_.pop_back();
+  }
+  if (hovered_ && *hovered_ >= count()) hovered_.reset();
+  for (int i = static_cast<int>(buttons_.size()); i < count(); ++i) {
+    auto* b = new SegmentButton({.picker = this, .index = i}, this);  // owned by the picker
     b->show();
     buttons_.push_back(b);
   }
+  for (auto* b : buttons_) {
+    b->updateAccessibility();
+    b->updateGeometry();
+    b->update();
+  }
   updateGeometry();
-  layoutSegments(Transaction::none());
+  layoutSegments(tx);
 }
 
 std::optional<int> SegmentedPickerBase::chosenIndex() const { return selectedIndex(); }

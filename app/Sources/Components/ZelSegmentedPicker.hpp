@@ -49,7 +49,7 @@ class SegmentedPickerBase : public ControlWidget {
 
  protected:
   explicit SegmentedPickerBase(QWidget* parent);
-  void setSegments(std::vector<Segment> segments);
+  void setSegments(std::vector<Segment> segments, const Platform::UI::Transaction& tx);
   void selectionChanged(const Platform::UI::Transaction& tx);
   virtual std::optional<int> selectedIndex() const = 0;
   virtual void select(int index) = 0;
@@ -78,13 +78,13 @@ class ZelSegmentedPicker final : public SegmentedPickerBase {
     Binding<T> selection;
     std::vector<Item> items;
   };
-  explicit ZelSegmentedPicker(Props props, QWidget* parent = nullptr) : SegmentedPickerBase(parent) { setProps(std::move(props)); }
-  void setProps(Props props) {
+  explicit ZelSegmentedPicker(Props props, QWidget* parent = nullptr) : SegmentedPickerBase(parent) { setProps(std::move(props), Platform::UI::Transaction::none()); }
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current()) {
     props_ = std::move(props);
     std::vector<Segment> segments;
     segments.reserve(props_.items.size());
     for (const auto& item : props_.items) segments.push_back({item.title, item.icon});
-    setSegments(std::move(segments));
+    setSegments(std::move(segments), tx);
   }
   std::optional<T> hoveredValue() const {
     const auto i = hoveredIndex();

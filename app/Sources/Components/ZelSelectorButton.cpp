@@ -86,7 +86,7 @@ ZelSelectorButton::~ZelSelectorButton() {
   }
 }
 
-void ZelSelectorButton::setProps(Props props) {
+void ZelSelectorButton::setProps(Props props, const Platform::UI::Transaction&) {
   props_ = std::move(props);
   button_->setProps(buttonProps());
   if (panel_.isOpen()) panel_.contentChanged();

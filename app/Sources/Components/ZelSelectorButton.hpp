@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "platform/UI/Transaction.hpp"
 
 namespace Vorna {
 
@@ -26,7 +27,7 @@ class ZelSelectorButton final : public QWidget {
   };
   explicit ZelSelectorButton(Props props, QWidget* parent = nullptr);
   ~ZelSelectorButton() override;
-  void setProps(Props props);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   bool isSelected() const { return panel_.isOpen(); }
   QWidget* panelContent() const { return panel_.widget(); }

@@ -8,11 +8,21 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "core/Sources/DesignSystem/TextStyle.hpp"
 #include "platform/Shared/SharedSubscription.hpp"
+#include "platform/UI/Transaction.hpp"
+
+class QLabel;
+
+namespace Platform::UI {
+class TextLeaf;
+class SymbolLeaf;
+}  // namespace Platform::UI
 
 namespace Vorna {
 
@@ -27,8 +37,24 @@ class ControlWidget : public QWidget {
                     bool italic = false);
   // Called after the text scale or design changed, before the relayout.
   virtual void textScaleChanged() {}
+  // Paints a leaf of this widget's Box in a design colour: resolved in the widget's appearance now
+  // (gliding under `tx`) and again whenever the widget is shown, since the appearance is only known
+  // once the widget sits where it is shown. A later call for the same leaf replaces the colour.
+  void tint(Platform::UI::TextLeaf& leaf, const ZelCore::ThemedColor& colour,
+            const Platform::UI::Transaction& tx = Platform::UI::Transaction::none());
+  void tint(Platform::UI::SymbolLeaf& leaf, const ZelCore::ThemedColor& colour,
+            const Platform::UI::Transaction& tx = Platform::UI::Transaction::none());
+  void tint(QLabel& label, const ZelCore::ThemedColor& colour);
+  void showEvent(QShowEvent* event) override;
 
  private:
+  struct Tint {
+    const void* leaf;
+    ZelCore::ThemedColor colour;
+    std::function<void(const QColor&, const Platform::UI::Transaction&)> apply;
+  };
+  void addTint(Tint t, const Platform::UI::Transaction& tx);
+  std::vector<Tint> tints_;
   Platform::SharedSubscription factor_;
   Platform::SharedSubscription design_;
 };

@@ -4,6 +4,18 @@
 
 namespace Vorna {
 
+namespace {
+// The bytes of EnglishStrings.json, written into the build at configure time.
+constexpr unsigned char englishStrings[] = {
+#include "EnglishStrings.inc"
+};
+}  // namespace
+
+void loadEnglishStrings() {
+  Platform::StringCatalogue::loadText(
+      std::string_view(reinterpret_cast<const char*>(englishStrings), sizeof englishStrings), "EnglishStrings.json");
+}
+
 std::optional<std::string> LocalizedStringKey::localizedText() const {
   if (arguments.empty()) return Platform::localized(key);
   try {

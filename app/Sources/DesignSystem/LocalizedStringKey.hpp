@@ -29,6 +29,11 @@ struct LocalizedStringKey {
   std::optional<std::string> localizedText() const;
 };
 
+// Installs the program's English texts (EnglishStrings.json, compiled in) as the string
+// catalogue's table, so that a key whose English text is not the key itself (the consent text of
+// onboarding, written in Markdown) shows its text. Called once at start, before the first view.
+void loadEnglishStrings();
+
 // A person's name parts as a sign-in credential gives them.
 struct PersonNameComponents {
   std::optional<std::string> givenName;

@@ -8,7 +8,6 @@
 
 #include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Components/AnimatedSwitch.hpp"
-#include "app/Sources/Components/DraggableListRowFeature.hpp"
 #include "app/Sources/Components/LoaderView.hpp"
 #include "app/Sources/Components/ModalButtonsView.hpp"
 #include "app/Sources/Components/ModalHeaderView.hpp"
@@ -76,7 +75,7 @@ TEST(BrandButtons, StylesAndClicks) {
   auto* primary = window.add(new ZelButton({.text = "Continue", .style = ZelButtonStyle::primary, .action = [&] { ++clicks; }}));
   auto* destructive = window.add(new ZelButton({.text = "Cancel", .style = ZelButtonStyle::destructive}));
   auto* secondary = window.add(new ZelButton({.text = "Cancel", .style = ZelButtonStyle::secondary}));
-  auto* close = window.add(new CloseButton(CloseButton::Style::opaque, [&] { clicks += 10; }));
+  auto* close = window.add(new CloseButton({.style = CloseButton::Style::opaque, .action = [&] { clicks += 10; }}));
   window.show();
   EXPECT_EQ(primary->foreground(), QColor(Qt::white));
   EXPECT_EQ(destructive->foreground(), secondary->foreground());
@@ -372,14 +371,14 @@ TEST(TagChips, IdsResolveInTheirOrderAndTheAddButtonFollowsThem) {
   all.set(Platform::IdentifiedArray<ZelCore::UserTag>(std::vector<ZelCore::UserTag>{
       {"a", "Work", "3E95FF", Platform::Date(0)}, {"b", "Home", "nonsense", Platform::Date(0)}}));
   int taps = 0;
-  TagsView none({"gone"}, [&] { ++taps; });
+  TagsView none({.tagIDs = {"gone"}, .onAddTagTap = [&] { ++taps; }});
   EXPECT_TRUE(none.tags().empty());
   EXPECT_EQ(none.addButton()->accessibleName(), "Add Tags");
-  TagsView two({"b", "gone", "a"}, [&] { ++taps; });
+  TagsView two({.tagIDs = {"b", "gone", "a"}, .onAddTagTap = [&] { ++taps; }});
   ASSERT_EQ(two.tags().size(), 2U);
   EXPECT_EQ(two.tags()[0].name, "Home");
   EXPECT_EQ(two.addButton()->accessibleName(), "plus");
-  TagsView readOnly({"a"}, nullptr);
+  TagsView readOnly({.tagIDs = {"a"}});
   EXPECT_EQ(readOnly.addButton(), nullptr);
 }
 
@@ -392,23 +391,6 @@ TEST(ScrollFade, ColourByAxisAndPicker) {
   EXPECT_EQ(plain.fadeColor(), DC::background());
   ScrollGradientOverlay horizontal(*scroll, {.axis = UI::Axis::horizontal, .isInsidePicker = true});
   EXPECT_EQ(horizontal.fadeColor(), DC::background());
-}
-
-TEST(DraggableRow, LongPressTogglesAndDragEndDisarms) {
-  using F = DraggableListRowFeature;
-  struct Case {
-    bool before;
-    F::Action action;
-    bool after;
-  };
-  const Case cases[] = {{false, F::LongPressEnded{}, true}, {true, F::LongPressEnded{}, false},
-                        {true, F::DraggedRow{}, true},      {false, F::DraggedRow{}, false},
-                        {true, F::DragEnded{}, false},      {false, F::DragEnded{}, false}};
-  for (const auto& c : cases) {
-    F::State state{c.before};
-    (void)F{}.reduce(state, c.action);
-    EXPECT_EQ(state.canDrag, c.after);
-  }
 }
 
 }  // namespace

@@ -270,21 +270,30 @@ TEST(ListRow, IconTitlePlaceholderAndDivider) {
 TEST(TrayHeader, FixedHeightCloseButtonAndBackgroundLayers) {
   int closes = 0;
   Window window;
-  auto content = std::make_unique<QLabel>();
-  auto* contentPtr = content.get();
+  QLabel* contentPtr = nullptr;
   auto* header = window.add(new ExpandedTrayHeaderView(
       {.title = "Vorna Account",
        .description = LocalizedStringKey("Take advantage of Cloud Sync by connecting a Vorna Account to the app."),
        .closeButtonAction = [&] { ++closes; },
-       .background = std::make_unique<AnimatedGradient>(AnimatedGradient::Props{.colors = {DC::customAccent()}, .duration = 4}),
-       .backgroundContent = std::move(content)}));
+       .background = ChildView{"gradient",
+                               [] {
+                                 return std::make_unique<AnimatedGradient>(
+                                     AnimatedGradient::Props{.colors = {DC::customAccent()}, .duration = 4});
+                               }},
+       .backgroundContent = ChildView{"label", [&] {
+                                        auto label = std::make_unique<QLabel>();
+                                        contentPtr = label.get();
+                                        return label;
+                                      }}}));
   auto* bare = window.add(new ExpandedTrayHeaderView({.title = "Title only", .closeButtonAction = [] {}}));
   window.show({400, 400});
   EXPECT_EQ(header->height(), 160);
   EXPECT_EQ(bare->height(), 160);
   EXPECT_TRUE(bare->descriptionFrame().isEmpty());
-  EXPECT_EQ(contentPtr->geometry(), QRect(24, 24, 96, 96));
-  EXPECT_EQ(header->backgroundView()->geometry(), QRect(0, 0, header->width(), 160));
+  ASSERT_NE(contentPtr, nullptr);
+  EXPECT_EQ(QRect(contentPtr->mapTo(header, QPoint(0, 0)), contentPtr->size()), QRect(24, 24, 96, 96));
+  EXPECT_EQ(QRect(header->backgroundView()->mapTo(header, QPoint(0, 0)), header->backgroundView()->size()),
+            QRect(0, 0, header->width(), 160));
   EXPECT_GE(header->descriptionFrame().top(), header->titleFrame().bottom() + ExpandedTrayHeaderView::spacing - 0.01);
   EXPECT_LE(header->closeButton().geometry().right(), header->width() - 24);
   UI::Testing::click(header->closeButton());
@@ -390,8 +399,8 @@ TEST(RiveView, FindsByNameOrListingElseShowsThePlaceholder) {
     }
   }
   Window window;
-  auto* missing = sized(window.add(new RiveView("no-such-animation"), {}), 40, 40);
-  auto* shipped = sized(window.add(new RiveView("vorna-animation"), {}), 24, 24);
+  auto* missing = sized(window.add(new RiveView({.fileName = "no-such-animation"}), {}), 40, 40);
+  auto* shipped = sized(window.add(new RiveView({.fileName = "vorna-animation"}), {}), 24, 24);
   window.show();
   EXPECT_TRUE(missing->showsPlaceholder());
   ASSERT_FALSE(shipped->showsPlaceholder());

@@ -139,7 +139,7 @@ TEST(ControlSnapshots, EveryControlInLightAndDark) {
            new TaskCheckboxButtonView({.color = DC::gray(), .done = true}),
            new AnimatedSwitch({.isOn = false}), new AnimatedSwitch({.isOn = true}),
            new AnimatedSwitch({.isOn = true, .isDisabled = true}), new DraftBadge(),
-           new LoaderView(28), new CloseButton(CloseButton::Style::opaque, nullptr),
+           new LoaderView({.size = 28}), new CloseButton({.style = CloseButton::Style::opaque}),
            new ZelIcon({.imageName = "star.fill", .style = ZelCore::TextStyle::title2, .color = DC::yellow()}),
            new ZelIcon({.imageName = "heart.fill", .style = ZelCore::TextStyle::title2, .color = DC::red()}),
            new ZelIcon({.imageName = "planner", .style = ZelCore::TextStyle::title2, .color = DC::neutral()})});
@@ -164,15 +164,15 @@ TEST(ControlSnapshots, EveryControlInLightAndDark) {
     g.row({new AlertButton({.title = "Cancel", .hint = AlertButton::KeyHint::escape}),
            new AlertButton({.title = "Save", .style = AlertActionStyle::primary, .hint = AlertButton::KeyHint::returnKey}),
            new AlertButton({.title = "Delete", .style = AlertActionStyle::destructive, .hint = AlertButton::KeyHint::returnKey})});
-    g.add(new TagsView({"a", "b", "c"}, [] {}), {.alignment = UI::Alignment::fill});
-    g.add(new TagsView({}, [] {}));
+    g.add(new TagsView({.tagIDs = {"a", "b", "c"}, .onAddTagTap = [] {}}), {.alignment = UI::Alignment::fill});
+    g.add(new TagsView({.onAddTagTap = [] {}}));
     g.add(new ErrorMessageView({.color = DC::red(), .message = "The calendar could not be reached. Check the connection and try again.",
                                 .title = "Sync failed"}),
           {.alignment = UI::Alignment::fill});
     g.add(new OverlayContentView({.title = "New task", .description = LocalizedStringKey("Adds a task to the inbox."),
                                   .shortcut = QKeySequence(Qt::CTRL | Qt::Key_N)}));
-    g.add(new WarningView(Warning::withResolvedTitle("Project duplicated", std::nullopt, WarningType::success)));
-    g.add(new DragDestinationIndicator(), {.padding = {4, 0, 4, 0}, .alignment = UI::Alignment::fill});
+    g.add(new WarningView({.warning = Warning::withResolvedTitle("Project duplicated", std::nullopt, WarningType::success)}));
+    g.add(new DragDestinationIndicator({}), {.padding = {4, 0, 4, 0}, .alignment = UI::Alignment::fill});
     g.add(new ModalHeaderView({.title = "Edit project", .description = LocalizedStringKey("Change the title and the colour."),
                                .showDraftBadge = true, .closeButtonAction = [] {}}),
           {.alignment = UI::Alignment::fill});
@@ -220,15 +220,19 @@ TEST(ControlSnapshots, InputsAndSurfacesInLightAndDark) {
           {.alignment = UI::Alignment::fill});
     g.add(new ListRow({.color = "FE7100", .icon = "bell.fill", .showDivider = false, .title = "", .titlePlaceholder = "Untitled"}),
           {.alignment = UI::Alignment::fill});
-    auto background = std::make_unique<AnimatedGradient>(AnimatedGradient::Props{
-        .colors = {DC::customAccent(), ZelCore::ThemedColor::same(ZelCore::Color::fromHex("586AE2"))},
-        .duration = 4, .startPoint = {0, 1}, .endPoint = {1, 0}, .cornerRadius = 0});
-    auto illustration = std::make_unique<FittedSymbol>("person.crop.circle.fill", Theme::white(0.25));
+    const ChildView background{"gradient", [] {
+                                 return std::make_unique<AnimatedGradient>(AnimatedGradient::Props{
+                                     .colors = {DC::customAccent(), ZelCore::ThemedColor::same(ZelCore::Color::fromHex("586AE2"))},
+                                     .duration = 4, .startPoint = {0, 1}, .endPoint = {1, 0}, .cornerRadius = 0});
+                               }};
+    const ChildView illustration{"person", [] {
+                                   return std::make_unique<FittedSymbol>("person.crop.circle.fill", Theme::white(0.25));
+                                 }};
     g.add(new ExpandedTrayHeaderView({.title = "Vorna Account",
                                       .description = LocalizedStringKey("Take advantage of Cloud Sync by connecting a Vorna Account to the app."),
                                       .closeButtonAction = [] {},
-                                      .background = std::move(background),
-                                      .backgroundContent = std::move(illustration)}),
+                                      .background = background,
+                                      .backgroundContent = illustration}),
           {.alignment = UI::Alignment::fill});
     auto* card = new QWidget();
     card->setFixedSize(220, 56);
@@ -238,9 +242,9 @@ TEST(ControlSnapshots, InputsAndSurfacesInLightAndDark) {
     GradientGlowStrokeView::attach(*card, {.shape = GradientGlowStrokeView::roundedRect(12), .lineWidths = {1.5, 3}, .blurs = {0, 6},
                                            .updateInterval = 3, .animationDurations = {1, 1.5},
                                            .gradientGenerator = GradientGlowStrokeView::makeStops});
-    auto* playing = new RiveView("vorna-animation");
+    auto* playing = new RiveView({.fileName = "vorna-animation"});
     playing->setFixedSize(48, 48);
-    auto* placeholder = new RiveView("missing-animation");
+    auto* placeholder = new RiveView({.fileName = "missing-animation"});
     placeholder->setFixedSize(48, 48);
     g.row({playing, placeholder});
     harness().show(g, {520, 720});

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/Box.hpp"
@@ -180,4 +181,26 @@ TEST(Box, PaintedItemsAreAccessibleElementsWithRolesAndNamedActions) {
   EXPECT_EQ(Testing::accessibleElement(window, "Count").value, "3");
   Testing::performAccessibleAction(window, "Count", Accessibility::increaseActionName());
   EXPECT_EQ(value, 4);
+}
+
+TEST(Box, MadeForAViewWithoutALayoutItBecomesTheViewsBody) {
+  // A view whose body is a Box: the view is as large as its content asks, and the Box follows
+  // every size the view is given.
+  QWidget view;
+  Fixed* button = nullptr;
+  auto* box = Box::make(&view, hstack({.spacing = 4}, control(button, QSize(30, 20))).padding(5));
+  EXPECT_EQ(view.sizeHint(), box->sizeHint());
+  EXPECT_EQ(view.sizeHint(), QSize(5 + 30 + 5, 5 + 20 + 5));
+  harness().show(view, {200, 60});
+  EXPECT_EQ(box->geometry(), QRect(0, 0, 200, 60));
+  view.resize(120, 40);
+  harness().settle();
+  EXPECT_EQ(box->geometry(), QRect(0, 0, 120, 40));
+
+  // A view that lays itself out keeps its own layout: the Box is one of its children there.
+  QWidget laidOut;
+  auto* own = new QVBoxLayout(&laidOut);
+  auto* second = Box::make(&laidOut, symbol("star", {.size = 10}));
+  EXPECT_EQ(laidOut.layout(), own);
+  EXPECT_EQ(own->indexOf(second), -1);
 }
