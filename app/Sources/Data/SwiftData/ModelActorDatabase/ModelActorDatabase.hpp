@@ -59,8 +59,9 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   ModelActorDatabase& operator=(const ModelActorDatabase&) = delete;
 
   // The key's three values: the store on disk ("default.store", with its recovery), and fresh
-  // in-memory stores for previews and tests. The live one ends the program, logged, when even the
-  // recovered store cannot be made.
+  // in-memory stores for previews and tests. The live one throws StoreUnavailableError for a store
+  // that is left where it is (see ModelActorDatabaseContainer::openLiveContainer), and ends the
+  // program, logged, when even the recovered store cannot be made.
   static std::shared_ptr<ModelActorDatabase> makeLiveContainer();
   static std::shared_ptr<ModelActorDatabase> makePreviewContainer();
   static std::shared_ptr<ModelActorDatabase> makeTestContainer();
@@ -131,7 +132,8 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   static void endUndoGroup(const UndoManagerBox& box);
 
   // Reads every task and every project again into "allTasks" and "allProjects" (the built-in
-  // projects stay in "allProjects"). A failed read is logged; the collections not yet written keep
+  // projects stay in "allProjects"), and schedules or removes the reminder of every task that
+  // came, changed or went with it. A failed read is logged; the collections not yet written keep
   // their values. Never fails.
   [[nodiscard]] Platform::Async<void> refreshSharedStateAfterUndo();
 
