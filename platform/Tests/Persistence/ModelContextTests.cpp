@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -257,7 +259,31 @@ TEST(ModelContainer, StoresThatDoNotFitAreRefusedAndLeftAsTheyAre) {
 
   EXPECT_EQ(failureOf([&] { ModelContainer(testSchema(), ModelConfiguration::onDisk(garbage / "inside.store")); }),
             PersistenceError::Kind::cannotOpen);
+
+  // A log whose store file is gone: the engine would make a new file and delete the log with the
+  // newest saves. Nothing is made or touched.
+  const auto lost = storeFile("lost.store");
+  const auto lostLog = std::filesystem::path(lost.string() + "-wal");
+  std::FILE* lostOut = std::fopen(lostLog.c_str(), "wb");
+  std::fwrite("newest", 1, 6, lostOut);
+  std::fclose(lostOut);
+  EXPECT_EQ(failureOf([&] { ModelContainer(testSchema(), ModelConfiguration::onDisk(lost)); }),
+            PersistenceError::Kind::cannotOpen);
+  EXPECT_FALSE(std::filesystem::exists(lost));
+  EXPECT_EQ(std::filesystem::file_size(lostLog), 6u);
   Schema unsafe{{1, 0, 0}, {EntitySchema{"Bad\"Name", {{"id", PropertyType::text, false, true}}, {}}}};
   EXPECT_EQ(failureOf([&] { ModelContainer(unsafe, ModelConfiguration::inMemory()); }),
             PersistenceError::Kind::invalidRequest);
+}
+
+// The engine would open a write-protected file for reading only; such a store cannot save, so it is
+// not opened at all.
+TEST(ModelContainer, AStoreThatCanOnlyBeReadIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "write protection does not hold for root";
+  const auto file = storeFile("protected.store");
+  { ModelContainer created(testSchema(), ModelConfiguration::onDisk(file)); }
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  EXPECT_EQ(failureOf([&] { ModelContainer(testSchema(), ModelConfiguration::onDisk(file)); }),
+            PersistenceError::Kind::cannotOpen);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

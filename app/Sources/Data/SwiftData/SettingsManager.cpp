@@ -148,7 +148,7 @@ class KnownIDs {
 // area, a section to a project, a task to a project and to a section of that project (or to the
 // project's own list). The built-in lists take tasks filed directly in them; of them only the
 // inbox has sections.
-Platform::Async<void> checkReferences(const ExportedData& data, std::shared_ptr<ModelActorDatabase> db) {
+Platform::Async<void> checkReferences(ExportedData data, std::shared_ptr<ModelActorDatabase> db) {
   KnownIDs areas(data.areas);
   for (const auto& project : data.projects) {
     if (project.areaID.empty() || project.areaID == AreaDatabase::noAreaID) continue;

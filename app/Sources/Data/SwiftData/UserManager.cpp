@@ -146,12 +146,15 @@ void removeFolder(const std::filesystem::path& path) {
   if (error) throw Platform::FileError(path, error.message());
 }
 
-// A file key of the user's: its value in this process goes back to the default, then its file
-// goes (so the default is not left behind as a file either).
+// A file key of the user's: its file goes first (so that no read of an unreadable file moves it
+// aside, where it would stay), then its value in this process goes back to the default, and a file
+// that this wrote goes too.
 template <class T>
 void wipeFileKey(const Platform::SharedKey<T>& key) {
+  const auto file = key.locate(key.name);
+  removeFile(file);
   Platform::Shared(key).set(key.defaultValue());
-  removeFile(key.locate(key.name));
+  removeFile(file);
 }
 
 // The reminders of every task the store or "allTasks" holds: they would go on firing with the
@@ -162,7 +165,8 @@ Platform::Async<void> removeTaskReminders(std::shared_ptr<ModelActorDatabase> db
   std::exception_ptr failure;
   try {
     auto reading = db->fetchTasks();
-    for (const auto& task : co_await std::move(reading)) ids.insert(task.id);
+    const auto stored = co_await std::move(reading);
+    for (const auto& task : stored) ids.insert(task.id);
   } catch (...) {
     failure = std::current_exception();  // the cached ones still go
   }

@@ -132,9 +132,13 @@ TEST_F(ExportImport, AWorkspaceRoundTripsWithItsIdsAndOrder) {
   EXPECT_EQ(json["areas"][0]["title"], "No Area");
   EXPECT_EQ(json["tasks"].size(), 4u);
 
+  // The sign-out wipe removes the export too: the user keeps a copy of it elsewhere.
+  const auto kept = home.path() / "kept.json";
+  std::filesystem::copy_file(*file, kept);
   wipe();
   EXPECT_TRUE(storeSnapshot().empty());
-  await(transfer.importData(*file));
+  EXPECT_FALSE(std::filesystem::exists(*file));
+  await(transfer.importData(kept));
   EXPECT_EQ(storeSnapshot(), before);
   EXPECT_FALSE(await(db->fetchArea("noArea")));  // the built-in area is never stored
   EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::selectedTask).value(), "T1");  // the file's last task

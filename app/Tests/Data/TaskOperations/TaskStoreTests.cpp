@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"

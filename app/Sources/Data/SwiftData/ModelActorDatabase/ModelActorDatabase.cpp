@@ -213,8 +213,8 @@ Platform::Async<void> ModelActorDatabase::undoGroupOnActor(std::string actionNam
   try {
     co_await std::move(beginning);
   } catch (...) {
-    // Posted at once; the wait for it is left, as the task is ending anyway.
-    auto ending = onMainAlways([box] { endUndoGroup(box); }, &logger_);
+    // Posted at once; the wait for it is dropped, as the task is ending anyway.
+    static_cast<void>(onMainAlways([box] { endUndoGroup(box); }, &logger_));
     throw;
   }
 
