@@ -81,7 +81,7 @@ std::optional<std::filesystem::path> ModelActorDatabaseContainer::moveStoreFiles
       move(file, folder / file.filename());
       moved.push_back(file);
     }
-  } catch (const std::exception& failure) {
+  } catch (...) {
     bool restored = true;
     for (auto file = moved.rbegin(); file != moved.rend(); ++file) {
       try {
