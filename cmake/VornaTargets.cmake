@@ -1,15 +1,36 @@
 # Shared target conventions: warnings as errors on our own code, sanitizers, precompiled headers and
 # one test program per library.
 
+# ccache, set up so that a second checkout in another folder (as CI makes) reuses the first one's
+# objects: paths below the source root are hashed relative to it, the build folder is not hashed,
+# and the compiler records source paths relative to the root, so no object names its checkout. The
+# settings travel in the launcher, so `make` and a plain `cmake --build` see the same ones.
 find_program(VORNA_CCACHE ccache)
 if(VORNA_CCACHE)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${VORNA_CCACHE} CACHE STRING "" FORCE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER /usr/bin/env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${VORNA_CCACHE}
+      CACHE STRING "" FORCE)
+endif()
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
+# mold links the forty-odd sanitizer test programs several times faster than the default linker.
+find_program(VORNA_MOLD mold)
+if(VORNA_MOLD)
+  add_link_options(-fuse-ld=mold)
 endif()
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
+
+# Qt Test defines its target's source and build folders on every test file's command line, for a
+# data-file lookup these tests never use; those absolute paths would make every test object
+# checkout-specific in the compiler cache.
+if(VORNA_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+endif()
 
 set(VORNA_SANITIZER_FLAGS "")
 if(VORNA_SANITIZE)
@@ -40,22 +61,40 @@ function(vorna_warnings target)
   endif()
 endfunction()
 
+# One precompiled header for the whole tree: every target reuses the artifacts of one holder target
+# instead of writing a 100 MB header image of its own. A header image is valid only under the same
+# code-model flags, so programs compile position-independent like the libraries (Qt asks the same of
+# everything that links it), and everything compiles with -pthread, which defines _REENTRANT (the
+# program is threaded throughout; some libraries ask for the flag and others do not).
+add_compile_options(-fPIC -pthread)
 function(vorna_pch target)
   get_target_property(type ${target} TYPE)
   if(NOT VORNA_PCH OR type STREQUAL "INTERFACE_LIBRARY")
     return()
   endif()
-  target_precompile_headers(${target} PRIVATE
-    <algorithm> <functional> <map> <memory> <optional> <string> <string_view> <unordered_map>
-    <variant> <vector> <nlohmann/json.hpp>)
+  if(NOT TARGET VornaPch)
+    set(source ${PROJECT_BINARY_DIR}/VornaPch.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "")
+    endif()
+    add_library(VornaPch STATIC EXCLUDE_FROM_ALL ${source})
+    # -Wpedantic changes the predefined macros, so the holder takes the same warnings as every target.
+    vorna_warnings(VornaPch)
+    target_precompile_headers(VornaPch PRIVATE
+      <algorithm> <functional> <map> <memory> <optional> <string> <string_view> <unordered_map>
+      <variant> <vector> <nlohmann/json.hpp>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM VornaPch)
 endfunction()
 
-# vorna_test(NAME SOURCES a.cpp ... LIBS lib ... [RUNTIME])
+# vorna_test(NAME SOURCES a.cpp ... LIBS lib ... [RUNTIME] [DISPLAY_TESTS filter])
 # One test program; every GoogleTest case becomes its own CTest test, discovered when CTest runs
 # so a sanitizer build never runs test programs while building. RUNTIME marks the tests that the
-# ThreadSanitizer build runs too.
+# ThreadSanitizer build runs too. DISPLAY_TESTS names (as a GoogleTest filter) the cases that need a
+# real display: each runs on a private Xvfb server, and the program's other cases run with no display
+# at all, so neither kind is skipped for want of the other.
 function(vorna_test name)
-  cmake_parse_arguments(T "RUNTIME" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "RUNTIME" "DISPLAY_TESTS" "SOURCES;LIBS" ${ARGN})
   if(NOT VORNA_TESTS OR NOT T_SOURCES)
     return()
   endif()
@@ -66,16 +105,24 @@ function(vorna_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} PlatformTestSupport GTest::gmock)
   vorna_warnings(${name})
   vorna_pch(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  if(NOT T_DISPLAY_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/test-display.sh)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_DISPLAY_TESTS}"
+    PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_DISPLAY_TESTS}"
+    PROPERTIES ENVIRONMENT "VORNA_TEST_HEADLESS=1" TIMEOUT 120)
 endfunction()
 
-# vorna_layer(Name [RUNTIME] [DEPENDS Layer ...] [LIBS target ...] [TEST_LIBS target ...])
+# vorna_layer(Name [RUNTIME] [DEPENDS Layer ...] [LIBS target ...] [TEST_LIBS target ...] [DISPLAY_TESTS filter])
 # A platform layer: library Platform<Name> (alias Platform::<Name>) from platform/<Name>/*.cpp, and
 # its tests from platform/Tests/<Name>/*.cpp. Headers are included from the repository root, as
 # "platform/<Name>/<Type>.hpp".
 function(vorna_layer name)
-  cmake_parse_arguments(L "RUNTIME" "" "DEPENDS;LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(L "RUNTIME" "DISPLAY_TESTS" "DEPENDS;LIBS;TEST_LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target Platform${name})
   if(sources)
@@ -104,7 +151,8 @@ function(vorna_layer name)
   if(L_RUNTIME)
     set(runtime RUNTIME)
   endif()
-  vorna_test(Platform${name}Tests SOURCES ${tests} LIBS ${target} ${L_TEST_LIBS} ${runtime})
+  vorna_test(Platform${name}Tests SOURCES ${tests} LIBS ${target} ${L_TEST_LIBS} ${runtime}
+    DISPLAY_TESTS "${L_DISPLAY_TESTS}")
 endfunction()
 
 # vorna_library(Target FOLDER dir [LIBS ...] [EXCLUDE file ...])

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and build
-  build-essential g++ cmake ninja-build ccache pkg-config git
+  build-essential g++ cmake ninja-build ccache mold pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # runtime libraries
