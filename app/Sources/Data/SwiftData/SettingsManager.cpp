@@ -121,28 +121,41 @@ void refuseDuplicates(const std::vector<Record>& records) {
   }
 }
 
-// The ids a reference may name: the file's records, then those the store holds (looked up once
-// each).
+// The ids a reference may name: the file's records, then those the store holds (the store is
+// asked once per id).
 class KnownIDs {
  public:
   template <class Record>
   explicit KnownIDs(const std::vector<Record>& inFile) {
-    for (const auto& record : inFile) known_.insert(record.id);
+    for (const auto& record : inFile) answers_.emplace(record.id, true);
   }
-  template <class Lookup>
-  Platform::Async<bool> contains(std::string id, Lookup lookup) {
-    if (known_.contains(id)) co_return true;
-    if (missing_.contains(id)) co_return false;
-    auto looking = lookup(id);
-    const bool stored = (co_await std::move(looking)).has_value();
-    (stored ? known_ : missing_).insert(std::move(id));
-    co_return stored;
+  // Whether the id is known to exist; nothing while the store has not been asked.
+  std::optional<bool> answer(const std::string& id) const {
+    const auto found = answers_.find(id);
+    return found == answers_.end() ? std::nullopt : std::optional(found->second);
   }
+  void remember(const std::string& id, bool exists) { answers_.emplace(id, exists); }
 
  private:
-  std::set<std::string> known_;
-  std::set<std::string> missing_;
+  std::map<std::string, bool> answers_;
 };
+
+// Whether the area (or project) is in the file or stored; `known` is the caller's, awaited at once.
+Platform::Async<bool> areaExists(KnownIDs* known, std::string id, std::shared_ptr<ModelActorDatabase> db) {
+  if (const auto answer = known->answer(id)) co_return *answer;
+  auto looking = db->fetchArea(id);
+  const auto stored = co_await std::move(looking);
+  known->remember(id, stored.has_value());
+  co_return stored.has_value();
+}
+
+Platform::Async<bool> projectExists(KnownIDs* known, std::string id, std::shared_ptr<ModelActorDatabase> db) {
+  if (const auto answer = known->answer(id)) co_return *answer;
+  auto looking = db->fetchProject(id);
+  const auto stored = co_await std::move(looking);
+  known->remember(id, stored.has_value());
+  co_return stored.has_value();
+}
 
 // Every reference of the file must lead somewhere before anything is written: a project to an
 // area, a section to a project, a task to a project and to a section of that project (or to the
@@ -152,7 +165,7 @@ Platform::Async<void> checkReferences(ExportedData data, std::shared_ptr<ModelAc
   KnownIDs areas(data.areas);
   for (const auto& project : data.projects) {
     if (project.areaID.empty() || project.areaID == AreaDatabase::noAreaID) continue;
-    auto looking = areas.contains(project.areaID, [db](std::string id) { return db->fetchArea(std::move(id)); });
+    auto looking = areaExists(&areas, project.areaID, db);
     if (!co_await std::move(looking)) {
       throw SettingsDataTransferError(SettingsDataTransferError::Code::unknownArea,
                                       project.id + " in " + project.areaID);
@@ -160,15 +173,12 @@ Platform::Async<void> checkReferences(ExportedData data, std::shared_ptr<ModelAc
   }
 
   KnownIDs projects(data.projects);
-  const auto projectExists = [&projects, db](const std::string& id) {
-    return projects.contains(id, [db](std::string wanted) { return db->fetchProject(std::move(wanted)); });
-  };
   // Sections by id with their project, from the file and from the store as they are looked up.
   std::map<std::string, std::string> sectionProjects;
   for (const auto& section : data.sections) {
     bool valid = section.projectID == "inbox";
     if (!valid && !ProjectDatabase::isBaseProjectID(section.projectID)) {
-      auto looking = projectExists(section.projectID);
+      auto looking = projectExists(&projects, section.projectID, db);
       valid = co_await std::move(looking);
     }
     if (!valid) throw SectionManagerError(SectionManagerError::Code::invalidProjectID);
@@ -177,7 +187,7 @@ Platform::Async<void> checkReferences(ExportedData data, std::shared_ptr<ModelAc
 
   for (const auto& task : data.tasks) {
     if (!ProjectDatabase::isBaseProjectID(task.projectID)) {
-      auto looking = projectExists(task.projectID);
+      auto looking = projectExists(&projects, task.projectID, db);
       if (!co_await std::move(looking)) throw SwiftDataTaskError(SwiftDataTaskError::Code::invalidProjectID);
     }
     if (task.sectionID == task.projectID) continue;

@@ -1,5 +1,6 @@
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
 
+#include <concepts>
 #include <exception>
 #include <filesystem>
 #include <set>
@@ -153,7 +154,11 @@ template <class T>
 void wipeFileKey(const Platform::SharedKey<T>& key) {
   const auto file = key.locate(key.name);
   removeFile(file);
-  Platform::Shared(key).set(key.defaultValue());
+  if (key.makeDefault) {
+    Platform::Shared(key).set(key.makeDefault());
+  } else if constexpr (std::default_initializable<T>) {
+    Platform::Shared(key).set(T{});
+  }
   removeFile(file);
 }
 
