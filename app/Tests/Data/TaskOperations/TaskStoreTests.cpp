@@ -8,6 +8,7 @@
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/Log/LogRecorder.hpp"
 #include "platform/Undo/UndoManager.hpp"
 
@@ -333,7 +334,15 @@ struct TaskUndo : TaskStoreFixture {
   Platform::NotificationCenter center;
   std::shared_ptr<Platform::UndoManager> undoManager = std::make_shared<Platform::UndoManager>(center);
 
-  void SetUp() override { await(db->setUndoManager({undoManager})); }
+  // The notification centre waits on it for a reminder's moment.
+  std::shared_ptr<Platform::TestClock> continuousClock = std::make_shared<Platform::TestClock>();
+
+  void SetUp() override {
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<Platform::ContinuousClockKey>(continuousClock);
+    Platform::DependencyValues::setProcessDefault(values);
+    await(db->setUndoManager({undoManager}));
+  }
   void undo() {
     ASSERT_TRUE(await(undoManager->undo()));
     await(db->refreshSharedStateAfterUndo());
