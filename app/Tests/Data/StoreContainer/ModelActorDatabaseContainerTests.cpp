@@ -96,6 +96,15 @@ TEST(StoreContainer, AStoreThatCannotBeOpenedIsMovedAsideWithItsCompanions) {
   EXPECT_EQ(recorder.entries("ModelActorDatabase")[0].level, Platform::LogLevel::error);
 }
 
+// The files beside the store, by name, with their content.
+std::map<std::string, std::string> storeFolderFiles() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(ModelActorDatabaseContainer::storeFile().parent_path())) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = readFile(entry.path());
+  }
+  return files;
+}
+
 // A saved store with one tag, closed again.
 void saveOneTag() {
   auto container = ModelActorDatabaseContainer::openLiveContainer();
@@ -180,16 +189,9 @@ TEST(StoreContainer, AStoreOfANewerVersionOrALogWithoutItsStoreIsLeftAlone) {
     SCOPED_TRACE(row.name);
     Platform::SharedTesting::TemporaryHome home;
     row.prepare();
-    std::map<std::string, std::string> before;
-    for (const auto& entry : fs::directory_iterator(ModelActorDatabaseContainer::storeFile().parent_path())) {
-      before[entry.path().filename().string()] = readFile(entry.path());
-    }
+    const auto before = storeFolderFiles();
     EXPECT_THROW(ModelActorDatabaseContainer::openLiveContainer(), StoreUnavailableError);
-    std::map<std::string, std::string> after;
-    for (const auto& entry : fs::directory_iterator(ModelActorDatabaseContainer::storeFile().parent_path())) {
-      after[entry.path().filename().string()] = readFile(entry.path());
-    }
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(storeFolderFiles(), before);
   }
 }
 
