@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/Persistence/PersistenceError.hpp"
 #include "platform/Tests/Persistence/PersistenceTestModels.hpp"
@@ -71,6 +72,43 @@ TEST(ModelContext, PendingChangesAreSeenByFetchesAndReachTheFileOnlyAtSave) {
   EXPECT_FALSE(context.hasChanges());
   EXPECT_EQ(context.model<Note>(a.persistentModelID)->title, "first");
   EXPECT_EQ(context.fetchCount<Note>(), 2u);
+}
+
+// Held saves write nothing: a batch of saving operations reaches the file in one transaction at
+// the first save after the last release, or is rolled back whole.
+TEST(ModelContext, HeldSavesReachTheFileTogetherOrNotAtAll) {
+  const auto file = storeFile("held.store");
+  ModelContainer container(testSchema(), ModelConfiguration::onDisk(file));
+  ModelContext context(container);
+  const auto storedCount = [&] {
+    SQLite::Database reader(file, SQLite::OPEN_READONLY);
+    return reader.execAndGet("SELECT count(*) FROM \"Note\"").getInt64();
+  };
+  context.holdSaves();
+  context.holdSaves();
+  auto a = note("a", "first", 1);
+  context.insert(a);
+  context.save();
+  context.releaseSaves();
+  auto b = note("b", "second", 2);
+  context.insert(b);
+  context.save();  // still held once
+  EXPECT_TRUE(context.hasChanges());
+  EXPECT_EQ(storedCount(), 0);
+  context.releaseSaves();
+  context.save();
+  EXPECT_FALSE(context.hasChanges());
+  EXPECT_EQ(storedCount(), 2);
+
+  context.holdSaves();
+  auto c = note("c", "third", 3);
+  context.insert(c);
+  context.save();
+  context.rollback();
+  context.releaseSaves();
+  context.save();
+  EXPECT_EQ(storedCount(), 2);
+  EXPECT_THROW(context.releaseSaves(), std::logic_error);
 }
 
 TEST(ModelContext, InsertingAStoredIdUpdatesThatRecord) {

@@ -297,8 +297,9 @@ Platform::Async<void> importData(std::filesystem::path file) {
   auto tasksChecking = WorkspaceLimitValidator::validateTasksPerProject(data.tasks);
   co_await std::move(tasksChecking);
 
-  // One step of the undo menu and all or nothing: a failure at any write takes back every change
-  // the import made to the store (the group's rollback) and to the shared collections.
+  // One step of the undo menu, one store transaction, and all or nothing: a failure at any write
+  // takes back every change the import made to the store (the group's rollback) and to the shared
+  // collections.
   const auto taskIDs = idsOf(data.tasks);
   const SharedBefore<ZelCore::Area> areasBefore(SharedKeys::allAreas, idsOf(data.areas));
   const SharedBefore<ZelCore::Project> projectsBefore(SharedKeys::allProjects, idsOf(data.projects));
@@ -307,7 +308,10 @@ Platform::Async<void> importData(std::filesystem::path file) {
   const auto selectedBefore = Platform::Shared(SharedKeys::selectedTask).value();
   std::exception_ptr failure;
   try {
-    auto creating = db->withUndoGroup("Import Data", [data = std::move(data)] { return createRecords(data); });
+    // One transaction as well: nothing of the file reaches the store file before all of it does.
+    auto creating = db->withUndoGroup("Import Data", [db, data = std::move(data)] {
+      return db->withSavesHeld([data] { return createRecords(data); });
+    });
     co_await std::move(creating);
   } catch (...) {
     failure = std::current_exception();

@@ -269,9 +269,18 @@ TEST_F(ExportImport, ADuplicateIsRefusedWithItsID) {
   EXPECT_TRUE(await(db->fetchAllTasks()).empty());
 }
 
+// Whether the store holds changes it has not written to its file yet.
+Platform::Async<void> notePending(std::shared_ptr<Vorna::ModelActorDatabase> db, std::shared_ptr<std::optional<bool>> seen) {
+  auto reading = db->run([](Platform::ModelContext& c) { return c.hasChanges(); });
+  seen->emplace(co_await std::move(reading));
+}
+
+Platform::Async<void> nothing() { co_return; }
+
 // A store failure part-way (here the upload of a new project, after the areas and the first
 // projects were written) takes every change back: the store and the shared collections are as
-// before and the undo menu has no step.
+// before and the undo menu has no step. Until the end nothing reached the store's file: the
+// import is one transaction.
 TEST_F(ExportImport, AFailureInTheMiddleOfTheWritesLeavesEverythingAsBefore) {
   seedWorkspace();
   Platform::NotificationCenter center;
@@ -290,9 +299,15 @@ TEST_F(ExportImport, AFailureInTheMiddleOfTheWritesLeavesEverythingAsBefore) {
   const auto before = storeSnapshot();
   const auto sharedBefore = sharedSnapshot();
   projectCloud->failUploads = {"P3"};
+  const auto midway = std::make_shared<std::optional<bool>>();
+  projectCloud->beforeAnswer = [db = db, midway](std::string id) {
+    return id == "P2" && !*midway ? notePending(db, midway) : nothing();
+  };
   Platform::Shared(Vorna::SharedKeys::selectedTask).set(std::string("T2"));
 
   EXPECT_THROW(await(transfer.importData(file)), std::runtime_error);
+  projectCloud->beforeAnswer = nullptr;
+  EXPECT_EQ(*midway, true);  // the areas and P1 were written, but not yet saved
   EXPECT_EQ(storeSnapshot(), before);
   EXPECT_EQ(sharedSnapshot(), sharedBefore);
   EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::selectedTask).value(), "T2");

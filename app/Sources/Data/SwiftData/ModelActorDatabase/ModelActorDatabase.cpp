@@ -331,6 +331,22 @@ Platform::Async<void> ModelActorDatabase::runWithRegistrationDisabled(std::funct
   co_await std::move(running);
 }
 
+Platform::Async<void> ModelActorDatabase::runWithSavesHeld(std::function<Platform::Async<void>()> operation) {
+  return onActor(savesHeldOnActor(std::move(operation)));
+}
+
+// On the actor: the hold is taken here and released when this frame ends, however it ends
+// (success, failure or cancellation), so a hold never outlives its operation.
+Platform::Async<void> ModelActorDatabase::savesHeldOnActor(std::function<Platform::Async<void>()> operation) {
+  context_->holdSaves();
+  struct Release {
+    Platform::ModelContext& context;
+    ~Release() { context.releaseSaves(); }
+  } release{*context_};
+  auto running = invoke(std::move(operation));
+  co_await std::move(running);
+}
+
 // --- refresh after undo and redo ---------------------------------------------------------------
 
 namespace {

@@ -128,6 +128,14 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   template <class Op>
   [[nodiscard]] auto withUndoRegistrationDisabled(Op operation);
 
+  // Runs `operation` with the store's saves held: every save meanwhile (its own and, the context
+  // being shared, any other task's) writes nothing, and all of it reaches the file as one
+  // transaction at the first save after it ends (inside an undo group: the group's own save), or
+  // never, when the group rolls back. For batches that must be all or nothing on disk too, such as
+  // an import; keep them short.
+  template <class Op>
+  [[nodiscard]] auto withSavesHeld(Op operation);
+
   // Ends one group on the box's manager when it has one open (main actor only).
   static void endUndoGroup(const UndoManagerBox& box);
 
@@ -235,6 +243,8 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<void> runUndoGroup(std::string actionName,
                                                    std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> runWithRegistrationDisabled(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> runWithSavesHeld(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> savesHeldOnActor(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> undoGroupOnActor(std::string actionName,
                                                        std::function<Platform::Async<void>()> operation);
   // Reverts (undo) or reapplies (redo) a step's changes and saves them at once.
@@ -302,6 +312,22 @@ auto ModelActorDatabase::withUndoRegistrationDisabled(Op operation) {
     } else {
       auto out = std::make_shared<std::optional<T>>();
       auto running = self->runWithRegistrationDisabled([out, op] { return keepResult<T>(out, op); });
+      co_await std::move(running);
+      co_return std::move(**out);
+    }
+  }(this, std::function<Platform::Async<T>()>(std::move(operation)));
+}
+
+template <class Op>
+auto ModelActorDatabase::withSavesHeld(Op operation) {
+  using T = typename detail::AsyncResult<std::invoke_result_t<Op&>>::type;
+  return [](ModelActorDatabase* self, std::function<Platform::Async<T>()> op) -> Platform::Async<T> {
+    if constexpr (std::is_void_v<T>) {
+      auto running = self->runWithSavesHeld(std::move(op));
+      co_await std::move(running);
+    } else {
+      auto out = std::make_shared<std::optional<T>>();
+      auto running = self->runWithSavesHeld([out, op] { return keepResult<T>(out, op); });
       co_await std::move(running);
       co_return std::move(**out);
     }
