@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
@@ -89,6 +92,17 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(VORNA_VERSION));
 
   const Platform::QtMainActor mainActor;
+  // The store opens before anything uses it. One that is there but cannot be used now (locked,
+  // not permitted, a full disk, a newer version's) is left untouched, and the user is told why the
+  // program ends.
+  try {
+    static_cast<void>(Platform::Dependency<Vorna::SwiftDataKey>{}());
+  } catch (const Vorna::StoreUnavailableError& failure) {
+    std::fprintf(stderr, "vorna: %s\n", failure.what());
+    QMessageBox::critical(nullptr, QStringLiteral("Vorna cannot open its data"), QString::fromUtf8(failure.what()));
+    Platform::Executors::shutdown();
+    return EXIT_FAILURE;
+  }
   // Reminders start with the program: what came due while it was closed is delivered now, and
   // what is pending is scheduled again.
   const auto notifications = Platform::Dependency<Vorna::NotificationManagerProvider>{}();

@@ -1,6 +1,7 @@
 #include "platform/Persistence/ModelContainer.hpp"
 
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdio>
@@ -156,10 +157,16 @@ void createIndexes(SQLite::Database& database, const Schema& schema) {
 // whoever handles the failure finds the log still there.
 void refuseWhatTheEngineWouldDiscard(const std::filesystem::path& file, const std::string& store) {
   std::error_code error;
+  const auto wal = std::filesystem::path(file.string() + "-wal");
+  // A log whose store file is gone: opening would make a new file and delete the log with the
+  // newest saves. Nothing is touched; someone has to put the store back.
+  if (!std::filesystem::exists(file, error) && !error && std::filesystem::exists(wal, error)) {
+    throw PersistenceError(PersistenceError::Kind::cannotOpen,
+                           fmt::format("{} is missing but its write-ahead log {} is there.", store, wal));
+  }
   if (!std::filesystem::is_regular_file(file, error)) return;
   const auto size = std::filesystem::file_size(file, error);
   if (error) return;
-  const auto wal = std::filesystem::path(file.string() + "-wal");
   const bool hasLog = std::filesystem::exists(wal, error) && std::filesystem::file_size(wal, error) > 0;
   if (size == 0) {
     if (!hasLog) return;
@@ -192,6 +199,11 @@ std::unique_ptr<SQLite::Database> openDatabase(const ModelConfiguration& configu
   }
   refuseWhatTheEngineWouldDiscard(configuration.url, store);
   auto database = std::make_unique<SQLite::Database>(configuration.url, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  // SQLite falls back to reading only when the file is write-protected; a store that cannot save
+  // is not opened at all.
+  if (sqlite3_db_readonly(database->getHandle(), "main") == 1) {
+    throw PersistenceError(PersistenceError::Kind::cannotOpen, fmt::format("{} can only be read, not written.", store));
+  }
   // A lock held by another process is waited for a little before the open fails.
   database->setBusyTimeout(2000);
   return database;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 #include <fmt/format.h>
@@ -171,6 +172,7 @@ struct ModelContext::State {
   ModelContainer::Impl& store;
   bool inTransaction = false;
   std::size_t unsavedWrites = 0;
+  int saveHolds = 0;
   std::map<OperationToken, Capture> captures;
   std::optional<OperationToken> scoped;
   OperationSource source;
@@ -572,7 +574,7 @@ bool ModelContext::hasChanges() const { return state_->inTransaction && state_->
 
 void ModelContext::save() {
   auto& s = *state_;
-  if (!s.inTransaction) return;
+  if (!s.inTransaction || s.saveHolds > 0) return;
   if (!s.store.configuration.allowsSave && s.unsavedWrites > 0) {
     throw PersistenceError(Kind::readOnly, "The store does not allow saving.");
   }
@@ -589,6 +591,13 @@ void ModelContext::save() {
     capture.atLastSave = capture.changes;
     capture.unsavedWrites = 0;
   }
+}
+
+void ModelContext::holdSaves() { ++state_->saveHolds; }
+
+void ModelContext::releaseSaves() {
+  if (state_->saveHolds == 0) throw std::logic_error("releaseSaves called without a matching holdSaves");
+  --state_->saveHolds;
 }
 
 void ModelContext::rollback() {

@@ -123,6 +123,12 @@ class ModelContext {
   void save();
   void rollback();
 
+  // While held (holds nest), save() writes nothing and the changes stay pending, so that a batch
+  // of operations that each save reaches the file as one transaction, at the first save after the
+  // last release, or not at all.
+  void holdSaves();
+  void releaseSaves();  // throws std::logic_error without a matching hold
+
   // Change capture.
   using OperationSource = std::function<std::optional<OperationToken>()>;
   void setOperationSource(OperationSource source);

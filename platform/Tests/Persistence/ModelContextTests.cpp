@@ -2,8 +2,11 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/Persistence/PersistenceError.hpp"
 #include "platform/Tests/Persistence/PersistenceTestModels.hpp"
@@ -69,6 +72,43 @@ TEST(ModelContext, PendingChangesAreSeenByFetchesAndReachTheFileOnlyAtSave) {
   EXPECT_FALSE(context.hasChanges());
   EXPECT_EQ(context.model<Note>(a.persistentModelID)->title, "first");
   EXPECT_EQ(context.fetchCount<Note>(), 2u);
+}
+
+// Held saves write nothing: a batch of saving operations reaches the file in one transaction at
+// the first save after the last release, or is rolled back whole.
+TEST(ModelContext, HeldSavesReachTheFileTogetherOrNotAtAll) {
+  const auto file = storeFile("held.store");
+  ModelContainer container(testSchema(), ModelConfiguration::onDisk(file));
+  ModelContext context(container);
+  const auto storedCount = [&] {
+    SQLite::Database reader(file, SQLite::OPEN_READONLY);
+    return reader.execAndGet("SELECT count(*) FROM \"Note\"").getInt64();
+  };
+  context.holdSaves();
+  context.holdSaves();
+  auto a = note("a", "first", 1);
+  context.insert(a);
+  context.save();
+  context.releaseSaves();
+  auto b = note("b", "second", 2);
+  context.insert(b);
+  context.save();  // still held once
+  EXPECT_TRUE(context.hasChanges());
+  EXPECT_EQ(storedCount(), 0);
+  context.releaseSaves();
+  context.save();
+  EXPECT_FALSE(context.hasChanges());
+  EXPECT_EQ(storedCount(), 2);
+
+  context.holdSaves();
+  auto c = note("c", "third", 3);
+  context.insert(c);
+  context.save();
+  context.rollback();
+  context.releaseSaves();
+  context.save();
+  EXPECT_EQ(storedCount(), 2);
+  EXPECT_THROW(context.releaseSaves(), std::logic_error);
 }
 
 TEST(ModelContext, InsertingAStoredIdUpdatesThatRecord) {
@@ -257,7 +297,31 @@ TEST(ModelContainer, StoresThatDoNotFitAreRefusedAndLeftAsTheyAre) {
 
   EXPECT_EQ(failureOf([&] { ModelContainer(testSchema(), ModelConfiguration::onDisk(garbage / "inside.store")); }),
             PersistenceError::Kind::cannotOpen);
+
+  // A log whose store file is gone: the engine would make a new file and delete the log with the
+  // newest saves. Nothing is made or touched.
+  const auto lost = storeFile("lost.store");
+  const auto lostLog = std::filesystem::path(lost.string() + "-wal");
+  std::FILE* lostOut = std::fopen(lostLog.c_str(), "wb");
+  std::fwrite("newest", 1, 6, lostOut);
+  std::fclose(lostOut);
+  EXPECT_EQ(failureOf([&] { ModelContainer(testSchema(), ModelConfiguration::onDisk(lost)); }),
+            PersistenceError::Kind::cannotOpen);
+  EXPECT_FALSE(std::filesystem::exists(lost));
+  EXPECT_EQ(std::filesystem::file_size(lostLog), 6u);
   Schema unsafe{{1, 0, 0}, {EntitySchema{"Bad\"Name", {{"id", PropertyType::text, false, true}}, {}}}};
   EXPECT_EQ(failureOf([&] { ModelContainer(unsafe, ModelConfiguration::inMemory()); }),
             PersistenceError::Kind::invalidRequest);
+}
+
+// The engine would open a write-protected file for reading only; such a store cannot save, so it is
+// not opened at all.
+TEST(ModelContainer, AStoreThatCanOnlyBeReadIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "write protection does not hold for root";
+  const auto file = storeFile("protected.store");
+  { ModelContainer created(testSchema(), ModelConfiguration::onDisk(file)); }
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  EXPECT_EQ(failureOf([&] { ModelContainer(testSchema(), ModelConfiguration::onDisk(file)); }),
+            PersistenceError::Kind::cannotOpen);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

@@ -18,9 +18,12 @@ struct GeneralSettingsDatabase {
   std::function<std::optional<std::filesystem::path>()> exportData;
   // Merges the file into the workspace through the stores (ids kept; a stored id is updated).
   // Everything is checked before anything is written: a file that is not an export of a version
-  // this program reads, holds an encrypted record or a section without its project, or would
-  // pass a workspace limit changes nothing and throws. Records take the signed-in user's id.
-  // A store failure part-way leaves what was created before it.
+  // this program reads, holds an encrypted record, two records of one kind under one id, a
+  // reference that leads nowhere (project to area, section to project, task to project and
+  // section), or would pass a workspace limit changes nothing and throws. Records take the
+  // signed-in user's id. The writes are one undo step, "Import Data", and all or nothing: a
+  // failure part-way takes back every change to the store and to the shared collections and
+  // throws. Imported tasks with a reminder to come get it scheduled.
   std::function<Platform::Async<void>(std::filesystem::path)> importData;
 
   static GeneralSettingsDatabase live();

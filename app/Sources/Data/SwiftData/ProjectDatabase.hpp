@@ -35,12 +35,16 @@ class ProjectDatabase {
   // "allProjects", uploads it and then counts "Project Created". An id already stored is an update.
   // Throws WorkspaceLimitError before writing anything when its area is full.
   [[nodiscard]] Platform::Async<void> addProject(ZelCore::Project project) const;
-  // Saves the project (stored copy marked changed; an unknown id inserts nothing), sets it by id in
-  // "allProjects" and uploads it when the cloud holds a copy. A move into a full area throws
-  // WorkspaceLimitError before anything is written.
+  // Saves the project (stored copy marked changed; an unknown id inserts nothing), sets what the
+  // store then holds by id in "allProjects" (nothing for an unknown id) and uploads it when the
+  // cloud holds a copy. A move into a full area throws WorkspaceLimitError before anything is
+  // written.
   [[nodiscard]] Platform::Async<void> updateProject(ZelCore::Project project) const;
   // Renumbers the area's stored projects 0, 1, 2, … in index order (stable), saving only those
-  // whose index changes; gives them all in their new order. The first failed save ends the walk.
+  // whose index changes; gives them all in their new order. Each save reads and writes the stored
+  // project in one store turn and changes only its index, and is skipped for a project deleted,
+  // moved to another place or area meanwhile; "allProjects" gets only what was saved. The first
+  // failed save ends the walk.
   [[nodiscard]] Platform::Async<std::vector<ZelCore::Project>> reorderProjectsInArea(std::string areaID) const;
   // Uploads every project of fetchAllProjects in order; the first failure ends the pass.
   [[nodiscard]] Platform::Async<void> syncLocalChanges() const;

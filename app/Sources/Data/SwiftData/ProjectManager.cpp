@@ -27,6 +27,31 @@ void track(AppTracker::Event event) { Platform::Dependency<AppTrackerKey>{}()->t
 
 void setInAllProjects(const Project& project) { Platform::Shared(SharedKeys::allProjects).upsert(project); }
 
+// The stored project with the id, changed by `change` and saved, in one turn of the store; what
+// the store then holds; nothing (and nothing written) when no project has the id or `change`
+// answers false to leave the record as it is.
+template <class Change>
+Platform::Async<std::optional<Project>> changeStoredProject(std::string id, Change change) {
+  auto changing = store()->run([id = std::move(id), change](Platform::ModelContext& context) -> std::optional<Project> {
+    auto records = context.fetch(Platform::FetchDescriptor<SDProject>(Platform::Property("id") == id));
+    if (records.empty()) return std::nullopt;
+    auto& record = records.front();
+    if (!change(record)) return std::nullopt;
+    context.change(record);
+    context.save();
+    return record.toProject();
+  });
+  co_return co_await std::move(changing);
+}
+
+Platform::Async<void> uploadWhenCloudHolds(Project project) {
+  const auto client = cloud()->projectClient;
+  auto looking = client->fetchProject(project.id);
+  if (!co_await std::move(looking)) co_return;
+  auto uploading = client->uploadProject(std::move(project));
+  co_await std::move(uploading);
+}
+
 // The pass a full read starts: it belongs to no caller, so its failure is dropped.
 Platform::Async<void> renumberQuietly(ProjectDatabase projects) {
   try {
@@ -93,13 +118,15 @@ Platform::Async<void> ProjectDatabase::updateProject(Project project) const {
     auto validating = WorkspaceLimitValidator::validateProjectsPerArea({project});
     co_await std::move(validating);
   }
-  auto writing = db->updateProject(project, true);
-  co_await std::move(writing);
-  setInAllProjects(project);
-  const auto client = cloud()->projectClient;
-  auto looking = client->fetchProject(project.id);
-  if (!co_await std::move(looking)) co_return;
-  auto uploading = client->uploadProject(std::move(project));
+  // "allProjects" gets what the store holds after the write: a project the store does not have
+  // (deleted meanwhile, or never stored) is not put into the sidebar.
+  auto writing = changeStoredProject(project.id, [project](SDProject& record) {
+    record.update(project);
+    record.hadChanges = true;
+    return true;
+  });
+  if (const auto saved = co_await std::move(writing)) setInAllProjects(*saved);
+  auto uploading = uploadWhenCloudHolds(std::move(project));
   co_await std::move(uploading);
 }
 
@@ -108,12 +135,26 @@ Platform::Async<std::vector<Project>> ProjectDatabase::reorderProjectsInArea(std
   auto projects = co_await std::move(reading);
   std::stable_sort(projects.begin(), projects.end(),
                    [](const Project& a, const Project& b) { return a.index < b.index; });
+  // Each move reads and writes the stored project in one store turn and changes only its index,
+  // and only while the project still stands where this pass read it: a project deleted meanwhile
+  // stays deleted, and one that a board has just moved keeps its new place (the next pass
+  // renumbers it).
   std::int64_t position = 0;
   for (auto& project : projects) {
     if (project.index != position) {
-      project.index = position;
-      auto saving = updateProject(project);
-      co_await std::move(saving);
+      const auto readIndex = project.index;
+      auto saving = changeStoredProject(project.id, [readIndex, position, areaID](SDProject& record) {
+        if (record.index != readIndex || record.areaID != areaID) return false;
+        record.index = position;
+        record.hadChanges = true;
+        return true;
+      });
+      if (const auto saved = co_await std::move(saving)) {
+        project = *saved;
+        setInAllProjects(*saved);
+        auto uploading = uploadWhenCloudHolds(*saved);
+        co_await std::move(uploading);
+      }
     }
     ++position;
   }

@@ -16,6 +16,12 @@ std::string describe(SettingsDataTransferError::Code code, const std::optional<s
     case SettingsDataTransferError::Code::encryptedRecord:
       message = "The file holds encrypted records, which a Vorna data export never does.";
       break;
+    case SettingsDataTransferError::Code::duplicateRecord:
+      message = "The file holds two records with the same id.";
+      break;
+    case SettingsDataTransferError::Code::unknownArea:
+      message = "The file holds a project whose area is neither in the file nor in this workspace.";
+      break;
   }
   if (detail) message += " (" + *detail + ")";
   return message;
@@ -34,6 +40,10 @@ std::string_view SettingsDataTransferError::caseName() const noexcept {
       return "unsupportedVersion";
     case Code::encryptedRecord:
       return "encryptedRecord";
+    case Code::duplicateRecord:
+      return "duplicateRecord";
+    case Code::unknownArea:
+      return "unknownArea";
   }
   return "unknown";
 }

@@ -21,9 +21,14 @@ class SettingsDataTransferError : public std::runtime_error, public Platform::Ca
     unsupportedVersion,
     // A record marked as encrypted: exports are always written in clear text.
     encryptedRecord,
+    // Two records of one kind under the same id: which of them the file means cannot be told.
+    duplicateRecord,
+    // A project filed under an area that is neither in the file nor stored.
+    unknownArea,
   };
 
-  // `detail` is added to the message (the version number, the reader's complaint, the record id).
+  // `detail` is added to the message (the version number, the reader's complaint, the record id,
+  // the record and what it refers to).
   SettingsDataTransferError(Code code, std::optional<std::string> detail = std::nullopt);
 
   Code code() const noexcept { return code_; }

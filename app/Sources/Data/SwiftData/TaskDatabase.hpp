@@ -42,7 +42,8 @@ class TaskDatabase {
   // logged and gives an empty collection. Does not write "allTasks".
   [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> fetchAllTasks() const;
   // One list (the tasks whose sectionID is `listID`) in display order: newest completion first for
-  // "completed" and "recentlyDeleted", by index otherwise.
+  // "completed", newest deletion first for "deleted" (also asked for as "recentlyDeleted"), by
+  // index otherwise; equal dates by index.
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasksInSection(std::string listID) const;
   // The completed and deleted tasks that came from the project, by index; a failed read gives none.
   [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> fetchTasksMatching(
@@ -96,6 +97,8 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<void> renormalizeTaskIndexes(std::int64_t threshold) const;
   // Latest completion first; no completion date counts as the distant past.
   static bool isCompletedLater(const ZelCore::TaskDo& a, const ZelCore::TaskDo& b);
+  // Latest deletion first; no deletion date counts as the distant past.
+  static bool isDeletedLater(const ZelCore::TaskDo& a, const ZelCore::TaskDo& b);
   // Earlier start first; no start date counts as `now`, which the caller reads once per sort so
   // the order stays consistent.
   static bool isStartingEarlier(const ZelCore::TaskDo& a, const ZelCore::TaskDo& b, Platform::Date now);

@@ -285,9 +285,14 @@ Platform::Async<void> TaskDatabase::renormalizeTaskIndexes(std::int64_t threshol
 // --- reading lists -------------------------------------------------------------------------------
 
 Platform::Async<std::vector<TaskDo>> TaskDatabase::fetchTasksInSection(std::string listID) const {
-  auto reading = store()->fetchTasksInList(listID);
+  // No task carries "recentlyDeleted": it is the page's name for the deleted list. The store gives
+  // the list by index, so equal dates keep index order.
+  const bool deletedList = listID == TaskListID::recentlyDeleted || listID == TaskListID::deleted;
+  auto reading = store()->fetchTasksInList(deletedList ? std::string(TaskListID::deleted) : listID);
   auto list = co_await std::move(reading);
-  if (listID == TaskListID::recentlyDeleted || listID == TaskListID::completed) {
+  if (deletedList) {
+    std::stable_sort(list.begin(), list.end(), isDeletedLater);
+  } else if (listID == TaskListID::completed) {
     std::stable_sort(list.begin(), list.end(), isCompletedLater);
   } else {
     sortTasksByIndex(list);

@@ -64,6 +64,8 @@ bool TaskDatabase::isCompletedLater(const TaskDo& a, const TaskDo& b) {
   return a.completionDate > b.completionDate;
 }
 
+bool TaskDatabase::isDeletedLater(const TaskDo& a, const TaskDo& b) { return a.deletionDate > b.deletionDate; }
+
 bool TaskDatabase::isStartingEarlier(const TaskDo& a, const TaskDo& b, Platform::Date now) {
   return a.startDate.value_or(now) < b.startDate.value_or(now);
 }

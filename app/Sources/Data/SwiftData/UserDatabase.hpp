@@ -27,10 +27,14 @@ class UserDatabase {
   [[nodiscard]] Platform::Async<void> applyRemoteUserInfo(UserInfo info) const;
   // Removes every stored record (pending until the next save) and resets "userInfo".
   [[nodiscard]] Platform::Async<void> deleteUserInfo() const;
-  // The sign-out wipe: tasks, projects, sections, areas, the user record, streak data and tags,
-  // each with its shared key, then the event cache and "allEvents". Every step runs even when an
-  // earlier one failed (each failure is logged); the store is saved at the end; a failure leaves a
-  // warning. The cloud, the keychain and the settings are left alone. Never fails.
+  // The sign-out wipe: the pending reminders of the tasks, then tasks, projects ("allProjects"
+  // keeps the three built-in lists), sections, areas, the user record, streak data and tags, each
+  // with its shared key; then the user's files: the last export, the assistant's thread and
+  // memory, the cached profiles of other people, the calendars list, colours and default event
+  // notifications, the image cache, and the event cache with "allEvents". Every step runs even
+  // when an earlier one failed (each failure is logged); the store is saved after its steps; a
+  // failure of any step leaves a warning. The cloud, the keychain, the settings and store copies
+  // moved aside by recovery are left alone. Never fails.
   [[nodiscard]] Platform::Async<void> deleteAllLocalData() const;
   // Grants the "betaTester" badge to a test installation of the app store. Linux has no app-store
   // receipt, so no installation is one and the record is never touched. Never fails.

@@ -1,5 +1,13 @@
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
 
+#include <concepts>
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
@@ -13,6 +21,9 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "platform/Base/AppPaths.hpp"
+#include "platform/Base/AtomicFile.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -110,15 +121,88 @@ Platform::Async<bool> wipeStep(const Platform::Logger& logger, const char* what,
   }
 }
 
+// The same for a step that runs at once.
+template <class Fn>
+bool wipeNow(const Platform::Logger& logger, const char* what, Fn step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception& error) {
+    logger.error("Error deleting all local data during sign out: {} ({})", Platform::priv(error.what()),
+                 Platform::pub(what));
+    return false;
+  }
+}
+
+// A missing file is fine; anything else that keeps it there is a failure.
+void removeFile(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  if (error) throw Platform::FileError(path, error.message());
+}
+
+void removeFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  if (error) throw Platform::FileError(path, error.message());
+}
+
+// A file key of the user's: its file goes first (so that no read of an unreadable file moves it
+// aside, where it would stay), then its value in this process goes back to the default, and a file
+// that this wrote goes too.
+template <class T>
+void wipeFileKey(const Platform::SharedKey<T>& key) {
+  const auto file = key.locate(key.name);
+  removeFile(file);
+  if (key.makeDefault) {
+    Platform::Shared(key).set(key.makeDefault());
+  } else if constexpr (std::default_initializable<T>) {
+    Platform::Shared(key).set(T{});
+  }
+  removeFile(file);
+}
+
+// The reminders of every task the store or "allTasks" holds: they would go on firing with the
+// signed-out user's task titles.
+Platform::Async<void> removeTaskReminders(std::shared_ptr<ModelActorDatabase> db) {
+  std::set<std::string> ids;
+  for (const auto& task : Platform::Shared(SharedKeys::allTasks).value()) ids.insert(task.id);
+  std::exception_ptr failure;
+  try {
+    auto reading = db->fetchTasks();
+    const auto stored = co_await std::move(reading);
+    for (const auto& task : stored) ids.insert(task.id);
+  } catch (...) {
+    failure = std::current_exception();  // the cached ones still go
+  }
+  if (!ids.empty()) {
+    Platform::Dependency<NotificationManagerProvider>{}()->center()->removePendingNotificationRequests(
+        std::vector<std::string>(ids.begin(), ids.end()));
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   const auto data = Platform::Dependency<DataManagerKey>{}();
+  const auto db = Platform::Dependency<SwiftDataKey>{}();
   bool complete = true;
+  auto reminders = wipeStep(logger, "reminders", removeTaskReminders(db));
+  complete = co_await std::move(reminders) && complete;
   auto tasks = wipeStep(logger, "tasks", data.taskDB->deleteAllTasks());
   complete = co_await std::move(tasks) && complete;
   auto projects = wipeStep(logger, "projects", data.projectDB->deleteAllProjects());
-  complete = co_await std::move(projects) && complete;
+  if (co_await std::move(projects)) {
+    // The built-in lists are no record of the user: the sidebar keeps them, as every read gives them.
+    Platform::IdentifiedArray<ZelCore::Project> builtIn;
+    for (const std::string_view id : {"inbox", "completed", "deleted"}) {
+      builtIn.append(ZelCore::Project::makeBaseProject(id));
+    }
+    Platform::Shared(SharedKeys::allProjects).set(std::move(builtIn));
+  } else {
+    complete = false;
+  }
   auto sections = wipeStep(logger, "sections", data.sectionDB->deleteAllSections());
   complete = co_await std::move(sections) && complete;
   auto areas = wipeStep(logger, "areas", data.areaDB->deleteAllAreas());
@@ -131,12 +215,35 @@ Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   complete = co_await std::move(tags) && complete;
   // Several deletions above stay pending in the store's context: write them now, so the wipe
   // survives a quit straight after signing out.
-  auto saving = wipeStep(logger, "save", Platform::Dependency<SwiftDataKey>{}()->save());
+  auto saving = wipeStep(logger, "save", db->save());
   complete = co_await std::move(saving) && complete;
+
+  // The user's files outside the store. Store copies that recovery moved aside stay: they may be
+  // the only copy of damaged data. Keychain items stay too.
+  const auto caches = Platform::AppPaths::cacheDirectory();
+  complete = wipeNow(logger, "export", [&caches] { removeFolder(caches / "Export"); }) && complete;
+  complete = wipeNow(logger, "assistant thread", [] { wipeFileKey(SharedKeys::aiChatThread); }) && complete;
+  complete = wipeNow(logger, "assistant memory", [] { wipeFileKey(SharedKeys::aiStaticUserMemory); }) && complete;
+  complete = wipeNow(logger, "person profiles", [] { wipeFileKey(SharedKeys::cachedPersonProfiles); }) && complete;
+  complete = wipeNow(logger, "calendars", [] { wipeFileKey(SharedKeys::allCalendars); }) && complete;
+  complete = wipeNow(logger, "calendar colours", [] { wipeFileKey(SharedKeys::googleCalendarColors); }) && complete;
+  complete = wipeNow(logger, "event notifications",
+                     [] { wipeFileKey(SharedKeys::defaultEventNotifications); }) && complete;
+  // The image cache's folder (Platform::ImageCache::defaultFolder, not reached from here so this
+  // layer stays free of Qt).
+  complete = wipeNow(logger, "image cache", [&caches] { removeFolder(caches / "images"); }) && complete;
 
   auto cache = EventCacheManager::shared()->deleteCache();
   co_await std::move(cache);
   Platform::Shared(SharedKeys::allEvents).set({});
+  // The cache logs its own failure and does not report it: the file still being there tells.
+  complete = wipeNow(logger, "event cache", [] {
+               const auto file = SharedKeys::appGroupFileURL("allEvents.json");
+               std::error_code error;
+               if (std::filesystem::exists(file, error) || error) {
+                 throw Platform::FileError(file, "the event cache could not be deleted");
+               }
+             }) && complete;
   if (!complete) {
     WarningHelper::showWarning("Not all local data could be deleted",
                                "Some of your data is still on this device. Sign in and out again to retry.",

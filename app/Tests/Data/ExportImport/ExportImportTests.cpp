@@ -1,14 +1,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
 #include "app/Sources/Data/SwiftData/SectionManagerError.hpp"
 #include "app/Sources/Data/SwiftData/SettingsDataTransferError.hpp"
+#include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Undo/UndoManager.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
@@ -77,6 +84,30 @@ struct ExportImport : WorkspaceFixture {
 
   void wipe() { await(users.deleteAllLocalData()); }
 
+  // The four shared collections, every field of every element.
+  std::string sharedSnapshot() {
+    std::string text;
+    for (const auto& a : Platform::Shared(allAreas).value()) text += a.toJson().dump() + "\n";
+    for (const auto& p : Platform::Shared(allProjects).value()) text += p.toJson().dump() + "\n";
+    for (const auto& s : Platform::Shared(allSections).value()) text += s.toJson().dump() + "\n";
+    for (const auto& t : Platform::Shared(allTasks).value()) text += t.toJson().dump() + "\n";
+    return text;
+  }
+
+  // "transfer.<case>", "section.<case>" or "task.<case>".
+  static std::string errorCase(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const Vorna::SettingsDataTransferError*>(&error)) {
+      return "transfer." + std::string(e->caseName());
+    }
+    if (const auto* e = dynamic_cast<const Vorna::SectionManagerError*>(&error)) {
+      return "section." + std::string(e->caseName());
+    }
+    if (const auto* e = dynamic_cast<const Vorna::SwiftDataTaskError*>(&error)) {
+      return "task." + std::string(e->caseName());
+    }
+    return std::string("other: ") + error.what();
+  }
+
   std::filesystem::path writeImportFile(const std::string& text) {
     const auto file = home.path() / "import.json";
     Platform::writeFileAtomically(file, text);
@@ -101,9 +132,13 @@ TEST_F(ExportImport, AWorkspaceRoundTripsWithItsIdsAndOrder) {
   EXPECT_EQ(json["areas"][0]["title"], "No Area");
   EXPECT_EQ(json["tasks"].size(), 4u);
 
+  // The sign-out wipe removes the export too: the user keeps a copy of it elsewhere.
+  const auto kept = home.path() / "kept.json";
+  std::filesystem::copy_file(*file, kept);
   wipe();
   EXPECT_TRUE(storeSnapshot().empty());
-  await(transfer.importData(*file));
+  EXPECT_FALSE(std::filesystem::exists(*file));
+  await(transfer.importData(kept));
   EXPECT_EQ(storeSnapshot(), before);
   EXPECT_FALSE(await(db->fetchArea("noArea")));  // the built-in area is never stored
   EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::selectedTask).value(), "T1");  // the file's last task
@@ -128,27 +163,37 @@ TEST_F(ExportImport, ImportedRecordsBecomeTheSignedInUsersAndMergeByID) {
 TEST_F(ExportImport, FilesThatAreNoReadableExportAreRefusedAndChangeNothing) {
   seedWorkspace();
   const auto before = storeSnapshot();
+  const auto sharedBefore = sharedSnapshot();
   const auto exported = Platform::parseJson(*Platform::readFileIfExists(*transfer.exportData()));
   const auto variant = [&](auto change) {
     auto json = exported;
     change(json);
     return json.dump();
   };
-  using Code = Vorna::SettingsDataTransferError::Code;
+  // The exported records by id.
+  const auto record = [](Platform::Json& json, const char* list, const char* id) -> Platform::Json& {
+    for (auto& element : json[list]) {
+      if (element["id"] == id) return element;
+    }
+    throw std::logic_error(std::string("no record ") + id);
+  };
+  const auto twice = [&](const char* list, const char* id) {
+    return variant([&](Platform::Json& j) { j[list].push_back(record(j, list, id)); });
+  };
   struct Case {
     const char* name;
     std::string text;
-    std::optional<Code> code;  // none: another error type
+    const char* error;  // the error's type and case
   };
   const std::vector<Case> cases{
-      {"not JSON", "{ nope", Code::notAnExport},
-      {"an array", "[1, 2]", Code::notAnExport},
-      {"version as text", R"({"version": "1"})", Code::notAnExport},
-      {"version 2", variant([](auto& j) { j["version"] = 2; }), Code::unsupportedVersion},
-      {"version 3", variant([](auto& j) { j["version"] = 3; }), Code::unsupportedVersion},
-      {"no areas", variant([](auto& j) { j.erase("areas"); }), Code::notAnExport},
-      {"an encrypted task", variant([](auto& j) { j["tasks"][1]["isEncrypted"] = true; }), Code::encryptedRecord},
-      {"an encrypted area", variant([](auto& j) { j["areas"][1]["isEncrypted"] = true; }), Code::encryptedRecord},
+      {"not JSON", "{ nope", "transfer.notAnExport"},
+      {"an array", "[1, 2]", "transfer.notAnExport"},
+      {"version as text", R"({"version": "1"})", "transfer.notAnExport"},
+      {"version 2", variant([](auto& j) { j["version"] = 2; }), "transfer.unsupportedVersion"},
+      {"version 3", variant([](auto& j) { j["version"] = 3; }), "transfer.unsupportedVersion"},
+      {"no areas", variant([](auto& j) { j.erase("areas"); }), "transfer.notAnExport"},
+      {"an encrypted task", variant([](auto& j) { j["tasks"][1]["isEncrypted"] = true; }), "transfer.encryptedRecord"},
+      {"an encrypted area", variant([](auto& j) { j["areas"][1]["isEncrypted"] = true; }), "transfer.encryptedRecord"},
       {"a section without its project",
        variant([](auto& j) {
          auto orphan = j["sections"][0];
@@ -157,7 +202,40 @@ TEST_F(ExportImport, FilesThatAreNoReadableExportAreRefusedAndChangeNothing) {
          j["sections"].push_back(orphan);
          j["tasks"][0]["id"] = "fresh";
        }),
-       std::nullopt},
+       "section.invalidProjectID"},
+      {"a section on the completed list",
+       variant([&](Platform::Json& j) { record(j, "sections", "S2")["projectID"] = "completed"; }),
+       "section.invalidProjectID"},
+      {"a section on the deleted list",
+       variant([&](Platform::Json& j) {
+         auto section = record(j, "sections", "S2");
+         section["id"] = "S9";
+         section["projectID"] = "deleted";
+         j["sections"].push_back(section);
+       }),
+       "section.invalidProjectID"},
+      {"a task whose project is nowhere",
+       variant([&](Platform::Json& j) {
+         auto& task = record(j, "tasks", "T3");
+         task["id"] = "T9";
+         task["projectID"] = task["sectionID"] = "nowhere";
+       }),
+       "task.invalidProjectID"},
+      {"a stored task moved to a project that is nowhere",
+       variant([&](Platform::Json& j) { record(j, "tasks", "T3")["projectID"] = "nowhere"; }),
+       "task.invalidProjectID"},
+      {"a task in a section of another project",
+       variant([&](Platform::Json& j) { record(j, "tasks", "T3")["sectionID"] = "S1"; }), "task.invalidSectionID"},
+      {"a task in a section that is nowhere",
+       variant([&](Platform::Json& j) { record(j, "tasks", "T1")["sectionID"] = "nowhere"; }),
+       "task.invalidSectionID"},
+      {"a project in an area that is nowhere",
+       variant([&](Platform::Json& j) { record(j, "projects", "P2")["areaID"] = "nowhere"; }),
+       "transfer.unknownArea"},
+      {"a task twice", twice("tasks", "T2"), "transfer.duplicateRecord"},
+      {"a section twice", twice("sections", "S1"), "transfer.duplicateRecord"},
+      {"a project twice", twice("projects", "P1"), "transfer.duplicateRecord"},
+      {"an area twice", twice("areas", "A2"), "transfer.duplicateRecord"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,16 +244,105 @@ TEST_F(ExportImport, FilesThatAreNoReadableExportAreRefusedAndChangeNothing) {
     try {
       await(transfer.importData(file));
       ADD_FAILURE() << "imported";
-    } catch (const Vorna::SettingsDataTransferError& error) {
-      EXPECT_EQ(error.code(), c.code);
+    } catch (const std::exception& error) {
+      EXPECT_EQ(errorCase(error), c.error) << error.what();
       EXPECT_FALSE(std::string(error.what()).empty());
-    } catch (const Vorna::SectionManagerError&) {
-      EXPECT_FALSE(c.code);
     }
     EXPECT_EQ(storeSnapshot(), before);
+    EXPECT_EQ(sharedSnapshot(), sharedBefore);
     EXPECT_TRUE(log->take().empty());  // nothing uploaded or counted
   }
   EXPECT_THROW(await(transfer.importData(home.path() / "missing.json")), Platform::FileError);
+}
+
+// The duplicate's id is named, so the user can find it in the file.
+TEST_F(ExportImport, ADuplicateIsRefusedWithItsID) {
+  const auto file = writeImportFile(
+      R"({"version": 1, "areas": [], "projects": [], "sections": [], "tasks": [{"id": "T7"}, {"id": "T8"}, {"id": "T7"}]})");
+  try {
+    await(transfer.importData(file));
+    ADD_FAILURE() << "imported";
+  } catch (const Vorna::SettingsDataTransferError& error) {
+    EXPECT_EQ(error.code(), Vorna::SettingsDataTransferError::Code::duplicateRecord);
+    EXPECT_THAT(error.what(), testing::HasSubstr("T7"));
+  }
+  EXPECT_TRUE(await(db->fetchAllTasks()).empty());
+}
+
+// Whether the store holds changes it has not written to its file yet.
+Platform::Async<void> notePending(std::shared_ptr<Vorna::ModelActorDatabase> db, std::shared_ptr<std::optional<bool>> seen) {
+  auto reading = db->run([](Platform::ModelContext& c) { return c.hasChanges(); });
+  seen->emplace(co_await std::move(reading));
+}
+
+Platform::Async<void> nothing() { co_return; }
+
+// A store failure part-way (here the upload of a new project, after the areas and the first
+// projects were written) takes every change back: the store and the shared collections are as
+// before and the undo menu has no step. Until the end nothing reached the store's file: the
+// import is one transaction.
+TEST_F(ExportImport, AFailureInTheMiddleOfTheWritesLeavesEverythingAsBefore) {
+  seedWorkspace();
+  Platform::NotificationCenter center;
+  const auto undoManager = std::make_shared<Platform::UndoManager>(center);
+  await(db->setUndoManager({undoManager}));
+  auto json = Platform::parseJson(*Platform::readFileIfExists(*transfer.exportData()));
+  json["areas"].push_back(Vorna::SDArea::initFromArea(makeArea("A3", 3)).toJson());
+  auto newProject = Vorna::SDProject::initFromProject(makeProject("P3", "A3", 0)).toJson();
+  json["projects"].push_back(newProject);
+  json["sections"].push_back(Vorna::SDProjectSection::initFromSection(makeSection("S3", "P3", 0)).toJson());
+  json["tasks"].push_back(Vorna::SDTaskDo::initFromTaskDo(makeTask("T5", "P3", "S3", 0)).toJson());
+  for (auto& project : json["projects"]) {
+    if (project["id"] == "P1") project["title"] = "Renamed by the file";
+  }
+  const auto file = writeImportFile(json.dump());
+  const auto before = storeSnapshot();
+  const auto sharedBefore = sharedSnapshot();
+  projectCloud->failUploads = {"P3"};
+  const auto midway = std::make_shared<std::optional<bool>>();
+  projectCloud->beforeAnswer = [db = db, midway](std::string id) {
+    return id == "P2" && !*midway ? notePending(db, midway) : nothing();
+  };
+  Platform::Shared(Vorna::SharedKeys::selectedTask).set(std::string("T2"));
+
+  EXPECT_THROW(await(transfer.importData(file)), std::runtime_error);
+  projectCloud->beforeAnswer = nullptr;
+  EXPECT_EQ(*midway, true);  // the areas and P1 were written, but not yet saved
+  EXPECT_EQ(storeSnapshot(), before);
+  EXPECT_EQ(sharedSnapshot(), sharedBefore);
+  EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::selectedTask).value(), "T2");
+  EXPECT_FALSE(await(db->run([](Platform::ModelContext& c) { return c.hasChanges(); })));
+  EXPECT_FALSE(undoManager->canUndo());
+  EXPECT_EQ(undoManager->groupingLevel(), 0);
+}
+
+// The whole import is one step of the undo menu; its tasks' reminders are scheduled as for any
+// saved task.
+TEST_F(ExportImport, AnImportIsOneUndoStepAndSchedulesItsReminders) {
+  Platform::NotificationCenter center;
+  const auto undoManager = std::make_shared<Platform::UndoManager>(center);
+  await(db->setUndoManager({undoManager}));
+  auto reminded = makeTask("T2", "P1", "P1", 1);
+  reminded.reminder = at(100'000);
+  auto past = makeTask("T3", "P1", "P1", 2);
+  past.reminder = Platform::Date(1000);
+  std::string tasksJson;
+  for (const auto& task : {makeTask("T1", "P1", "P1", 0), reminded, past}) {
+    tasksJson += (tasksJson.empty() ? "" : ",") + Vorna::SDTaskDo::initFromTaskDo(task).toJson().dump();
+  }
+  const auto file = writeImportFile(R"({"version": 1, "areas": [], "sections": [], "projects": [)" +
+                                    Vorna::SDProject::initFromProject(makeProject("P1", "noArea", 0)).toJson().dump() +
+                                    R"(], "tasks": [)" + tasksJson + "]}");
+  await(transfer.importData(file));
+
+  const auto pending = Platform::Dependency<Vorna::NotificationManagerProvider>{}()->center()->pendingNotificationRequests();
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_EQ(pending[0].identifier, "T2");
+  EXPECT_EQ(undoManager->undoActionName(), "Import Data");
+  ASSERT_TRUE(await(undoManager->undo()));
+  EXPECT_FALSE(undoManager->canUndo());  // one step for the whole file
+  EXPECT_TRUE(await(db->fetchAllTasks()).empty());
+  EXPECT_TRUE(await(db->fetchProjects()).empty());
 }
 
 TEST_F(ExportImport, TheLimitsAreCheckedBeforeAnythingIsCreated) {

@@ -259,6 +259,41 @@ TEST_F(UndoGroupFixture, aCancelledGroupClosesItsGroupingAndLetsTheNextOneRun) {
   EXPECT_EQ(undoManager->undoActionName(), "Add Task");
 }
 
+// A waiting group cancelled in the very turn that hands it the gate: the first group's operation
+// posts, as its last act, a main-actor job that cancels the waiting one, so the cancellation
+// reaches the waiting group only after the gate was handed to it. It must neither leave a grouping
+// open nor write anything, and the next group must be recorded as usual.
+TEST_F(UndoGroupFixture, aGroupCancelledAsTheGateIsHandedToItLeavesNoGroupingOpen) {
+  auto waitingGroup = std::make_shared<Platform::TaskHandle<void>>();
+  auto first = Platform::spawn(db->withUndoGroup("Add Task", [db = db, clock = clock, waitingGroup]() -> Async<void> {
+    auto adding = db->addTask(makeTask("first"));
+    co_await std::move(adding);
+    auto waiting = clock->sleep(1s);
+    co_await std::move(waiting);
+    Platform::MainActor::post([waitingGroup] { waitingGroup->cancel(); });
+  }));
+  loop.runUntilIdle();
+  *waitingGroup = Platform::spawn(addTasksStep(db, clock, {"never"}));
+  loop.runUntilIdle();
+  EXPECT_EQ(undoManager->groupingLevel(), 1);  // the second group waits at the gate
+  loop.advance(*clock, 1s);
+  loop.advance(*clock, 1s);
+  first.resultNow();
+  ASSERT_TRUE(waitingGroup->isFinished());
+  EXPECT_EQ(undoManager->groupingLevel(), 0);
+  EXPECT_EQ(await(db->undoGroupDepth()), 0);
+  EXPECT_EQ(storedTaskIDs(), (std::vector<std::string>{"first"}));
+
+  auto after = Platform::spawn(addTasksStep(db, clock, {"after"}));
+  loop.advance(*clock, 1s);
+  after.resultNow();
+  EXPECT_EQ(undoManager->groupingLevel(), 0);
+  ASSERT_TRUE(undo());  // the last group is a step of its own
+  EXPECT_EQ(storedTaskIDs(), (std::vector<std::string>{"first"}));
+  ASSERT_TRUE(undo());
+  EXPECT_THAT(storedTaskIDs(), IsEmpty());
+}
+
 // The refresh on its own: a store whose reads fail leaves the collections as they were.
 TEST_F(UndoGroupFixture, theRefreshWritesWhatItCouldReadAndLogsTheFailedRead) {
   Platform::Shared(Vorna::SharedKeys::allTasks).set(Platform::IdentifiedArray<ZelCore::TaskDo>({makeTask("old")}));

@@ -2,9 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/Log/LogRecorder.hpp"
 #include "platform/Undo/UndoManager.hpp"
 
@@ -264,6 +268,48 @@ TEST_F(TaskStore, OrderRenumberingAndListReads) {
   EXPECT_THAT(order, ElementsAre("late", "early", "undated"));
 }
 
+// The completed list is newest completion first; the deleted list, asked for under its own id or
+// the page's "recentlyDeleted", newest deletion first (a soft delete stamps deletionDate and files
+// the task in "deleted"); equal dates keep index order.
+TEST_F(TaskStore, CompletedAndDeletedListsAreNewestFirstByTheirOwnDate) {
+  struct Seeded {
+    const char* id;
+    const char* list;
+    std::int64_t index;
+    std::optional<double> completed, deleted;
+  };
+  const std::vector<Seeded> seeded{
+      {"c-old", "completed", 0, 10.0, std::nullopt}, {"c-new", "completed", 5, 30.0, std::nullopt},
+      {"c-tie-b", "completed", 9, 20.0, 99.0},        {"c-tie-a", "completed", 1, 20.0, std::nullopt},
+      {"c-none", "completed", -3, std::nullopt, std::nullopt},
+      // Deleted after being completed: the deletion decides, not the completion.
+      {"d-old", "deleted", 2, 90.0, 40.0},            {"d-new", "deleted", 7, 5.0, 60.0},
+      {"d-tie-b", "deleted", 8, std::nullopt, 50.0},  {"d-tie-a", "deleted", 3, 95.0, 50.0},
+      {"d-none", "deleted", -1, 99.0, std::nullopt},
+  };
+  for (const auto& s : seeded) {
+    auto task = makeTask(s.id, s.list, "", s.index);
+    if (s.completed) task.completionDate = Platform::Date(*s.completed);
+    if (s.deleted) task.deletionDate = Platform::Date(*s.deleted);
+    seed(task);
+  }
+  struct Row {
+    const char* listID;
+    std::vector<std::string> order;
+  };
+  const std::vector<Row> rows{
+      {"completed", {"c-new", "c-tie-a", "c-tie-b", "c-old", "c-none"}},
+      {"deleted", {"d-new", "d-tie-a", "d-tie-b", "d-old", "d-none"}},
+      {"recentlyDeleted", {"d-new", "d-tie-a", "d-tie-b", "d-old", "d-none"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.listID);
+    std::vector<std::string> order;
+    for (const auto& t : await(tasks.fetchTasksInSection(row.listID))) order.push_back(t.id);
+    EXPECT_EQ(order, row.order);
+  }
+}
+
 TEST_F(TaskStore, RemovingATagAndUploadingEveryTask) {
   auto twice = makeTask("twice");
   twice.tags = {"gone", "keep", "gone"};
@@ -288,10 +334,31 @@ struct TaskUndo : TaskStoreFixture {
   Platform::NotificationCenter center;
   std::shared_ptr<Platform::UndoManager> undoManager = std::make_shared<Platform::UndoManager>(center);
 
-  void SetUp() override { await(db->setUndoManager({undoManager})); }
+  // The notification centre waits on it for a reminder's moment.
+  std::shared_ptr<Platform::TestClock> continuousClock = std::make_shared<Platform::TestClock>();
+
+  void SetUp() override {
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<Platform::ContinuousClockKey>(continuousClock);
+    Platform::DependencyValues::setProcessDefault(values);
+    await(db->setUndoManager({undoManager}));
+  }
   void undo() {
     ASSERT_TRUE(await(undoManager->undo()));
     await(db->refreshSharedStateAfterUndo());
+  }
+  void redo() {
+    ASSERT_TRUE(await(undoManager->redo()));
+    await(db->refreshSharedStateAfterUndo());
+  }
+  std::vector<std::string> pendingReminders() {
+    std::vector<std::string> ids;
+    for (const auto& request :
+         Platform::Dependency<Vorna::NotificationManagerProvider>{}()->center()->pendingNotificationRequests()) {
+      ids.push_back(request.identifier);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
   }
   std::string snapshot() {
     std::string text;
@@ -328,6 +395,40 @@ TEST_F(TaskUndo, EachNamedStepIsUndoneInTheStoreAndInAllTasks) {
     EXPECT_EQ(undoManager->undoActionName(), step.name);
     undo();
     EXPECT_EQ(snapshot(), initial) << step.name;
+  }
+}
+
+// A deleted task's reminder goes with it, and comes back with it: after undo and redo the pending
+// reminders are those of the tasks the store holds.
+TEST_F(TaskUndo, RemindersFollowTheTasksThroughUndoAndRedo) {
+  struct Step {
+    const char* name;
+    std::function<Platform::Async<void>(Vorna::TaskDatabase&)> run;
+    std::vector<std::string> afterStep;
+  };
+  const std::vector<Step> steps{
+      {"Delete Task", [](auto& t) { return t.deleteTask("A"); }, {"B"}},
+      {"Delete Tasks", [](auto& t) { return t.deleteTasks({"A", "B"}); }, {}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const auto* id : {"A", "B"}) {
+      auto task = makeTask(id);
+      task.reminder = at(100'000);  // well after every reading of the test clock
+      seed(task);
+      tasks.scheduleTaskReminder(task, *task.reminder);
+    }
+    await(db->refreshSharedStateAfterUndo());
+    ASSERT_EQ(pendingReminders(), (std::vector<std::string>{"A", "B"}));
+
+    await(step.run(tasks));
+    EXPECT_EQ(pendingReminders(), step.afterStep);
+    undo();
+    EXPECT_EQ(pendingReminders(), (std::vector<std::string>{"A", "B"}));
+    redo();
+    EXPECT_EQ(pendingReminders(), step.afterStep);
+    undo();
+    EXPECT_EQ(pendingReminders(), (std::vector<std::string>{"A", "B"}));
   }
 }
 

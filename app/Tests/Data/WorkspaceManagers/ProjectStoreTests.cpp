@@ -79,10 +79,11 @@ TEST_F(ProjectStore, AFullAreaRefusesNewAndMovedProjectsButNotEdits) {
   EXPECT_TRUE(storedFlag<Vorna::SDProject>("F3"));
 }
 
-TEST_F(ProjectStore, UpdatingAnUnknownProjectPublishesItAndUploadsOnlyWhatTheCloudHolds) {
+// "allProjects" holds what the store holds: a project the store does not have stays out of it.
+TEST_F(ProjectStore, UpdatingAnUnknownProjectPublishesNothingAndUploadsOnlyWhatTheCloudHolds) {
   await(projects.updateProject(makeProject("ghost")));
   EXPECT_FALSE(storedProject("ghost"));
-  EXPECT_EQ(idsOf(allProjects), "ghost");
+  EXPECT_EQ(idsOf(allProjects), "");
   EXPECT_THAT(log->take(), ElementsAre("projectFetch ghost"));
 
   projectCloud->held = {"ghost"};
@@ -111,6 +112,47 @@ TEST_F(ProjectStore, RenumberingAnAreaSavesOnlyTheProjectsThatMove) {
     }
     EXPECT_EQ(log->take().size(), c.saved) << area;  // one cloud look-up per saved project
   }
+}
+
+// What a board does while the renumbering pass runs: Q is deleted, R is moved and renamed.
+Platform::Async<void> deleteQAndMoveR(std::shared_ptr<Vorna::ModelActorDatabase> db) {
+  auto deleting = db->deleteProject("Q");
+  co_await std::move(deleting);
+  auto saving = db->save();
+  co_await std::move(saving);
+  Platform::Shared(allProjects).remove(std::string("Q"));
+  auto moved = WorkspaceFixture::makeProject("R", "A", 7);
+  moved.title = "Moved";
+  auto moving = db->updateProject(moved, true);
+  co_await std::move(moving);
+  Platform::Shared(allProjects).upsert(moved);
+}
+
+// The pass works from what it read; each of its writes reads the stored project again in the same
+// store turn, so a project deleted meanwhile is not brought back (into the store or the sidebar)
+// and one moved meanwhile keeps its new place and everything else it has.
+TEST_F(ProjectStore, RenumberingNeverRevivesADeletedProjectNorUndoesAMove) {
+  for (const auto& [id, index] : std::vector<std::pair<std::string, std::int64_t>>{{"P", 5}, {"Q", 6}, {"R", 9}}) {
+    storeProject(makeProject(id, "A", index));
+    Platform::Shared(allProjects).append(makeProject(id, "A", index));
+  }
+  bool interfered = false;
+  projectCloud->beforeAnswer = [db = db, &interfered](std::string id) -> Platform::Async<void> {
+    if (id != "P" || interfered) return [] () -> Platform::Async<void> { co_return; }();
+    interfered = true;
+    return deleteQAndMoveR(db);
+  };
+
+  await(projects.reorderProjectsInArea("A"));
+  ASSERT_TRUE(interfered);
+  EXPECT_EQ(storedProject("P")->index, 0);
+  EXPECT_FALSE(storedProject("Q"));
+  EXPECT_EQ(storedProject("R")->index, 7);
+  EXPECT_EQ(storedProject("R")->title, "Moved");
+  EXPECT_EQ(idsOf(allProjects), "P R");
+  EXPECT_EQ(Platform::Shared(allProjects).value()[0].index, 0);
+  EXPECT_EQ(Platform::Shared(allProjects).value()[1].title, "Moved");
+  projectCloud->beforeAnswer = nullptr;
 }
 
 TEST_F(ProjectStore, UploadPassSendsEveryProjectInOrderAndStopsAtTheFirstFailure) {

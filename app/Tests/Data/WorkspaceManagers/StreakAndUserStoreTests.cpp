@@ -13,6 +13,8 @@
 #include "app/Sources/Data/SwiftData/SDStreak.hpp"
 #include "app/Sources/Data/SwiftData/SDUserInfo.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Log/LogRecorder.hpp"
@@ -237,9 +239,42 @@ struct SignOutWipe : UserStore {
   }
 };
 
+// The user's files outside the store, each seeded with content.
+std::vector<std::pair<std::string, std::filesystem::path>> userFiles() {
+  using Vorna::SharedKeys::appGroupFileURL;
+  const auto caches = Platform::AppPaths::cacheDirectory();
+  return {
+      {"last export", caches / "Export" / "AppData.json"},
+      {"assistant thread", appGroupFileURL("aiChatThread.json")},
+      {"assistant memory", appGroupFileURL("aiStaticUserMemory.txt")},
+      {"cached person profiles", Vorna::SharedKeys::cachesFileURL("cachedPersonProfiles.json")},
+      {"calendars list", appGroupFileURL("allCalendars.json")},
+      {"calendar colours", appGroupFileURL("googleCalendarColors.json")},
+      {"default event notifications", appGroupFileURL("defaultEventNotifications.json")},
+      {"image cache", caches / "images" / "3f2a"},
+      {"event cache", appGroupFileURL("allEvents.json")},
+  };
+}
+
 TEST_F(SignOutWipe, LeavesNoRecordOfTheUserAndSavesTheStore) {
-  seed(makeTask("T", "P"));
+  auto reminded = makeTask("T", "P");
+  reminded.reminder = at(100'000);
+  seed(reminded);
+  tasks.scheduleTaskReminder(reminded, *reminded.reminder);
   seedWorkspace(*db);
+  Platform::Shared(Vorna::SharedKeys::aiStaticUserMemory).set(std::string("Prefers mornings"));
+  for (const auto& [name, file] : userFiles()) {
+    if (std::filesystem::exists(file)) continue;
+    std::filesystem::create_directories(file.parent_path());
+    Platform::writeFileAtomically(file, "{}");
+  }
+  // A store moved aside by recovery: the user's only copy of damaged data.
+  const auto aside = Vorna::SharedKeys::appGroupFileURL("default.store.unopened-20260101-120000") / "default.store";
+  std::filesystem::create_directories(aside.parent_path());
+  Platform::writeFileAtomically(aside, "damaged");
+  const auto notifications = Platform::Dependency<Vorna::NotificationManagerProvider>{}()->center();
+  ASSERT_EQ(notifications->pendingNotificationRequests().size(), 1u);
+
   await(users.deleteAllLocalData());
 
   EXPECT_FALSE(await(db->run([](Platform::ModelContext& c) { return c.hasChanges(); })));
@@ -252,13 +287,49 @@ TEST_F(SignOutWipe, LeavesNoRecordOfTheUserAndSavesTheStore) {
   EXPECT_EQ(countOf<Vorna::SDStreak>(*db), 0u);
   EXPECT_EQ(countOf<Vorna::SDDailyProgress>(*db), 0u);
   EXPECT_TRUE(Platform::Shared(Vorna::SharedKeys::allTasks).value().empty());
-  EXPECT_TRUE(Platform::Shared(Vorna::SharedKeys::allProjects).value().empty());
+  // The built-in lists are no record of the user: the sidebar keeps them.
+  EXPECT_EQ(idsOf(Vorna::SharedKeys::allProjects), "inbox completed deleted");
   EXPECT_TRUE(Platform::Shared(Vorna::SharedKeys::allAreas).value().empty());
   EXPECT_TRUE(Platform::Shared(Vorna::SharedKeys::allTags).value().empty());
   EXPECT_TRUE(Platform::Shared(dailyProgressHistory).value().empty());
   EXPECT_EQ(Platform::Shared(currentStreak).value().currentCount, 0);
-  EXPECT_FALSE(std::filesystem::exists(Vorna::SharedKeys::appGroupFileURL("allEvents.json")));
+  EXPECT_TRUE(notifications->pendingNotificationRequests().empty());  // no reminder fires for the user
+  for (const auto& [name, file] : userFiles()) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::aiStaticUserMemory).value(), "");
+  EXPECT_EQ(Platform::readFileIfExists(aside), "damaged");
   EXPECT_FALSE(Platform::Shared(Vorna::SharedKeys::warning).value());
+}
+
+// A file that cannot be removed (a folder with content stands in its place) fails the wipe
+// visibly; the event cache, which only logs its own failure, included.
+TEST_F(SignOutWipe, AFileThatStaysShowsTheWarning) {
+  struct Row {
+    const char* name;
+    std::filesystem::path file;
+    const char* step;
+  };
+  const std::vector<Row> rows{
+      {"event cache", Vorna::SharedKeys::appGroupFileURL("allEvents.json"), "event cache"},
+      {"assistant thread", Vorna::SharedKeys::appGroupFileURL("aiChatThread.json"), "assistant thread"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::create_directories(row.file);
+    Platform::writeFileAtomically(row.file / "inside", "x");
+    Platform::LogRecorder recorder;
+    await(users.deleteAllLocalData());
+    const auto shown = Platform::Shared(Vorna::SharedKeys::warning).value();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, "Not all local data could be deleted");
+    const auto errors = recorder.entries("UserDatabase");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].message.ends_with(std::string("(") + row.step + ")")) << errors[0].message;
+    std::filesystem::remove_all(row.file);
+    Platform::Shared(Vorna::SharedKeys::warning).set(std::nullopt);
+  }
 }
 
 // A store step that fails no longer keeps the later kinds on the device.

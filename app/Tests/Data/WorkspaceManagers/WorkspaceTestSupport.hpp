@@ -21,8 +21,15 @@ struct RecordingProjectCloud final : ProjectFirestoreClient {
   std::shared_ptr<CallLog> log;
   std::set<std::string> held;
   std::set<std::string> failUploads;
+  // Runs at each look-up before it answers, so a test can change the store in the middle of an
+  // operation.
+  std::function<Platform::Async<void>(std::string id)> beforeAnswer;
   Platform::Async<std::optional<ZelCore::Project>> fetchProject(std::string id) const override {
     log->add("projectFetch " + id);
+    if (beforeAnswer) {
+      auto interfering = beforeAnswer(id);
+      co_await std::move(interfering);
+    }
     if (!held.contains(id)) co_return std::nullopt;
     co_return ZelCore::Project("", false, "", std::nullopt, "", "", id, 0, false, false, "", {}, "");
   }

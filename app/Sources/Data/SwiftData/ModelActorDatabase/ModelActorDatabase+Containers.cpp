@@ -1,6 +1,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
 
 #include <cstdlib>
 #include <exception>
@@ -11,6 +12,8 @@ namespace Vorna {
 std::shared_ptr<ModelActorDatabase> ModelActorDatabase::makeLiveContainer() {
   try {
     return std::make_shared<ModelActorDatabase>(ModelActorDatabaseContainer::openLiveContainer());
+  } catch (const StoreUnavailableError&) {
+    throw;  // the program tells the user and ends; the store stays as it is
   } catch (const std::exception& error) {
     const Platform::Logger logger("ModelActorDatabase");
     logger.fault("Failed to create the app's model container: {}", Platform::pub(error.what()));

@@ -1,6 +1,9 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TaskContext.hpp"
 #include "platform/Concurrency/Waiter.hpp"
@@ -193,6 +196,10 @@ Platform::Async<void> ModelActorDatabase::undoGroupOnActor(std::string actionNam
     ~GateHold() { self->releaseGroupGate(); }
   } hold{this};
 
+  // The grouping's begin and end are a pair: a task cancelled before the begin is posted (also in
+  // the turn that handed it the gate) posts neither, and once the begin is posted every way out
+  // posts the end.
+  if (Platform::isCurrentTaskCancelled()) throw Platform::CancellationError{};
   const auto token = Platform::OperationToken::make();
   groups_->open = token;
   const UndoManagerBox box{groups_->undoManager.lock()};
@@ -203,7 +210,13 @@ Platform::Async<void> ModelActorDatabase::undoGroupOnActor(std::string actionNam
         box.value->setActionName(actionName);
       },
       &logger_);
-  co_await std::move(beginning);
+  try {
+    co_await std::move(beginning);
+  } catch (...) {
+    // Posted at once; the wait for it is dropped, as the task is ending anyway.
+    static_cast<void>(onMainAlways([box] { endUndoGroup(box); }, &logger_));
+    throw;
+  }
 
   context_->beginCapture(token);
   ++groups_->depth;
@@ -318,7 +331,46 @@ Platform::Async<void> ModelActorDatabase::runWithRegistrationDisabled(std::funct
   co_await std::move(running);
 }
 
+Platform::Async<void> ModelActorDatabase::runWithSavesHeld(std::function<Platform::Async<void>()> operation) {
+  return onActor(savesHeldOnActor(std::move(operation)));
+}
+
+// On the actor: the hold is taken here and released when this frame ends, however it ends
+// (success, failure or cancellation), so a hold never outlives its operation.
+Platform::Async<void> ModelActorDatabase::savesHeldOnActor(std::function<Platform::Async<void>()> operation) {
+  context_->holdSaves();
+  struct Release {
+    Platform::ModelContext& context;
+    ~Release() { context.releaseSaves(); }
+  } release{*context_};
+  auto running = invoke(std::move(operation));
+  co_await std::move(running);
+}
+
 // --- refresh after undo and redo ---------------------------------------------------------------
+
+namespace {
+
+Platform::Async<void> rescheduleChangedReminders(Platform::IdentifiedArray<ZelCore::TaskDo> before,
+                                                 Platform::IdentifiedArray<ZelCore::TaskDo> after) {
+  // Only tasks with a reminder before or after have a request to change.
+  const TaskDatabase tasks;
+  std::vector<std::string> gone;
+  for (const auto& task : before) {
+    if (task.reminder && !after.contains(task.id)) gone.push_back(task.id);
+  }
+  if (!gone.empty()) {
+    Platform::Dependency<NotificationManagerProvider>{}()->center()->removePendingNotificationRequests(gone);
+  }
+  for (const auto& task : after) {
+    const auto* old = before.find(task.id);
+    if (old ? *old == task || (!old->reminder && !task.reminder) : !task.reminder) continue;
+    auto rescheduling = tasks.rescheduleTaskReminders(task);
+    co_await std::move(rescheduling);
+  }
+}
+
+}  // namespace
 
 // The built-in lists lead "allProjects", as every full read of the projects gives them; the stored
 // projects follow. A stored project under a built-in id does not replace the built-in list.
@@ -332,8 +384,14 @@ Platform::Async<void> ModelActorDatabase::refreshSharedStateAfterUndo() {
     co_return;
   }
   const Platform::IdentifiedArray<ZelCore::TaskDo> taskCollection(std::move(tasks));
-  Platform::Shared(SharedKeys::allTasks).set(taskCollection);
+  Platform::Shared allTasks{SharedKeys::allTasks};
+  const auto before = allTasks.value();
+  allTasks.set(taskCollection);
   logger_.debug("Refreshed shared task cache with {} tasks", Platform::pub(taskCollection.size()));
+  // A task that an undo or redo brought back, changed or took away gets its reminder as it now
+  // stands, as a save of it would have done.
+  auto rescheduling = rescheduleChangedReminders(before, taskCollection);
+  co_await std::move(rescheduling);
 
   std::vector<ZelCore::Project> projects;
   try {

@@ -59,8 +59,9 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   ModelActorDatabase& operator=(const ModelActorDatabase&) = delete;
 
   // The key's three values: the store on disk ("default.store", with its recovery), and fresh
-  // in-memory stores for previews and tests. The live one ends the program, logged, when even the
-  // recovered store cannot be made.
+  // in-memory stores for previews and tests. The live one throws StoreUnavailableError for a store
+  // that is left where it is (see ModelActorDatabaseContainer::openLiveContainer), and ends the
+  // program, logged, when even the recovered store cannot be made.
   static std::shared_ptr<ModelActorDatabase> makeLiveContainer();
   static std::shared_ptr<ModelActorDatabase> makePreviewContainer();
   static std::shared_ptr<ModelActorDatabase> makeTestContainer();
@@ -127,11 +128,20 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   template <class Op>
   [[nodiscard]] auto withUndoRegistrationDisabled(Op operation);
 
+  // Runs `operation` with the store's saves held: every save meanwhile (its own and, the context
+  // being shared, any other task's) writes nothing, and all of it reaches the file as one
+  // transaction at the first save after it ends (inside an undo group: the group's own save), or
+  // never, when the group rolls back. For batches that must be all or nothing on disk too, such as
+  // an import; keep them short.
+  template <class Op>
+  [[nodiscard]] auto withSavesHeld(Op operation);
+
   // Ends one group on the box's manager when it has one open (main actor only).
   static void endUndoGroup(const UndoManagerBox& box);
 
   // Reads every task and every project again into "allTasks" and "allProjects" (the built-in
-  // projects stay in "allProjects"). A failed read is logged; the collections not yet written keep
+  // projects stay in "allProjects"), and schedules or removes the reminder of every task that
+  // came, changed or went with it. A failed read is logged; the collections not yet written keep
   // their values. Never fails.
   [[nodiscard]] Platform::Async<void> refreshSharedStateAfterUndo();
 
@@ -233,6 +243,8 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<void> runUndoGroup(std::string actionName,
                                                    std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> runWithRegistrationDisabled(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> runWithSavesHeld(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> savesHeldOnActor(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> undoGroupOnActor(std::string actionName,
                                                        std::function<Platform::Async<void>()> operation);
   // Reverts (undo) or reapplies (redo) a step's changes and saves them at once.
@@ -300,6 +312,22 @@ auto ModelActorDatabase::withUndoRegistrationDisabled(Op operation) {
     } else {
       auto out = std::make_shared<std::optional<T>>();
       auto running = self->runWithRegistrationDisabled([out, op] { return keepResult<T>(out, op); });
+      co_await std::move(running);
+      co_return std::move(**out);
+    }
+  }(this, std::function<Platform::Async<T>()>(std::move(operation)));
+}
+
+template <class Op>
+auto ModelActorDatabase::withSavesHeld(Op operation) {
+  using T = typename detail::AsyncResult<std::invoke_result_t<Op&>>::type;
+  return [](ModelActorDatabase* self, std::function<Platform::Async<T>()> op) -> Platform::Async<T> {
+    if constexpr (std::is_void_v<T>) {
+      auto running = self->runWithSavesHeld(std::move(op));
+      co_await std::move(running);
+    } else {
+      auto out = std::make_shared<std::optional<T>>();
+      auto running = self->runWithSavesHeld([out, op] { return keepResult<T>(out, op); });
       co_await std::move(running);
       co_return std::move(**out);
     }
