@@ -10,9 +10,10 @@
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
-#include "app/Sources/MainWindow/MainWindow.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Sources/VornaMacOSApp.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
@@ -58,6 +59,7 @@ void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
 }  // namespace
 
 int main(int argc, char** argv) {
+  Vorna::loadEnglishStrings();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--version") {
@@ -109,8 +111,8 @@ int main(int argc, char** argv) {
 
   int status = EXIT_SUCCESS;
   {
-    Vorna::MainWindow window;
-    window.show();
+    Vorna::VornaApp app;
+    app.start();
     status = QApplication::exec();
   }
   // The pending-reminder list is written in the background: finish that write before the pools stop.
