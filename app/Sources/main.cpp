@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -13,6 +15,7 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Sources/Utils/StartupProbe.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Concurrency/Executors.hpp"
@@ -59,6 +62,7 @@ void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   Vorna::loadEnglishStrings();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -112,8 +116,13 @@ int main(int argc, char** argv) {
   int status = EXIT_SUCCESS;
   {
     Vorna::VornaApp app;
+    std::unique_ptr<Vorna::StartupProbe> probe;
+    if (Vorna::StartupProbe::requested()) {
+      probe = std::make_unique<Vorna::StartupProbe>(app.mainWindow(), started);
+    }
     app.start();
     status = QApplication::exec();
+    probe.reset();
   }
   // The pending-reminder list is written in the background: finish that write before the pools stop.
   notifications->center()->flush();
