@@ -3,17 +3,15 @@
 #include <string>
 #include <variant>
 
+#include "platform/Feature/Cases.hpp"
+
 namespace Vorna {
 
-// Where a link leads: a page, a stored task in the tray's editor, or a new task. The three cases
-// with an id carry a non-empty one.
+// Where a link leads: a page, a stored task in the tray's editor, or a new empty task. The three
+// cases that name a record carry its id, never empty.
 struct DeepLinkRoute {
-  struct Planner {
-    bool operator==(const Planner&) const = default;
-  };
-  struct Today {
-    bool operator==(const Today&) const = default;
-  };
+  using Planner = Platform::Tag<"planner">;
+  using Today = Platform::Tag<"today">;
   struct Project {
     std::string id;
     bool operator==(const Project&) const = default;
@@ -22,19 +20,15 @@ struct DeepLinkRoute {
     std::string id;
     bool operator==(const TaskEditor&) const = default;
   };
-  struct QuickAddToday {
-    bool operator==(const QuickAddToday&) const = default;
-  };
-  struct QuickAddInbox {
-    bool operator==(const QuickAddInbox&) const = default;
-  };
+  using QuickAddToday = Platform::Tag<"quickAddToday">;
+  using QuickAddInbox = Platform::Tag<"quickAddInbox">;
   struct QuickAddProject {
     std::string id;
     bool operator==(const QuickAddProject&) const = default;
   };
-  using Value = std::variant<Planner, Today, Project, TaskEditor, QuickAddToday, QuickAddInbox, QuickAddProject>;
 
-  Value value;
+  std::variant<Planner, Today, Project, TaskEditor, QuickAddToday, QuickAddInbox, QuickAddProject> value;
+
   bool operator==(const DeepLinkRoute&) const = default;
 };
 
