@@ -12,6 +12,7 @@
 #include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
+#include "app/Sources/Navigation/DeepLink.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
@@ -99,6 +100,21 @@ void VornaApp::raiseMainWindow() {
   window_->show();
   window_->raise();
   window_->activateWindow();
+}
+
+}  // namespace Vorna
+
+namespace Vorna {
+
+bool VornaApp::openLink(std::string_view url) {
+  const Platform::Shared webDomain{SharedKeys::webDomain};
+  const auto route = DeepLink::route(url, webDomain.value());
+  if (!route) {
+    Platform::Logger{"DeepLink"}.debug("Link without a route dropped: {}", Platform::priv(std::string(url)));
+    return false;
+  }
+  store_.send(AppFeature::OpenDeepLink{*route});
+  return true;
 }
 
 }  // namespace Vorna

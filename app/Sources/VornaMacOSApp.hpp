@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/Sources/Navigation/AppFeature.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -46,6 +47,10 @@ class VornaApp {
   void openSettings();
   // Brings the main window to the front (a second start of the program asks for this).
   void raiseMainWindow();
+  // A link from the command line or a later start: routed and handed to the root feature, which
+  // keeps it until the working layout is ready (or drops it during onboarding). A link without a
+  // route is dropped. Returns whether it had a route.
+  bool openLink(std::string_view url);
 
   const Platform::Store<AppFeature>& store() const { return store_; }
   MainWindow& mainWindow() const { return *window_; }
