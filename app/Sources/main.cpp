@@ -14,6 +14,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Navigation/DesktopEntry.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"

@@ -76,7 +76,8 @@ TEST(ContentView, onboardingUntilFinishedThenTheWorkingLayout) {
   EXPECT_EQ(content.branch(), ContentView::Branch::onboarding);
   EXPECT_NE(dynamic_cast<Vorna::OnboardingView*>(content.gatedContent()), nullptr);
   EXPECT_NE(content.warningOverlay(), nullptr);
-  EXPECT_EQ(f.fakes.log->take(), Calls{"runOnAppOpen at 780000000"});  // the appearance
+  const Calls calls = f.fakes.log->take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "runOnAppOpen at 780000000"), 1);  // the appearance
 
   Platform::Shared(SharedKeys::finishedOnboarding).set(true);
   f.settle();

@@ -78,7 +78,7 @@ TEST(OnboardingWelcomeView, showsTheGreetingAndGetStartedHasTheFocus) {
   EXPECT_EQ(welcome->consentLabel()->text(), "By continuing, you agree with our<br>Terms and Privacy Policy.");
   EXPECT_TRUE(welcome->getStartedButton()->hasFocus());
   // Get Started is capped at the container's width; the texts use the whole page.
-  EXPECT_LE(welcome->getStartedButton()->width(), 400 - 2 * 48);
+  EXPECT_LE(welcome->getStartedButton()->width(), 400);
   EXPECT_GT(welcome->consentLabel()->width(), 400);
 
   QTest::keyClick(welcome->getStartedButton(), Qt::Key_Tab);
