@@ -1,7 +1,10 @@
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
+
+#include <atomic>
 
 namespace Vorna {
 
@@ -22,6 +25,25 @@ class SharedStateAuthClient final : public FirebaseAuthClient {
     }
     co_return state->user.userID;
   }
+
+  Platform::Async<void> startAuthStateListener() const override {
+    if (!listening_.exchange(true)) {
+      logger_.debug("Listening for authentication state changes");
+    }
+    co_return;
+  }
+
+  Platform::Async<AuthState> refreshAuthState() const override {
+    AuthState state = AuthState::signedOut();
+    Platform::Shared auth{SharedKeys::authState};
+    auth.withLock([&](std::optional<AuthState>& value) { value = state; });
+    co_return state;
+  }
+
+ private:
+  // The account sign-in arrives with the sign-in issue; until then nobody is ever signed in.
+  mutable std::atomic<bool> listening_{false};
+  const Platform::Logger logger_{"FirebaseAuthClient"};
 };
 
 }  // namespace

@@ -5,17 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "app/Sources/Data/Models/AuthState.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
 
-// The authentication client, as far as the stores need it: who is signed in.
+// The authentication client, as far as the stores and the launch need it: who is signed in.
 class FirebaseAuthClient {
  public:
   virtual ~FirebaseAuthClient() = default;
 
   // The signed-in user's id, or nothing when nobody is signed in or the id is empty. Never fails.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> currentUserID() const = 0;
+
+  // Starts following sign-in changes; a second call does nothing.
+  [[nodiscard]] virtual Platform::Async<void> startAuthStateListener() const = 0;
+  // Rebuilds the authentication state from the signed-in account, publishes it in the shared
+  // "authState" and returns it. Nobody can sign in in this build, so it is the signed-out state.
+  // Never fails.
+  [[nodiscard]] virtual Platform::Async<AuthState> refreshAuthState() const = 0;
 
   // The live client: the user of the shared "authState" when it says a user is signed in.
   static std::shared_ptr<FirebaseAuthClient> live();
