@@ -3,15 +3,17 @@
 #include <string>
 #include <variant>
 
-#include "platform/Feature/Cases.hpp"
-
 namespace Vorna {
 
-// Where a link leads: a page, a stored task in the tray's editor, or a new empty task. The three
-// cases that name a record carry its id, never empty.
+// Where a link leads: a page, a stored task in the tray's editor, or a new task. The three cases
+// with an id carry a non-empty one.
 struct DeepLinkRoute {
-  using Planner = Platform::Tag<"planner">;
-  using Today = Platform::Tag<"today">;
+  struct Planner {
+    bool operator==(const Planner&) const = default;
+  };
+  struct Today {
+    bool operator==(const Today&) const = default;
+  };
   struct Project {
     std::string id;
     bool operator==(const Project&) const = default;
@@ -20,15 +22,19 @@ struct DeepLinkRoute {
     std::string id;
     bool operator==(const TaskEditor&) const = default;
   };
-  using QuickAddToday = Platform::Tag<"quickAddToday">;
-  using QuickAddInbox = Platform::Tag<"quickAddInbox">;
+  struct QuickAddToday {
+    bool operator==(const QuickAddToday&) const = default;
+  };
+  struct QuickAddInbox {
+    bool operator==(const QuickAddInbox&) const = default;
+  };
   struct QuickAddProject {
     std::string id;
     bool operator==(const QuickAddProject&) const = default;
   };
+  using Value = std::variant<Planner, Today, Project, TaskEditor, QuickAddToday, QuickAddInbox, QuickAddProject>;
 
-  std::variant<Planner, Today, Project, TaskEditor, QuickAddToday, QuickAddInbox, QuickAddProject> value;
-
+  Value value;
   bool operator==(const DeepLinkRoute&) const = default;
 };
 
