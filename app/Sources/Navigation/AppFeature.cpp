@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Navigation/QuickAdd.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
@@ -57,29 +57,10 @@ Platform::Async<void> openTask(Platform::Send<AppFeature::Action> /*send*/, std:
   selected.withLock([&](std::optional<std::string>& value) { value = id; });
 }
 
-Platform::Async<void> addTask(Platform::Send<AppFeature::Action> /*send*/, DataManager data,
+Platform::Async<void> addTask(Platform::Send<AppFeature::Action> /*send*/, std::shared_ptr<const TaskDatabase> tasks,
                               std::shared_ptr<const AppTracker> tracker, ZelCore::TaskDo task,
                               AppTracker::Event event) {
-  std::exception_ptr failure;
-  try {
-    const std::string id = task.id;
-    const std::string projectID = task.projectID;
-    co_await data.taskDB->addTaskUndoable(id, std::move(task), projectID, std::nullopt, true);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) {
-    tracker->trackEvent(event, {});
-    co_return;
-  }
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    linkLog().error("Error creating task: {}", Platform::priv(std::string(error.what())));
-  } catch (...) {
-    linkLog().error("Error creating task");
-  }
-  WarningHelper::showError(failure, "Error creating task");
+  static_cast<void>(co_await QuickAdd::perform(std::move(tasks), std::move(tracker), std::move(task), event));
 }
 
 }  // namespace
@@ -100,15 +81,22 @@ AppFeature::Effect AppFeature::activationEffect(State& state) const {
                      sequence);
 }
 
-AppFeature::Effect AppFeature::quickAdd(std::string projectID, std::optional<Platform::Date> startDate,
+AppFeature::Effect AppFeature::quickAdd(State& state, std::string projectID, std::optional<Platform::Date> startDate,
                                         AppTracker::Event event) const {
+  const Platform::Date now = date()();
+  if (!QuickAdd::admits(state.lastQuickAdd, now)) {
+    linkLog().info("Quick add dropped: another one came less than a second ago");
+    return Effect::none();
+  }
+  state.lastQuickAdd = now;
   ZelCore::TaskDo::Fields fields;
   fields.id = uuid()().uuidString();
   fields.projectID = projectID;
   fields.sectionID = projectID;
-  fields.creationDate = date()();
+  fields.creationDate = now;
   fields.startDate = startDate;
-  return Effect::run(&addTask, dataManager(), appTracker(), ZelCore::TaskDo(std::move(fields)), event);
+  return Effect::run(&addTask, std::shared_ptr<const TaskDatabase>(dataManager().taskDB), appTracker(),
+                     ZelCore::TaskDo(std::move(fields)), event);
 }
 
 AppFeature::Effect AppFeature::handle(State& state, const DeepLinkRoute& route) const {
@@ -129,14 +117,14 @@ AppFeature::Effect AppFeature::handle(State& state, const DeepLinkRoute& route) 
                         [&](const Route::TaskEditor& task) { return Effect::run(&openTask, swiftData(), task.id); },
                         [&](const Route::QuickAddToday&) {
                           write(state.selectedPage, Panel(Panel::Kind::today));
-                          return quickAdd("inbox", date()(), AppTracker::Event::taskCreatedFromWidget);
+                          return quickAdd(state, "inbox", date()(), AppTracker::Event::taskCreatedFromWidget);
                         },
                         [&](const Route::QuickAddInbox&) {
-                          return quickAdd("inbox", std::nullopt, AppTracker::Event::taskCreatedFromControl);
+                          return quickAdd(state, "inbox", std::nullopt, AppTracker::Event::taskCreatedFromControl);
                         },
                         [&](const Route::QuickAddProject& project) {
                           write(state.selectedPage, Panel::project(project.id));
-                          return quickAdd(project.id, std::nullopt, AppTracker::Event::taskCreatedFromWidget);
+                          return quickAdd(state, project.id, std::nullopt, AppTracker::Event::taskCreatedFromWidget);
                         },
                     },
                     route.value);

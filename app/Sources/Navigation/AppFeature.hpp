@@ -46,10 +46,12 @@ struct AppFeature {
     std::uint64_t modeSequence = 0;
     bool linksReady = false;
     std::vector<DeepLinkRoute> pendingLinks;
+    // When the last quick add from a link was accepted: they are held to one a second.
+    std::optional<Platform::Date> lastQuickAdd;
 
     bool operator==(const State&) const = default;
     VORNA_FIELDS(State, isAppInFullScreen, finishedOnboarding, onboardingState, selectedPage, showSearchBar, warning,
-                 currentScenePhase, isMainWindowVisible, modeSequence, linksReady, pendingLinks)
+                 currentScenePhase, isMainWindowVisible, modeSequence, linksReady, pendingLinks, lastQuickAdd)
   };
 
   struct FullScreenToggled {
@@ -102,7 +104,8 @@ struct AppFeature {
   Effect modeEffect(State& state, bool isVisible, ScenePhase phase) const;
   Effect activationEffect(State& state) const;
   Effect handle(State& state, const DeepLinkRoute& route) const;
-  Effect quickAdd(std::string projectID, std::optional<Platform::Date> startDate, AppTracker::Event event) const;
+  Effect quickAdd(State& state, std::string projectID, std::optional<Platform::Date> startDate,
+                  AppTracker::Event event) const;
 };
 
 }  // namespace Vorna

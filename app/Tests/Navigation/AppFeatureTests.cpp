@@ -179,3 +179,30 @@ TEST(AppFeature, pageLinksSelectTheirPage) {
     EXPECT_EQ(store.state().selectedPage.value(), row.page);
   }
 }
+
+TEST(AppFeature, quickAddsFromLinksAreHeldToOneASecondAndCheckTheirProject) {
+  AppFixture f;
+  Platform::Shared(SharedKeys::finishedOnboarding).set(true);
+  auto initial = f.state();
+  initial.linksReady = true;
+  Platform::TestStore<AppFeature> store(std::move(initial), f.prepare());
+  const DeepLinkRoute add{DeepLinkRoute::QuickAddProject{"nowhere"}};
+  store.send(AppFeature::OpenDeepLink{add}, [](auto& s) {
+    s.selectedPage.set(Panel::project("nowhere"));
+    s.lastQuickAdd = Platform::Date(Vorna::Testing::ShellFakes::now);
+  });
+  store.runUntilIdle();
+  const auto warning = Platform::Shared(SharedKeys::warning).value();
+  ASSERT_TRUE(warning);  // no such project: nothing is added
+  EXPECT_EQ(warning->title, "Error creating task");
+  EXPECT_EQ(warning->description, std::optional<std::string>("Project not found."));
+  store.send(AppFeature::OpenDeepLink{add}, [&](auto& s) { s.warning.set(warning); });  // the same second: dropped
+  bool dropped = false;
+  for (const auto& entry : f.logs.entries("DeepLink")) {
+    dropped = dropped || entry.message == "Quick add dropped: another one came less than a second ago";
+  }
+  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(f.fakes.log->take().empty());  // nothing tracked
+  store.advance(std::chrono::seconds(3));
+  store.send(AppFeature::FullScreenToggled{false}, [](auto& s) { s.warning.set(std::nullopt); });
+}
