@@ -13,16 +13,23 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/MainWindow/MainWindow.hpp"
+#include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
 #include "app/Tests/Onboarding/ViewHarness.hpp"
 #include "platform/Base/AppPaths.hpp"
+#include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/ImageCache/ImageCache.hpp"
+#include "platform/Intents/WidgetCenter.hpp"
 #include "platform/Log/LogRecorder.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
@@ -49,6 +56,23 @@ ZelCore::TaskDo storedTask(std::string id) {
   return ZelCore::TaskDo(std::move(fields));
 }
 
+// A signed-out program's cloud: nothing is held there, every write is taken.
+struct SilentTaskCloud final : TaskFirestoreClient {
+  Platform::Async<void> uploadTask(ZelCore::TaskDo) const override { co_return; }
+  Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string) const override { co_return std::nullopt; }
+  Platform::Async<void> deleteTask(std::string) const override { co_return; }
+};
+struct SilentStreakCloud final : StreakFirestoreClient {
+  Platform::Async<void> uploadStreak(Streak) const override { co_return; }
+  Platform::Async<void> uploadDailyProgress(DailyProgress) const override { co_return; }
+};
+struct SilentUserCloud final : UserInfoFirestoreClient {
+  Platform::Async<void> uploadUserInfo(UserInfo) const override { co_return; }
+};
+struct SilentStorage final : StorageClient {
+  Platform::Async<void> deleteObject(std::string) const override { co_return; }
+};
+
 // The running instance: the real local store (in memory) and the real first local load, the other
 // services recorded; the single instance of the data folder, its lines handled as main() does.
 struct RunningInstance {
@@ -68,6 +92,12 @@ struct RunningInstance {
     fakes.install(values);
     values.set<SyncManagerKey>(SyncManager::live());
     values.set<SwiftDataKey>(db);
+    values.set<ImageCacheKey>(ImageCacheKey::liveValue());
+    values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient{
+        .taskClient = std::make_shared<SilentTaskCloud>(), .streakClient = std::make_shared<SilentStreakCloud>(),
+        .userClient = std::make_shared<SilentUserCloud>()}));
+    values.set<StorageClientKey>(std::make_shared<SilentStorage>());
+    values.set<Platform::WidgetCenterKey>(std::make_shared<Platform::WidgetCenter>());
     return values;
   }()};
   std::optional<Platform::SingleInstance::Claim> claim;
