@@ -18,6 +18,7 @@
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
 #include "app/Tests/Onboarding/ViewHarness.hpp"
