@@ -25,28 +25,23 @@ class SharedStateAuthClient final : public FirebaseAuthClient {
     }
     co_return state->user.userID;
   }
-
-  Platform::Async<void> startAuthStateListener() const override {
-    if (!listening_.exchange(true)) {
-      logger_.debug("Listening for authentication state changes");
-    }
-    co_return;
-  }
-
-  Platform::Async<AuthState> refreshAuthState() const override {
-    AuthState state = AuthState::signedOut();
-    Platform::Shared auth{SharedKeys::authState};
-    auth.withLock([&](std::optional<AuthState>& value) { value = state; });
-    co_return state;
-  }
-
- private:
-  // The account sign-in arrives with the sign-in issue; until then nobody is ever signed in.
-  mutable std::atomic<bool> listening_{false};
-  const Platform::Logger logger_{"FirebaseAuthClient"};
 };
 
 }  // namespace
+
+Platform::Async<void> FirebaseAuthClient::startAuthStateListener() const {
+  if (!listening_.exchange(true)) {
+    Platform::Logger{"FirebaseAuthClient"}.debug("Listening for authentication state changes");
+  }
+  co_return;
+}
+
+Platform::Async<AuthState> FirebaseAuthClient::refreshAuthState() const {
+  AuthState state = AuthState::signedOut();
+  Platform::Shared auth{SharedKeys::authState};
+  auth.withLock([&](std::optional<AuthState>& value) { value = state; });
+  co_return state;
+}
 
 std::shared_ptr<FirebaseAuthClient> FirebaseAuthClient::live() { return std::make_shared<SharedStateAuthClient>(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,15 +19,18 @@ class FirebaseAuthClient {
   // The signed-in user's id, or nothing when nobody is signed in or the id is empty. Never fails.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> currentUserID() const = 0;
 
-  // Starts following sign-in changes; a second call does nothing.
-  [[nodiscard]] virtual Platform::Async<void> startAuthStateListener() const = 0;
+  // Starts following sign-in changes; a second call does nothing. Nobody can sign in in this
+  // build, so there is nothing to follow yet.
+  [[nodiscard]] virtual Platform::Async<void> startAuthStateListener() const;
   // Rebuilds the authentication state from the signed-in account, publishes it in the shared
-  // "authState" and returns it. Nobody can sign in in this build, so it is the signed-out state.
-  // Never fails.
-  [[nodiscard]] virtual Platform::Async<AuthState> refreshAuthState() const = 0;
+  // "authState" and returns it: the signed-out state in this build. Never fails.
+  [[nodiscard]] virtual Platform::Async<AuthState> refreshAuthState() const;
 
   // The live client: the user of the shared "authState" when it says a user is signed in.
   static std::shared_ptr<FirebaseAuthClient> live();
+
+ private:
+  mutable std::atomic<bool> listening_{false};
 };
 
 // The dependency key "firebaseAuthClient".
