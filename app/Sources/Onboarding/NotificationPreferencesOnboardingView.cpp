@@ -99,7 +99,7 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
                         .align(UI::Alignment::fill),
                     control(label(localized("Schedule a daily nudge to help you stay on track with your tasks."), true))
                         .into(caption_)
-                        .align(UI::Alignment::fill)),
+                        .maxSize(UI::infinity)),
              vstack({.spacing = cardSpacing, .alignment = UI::Alignment::leading},
                     hstack({},
                            control(label(localized("Event Notifications"))).into(eventsLabel_).fixedSize(),
@@ -125,8 +125,8 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
       vstack({.spacing = pageSpacing, .alignment = UI::Alignment::leading},
              control(label(localized("Notification Preferences"), true))
                  .into(title_)
-                 .padding(UI::Edges::vertical, titlePadding)
-                 .align(UI::Alignment::fill),
+                 .maxSize(UI::infinity)
+                 .padding(UI::Edges::vertical, titlePadding),
              std::move(sections).align(UI::Alignment::fill).maxSize(UI::infinity),
              spacer(),
              control(done_, ZelButton::Props{.text = localized("Done").toStdString(),

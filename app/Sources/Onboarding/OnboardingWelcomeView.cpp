@@ -81,7 +81,7 @@ OnboardingWelcomeView::OnboardingWelcomeView(Props props, QWidget* parent)
                  .padding(UI::Edges::horizontal, buttonHorizontalPadding)
                  .padding(UI::Edges::bottom, buttonBottomPadding)
                  .maxSize(props_.maxFrameWidth)
-                 .align(UI::Alignment::fill)));
+                 .align(UI::Alignment::center)));
   getStarted_->setAccessibleName(QStringLiteral("Get Started"));
   QObject::connect(consent_, &QLabel::linkActivated, this, [this](const QString& link) { openLink(link); });
   tint(*greeting_, DC::gray());
