@@ -1099,24 +1099,6 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     return event;
   }
 
-  // The occurrences of a series in one query: one value built, the others copied from it, their
-  // snapshots in one allocation.
-  void addOccurrences(const Folder& folder, const CalendarItem& item, const EventComponent& master,
-                      const std::vector<Occurrence>& occurrences, std::vector<StoreEvent>& out) {
-    auto shared = sharedSnapshot(folder, item, master, true);
-    const StoreEvent first = eventOf(folder, item, master, occurrences.front(), *shared);
-    auto snapshots = std::make_shared<std::vector<StoreEvent::Snapshot>>();
-    snapshots->reserve(occurrences.size());
-    for (const Occurrence& occurrence : occurrences) {
-      StoreEvent event = first;
-      event.readOnly_.occurrenceDate = occurrence.originalStart;
-      setOccurrenceTimes(event, master, occurrence);
-      snapshots->push_back(StoreEvent::Snapshot{shared, occurrence.originalStart, event.startDate, event.endDate});
-      event.snapshot_ = std::shared_ptr<const StoreEvent::Snapshot>(snapshots, &snapshots->back());
-      out.push_back(std::move(event));
-    }
-  }
-
   // The instants a series' overrides replace, sorted.
   static std::vector<Date> overriddenInstants(const CalendarItem& item) {
     std::vector<Date> instants;
@@ -1131,8 +1113,28 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   std::vector<StoreEvent> eventsMatching(const EventPredicate& predicate) {
     prepare();
-    std::vector<StoreEvent> found;
-    std::vector<int> orders;  // of each found event's calendar
+    // What a query found, before any value is built: the values are then made once, in order.
+    struct Series {
+      const Folder* folder;
+      const CalendarItem* item;
+      const EventComponent* master;
+      std::size_t count = 0;
+      std::shared_ptr<const StoreEventSnapshotValues> shared = {};
+      std::optional<StoreEvent> prototype = {};
+      std::shared_ptr<std::vector<StoreEvent::Snapshot>> snapshots = {};
+    };
+    struct Hit {
+      Date start, occurrence;
+      int order;
+      const Folder* folder;
+      const CalendarItem* item;
+      const EventComponent* component;
+      std::size_t series;  // of an occurrence of a series, else npos
+      Occurrence times;
+    };
+    constexpr std::size_t single = static_cast<std::size_t>(-1);
+    std::vector<Hit> hits;
+    std::vector<Series> series;
     const Date from = predicate.start, to = predicate.end;
     for (Folder& folder : folders_) {
       if (predicate.calendarIdentifiers &&
@@ -1141,15 +1143,17 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
         continue;
       }
       buildSpans(folder);
+      const int order = folder.calendar.order;
       const Date lower = from.addingTimeInterval(-folder.longestSpan - 1);
       auto it = std::lower_bound(folder.spans.begin(), folder.spans.end(), lower,
                                  [](const Span& span, Date value) { return span.start < value; });
       for (; it != folder.spans.end() && it->start < to; ++it) {
         if (meets(it->start, it->end, from, to)) {
-          found.push_back(makeEvent(folder, *it->item, it->item->components[it->component], std::nullopt));
+          const EventComponent& component = it->item->components[it->component];
+          const Date occurrence = component.kind == Kind::override ? component.recurrenceInstant : component.start;
+          hits.push_back(Hit{component.start, occurrence, order, &folder, it->item, &component, single, {}});
         }
       }
-      std::vector<Occurrence> kept;
       for (const auto& [item, index] : folder.masters) {
         const EventComponent& master = item->components[index];
         if (master.lastEnd && *master.lastEnd < from) {
@@ -1168,29 +1172,41 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
             continue;
           }
         }
-        addOccurrences(folder, *item, master, occurrences, found);
+        series.push_back(Series{&folder, item, &master, occurrences.size()});
+        for (const Occurrence& occurrence : occurrences) {
+          hits.push_back(Hit{occurrence.start, occurrence.originalStart, order, &folder, item, &master,
+                             series.size() - 1, occurrence});
+        }
       }
-      orders.resize(found.size(), folder.calendar.order);
     }
-    // Sorted through an index, so that the values themselves move once.
-    std::vector<std::size_t> order(found.size());
-    for (std::size_t index = 0; index < order.size(); ++index) {
-      order[index] = index;
-    }
-    std::sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-      const StoreEvent& a = found[left];
-      const StoreEvent& b = found[right];
-      const Date occurrenceA = a.occurrenceDate().value_or(a.startDate);
-      const Date occurrenceB = b.occurrenceDate().value_or(b.startDate);
-      return std::tie(a.startDate, orders[left], a.calendarItemExternalIdentifier(), occurrenceA,
-                      a.calendarItemIdentifier()) < std::tie(b.startDate, orders[right],
-                                                             b.calendarItemExternalIdentifier(), occurrenceB,
-                                                             b.calendarItemIdentifier());
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+      if (a.start != b.start) return a.start < b.start;
+      if (a.order != b.order) return a.order < b.order;
+      if (a.component->uid != b.component->uid) return a.component->uid < b.component->uid;
+      if (a.occurrence != b.occurrence) return a.occurrence < b.occurrence;
+      return a.item->itemIdentifier() < b.item->itemIdentifier();
     });
     std::vector<StoreEvent> result;
-    result.reserve(found.size());
-    for (const std::size_t index : order) {
-      result.push_back(std::move(found[index]));
+    result.reserve(hits.size());
+    for (const Hit& hit : hits) {
+      if (hit.series == single) {
+        result.push_back(makeEvent(*hit.folder, *hit.item, *hit.component, std::nullopt));
+        continue;
+      }
+      // One value per series is built; its other occurrences are copies with their own times, and
+      // their snapshots share one allocation.
+      Series& owner = series[hit.series];
+      if (!owner.prototype) {
+        owner.shared = sharedSnapshot(*owner.folder, *owner.item, *owner.master, true);
+        owner.prototype = eventOf(*owner.folder, *owner.item, *owner.master, hit.times, *owner.shared);
+        owner.snapshots = std::make_shared<std::vector<StoreEvent::Snapshot>>();
+        owner.snapshots->reserve(owner.count);
+      }
+      StoreEvent& event = result.emplace_back(*owner.prototype);
+      event.readOnly_.occurrenceDate = hit.times.originalStart;
+      setOccurrenceTimes(event, *owner.master, hit.times);
+      owner.snapshots->push_back(StoreEvent::Snapshot{owner.shared, hit.times.originalStart, event.startDate, event.endDate});
+      event.snapshot_ = std::shared_ptr<const StoreEvent::Snapshot>(owner.snapshots, &owner.snapshots->back());
     }
     return result;
   }
