@@ -19,8 +19,11 @@ namespace Platform {
 //   static T fromStoredRow(RowReader& row);
 // is fetched this way, without building the list of values first; it reads every property once,
 // in order:
-//   SDArea area;
-//   row(area.id, area.name, area.deletionDate);
+//   static Note fromStoredRow(Platform::RowReader& row) {
+//     Note note;
+//     row(note.id, note.title, note.due);  // std::string, std::string, std::optional<Date>
+//     return note;
+//   }
 // Each read checks the field against its property (kind, presence) and throws invalidRequest on a
 // mismatch, so a reader that falls out of step with the schema fails loudly instead of filling the
 // wrong fields. Values read this way equal those `fromPersistentValues` would receive.
