@@ -46,6 +46,9 @@ TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
       {"notification preferences: 15 minutes before", "15.arrow.trianglehead.counterclockwise"},
       {"picker row: selected", "checkmark"},
       {"alert button: return hint", "return"},
+      {"date picker: previous month", "chevron.backward"},
+      {"date picker: next month", "chevron.forward"},
+      {"calendar picker: calendar colour", "circle.fill"},
       {"warning banner: info", std::string(WarningView::symbolName(WarningType::info))},
       {"warning banner: warning", std::string(WarningView::symbolName(WarningType::warning))},
       {"warning banner: error", std::string(WarningView::symbolName(WarningType::error))},
@@ -61,6 +64,35 @@ TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
   // What a name missing from the table would show instead.
   EXPECT_FALSE(Symbols::lookup("no.such.symbol").has_value());
   EXPECT_EQ(coverage("no.such.symbol"), 0.0);
+}
+
+// The directional chevrons point the other way in a right-to-left layout; other symbols do not.
+TEST(SymbolNames, DirectionalChevronsMirrorInRightToLeftLayouts) {
+  const auto leftHalfCoverage = [](std::string_view name, Qt::LayoutDirection direction) {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      painter.setLayoutDirection(direction);
+      Symbols::draw(painter, name, QRectF(0, 0, 32, 32), {.size = 32, .color = Qt::black});
+    }
+    int left = 0;
+    int all = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        if (image.pixelColor(x, y).alpha() == 0) continue;
+        ++all;
+        if (x < 16) ++left;
+      }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(left) / all;
+  };
+  // A backward chevron's point lies on the left in a left-to-right layout.
+  EXPECT_GT(leftHalfCoverage("chevron.backward", Qt::LeftToRight), 0.5);
+  EXPECT_LT(leftHalfCoverage("chevron.backward", Qt::RightToLeft), 0.5);
+  EXPECT_LT(leftHalfCoverage("chevron.forward", Qt::LeftToRight), 0.5);
+  EXPECT_GT(leftHalfCoverage("chevron.forward", Qt::RightToLeft), 0.5);
+  EXPECT_GT(leftHalfCoverage("chevron.left", Qt::RightToLeft), 0.5);
 }
 
 }  // namespace
