@@ -24,7 +24,7 @@ constexpr auto quickSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 
 ClearButtonView::ClearButtonView(Store store, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
   store_.keepFirst([&] { return std::move(store); });
-  new UI::HoverTracker(*this, [this](bool inside) { store_->send(ClearButton::UpdateIsHovering{inside}, quickSpring); });
+  hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) { store_->send(ClearButton::UpdateIsHovering{inside}, quickSpring); });
   host_.bind(store_, [](const ClearButton::State& s) { return s; },
              [this](const ClearButton::State& s, const UI::Transaction&) {
                setAccessibleName(QString::fromStdString(s.title));

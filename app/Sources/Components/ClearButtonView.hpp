@@ -7,6 +7,7 @@
 #include "app/Sources/Components/ClearButton.hpp"
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "platform/Feature/Store.hpp"
+#include "platform/UI/HoverTracker.hpp"
 #include "platform/UI/ViewHost.hpp"
 
 namespace Vorna {
@@ -29,6 +30,7 @@ class ClearButtonView final : public PaintedButton {
  private:
   QFont buttonFont() const;
   Platform::UI::StoreRef<ClearButton> store_;
+  std::unique_ptr<Platform::UI::HoverTracker> hover_;  // goes first: its callbacks use the store
   Platform::UI::ViewHost host_{*this};
 };
 

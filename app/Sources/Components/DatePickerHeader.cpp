@@ -33,7 +33,7 @@ class DatePickerHeader::SymbolButton final : public PaintedButton {
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(name);
-    new UI::HoverTracker(*this, [this](bool inside) {
+    hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
       hovering_ = inside;
       update();
     });
@@ -79,6 +79,7 @@ class DatePickerHeader::SymbolButton final : public PaintedButton {
   std::function<void()> action_;
   bool white_ = true;
   bool hovering_ = false;
+  std::unique_ptr<UI::HoverTracker> hover_;  // goes first: its callback uses the members
 };
 
 DatePickerHeader::DatePickerHeader(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {

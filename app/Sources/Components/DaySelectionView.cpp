@@ -32,12 +32,14 @@ constexpr double defaultSide = 32;
 DaySelectionView::DaySelectionView(Props props, QWidget* parent)
     : PaintedButton(ResizableButtonStyle::press(), parent), props_(std::move(props)) {
   setFocusPolicy(Qt::StrongFocus);
-  new UI::HoverTracker(*this, [this](bool inside) {
+  hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
     hovering_ = inside;
     update();
   });
   describe();
 }
+
+DaySelectionView::~DaySelectionView() = default;
 
 void DaySelectionView::setProps(Props props, const UI::Transaction&) {
   props_ = std::move(props);

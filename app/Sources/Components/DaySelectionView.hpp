@@ -9,11 +9,16 @@
 #include <QColor>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/Sources/Components/DaySelection.hpp"
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "platform/Base/Calendar.hpp"
+
+namespace Platform::UI {
+class HoverTracker;
+}
 
 namespace Vorna {
 
@@ -34,6 +39,7 @@ class DaySelectionView final : public PaintedButton {
     std::function<void()> onTap;
   };
   explicit DaySelectionView(Props props, QWidget* parent = nullptr);
+  ~DaySelectionView() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const Props& props() const { return props_; }
 
@@ -66,6 +72,7 @@ class DaySelectionView final : public PaintedButton {
   void describe();
   Props props_;
   bool hovering_ = false;
+  std::unique_ptr<Platform::UI::HoverTracker> hover_;  // goes first: its callbacks use the members
 };
 
 }  // namespace Vorna

@@ -65,7 +65,7 @@ EditorButton::EditorButton(Props props, QWidget* parent)
                    }).key("clear"))
                 .padding(UI::Edges::horizontal, 8)
                 .padding(UI::Edges::vertical, 6));
-  new UI::HoverTracker(*this, [this](bool inside) {
+  hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
     hovering_ = inside;
     apply(UI::Transaction::none());
   });

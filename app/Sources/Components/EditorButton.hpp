@@ -7,12 +7,14 @@
 // focused (first rule that holds: hovered and not selected, selected, focused).
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/Sources/Components/PaintedButton.hpp"
 
 namespace Platform::UI {
+class HoverTracker;
 class Box;
 class SymbolLeaf;
 class TextLeaf;
@@ -66,6 +68,7 @@ class EditorButton final : public PaintedButton {
   Platform::UI::TextLeaf* description_ = nullptr;
   ClearSymbol* clear_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
+  std::unique_ptr<Platform::UI::HoverTracker> hover_;  // goes first: its callbacks use the members
 };
 
 }  // namespace Vorna

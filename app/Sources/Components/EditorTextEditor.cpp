@@ -100,7 +100,7 @@ EditorTextEditor::EditorTextEditor(Props props, QWidget* parent) : ControlWidget
     if (auto change = props_.onChange) change(text.toStdString());
     restyle();
   });
-  new UI::HoverTracker(*this, [this](bool inside) {
+  hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
     hovering_ = inside;
     restyle();
   });
@@ -110,11 +110,16 @@ EditorTextEditor::EditorTextEditor(Props props, QWidget* parent) : ControlWidget
 EditorTextEditor::~EditorTextEditor() = default;
 
 void EditorTextEditor::setProps(Props props, const UI::Transaction&) {
+  // Only a change of the owner's text is taken over: the owner passes its value on every render,
+  // and a value dropped while focused is not applied later.
+  const bool sourceChanged = !seeded_ || props.sourceText != props_.sourceText;
+  seeded_ = true;
   props_ = std::move(props);
   if (!attached_ && props_.focusState != nullptr) {
     props_.focusState->attach(*entry_, props_.field);
     focusWatch_ = props_.focusState->observe(
         [this](std::optional<FieldType> old, std::optional<FieldType> now) { focusMoved(old, now); });
+    focus_ = props_.focusState;
     attached_ = true;
   }
   QPalette palette = entry_->palette();
@@ -123,14 +128,14 @@ void EditorTextEditor::setProps(Props props, const UI::Transaction&) {
   entry_->setPlaceholderText(QString::fromStdString(props_.placeholder));
   entry_->setAccessibleName(QString::fromStdString(props_.placeholder));
   static_cast<GrowingText*>(entry_)->setLimit(props_.lineLimit);
-  binding_->setSource(QString::fromStdString(props_.sourceText));
+  if (sourceChanged) binding_->setSource(QString::fromStdString(props_.sourceText));
   restyle();
 }
 
 std::string EditorTextEditor::text() const { return binding_->text().toStdString(); }
 
 bool EditorTextEditor::isFocused() const {
-  if (props_.focusState != nullptr) return props_.focusState->value() == props_.field;
+  if (focus_) return focus_->value() == props_.field;
   return entry_->hasFocus();
 }
 
@@ -176,8 +181,8 @@ bool EditorTextEditor::eventFilter(QObject* watched, QEvent* event) {
       }
       if (enter) {
         // Return submits by giving up the focus; the focus change reports the text.
-        if (props_.focusState != nullptr) {
-          props_.focusState->set(std::nullopt);
+        if (focus_) {
+          focus_->set(std::nullopt);
         } else {
           entry_->clearFocus();
         }
@@ -190,7 +195,7 @@ bool EditorTextEditor::eventFilter(QObject* watched, QEvent* event) {
       restyle();
       // Without a form binding the entry's own focus decides; switching windows submits nothing.
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
-      if (props_.focusState == nullptr && hadFocus_ && reason != Qt::ActiveWindowFocusReason &&
+      if (!focus_ && hadFocus_ && reason != Qt::ActiveWindowFocusReason &&
           reason != Qt::PopupFocusReason) {
         hadFocus_ = false;
         if (auto submitted = props_.onSubmit) submitted(text());

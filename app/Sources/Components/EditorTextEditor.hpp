@@ -8,7 +8,10 @@
 // leaves it. Return submits (the focus leaves); Shift+Return breaks the line. A later
 // `sourceText` is taken only while it is not focused, and never reported back.
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +23,7 @@
 class QPlainTextEdit;
 
 namespace Platform::UI {
+class HoverTracker;
 class Box;
 class TextBinding;
 }  // namespace Platform::UI
@@ -68,10 +72,14 @@ class EditorTextEditor final : public ControlWidget {
   QPlainTextEdit* entry_ = nullptr;
   Platform::UI::TextBinding* binding_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
+  // The form's binding, which may go before this field does.
+  QPointer<Platform::UI::FocusBinding<FieldType>> focus_;
   Platform::Subscription focusWatch_;
   bool hovering_ = false;
   bool attached_ = false;
+  bool seeded_ = false;
   bool hadFocus_ = false;  // without a binding: the entry's own focus
+  std::unique_ptr<Platform::UI::HoverTracker> hover_;  // goes first: its callbacks use the members
 };
 
 }  // namespace Vorna

@@ -161,15 +161,10 @@ EditorTextField::EditorTextField(Props props, QWidget* parent) : ControlWidget(p
                 .padding(UI::Edges::vertical, 6));
   const auto onEdit = [this](const QString& text) { edited(text); };
   binding_ = line_ != nullptr ? new UI::TextBinding(*line_, onEdit) : new UI::TextBinding(*plain_, onEdit);
-  new UI::HoverTracker(*this, [this](bool inside) {
+  hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
     hovering_ = inside;
     restyle();
   });
-  if (props_.focusState != nullptr) {
-    props_.focusState->attach(this->entry(), props_.field);
-    focusWatch_ = props_.focusState->observe([this](auto, auto) { restyle(); });
-    attached_ = true;
-  }
   setProps(props_, UI::Transaction::none());
 }
 
@@ -182,10 +177,15 @@ QWidget& EditorTextField::entry() const {
 QWidget& EditorTextField::clearMark() const { return *clear_; }
 
 void EditorTextField::setProps(Props props, const UI::Transaction&) {
+  // Only a change of the owner's text is taken over: the owner passes its value on every render,
+  // and a value dropped while focused is not applied later.
+  const bool sourceChanged = !seeded_ || props.sourceText != props_.sourceText;
+  seeded_ = true;
   props_ = std::move(props);
   if (!attached_ && props_.focusState != nullptr) {
     props_.focusState->attach(entry(), props_.field);
     focusWatch_ = props_.focusState->observe([this](auto, auto) { restyle(); });
+    focus_ = props_.focusState;
     attached_ = true;
   }
   const QString placeholder = QString::fromStdString(props_.placeholder);
@@ -201,14 +201,14 @@ void EditorTextField::setProps(Props props, const UI::Transaction&) {
   }
   // The field is named by its placeholder.
   entry().setAccessibleName(placeholder);
-  binding_->setSource(QString::fromStdString(props_.sourceText));
+  if (sourceChanged) binding_->setSource(QString::fromStdString(props_.sourceText));
   restyle();
 }
 
 std::string EditorTextField::text() const { return binding_->text().toStdString(); }
 
 bool EditorTextField::isFocused() const {
-  if (props_.focusState != nullptr) return props_.focusState->value() == props_.field;
+  if (focus_) return focus_->value() == props_.field;
   return entry().hasFocus();
 }
 
@@ -244,8 +244,8 @@ void EditorTextField::edited(const QString& text) {
 
 void EditorTextField::submit() {
   if (auto submitted = props_.onSubmit) submitted(text());
-  if (props_.focusState != nullptr) {
-    props_.focusState->set(std::nullopt);
+  if (focus_) {
+    focus_->set(std::nullopt);
   } else {
     entry().clearFocus();
   }

@@ -11,7 +11,10 @@
 // The field joins the form's focus binding under its `field`: setting the binding to it moves the
 // keyboard focus there.
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +28,7 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace Platform::UI {
+class HoverTracker;
 class Box;
 class TextBinding;
 }  // namespace Platform::UI
@@ -82,9 +86,13 @@ class EditorTextField final : public ControlWidget {
   Platform::UI::TextBinding* binding_ = nullptr;
   ClearMark* clear_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
+  // The form's binding, which may go before this field does.
+  QPointer<Platform::UI::FocusBinding<FieldType>> focus_;
   Platform::Subscription focusWatch_;
   bool hovering_ = false;
   bool attached_ = false;
+  bool seeded_ = false;
+  std::unique_ptr<Platform::UI::HoverTracker> hover_;  // goes first: its callbacks use the members
 };
 
 }  // namespace Vorna

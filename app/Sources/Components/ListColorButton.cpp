@@ -22,7 +22,7 @@ ListColorButton::ListColorButton(Props props, QWidget* parent)
     : PaintedButton(ResizableButtonStyle::press(), parent), props_(std::move(props)) {
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  new UI::HoverTracker(
+  hover_ = std::make_unique<UI::HoverTracker>(
       *this,
       [this](bool inside) {
         hovering_ = inside;
@@ -31,6 +31,8 @@ ListColorButton::ListColorButton(Props props, QWidget* parent)
       DesignAnimation::hoverSpring);
   restyle(UI::Transaction::none());
 }
+
+ListColorButton::~ListColorButton() = default;
 
 void ListColorButton::setProps(Props props, const UI::Transaction& tx) {
   props_ = std::move(props);

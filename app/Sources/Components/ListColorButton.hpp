@@ -5,10 +5,15 @@
 // A click, Space or Return reports the tap.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "platform/UI/Animated.hpp"
+
+namespace Platform::UI {
+class HoverTracker;
+}
 
 namespace Vorna {
 
@@ -21,6 +26,7 @@ class ListColorButton final : public PaintedButton {
     std::function<void()> onTap;
   };
   explicit ListColorButton(Props props, QWidget* parent = nullptr);
+  ~ListColorButton() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   bool isSelected() const { return props_.color == props_.selectedColor; }
@@ -40,6 +46,7 @@ class ListColorButton final : public PaintedButton {
   Props props_;
   bool hovering_ = false;
   Platform::UI::Animated<double> ring_{this, 0.0};
+  std::unique_ptr<Platform::UI::HoverTracker> hover_;  // goes first: its callbacks use the members
 };
 
 }  // namespace Vorna

@@ -24,12 +24,14 @@ ListIconButton::ListIconButton(Props props, QWidget* parent)
     : PaintedButton(ResizableButtonStyle::press(), parent) {
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  new UI::HoverTracker(*this, [this](bool inside) {
+  hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
     hovering_ = inside;
     update();
   });
   setProps(std::move(props), UI::Transaction::none());
 }
+
+ListIconButton::~ListIconButton() = default;
 
 void ListIconButton::setProps(Props props, const UI::Transaction&) {
   props_ = std::move(props);

@@ -5,9 +5,14 @@
 // click, Space or Return reports the tap.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/Sources/Components/PaintedButton.hpp"
+
+namespace Platform::UI {
+class HoverTracker;
+}
 
 namespace Vorna {
 
@@ -20,6 +25,7 @@ class ListIconButton final : public PaintedButton {
     std::function<void()> onTap;
   };
   explicit ListIconButton(Props props, QWidget* parent = nullptr);
+  ~ListIconButton() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   bool isSelected() const { return props_.iconName == props_.selectedIcon; }
@@ -37,6 +43,7 @@ class ListIconButton final : public PaintedButton {
  private:
   Props props_;
   bool hovering_ = false;
+  std::unique_ptr<Platform::UI::HoverTracker> hover_;  // goes first: its callbacks use the members
 };
 
 }  // namespace Vorna

@@ -7,7 +7,7 @@ namespace Vorna {
 
 DetailColumn::DetailColumn(Store store, QWidget* parent) : QWidget(parent) {
   store_.keepFirst([&] { return std::move(store); });
-  setMinimumWidth(minimumWidth);
+  setMinimumWidth(minimumContentWidth);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   using namespace Platform::UI::Build;
   Platform::UI::Box::make(
@@ -25,8 +25,8 @@ DetailColumn::DetailColumn(Store store, QWidget* parent) : QWidget(parent) {
 
 DetailColumn::~DetailColumn() = default;
 
-QSize DetailColumn::minimumSizeHint() const { return {minimumWidth, 0}; }
-QSize DetailColumn::sizeHint() const { return {minimumWidth, 600}; }
+QSize DetailColumn::minimumSizeHint() const { return {minimumContentWidth, 0}; }
+QSize DetailColumn::sizeHint() const { return {minimumContentWidth, 600}; }
 
 void DetailColumn::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

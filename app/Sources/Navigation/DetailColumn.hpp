@@ -24,7 +24,7 @@ class DetailColumn final : public QWidget {
   Q_OBJECT
  public:
   using Store = Platform::Store<DetailColumnFeature>;
-  static constexpr int minimumWidth = 600;
+  static constexpr int minimumContentWidth = 600;
 
   explicit DetailColumn(Store store, QWidget* parent = nullptr);
   ~DetailColumn() override;

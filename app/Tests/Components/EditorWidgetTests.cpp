@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -32,6 +34,7 @@ struct Form {
   UI::StackLayout* layout = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 8, .alignment = UI::Alignment::fill}, &window);
   UI::FocusBinding<FieldType> focus{window};
   QLineEdit* outside = nullptr;
+  Form() { layout->setContentsMargins(24, 24, 24, 24); }  // nothing under the resting pointer
   template <class W>
   W* add(W* w) {
     w->setParent(&window);
@@ -42,6 +45,11 @@ struct Form {
     outside = add(new QLineEdit());
     outside->setAccessibleName("outside");
     harness().show(window, {360, 400});
+    outside->setFocus();  // no field holds the focus at first
+    harness().flush();
+  }
+  ~Form() {
+    for (auto* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
   }
 };
 
@@ -172,9 +180,8 @@ TEST(EditorTextField, AWrappingFieldKeepsPastedLineBreaksAsSpaces) {
   ASSERT_NE(plain, nullptr);
   form.focus.set(FieldType::title);
   harness().flush();
-  QMimeData pasted;
-  pasted.setText("one\ntwo\r\nthree");
-  plain->insertFromMimeData(&pasted);
+  QApplication::clipboard()->setText("one\ntwo\r\nthree");
+  plain->paste();
   EXPECT_EQ(field->text(), "one two three");
   press(*plain, Qt::Key_Return);
   EXPECT_EQ(events.submits, std::vector<std::string>{"one two three"});
@@ -374,7 +381,8 @@ TEST(ClearButtonView, TheTintFollowsSelectionThenHover) {
     state.selected = c.selected;
     auto store = Platform::makeStore<ClearButton>(state);
     auto* view = new ClearButtonView(store, &window);
-    harness().show(window, {200, 80});
+    view->setGeometry(QRect(QPoint(40, 40), view->sizeHint()));  // away from the resting pointer
+    harness().show(window, {200, 120});
     if (c.hovered) UI::Testing::hover(*view);
     harness().settle();
     EXPECT_EQ(store.state().isHovering, c.hovered);  // the pointer goes through the store

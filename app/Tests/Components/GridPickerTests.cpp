@@ -26,8 +26,8 @@ TEST(ColorPicker, TheRingFollowsTheExactSelectionAndThePointer) {
                                   .columns = 3,
                                   .onSelectedColor = [&](const std::string& c) { picked.push_back(c); }},
                                  &window);
-  harness().show(window, {200, 200});
-  picker->resize(picker->sizeHint());
+  picker->setGeometry(QRect(QPoint(40, 40), picker->sizeHint()));  // away from the resting pointer
+  harness().show(window, {200, 200});  // away from where the pointer rests
   harness().settle();
   EXPECT_EQ(picker->grid().rows(), 3);
   // Exact text: "fe7100" is not "FE7100", so nothing carries the full ring.
@@ -86,8 +86,8 @@ TEST(IconPicker, MarksTheSelectedIconAndReportsClicks) {
          picked.push_back(i);
        }},
       &window);
+  picker->setGeometry(QRect(QPoint(40, 40), picker->sizeHint()));  // away from the resting pointer
   harness().show(window, {460, 260});
-  picker->resize(picker->sizeHint());
   harness().settle();
   EXPECT_EQ(picker->grid().rows(), 6);
   EXPECT_EQ(picker->grid().keys().size(), 69u);

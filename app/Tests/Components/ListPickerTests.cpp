@@ -191,8 +191,8 @@ TEST_F(PickerPanel, ATimeRowReportsItsTimeOnceAndClosesOnlyItsPanel) {
   // Opened centred on the selected time.
   const QRectF shown = picker.list().scrollView().visibleRect();
   EXPECT_TRUE(shown.contains(QPointF(shown.center().x(), selected->geometry().center().y())));
-  UI::Testing::click(*picker.list().row(TimePickerView::key(civil(2026, 3, 10, 9, 15))));
-  EXPECT_EQ(chosen, std::vector<Date>{civil(2026, 3, 10, 9, 15)});
+  UI::Testing::click(*picker.list().row(TimePickerView::key(civil(2026, 3, 10, 14, 45))));
+  EXPECT_EQ(chosen, std::vector<Date>{civil(2026, 3, 10, 14, 45)});
   expectOnlyThePanelClosed();
 }
 

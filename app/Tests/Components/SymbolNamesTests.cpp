@@ -68,31 +68,20 @@ TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
 
 // The directional chevrons point the other way in a right-to-left layout; other symbols do not.
 TEST(SymbolNames, DirectionalChevronsMirrorInRightToLeftLayouts) {
-  const auto leftHalfCoverage = [](std::string_view name, Qt::LayoutDirection direction) {
+  const auto drawn = [](std::string_view name, Qt::LayoutDirection direction) {
     QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
-      QPainter painter(&image);
-      painter.setLayoutDirection(direction);
-      Symbols::draw(painter, name, QRectF(0, 0, 32, 32), {.size = 32, .color = Qt::black});
-    }
-    int left = 0;
-    int all = 0;
-    for (int y = 0; y < 32; ++y) {
-      for (int x = 0; x < 32; ++x) {
-        if (image.pixelColor(x, y).alpha() == 0) continue;
-        ++all;
-        if (x < 16) ++left;
-      }
-    }
-    return all == 0 ? 0.0 : static_cast<double>(left) / all;
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    Symbols::draw(painter, name, QRectF(0, 0, 32, 32), {.size = 32, .color = Qt::black});
+    painter.end();
+    return image;
   };
-  // A backward chevron's point lies on the left in a left-to-right layout.
-  EXPECT_GT(leftHalfCoverage("chevron.backward", Qt::LeftToRight), 0.5);
-  EXPECT_LT(leftHalfCoverage("chevron.backward", Qt::RightToLeft), 0.5);
-  EXPECT_LT(leftHalfCoverage("chevron.forward", Qt::LeftToRight), 0.5);
-  EXPECT_GT(leftHalfCoverage("chevron.forward", Qt::RightToLeft), 0.5);
-  EXPECT_GT(leftHalfCoverage("chevron.left", Qt::RightToLeft), 0.5);
+  EXPECT_NE(drawn("chevron.backward", Qt::LeftToRight), drawn("chevron.backward", Qt::RightToLeft));
+  EXPECT_EQ(drawn("chevron.backward", Qt::LeftToRight), drawn("chevron.left", Qt::LeftToRight));
+  EXPECT_EQ(drawn("chevron.backward", Qt::RightToLeft), drawn("chevron.left", Qt::LeftToRight).mirrored(true, false));
+  EXPECT_EQ(drawn("chevron.forward", Qt::RightToLeft), drawn("chevron.right", Qt::LeftToRight).mirrored(true, false));
+  EXPECT_EQ(drawn("chevron.left", Qt::RightToLeft), drawn("chevron.left", Qt::LeftToRight));
 }
 
 }  // namespace

@@ -17,7 +17,10 @@ namespace {
 
 class Cell final : public QWidget {
  public:
-  explicit Cell(std::string k) : key(std::move(k)) { setAccessibleName(QString::fromStdString(key)); }
+  explicit Cell(std::string k) : key(std::move(k)) {
+    setAccessibleName(QString::fromStdString(key));
+    setFocusPolicy(Qt::StrongFocus);
+  }
   QSize sizeHint() const override { return {20, 20}; }
   std::string key;
   int refreshed = 0;
@@ -60,6 +63,7 @@ TEST_F(KeyedGridTest, RowsFillFromTheLeftAndColumnsShareTheWidth) {
   }
   grid->setColumns(3);
   apply(keysFor(7));
+  harness().show(window, {200, 200});
   grid->resize(3 * 40 + 2 * 4, grid->heightForWidth(128));
   harness().settle();
   // Each 20-point cell is centred in its 40-point column; rows are 8 apart.
