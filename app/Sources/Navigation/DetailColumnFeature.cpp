@@ -18,18 +18,26 @@ using ZelCore::Project;
 // The project page's refresh comes with the quick spring of every change on screen.
 constexpr auto quickSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 
+// Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
+// co_await expression.
 Platform::Async<void> refreshPage(Send send) {
-  co_await send(DetailColumnFeature::ProjectAction{ProjectFeature::UpdateProject{}}, quickSpring);
+  Action refresh = DetailColumnFeature::ProjectAction{ProjectFeature::UpdateProject{}};
+  auto sending = send(std::move(refresh), quickSpring);
+  co_await std::move(sending);
 }
 
 Platform::Async<void> showPage(Send send, ProjectFeature::State page) {
-  co_await send(DetailColumnFeature::UpdateProjectState{std::move(page)});
-  co_await refreshPage(send);
+  Action update = DetailColumnFeature::UpdateProjectState{std::move(page)};
+  auto sending = send(std::move(update));
+  co_await std::move(sending);
+  auto refreshing = refreshPage(send);
+  co_await std::move(refreshing);
 }
 
 Platform::Async<void> loadProject(Send send, std::string projectID, Platform::Logger logger) {
   if (ProjectDatabase::isBaseProjectID(projectID)) {
-    co_await showPage(send, ProjectFeature::State(projectID, Project::makeBaseProject(projectID)));
+    auto showing = showPage(send, ProjectFeature::State(projectID, Project::makeBaseProject(projectID)));
+    co_await std::move(showing);
     co_return;
   }
   std::optional<Project> project;
@@ -47,16 +55,20 @@ Platform::Async<void> loadProject(Send send, std::string projectID, Platform::Lo
   if (send.isCancelled()) co_return;
   if (!project) {
     // No stored project has the id: the page keeps what it holds and is only asked to refresh.
-    co_await refreshPage(send);
+    auto refreshing = refreshPage(send);
+    co_await std::move(refreshing);
     co_return;
   }
   if (!project->isCompleted) {
-    co_await showPage(send, ProjectFeature::State(project->id, std::move(*project)));
+    std::string id = project->id;  // before the project is moved into the page
+    auto showing = showPage(send, ProjectFeature::State(std::move(id), std::move(*project)));
+    co_await std::move(showing);
     co_return;
   }
   // A completed project is shown among the completed ones.
   Platform::Shared(SharedKeys::selectedPage).set(Panel::project("completed"));
-  co_await showPage(send, ProjectFeature::State("completed", Project::makeBaseProject("completed")));
+  auto showing = showPage(send, ProjectFeature::State("completed", Project::makeBaseProject("completed")));
+  co_await std::move(showing);
 }
 
 Platform::Async<void> updateBadges(Send) {

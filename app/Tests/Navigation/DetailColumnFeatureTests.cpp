@@ -100,7 +100,10 @@ TEST_F(DetailColumn, AStoredProjectBecomesThePageAndACompletedOneGoesToCompleted
 
   store.send(F::UpdateProject{"Done"});
   store.receive(F::UpdateProjectState{pageOf("completed", Project::makeBaseProject("completed"))},
-                [](F::State& s) { s.projectState = pageOf("completed", Project::makeBaseProject("completed")); });
+                [](F::State& s) {
+                  s.selectedPage.set(Panel::project("completed"));
+                  s.projectState = pageOf("completed", Project::makeBaseProject("completed"));
+                });
   store.receive(refresh());
   EXPECT_EQ(page.value(), Panel::project("completed"));
   store.finish();

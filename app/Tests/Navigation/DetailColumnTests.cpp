@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <QThread>
+
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Navigation/DetailColumn.hpp"
 #include "app/Sources/Today/TodayView.hpp"
@@ -42,9 +44,18 @@ TEST(DetailColumnView, AsksForAProjectPageOnlyWhenThePageChangesToOne) {
       {Panel::project("completed"), "completed"},
       {Panel::project("inbox"), "inbox"},
   };
+  // The load runs off the main thread: wait (a bounded while) for the page it should show.
+  const auto settleUntil = [&](const std::optional<std::string>& id) {
+    for (int i = 0; i < 200; ++i) {
+      harness().settle();
+      const auto& shown = store.state().projectState;
+      if ((shown ? std::optional(shown->id) : std::nullopt) == id) return;
+      QThread::msleep(5);
+    }
+  };
   for (const auto& s : steps) {
     page.set(s.page);
-    harness().settle();
+    settleUntil(s.shownID);
     SCOPED_TRACE(s.shownID.value_or("none"));
     ASSERT_EQ(store.state().projectState.has_value(), s.shownID.has_value());
     if (s.shownID) {

@@ -23,7 +23,9 @@ Platform::Async<void> refresh(Platform::Send<ProjectFeature::Action> send, std::
     co_return;
   }
   if (!project) co_return;
-  co_await send(ProjectFeature::UpdateProjectValue{std::move(*project)}, Platform::Animation::spring(0.5, 1.0, 0));
+  ProjectFeature::Action update = ProjectFeature::UpdateProjectValue{std::move(*project)};
+  auto sending = send(std::move(update), Platform::Animation::spring(0.5, 1.0, 0));
+  co_await std::move(sending);
 }
 
 }  // namespace
