@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
