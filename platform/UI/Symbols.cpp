@@ -95,6 +95,8 @@ QPixmap pixmap(std::string_view name, const Style& style, double dpr) {
   return out;
 }
 
+bool mirrorsInRightToLeft(std::string_view name) { return name == "chevron.backward" || name == "chevron.forward"; }
+
 void draw(QPainter& painter, std::string_view name, const QRectF& frame, const Style& style) {
   const double dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   const double side = std::min({frame.width(), frame.height(), style.size});
@@ -103,6 +105,14 @@ void draw(QPainter& painter, std::string_view name, const QRectF& frame, const S
   const QPixmap image = pixmap(name, s, dpr);
   if (image.isNull()) return;  // an unknown name leaves its square empty
   const QRectF target(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
+  if (painter.layoutDirection() == Qt::RightToLeft && mirrorsInRightToLeft(name)) {
+    painter.save();
+    painter.translate(target.center().x() * 2, 0);
+    painter.scale(-1, 1);
+    painter.drawPixmap(target, image, QRectF(image.rect()));
+    painter.restore();
+    return;
+  }
   painter.drawPixmap(target, image, QRectF(image.rect()));
 }
 

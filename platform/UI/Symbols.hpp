@@ -35,7 +35,12 @@ std::optional<Entry> lookup(std::string_view name);
 // The SVG file of a name, or an empty string for an unknown one.
 QString filePath(std::string_view name);
 
-// Draws the symbol fitted and centred in `frame`, tinted with the style's colour.
+// Whether the symbol points along the reading direction ("chevron.backward", "chevron.forward"),
+// so that a right-to-left layout draws it mirrored.
+bool mirrorsInRightToLeft(std::string_view name);
+
+// Draws the symbol fitted and centred in `frame`, tinted with the style's colour; mirrored when
+// the painter's layout direction is right to left and the symbol is a directional one.
 void draw(QPainter& painter, std::string_view name, const QRectF& frame, const Style& style);
 // The tinted symbol at `dpr` (cached); null for an unknown name.
 QPixmap pixmap(std::string_view name, const Style& style, double dpr = 1);

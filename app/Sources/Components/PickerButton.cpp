@@ -109,7 +109,8 @@ void PickerButton::activated() {
 
 void PickerButton::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (auto action = props_.action) action();  // Return never closes the panel
+    // Return chooses the row as a click does, so every picker closes alike on a choice.
+    activated();
     event->accept();
     return;
   }

@@ -2,7 +2,8 @@
 
 // The selectable row of every picker: an optional leading picture or icon, a title, an optional
 // trailing subtitle and selection mark, an optional description line. Inside a selector panel a
-// single-choice row closes the panel after its action; Return runs the action only.
+// single-choice row closes the panel after its action, whether clicked or chosen with Return or
+// Space.
 
 #include <QUrl>
 

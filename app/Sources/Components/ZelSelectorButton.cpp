@@ -18,8 +18,8 @@ namespace {
 // The panel's surface: the content at its ideal size, 8 points in, on the dark rounded card.
 class OverlayChrome final : public QWidget {
  public:
-  OverlayChrome(std::unique_ptr<QWidget> content, std::function<void()> dismiss)
-      : dismiss_(std::move(dismiss)) {
+  OverlayChrome(std::unique_ptr<QWidget> content, std::function<void()> dismiss, std::function<void()> refit)
+      : dismiss_(std::move(dismiss)), refit_(std::move(refit)) {
     setObjectName("OverlayChrome");
     auto* layout = new Platform::UI::StackLayout(Platform::UI::StackLayout::Kind::vertical, {.spacing = 0}, this);
     content->setParent(this);
@@ -27,6 +27,11 @@ class OverlayChrome final : public QWidget {
   }
   void dismiss() const {
     if (dismiss_) dismiss_();
+  }
+  void refit() {
+    if (auto* l = layout()) l->invalidate();
+    updateGeometry();
+    if (refit_) refit_();
   }
 
  protected:
@@ -40,6 +45,7 @@ class OverlayChrome final : public QWidget {
 
  private:
   std::function<void()> dismiss_;
+  std::function<void()> refit_;
 };
 
 void setSelectorOpen(bool open) { Platform::Shared<bool>(DesignKeys::isSelectorPanelOpen).set(open); }
@@ -58,6 +64,17 @@ std::function<void()> selectorDismissHandler(QWidget& content) {
     }
   }
   return [] {};
+}
+
+void selectorContentChanged(QWidget& content) {
+  for (QWidget* w = &content; w != nullptr; w = w->parentWidget()) {
+    if (auto* chrome = dynamic_cast<OverlayChrome*>(w)) {
+      QPointer<OverlayChrome> target(chrome);
+      QMetaObject::invokeMethod(
+          target.data(), [target] { if (target) target->refit(); }, Qt::QueuedConnection);
+      return;
+    }
+  }
 }
 
 Platform::UI::Placement ZelSelectorButton::placement(ControlAlignment alignment) {
@@ -113,9 +130,14 @@ void ZelSelectorButton::presentSelector() {
   }
   auto content = props_.selectorContent ? props_.selectorContent() : std::make_unique<QWidget>();
   QPointer<ZelSelectorButton> self(this);
-  auto chrome = std::make_unique<OverlayChrome>(std::move(content), [self] {
-    if (self) self->panel_.dismiss(Platform::UI::DismissReason::content);
-  });
+  auto chrome = std::make_unique<OverlayChrome>(
+      std::move(content),
+      [self] {
+        if (self) self->panel_.dismiss(Platform::UI::DismissReason::content);
+      },
+      [self] {
+        if (self) self->panel_.contentChanged();
+      });
   chrome->resize(chrome->sizeHint());
   panel_ = Platform::UI::OverlayHost::of(*this).present(
       std::move(chrome), {.anchor = {.control = button_, .side = placement(props_.button.alignment), .gap = 8},

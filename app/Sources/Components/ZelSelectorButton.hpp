@@ -16,6 +16,9 @@ namespace Vorna {
 // The closure through which content shown in a selector panel closes it; it returns at once and
 // the panel closes on the next turn. Outside a selector panel it does nothing.
 std::function<void()> selectorDismissHandler(QWidget& content);
+// Tells the selector panel holding `content` that the content's size changed: the panel refits on
+// the next turn, its top-left corner kept. Outside a selector panel it does nothing.
+void selectorContentChanged(QWidget& content);
 
 class ZelSelectorButton final : public QWidget {
   Q_OBJECT

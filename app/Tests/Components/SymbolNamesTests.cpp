@@ -46,6 +46,9 @@ TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
       {"notification preferences: 15 minutes before", "15.arrow.trianglehead.counterclockwise"},
       {"picker row: selected", "checkmark"},
       {"alert button: return hint", "return"},
+      {"date picker: previous month", "chevron.backward"},
+      {"date picker: next month", "chevron.forward"},
+      {"calendar picker: calendar colour", "circle.fill"},
       {"warning banner: info", std::string(WarningView::symbolName(WarningType::info))},
       {"warning banner: warning", std::string(WarningView::symbolName(WarningType::warning))},
       {"warning banner: error", std::string(WarningView::symbolName(WarningType::error))},
@@ -61,6 +64,24 @@ TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
   // What a name missing from the table would show instead.
   EXPECT_FALSE(Symbols::lookup("no.such.symbol").has_value());
   EXPECT_EQ(coverage("no.such.symbol"), 0.0);
+}
+
+// The directional chevrons point the other way in a right-to-left layout; other symbols do not.
+TEST(SymbolNames, DirectionalChevronsMirrorInRightToLeftLayouts) {
+  const auto drawn = [](std::string_view name, Qt::LayoutDirection direction) {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    Symbols::draw(painter, name, QRectF(0, 0, 32, 32), {.size = 32, .color = Qt::black});
+    painter.end();
+    return image;
+  };
+  EXPECT_NE(drawn("chevron.backward", Qt::LeftToRight), drawn("chevron.backward", Qt::RightToLeft));
+  EXPECT_EQ(drawn("chevron.backward", Qt::LeftToRight), drawn("chevron.left", Qt::LeftToRight));
+  EXPECT_EQ(drawn("chevron.backward", Qt::RightToLeft), drawn("chevron.left", Qt::LeftToRight).mirrored(true, false));
+  EXPECT_EQ(drawn("chevron.forward", Qt::RightToLeft), drawn("chevron.right", Qt::LeftToRight).mirrored(true, false));
+  EXPECT_EQ(drawn("chevron.left", Qt::RightToLeft), drawn("chevron.left", Qt::LeftToRight));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"

@@ -21,6 +21,11 @@ class ProjectDatabase {
  public:
   const Platform::Logger logger{"ProjectDatabase"};
 
+  // Readers of one project can be handed a store whose reads a test holds or fails.
+  ProjectDatabase() = default;
+  ProjectDatabase(const ProjectDatabase&) = default;
+  virtual ~ProjectDatabase() = default;
+
   // --- reading (ProjectManager.cpp) ---------------------------------------------------------------
   // The three base projects ("inbox", "completed", "deleted"), then every stored project by index;
   // a stored project with a base id, or a second one with the same id, is dropped. Each call also
@@ -28,7 +33,7 @@ class ProjectDatabase {
   [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::Project>> fetchAllProjects() const;
   // The stored project with the id, or nothing. Only the store is read: the base ids are found only
   // when a stored project carries them.
-  [[nodiscard]] Platform::Async<std::optional<ZelCore::Project>> fetchProject(std::string id) const;
+  [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::Project>> fetchProject(std::string id) const;
 
   // --- writing ----------------------------------------------------------------------------------
   // Stores the project exactly as given (pending until the store's next save), appends it to

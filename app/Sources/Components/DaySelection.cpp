@@ -1,0 +1,20 @@
+#include "app/Sources/Components/DaySelection.hpp"
+
+#include <fmt/format.h>
+
+#include "platform/Base/Calendar.hpp"
+
+namespace Vorna {
+
+DaySelection::DaySelection(Platform::Date day, std::optional<std::string> abbreviation)
+    : date(day), id(describe(day)), monthAbbreviation(std::move(abbreviation)) {}
+
+std::string DaySelection::describe(Platform::Date date) {
+  using C = Platform::CalendarComponent;
+  const auto c = Platform::Calendar::gregorianUTC().dateComponents(
+      {C::year, C::month, C::day, C::hour, C::minute, C::second}, date);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} +0000", c.year.value_or(0), c.month.value_or(0),
+                     c.day.value_or(0), c.hour.value_or(0), c.minute.value_or(0), c.second.value_or(0));
+}
+
+}  // namespace Vorna

@@ -1,0 +1,7 @@
+#include "app/Sources/Today/TodayFeature.hpp"
+
+namespace Vorna {
+
+TodayFeature::Effect TodayFeature::reduce(State&, const Action&) const { return {}; }
+
+}  // namespace Vorna
