@@ -15,6 +15,8 @@ struct ImageCacheKey {
   using Value = std::shared_ptr<Platform::ImageCache>;
   static constexpr std::string_view name = "imageCache";
   static Value liveValue();
+  // A real cache too: it lives in the test's own cache folder and fetches nothing by itself.
+  static Value testValue() { return liveValue(); }
 };
 
 // Gives the image cache its launch bounds: 20 MiB on disk, entries kept 30 days.

@@ -5,23 +5,18 @@
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Navigation/ContentView.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
+#include "app/Tests/Onboarding/ViewHarness.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
 namespace Vorna {
 namespace {
 
-// Widgets need the one application object; it lives for the whole test program.
+// Widgets need the one application object: the test harness's, made before the first test and
+// ended after the last.
 class MainWindowTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "VornaAppMainWindowTests";
-      static char* argv[] = {name, nullptr};
-      static QApplication application(argc, argv);
-    }
-  }
+  MainWindowTest() { static_cast<void>(Testing::harness()); }
   Platform::SharedTesting::TemporaryHome home;
   Platform::TestMainLoop loop;
   Testing::ShellFakes fakes;

@@ -26,6 +26,7 @@
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -132,6 +133,7 @@ struct TaskStoreFixture : testing::Test {
   std::shared_ptr<Platform::WidgetCenter> widgets = std::make_shared<Platform::WidgetCenter>();
   // Seconds since the start; every reading of `date` adds one.
   std::shared_ptr<std::atomic<int>> ticks = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<Platform::TestClock> clock = std::make_shared<Platform::TestClock>();
   TaskDatabase tasks;
 
   TaskStoreFixture() {
@@ -153,6 +155,8 @@ struct TaskStoreFixture : testing::Test {
     tracker->log = log;
     values.set<AppTrackerKey>(tracker);
     values.set<Platform::WidgetCenterKey>(widgets);
+    // Warnings clear themselves on this clock; it moves only when a test moves it.
+    values.set<Platform::ContinuousClockKey>(clock);
     previous_ = Platform::DependencyValues::processDefault();
     Platform::DependencyValues::setProcessDefault(values);
   }
