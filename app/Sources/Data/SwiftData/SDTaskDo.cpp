@@ -271,8 +271,9 @@ const Platform::EntitySchema& SDTaskDo::entitySchema() {
           {"updatedAt", PropertyType::date, true, false},
           {"attachmentsJSON", PropertyType::text, true, false},
       },
-      // The workspace limits count tasks per list and section.
-      {{"projectID", "sectionID"}}};
+      // The workspace limits count tasks per list and section; a list's page and the next index
+      // for a new task read the tasks of one section.
+      {{"projectID", "sectionID"}, {"sectionID"}}};
   return schema;
 }
 

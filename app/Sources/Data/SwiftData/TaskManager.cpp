@@ -52,11 +52,8 @@ Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchAllTasks()
     co_return Platform::IdentifiedArray<TaskDo>{};
   }
   sortTasksByIndex(tasks);
-  Platform::IdentifiedArray<TaskDo> collection;
-  for (auto& task : tasks) {
-    collection.append(std::move(task));
-  }
-  co_return collection;
+  // Built in one pass; of a duplicated id the first in order stays, as appending one by one keeps.
+  co_return Platform::IdentifiedArray<TaskDo>(std::move(tasks));
 }
 
 bool TaskDatabase::isCompletedLater(const TaskDo& a, const TaskDo& b) {
