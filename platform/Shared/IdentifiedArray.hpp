@@ -78,7 +78,7 @@ class IdentifiedArray {
     if constexpr (MayHoldShared<T>::value) {
       // A snapshot copies the elements themselves, so the handles inside them detach too.
       if (!other.empty() && SnapshotScope::current() != nullptr) {
-        sequence_ = Sequence::build(std::vector<T>(other.begin(), other.end()));
+        sequence_ = Sequence::copyOf(other.sequence_);
       }
     }
   }

@@ -128,16 +128,28 @@ class PersistentSequence {
 
   // Fills full leaves and branches from the elements, in order.
   static PersistentSequence build(std::vector<T> elements) {
+    return fill(elements.size(), [&elements](size_type i) -> T&& { return std::move(elements[i]); });
+  }
+  // The same from copies of another sequence's elements, each copied once, in place: never moved
+  // afterwards (a snapshot's copy of an element is made once, inside its scope).
+  static PersistentSequence copyOf(const PersistentSequence& other) {
+    auto it = other.begin();
+    return fill(other.size(), [&it](size_type) -> const T& { return *it++; });
+  }
+
+ private:
+  template <class Source>
+  static PersistentSequence fill(size_type size, Source source) {
     PersistentSequence sequence;
-    if (elements.empty()) return sequence;
+    if (size == 0) return sequence;
     std::vector<Ref> level;
-    level.reserve(elements.size() / leafCapacity + 1);
-    for (size_type start = 0; start < elements.size(); start += leafCapacity) {
+    level.reserve(size / leafCapacity + 1);
+    for (size_type start = 0; start < size; start += leafCapacity) {
       auto leaf = Ref::make(true);
       auto& node = leaf.mutate();
-      const size_type stop = std::min(elements.size(), start + leafCapacity);
-      node.items.reserve(leafCapacity);
-      for (size_type i = start; i < stop; ++i) node.items.push_back(std::move(elements[i]));
+      const size_type stop = std::min(size, start + leafCapacity);
+      node.items.reserve(leafCapacity);  // no growth, so no element is moved once placed
+      for (size_type i = start; i < stop; ++i) node.items.push_back(source(i));
       node.count = node.items.size();
       level.push_back(std::move(leaf));
     }
@@ -159,6 +171,8 @@ class PersistentSequence {
     sequence.root_ = std::move(level.front());
     return sequence;
   }
+
+ public:
 
   // The element to change in place, its path made this sequence's own first.
   T& mutableAt(size_type index) {
