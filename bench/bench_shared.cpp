@@ -1,8 +1,7 @@
 // Copying state that holds an identified array, and reading a shared key's value from a thread
 // other than its writer's, at 1,000 and 50,000 elements: both must cost the same at either size,
 // since copies share storage. The last two measure what a write costs when a reader still holds
-// the old storage (a copy of the few nodes on the written record's path, a few microseconds at
-// either size) and when nobody does (in place).
+// the old storage (a full copy, growing with the size) and when nobody does (in place).
 
 #include <benchmark/benchmark.h>
 
@@ -85,7 +84,7 @@ void readSharedSnapshotFromAnotherThread(benchmark::State& state) {
 BENCHMARK(readSharedSnapshotFromAnotherThread)->Arg(1'000)->Arg(50'000);
 
 // One task replaced in a key while a reader still holds the previous snapshot: the write copies
-// only the path to that task.
+// the whole storage.
 void upsertWhileASnapshotIsHeld(benchmark::State& state) {
   Platform::SharedTesting::resetAllKeys();
   Platform::Shared tasks{allTasks};
