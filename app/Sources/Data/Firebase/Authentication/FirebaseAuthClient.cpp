@@ -1,7 +1,10 @@
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
+
+#include <atomic>
 
 namespace Vorna {
 
@@ -25,6 +28,20 @@ class SharedStateAuthClient final : public FirebaseAuthClient {
 };
 
 }  // namespace
+
+Platform::Async<void> FirebaseAuthClient::startAuthStateListener() const {
+  if (!listening_.exchange(true)) {
+    Platform::Logger{"FirebaseAuthClient"}.debug("Listening for authentication state changes");
+  }
+  co_return;
+}
+
+Platform::Async<AuthState> FirebaseAuthClient::refreshAuthState() const {
+  AuthState state = AuthState::signedOut();
+  Platform::Shared auth{SharedKeys::authState};
+  auth.withLock([&](std::optional<AuthState>& value) { value = state; });
+  co_return state;
+}
 
 std::shared_ptr<FirebaseAuthClient> FirebaseAuthClient::live() { return std::make_shared<SharedStateAuthClient>(); }
 
