@@ -25,8 +25,15 @@ test: setup
 	@ctest --preset tsan -j $(JOBS)
 	@ctest --preset dev -j $(JOBS)
 
+# Every bench runs, also after one fails; the target then fails naming the ones that did.
 bench: build-release
-	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || exit 1; done
+	@failed=""; \
+	for b in build/release/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; \
+	  echo "== $$b"; \
+	  "$$b" || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed" >&2; exit 1; fi
 
 clean:
 	rm -rf build

@@ -1,6 +1,9 @@
-// The task store's operations over a workspace of N tasks in 50 projects, in an in-memory store:
-// adding, updating and completing 1,000 tasks, and one integrity pass over all of them. Each run
-// reports the cost per operation (per task for the pass); compare the rows of N = 1,000, 10,000 and
+// The task store's operations over a workspace of N tasks, in an in-memory store: adding,
+// updating, completing and moving 1,000 tasks, and one integrity pass over all of them. The
+// workspace keeps every limit at every size: 200 projects in 5 areas, the tasks spread evenly (250
+// a project at 50,000). "allTasks" holds every task and a view keeps a copy of it, as the running
+// program does, so each write into it happens while a snapshot is held. Each run reports the cost
+// per operation (per task for the pass) as us_per_op; compare the rows of N = 1,000, 10,000 and
 // 50,000 to see how the cost grows with the workspace.
 
 #include <benchmark/benchmark.h>
@@ -9,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
@@ -18,12 +23,14 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
 namespace {
 
-constexpr int projectCount = 50;
-constexpr int batch = 1000;
+constexpr int areaCount = 5;
+constexpr int projectCount = 200;  // 40 an area, within the 50 allowed
+constexpr int batch = 1000;        // at most 5 more tasks a project, within the 500 allowed
 
 ZelCore::TaskDo makeTask(int n) {
   ZelCore::TaskDo::Fields fields;
@@ -51,9 +58,15 @@ struct Workspace {
     previous = Platform::DependencyValues::processDefault();
     Platform::DependencyValues::setProcessDefault(values);
     run(db->run([count](Platform::ModelContext& context) {
+      for (int a = 0; a < areaCount; ++a) {
+        auto area = Vorna::SDArea::initFromArea(
+            ZelCore::Area("", "", "", "area-" + std::to_string(a), a, true, false, "A"));
+        context.insert(area);
+      }
       for (int p = 0; p < projectCount; ++p) {
-        auto project = Vorna::SDProject::initFromProject(ZelCore::Project(
-            "", false, "", std::nullopt, "", "", "project-" + std::to_string(p), p, false, false, "", {}, "P"));
+        auto project = Vorna::SDProject::initFromProject(
+            ZelCore::Project("area-" + std::to_string(p % areaCount), false, "", std::nullopt, "", "",
+                             "project-" + std::to_string(p), p, false, false, "", {}, "P"));
         context.insert(project);
       }
       for (int n = 0; n < count; ++n) {
@@ -62,8 +75,16 @@ struct Workspace {
       }
       context.save();
     }));
+    Platform::SharedTesting::resetAllKeys();
+    Platform::Shared allTasks{Vorna::SharedKeys::allTasks};
+    allTasks.set(run(tasks.fetchAllTasks()));
+    holdSnapshot();
   }
   ~Workspace() { Platform::DependencyValues::setProcessDefault(*previous); }
+
+  // What a view does after each change: keeps a copy of the array it lists.
+  void holdSnapshot() { held = Platform::Shared{Vorna::SharedKeys::allTasks}.value(); }
+  Platform::IdentifiedArray<ZelCore::TaskDo> held;
 
   template <class T>
   T run(Platform::Async<T> op) {
@@ -93,6 +114,7 @@ void BM_AddTasks(benchmark::State& state) {
           const auto id = "new-" + std::to_string(n);
           w.run(w.tasks.addTaskUndoable(id, std::nullopt, "project-" + std::to_string((count + n) % projectCount),
                                         std::nullopt, false));
+          w.holdSnapshot();
         }
       },
       batch);
@@ -106,6 +128,7 @@ void BM_UpdateTasks(benchmark::State& state) {
           auto task = makeTask((n * 7) % count);
           task.title = "Edited";
           w.run(w.tasks.updateTask(task, Platform::Date(800'000'000 + n)));
+          w.holdSnapshot();
         }
       },
       batch);
@@ -117,6 +140,21 @@ void BM_CompleteTasks(benchmark::State& state) {
       [](Workspace& w, int count) {
         for (int n = 0; n < batch; ++n) {
           w.run(w.tasks.setCompletion("task-" + std::to_string((n * 7) % count)));
+          w.holdSnapshot();
+        }
+      },
+      batch);
+}
+
+void BM_MoveTasks(benchmark::State& state) {
+  measure(
+      state,
+      [](Workspace& w, int count) {
+        for (int n = 0; n < batch; ++n) {
+          const int moved = (n * 7) % count;
+          const auto target = "project-" + std::to_string((moved + 1 + n % 7) % projectCount);
+          w.run(w.tasks.moveTaskUndoable({"task-" + std::to_string(moved)}, target));
+          w.holdSnapshot();
         }
       },
       batch);
@@ -131,6 +169,7 @@ void BM_IntegrityPass(benchmark::State& state) {
 BENCHMARK(BM_AddTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompleteTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntegrityPass)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +123,109 @@ TEST(IdentifiedArray, revisionMovesWithEveryChangeAndOnlyThen) {
   EXPECT_EQ(rows.revision(), start);
   rows.upsert({"a", 2});
   EXPECT_NE(rows.revision(), start);
+}
+
+// Many changes of every kind on an array large enough to span several levels of nodes, each
+// checked against a plain list; snapshots taken along the way must keep exactly what they held
+// while the live array changes on (a change that wrote into a node a snapshot shares would show
+// in the snapshot).
+TEST(IdentifiedArray, largeArraysFollowAPlainListAndSnapshotsKeepTheirContents) {
+  std::mt19937 random(24);  // fixed, so a failure repeats
+  std::vector<Row> model;
+  for (int i = 0; i < 3000; ++i) model.push_back({"r" + std::to_string(i), i});
+  IdentifiedArray<Row> rows(model);
+  int next = static_cast<int>(model.size());
+  std::vector<std::pair<IdentifiedArray<Row>, std::vector<Row>>> snapshots;
+
+  const auto pick = [&random](std::size_t size) {
+    return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+  };
+  for (int step = 0; step < 4000; ++step) {
+    switch (step % 6) {
+      case 0: {  // append
+        Row row{"n" + std::to_string(next), next};
+        ++next;
+        EXPECT_TRUE(rows.append(row));
+        model.push_back(row);
+        break;
+      }
+      case 1: {  // insert before the end
+        const auto at = pick(model.size());
+        Row row{"n" + std::to_string(next), next};
+        ++next;
+        EXPECT_TRUE(rows.insert(row, at));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), row);
+        break;
+      }
+      case 2: {  // replace where it stands
+        const auto at = pick(model.size());
+        model[at].value += 1000;
+        EXPECT_FALSE(rows.upsert(model[at]));
+        break;
+      }
+      case 3: {  // change in place through a lookup
+        const auto at = pick(model.size());
+        Row* row = rows.findMutable(model[at].id);
+        ASSERT_NE(row, nullptr);
+        row->value = -step;
+        model[at].value = -step;
+        break;
+      }
+      case 4: {  // remove anywhere
+        const auto at = pick(model.size());
+        const auto removed = rows.remove(model[at].id);
+        ASSERT_TRUE(removed.has_value());
+        EXPECT_EQ(*removed, model[at]);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      }
+      case 5:
+        if (step % 300 == 5) snapshots.emplace_back(rows, model);
+        break;
+    }
+  }
+  EXPECT_EQ(rows.removeIf([](const Row& row) { return row.value % 7 == 0; }),
+            static_cast<std::size_t>(std::count_if(model.begin(), model.end(), [](const Row& row) {
+              return row.value % 7 == 0;
+            })));
+  std::erase_if(model, [](const Row& row) { return row.value % 7 == 0; });
+
+  const auto expectSame = [](const IdentifiedArray<Row>& array, const std::vector<Row>& list) {
+    ASSERT_EQ(array.size(), list.size());
+    EXPECT_TRUE(std::equal(array.begin(), array.end(), list.begin(), list.end()));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      ASSERT_EQ(array.indexOf(list[i].id), i) << list[i].id;
+      ASSERT_EQ(array[i], list[i]);
+    }
+  };
+  expectSame(rows, model);
+  ASSERT_FALSE(snapshots.empty());
+  for (const auto& [snapshot, list] : snapshots) {
+    SCOPED_TRACE(list.size());
+    expectSame(snapshot, list);
+  }
+}
+
+// Walking the array forward, backward and by jumps gives the same records as indexing it.
+TEST(IdentifiedArray, iteratorsMoveFreelyOverSeveralNodes) {
+  std::vector<Row> list;
+  for (int i = 0; i < 1000; ++i) list.push_back({"r" + std::to_string(i), i});
+  const IdentifiedArray<Row> rows(list);
+  ASSERT_EQ(rows.end() - rows.begin(), 1000);
+  std::vector<int> backward;
+  for (auto it = rows.end(); it != rows.begin();) backward.push_back((--it)->value);
+  EXPECT_EQ(backward.front(), 999);
+  EXPECT_EQ(backward.back(), 0);
+  for (const std::ptrdiff_t jump : {0, 1, 31, 32, 33, 517, 999}) {
+    SCOPED_TRACE(jump);
+    EXPECT_EQ((rows.begin() + jump)->value, jump);
+    EXPECT_EQ(rows.begin()[jump].value, jump);
+    EXPECT_EQ((rows.end() - (1000 - jump))->value, jump);
+  }
+  const auto found = std::lower_bound(rows.begin(), rows.end(), 700,
+                                      [](const Row& row, int value) { return row.value < value; });
+  EXPECT_EQ(found - rows.begin(), 700);
+  EXPECT_EQ(std::vector<Row>(rows.begin(), rows.end()), list);
 }
 
 // Distinct copies of one storage are changed on several threads at once; each thread's copy ends

@@ -271,8 +271,9 @@ const Platform::EntitySchema& SDTaskDo::entitySchema() {
           {"updatedAt", PropertyType::date, true, false},
           {"attachmentsJSON", PropertyType::text, true, false},
       },
-      // The workspace limits count tasks per list and section.
-      {{"projectID", "sectionID"}}};
+      // The workspace limits count tasks per list and section; a list's page reads the tasks of
+      // one section, and a new task's index follows the greatest of its section.
+      {{"projectID", "sectionID"}, {"sectionID", "index"}}};
   return schema;
 }
 

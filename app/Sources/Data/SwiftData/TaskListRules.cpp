@@ -14,8 +14,10 @@ std::int64_t nextIndex(const std::vector<ZelCore::TaskDo>& list) {
   const auto greatest = std::max_element(list.begin(), list.end(), [](const auto& a, const auto& b) {
                           return a.index < b.index;
                         })->index;
-  return greatest + indexSpacing;
+  return nextIndexAfter(greatest);
 }
+
+std::int64_t nextIndexAfter(std::optional<std::int64_t> greatest) { return greatest ? *greatest + indexSpacing : 0; }
 
 ZelCore::TaskDo makeNewTask(std::string id, std::string projectID, std::string listID, std::int64_t index,
                             Platform::Date creationDate) {

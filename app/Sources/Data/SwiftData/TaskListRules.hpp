@@ -19,6 +19,8 @@ inline constexpr std::int64_t indexSpacing = 1024;
 // The index of a task added after the last one of a list: the greatest index plus the spacing, 0 in
 // an empty list.
 std::int64_t nextIndex(const std::vector<ZelCore::TaskDo>& list);
+// The same from the list's greatest index alone (nothing for an empty list).
+std::int64_t nextIndexAfter(std::optional<std::int64_t> greatest);
 // The empty task the store builds for an add without a given task. `listID` is the section when
 // one was given, else the project.
 ZelCore::TaskDo makeNewTask(std::string id, std::string projectID, std::string listID, std::int64_t index,

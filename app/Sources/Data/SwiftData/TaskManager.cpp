@@ -52,11 +52,8 @@ Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchAllTasks()
     co_return Platform::IdentifiedArray<TaskDo>{};
   }
   sortTasksByIndex(tasks);
-  Platform::IdentifiedArray<TaskDo> collection;
-  for (auto& task : tasks) {
-    collection.append(std::move(task));
-  }
-  co_return collection;
+  // Built in one pass; of a duplicated id the first in order stays, as appending one by one keeps.
+  co_return Platform::IdentifiedArray<TaskDo>(std::move(tasks));
 }
 
 bool TaskDatabase::isCompletedLater(const TaskDo& a, const TaskDo& b) {
@@ -111,9 +108,10 @@ Platform::Async<void> TaskDatabase::insertNewTask(std::string id, std::optional<
   const bool built = !task;
   if (built) {
     const auto listID = sectionID.value_or(projectID);
-    auto listReading = store()->fetchTasksInList(listID);
-    const auto list = co_await std::move(listReading);
-    task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndex(list), now());
+    // Only the list's greatest index is needed, so one task is read, not the whole list.
+    auto indexReading = store()->fetchGreatestTaskIndex(listID);
+    const auto greatest = co_await std::move(indexReading);
+    task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndexAfter(greatest), now());
   }
   auto inserting = store()->insert(SDTaskDo::initFromTaskDo(*task));
   co_await std::move(inserting);

@@ -9,6 +9,7 @@
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/WorkspaceLimitCounts.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Persistence/GroupTally.hpp"
 #include "platform/Persistence/ModelContext.hpp"
 #include "platform/Persistence/Predicate.hpp"
 
@@ -38,12 +39,12 @@ const std::string& text(const Platform::PropertyValue& value) {
 
 TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<std::string>& ids) {
   TaskCountInputs inputs;
-  // The built-in lists never count, so the store need not tally them.
-  const auto open = !Platform::Predicate::isIn("projectID", {std::string("completed"), std::string("deleted")});
-  for (const auto& group :
-       context.fetchGroupCounts(Platform::FetchDescriptor<SDTaskDo>(open), {"projectID", "sectionID"})) {
-    inputs.lists.push_back({text(group.values.at(0)), text(group.values.at(1)),
-                            static_cast<std::int64_t>(group.count)});
+  // The store keeps the count of every list, so this reads one row per list, never every task.
+  // The completed and deleted lists never count.
+  for (auto& group : Platform::GroupTally::counts<SDTaskDo>(context, {"projectID", "sectionID"})) {
+    const auto& projectID = text(group.values.at(0));
+    if (projectID == "completed" || projectID == "deleted") continue;
+    inputs.lists.push_back({projectID, text(group.values.at(1)), static_cast<std::int64_t>(group.count)});
   }
   for (const auto& section : context.fetch(Platform::FetchDescriptor<SDProjectSection>())) {
     inputs.sections.try_emplace(section.id, section.projectID);  // a duplicate id keeps the first

@@ -33,6 +33,25 @@ struct TaskStore : TaskStoreFixture {
   }
 };
 
+// A built task follows the greatest index of its own section, wherever that task was stored and
+// whatever other lists hold.
+TEST_F(TaskStore, AddingIntoASectionFollowsItsGreatestIndex) {
+  seedProject("P");
+  seedSection("S", "P");
+  seed(makeTask("late", "P", "S", 7000));
+  seed(makeTask("early", "P", "S", 100));
+  seed(makeTask("middle", "P", "S", 5000));
+  seed(makeTask("elsewhere", "P", "", 90000));  // the project's own list, not the section
+  await(tasks.addTaskUndoable("N", std::nullopt, "P", std::string("S"), false));
+  ASSERT_TRUE(stored("N"));
+  EXPECT_EQ(stored("N")->index, 8024);
+  EXPECT_EQ(stored("N")->sectionID, "S");
+
+  await(tasks.addTaskUndoable("E", std::nullopt, "P", std::string("empty"), false));
+  ASSERT_TRUE(stored("E"));
+  EXPECT_EQ(stored("E")->index, 0);
+}
+
 TEST_F(TaskStore, AddingBuildsAfterTheLastTaskSelectsUploadsAndReloadsWidgetsOnlyForABuiltInboxTask) {
   seed(makeTask("A", "inbox", "", 5000));
   await(tasks.addTaskUndoable("N", std::nullopt, "inbox", std::nullopt, true));

@@ -67,6 +67,16 @@ Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchTasksInList(std::s
   });
 }
 
+Platform::Async<std::optional<std::int64_t>> ModelActorDatabase::fetchGreatestTaskIndex(std::string sectionID) {
+  return run([sectionID = std::move(sectionID)](Platform::ModelContext& context) -> std::optional<std::int64_t> {
+    FetchDescriptor<SDTaskDo> last(Property("sectionID") == sectionID, {{"index", Platform::SortOrder::reverse}});
+    last.fetchLimit = 1;
+    const auto records = context.fetch(last);
+    if (records.empty()) return std::nullopt;
+    return records.front().index;
+  });
+}
+
 Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchTasksForDay(Platform::Date day) {
   return run([day](Platform::ModelContext& context) {
     auto timed = fetchTaskValues(context, Property("endDateIncludesTime") == true);

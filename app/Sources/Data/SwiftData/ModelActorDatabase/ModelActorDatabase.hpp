@@ -157,6 +157,8 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasks(Platform::Predicate filter = {});
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchAllTasks();
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasksInList(std::string sectionID);
+  // The greatest index among the tasks of the list, or nothing for an empty list; reads one task.
+  [[nodiscard]] Platform::Async<std::optional<std::int64_t>> fetchGreatestTaskIndex(std::string sectionID);
   // Tasks whose end date includes a time and whose start (now when absent) is on the day of `day`.
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasksForDay(Platform::Date day);
   // Completed and deleted tasks that came from the project.
