@@ -14,6 +14,8 @@ packages=(
   libsecret-1-dev librlottie-dev
   # desktop
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev xvfb xauth
+  # screenshots of a program running on a private display (xwd; convert turns them into PNG)
+  x11-apps imagemagick
   # a private session bus and keyring for the keychain and notification tests
   dbus-daemon dbus-bin gnome-keyring
   # fonts for rendering tests and screenshots

@@ -1,30 +1,40 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
+#include "app/Sources/Navigation/DesktopEntry.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Sources/Utils/StartupProbe.hpp"
+#include "app/Sources/VornaMacOSApp.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Notifications/UserNotificationCenter.hpp"
+#include "platform/SingleInstance/SingleInstance.hpp"
 #include "platform/WebView/WebView.hpp"
 
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: vorna [--version] [--help]\n"
-    "Starts the Vorna planner. Its data lives in $VORNA_HOME if set, else $XDG_DATA_HOME/vorna.\n";
+    "Usage: vorna [--version] [--help] [LINK]\n"
+    "Starts the Vorna planner. Its data lives in $VORNA_HOME if set, else $XDG_DATA_HOME/vorna.\n"
+    "LINK (kobrant://today, kobrant://task-editor?id=...) opens a page or a task, or adds a task;\n"
+    "when Vorna is running already, the running one opens it.\n";
 
 bool hasDisplay() {
   auto set = [](const char* name) {
@@ -58,6 +68,9 @@ void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  Vorna::loadEnglishStrings();
+  std::string link;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--version") {
@@ -67,6 +80,9 @@ int main(int argc, char** argv) {
     if (argument == "--help" || argument == "-h") {
       std::fputs(usage.data(), stdout);
       return EXIT_SUCCESS;
+    }
+    if (!argument.starts_with("-") && link.empty()) {
+      link = argument;
     }
   }
 
@@ -91,6 +107,21 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Vorna"));
   QApplication::setApplicationVersion(QStringLiteral(VORNA_VERSION));
 
+  // One running program per data folder: a later start hands its link to the running one.
+  auto claim = Platform::SingleInstance::claim(data, link);
+  switch (claim.outcome) {
+    case Platform::SingleInstance::Outcome::first:
+      break;
+    case Platform::SingleInstance::Outcome::handedOver:
+      return EXIT_SUCCESS;
+    case Platform::SingleInstance::Outcome::refused:
+      std::fputs("vorna: the running Vorna refused the link\n", stderr);
+      return EXIT_FAILURE;
+    case Platform::SingleInstance::Outcome::notAnswering:
+      std::fputs("vorna: Vorna is running but not answering\n", stderr);
+      return EXIT_FAILURE;
+  }
+
   const Platform::QtMainActor mainActor;
   // The store opens before anything uses it. One that is there but cannot be used now (locked,
   // not permitted, a full disk, a newer version's) is left untouched, and the user is told why the
@@ -109,9 +140,21 @@ int main(int argc, char** argv) {
 
   int status = EXIT_SUCCESS;
   {
-    Vorna::MainWindow window;
-    window.show();
+    Vorna::VornaApp app;
+    claim.instance->onLine([&app](const std::string& line) {
+      app.raiseMainWindow();
+      if (!line.empty()) app.openLink(line);
+    });
+    static_cast<void>(Vorna::DesktopEntry::install(Vorna::DesktopEntry::currentExecutable(),
+                                                   Vorna::DesktopEntry::Folders::fromEnvironment()));
+    if (!link.empty()) app.openLink(link);
+    std::unique_ptr<Vorna::StartupProbe> probe;
+    if (Vorna::StartupProbe::requested()) {
+      probe = std::make_unique<Vorna::StartupProbe>(app.mainWindow(), started);
+    }
+    app.start();
     status = QApplication::exec();
+    probe.reset();
   }
   // The pending-reminder list is written in the background: finish that write before the pools stop.
   notifications->center()->flush();

@@ -10,6 +10,7 @@
 // Memory keys start from their default at every launch. App-storage keys live in the settings file
 // of the data folder. File keys are JSON files located by `appGroupFileURL` (or `cachesFileURL`).
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -133,6 +134,9 @@ inline constexpr auto isForwardTransition =
     SharedKey<bool>::inMemory("isForwardTransition", [] { return true; });
 inline constexpr auto showSearchBar = SharedKey<bool>::inMemory("showSearchBar");
 inline constexpr auto showFeedback = SharedKey<bool>::inMemory("showFeedback");
+// How many warnings were shown so far: a scheduled clearing empties "warning" only while the
+// warning it was scheduled for is still the newest.
+inline constexpr auto warningSerial = SharedKey<std::uint64_t>::inMemory("warningSerial");
 
 // -- App-storage keys (the settings file).
 inline constexpr auto cloudSync = SharedKey<bool>::appStorage("cloudSync", [] { return false; });
@@ -154,6 +158,10 @@ inline constexpr auto newFeaturesVersion =
     SharedKey<std::string>::appStorage("newFeaturesVersion", [] { return std::string("1.0.0"); });
 inline constexpr auto showDaySummary = SharedKey<bool>::appStorage("showDaySummary", [] { return false; });
 inline constexpr auto showStreak = SharedKey<bool>::appStorage("showStreak", [] { return false; });
+inline constexpr auto morningOverview = SharedKey<bool>::appStorage("morningOverview", [] { return true; });
+// The host of the product's web pages (terms, privacy, what's new, web links), e.g. "example.com".
+// Not known to this build: empty until the user's settings name it, and nothing guesses one.
+inline constexpr auto webDomain = SharedKey<std::string>::appStorage("webDomain");
 inline constexpr auto personalizedNotifications =
     SharedKey<bool>::appStorage("personalizedNotifications", [] { return false; });
 // The user's text scale, declared with the design system's fonts.

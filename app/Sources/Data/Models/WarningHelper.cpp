@@ -15,11 +15,22 @@ namespace Vorna {
 namespace {
 constexpr auto clearingDelay = std::chrono::milliseconds(3000);
 
+// Clears the warning numbered `serial` unless a newer one has taken its place.
+void clearIfNewest(std::uint64_t serial) {
+  const Platform::Shared serials{SharedKeys::warningSerial};
+  if (serials.value() == serial) {
+    WarningHelper::clearWarning();
+  }
+}
+
 void show(Warning warning) {
+  Platform::Shared serials{SharedKeys::warningSerial};
+  const std::uint64_t serial = serials.withLock([](std::uint64_t& value) { return ++value; });
   Platform::Shared key{SharedKeys::warning};
   key.withLock([&](std::optional<Warning>& value) { value = std::move(warning); });
-  // Not kept: the clearing is never cancelled.
-  Platform::scheduleOnMain(Platform::Dependency<Platform::ContinuousClockKey>{}(), clearingDelay, &WarningHelper::clearWarning);
+  // Not kept: the clearing is never cancelled; it checks when it runs whether it is still due.
+  Platform::scheduleOnMain(Platform::Dependency<Platform::ContinuousClockKey>{}(), clearingDelay,
+                           [serial] { clearIfNewest(serial); });
 }
 }  // namespace
 

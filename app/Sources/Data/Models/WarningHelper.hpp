@@ -10,8 +10,8 @@ namespace Vorna {
 
 // Shows warnings in the main window's banner through the shared key "warning", which holds at
 // most one. Each warning is cleared 3.0 s after it was shown, on the main actor, by a timer on the
-// `continuousClock` dependency. Clearings are never cancelled and clear whatever the key holds
-// then: a warning shown 1.0 s after another disappears with the first one's clearing.
+// `continuousClock` dependency. A clearing empties the key only when no warning was shown after
+// its own: a warning shown 1.0 s after another stays its full 3.0 s.
 //
 // Writes no log entry: callers log the failure in their own category first, then show it:
 //   logger.error("Error creating task: {}", Platform::priv(error.what()));

@@ -48,18 +48,25 @@ TEST(WarningHelper, aWarningIsClearedThreeSecondsLater) {
   EXPECT_FALSE(f.warning.value().has_value());
 }
 
-TEST(WarningHelper, clearingsAreNeverCancelled) {
+TEST(WarningHelper, aLaterWarningKeepsItsFullThreeSeconds) {
   WarningFixture f;
   WarningHelper::showWarning("First", std::nullopt, WarningType::info);
   f.advance(1000ms);
   WarningHelper::showWarning("Second", "details", WarningType::warning);
   EXPECT_EQ(f.warning.value()->title, "Second");  // replaced at once
-  f.advance(2000ms);                              // 3.0 s after the first
+  f.advance(2000ms);                              // the first one's clearing passes it by
+  ASSERT_TRUE(f.warning.value().has_value());
+  EXPECT_EQ(f.warning.value()->title, "Second");
+  f.advance(1000ms);  // 3.0 s after the second
   EXPECT_FALSE(f.warning.value().has_value());
+
+  // The same message shown again is a new warning with its own 3.0 s.
   WarningHelper::showWarning("Third", std::nullopt, WarningType::info);
-  f.advance(1000ms);  // the second warning's clearing empties the third
-  EXPECT_FALSE(f.warning.value().has_value());
-  f.advance(5000ms);
+  f.advance(2000ms);
+  WarningHelper::showWarning("Third", std::nullopt, WarningType::info);
+  f.advance(1000ms);
+  EXPECT_TRUE(f.warning.value().has_value());
+  f.advance(2000ms);
   EXPECT_FALSE(f.warning.value().has_value());
 }
 

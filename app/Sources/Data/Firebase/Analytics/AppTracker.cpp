@@ -18,6 +18,12 @@ std::string_view rawValue(AppTracker::Event event) {
       return "Section Created";
     case AppTracker::Event::sectionDeleted:
       return "Section Deleted";
+    case AppTracker::Event::onboardingCompleted:
+      return "Onboarding Completed";
+    case AppTracker::Event::taskCreatedFromWidget:
+      return "Task Created From Widget";
+    case AppTracker::Event::taskCreatedFromControl:
+      return "Task Created From Control";
   }
   return "";
 }

@@ -10,7 +10,17 @@ namespace Vorna {
 // Product analytics: named events with a few string properties.
 class AppTracker {
  public:
-  enum class Event { taskCompleted, taskDeleted, projectCreated, projectDeleted, sectionCreated, sectionDeleted };
+  enum class Event {
+    taskCompleted,
+    taskDeleted,
+    projectCreated,
+    projectDeleted,
+    sectionCreated,
+    sectionDeleted,
+    onboardingCompleted,
+    taskCreatedFromWidget,
+    taskCreatedFromControl,
+  };
   using Properties = std::map<std::string, std::string>;
   // The screens whose views are recorded.
   enum class View { taskEditor };

@@ -5,6 +5,8 @@
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
+#include <atomic>
+
 namespace Vorna {
 
 namespace {
@@ -50,6 +52,20 @@ Platform::Async<std::optional<std::string>> FirebaseAuthClient::recoveryCode() c
     if (state) state->recoveryCode = code;
   });
   co_return code;
+}
+
+Platform::Async<void> FirebaseAuthClient::startAuthStateListener() const {
+  if (!listening_.exchange(true)) {
+    Platform::Logger{"FirebaseAuthClient"}.debug("Listening for authentication state changes");
+  }
+  co_return;
+}
+
+Platform::Async<AuthState> FirebaseAuthClient::refreshAuthState() const {
+  AuthState state = AuthState::signedOut();
+  Platform::Shared auth{SharedKeys::authState};
+  auth.withLock([&](std::optional<AuthState>& value) { value = state; });
+  co_return state;
 }
 
 std::shared_ptr<FirebaseAuthClient> FirebaseAuthClient::live() { return std::make_shared<SharedStateAuthClient>(); }

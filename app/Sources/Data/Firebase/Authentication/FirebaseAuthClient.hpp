@@ -1,15 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/Sources/Data/Models/AuthState.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
 
-// The authentication client, as far as the stores need it: who is signed in.
+// The authentication client, as far as the stores and the launch need it: who is signed in.
 class FirebaseAuthClient {
  public:
   virtual ~FirebaseAuthClient() = default;
@@ -22,8 +24,18 @@ class FirebaseAuthClient {
   // when neither has one; a keychain failure is logged and gives nothing.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> recoveryCode() const;
 
+  // Starts following sign-in changes; a second call does nothing. Nobody can sign in in this
+  // build, so there is nothing to follow yet.
+  [[nodiscard]] virtual Platform::Async<void> startAuthStateListener() const;
+  // Rebuilds the authentication state from the signed-in account, publishes it in the shared
+  // "authState" and returns it: the signed-out state in this build. Never fails.
+  [[nodiscard]] virtual Platform::Async<AuthState> refreshAuthState() const;
+
   // The live client: the user of the shared "authState" when it says a user is signed in.
   static std::shared_ptr<FirebaseAuthClient> live();
+
+ private:
+  mutable std::atomic<bool> listening_{false};
 };
 
 // The dependency key "firebaseAuthClient".

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+// The upkeep run whenever the window's content appears: on the first run of the process the task
+// and section indexes are renumbered where neighbours crowd together. Runs never overlap: a run
+// asked for while one is in progress returns at once.
+class AppOpenMaintenanceCoordinator {
+ public:
+  struct Outcome {
+    bool ranLaunchMaintenance = false;
+    bool skippedWhileRunning = false;
+    bool operator==(const Outcome&) const = default;
+  };
+
+  // Indexes closer together than this are spread out again.
+  static constexpr std::int64_t minimumIndexGap = 2;
+
+  virtual ~AppOpenMaintenanceCoordinator() = default;
+  // Never throws; the stores log their own failures.
+  [[nodiscard]] virtual Platform::Async<Outcome> runOnAppOpen(DataManager data, Platform::Date now);
+
+  // The process's one coordinator.
+  static std::shared_ptr<AppOpenMaintenanceCoordinator> shared();
+
+ private:
+  std::mutex mutex_;
+  bool isRunning_ = false;
+  bool didRunLaunchMaintenance_ = false;
+};
+
+// The dependency key "appOpenMaintenance": the shared coordinator (tests record the calls).
+struct AppOpenMaintenanceKey {
+  using Value = std::shared_ptr<AppOpenMaintenanceCoordinator>;
+  static constexpr std::string_view name = "appOpenMaintenance";
+  static Value liveValue() { return AppOpenMaintenanceCoordinator::shared(); }
+};
+
+}  // namespace Vorna

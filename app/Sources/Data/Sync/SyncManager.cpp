@@ -1,0 +1,88 @@
+#include "app/Sources/Data/Sync/SyncManager.hpp"
+
+#include <exception>
+#include <mutex>
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
+#include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
+#include "app/Sources/Data/SwiftData/TagDatabase.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace {
+
+constexpr std::int64_t progressHistoryDays = 366;
+
+template <class T>
+void replace(const Platform::SharedKey<T>& key, T value) {
+  Platform::Shared shared{key};
+  shared.withLock([&](T& current) { current = std::move(value); });
+}
+
+// Each read's result is written as soon as it arrives, so a failure keeps what was read before it.
+Platform::Async<void> loadTaskGraph(DataManager data) {
+  replace(SharedKeys::allAreas, co_await data.areaDB->fetchAllAreas());
+  replace(SharedKeys::allProjects, co_await data.projectDB->fetchAllProjects());
+  replace(SharedKeys::allSections, co_await data.sectionDB->fetchAllSections());
+  replace(SharedKeys::allTasks, co_await data.taskDB->fetchAllTasks());
+  replace(SharedKeys::allTags, co_await data.tagDB->fetchAllTags());
+  replace(SharedKeys::dailyProgressHistory, co_await data.streakDB->fetchDailyProgressHistory(progressHistoryDays));
+}
+
+class LocalSyncManager final : public SyncManager {
+ public:
+  Platform::Async<void> performSync() override {
+    const DataManager data = Platform::Dependency<DataManagerKey>{}();
+    try {
+      co_await loadTaskGraph(data);
+    } catch (const std::exception& error) {
+      logger_.error("Error fetching data: {}", Platform::priv(std::string(error.what())));
+    }
+    replace(SharedKeys::finishedSwiftDataSync, true);
+    logger_.info("SwiftData sync completed successfully.");
+    co_await data.taskDB->generateRepeatingTasks();
+  }
+
+  Platform::Async<void> refreshForegroundTaskGraph() override { co_return; }
+  Platform::Async<void> refreshForegroundEvents() override { co_return; }
+
+  Platform::Async<void> setMaintenanceActivityMode(SyncMaintenanceActivityMode mode, std::uint64_t sequence) override {
+    const std::lock_guard lock(mutex_);
+    if (applied_ && sequence < appliedSequence_) {
+      logger_.debug("Maintenance mode {} of decision {} is older than decision {}; ignored",
+                    Platform::pub(std::string(rawValue(mode))), Platform::pub(sequence),
+                    Platform::pub(appliedSequence_));
+      co_return;
+    }
+    mode_ = mode;
+    appliedSequence_ = sequence;
+    applied_ = true;
+  }
+
+  std::optional<SyncMaintenanceActivityMode> maintenanceActivityMode() const override {
+    const std::lock_guard lock(mutex_);
+    return applied_ ? std::optional(mode_) : std::nullopt;
+  }
+
+ private:
+  const Platform::Logger logger_{"Sync Manager"};
+  mutable std::mutex mutex_;
+  SyncMaintenanceActivityMode mode_ = SyncMaintenanceActivityMode::inactive;
+  std::uint64_t appliedSequence_ = 0;
+  bool applied_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<SyncManager> SyncManager::live() { return std::make_shared<LocalSyncManager>(); }
+
+}  // namespace Vorna

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "app/Sources/Data/Sync/SyncMaintenanceActivityMode.hpp"
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+// The sync engine as the shell uses it. Until cloud sync exists, a full sync is the local load:
+// the task graph, tags and progress history are read from the local store into their shared keys,
+// "finishedSwiftDataSync" is raised, and the due occurrences of repeating tasks are made.
+class SyncManager {
+ public:
+  virtual ~SyncManager() = default;
+
+  // The full sync; throws when a step fails.
+  [[nodiscard]] virtual Platform::Async<void> performSync() = 0;
+  // Foreground refreshes when the program becomes active. Nothing to refresh without a cloud.
+  [[nodiscard]] virtual Platform::Async<void> refreshForegroundTaskGraph() = 0;
+  [[nodiscard]] virtual Platform::Async<void> refreshForegroundEvents() = 0;
+  // Keeps `mode` unless a decision with a higher `sequence` was applied already: the decisions
+  // are numbered as they are made, so a slow one arriving late never overrides a newer one.
+  [[nodiscard]] virtual Platform::Async<void> setMaintenanceActivityMode(SyncMaintenanceActivityMode mode,
+                                                                         std::uint64_t sequence) = 0;
+  // The mode in force; none before the first decision.
+  virtual std::optional<SyncMaintenanceActivityMode> maintenanceActivityMode() const = 0;
+
+  static std::shared_ptr<SyncManager> live();
+};
+
+// The dependency key "syncManager": one sync manager for the running program.
+struct SyncManagerKey {
+  using Value = std::shared_ptr<SyncManager>;
+  static constexpr std::string_view name = "syncManager";
+  static Value liveValue() { return SyncManager::live(); }
+};
+
+}  // namespace Vorna

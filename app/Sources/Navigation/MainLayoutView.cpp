@@ -1,0 +1,69 @@
+#include "app/Sources/Navigation/MainLayoutView.hpp"
+
+#include <QPainter>
+
+#include "app/Sources/Navigation/SearchOverlay.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Feature/Animation.hpp"
+#include "platform/UI/Box.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+
+namespace {
+constexpr auto searchSpring = Platform::Animation::spring(0.5, 1.0, 0);
+}  // namespace
+
+MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
+  store_.replace(props_.store, UI::Transaction::none());
+  // The tray places its card itself; until then its layer lets every click through.
+  auto tray = std::make_unique<QWidget>();
+  tray->setAttribute(Qt::WA_TransparentForMouseEvents);
+  box_ = UI::Box::make(
+      this,
+      zstack({},
+             hstack({.spacing = 0},
+                    sidebar_.item()
+                        .frame(sidebarWidth)
+                        .maxSize(-1, UI::infinity)
+                        .key("sidebar")
+                        .background([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::sidebarBackground())); }),
+                    zstack({}, detailContent_.item().maxSize(detailContentWidth, UI::infinity))
+                        .minSize(detailColumnMinimumWidth)
+                        .maxSize(UI::infinity, UI::infinity)
+                        .key("detail")
+                        .background([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::background())); }))
+                 .maxSize(UI::infinity, UI::infinity),
+             control(std::move(tray)).into(trayLayer_).maxSize(UI::infinity, UI::infinity),
+             control(search_, SearchOverlay::Props{.onDismiss = [this] { closeSearch(); }})
+                 .maxSize(UI::infinity, UI::infinity)
+                 .key("search")
+                 .hidden()
+                 .transition(UI::Transition::opacity())));
+  trayLayer_->setAccessibleName(QStringLiteral("Tray"));
+  host_.bind(store_, [](const AppFeature::State& s) { return s.showSearchBar.value(); },
+             [this](bool shown, const UI::Transaction& tx) {
+               box_->item("search")->setShown(shown, tx);
+               escape_.setEnabled(shown);
+             });
+  host_.animateChanges(store_, [](const AppFeature::State& s) { return s.showSearchBar.value(); }, searchSpring);
+}
+
+void MainLayoutView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  store_.replace(props_.store, tx);
+}
+
+bool MainLayoutView::isSearchShown() const { return box_->item("search")->shown(); }
+QRectF MainLayoutView::sidebarFrame() const { return box_->item("sidebar")->frame(); }
+QRectF MainLayoutView::detailColumnFrame() const { return box_->item("detail")->frame(); }
+
+void MainLayoutView::closeSearch() const {
+  auto showSearchBar = store_.state().showSearchBar;
+  UI::withAnimation(searchSpring, [&] { showSearchBar.withLock([](bool& value) { value = false; }); });
+}
+
+}  // namespace Vorna

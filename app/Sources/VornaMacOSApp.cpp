@@ -1,0 +1,120 @@
+#include "app/Sources/VornaMacOSApp.hpp"
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include <exception>
+#include <string>
+
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Sync/SyncManager.hpp"
+#include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
+#include "app/Sources/MainWindow/MainWindow.hpp"
+#include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
+#include "app/Sources/Navigation/DeepLink.hpp"
+#include "app/Sources/Navigation/OpenSettingsKey.hpp"
+#include "app/Sources/Settings/SettingsWindow.hpp"
+#include "app/Sources/Utils/ImageCacheKey.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/Executors.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace {
+
+Platform::Async<void> launchTask(std::shared_ptr<const FirebaseAuthClient> auth, std::shared_ptr<SyncManager> sync) {
+  co_await auth->startAuthStateListener();
+  const AuthState state = co_await auth->refreshAuthState();
+  if (state.user.id.empty()) {
+    Platform::Shared cloudSync{SharedKeys::cloudSync};
+    cloudSync.withLock([](bool& value) { value = false; });
+  }
+  try {
+    co_await sync->performSync();
+  } catch (const std::exception& error) {
+    // The program goes on with the local data; later syncs are the sync engine's.
+    Platform::Logger{"AppLaunch"}.error("First sync failed: {}", Platform::priv(std::string(error.what())));
+  }
+}
+
+Platform::DependencyValues installOpenSettings(VornaApp& app) {
+  auto previous = Platform::DependencyValues::processDefault();
+  auto values = previous;
+  values.set<OpenSettingsKey>([&app] { app.openSettings(); });
+  Platform::DependencyValues::setProcessDefault(values);
+  return previous;
+}
+
+}  // namespace
+
+void AppDelegate::applicationWillTerminate() {
+  Platform::spawn(Platform::MainActor::executor(), []() -> Platform::Async<void> {
+    MeetingOverlayManager::shared().stop();
+    co_return;
+  });
+}
+
+void AppDelegate::launch() {
+  const bool configured = GoogleServiceInfo::current().isConfigured();
+  logger_.info("Cloud platform configured: {}", Platform::pub(configured ? "yes" : "no: settings hold no project"));
+  configureImageCache();
+  Platform::spawn(Platform::MainActor::executor(), []() -> Platform::Async<void> {
+    MeetingOverlayManager::shared().start();
+    co_return;
+  });
+  auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
+  auto sync = Platform::Dependency<SyncManagerKey>{}();
+  Platform::spawn(Platform::MainActor::executor(), launchTask(std::move(auth), std::move(sync)));
+}
+
+VornaApp::VornaApp()
+    : previousDependencies_(installOpenSettings(*this)), store_(Platform::makeStore<AppFeature>(AppFeature::State{})) {
+  window_ = std::make_unique<MainWindow>(store_);
+}
+
+VornaApp::~VornaApp() {
+  settings_.reset();
+  window_.reset();
+  Platform::DependencyValues::setProcessDefault(previousDependencies_);
+}
+
+void VornaApp::start() {
+  window_->show();
+  QMetaObject::invokeMethod(qApp, [this] { delegate_.applicationDidFinishLaunching(); }, Qt::QueuedConnection);
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { delegate_.applicationWillTerminate(); });
+}
+
+void VornaApp::openSettings() {
+  if (!settings_) {
+    settings_ = std::make_unique<SettingsWindow>();
+  }
+  settings_->show();
+  settings_->raise();
+  settings_->activateWindow();
+}
+
+void VornaApp::raiseMainWindow() {
+  if (window_->isMinimized()) window_->showNormal();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+}  // namespace Vorna
+
+namespace Vorna {
+
+bool VornaApp::openLink(std::string_view url) {
+  const Platform::Shared webDomain{SharedKeys::webDomain};
+  const auto route = DeepLink::route(url, webDomain.value());
+  if (!route) {
+    Platform::Logger{"DeepLink"}.debug("Link without a route dropped: {}", Platform::priv(std::string(url)));
+    return false;
+  }
+  store_.send(AppFeature::OpenDeepLink{*route});
+  return true;
+}
+
+}  // namespace Vorna

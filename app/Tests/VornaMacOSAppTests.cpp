@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
+#include "app/Sources/Utils/ImageCacheKey.hpp"
+#include "app/Sources/VornaMacOSApp.hpp"
+#include "app/Tests/Navigation/ShellFakes.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/ImageCache/ImageCache.hpp"
+#include "platform/Log/LogRecorder.hpp"
+#include "platform/Shared/Shared.hpp"
+#include "platform/Shared/SharedTesting.hpp"
+
+using Calls = std::vector<std::string>;
+namespace SharedKeys = Vorna::SharedKeys;
+
+namespace {
+
+struct LaunchFixture {
+  Platform::SharedTesting::TemporaryHome home;
+  Platform::TestMainLoop loop;
+  Vorna::Testing::ShellFakes fakes;
+  Platform::LogRecorder logs;
+  std::shared_ptr<Platform::ImageCache> images = Vorna::ImageCacheKey::liveValue();
+  Platform::DependencyScope scope{[this] {
+    auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
+    fakes.install(values);
+    values.set<Vorna::ImageCacheKey>(images);
+    return values;
+  }()};
+};
+
+}  // namespace
+
+TEST(AppDelegate, launchBringsTheSignInUpToDateThenSyncs) {
+  const struct {
+    const char* name;
+    std::string userID;
+    bool storedCloudSync;
+    bool cloudSyncAtSync;
+  } rows[] = {
+      {"nobody signed in: cloud sync off before the sync, though stored on", "", true, false},
+      {"nobody signed in, stored off", "", false, false},
+      {"a signed-in user keeps the stored value", "U1", true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    LaunchFixture f;
+    Platform::Shared(SharedKeys::cloudSync).set(row.storedCloudSync);
+    f.fakes.auth->userID = row.userID;
+    Vorna::AppDelegate delegate;
+    delegate.launch();
+    EXPECT_TRUE(f.fakes.log->take().empty());  // launch only starts its tasks
+    f.loop.runUntilIdle();
+    EXPECT_EQ(f.fakes.log->take(), (Calls{"startAuthStateListener", "refreshAuthState",
+                                          std::string("performSync cloudSync=") + (row.cloudSyncAtSync ? "true" : "false")}));
+    EXPECT_TRUE(Vorna::MeetingOverlayManager::shared().isWatching());
+    EXPECT_EQ(f.images->limits().diskSizeLimit, 20u * 1024 * 1024);
+    delegate.applicationWillTerminate();
+    EXPECT_TRUE(Vorna::MeetingOverlayManager::shared().isWatching());  // nothing waits for the stop
+    f.loop.runUntilIdle();
+    EXPECT_FALSE(Vorna::MeetingOverlayManager::shared().isWatching());
+  }
+}
+
+TEST(AppDelegate, aFailedFirstSyncIsLoggedAndShowsNothing) {
+  LaunchFixture f;
+  f.fakes.sync->syncThrows = true;
+  Vorna::AppDelegate delegate;
+  delegate.launch();
+  f.loop.runUntilIdle();
+  EXPECT_FALSE(Platform::Shared(SharedKeys::warning).value().has_value());
+  bool logged = false;
+  for (const auto& entry : f.logs.entries("AppLaunch")) {
+    if (entry.level == Platform::LogLevel::error) {
+      EXPECT_EQ(entry.message, "First sync failed: <private>");
+      logged = true;
+    }
+  }
+  EXPECT_TRUE(logged);
+  delegate.applicationWillTerminate();
+  f.loop.runUntilIdle();
+}

@@ -1,0 +1,237 @@
+#include "platform/SingleInstance/SingleInstance.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "platform/Base/URLComponents.hpp"
+#include "platform/Log/Logger.hpp"
+
+namespace Platform {
+namespace {
+
+const Logger logger("SingleInstance");
+
+constexpr char okAnswer[] = "ok\n";
+constexpr char refusedAnswer[] = "refused\n";
+constexpr std::chrono::milliseconds retryPause{50};
+
+std::filesystem::path runtimeFolder() {
+  if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && *value == '/') return value;
+  // Qt's fallback is a private folder below the temporary one, made user-only.
+  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
+}
+
+// The lock file's descriptor, held for the life of the running program; closing it lets go.
+class LockFile {
+ public:
+  LockFile() = default;
+  explicit LockFile(int fd) : fd_(fd) {}
+  LockFile(LockFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  LockFile& operator=(LockFile&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+  ~LockFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool held() const { return fd_ >= 0; }
+
+  // The lock when nobody else holds it; an empty value otherwise (and when the file cannot be
+  // opened, which is logged).
+  static LockFile tryTake(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      logger.error("Cannot open the lock file {}: {}", priv(path.string()), pub(std::strerror(errno)));
+      return {};
+    }
+    LockFile file(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {};
+    return file;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool samePeerUser(const QLocalSocket& socket) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  const auto fd = static_cast<int>(socket.socketDescriptor());
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == ::getuid();
+}
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
+  return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
+}
+
+// Hands the line over. None when nobody listens at the path.
+std::optional<SingleInstance::Outcome> handOver(const std::filesystem::path& socketPath, std::string_view line,
+                                                const QDeadlineTimer& deadline) {
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(socketPath.string()));
+  if (!socket.waitForConnected(static_cast<int>(remaining(deadline).count()))) return std::nullopt;
+  QByteArray message(line.data(), static_cast<qsizetype>(line.size()));
+  message.append('\n');
+  socket.write(message);
+  socket.flush();
+  QByteArray answer;
+  while (!answer.contains('\n')) {
+    if (socket.bytesToWrite() > 0) socket.waitForBytesWritten(static_cast<int>(remaining(deadline).count()));
+    if (socket.bytesAvailable() == 0 &&
+        (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(remaining(deadline).count())))) {
+      break;
+    }
+    answer.append(socket.readAll());
+  }
+  if (answer == okAnswer) return SingleInstance::Outcome::handedOver;
+  if (answer == refusedAnswer) return SingleInstance::Outcome::refused;
+  logger.notice("The running program did not answer a later start in time");
+  return SingleInstance::Outcome::notAnswering;
+}
+
+}  // namespace
+
+struct SingleInstance::Private {
+  LockFile lock;
+  std::unique_ptr<QLocalServer> server;
+  std::chrono::milliseconds timeout{};
+  std::function<void(const std::string&)> handler;
+
+  // What one connection has sent so far.
+  struct Connection {
+    QByteArray bytes;
+    bool answered = false;
+  };
+
+  void accept();
+  void read(QLocalSocket& socket, Connection& connection);
+};
+
+void SingleInstance::Private::accept() {
+  while (QLocalSocket* socket = server->nextPendingConnection()) {
+    // The server owns the connection; it goes once it has closed.
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!samePeerUser(*socket)) {
+      logger.error("Refused a connection from another user");
+      socket->abort();
+      continue;
+    }
+    auto connection = std::make_shared<Connection>();
+    QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                     [this, socket, connection] { read(*socket, *connection); });
+    QTimer::singleShot(timeout, socket, [socket, connection] {
+      if (connection->answered) return;
+      connection->answered = true;
+      logger.notice("A later start sent no full line in time");
+      socket->write(refusedAnswer);
+      socket->disconnectFromServer();
+    });
+    if (socket->bytesAvailable() > 0) read(*socket, *connection);
+  }
+}
+
+void SingleInstance::Private::read(QLocalSocket& socket, Connection& connection) {
+  if (connection.answered) {
+    socket.readAll();  // anything after the first line is ignored
+    return;
+  }
+  const auto room = static_cast<qint64>(maximumLineBytes + 1) - connection.bytes.size();
+  connection.bytes.append(socket.read(room));
+  const auto newline = connection.bytes.indexOf('\n');
+  if (newline < 0 && static_cast<std::size_t>(connection.bytes.size()) <= maximumLineBytes) return;  // more to come
+
+  connection.answered = true;
+  socket.readAll();
+  const std::string line = newline < 0 ? std::string() : connection.bytes.left(newline).toStdString();
+  const bool accepted = newline >= 0 && acceptsLine(line);
+  socket.write(accepted ? okAnswer : refusedAnswer);
+  socket.disconnectFromServer();
+  if (!accepted) {
+    logger.notice("Refused a line from a later start: {} bytes, not a link or too long",
+                  pub(newline < 0 ? connection.bytes.size() : newline));
+    return;
+  }
+  if (handler) handler(line);
+}
+
+SingleInstance::SingleInstance(Passkey, std::unique_ptr<Private> d) : d_(std::move(d)) {}
+SingleInstance::~SingleInstance() {
+  if (d_->server) d_->server->close();  // removes the socket file before the lock is let go
+}
+
+void SingleInstance::onLine(std::function<void(const std::string&)> handler) { d_->handler = std::move(handler); }
+
+bool SingleInstance::acceptsLine(std::string_view line) {
+  if (line.empty()) return true;
+  if (line.size() > maximumLineBytes) return false;
+  const auto url = URLComponents::parse(line);  // refuses line breaks and control characters
+  return url && url->scheme();
+}
+
+std::filesystem::path SingleInstance::socketPath(const std::filesystem::path& dataFolder) {
+  std::error_code error;
+  auto folder = std::filesystem::weakly_canonical(dataFolder, error);
+  if (error) folder = dataFolder.lexically_normal();
+  const auto text = QByteArray::fromStdString(folder.string());
+  const auto digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(16);
+  return runtimeFolder() / ("vorna-" + digest.toStdString() + ".sock");
+}
+
+std::filesystem::path SingleInstance::lockPath(const std::filesystem::path& dataFolder) {
+  return dataFolder / "instance.lock";
+}
+
+SingleInstance::Claim SingleInstance::claim(const std::filesystem::path& dataFolder, std::string_view line,
+                                            std::chrono::milliseconds timeout) {
+  const auto socket = socketPath(dataFolder);
+  const QDeadlineTimer deadline(timeout);
+  while (true) {
+    if (const auto outcome = handOver(socket, line, deadline)) return {*outcome, nullptr};
+
+    if (auto lock = LockFile::tryTake(lockPath(dataFolder)); lock.held()) {
+      auto d = std::make_unique<Private>();
+      d->lock = std::move(lock);
+      d->timeout = timeout;
+      d->server = std::make_unique<QLocalServer>();
+      d->server->setSocketOptions(QLocalServer::UserAccessOption);
+      const auto name = QString::fromStdString(socket.string());
+      // Nobody answered and we hold the lock: a socket file still there was left by a program
+      // that ended without removing it.
+      QLocalServer::removeServer(name);
+      if (!d->server->listen(name)) {
+        // Still the only writer; later starts will report that this one does not answer.
+        logger.error("Cannot listen for later starts at {}: {}", priv(socket.string()),
+                     pub(d->server->errorString().toStdString()));
+      }
+      auto* server = d->server.get();
+      auto instance = std::make_unique<SingleInstance>(Passkey{}, std::move(d));
+      QObject::connect(server, &QLocalServer::newConnection, server,
+                       [state = instance->d_.get()] { state->accept(); });
+      return {Outcome::first, std::move(instance)};
+    }
+
+    if (deadline.hasExpired()) return {Outcome::notAnswering, nullptr};
+    QThread::msleep(static_cast<unsigned long>(std::min(retryPause, remaining(deadline)).count()));
+  }
+}
+
+}  // namespace Platform

@@ -1,0 +1,187 @@
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/SingleInstance/SingleInstance.hpp"
+#include "platform/TestSupport/ScopedEnvironment.hpp"
+#include "platform/TestSupport/TemporaryFolder.hpp"
+
+namespace Platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Outcome = SingleInstance::Outcome;
+using Testing::ScopedEnvironment;
+using Testing::TemporaryFolder;
+
+QCoreApplication& application() {
+  static int argc = 1;
+  static char name[] = "SingleInstanceTests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  return app;
+}
+
+// Runs `work` on its own thread, as another process would, while this thread serves the events of
+// the running instance.
+template <class Result>
+Result whileServing(std::function<Result()> work) {
+  std::atomic<bool> done = false;
+  Result result{};
+  std::thread other([&] {
+    result = work();
+    done = true;
+  });
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  other.join();
+  QCoreApplication::processEvents();  // the handler calls queued behind the answer
+  return result;
+}
+
+// What a connection that writes `bytes` is answered.
+std::string answerTo(const std::filesystem::path& socketPath, const std::string& bytes) {
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(socketPath.string()));
+  if (!socket.waitForConnected(2000)) return "<no connection>";
+  socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  socket.waitForBytesWritten(2000);
+  QByteArray answer;
+  while (socket.waitForReadyRead(3000)) answer.append(socket.readAll());
+  answer.append(socket.readAll());
+  return answer.toStdString();
+}
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  SingleInstanceTest() { application(); }
+
+  SingleInstance::Claim claimFirst() {
+    auto claim = SingleInstance::claim(data_.path(), "", 500ms);
+    EXPECT_EQ(claim.outcome, Outcome::first);
+    EXPECT_TRUE(claim.instance);
+    if (claim.instance) claim.instance->onLine([this](const std::string& line) { received_.push_back(line); });
+    return claim;
+  }
+  Outcome startAgain(const std::string& line, const std::filesystem::path& data) {
+    return whileServing<Outcome>([&] { return SingleInstance::claim(data, line, 1000ms).outcome; });
+  }
+
+  TemporaryFolder runtime_;
+  TemporaryFolder data_;
+  ScopedEnvironment environment_{{"XDG_RUNTIME_DIR", runtime_.path().c_str()}};
+  std::vector<std::string> received_;
+};
+
+TEST_F(SingleInstanceTest, FirstStartListensAndLaterStartsHandTheirLineOver) {
+  const auto first = claimFirst();
+  const auto socket = SingleInstance::socketPath(data_.path());
+  EXPECT_EQ(socket.parent_path(), runtime_.path());
+  struct stat info{};
+  ASSERT_EQ(::stat(socket.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 077, 0u) << "the socket is the user's alone";
+
+  EXPECT_EQ(startAgain("kobrant://today", data_.path()), Outcome::handedOver);
+  EXPECT_EQ(startAgain("", data_.path()), Outcome::handedOver);
+  EXPECT_EQ(startAgain("https://vorna.example/task-editor?id=T", data_.path()), Outcome::handedOver);
+  EXPECT_THAT(received_, ::testing::ElementsAre("kobrant://today", "", "https://vorna.example/task-editor?id=T"));
+
+  EXPECT_EQ(startAgain("not a link", data_.path()), Outcome::refused);
+  EXPECT_EQ(received_.size(), 3u);
+}
+
+TEST_F(SingleInstanceTest, TheRunningInstanceRefusesWhatIsNoLink) {
+  const auto first = claimFirst();
+  const auto socket = SingleInstance::socketPath(data_.path());
+  const std::string longest = "kobrant://task-editor?id=" + std::string(SingleInstance::maximumLineBytes - 25, 'a');
+  ASSERT_EQ(longest.size(), SingleInstance::maximumLineBytes);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string answer;
+    std::vector<std::string> received;
+  };
+  const Case cases[] = {
+      {"a link", "kobrant://planner\n", "ok\n", {"kobrant://planner"}},
+      {"the longest line", longest + "\n", "ok\n", {longest}},
+      {"one byte too long", longest + "a\n", "refused\n", {}},
+      {"far too long, never ending", std::string(100'000, 'x'), "refused\n", {}},
+      {"plain words", "open today\n", "refused\n", {}},
+      {"no scheme", "today\n", "refused\n", {}},
+      {"a carriage return", "kobrant://today\r\n", "refused\n", {}},
+      {"only the first line counts", "kobrant://today\nkobrant://planner\n", "ok\n", {"kobrant://today"}},
+      {"no line end before the time-out", "kobrant://today", "refused\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    received_.clear();
+    const auto answer = whileServing<std::string>([&] { return answerTo(socket, c.bytes); });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(received_, c.received);
+  }
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftByAProgramThatDiedIsReplaced) {
+  const auto socket = SingleInstance::socketPath(data_.path());
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the file stays, nobody listens
+  }
+  ASSERT_TRUE(std::filesystem::exists(socket));
+
+  const auto first = claimFirst();
+  EXPECT_EQ(startAgain("kobrant://today", data_.path()), Outcome::handedOver);
+  EXPECT_THAT(received_, ::testing::ElementsAre("kobrant://today"));
+}
+
+TEST_F(SingleInstanceTest, AHolderOfTheLockThatDoesNotAnswerLeavesTheStartNotAnswering) {
+  // Another program holds the data folder and has no socket yet (still starting, or hung).
+  const int fd = ::open(SingleInstance::lockPath(data_.path()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const auto claim = SingleInstance::claim(data_.path(), "kobrant://today", 300ms);
+  EXPECT_EQ(claim.outcome, Outcome::notAnswering);
+  EXPECT_FALSE(claim.instance);
+
+  // It listens but never answers.
+  QLocalServer silent;
+  ASSERT_TRUE(silent.listen(QString::fromStdString(SingleInstance::socketPath(data_.path()).string())));
+  EXPECT_EQ(SingleInstance::claim(data_.path(), "kobrant://today", 300ms).outcome, Outcome::notAnswering);
+  ::close(fd);
+}
+
+TEST_F(SingleInstanceTest, EachDataFolderHasItsOwnInstanceAndAnEndedOneMakesRoom) {
+  TemporaryFolder other;
+  ASSERT_NE(SingleInstance::socketPath(data_.path()), SingleInstance::socketPath(other.path()));
+  auto first = claimFirst();
+  const auto second = SingleInstance::claim(other.path(), "", 500ms);
+  EXPECT_EQ(second.outcome, Outcome::first);
+
+  first.instance.reset();
+  EXPECT_FALSE(std::filesystem::exists(SingleInstance::socketPath(data_.path())));
+  const auto again = SingleInstance::claim(data_.path(), "kobrant://today", 500ms);
+  EXPECT_EQ(again.outcome, Outcome::first);
+}
+
+}  // namespace
+}  // namespace Platform
