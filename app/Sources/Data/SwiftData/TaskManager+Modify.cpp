@@ -3,7 +3,7 @@
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseServices.hpp"
-#include "app/Sources/Data/SwiftData/TaskFieldMoments.hpp"
+#include "app/Sources/Data/SwiftData/FieldMoments.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 
 namespace Vorna {
@@ -12,7 +12,7 @@ using ZelCore::TaskDo;
 
 Platform::Async<std::optional<TaskDo>> TaskDatabase::modifyTask(std::string id, TaskChange change,
                                                                 Platform::Date moment) const {
-  const auto moments = Platform::Dependency<TaskFieldMomentsKey>{}();
+  const auto moments = Platform::Dependency<FieldMomentsKey>{}();
   // Read, change and write in one turn of the store actor: no other save can come in between, so
   // a field this change does not name keeps whatever the last save stored.
   auto writing = TaskDatabaseServices::store()->run(
@@ -22,7 +22,7 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::modifyTask(std::string id, 
         auto& record = records.front();
         TaskDo task = record.toTaskDo();
         for (const auto field : change.fields()) {
-          if (moments->admit(id, field, moment)) change.applyField(field, task);
+          if (moments->admit("task", id, static_cast<int>(field), moment)) change.applyField(field, task);
         }
         change.applyAttachments(task);
         // Always newer than what is stored, so the copy published now is never taken for a stale one.
