@@ -1,12 +1,14 @@
 // The local store against raw SQLite: the same work through the engine's context and through
 // hand-written prepared statements in one transaction, on the same table layout, in the same run.
-// Prints the ratio ours / raw for each job at the end.
+// Prints the ratio ours / raw for each job at the end. The raw fetch uses SQLite's C interface
+// directly, the floor for reading these rows.
 
 #include <benchmark/benchmark.h>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -179,39 +181,92 @@ void BM_FetchAll_Ours(benchmark::State& state) {
   }
 }
 
+// The read a careful C programmer writes: one prepared statement, sqlite3_step, and every column
+// taken with sqlite3_column_* straight into the record's fields; the tag list, compact JSON of
+// plain texts, split by hand.
+std::string rawText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
+}
+
+std::optional<std::string> rawOptionalText(sqlite3_stmt* statement, int column) {
+  if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
+  return rawText(statement, column);
+}
+
+std::optional<Platform::Date> rawOptionalDate(sqlite3_stmt* statement, int column) {
+  if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
+  return Platform::Date(sqlite3_column_double(statement, column));
+}
+
+std::vector<std::string> rawTags(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  const std::string_view json(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+  std::vector<std::string> tags;
+  std::size_t at = 0;
+  while ((at = json.find('"', at)) != std::string_view::npos) {
+    const std::size_t end = json.find('"', at + 1);
+    if (end == std::string_view::npos) break;
+    tags.emplace_back(json.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  return tags;
+}
+
 void BM_FetchAll_Raw(benchmark::State& state) {
   TempStore store("raw.store");
   createEmptyStore(store.file);
   auto database = openRaw(store.file);
   rawInsertAll(database);
-  SQLite::Statement select(database, "SELECT \"pk\", " + columnList() + " FROM \"SDTaskDo\" ORDER BY \"pk\"");
+  const std::string sql = "SELECT \"pk\", " + columnList() + " FROM \"SDTaskDo\" ORDER BY \"pk\"";
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(database.getHandle(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    state.SkipWithError("cannot prepare");
+    return;
+  }
+  // The record class has no empty constructor; every row starts from a blank copy.
+  const SDTaskDo blank(std::nullopt, std::nullopt, 0, Platform::Date(0), std::nullopt, std::nullopt, false,
+                       std::nullopt, false, false, "", 0, false, "", 1, "", std::nullopt, false, "", std::nullopt,
+                       false, {}, "", std::nullopt, std::nullopt);
   for (auto _ : state) {
-    select.reset();
+    sqlite3_reset(statement);
     std::vector<SDTaskDo> tasks;
-    while (select.executeStep()) {
-      // The same values the engine hands out, read by hand.
-      Platform::RecordValues values;
-      const auto& properties = SDTaskDo::entitySchema().properties;
-      values.reserve(properties.size());
-      for (std::size_t i = 0; i < properties.size(); ++i) {
-        const auto column = select.getColumn(static_cast<int>(i) + 1);
-        if (column.isNull()) {
-          values.emplace_back(std::monostate{});
-          continue;
-        }
-        switch (properties[i].type) {
-          case Platform::PropertyType::text: values.emplace_back(column.getString()); break;
-          case Platform::PropertyType::integer: values.emplace_back(std::int64_t{column.getInt64()}); break;
-          case Platform::PropertyType::boolean: values.emplace_back(column.getInt() != 0); break;
-          case Platform::PropertyType::date: values.emplace_back(Platform::Date(column.getDouble())); break;
-          default: values.emplace_back(Platform::TextList{column.getString()}); break;
-        }
-      }
-      tasks.push_back(SDTaskDo::fromPersistentValues(values));
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      SDTaskDo& t = tasks.emplace_back(blank);
+      t.beforeDoneProjectID = rawText(statement, 1);
+      t.beforeDoneSectionID = rawText(statement, 2);
+      t.coins = sqlite3_column_int64(statement, 3);
+      t.completionDate = rawOptionalDate(statement, 4);
+      t.creationDate = Platform::Date(sqlite3_column_double(statement, 5));
+      t.deadline = rawOptionalDate(statement, 6);
+      t.deletionDate = rawOptionalDate(statement, 7);
+      t.done = sqlite3_column_int64(statement, 8) != 0;
+      t.endDate = rawOptionalDate(statement, 9);
+      t.endDateIncludesTime = sqlite3_column_int64(statement, 10) != 0;
+      t.endRepeatDate = rawOptionalDate(statement, 11);
+      t.hadChanges = sqlite3_column_int64(statement, 12) != 0;
+      t.id = rawText(statement, 13);
+      t.index = sqlite3_column_int64(statement, 14);
+      t.isEncrypted = sqlite3_column_int64(statement, 15) != 0;
+      t.lastRepeatDate = rawOptionalDate(statement, 16);
+      t.notes = rawText(statement, 17);
+      t.priority = sqlite3_column_int64(statement, 18);
+      t.projectID = rawText(statement, 19);
+      t.reminder = rawOptionalDate(statement, 20);
+      t.reminderIsAlarm = sqlite3_column_int64(statement, 21) != 0;
+      t.repeatInterval = rawOptionalText(statement, 22);
+      t.sectionID = rawText(statement, 23);
+      t.startDate = rawOptionalDate(statement, 24);
+      t.startDateIncludesTime = sqlite3_column_int64(statement, 25) != 0;
+      t.tags = rawTags(statement, 26);
+      t.title = rawText(statement, 27);
+      t.updatedAt = rawOptionalDate(statement, 28);
+      t.attachmentsJSON = rawOptionalText(statement, 29);
     }
     benchmark::DoNotOptimize(tasks.data());
     if (tasks.size() != taskCount) state.SkipWithError("wrong count");
   }
+  sqlite3_finalize(statement);
 }
 
 void BM_ChangeThousandAndSave_Ours(benchmark::State& state) {

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 using Kind = EventComponent::Kind;
 
 // What a handed-out value looked like, and which file version and component it came from.
-struct StoreEvent::Snapshot {
+struct StoreEventSnapshotValues {
   std::string calendar, fileName;
   Ical::FileSignature signature;
   std::string uid;
@@ -49,6 +49,22 @@ struct StoreEvent::Snapshot {
   std::optional<StoreStructuredLocation> structuredLocation;
   std::optional<std::string> timeZone;
   std::vector<StoreRecurrenceRule> recurrenceRules;
+};
+
+// The occurrences of one component differ only in their times: they share everything else, and
+// the snapshots of a series' occurrences in one query are allocated together.
+struct StoreEvent::Snapshot {
+  std::shared_ptr<const StoreEventSnapshotValues> shared;
+  std::optional<Date> occurrence;
+  Date startDate, endDate;
+
+  StoreEventSnapshotValues values() const {
+    StoreEventSnapshotValues all = *shared;
+    all.occurrence = occurrence;
+    all.startDate = startDate;
+    all.endDate = endDate;
+    return all;
+  }
 };
 
 namespace {
@@ -993,8 +1009,37 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   // ---- values handed out ----
 
-  StoreEvent makeEvent(const Folder& folder, const CalendarItem& item, const EventComponent& component,
-                       const std::optional<Occurrence>& occurrence) {
+  // What every value handed out for this component shares: the item, the component and its fields.
+  std::shared_ptr<const StoreEventSnapshotValues> sharedSnapshot(const Folder& folder, const CalendarItem& item,
+                                                                 const EventComponent& component, bool asOccurrence) {
+    const EventComponent* master = item.master();
+    auto shared = std::make_shared<StoreEventSnapshotValues>();
+    shared->calendar = folder.calendar.calendarIdentifier;
+    shared->fileName = item.fileName;
+    shared->signature = item.signature;
+    shared->uid = component.uid;
+    shared->kind = component.kind;
+    shared->hasMaster = master != nullptr;
+    const EventFields& fields = component.fields;
+    shared->title = fields.title;
+    shared->isAllDay = component.allDay;
+    shared->notes = fields.notes;
+    shared->url = fields.url;
+    shared->location = fields.location;
+    shared->structuredLocation = fields.structuredLocation;
+    shared->timeZone = fields.timeZone;
+    if (component.kind == Kind::master && asOccurrence) {
+      shared->recurrenceRules = component.storeRules;
+    } else if (component.kind == Kind::override && master != nullptr) {
+      shared->recurrenceRules = master->storeRules;
+    }
+    return shared;
+  }
+
+  // The value of a component (with `occurrence`, one occurrence of a master), whose snapshot shares
+  // `shared`. The snapshot itself is left to the caller.
+  StoreEvent eventOf(const Folder& folder, const CalendarItem& item, const EventComponent& component,
+                     const std::optional<Occurrence>& occurrence, const StoreEventSnapshotValues& shared) {
     const EventComponent* master = item.master();
     StoreEvent::ReadOnlyFields identity;
     identity.eventIdentifier = item.eventIdentifier;
@@ -1004,77 +1049,92 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     identity.attendees = component.fields.attendees;
     identity.organizer = component.fields.organizer;
     StoreEvent event(std::move(identity));
-    auto snapshot = std::make_shared<StoreEvent::Snapshot>();
-    snapshot->calendar = folder.calendar.calendarIdentifier;
-    snapshot->fileName = item.fileName;
-    snapshot->signature = item.signature;
-    snapshot->uid = component.uid;
-    snapshot->kind = component.kind;
-    snapshot->hasMaster = master != nullptr;
-
-    const EventFields& fields = component.fields;
     event.calendar = folder.calendar;
-    event.title = fields.title;
-    event.notes = fields.notes;
-    event.url = fields.url;
-    event.location = fields.location;
-    event.structuredLocation = fields.structuredLocation;
-    event.timeZone = fields.timeZone;
-    event.isAllDay = component.allDay;
+    event.title = shared.title;
+    event.notes = shared.notes;
+    event.url = shared.url;
+    event.location = shared.location;
+    event.structuredLocation = shared.structuredLocation;
+    event.timeZone = shared.timeZone;
+    event.isAllDay = shared.isAllDay;
+    event.recurrenceRules = shared.recurrenceRules;
+    if (component.kind == Kind::master && occurrence) {
+      event.readOnly_.occurrenceDate = occurrence->originalStart;
+      event.readOnly_.hasRecurrenceRules = !component.rules.empty();
+    } else if (component.kind == Kind::override) {
+      event.readOnly_.occurrenceDate = component.recurrenceInstant;
+      event.readOnly_.isDetached = true;
+      event.readOnly_.hasRecurrenceRules = master != nullptr && !master->rules.empty();
+    } else {
+      event.readOnly_.occurrenceDate = component.start;
+    }
+    setOccurrenceTimes(event, component, occurrence);
+    return event;
+  }
+
+  // The times of one occurrence (a component's own without one). The store reports an all-day
+  // event as ending one second before the next day begins.
+  static void setOccurrenceTimes(StoreEvent& event, const EventComponent& component, const std::optional<Occurrence>& occurrence) {
     Date start = component.start, end = component.end;
     if (component.kind == Kind::master && occurrence) {
       start = occurrence->start;
       end = occurrence->end;
-      event.readOnly_.occurrenceDate = occurrence->originalStart;
-      event.readOnly_.hasRecurrenceRules = !component.rules.empty();
-      event.recurrenceRules = component.storeRules;
-      snapshot->occurrence = occurrence->originalStart;
-    } else if (component.kind == Kind::override) {
-      event.readOnly_.occurrenceDate = component.recurrenceInstant;
-      event.readOnly_.isDetached = true;
-      if (master != nullptr) {
-        event.readOnly_.hasRecurrenceRules = !master->rules.empty();
-        event.recurrenceRules = master->storeRules;
-      }
-      snapshot->occurrence = component.recurrenceInstant;
-    } else {
-      event.readOnly_.occurrenceDate = component.start;
     }
     event.startDate = start;
-    // The store reports an all-day event as ending one second before the next day begins.
     event.endDate = component.allDay ? end.addingTimeInterval(-1) : end;
+  }
 
-    snapshot->title = event.title;
-    snapshot->startDate = event.startDate;
-    snapshot->endDate = event.endDate;
-    snapshot->isAllDay = event.isAllDay;
-    snapshot->notes = event.notes;
-    snapshot->url = event.url;
-    snapshot->location = event.location;
-    snapshot->structuredLocation = event.structuredLocation;
-    snapshot->timeZone = event.timeZone;
-    snapshot->recurrenceRules = event.recurrenceRules;
-    event.snapshot_ = std::move(snapshot);
+  static std::optional<Date> snapshotOccurrence(const EventComponent& component, const std::optional<Occurrence>& occurrence) {
+    if (component.kind == Kind::master && occurrence) return occurrence->originalStart;
+    if (component.kind == Kind::override) return component.recurrenceInstant;
+    return std::nullopt;
+  }
+
+  StoreEvent makeEvent(const Folder& folder, const CalendarItem& item, const EventComponent& component,
+                       const std::optional<Occurrence>& occurrence) {
+    auto shared = sharedSnapshot(folder, item, component, occurrence.has_value());
+    StoreEvent event = eventOf(folder, item, component, occurrence, *shared);
+    event.snapshot_ = std::make_shared<const StoreEvent::Snapshot>(
+        StoreEvent::Snapshot{std::move(shared), snapshotOccurrence(component, occurrence), event.startDate, event.endDate});
     return event;
   }
 
-  std::set<Date> overriddenInstants(const CalendarItem& item) {
-    std::set<Date> instants;
+  // The instants a series' overrides replace, sorted.
+  static std::vector<Date> overriddenInstants(const CalendarItem& item) {
+    std::vector<Date> instants;
     for (const EventComponent& component : item.components) {
       if (component.kind == Kind::override) {
-        instants.insert(component.recurrenceInstant);
+        instants.push_back(component.recurrenceInstant);
       }
     }
+    std::sort(instants.begin(), instants.end());
     return instants;
   }
 
   std::vector<StoreEvent> eventsMatching(const EventPredicate& predicate) {
     prepare();
-    struct Found {
-      StoreEvent event;
-      int order;
+    // What a query found, before any value is built: the values are then made once, in order.
+    struct Series {
+      const Folder* folder;
+      const CalendarItem* item;
+      const EventComponent* master;
+      std::size_t count = 0;
+      std::shared_ptr<const StoreEventSnapshotValues> shared = {};
+      std::optional<StoreEvent> prototype = {};
+      std::shared_ptr<std::vector<StoreEvent::Snapshot>> snapshots = {};
     };
-    std::vector<Found> found;
+    struct Hit {
+      Date start, occurrence;
+      int order;
+      const Folder* folder;
+      const CalendarItem* item;
+      const EventComponent* component;
+      std::size_t series;  // of an occurrence of a series, else npos
+      Occurrence times;
+    };
+    constexpr std::size_t single = static_cast<std::size_t>(-1);
+    std::vector<Hit> hits;
+    std::vector<Series> series;
     const Date from = predicate.start, to = predicate.end;
     for (Folder& folder : folders_) {
       if (predicate.calendarIdentifiers &&
@@ -1083,13 +1143,15 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
         continue;
       }
       buildSpans(folder);
+      const int order = folder.calendar.order;
       const Date lower = from.addingTimeInterval(-folder.longestSpan - 1);
       auto it = std::lower_bound(folder.spans.begin(), folder.spans.end(), lower,
                                  [](const Span& span, Date value) { return span.start < value; });
       for (; it != folder.spans.end() && it->start < to; ++it) {
         if (meets(it->start, it->end, from, to)) {
-          found.push_back(
-              Found{makeEvent(folder, *it->item, it->item->components[it->component], std::nullopt), folder.calendar.order});
+          const EventComponent& component = it->item->components[it->component];
+          const Date occurrence = component.kind == Kind::override ? component.recurrenceInstant : component.start;
+          hits.push_back(Hit{component.start, occurrence, order, &folder, it->item, &component, single, {}});
         }
       }
       for (const auto& [item, index] : folder.masters) {
@@ -1097,30 +1159,54 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
         if (master.lastEnd && *master.lastEnd < from) {
           continue;
         }
-        const auto occurrences = occurrencesOf(master, from, to, current_);
+        auto occurrences = occurrencesOf(master, from, to, current_);
         if (occurrences.empty()) {
           continue;
         }
-        const std::set<Date> overridden = item->components.size() > 1 ? overriddenInstants(*item) : std::set<Date>();
-        for (const Occurrence& occurrence : occurrences) {
-          if (!overridden.contains(occurrence.originalStart)) {
-            found.push_back(Found{makeEvent(folder, *item, master, occurrence), folder.calendar.order});
+        if (item->components.size() > 1) {
+          const std::vector<Date> overridden = overriddenInstants(*item);
+          std::erase_if(occurrences, [&](const Occurrence& occurrence) {
+            return std::binary_search(overridden.begin(), overridden.end(), occurrence.originalStart);
+          });
+          if (occurrences.empty()) {
+            continue;
           }
+        }
+        series.push_back(Series{&folder, item, &master, occurrences.size()});
+        for (const Occurrence& occurrence : occurrences) {
+          hits.push_back(Hit{occurrence.start, occurrence.originalStart, order, &folder, item, &master,
+                             series.size() - 1, occurrence});
         }
       }
     }
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-      const Date occurrenceA = a.event.occurrenceDate().value_or(a.event.startDate);
-      const Date occurrenceB = b.event.occurrenceDate().value_or(b.event.startDate);
-      return std::tie(a.event.startDate, a.order, a.event.calendarItemExternalIdentifier(), occurrenceA,
-                      a.event.calendarItemIdentifier()) < std::tie(b.event.startDate, b.order,
-                                                                   b.event.calendarItemExternalIdentifier(),
-                                                                   occurrenceB, b.event.calendarItemIdentifier());
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+      if (a.start != b.start) return a.start < b.start;
+      if (a.order != b.order) return a.order < b.order;
+      if (a.component->uid != b.component->uid) return a.component->uid < b.component->uid;
+      if (a.occurrence != b.occurrence) return a.occurrence < b.occurrence;
+      return a.item->itemIdentifier() < b.item->itemIdentifier();
     });
     std::vector<StoreEvent> result;
-    result.reserve(found.size());
-    for (Found& entry : found) {
-      result.push_back(std::move(entry.event));
+    result.reserve(hits.size());
+    for (const Hit& hit : hits) {
+      if (hit.series == single) {
+        result.push_back(makeEvent(*hit.folder, *hit.item, *hit.component, std::nullopt));
+        continue;
+      }
+      // One value per series is built; its other occurrences are copies with their own times, and
+      // their snapshots share one allocation.
+      Series& owner = series[hit.series];
+      if (!owner.prototype) {
+        owner.shared = sharedSnapshot(*owner.folder, *owner.item, *owner.master, true);
+        owner.prototype = eventOf(*owner.folder, *owner.item, *owner.master, hit.times, *owner.shared);
+        owner.snapshots = std::make_shared<std::vector<StoreEvent::Snapshot>>();
+        owner.snapshots->reserve(owner.count);
+      }
+      StoreEvent& event = result.emplace_back(*owner.prototype);
+      event.readOnly_.occurrenceDate = hit.times.originalStart;
+      setOccurrenceTimes(event, *owner.master, hit.times);
+      owner.snapshots->push_back(StoreEvent::Snapshot{owner.shared, hit.times.originalStart, event.startDate, event.endDate});
+      event.snapshot_ = std::shared_ptr<const StoreEvent::Snapshot>(owner.snapshots, &owner.snapshots->back());
     }
     return result;
   }
@@ -1240,7 +1326,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   // The item a value came from, checked against the disk: the file must be the version the value
   // was read from.
-  CalendarItem& sourceItem(const StoreEvent::Snapshot& snapshot) {
+  CalendarItem& sourceItem(const StoreEventSnapshotValues& snapshot) {
     CalendarItem* item = itemAt(snapshot.calendar, snapshot.fileName);
     if (item == nullptr) {
       fail(CalendarStoreError::Code::eventNotFound, "The event is no longer in the calendar.");
@@ -1310,7 +1396,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       createNew(event, target, context);
       return;
     }
-    const StoreEvent::Snapshot snapshot = *event.snapshot_;
+    const StoreEventSnapshotValues snapshot = event.snapshot_->values();
     CalendarItem& item = sourceItem(snapshot);
     Folder& source = *folderNamed(snapshot.calendar);
     Ical::ComponentPtr tree = readTree(source, item);
@@ -1407,7 +1493,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   // Replaces an item's file by the edited tree, or retires it when no event is left.
-  void writeBack(Folder& folder, const CalendarItem& item, icalcomponent* calendar, const StoreEvent::Snapshot& snapshot) {
+  void writeBack(Folder& folder, const CalendarItem& item, icalcomponent* calendar, const StoreEventSnapshotValues& snapshot) {
     const std::string fileName = item.fileName;
     if (!hasAnyOccurrence(calendar)) {
       writer_.retire(folder.path / fileName, folder.calendar.calendarIdentifier, snapshot.signature);
@@ -1419,7 +1505,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   void moveItem(Folder& source, Folder& target, const CalendarItem& item, const std::string& text,
-                const StoreEvent::Snapshot& snapshot, StoreEvent& event, std::optional<Date> refreshOccurrence) {
+                const StoreEventSnapshotValues& snapshot, StoreEvent& event, std::optional<Date> refreshOccurrence) {
     const std::string oldName = item.fileName;
     const std::string newName = createIn(target, oldName, text);
     try {
@@ -1599,7 +1685,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     if (!event.snapshot_) {
       fail(CalendarStoreError::Code::eventNotFound, "The event was never saved.");
     }
-    const StoreEvent::Snapshot snapshot = *event.snapshot_;
+    const StoreEventSnapshotValues snapshot = event.snapshot_->values();
     CalendarItem& item = sourceItem(snapshot);
     Folder& folder = *folderNamed(snapshot.calendar);
     const std::string fileName = item.fileName;

@@ -229,6 +229,29 @@ SQLite::Statement& ModelContainer::Impl::statement(const std::string& sql) {
   return *statementCache.emplace(sql, std::move(made)).first->second;
 }
 
+void RawStatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
+
+sqlite3_stmt* ModelContainer::Impl::rawStatement(const std::string& sql) {
+  constexpr std::size_t cacheLimit = 256;
+  const auto found = rawStatementCache.find(sql);
+  if (found != rawStatementCache.end()) {
+    sqlite3_reset(found->second.get());
+    sqlite3_clear_bindings(found->second.get());
+    return found->second.get();
+  }
+  sqlite3* const handle = database->getHandle();
+  sqlite3_stmt* prepared = nullptr;
+  const int result = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size() + 1),
+                                        SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+  RawStatement made(prepared);
+  if (result != SQLITE_OK) throw SQLite::Exception(handle, result);
+  if (rawStatementCache.size() >= cacheLimit) {
+    rawOverflowStatement = std::move(made);
+    return rawOverflowStatement.get();
+  }
+  return rawStatementCache.emplace(sql, std::move(made)).first->second.get();
+}
+
 const TableStatements& ModelContainer::Impl::table(const EntitySchema& entity) const {
   const auto found = tables.find(entity.name);
   if (found != tables.end()) {

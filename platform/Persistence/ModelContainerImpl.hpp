@@ -32,6 +32,13 @@ struct TableStatements {
   std::string deleteByKey;
 };
 
+// A statement prepared through SQLite's own interface, for the reads that take columns straight
+// into records.
+struct RawStatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const noexcept;
+};
+using RawStatement = std::unique_ptr<sqlite3_stmt, RawStatementFinalizer>;
+
 struct ModelContainer::Impl {
   Schema schema;
   ModelConfiguration configuration;
@@ -40,10 +47,13 @@ struct ModelContainer::Impl {
   std::unordered_map<std::string_view, TableStatements> tables;
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statementCache;
   std::unique_ptr<SQLite::Statement> overflowStatement;
+  std::unordered_map<std::string, RawStatement> rawStatementCache;
+  RawStatement rawOverflowStatement;
   bool hasContext = false;
 
   // A cached statement, reset and without bindings.
   SQLite::Statement& statement(const std::string& sql);
+  sqlite3_stmt* rawStatement(const std::string& sql);
   // The statements of a kind the caller names with its own schema; throws unknownEntity when the
   // container's schema has no such kind or has it with other properties.
   const TableStatements& table(const EntitySchema& entity) const;
@@ -68,6 +78,22 @@ class StatementUse {
   SQLite::Statement& statement_;
 };
 
+// Resets a raw statement when the use ends; steps it, reporting failures as the engine's exception.
+class RawStatementUse {
+ public:
+  explicit RawStatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~RawStatementUse();
+  RawStatementUse(const RawStatementUse&) = delete;
+  RawStatementUse& operator=(const RawStatementUse&) = delete;
+  sqlite3_stmt* get() const { return statement_; }
+  bool step();  // true while there is a row
+  void bind(int index, const PropertyValue& value);
+  void bind(int index, std::int64_t value);
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
 std::string quotedIdentifier(std::string_view name);
 
 // Throws invalidRequest when the value is not of the property's kind (or absent for a required
@@ -76,6 +102,10 @@ void checkValue(const EntitySchema& entity, const PropertySchema& property, cons
 void checkValues(const EntitySchema& entity, const RecordValues& values);
 
 void bindValue(SQLite::Statement& statement, int index, const PropertySchema& property, const PropertyValue& value);
+// Lists and maps from their JSON text; what cannot be read is left out (an unreadable text is an
+// empty list or map).
+TextList decodeTextList(std::string_view text);
+TextBoolMap decodeTextBoolMap(std::string_view text);
 PropertyValue readValue(const SQLite::Column& column, const PropertySchema& property);
 // The properties of a row read with `selectColumns`, starting at column `first`.
 RecordValues readValues(SQLite::Statement& statement, const EntitySchema& entity, int first);

@@ -160,6 +160,12 @@ int bindCondition(SQLite::Statement& statement, const Condition& condition) {
   return index;
 }
 
+int bindCondition(RawStatementUse& statement, const Condition& condition) {
+  int index = 1;
+  for (const auto& binding : condition.bindings) statement.bind(index++, binding.second);
+  return index;
+}
+
 struct Capture {
   ChangeSet changes;
   ChangeSet atLastSave;
@@ -476,30 +482,79 @@ std::size_t ModelContext::removeWhere(const EntitySchema& entity, const Predicat
   });
 }
 
+namespace {
+
+// The SELECT of a fetch and the values it binds; queries of one shape have one text, so they share
+// a prepared statement.
+std::string fetchSql(const TableStatements& table, const FetchRequest& request, const Condition& condition) {
+  const auto& own = *table.entity;
+  std::string sql = fmt::format("SELECT {} FROM {}", table.selectColumns, table.table);
+  if (!request.predicate.isAlwaysTrue()) sql += " WHERE " + condition.text;
+  sql += orderClause(request.sortBy, own);
+  if (request.fetchLimit || request.fetchOffset > 0) sql += " LIMIT ? OFFSET ?";
+  return sql;
+}
+
+template <class Statement>
+void bindFetch(Statement& statement, const FetchRequest& request, const Condition& condition) {
+  int index = bindCondition(statement, condition);
+  if (request.fetchLimit || request.fetchOffset > 0) {
+    statement.bind(index++, request.fetchLimit ? static_cast<std::int64_t>(*request.fetchLimit) : std::int64_t{-1});
+    statement.bind(index, static_cast<std::int64_t>(request.fetchOffset));
+  }
+}
+
+}  // namespace
+
 std::vector<StoredRecord> ModelContext::fetchValues(const EntitySchema& entity, const FetchRequest& request) {
   auto& s = *state_;
   const auto& table = s.store.table(entity);
   const auto& own = *table.entity;
   Condition condition;
   buildCondition(request.predicate, own, condition);
-  std::string sql = fmt::format("SELECT {} FROM {}", table.selectColumns, table.table);
-  if (!request.predicate.isAlwaysTrue()) sql += " WHERE " + condition.text;
-  sql += orderClause(request.sortBy, own);
-  const bool limited = request.fetchLimit || request.fetchOffset > 0;
-  if (limited) sql += " LIMIT ? OFFSET ?";
+  const auto sql = fetchSql(table, request, condition);
   return translatingErrors(fmt::format("Records of {} could not be read", own.name), [&] {
     StatementUse use(s.store.statement(sql));
-    int index = bindCondition(*use, condition);
-    if (limited) {
-      use->bind(index++, request.fetchLimit ? static_cast<std::int64_t>(*request.fetchLimit) : std::int64_t{-1});
-      use->bind(index, static_cast<std::int64_t>(request.fetchOffset));
-    }
+    bindFetch(*use, request, condition);
     std::vector<StoredRecord> records;
     while (use->executeStep()) {
       records.push_back(StoredRecord{PersistentIdentifier{s.store.storeIdentifier, own.name, use->getColumn(0).getInt64()},
                                      readValues(*use, own, 1)});
     }
     return records;
+  });
+}
+
+void ModelContext::fetchRows(const EntitySchema& entity, const FetchRequest& request, const RowVisitor& each) {
+  auto& s = *state_;
+  const auto& table = s.store.table(entity);
+  const auto& own = *table.entity;
+  Condition condition;
+  buildCondition(request.predicate, own, condition);
+  const auto sql = fetchSql(table, request, condition);
+  translatingErrors(fmt::format("Records of {} could not be read", own.name), [&] {
+    RawStatementUse use(s.store.rawStatement(sql));
+    bindFetch(use, request, condition);
+    sqlite3_stmt* const statement = use.get();
+    while (use.step()) {
+      RowReader row(statement, own, 1);
+      each(row, PersistentIdentifier{s.store.storeIdentifier, own.name, sqlite3_column_int64(statement, 0)});
+    }
+  });
+}
+
+bool ModelContext::rowFor(const EntitySchema& entity, const PersistentIdentifier& identity, const RowVisitor& each) {
+  auto& s = *state_;
+  const auto& table = s.store.table(entity);
+  const auto& own = *table.entity;
+  if (identity.storeIdentifier != s.store.storeIdentifier || identity.entityName != own.name) return false;
+  return translatingErrors(fmt::format("A record of {} could not be read", entity.name), [&] {
+    RawStatementUse use(s.store.rawStatement(table.selectByKey));
+    use.bind(1, static_cast<std::int64_t>(identity.primaryKey));
+    if (!use.step()) return false;
+    RowReader row(use.get(), own, 1);
+    each(row, PersistentIdentifier{s.store.storeIdentifier, own.name, identity.primaryKey});
+    return true;
   });
 }
 

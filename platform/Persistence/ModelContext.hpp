@@ -11,6 +11,7 @@
 #include "platform/Persistence/ModelContainer.hpp"
 #include "platform/Persistence/OperationToken.hpp"
 #include "platform/Persistence/PersistentModel.hpp"
+#include "platform/Persistence/RowReader.hpp"
 
 namespace Platform {
 
@@ -88,6 +89,15 @@ class ModelContext {
 
   template <PersistentModel T>
   std::vector<T> fetch(const FetchDescriptor<T>& descriptor = {}) {
+    if constexpr (ReadsStoredRows<T>) {
+      std::vector<T> models;
+      fetchRows(T::entitySchema(), descriptor, [&](RowReader& row, const PersistentIdentifier& identity) {
+        models.push_back(T::fromStoredRow(row));
+        row.finish();
+        models.back().persistentModelID = identity;
+      });
+      return models;
+    }
     auto records = fetchValues(T::entitySchema(), descriptor);
     std::vector<T> models;
     models.reserve(records.size());
@@ -110,6 +120,15 @@ class ModelContext {
   // The record with this identity as it stands now (pending changes included), or nothing.
   template <PersistentModel T>
   std::optional<T> model(const PersistentIdentifier& identity) {
+    if constexpr (ReadsStoredRows<T>) {
+      std::optional<T> found;
+      rowFor(T::entitySchema(), identity, [&](RowReader& row, const PersistentIdentifier& stored) {
+        found.emplace(T::fromStoredRow(row));
+        row.finish();
+        found->persistentModelID = stored;
+      });
+      return found;
+    }
     auto values = valuesFor(T::entitySchema(), identity);
     if (!values) return std::nullopt;
     T found = T::fromPersistentValues(*values);
@@ -161,6 +180,11 @@ class ModelContext {
   void removeRecord(const EntitySchema& entity, const PersistentIdentifier& identity);
   std::size_t removeWhere(const EntitySchema& entity, const Predicate& predicate);
   std::vector<StoredRecord> fetchValues(const EntitySchema& entity, const FetchRequest& request);
+  // The same rows handed to `each` one by one, as columns to read, with their identities.
+  using RowVisitor = std::function<void(RowReader&, const PersistentIdentifier&)>;
+  void fetchRows(const EntitySchema& entity, const FetchRequest& request, const RowVisitor& each);
+  // The row of this identity, when there is one; false otherwise.
+  bool rowFor(const EntitySchema& entity, const PersistentIdentifier& identity, const RowVisitor& each);
   std::size_t countValues(const EntitySchema& entity, const FetchRequest& request);
   std::optional<RecordValues> valuesFor(const EntitySchema& entity, const PersistentIdentifier& identity);
   std::vector<GroupCount> groupCounts(const EntitySchema& entity, const FetchRequest& request,

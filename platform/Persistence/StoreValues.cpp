@@ -41,7 +41,53 @@ std::string encodeJson(const nlohmann::json& json) {
   return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// The compact form the store writes, ["a","b"], with nothing but plain ASCII in its texts: read
+// without the JSON parser. Anything else (escapes, other bytes, spacing) is left to it.
+bool decodePlainTextList(std::string_view text, TextList& out) {
+  if (text == "[]") return true;
+  if (text.size() < 4 || text.front() != '[' || text.back() != ']') return false;
+  std::size_t at = 1;
+  while (true) {
+    if (text[at] != '"') return false;
+    const std::size_t begin = ++at;
+    while (at < text.size() && text[at] != '"') {
+      const auto c = static_cast<unsigned char>(text[at]);
+      if (c < 0x20 || c > 0x7E || c == '\\') return false;
+      ++at;
+    }
+    if (at + 1 >= text.size()) return false;
+    out.emplace_back(text.substr(begin, at - begin));
+    ++at;
+    if (text[at] == ']') return at + 1 == text.size();
+    if (text[at] != ',' || ++at >= text.size()) return false;
+  }
+}
+
 }  // namespace
+
+TextList decodeTextList(std::string_view text) {
+  TextList list;
+  if (decodePlainTextList(text, list)) return list;
+  list.clear();
+  const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (json.is_array()) {
+    for (const auto& element : json) {
+      if (element.is_string()) list.push_back(element.get<std::string>());
+    }
+  }
+  return list;
+}
+
+TextBoolMap decodeTextBoolMap(std::string_view text) {
+  const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  TextBoolMap map;
+  if (json.is_object()) {
+    for (const auto& [key, element] : json.items()) {
+      if (element.is_boolean()) map.emplace(key, element.get<bool>());
+    }
+  }
+  return map;
+}
 
 std::string quotedIdentifier(std::string_view name) { return fmt::format("\"{}\"", name); }
 
@@ -67,28 +113,74 @@ void checkValues(const EntitySchema& entity, const RecordValues& values) {
   for (std::size_t i = 0; i < values.size(); ++i) checkValue(entity, entity.properties[i], values[i]);
 }
 
-void bindValue(SQLite::Statement& statement, int index, const PropertySchema& property, const PropertyValue& value) {
-  (void)property;
+namespace {
+
+// Hands a value to `bind` in the form its column keeps: NULL, an integer, a REAL or text.
+template <class Bind>
+void bindAs(const PropertyValue& value, Bind&& bind) {
   std::visit(
       [&](const auto& held) {
         using T = std::decay_t<decltype(held)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
-          statement.bind(index);
+          bind(held);
         } else if constexpr (std::is_same_v<T, bool>) {
-          statement.bind(index, held ? 1 : 0);
+          bind(std::int64_t{held ? 1 : 0});
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
-          statement.bind(index, static_cast<std::int64_t>(held));
+          bind(held);
         } else if constexpr (std::is_same_v<T, Date>) {
-          statement.bind(index, held.timeIntervalSinceReferenceDate());
+          bind(held.timeIntervalSinceReferenceDate());
         } else if constexpr (std::is_same_v<T, std::string>) {
-          statement.bind(index, held);
-        } else if constexpr (std::is_same_v<T, TextList>) {
-          statement.bind(index, encodeJson(nlohmann::json(held)));
-        } else if constexpr (std::is_same_v<T, TextBoolMap>) {
-          statement.bind(index, encodeJson(nlohmann::json(held)));
+          bind(held);
+        } else {
+          bind(encodeJson(nlohmann::json(held)));
         }
       },
       value);
+}
+
+}  // namespace
+
+void bindValue(SQLite::Statement& statement, int index, const PropertySchema& property, const PropertyValue& value) {
+  (void)property;
+  bindAs(value, [&](const auto& held) {
+    using T = std::decay_t<decltype(held)>;
+    if constexpr (std::is_same_v<T, std::monostate>) {
+      statement.bind(index);
+    } else {
+      statement.bind(index, held);
+    }
+  });
+}
+
+RawStatementUse::~RawStatementUse() { sqlite3_reset(statement_); }
+
+bool RawStatementUse::step() {
+  const int result = sqlite3_step(statement_);
+  if (result == SQLITE_ROW) return true;
+  if (result == SQLITE_DONE) return false;
+  throw SQLite::Exception(sqlite3_db_handle(statement_), result);
+}
+
+void RawStatementUse::bind(int index, std::int64_t value) {
+  const int result = sqlite3_bind_int64(statement_, index, value);
+  if (result != SQLITE_OK) throw SQLite::Exception(sqlite3_db_handle(statement_), result);
+}
+
+void RawStatementUse::bind(int index, const PropertyValue& value) {
+  int result = SQLITE_OK;
+  bindAs(value, [&](const auto& held) {
+    using T = std::decay_t<decltype(held)>;
+    if constexpr (std::is_same_v<T, std::monostate>) {
+      result = sqlite3_bind_null(statement_, index);
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+      result = sqlite3_bind_int64(statement_, index, held);
+    } else if constexpr (std::is_same_v<T, double>) {
+      result = sqlite3_bind_double(statement_, index, held);
+    } else {
+      result = sqlite3_bind_text(statement_, index, held.data(), static_cast<int>(held.size()), SQLITE_TRANSIENT);
+    }
+  });
+  if (result != SQLITE_OK) throw SQLite::Exception(sqlite3_db_handle(statement_), result);
 }
 
 PropertyValue readValue(const SQLite::Column& column, const PropertySchema& property) {
@@ -98,26 +190,8 @@ PropertyValue readValue(const SQLite::Column& column, const PropertySchema& prop
     case PropertyType::integer: return static_cast<std::int64_t>(column.getInt64());
     case PropertyType::boolean: return column.getInt64() != 0;
     case PropertyType::date: return Date(column.getDouble());
-    case PropertyType::textList: {
-      const auto json = nlohmann::json::parse(column.getString(), nullptr, false);
-      TextList list;
-      if (json.is_array()) {
-        for (const auto& element : json) {
-          if (element.is_string()) list.push_back(element.get<std::string>());
-        }
-      }
-      return list;
-    }
-    case PropertyType::textBoolMap: {
-      const auto json = nlohmann::json::parse(column.getString(), nullptr, false);
-      TextBoolMap map;
-      if (json.is_object()) {
-        for (const auto& [key, element] : json.items()) {
-          if (element.is_boolean()) map.emplace(key, element.get<bool>());
-        }
-      }
-      return map;
-    }
+    case PropertyType::textList: return decodeTextList(column.getString());
+    case PropertyType::textBoolMap: return decodeTextBoolMap(column.getString());
   }
   return std::monostate{};
 }

@@ -26,12 +26,14 @@ MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(par
       this,
       zstack({},
              hstack({.spacing = 0},
-                    sidebar_.item()
+                    // A place keeps its size while nothing is mounted in it.
+                    zstack({}, shape([](QPainter&, const QRectF&) {}), sidebar_.item().maxSize(UI::infinity, UI::infinity))
                         .frame(sidebarWidth)
                         .maxSize(-1, UI::infinity)
                         .key("sidebar")
                         .background([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::sidebarBackground())); }),
-                    zstack({}, detailContent_.item().maxSize(detailContentWidth, UI::infinity))
+                    zstack({}, shape([](QPainter&, const QRectF&) {}),
+                           detailContent_.item().maxSize(detailContentWidth, UI::infinity))
                         .minSize(detailColumnMinimumWidth)
                         .maxSize(UI::infinity, UI::infinity)
                         .key("detail")

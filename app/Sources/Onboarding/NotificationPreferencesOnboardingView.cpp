@@ -18,7 +18,6 @@
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Box.hpp"
-#include "platform/UI/ScrollView.hpp"
 
 namespace Vorna {
 
@@ -87,10 +86,7 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
   using namespace UI::Build;
   const double padding = ZelCore::SpacingManager::defaultPadding;
 
-  // The two sections scroll; the title and Done stay.
-  auto content = std::make_unique<QWidget>();
-  sections_ = UI::Box::make(
-      content.get(),
+  auto sections =
       vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::leading},
              vstack({.spacing = captionSpacing, .alignment = UI::Alignment::leading},
                     hstack({},
@@ -103,7 +99,7 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
                         .align(UI::Alignment::fill),
                     control(label(localized("Schedule a daily nudge to help you stay on track with your tasks."), true))
                         .into(caption_)
-                        .align(UI::Alignment::fill)),
+                        .maxSize(UI::infinity)),
              vstack({.spacing = cardSpacing, .alignment = UI::Alignment::leading},
                     hstack({},
                            control(label(localized("Event Notifications"))).into(eventsLabel_).fixedSize(),
@@ -122,18 +118,17 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
                  .padding(UI::Edges::vertical, cardVerticalPadding)
                  .padding(UI::Edges::horizontal, padding)
                  .background(cardBackground(*this))
-                 .align(UI::Alignment::fill)));
-  auto scroll = std::make_unique<UI::ScrollView>();
-  scroll->setContent(std::move(content));
+                 .align(UI::Alignment::fill));
 
   box_ = UI::Box::make(
       this,
       vstack({.spacing = pageSpacing, .alignment = UI::Alignment::leading},
              control(label(localized("Notification Preferences"), true))
                  .into(title_)
-                 .padding(UI::Edges::vertical, titlePadding)
-                 .align(UI::Alignment::fill),
-             control(std::unique_ptr<QWidget>(std::move(scroll))).align(UI::Alignment::fill).maxSize(-1, UI::infinity),
+                 .maxSize(UI::infinity)
+                 .padding(UI::Edges::vertical, titlePadding),
+             std::move(sections).align(UI::Alignment::fill).maxSize(UI::infinity),
+             spacer(),
              control(done_, ZelButton::Props{.text = localized("Done").toStdString(),
                                              .style = ZelButtonStyle::primary,
                                              .action = [this] { finish(); }})
@@ -141,10 +136,12 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
                  .padding(UI::Edges::bottom, doneBottomPadding)
                  .align(UI::Alignment::fill))
           .padding(pagePadding));
+  sections_ = box_;
 
   morningSwitch_->setAccessibleName(morningLabel_->text());
   eventsSwitch_->setAccessibleName(eventsLabel_->text());
   done_->setAccessibleName(localized("Done"));
+  tint(*title_, DC::neutral());
   tint(*morningLabel_, DC::neutral());
   tint(*eventsLabel_, DC::neutral());
   tint(*caption_, DC::gray());

@@ -62,18 +62,18 @@ OnboardingWelcomeView::OnboardingWelcomeView(Props props, QWidget* parent)
                         .frame(appIconSize, appIconSize)
                         .accessibility({.hidden = true}),
                     vstack({.spacing = textSpacing},
-                           control(centredLabel(localized("Welcome to Vorna"))).into(greeting_).align(UI::Alignment::fill),
+                           control(centredLabel(localized("Welcome to Vorna"))).into(greeting_).maxSize(UI::infinity),
                            control(centredLabel(localized("Keep track of your\nprojects, tasks and\nevents, in one place")))
                                .into(productLine_)
-                               .align(UI::Alignment::fill))
-                        .align(UI::Alignment::fill))
+                               .maxSize(UI::infinity))
+                        .maxSize(UI::infinity))
                  .padding(UI::Edges::bottom, headerBottomPadding)
-                 .align(UI::Alignment::fill),
+                 .maxSize(UI::infinity),
              spacer(),
              control(std::unique_ptr<QWidget>(std::move(consent)))
                  .into(consent_)
-                 .padding(UI::Edges::bottom, consentBottomPadding)
-                 .align(UI::Alignment::fill),
+                 .maxSize(UI::infinity)
+                 .padding(UI::Edges::bottom, consentBottomPadding),
              control(getStarted_, ZelButton::Props{.text = "Get Started",
                                                    .style = ZelButtonStyle::primary,
                                                    .trailingIcon = "arrow.forward",
@@ -81,10 +81,11 @@ OnboardingWelcomeView::OnboardingWelcomeView(Props props, QWidget* parent)
                  .padding(UI::Edges::horizontal, buttonHorizontalPadding)
                  .padding(UI::Edges::bottom, buttonBottomPadding)
                  .maxSize(props_.maxFrameWidth)
-                 .align(UI::Alignment::fill)));
+                 .align(UI::Alignment::center)));
   getStarted_->setAccessibleName(QStringLiteral("Get Started"));
   QObject::connect(consent_, &QLabel::linkActivated, this, [this](const QString& link) { openLink(link); });
   tint(*greeting_, DC::gray());
+  tint(*productLine_, DC::neutral());
   tint(*consent_, DC::gray());
   textScaleChanged();
   host_.bind(webDomain_, [](const std::string& domain) { return domain; },

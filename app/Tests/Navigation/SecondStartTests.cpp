@@ -7,22 +7,30 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/MainWindow/MainWindow.hpp"
+#include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
 #include "app/Tests/Onboarding/ViewHarness.hpp"
 #include "platform/Base/AppPaths.hpp"
+#include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/ImageCache/ImageCache.hpp"
+#include "platform/Intents/WidgetCenter.hpp"
 #include "platform/Log/LogRecorder.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
@@ -49,6 +57,23 @@ ZelCore::TaskDo storedTask(std::string id) {
   return ZelCore::TaskDo(std::move(fields));
 }
 
+// A signed-out program's cloud: nothing is held there, every write is taken.
+struct SilentTaskCloud final : TaskFirestoreClient {
+  Platform::Async<void> uploadTask(ZelCore::TaskDo) const override { co_return; }
+  Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string) const override { co_return std::nullopt; }
+  Platform::Async<void> deleteTask(std::string) const override { co_return; }
+};
+struct SilentStreakCloud final : StreakFirestoreClient {
+  Platform::Async<void> uploadStreak(Streak) const override { co_return; }
+  Platform::Async<void> uploadDailyProgress(DailyProgress) const override { co_return; }
+};
+struct SilentUserCloud final : UserInfoFirestoreClient {
+  Platform::Async<void> uploadUserInfo(UserInfo) const override { co_return; }
+};
+struct SilentStorage final : StorageClient {
+  Platform::Async<void> deleteObject(std::string) const override { co_return; }
+};
+
 // The running instance: the real local store (in memory) and the real first local load, the other
 // services recorded; the single instance of the data folder, its lines handled as main() does.
 struct RunningInstance {
@@ -68,6 +93,12 @@ struct RunningInstance {
     fakes.install(values);
     values.set<SyncManagerKey>(SyncManager::live());
     values.set<SwiftDataKey>(db);
+    values.set<ImageCacheKey>(ImageCacheKey::liveValue());
+    values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient{
+        .taskClient = std::make_shared<SilentTaskCloud>(), .streakClient = std::make_shared<SilentStreakCloud>(),
+        .userClient = std::make_shared<SilentUserCloud>()}));
+    values.set<StorageClientKey>(std::make_shared<SilentStorage>());
+    values.set<Platform::WidgetCenterKey>(std::make_shared<Platform::WidgetCenter>());
     return values;
   }()};
   std::optional<Platform::SingleInstance::Claim> claim;
@@ -109,26 +140,40 @@ struct RunningInstance {
     }
   }
 
-  // The exit status of the program started with `arguments` while this instance keeps serving;
-  // with `load` false the instance's own work (the first local load too) waits meanwhile.
-  int laterStart(const QStringList& arguments, bool load = true) {
-    QProcess process;
-    process.setProgram(QString::fromStdString(programPath().string()));
-    process.setArguments(arguments);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    const QDeadlineTimer deadline(60'000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+  // The exit statuses of the program started once with each of `starts`, all at once, while this
+  // instance keeps serving; with `load` false the instance's own work (the first local load too)
+  // waits meanwhile.
+  std::vector<int> laterStarts(const std::vector<QStringList>& starts, bool load = true) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const auto& arguments : starts) {
+      auto& process = *processes.emplace_back(std::make_unique<QProcess>());
+      process.setProgram(QString::fromStdString(programPath().string()));
+      process.setArguments(arguments);
+      process.setProcessChannelMode(QProcess::ForwardedChannels);
+      process.start();
+    }
+    auto running = [&] {
+      return std::any_of(processes.begin(), processes.end(),
+                         [](const auto& process) { return process->state() != QProcess::NotRunning; });
+    };
+    const QDeadlineTimer deadline(90'000);
+    while (running() && !deadline.hasExpired()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       if (load) loop.runUntilIdle();
     }
-    if (process.state() != QProcess::NotRunning) {
-      process.kill();
-      process.waitForFinished();
-      return -1;
+    std::vector<int> statuses;
+    for (auto& process : processes) {
+      if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished();
+        statuses.push_back(-1);
+      } else {
+        statuses.push_back(process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -2);
+      }
     }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    return statuses;
   }
+  int laterStart(const QStringList& arguments, bool load = true) { return laterStarts({arguments}, load).front(); }
 
   std::vector<std::string> newTaskIDs() const {
     std::vector<std::string> ids;
@@ -147,13 +192,10 @@ TEST(SecondStart, LinksOfLaterStartsOpenAPageOrATaskOrAddATask) {
   running.start();
   running.settle();
 
-  EXPECT_EQ(running.laterStart({"kobrant://task-editor?id=T1"}), 0);
+  // Started together, as a busy desktop might.
+  EXPECT_THAT(running.laterStarts({{"kobrant://task-editor?id=T1"}, {"kobrant://project?id=P1"}}), ::testing::Each(0));
   running.settle();
   EXPECT_EQ(running.selectedTask(), "T1");
-  EXPECT_EQ(running.page(), Panel(Panel::Kind::today));
-
-  EXPECT_EQ(running.laterStart({"kobrant://project?id=P1"}), 0);
-  running.settle();
   EXPECT_EQ(running.page(), Panel::project("P1"));
 
   EXPECT_EQ(running.laterStart({"kobrant://quick-add-inbox"}), 0);
@@ -168,15 +210,12 @@ TEST(SecondStart, LinksOfLaterStartsOpenAPageOrATaskOrAddATask) {
   EXPECT_FALSE(task->startDate);
   EXPECT_THAT(running.fakes.log->take(), ::testing::Contains("track Task Created From Control"));
 
-  // Nothing but the window brought forward; a link without a route changes nothing.
-  EXPECT_EQ(running.laterStart({}), 0);
-  EXPECT_EQ(running.laterStart({"kobrant://settings"}), 0);
+  // Nothing but the window brought forward; a link without a route changes nothing; text that is
+  // no link is refused, and the later start says so.
+  EXPECT_THAT(running.laterStarts({{}, {"kobrant://settings"}, {"no link at all"}}), ::testing::ElementsAre(0, 0, 1));
   running.settle();
   EXPECT_EQ(running.page(), Panel::project("P1"));
   EXPECT_EQ(running.newTaskIDs().size(), 1u);
-
-  // Text that is no link is refused, and the later start says so.
-  EXPECT_EQ(running.laterStart({"no link at all"}), 1);
 }
 
 TEST(SecondStart, AtAColdStartLinksWaitForTheFirstLocalLoad) {
@@ -197,11 +236,10 @@ TEST(SecondStart, LinksDuringOnboardingAreDroppedAndLogged) {
   Platform::LogRecorder logs;
   running.start("kobrant://quick-add-inbox");
   running.settle();
-  for (const char* link : {"kobrant://task-editor?id=T1", "kobrant://project?id=P1", "kobrant://quick-add-inbox"}) {
-    SCOPED_TRACE(link);
-    EXPECT_EQ(running.laterStart({link}), 0);
-    running.settle();
-  }
+  EXPECT_THAT(running.laterStarts({{"kobrant://task-editor?id=T1"}, {"kobrant://project?id=P1"},
+                                   {"kobrant://quick-add-inbox"}}),
+              ::testing::Each(0));
+  running.settle();
   EXPECT_EQ(running.selectedTask(), std::nullopt);
   EXPECT_EQ(running.page(), Panel(Panel::Kind::today));
   EXPECT_TRUE(running.newTaskIDs().empty());

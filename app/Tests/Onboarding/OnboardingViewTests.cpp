@@ -70,10 +70,12 @@ TEST(OnboardingWelcomeView, showsTheGreetingAndGetStartedHasTheFocus) {
   harness().show(view, {1000, 600});
   auto* welcome = dynamic_cast<OnboardingWelcomeView*>(view.page()->findChild<OnboardingWelcomeView*>());
   ASSERT_NE(welcome, nullptr);
-  const QStringList texts = harness().texts(view);
+  QStringList texts;
+  for (const QLabel* label : view.findChildren<QLabel*>()) texts << label->text();
   EXPECT_TRUE(texts.contains("Welcome to Vorna"));
-  EXPECT_TRUE(texts.contains("Keep track of your projects, tasks and events, in one place"));
-  EXPECT_TRUE(texts.contains("Get Started"));
+  EXPECT_TRUE(texts.contains("Keep track of your\nprojects, tasks and\nevents, in one place"));
+  EXPECT_EQ(welcome->getStartedButton()->props().text, "Get Started");
+  EXPECT_EQ(welcome->getStartedButton()->props().trailingIcon, std::optional<std::string>("arrow.forward"));
   // Without a web domain the two labels are plain text.
   EXPECT_EQ(welcome->consentLabel()->text(), "By continuing, you agree with our<br>Terms and Privacy Policy.");
   EXPECT_TRUE(welcome->getStartedButton()->hasFocus());
@@ -119,7 +121,7 @@ TEST(NotificationPreferencesOnboardingView, defaultsShowBothSwitchesOnAndOneActi
   EXPECT_TRUE(page.morningOverviewSwitch()->isOn());
   EXPECT_TRUE(page.eventNotificationsSwitch()->isOn());
   EXPECT_TRUE(page.isSelectorShown());
-  EXPECT_TRUE(harness().texts(page).contains("1 active"));
+  EXPECT_EQ(page.selectorButton()->accessibleName(), "1 active");
   EXPECT_EQ(page.morningOverviewSwitch()->accessibleName(), "Morning overview");
   EXPECT_EQ(page.eventNotificationsSwitch()->accessibleName(), "Event Notifications");
 
@@ -143,7 +145,7 @@ TEST(NotificationPreferencesOnboardingView, defaultsShowBothSwitchesOnAndOneActi
   f.settle();
   EXPECT_EQ(f.offsets(), (std::vector<EventNotificationType>{Kind::tenMinutesBefore, Kind::startOfEvent}));
   EXPECT_FALSE(page.selectorButton()->isSelected());
-  EXPECT_TRUE(harness().texts(page).contains("2 active"));
+  EXPECT_EQ(page.selectorButton()->accessibleName(), "2 active");
 }
 
 TEST(NotificationPreferencesOnboardingView, theEventSwitchEmptiesOrResetsTheList) {
@@ -152,7 +154,7 @@ TEST(NotificationPreferencesOnboardingView, theEventSwitchEmptiesOrResetsTheList
       .set({Kind::fiveMinutesBefore, EventNotificationType::custom(1200)});
   NotificationPreferencesOnboardingView page({.store = f.store});
   harness().show(page, {400, 600});
-  EXPECT_TRUE(harness().texts(page).contains("2 active"));  // the custom one counts
+  EXPECT_EQ(page.selectorButton()->accessibleName(), "2 active");  // the custom one counts
   Platform::UI::Testing::click(*page.eventNotificationsSwitch());
   f.settle();
   EXPECT_TRUE(f.offsets().empty());

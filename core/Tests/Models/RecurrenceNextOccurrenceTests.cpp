@@ -202,3 +202,115 @@ TEST(RecurrenceNextOccurrence, WeeklyJumpsAgreeWithTheDayByDayWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+using Component = Platform::CalendarComponent;
+
+// Whether a monthly or yearly rule falls on the day holding `day`, read from the calendar's own
+// components: the rule's description, not its search.
+bool fallsOn(const Recurrence& rule, Date day, Date anchor, const Calendar& calendar) {
+  const int year = calendar.component(Component::year, day);
+  const int month = calendar.component(Component::month, day);
+  const int dayOfMonth = calendar.component(Component::day, day);
+  const int length = calendar.range(Component::day, Component::month, day)->count();
+  const int weekday = calendar.component(Component::weekday, day);
+  const int anchorYear = calendar.component(Component::year, anchor);
+  const int anchorMonth = calendar.component(Component::month, anchor);
+  const auto nth = [&](Position position, Weekday wanted) {
+    if (weekday != ZelCore::calendarWeekday(wanted)) return false;
+    if (position == Position::last) return dayOfMonth + 7 > length;
+    return (dayOfMonth - 1) / 7 + 1 == ZelCore::rawValue(position);
+  };
+  if (rule.frequency == Frequency::monthly) {
+    const std::int64_t n = (year - anchorYear) * 12 + (month - anchorMonth);
+    if (n < 0 || n % rule.interval() != 0) return false;
+    if (const auto* pattern = std::get_if<Recurrence::MonthlyNthWeekday>(&*rule.monthly)) {
+      return nth(pattern->position, pattern->weekday);
+    }
+    for (const std::int64_t listed : std::get<Recurrence::MonthlyDayOfMonth>(*rule.monthly).days) {
+      if (listed == dayOfMonth || (listed == -1 && dayOfMonth == length)) return true;
+    }
+    return false;
+  }
+  const std::int64_t n = year - anchorYear;
+  if (n < 0 || n % rule.interval() != 0) return false;
+  if (const auto* pattern = std::get_if<Recurrence::YearlyNthWeekday>(&*rule.yearly)) {
+    return month == pattern->month && nth(pattern->position, pattern->weekday);
+  }
+  const auto& pattern = std::get<Recurrence::YearlyDayOfMonth>(*rule.yearly);
+  if (pattern.day == -1) return month == pattern.month && dayOfMonth == length;
+  // A day the month lacks runs on into the next month (29 February of a common year is 1 March).
+  Platform::DateComponents wanted;
+  wanted.year = year;
+  wanted.month = static_cast<int>(pattern.month);
+  wanted.day = static_cast<int>(pattern.day);
+  wanted.hour = 12;
+  return calendar.isDateInSameDayAs(*calendar.dateFrom(wanted), day);
+}
+
+std::optional<Date> walkDays(const Recurrence& rule, Date date, Date anchor, const Calendar& calendar, int days) {
+  Date day = calendar.startOfDay(date);
+  for (int i = 0; i < days; ++i) {
+    day = calendar.startOfDay(*calendar.dateByAdding(Component::hour, 36, day));
+    if (fallsOn(rule, day, anchor, calendar)) return day;
+  }
+  return std::nullopt;
+}
+
+Recurrence randomMonthlyOrYearly(std::mt19937& random) {
+  const auto weekday = ZelCore::allWeekdays[random() % 7];
+  const auto position = ZelCore::allOrdinalPositions[random() % 5];
+  const auto interval = 1 + static_cast<std::int64_t>(random() % 3);
+  switch (random() % 4) {
+    case 0: {
+      std::vector<std::int64_t> days = {1 + static_cast<std::int64_t>(random() % 31)};
+      if (random() % 2) days.push_back(random() % 3 ? 1 + static_cast<std::int64_t>(random() % 28) : -1);
+      return monthlyDays(days, interval);
+    }
+    case 1:
+      return Recurrence(Frequency::monthly, interval, {}, Recurrence::MonthlyNthWeekday{position, weekday});
+    case 2: {
+      const auto day = random() % 8 ? 1 + static_cast<std::int64_t>(random() % 31) : -1;
+      return Recurrence(Frequency::yearly, 1 + interval % 2, {}, std::nullopt,
+                        Recurrence::YearlyDayOfMonth{1 + static_cast<std::int64_t>(random() % 12), day});
+    }
+    default:
+      return Recurrence(Frequency::yearly, 1 + interval % 2, {}, std::nullopt,
+                        Recurrence::YearlyNthWeekday{1 + static_cast<std::int64_t>(random() % 12), position, weekday});
+  }
+}
+
+// Zones whose changes fall at midnight (São Paulo, Havana, Tehran), on the half hour (Lord Howe),
+// far from UTC (Kiritimati) or at an ordinary hour (Berlin), around dates that cross their changes.
+TEST(RecurrenceNextOccurrence, RulesAgreeWithTheDayByDayCheckInZonesWithAwkwardChanges) {
+  struct Zone {
+    const char* name;
+    std::array<int, 3> around;  // a day of a change
+  };
+  const std::vector<Zone> zones = {{"America/Sao_Paulo", {2018, 11, 4}}, {"America/Havana", {2019, 3, 10}},
+                                   {"Asia/Tehran", {2019, 3, 22}},       {"Australia/Lord_Howe", {2019, 10, 6}},
+                                   {"Pacific/Kiritimati", {2019, 6, 1}},  {"Europe/Berlin", {2019, 3, 31}}};
+  std::mt19937 random(11);
+  for (const Zone& zone : zones) {
+    const Calendar calendar = calendarIn(zone.name, 1 + static_cast<int>(random() % 2));
+    const Date change = at(calendar, zone.around[0], zone.around[1], zone.around[2], 12);
+    for (int trial = 0; trial < 40; ++trial) {
+      const Recurrence rule = randomMonthlyOrYearly(random);
+      // Half the trials start within days of the change, the rest anywhere in two years around it.
+      const double spread = trial % 2 ? 3 * 86400.0 : 365 * 86400.0;
+      const auto offset = [&] { return (static_cast<double>(random() % 2001) / 1000.0 - 1.0) * spread; };
+      const Date date = change.addingTimeInterval(offset());
+      const Date anchor = change.addingTimeInterval(offset() - 40 * 86400.0);
+      SCOPED_TRACE(std::string(zone.name) + " " + rule.rruleString() + " trial " + std::to_string(trial));
+      EXPECT_EQ(rule.nextOccurrence(date, anchor, calendar), walkDays(rule, date, anchor, calendar, 3 * 366));
+      if (trial % 4 == 0) {
+        const Recurrence everyOtherWeek = weekly({ZelCore::allWeekdays[random() % 7], Weekday::saturday}, 2);
+        EXPECT_EQ(everyOtherWeek.nextOccurrence(date, anchor, calendar),
+                  walkWeekly(everyOtherWeek, date, anchor, calendar));
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -256,6 +256,45 @@ TEST_F(CalendarStoreTest, WritesChangeOnlyWhatTheSpanReaches) {
   }
 }
 
+// Occurrences a query hands out share what their series has in common; each still saves as the
+// occurrence it is.
+TEST_F(CalendarStoreTest, OccurrencesFromAQuerySaveAsThemselves) {
+  struct Row {
+    const char* name;
+    Date original;
+    CalendarSpan span;
+    std::vector<std::string> titles;
+  };
+  const Date moved = utc(2024, 11, 18, 11);
+  const std::vector<Row> rows = {
+      {"first, this event", nov4, CalendarSpan::thisEvent,
+       {at("Special", nov4), at("Review", nov11), at("Moved", moved), at("Review", nov25)}},
+      {"second, this event", nov11, CalendarSpan::thisEvent,
+       {at("Review", nov4), at("Special", nov11), at("Moved", moved), at("Review", nov25)}},
+      {"last, this event", nov25, CalendarSpan::thisEvent,
+       {at("Review", nov4), at("Review", nov11), at("Moved", moved), at("Special", nov25)}},
+      {"last, future events", nov25, CalendarSpan::futureEvents,
+       {at("Review", nov4), at("Review", nov11), at("Moved", moved), at("Special", nov25)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    restart(options());
+    std::filesystem::remove_all(root_);
+    put("work", "series.ics", seriesText);
+    store().reset();
+    const auto found =
+        store().eventsMatching(store().predicateForEvents(utc(2024, 11, 1), utc(2024, 12, 1), std::nullopt));
+    const auto it = std::find_if(found.begin(), found.end(),
+                                 [&](const StoreEvent& event) { return event.occurrenceDate() == row.original; });
+    ASSERT_NE(it, found.end());
+    StoreEvent event = *it;
+    event.title = "Special";
+    store().saveEvent(event, row.span);
+    EXPECT_EQ(event.startDate, row.original);
+    EXPECT_EQ(titlesInNovember(store()), row.titles);
+  }
+}
+
 TEST_F(CalendarStoreTest, RemovingFutureEventsEndsTheRuleInTheStartsForm) {
   struct Case {
     const char* dtstart;

@@ -5,7 +5,8 @@
 
 #include "platform/Persistence/ModelContext.hpp"
 
-// Two small record kinds for the engine's tests.
+// Two small record kinds for the engine's tests. Notes read their fetched rows themselves, labels
+// through their list of values, so the tests go through both ways of reading.
 struct Note {
   std::string id;
   std::string title;
@@ -44,6 +45,11 @@ struct Note {
     note.due = fromPersistentValue<std::optional<Platform::Date>>(values[4]);
     note.tags = fromPersistentValue<Platform::TextList>(values[5]);
     note.flags = fromPersistentValue<Platform::TextBoolMap>(values[6]);
+    return note;
+  }
+  static Note fromStoredRow(Platform::RowReader& row) {
+    Note note;
+    row(note.id, note.title, note.rank, note.done, note.due, note.tags, note.flags);
     return note;
   }
 };

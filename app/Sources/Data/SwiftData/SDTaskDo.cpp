@@ -325,4 +325,14 @@ SDTaskDo SDTaskDo::fromPersistentValues(const Platform::RecordValues& v) {
   return r;
 }
 
+SDTaskDo SDTaskDo::fromStoredRow(Platform::RowReader& row) {
+  SDTaskDo r;
+  row(r.beforeDoneProjectID, r.beforeDoneSectionID, r.coins, r.completionDate, r.creationDate, r.deadline,
+      r.deletionDate, r.done, r.endDate, r.endDateIncludesTime, r.endRepeatDate, r.hadChanges, r.id, r.index,
+      r.isEncrypted, r.lastRepeatDate, r.notes, r.priority, r.projectID, r.reminder, r.reminderIsAlarm,
+      r.repeatInterval, r.sectionID, r.startDate, r.startDateIncludesTime, r.tags, r.title, r.updatedAt,
+      r.attachmentsJSON);
+  return r;
+}
+
 }  // namespace Vorna::SDSchemaV1

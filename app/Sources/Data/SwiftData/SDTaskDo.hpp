@@ -11,6 +11,7 @@
 #include "platform/Base/Date.hpp"
 #include "platform/Base/JsonFwd.hpp"
 #include "platform/Persistence/PersistentModel.hpp"
+#include "platform/Persistence/RowReader.hpp"
 
 namespace Vorna::SDSchemaV1 {
 
@@ -49,6 +50,7 @@ class SDTaskDo {
   static const Platform::EntitySchema& entitySchema();
   Platform::RecordValues persistentValues() const;
   static SDTaskDo fromPersistentValues(const Platform::RecordValues& values);
+  static SDTaskDo fromStoredRow(Platform::RowReader& row);
 
   std::string beforeDoneProjectID;
   std::string beforeDoneSectionID;

@@ -107,6 +107,8 @@ struct RecordingStorage final : StorageClient {
 struct FixedAuth final : FirebaseAuthClient {
   std::optional<std::string> user;
   Platform::Async<std::optional<std::string>> currentUserID() const override { co_return user; }
+  Platform::Async<void> startAuthStateListener() const override { co_return; }
+  Platform::Async<AuthState> refreshAuthState() const override { co_return AuthState::signedOut(); }
 };
 
 struct RecordingTracker final : AppTracker {

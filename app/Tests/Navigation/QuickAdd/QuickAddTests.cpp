@@ -7,6 +7,7 @@
 #include "app/Sources/Data/Models/Warning.hpp"
 #include "app/Sources/Navigation/QuickAdd.hpp"
 #include "app/Tests/Data/TaskOperations/TaskStoreTestSupport.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/Log/LogRecorder.hpp"
 
 namespace Vorna {
@@ -40,7 +41,15 @@ struct QuickAddPerform : Testing::TaskStoreFixture {
   std::shared_ptr<const TaskDatabase> store = std::make_shared<TaskDatabase>();
   std::shared_ptr<Testing::RecordingTracker> tracker = std::make_shared<Testing::RecordingTracker>();
 
-  QuickAddPerform() { tracker->log = log; }
+  // The warning's clearing waits on this clock, which the test never moves.
+  std::shared_ptr<Platform::TestClock> clock = std::make_shared<Platform::TestClock>();
+
+  QuickAddPerform() {
+    tracker->log = log;
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<Platform::ContinuousClockKey>(clock);
+    Platform::DependencyValues::setProcessDefault(values);
+  }
 
   static ZelCore::TaskDo emptyTask(std::string id, std::string projectID) {
     ZelCore::TaskDo::Fields fields;
