@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "app/Sources/Data/SwiftData/AreaChange.hpp"
 #include "core/Sources/Models/Area.hpp"
+#include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Async.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
@@ -26,6 +29,11 @@ class AreaDatabase {
   [[nodiscard]] Platform::Async<void> addArea(ZelCore::Area area) const;
   // Saves (marked changed), uploads, then replaces or appends in "allAreas".
   [[nodiscard]] Platform::Async<void> updateArea(ZelCore::Area area) const;
+  // Changes the fields `change` names on the stored area in one turn of the store, each unless a
+  // later action (by `moment`) already set it; then the cloud and "allAreas" as updateArea does.
+  // The written area, or nothing for an unknown id (AreaManager+Modify.cpp).
+  [[nodiscard]] Platform::Async<std::optional<ZelCore::Area>> modifyArea(std::string id, AreaChange change,
+                                                                        Platform::Date moment) const;
   // Deletes the area, locally and in the cloud, with every project filed under it.
   [[nodiscard]] Platform::Async<void> deleteArea(std::string id) const;
   // An area from the cloud: stored (inserted or updated) and set in "allAreas"; no limit, no upload.

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/SwiftData/ProjectChange.hpp"
 #include "core/Sources/Models/Project.hpp"
+#include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Async.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
@@ -45,6 +47,12 @@ class ProjectDatabase {
   // cloud holds a copy. A move into a full area throws WorkspaceLimitError before anything is
   // written.
   [[nodiscard]] Platform::Async<void> updateProject(ZelCore::Project project) const;
+  // Changes the fields `change` names on the stored project in one turn of the store, each unless
+  // a later action (by `moment`) already set it; then "allProjects" and the cloud as updateProject
+  // does. A move into a full area throws WorkspaceLimitError first. The written project, or
+  // nothing for an unknown or built-in id (ProjectManager+Modify.cpp).
+  [[nodiscard]] Platform::Async<std::optional<ZelCore::Project>> modifyProject(std::string id, ProjectChange change,
+                                                                              Platform::Date moment) const;
   // Renumbers the area's stored projects 0, 1, 2, … in index order (stable), saving only those
   // whose index changes; gives them all in their new order. Each save reads and writes the stored
   // project in one store turn and changes only its index, and is skipped for a project deleted,

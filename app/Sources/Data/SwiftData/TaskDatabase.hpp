@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/SwiftData/TaskChange.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
@@ -71,6 +72,12 @@ class TaskDatabase {
   // Saves a changed task stamped with `moment` as its updatedAt, unless the stored or in-memory
   // copy is newer (then it is dropped quietly). The stored record's hadChanges becomes false.
   [[nodiscard]] Platform::Async<void> updateTask(ZelCore::TaskDo task, Platform::Date moment) const;
+  // Changes the fields `change` names on the stored task, stamps it with the later of `moment`
+  // (the time of the action that asked) and the stored stamp plus 1 ms, writes it, then publishes
+  // it as updateTask does. A field last changed by a later action is left alone. The written task,
+  // or nothing when no task has the id (TaskManager+Modify.cpp).
+  [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> modifyTask(std::string id, TaskChange change,
+                                                                            Platform::Date moment) const;
 
   // --- deleting --------------------------------------------------------------------------------
   [[nodiscard]] Platform::Async<void> deleteTask(std::string id) const;

@@ -10,6 +10,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderRequest.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Base/Calendar.hpp"
@@ -72,15 +73,8 @@ void TaskDatabase::scheduleTaskReminder(const TaskDo& task, Date date) const {
   const auto manager = Dependency<NotificationManagerProvider>{}();
   const auto& center = manager->center();
   center->removePendingNotificationRequests({task.id});
-
-  Platform::NotificationRequest request;
-  request.identifier = task.id;
-  request.content.title = task.title;
-  request.content.sound = Platform::NotificationSound::defaultSound();
-  request.content.badge = 1;
-  request.content.interruptionLevel = Platform::NotificationInterruptionLevel::timeSensitive;
-  request.content.userInfo = Platform::Json::object({{"taskID", task.id}});
-  request.trigger = Platform::CalendarNotificationTrigger::matching(date, Platform::Calendar::current());
+  const Date now = Dependency<Platform::DateKey>{}()();
+  auto request = TaskReminderRequest::make(task, date, now, Platform::Calendar::current());
   center->add(std::move(request), [manager, id = task.id](const std::optional<Platform::NotificationError>& error) {
     manager->logScheduleError(error, id);
   });

@@ -107,9 +107,8 @@ Platform::Async<void> TaskDatabase::deleteTaskAttachments(std::string id) const 
     const auto userID = co_await std::move(asking);
     if (userID) {
       for (const auto& attachment : task->attachments) {
-        const auto path = "users/" + *userID + "/tasks/" + task->id + "/attachments/" + attachment.id;
         try {
-          auto deleting = storage()->deleteObject(path);
+          auto deleting = storage()->deleteAttachment(*userID, task->id, attachment.id);
           co_await std::move(deleting);
         } catch (const std::exception& error) {
           logger.error("Error deleting attachment {} for task {}: {}", Platform::priv(attachment.id),

@@ -12,6 +12,7 @@
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Tests/Data/ModelActorDatabase/StoreTestSupport.hpp"
+#include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -197,7 +198,9 @@ TEST_F(TaskFreshness, ReminderFollowsTheTask) {
   EXPECT_EQ(request.identifier, "r");
   EXPECT_EQ(request.content.title, "Call Ana");
   EXPECT_EQ(request.content.subtitle, "");
-  EXPECT_EQ(request.content.body, "");
+  // The body names the reminder's day and time, as every reminder of a task does.
+  EXPECT_EQ(request.content.body, ZelCore::friendlyDayText(at, true, false, now, Platform::Calendar::current()) +
+                                      ", " + ZelCore::timeString(at, Platform::Calendar::current()) + ".");
   EXPECT_EQ(request.content.sound, Platform::NotificationSound::defaultSound());
   EXPECT_EQ(request.content.badge, 1);
   EXPECT_EQ(request.content.interruptionLevel, Platform::NotificationInterruptionLevel::timeSensitive);

@@ -28,6 +28,19 @@ std::string_view rawValue(AppTracker::Event event) {
   return "";
 }
 
+std::string_view rawValue(AppTracker::View view) {
+  switch (view) {
+    case AppTracker::View::taskEditor:
+      return "Task Editor";
+  }
+  return "";
+}
+
+void AppTracker::trackScreen(View view) const {
+  const Platform::Logger logger{"AppTracker"};
+  logger.debug("Analytics off; screen view not sent: {}", Platform::pub(std::string(rawValue(view))));
+}
+
 namespace {
 class LoggingTracker final : public AppTracker {
  public:

@@ -22,10 +22,15 @@ class AppTracker {
     taskCreatedFromControl,
   };
   using Properties = std::map<std::string, std::string>;
+  // The screens whose views are recorded.
+  enum class View { taskEditor };
 
   virtual ~AppTracker() = default;
   // Sends the event under its name (rawValue); never fails.
   virtual void trackEvent(Event event, const Properties& properties) const = 0;
+  // Records a view of the screen under its name (rawValue); never fails. Analytics are off in this
+  // build, so by default the view is only written to the debug log.
+  virtual void trackScreen(View view) const;
 
   // Analytics are off in this build (no service endpoint is configured): the live tracker sends
   // nothing and logs the event name at debug level.
@@ -34,6 +39,8 @@ class AppTracker {
 
 // The name an event is sent under ("Task Completed", …).
 std::string_view rawValue(AppTracker::Event event);
+// The name a screen view is recorded under ("Task Editor").
+std::string_view rawValue(AppTracker::View view);
 
 // The dependency key "appTracker".
 struct AppTrackerKey {

@@ -1,5 +1,6 @@
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 
+#include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -28,6 +29,30 @@ class SharedStateAuthClient final : public FirebaseAuthClient {
 };
 
 }  // namespace
+
+Platform::Async<std::optional<std::string>> FirebaseAuthClient::recoveryCode() const {
+  Platform::Shared auth{SharedKeys::authState};
+  if (const auto state = auth.value(); state && state->recoveryCode && !state->recoveryCode->empty() &&
+                                       *state->recoveryCode != "Error") {
+    co_return state->recoveryCode;
+  }
+  auto asking = currentUserID();
+  const auto userID = co_await std::move(asking);
+  if (!userID) co_return std::nullopt;
+  std::string code;
+  try {
+    code = KeychainHelper::getRecoveryCode(*userID);
+  } catch (const std::exception& error) {
+    Platform::Logger{"FirebaseAuthClient"}.error("Failed to load recovery code from Keychain: {}",
+                                                 Platform::priv(std::string(error.what())));
+    co_return std::nullopt;
+  }
+  if (code.empty()) co_return std::nullopt;
+  auth.withLock([&code](std::optional<AuthState>& state) {
+    if (state) state->recoveryCode = code;
+  });
+  co_return code;
+}
 
 Platform::Async<void> FirebaseAuthClient::startAuthStateListener() const {
   if (!listening_.exchange(true)) {

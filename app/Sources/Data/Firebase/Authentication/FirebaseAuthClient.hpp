@@ -19,6 +19,11 @@ class FirebaseAuthClient {
   // The signed-in user's id, or nothing when nobody is signed in or the id is empty. Never fails.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> currentUserID() const = 0;
 
+  // The signed-in user's recovery code: the one the shared "authState" holds unless it is empty
+  // or "Error", else the keychain's item for the user, which is then kept in "authState". Nothing
+  // when neither has one; a keychain failure is logged and gives nothing.
+  [[nodiscard]] virtual Platform::Async<std::optional<std::string>> recoveryCode() const;
+
   // Starts following sign-in changes; a second call does nothing. Nobody can sign in in this
   // build, so there is nothing to follow yet.
   [[nodiscard]] virtual Platform::Async<void> startAuthStateListener() const;

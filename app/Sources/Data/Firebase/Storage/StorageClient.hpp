@@ -1,24 +1,48 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
 
-// Cloud file storage, as far as the task store needs it: deleting one object by its
-// slash-separated path from the storage root ("users/<user>/tasks/<task>/attachments/<id>").
+// Cloud file storage of task attachments: one object per file at
+// "users/<user>/tasks/<task>/attachments/<attachment>" below the storage root.
 class StorageClient {
  public:
+  using Metadata = std::map<std::string, std::string>;
+
   virtual ~StorageClient() = default;
 
-  // Throws when the object cannot be deleted.
+  // The primitives, by slash-separated path from the root. Each throws when the object cannot be
+  // reached; an implementation without storage throws StorageError::unavailable().
   [[nodiscard]] virtual Platform::Async<void> deleteObject(std::string path) const = 0;
+  [[nodiscard]] virtual Platform::Async<void> uploadObject(std::string path, std::vector<std::uint8_t> bytes,
+                                                           std::string contentType, Metadata metadata) const;
+  [[nodiscard]] virtual Platform::Async<std::string> downloadURL(std::string path) const;
 
-  // This build has no cloud file storage: every deletion fails with a clear message (the caller
-  // logs it and goes on). It is only reached for a signed-in user.
+  // The attachment's object path, or nothing when any of the ids is not one safe path segment
+  // (ids from synced records must never climb out of their folder or name another user's).
+  static std::optional<std::string> attachmentPath(std::string_view userID, std::string_view taskID,
+                                                   std::string_view attachmentID);
+
+  // The attachment operations; an unsafe id throws StorageError (unsafePath) and reaches nothing.
+  [[nodiscard]] Platform::Async<void> uploadAttachment(std::string userID, std::string taskID,
+                                                       std::string attachmentID, std::vector<std::uint8_t> bytes,
+                                                       std::string contentType, Metadata metadata) const;
+  [[nodiscard]] Platform::Async<std::string> attachmentDownloadURL(std::string userID, std::string taskID,
+                                                                   std::string attachmentID) const;
+  [[nodiscard]] Platform::Async<void> deleteAttachment(std::string userID, std::string taskID,
+                                                       std::string attachmentID) const;
+
+  // This build has no cloud file storage: every call fails with StorageError::unavailable() and
+  // none ever reports success.
   static std::shared_ptr<StorageClient> live();
 };
 
