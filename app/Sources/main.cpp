@@ -70,7 +70,6 @@ void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   Vorna::loadEnglishStrings();
-  std::string link;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--version") {
@@ -80,9 +79,6 @@ int main(int argc, char** argv) {
     if (argument == "--help" || argument == "-h") {
       std::fputs(usage.data(), stdout);
       return EXIT_SUCCESS;
-    }
-    if (!argument.starts_with("-") && link.empty()) {
-      link = argument;
     }
   }
 
@@ -106,6 +102,15 @@ int main(int argc, char** argv) {
   toolkitStarting = false;
   QApplication::setApplicationName(QStringLiteral("Vorna"));
   QApplication::setApplicationVersion(QStringLiteral(VORNA_VERSION));
+  // The link is read only after the toolkit took its own options out of the arguments, so the value
+  // of an option such as "-platform offscreen" is never taken for a link.
+  std::string link;
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+    if (!argument.startsWith(QLatin1Char('-'))) {
+      link = argument.toStdString();
+      break;
+    }
+  }
 
   // One running program per data folder: a later start hands its link to the running one.
   auto claim = Platform::SingleInstance::claim(data, link);
