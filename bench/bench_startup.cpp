@@ -49,6 +49,10 @@ ZelCore::TaskDo makeTask(int n) {
 // The workspace in `home`'s store file, and onboarding marked done in its settings.
 void seed(const std::filesystem::path& home) {
   setenv("VORNA_HOME", home.c_str(), 1);
+  // The program writes its desktop entry at start: keep it and the scheme default out of the
+  // user's own folders.
+  setenv("XDG_DATA_HOME", (home / "xdg-data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "xdg-config").c_str(), 1);
   {
     Platform::TestMainLoop loop;
     const auto db = Vorna::SwiftDataKey::liveValue();
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     const auto run = start(program);
     if (!run) {
-      std::filesystem::remove_all(home);
+      // The data folder stays for a look at what went wrong.
+      std::fprintf(stderr, "the data folder is kept in %s\n", home.c_str());
       return EXIT_FAILURE;
     }
     frames.push_back(run->firstFrame);

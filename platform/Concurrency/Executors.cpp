@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 #include <mutex>
 #include <utility>
 #include <thread>
@@ -26,6 +27,10 @@ struct Installed {
   std::optional<Executors::Pools> pools;  // installed by a test loop
   MainActor::Binding main;
   Executor defaultMain;  // a strand over the pool while no main actor is installed
+  // Pools stopped by shutdown() stay until the process ends: objects that outlive the event loop
+  // (the dependency registry's values) may still hold a strand over them, and releasing that
+  // strand needs its pool's services alive.
+  std::vector<std::unique_ptr<LivePools>> retired;
 };
 
 Installed& installed() {
@@ -82,6 +87,9 @@ void Executors::shutdown() {
     live->background.stop();
     live->foreground.join();
     live->background.join();
+    auto& state = installed();
+    std::lock_guard lock(state.mutex);
+    state.retired.push_back(std::move(live));
   }
 }
 
