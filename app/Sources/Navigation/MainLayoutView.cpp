@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/Sources/Navigation/DetailColumn.hpp"
 #include "app/Sources/Navigation/SearchOverlay.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Feature/Animation.hpp"
@@ -46,6 +47,14 @@ MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(par
                  .hidden()
                  .transition(UI::Transition::opacity())));
   trayLayer_->setAccessibleName(QStringLiteral("Tray"));
+  // The column shares the root's "selectedPage", so the sidebar's choice reaches its project page.
+  detailContent_.show(
+      true,
+      [this] {
+        return std::make_unique<DetailColumn>(
+            Platform::makeStore<DetailColumnFeature>(DetailColumnFeature::State(store_.state().selectedPage)));
+      },
+      UI::Transaction::none());
   host_.bind(store_, [](const AppFeature::State& s) { return s.showSearchBar.value(); },
              [this](bool shown, const UI::Transaction& tx) {
                box_->item("search")->setShown(shown, tx);

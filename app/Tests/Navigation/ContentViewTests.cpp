@@ -14,6 +14,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Navigation/ContentView.hpp"
+#include "app/Sources/Navigation/DetailColumn.hpp"
 #include "app/Sources/Navigation/MainLayoutView.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Navigation/SearchOverlay.hpp"
@@ -89,6 +90,11 @@ TEST(ContentView, onboardingUntilFinishedThenTheWorkingLayout) {
   f.settle();
   EXPECT_EQ(layout->sidebarFrame().width(), MainLayoutView::sidebarWidth);
   EXPECT_EQ(layout->detailColumnFrame().width(), 900);
+  // The detail place holds the Today column, no wider than its content.
+  auto* column = layout->detailContent().current<Vorna::DetailColumn>();
+  ASSERT_NE(column, nullptr);
+  EXPECT_TRUE(column->isVisible());
+  EXPECT_LE(column->width(), MainLayoutView::detailContentWidth);
   window.resize(1000, 600);
   EXPECT_GE(layout->detailColumnFrame().width(), MainLayoutView::detailColumnMinimumWidth);
   window.hide();
