@@ -87,6 +87,7 @@ class TestStore final : private StoreProbe<typename F::State, typename F::Action
       received_.clear();
     }
     try {
+      const SendingScope sending(sending_);
       core_->send(std::move(action), std::nullopt);
     } catch (const UnimplementedDependency&) {
       // Reported where it was read; go on from the state the reducer left.
@@ -100,6 +101,21 @@ class TestStore final : private StoreProbe<typename F::State, typename F::Action
     }
     Step step = std::move(*sent_);
     sent_.reset();
+    assertStep(step, expect, at);
+  }
+
+  // Checks the next action a view sent through store() (a click, a key): it equals `action` and
+  // leads to the last asserted state changed by `expect`.
+  void receiveFromView(Action action, Expect expect = {}, Here at = Here::current()) {
+    if (viewSent_.empty()) {
+      fail(at, fmt::format("expected the view to send {}, but it sent nothing", describe(action)));
+      return;
+    }
+    Step step = std::move(viewSent_.front());
+    viewSent_.pop_front();
+    if (!Platform::equal(step.action, action)) {
+      fail(at, fmt::format("expected the view to send {}, but it sent {}", describe(action), describe(step.action)));
+    }
     assertStep(step, expect, at);
   }
 
@@ -127,6 +143,10 @@ class TestStore final : private StoreProbe<typename F::State, typename F::Action
   void finish(Here at = Here::current()) {
     finished_ = true;
     loop_.runUntilIdle();
+    if (!viewSent_.empty()) {
+      fail(at, fmt::format("{} action(s) sent by a view were not asserted", viewSent_.size()));
+      viewSent_.clear();
+    }
     const bool unasserted = !received_.empty();
     if (unasserted) {
       fail(at, fmt::format("{} received action(s) were not asserted:\n{}", received_.size(), describeReceived()));
@@ -179,6 +199,8 @@ class TestStore final : private StoreProbe<typename F::State, typename F::Action
     Step step{action, snapshot(after)};
     if (received) {
       received_.push_back(std::move(step));
+    } else if (!sending_) {
+      viewSent_.push_back(std::move(step));
     } else {
       sent_.emplace(std::move(step));
     }
@@ -258,7 +280,18 @@ class TestStore final : private StoreProbe<typename F::State, typename F::Action
   IssueReporter previousReporter_;
   std::shared_ptr<StoreCore<F>> core_;
   std::optional<State> lastAsserted_;
+  struct SendingScope {
+    explicit SendingScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~SendingScope() { flag_ = was_; }
+    SendingScope(const SendingScope&) = delete;
+    SendingScope& operator=(const SendingScope&) = delete;
+    bool& flag_;
+    bool was_;
+  };
+
   std::optional<Step> sent_;
+  bool sending_ = false;
+  std::deque<Step> viewSent_;  // sent through store() by the code under test, outside send()
   std::deque<Step> received_;
   bool finished_ = false;
   Here finishedAt_;

@@ -43,6 +43,7 @@ class PickerButton final : public PaintedButton {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
+  const Props& props() const { return props_; }
   // "checkmark.circle.fill", "circle", or nothing.
   std::optional<std::string> mark() const;
   QColor titleColor() const;

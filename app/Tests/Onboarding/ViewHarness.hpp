@@ -1,8 +1,4 @@
 #pragma once
 
-#include "platform/UI/UITesting.hpp"
-
-namespace Vorna::Testing {
-// The process's harness, made by the test environment before the first test.
-Platform::UI::Testing::Harness& harness();
-}  // namespace Vorna::Testing
+// The shared harness under its older name.
+#include "app/Tests/Components/TestHarness.hpp"
