@@ -1,44 +1,108 @@
 #include "platform/UI/DragDrop.hpp"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTimer>
+
+#include <cstdint>
+
+#include "platform/UI/Animator.hpp"
+#include "platform/UI/FloatingImage.hpp"
 
 namespace Platform::UI {
 
 namespace {
 
+// The platform's drag loop, entered from a queued call so that beginDrag returns first.
 class LiveDragSession final : public DragSession {
  public:
-  Qt::DropAction run(QWidget& source, std::unique_ptr<QMimeData> data, const QPixmap& preview,
-                     Qt::DropActions actions) override {
-    auto* drag = new QDrag(&source);  // Qt deletes the drag when it is over
-    drag->setMimeData(data.release());
-    if (!preview.isNull()) {
-      drag->setPixmap(preview);
-      drag->setHotSpot(QPoint(preview.width() / 2, preview.height() / 2));
-    }
-    return drag->exec(actions, actions.testFlag(Qt::MoveAction) ? Qt::MoveAction : Qt::CopyAction);
+  void start(const DragRequest& request, std::unique_ptr<QMimeData> data,
+             std::function<void(Qt::DropAction)> finished) override {
+    auto payload = std::shared_ptr<QMimeData>(std::move(data));
+    QTimer::singleShot(0, qApp, [source = request.source, image = request.image, hotSpot = request.hotSpot,
+                                 actions = request.item.actions, payload, finished] {
+      if (!source) {
+        finished(Qt::IgnoreAction);
+        return;
+      }
+      auto* drag = new QDrag(source.data());  // Qt deletes the drag when it is over
+      auto* mime = new QMimeData;
+      for (const QString& format : payload->formats()) mime->setData(format, payload->data(format));
+      drag->setMimeData(mime);
+      if (!image.isNull()) {
+        drag->setPixmap(image);
+        drag->setHotSpot(hotSpot.toPoint());
+      }
+      finished(drag->exec(actions, actions.testFlag(Qt::MoveAction) ? Qt::MoveAction : Qt::CopyAction));
+    });
+  }
+  std::optional<QPointF> cursorPosition() const override {
+    // Wayland does not tell clients where the pointer is outside their surfaces.
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) return std::nullopt;
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) return std::nullopt;
+    return QPointF(QCursor::pos());
   }
 };
 
-std::function<std::unique_ptr<DragSession>()>& sessionFactory() {
-  thread_local std::function<std::unique_ptr<DragSession>()> factory;
-  return factory;
+struct Running {
+  std::uint64_t id = 0;
+  DragRequest request;
+  std::function<void(const DragOutcome&)> ended;
+  bool local = false;
+  std::optional<QPointF> lastGlobal;
+  bool finishing = false;  // the platform's part is over; the image may still fly back
+};
+
+thread_local std::unique_ptr<Running> running;
+thread_local std::uint64_t nextId = 1;
+thread_local DragSession* installed = nullptr;
+
+DragSession& session() {
+  static LiveDragSession live;
+  return installed != nullptr ? *installed : live;
 }
 
-Qt::DropAction toAction(DropOperation op) {
-  switch (op) {
-    case DropOperation::copy: return Qt::CopyAction;
-    case DropOperation::move: return Qt::MoveAction;
-    case DropOperation::cancel:
-    case DropOperation::forbidden: break;
+void complete(std::uint64_t id, const DragOutcome& outcome) {
+  if (!running || running->id != id) return;
+  auto ended = std::move(running->ended);
+  running.reset();
+  if (ended) ended(outcome);
+}
+
+void finish(std::uint64_t id, Qt::DropAction reported) {
+  if (!running || running->id != id || running->finishing) return;
+  Running& r = *running;
+  r.finishing = true;
+  DragOutcome outcome{reported, r.local};
+  if (reported == Qt::MoveAction && !r.local) {
+    outcome.action = r.request.item.actions.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
   }
-  return Qt::IgnoreAction;
+  std::optional<QPointF> from = r.lastGlobal;
+  if (!from) from = session().cursorPosition();
+  QWidget* source = r.request.source;
+  if (outcome.action != Qt::IgnoreAction || !r.request.slidesBack || source == nullptr || r.request.image.isNull() ||
+      !from || Animator::shared().reducedMotion()) {
+    complete(id, outcome);
+    return;
+  }
+  QWidget* window = source->window();
+  const QRectF start(window->mapFromGlobal(*from) - r.request.hotSpot, r.request.imageFrame.size());
+  const QRectF home(source->mapTo(window, r.request.imageFrame.topLeft()), r.request.imageFrame.size());
+  auto* flying = new FloatingImage(*window, r.request.image, start);  // owned by the window
+  // The window may close while the image flies: the drag still ends.
+  QObject::connect(flying, &QObject::destroyed, [id, outcome] { complete(id, outcome); });
+  QPointer<FloatingImage> guard(flying);
+  flying->animate(home, {}, Transaction{Platform::Animation::easeOut(0.2)}, [guard, id, outcome] {
+    complete(id, outcome);
+    if (guard) guard->deleteLater();
+  });
 }
 
 }  // namespace
@@ -56,32 +120,68 @@ std::unique_ptr<QMimeData> DragItem::mimeData() const {
   return data;
 }
 
+Qt::DropAction dropAction(DropOperation op) {
+  switch (op) {
+    case DropOperation::copy: return Qt::CopyAction;
+    case DropOperation::move: return Qt::MoveAction;
+    case DropOperation::cancel:
+    case DropOperation::forbidden: break;
+  }
+  return Qt::IgnoreAction;
+}
+
+void DragSession::install(DragSession* s) { installed = s; }
+
+void beginDrag(DragRequest request, std::function<void(const DragOutcome&)> ended) {
+  if (running) {
+    if (ended) ended(DragOutcome{});
+    return;
+  }
+  running = std::make_unique<Running>();
+  const std::uint64_t id = nextId++;
+  running->id = id;
+  running->request = std::move(request);
+  running->ended = std::move(ended);
+  session().start(running->request, running->request.item.mimeData(), [id](Qt::DropAction a) { finish(id, a); });
+}
+
+bool dragInProgress() { return running != nullptr; }
+
+void DragTracking::pointerSeen(const QWidget& widget, QPointF local) {
+  if (running && !running->finishing) running->lastGlobal = QPointF(widget.mapToGlobal(local));
+}
+
+void DragTracking::droppedLocally() {
+  if (running && !running->finishing) running->local = true;
+}
+
 DragSource::DragSource(QWidget& view, double threshold) : QObject(&view), view_(&view), threshold_(threshold) {
   view.installEventFilter(this);
 }
 
-void DragSource::setSessionFactory(std::function<std::unique_ptr<DragSession>()> factory) {
-  sessionFactory() = std::move(factory);
-}
-
-void DragSource::start(QPointF local) {
-  if (!view_ || dragging_ || !makeItem) return;
+bool DragSource::start(QPointF local) {
+  if (!view_ || dragging_ || !makeItem) return false;
   auto item = makeItem(local);
-  if (!item) return;
+  if (!item) return false;
   dragging_ = true;
-  std::unique_ptr<DragSession> session = sessionFactory() ? sessionFactory()() : std::make_unique<LiveDragSession>();
-  const QPixmap image = preview ? preview() : QPixmap();
-  QPointer<DragSource> self(this);
-  // The drag runs its own event loop; stores, effects and animations go on meanwhile, and this
-  // source may be destroyed before it returns.
-  const Qt::DropAction result = session->run(*view_, item->mimeData(), image, item->actions);
-  if (!self) return;
-  dragging_ = false;
   pressedAt_.reset();
-  if (ended) {
-    auto callback = ended;
-    callback(result);
-  }
+  DragRequest request;
+  request.source = view_;
+  request.item = std::move(*item);
+  request.image = preview ? preview() : QPixmap();
+  request.imageFrame = QRectF(QPointF(0, 0), request.image.isNull() ? QSizeF(view_->size()) : request.image.deviceIndependentSize());
+  request.hotSpot = local;
+  request.slidesBack = slidesBack;
+  QPointer<DragSource> self(this);
+  beginDrag(std::move(request), [self](const DragOutcome& outcome) {
+    if (!self) return;
+    self->dragging_ = false;
+    if (self->ended) {
+      auto callback = self->ended;
+      callback(outcome);
+    }
+  });
+  return true;
 }
 
 bool DragSource::eventFilter(QObject* watched, QEvent* event) {
@@ -120,19 +220,27 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter: {
       auto* e = static_cast<QDragEnterEvent*>(event);
       if (e->mimeData() == nullptr || !accepts(*e->mimeData())) {
+        e->ignore();  // Qt offers the drag to the parent next
+        return true;
+      }
+      DragTracking::pointerSeen(*view_, e->position());
+      const DropProposal proposal = entered ? entered(e->position(), *e->mimeData()) : DropProposal{};
+      const Qt::DropAction action = dropAction(proposal.operation);
+      if (action == Qt::IgnoreAction) {
         e->ignore();
         return true;
       }
       inside_ = true;
-      if (entered) entered(e->position(), *e->mimeData());
-      e->acceptProposedAction();
+      e->setDropAction(action);
+      e->accept();
       return true;
     }
     case QEvent::DragMove: {
       auto* e = static_cast<QDragMoveEvent*>(event);
       if (!inside_ || e->mimeData() == nullptr) return false;
+      DragTracking::pointerSeen(*view_, e->position());
       const DropProposal proposal = updated ? updated(e->position(), *e->mimeData()) : DropProposal{};
-      const Qt::DropAction action = toAction(proposal.operation);
+      const Qt::DropAction action = dropAction(proposal.operation);
       if (action == Qt::IgnoreAction) {
         e->ignore();
       } else {
@@ -151,9 +259,11 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
       auto* e = static_cast<QDropEvent*>(event);
       if (!inside_ || e->mimeData() == nullptr) return false;
       inside_ = false;
+      DragTracking::pointerSeen(*view_, e->position());
       const bool done = perform ? perform(e->position(), *e->mimeData()) : false;
       if (done) {
-        e->acceptProposedAction();
+        DragTracking::droppedLocally();
+        e->accept();
       } else {
         e->ignore();
       }
@@ -162,42 +272,6 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
     default:
       return false;
   }
-}
-
-Qt::DropAction SimulatedDragSession::run(QWidget&, std::unique_ptr<QMimeData> data, const QPixmap&,
-                                         Qt::DropActions actions) {
-  QPointer<QWidget> current;
-  bool accepted = false;
-  Qt::DropAction action = Qt::IgnoreAction;
-  for (std::size_t i = 0; i < path_.size(); ++i) {
-    const auto& step = path_[i];
-    if (step.widget != current) {
-      if (current && accepted) {
-        QDragLeaveEvent leave;
-        QApplication::sendEvent(current, &leave);
-      }
-      current = step.widget;
-      accepted = false;
-      if (!current) continue;
-      QDragEnterEvent enter(step.local.toPoint(), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(current, &enter);
-      accepted = enter.isAccepted();
-    }
-    if (!current || !accepted) continue;
-    QDragMoveEvent move(step.local.toPoint(), actions, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(current, &move);
-    action = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
-  }
-  if (!current || !accepted) return Qt::IgnoreAction;
-  if (!drop_ || action == Qt::IgnoreAction) {
-    QDragLeaveEvent leave;
-    QApplication::sendEvent(current, &leave);
-    return Qt::IgnoreAction;
-  }
-  QDropEvent dropEvent(path_.back().local, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
-  dropEvent.setDropAction(action);
-  QApplication::sendEvent(current, &dropEvent);
-  return dropEvent.isAccepted() ? dropEvent.dropAction() : Qt::IgnoreAction;
 }
 
 }  // namespace Platform::UI

@@ -1,6 +1,10 @@
 #include "platform/UI/UITesting.hpp"
 
 #include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QEnterEvent>
 #include <QEvent>
@@ -8,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -203,6 +208,159 @@ void type(QWidget& widget, const QString& text) {
     QApplication::sendEvent(&widget, &press);
     QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(&widget, &release);
+  }
+}
+
+namespace {
+// Where the window system would deliver a drag at `p` of `window`: the deepest widget there that
+// accepts drops (Qt's own choice of the drag target).
+QWidget* dropTargetAt(QWidget& window, QPoint p) {
+  QWidget* w = window.childAt(p);
+  if (w == nullptr) w = &window;
+  while (w != nullptr && !w->isWindow() && !w->acceptDrops()) w = w->parentWidget();
+  return w != nullptr && w->acceptDrops() ? w : nullptr;
+}
+
+QWidget* pressTargetAt(QWidget& widget, QPointF p) {
+  QWidget* child = widget.childAt(p.toPoint());
+  return child != nullptr ? child : &widget;
+}
+
+thread_local QPointer<QWidget> grabbed;  // the widget a test press went to
+}  // namespace
+
+void drag(QWidget& widget, QPointF from, QPointF to, bool release) {
+  QWidget* target = pressTargetAt(widget, from);
+  grabbed = target;
+  const QPointF local = target->mapFrom(&widget, from);
+  QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  const double distance = QLineF(from, to).length();
+  const int steps = std::max(1, static_cast<int>(std::ceil(distance)));
+  for (int i = 1; i <= steps; ++i) {
+    const double t = static_cast<double>(i) / steps;
+    dragMove(widget, from + (to - from) * t);
+  }
+  if (!release || !grabbed) return;
+  const QPointF end = grabbed->mapFrom(&widget, to);
+  QMouseEvent up(QEvent::MouseButtonRelease, end, grabbed->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
+                 Qt::NoModifier);
+  QApplication::sendEvent(grabbed, &up);
+  grabbed = nullptr;
+}
+
+void dragMove(QWidget& widget, QPointF to) {
+  QWidget* target = grabbed ? grabbed.data() : pressTargetAt(widget, to);
+  const QPointF local = target->mapFrom(&widget, to);
+  QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+}
+
+DragDriver::DragDriver() { DragSession::install(this); }
+
+DragDriver::~DragDriver() {
+  if (active()) cancel();
+  DragSession::install(nullptr);
+}
+
+void DragDriver::start(const DragRequest& request, std::unique_ptr<QMimeData> data,
+                       std::function<void(Qt::DropAction)> finished) {
+  request_ = request;
+  data_ = std::move(data);
+  finished_ = std::move(finished);
+  ++started_;
+  target_ = nullptr;
+  accepted_ = false;
+  action_ = Qt::IgnoreAction;
+}
+
+void DragDriver::moveTo(QWidget& widget, QPointF local) {
+  if (!active()) return;
+  QWidget* window = widget.window();
+  const QPointF inWindow = widget.mapTo(window, local);
+  QPointer<QWidget> target = dropTargetAt(*window, inWindow.toPoint());
+  const Qt::DropActions offered = request_->item.actions;
+  if (target == target_ && target) {
+    local_ = target->mapFrom(window, inWindow);
+    if (!accepted_) return;
+    QDragMoveEvent move(local_.toPoint(), offered, data_.get(), Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(action_);
+    QApplication::sendEvent(target, &move);
+    action_ = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+    return;
+  }
+  leave();
+  if (!target) return;
+  target_ = target;
+  local_ = target->mapFrom(window, inWindow);
+  QDragEnterEvent enter(local_.toPoint(), offered, data_.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);  // Qt offers a refused entry to the parents
+  accepted_ = enter.isAccepted();
+  if (!accepted_ || !target) return;
+  // An entry is always followed by a move, as the window system's drag does.
+  QDragMoveEvent move(local_.toPoint(), offered, data_.get(), Qt::LeftButton, Qt::NoModifier);
+  move.setDropAction(enter.dropAction());
+  QApplication::sendEvent(target, &move);
+  action_ = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+}
+
+void DragDriver::leave() {
+  if (target_ && accepted_) {
+    QDragLeaveEvent leaveEvent;
+    QApplication::sendEvent(target_, &leaveEvent);
+  }
+  target_ = nullptr;
+  accepted_ = false;
+  action_ = Qt::IgnoreAction;
+}
+
+void DragDriver::drop() {
+  if (!active()) return;
+  if (!target_ || !accepted_ || action_ == Qt::IgnoreAction) {
+    cancel();
+    return;
+  }
+  QDropEvent dropEvent(local_, request_->item.actions, data_.get(), Qt::LeftButton, Qt::NoModifier);
+  dropEvent.setDropAction(action_);
+  QApplication::sendEvent(target_, &dropEvent);
+  const Qt::DropAction result = dropEvent.isAccepted() ? dropEvent.dropAction() : Qt::IgnoreAction;
+  target_ = nullptr;
+  accepted_ = false;
+  end(result);
+}
+
+void DragDriver::cancel() {
+  if (!active()) return;
+  leave();
+  end(Qt::IgnoreAction);
+}
+
+void DragDriver::takenByOtherApplication(Qt::DropAction action) {
+  if (!active()) return;
+  leave();
+  end(request_->item.actions.testFlag(action) ? action : Qt::IgnoreAction);
+}
+
+void DragDriver::end(Qt::DropAction action) {
+  auto finished = std::exchange(finished_, nullptr);
+  data_.reset();
+  if (finished) finished(action);
+}
+
+void SimulatedDragSession::run(DragDriver& driver) const {
+  for (const auto& step : path_) {
+    if (step.widget) {
+      driver.moveTo(*step.widget, step.local);
+    } else {
+      driver.leave();
+    }
+  }
+  if (drop_) {
+    driver.drop();
+  } else {
+    driver.cancel();
   }
 }
 
