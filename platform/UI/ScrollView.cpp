@@ -46,6 +46,14 @@ QRectF ScrollView::visibleRect() const {
 
 double ScrollView::offset() const { return bar()->value(); }
 
+void ScrollView::setOffset(double position) {
+  const double to = std::clamp(position, static_cast<double>(bar()->minimum()), static_cast<double>(bar()->maximum()));
+  position_.set(to, Transaction::none());
+  driving_ = true;
+  bar()->setValue(static_cast<int>(std::lround(to)));
+  driving_ = false;
+}
+
 void ScrollView::scrollTo(const QRectF& target, std::optional<Alignment> anchor, const Transaction& tx) {
   const bool vertical = options_.axis == Axis::vertical;
   const double start = vertical ? target.top() : target.left();

@@ -45,6 +45,8 @@ class ScrollView final : public QScrollArea {
                 const Transaction& tx = Transaction::current());
   // The scroll position along the axis.
   double offset() const;
+  // Scrolls to `position` at once, clamped to the content (ends a glide).
+  void setOffset(double position);
 
   // Called with the visible rectangle whenever it changes.
   std::function<void(const QRectF&)> scrolled;
