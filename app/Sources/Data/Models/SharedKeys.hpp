@@ -123,6 +123,8 @@ inline constexpr auto draggedSections = SharedKey<std::vector<std::string>>::inM
 inline constexpr auto draggedEvents = SharedKey<std::vector<std::string>>::inMemory("draggedEvents");
 inline constexpr auto dragPosition = SharedKey<Point>::inMemory("dragPosition");
 inline constexpr auto taskDropTarget = SharedKey<std::optional<TaskDropTarget>>::inMemory("taskDropTarget");
+// The section over which a dragged section hovers; empty while none.
+inline constexpr auto sectionDropDestination = SharedKey<std::string>::inMemory("sectionDropDestination");
 // The direction and reference point of the drag-direction test of the task rows.
 inline constexpr auto dragDirection =
     SharedKey<DragDirection>::inMemory("dragDirection", [] { return DragDirection::none; });

@@ -23,7 +23,8 @@ class ProjectDatabase {
  public:
   const Platform::Logger logger{"ProjectDatabase"};
 
-  // Readers of one project can be handed a store whose reads a test holds or fails.
+  // Readers of one project, and editors of one, can be handed a store whose reads and writes a
+  // test holds or fails.
   ProjectDatabase() = default;
   ProjectDatabase(const ProjectDatabase&) = default;
   virtual ~ProjectDatabase() = default;
@@ -51,8 +52,9 @@ class ProjectDatabase {
   // a later action (by `moment`) already set it; then "allProjects" and the cloud as updateProject
   // does. A move into a full area throws WorkspaceLimitError first. The written project, or
   // nothing for an unknown or built-in id (ProjectManager+Modify.cpp).
-  [[nodiscard]] Platform::Async<std::optional<ZelCore::Project>> modifyProject(std::string id, ProjectChange change,
-                                                                              Platform::Date moment) const;
+  [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::Project>> modifyProject(std::string id,
+                                                                                      ProjectChange change,
+                                                                                      Platform::Date moment) const;
   // Renumbers the area's stored projects 0, 1, 2, … in index order (stable), saving only those
   // whose index changes; gives them all in their new order. Each save reads and writes the stored
   // project in one store turn and changes only its index, and is skipped for a project deleted,
@@ -69,7 +71,7 @@ class ProjectDatabase {
   // Deletes the project for good with its sections and every task filed in them or completed or
   // deleted from it (attachments included), locally, in the shared collections and in the cloud;
   // one save at the end, then "Project Deleted". The first store failure ends it unsaved.
-  [[nodiscard]] Platform::Async<void> deleteProject(std::string id) const;
+  [[nodiscard]] virtual Platform::Async<void> deleteProject(std::string id) const;
   // Writes a project received from the cloud as it is (no date comparison, no upload): inserted
   // and saved, or the stored copy updated with hadChanges false; then set by id in "allProjects".
   [[nodiscard]] Platform::Async<void> applyRemoteProject(ZelCore::Project project) const;
@@ -80,9 +82,9 @@ class ProjectDatabase {
   // --- completion (ProjectManager+Completion.cpp) -------------------------------------------------
   // One undo step "Complete Project": the project and its open tasks completed at one instant; the
   // user's completed count raised by the number of tasks; then published and uploaded.
-  [[nodiscard]] Platform::Async<void> completeProject(std::string id) const;
+  [[nodiscard]] virtual Platform::Async<void> completeProject(std::string id) const;
   // One undo step "Uncomplete Project": the project active again (its tasks stay completed).
-  [[nodiscard]] Platform::Async<void> uncompleteProject(std::string id) const;
+  [[nodiscard]] virtual Platform::Async<void> uncompleteProject(std::string id) const;
   // Publishes and uploads the project and the given tasks as stored, then reloads the task widgets
   // (only when tasks were given).
   [[nodiscard]] Platform::Async<void> completeProjectBody(std::string id, std::vector<std::string> taskIDs) const;

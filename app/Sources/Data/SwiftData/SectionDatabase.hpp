@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/SwiftData/SectionChange.hpp"
 #include "core/Sources/Models/Project.hpp"
+#include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Async.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
@@ -33,6 +35,12 @@ class SectionDatabase {
   [[nodiscard]] Platform::Async<void> upsertSection(ZelCore::ProjectSection section) const;
   // Saves the section (marked changed), replaces or appends it in "allSections", uploads it.
   [[nodiscard]] Platform::Async<void> updateSection(ZelCore::ProjectSection section) const;
+  // Changes the fields `change` names on the stored section in one turn of the store, each unless
+  // a later action (by `moment`) already set it; then "allSections" and the cloud as updateSection
+  // does. The written section, or nothing for an unknown id.
+  [[nodiscard]] Platform::Async<std::optional<ZelCore::ProjectSection>> modifySection(std::string id,
+                                                                                     SectionChange change,
+                                                                                     Platform::Date moment) const;
   // Removes the stored record (pending until the next save) and the "allSections" element, deletes
   // the cloud document, then "Section Deleted" (also for an id that is not stored).
   [[nodiscard]] Platform::Async<void> deleteSection(std::string id) const;

@@ -7,8 +7,10 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/FieldMoments.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
 #include "app/Sources/Data/SwiftData/SectionManagerError.hpp"
 #include "platform/Base/UUID.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -94,6 +96,32 @@ Platform::Async<void> SectionDatabase::updateSection(ProjectSection section) con
   Platform::Shared(SharedKeys::allSections).upsert(section);
   auto uploading = cloud()->uploadSection(std::move(section));
   co_await std::move(uploading);
+}
+
+Platform::Async<std::optional<ProjectSection>> SectionDatabase::modifySection(std::string id, SectionChange change,
+                                                                           Platform::Date moment) const {
+  const auto moments = Platform::Dependency<FieldMomentsKey>{}();
+  auto writing = store()->run(
+      [&id, &change, moment, &moments](Platform::ModelContext& context) -> std::optional<ProjectSection> {
+        auto records = context.fetch(Platform::FetchDescriptor<SDProjectSection>(Platform::Property("id") == id));
+        if (records.empty()) return std::nullopt;
+        auto& record = records.front();
+        ProjectSection section = record.toSection();
+        if (change.title && moments->admit("section", id, static_cast<int>(SectionChange::Field::title), moment)) {
+          section.title = *change.title;
+        }
+        record.update(section);
+        record.hadChanges = true;
+        context.change(record);
+        context.save();
+        return record.toSection();
+      });
+  auto written = co_await std::move(writing);
+  if (!written) co_return std::nullopt;
+  Platform::Shared(SharedKeys::allSections).upsert(*written);
+  auto uploading = cloud()->uploadSection(*written);
+  co_await std::move(uploading);
+  co_return written;
 }
 
 Platform::Async<void> SectionDatabase::deleteSection(std::string id) const {

@@ -94,6 +94,11 @@ class TaskDatabase {
   // --- completing and moving -------------------------------------------------------------------
   [[nodiscard]] Platform::Async<void> setCompletion(std::string id) const;
   [[nodiscard]] Platform::Async<void> completeTaskBody(std::string id) const;
+  // Takes a completed task back to where it stood, as one undo step "Complete Task": only the
+  // un-completing half of setCompletion, so a task no longer filed in "completed" (taken back
+  // already, or deleted) is left as it is.
+  [[nodiscard]] Platform::Async<void> reopenTask(std::string id) const;
+  [[nodiscard]] Platform::Async<void> reopenTaskBody(std::string id) const;
   [[nodiscard]] Platform::Async<void> moveTask(std::string id, std::string targetID) const;
   [[nodiscard]] Platform::Async<void> moveTaskUndoable(std::vector<std::string> ids, std::string targetID) const;
 
@@ -145,6 +150,8 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> saveTask(ZelCore::TaskDo task,
                                                                          Platform::Date moment,
                                                                          PublishUpload upload) const;
+  // A task of "completed" back in its remembered place, the user's count and streak moved back.
+  [[nodiscard]] Platform::Async<ZelCore::TaskDo> restoredFromCompleted(ZelCore::TaskDo task) const;
   // One task of a soft delete: a task already in "deleted" goes for good, any other moves there;
   // either way it is no longer selected. False when no task has the id.
   [[nodiscard]] Platform::Async<bool> softDeleteOne(std::string id) const;

@@ -163,6 +163,49 @@ Platform::Async<void> TaskDatabase::setCompletion(std::string id) const {
   co_await std::move(step);
 }
 
+Platform::Async<void> TaskDatabase::reopenTask(std::string id) const {
+  const auto db = store();
+  auto step = db->withUndoGroup("Complete Task", [this, id = std::move(id)]() { return reopenTaskBody(id); });
+  co_await std::move(step);
+}
+
+Platform::Async<void> TaskDatabase::reopenTaskBody(std::string id) const {
+  auto reading = store()->fetchTask(id);
+  auto task = co_await std::move(reading);
+  // Only a task still filed under "completed" goes back: one taken back meanwhile stays as it is.
+  if (!task || TaskListRules::completionBranch(*task) != TaskListRules::CompletionBranch::uncomplete) {
+    co_return;
+  }
+  auto restoring = restoredFromCompleted(std::move(*task));
+  auto changed = co_await std::move(restoring);
+  auto saving = saveTask(std::move(changed), now(), PublishUpload::always);
+  co_await std::move(saving);
+}
+
+Platform::Async<TaskDo> TaskDatabase::restoredFromCompleted(TaskDo task) const {
+  std::optional<std::string> storedSectionID;
+  if (TaskListRules::restoreNeedsSectionLookup(task)) {
+    auto sectionReading = store()->fetchSection(task.beforeDoneSectionID);
+    if (const auto section = co_await std::move(sectionReading)) {
+      storedSectionID = section->id;
+    }
+  }
+  TaskDo changed = TaskListRules::restored(std::move(task), storedSectionID);
+  const auto users = dataManager().userDB;
+  auto loading = users->loadUserInfo();
+  auto user = co_await std::move(loading);
+  user.completedTasks = TaskListRules::adjustedCompletedCount(user.completedTasks, false);
+  auto savingUser = users->saveUserInfo(std::move(user));
+  co_await std::move(savingUser);
+  try {
+    auto recording = dataManager().streakDB->recordCompletion(false);
+    co_await std::move(recording);
+  } catch (const std::exception& error) {
+    logger.error("Failed to update streak after task uncompletion: {}", Platform::priv(describe(error)));
+  }
+  co_return changed;
+}
+
 Platform::Async<void> TaskDatabase::completeTaskBody(std::string id) const {
   auto reading = store()->fetchTask(id);
   auto task = co_await std::move(reading);
@@ -175,26 +218,8 @@ Platform::Async<void> TaskDatabase::completeTaskBody(std::string id) const {
       changed = TaskListRules::toggledInDeleted(std::move(*task), now());
       break;
     case TaskListRules::CompletionBranch::uncomplete: {
-      std::optional<std::string> storedSectionID;
-      if (TaskListRules::restoreNeedsSectionLookup(*task)) {
-        auto sectionReading = store()->fetchSection(task->beforeDoneSectionID);
-        if (const auto section = co_await std::move(sectionReading)) {
-          storedSectionID = section->id;
-        }
-      }
-      changed = TaskListRules::restored(std::move(*task), storedSectionID);
-      const auto users = dataManager().userDB;
-      auto loading = users->loadUserInfo();
-      auto user = co_await std::move(loading);
-      user.completedTasks = TaskListRules::adjustedCompletedCount(user.completedTasks, false);
-      auto savingUser = users->saveUserInfo(std::move(user));
-      co_await std::move(savingUser);
-      try {
-        auto recording = dataManager().streakDB->recordCompletion(false);
-        co_await std::move(recording);
-      } catch (const std::exception& error) {
-        logger.error("Failed to update streak after task uncompletion: {}", Platform::priv(describe(error)));
-      }
+      auto restoring = restoredFromCompleted(std::move(*task));
+      changed = co_await std::move(restoring);
       break;
     }
     case TaskListRules::CompletionBranch::complete: {

@@ -99,6 +99,7 @@ TEST(SharedKeys, everyKeyHasItsKindNameAndDefault) {
       row(Keys::draggedEvents, M::inMemory, "draggedEvents", isEmpty),
       row(Keys::dragPosition, M::inMemory, "dragPosition", equals(Vorna::Point{0.0, 0.0})),
       row(Keys::taskDropTarget, M::inMemory, "taskDropTarget", isNone),
+      row(Keys::sectionDropDestination, M::inMemory, "sectionDropDestination", equals(std::string())),
       row(Keys::focusedField, M::inMemory, "focusedField", isNone),
       row(Keys::plannerAvailabilityOverlay, M::inMemory, "plannerAvailabilityOverlay",
           [](const Vorna::PlannerAvailabilityOverlayState& state) { return !state.plannerToolbar && !state.eventEditor; }),

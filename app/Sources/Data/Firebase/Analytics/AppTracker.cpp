@@ -32,6 +32,8 @@ std::string_view rawValue(AppTracker::View view) {
   switch (view) {
     case AppTracker::View::taskEditor:
       return "Task Editor";
+    case AppTracker::View::project:
+      return "Project";
   }
   return "";
 }

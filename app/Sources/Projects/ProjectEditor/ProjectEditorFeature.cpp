@@ -1,0 +1,196 @@
+#include "app/Sources/Projects/ProjectEditor/ProjectEditorFeature.hpp"
+
+#include <algorithm>
+
+#include "app/Sources/Data/Models/Panel.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "core/Sources/DesignSystem/IconManager.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+
+namespace Vorna {
+
+namespace {
+
+using F = ProjectEditorFeature;
+using Effect = F::Effect;
+using State = F::State;
+using Send = Platform::Send<F::Action>;
+
+Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+std::string message(const std::exception& error) { return error.what(); }
+
+// How a failed save is reported: its log line (the error's text appended when it ends in ": ")
+// and the warning shown.
+struct SaveFailure {
+  std::string log;
+  std::string warning;
+};
+
+// Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
+// co_await expression.
+Platform::Async<void> save(Send, std::string id, ProjectChange change, Platform::Date moment, SaveFailure failure,
+                           Platform::Logger logger) {
+  try {
+    const auto projects = Platform::Dependency<DataManagerKey>{}().projectDB;
+    auto saving = projects->modifyProject(id, std::move(change), moment);
+    co_await std::move(saving);
+  } catch (const std::exception& error) {
+    logger.error("{}: {}", Platform::pub(failure.log), Platform::priv(message(error)));
+    WarningHelper::showError(error, failure.warning);
+  }
+}
+
+Platform::Async<void> complete(Send send, std::string id, bool completing, Platform::Logger logger) {
+  try {
+    const auto projects = Platform::Dependency<DataManagerKey>{}().projectDB;
+    auto storing = completing ? projects->completeProject(id) : projects->uncompleteProject(id);
+    co_await std::move(storing);
+  } catch (const std::exception& error) {
+    if (completing) {
+      logger.error("Error completing project: {}", Platform::priv(message(error)));
+    } else {
+      logger.error("Error marking project as active: {}", Platform::priv(message(error)));
+    }
+    WarningHelper::showError(error, "Error updating project");
+    co_return;
+  }
+  // The completed list, or the project's own page, then the editor closes.
+  Platform::Shared(SharedKeys::selectedPage).set(Panel::project(completing ? std::string("completed") : id));
+  Platform::Shared(SharedKeys::selectedProject).set(std::nullopt);
+  F::Action finished = completing ? F::Action(F::CompleteProjectFinished{}) : F::Action(F::UncompleteProjectFinished{});
+  auto sending = send(std::move(finished));
+  co_await std::move(sending);
+}
+
+Platform::Async<void> deleteProject(Send, std::string id, Platform::Logger logger) {
+  try {
+    const auto projects = Platform::Dependency<DataManagerKey>{}().projectDB;
+    auto deleting = projects->deleteProject(id);
+    co_await std::move(deleting);
+  } catch (const std::exception& error) {
+    logger.error("Error deleting project: {}", Platform::priv(message(error)));
+    WarningHelper::showError(error, "Error deleting project");
+  }
+}
+
+struct Reduce {
+  const F& feature;
+  State& state;
+
+  Effect saveChange(ProjectChange change, SaveFailure failure) const {
+    return Effect::run(save, state.id, std::move(change), now(), std::move(failure), feature.logger);
+  }
+
+  Effect operator()(const F::Binding& binding) const {
+    ProjectChange change;
+    if (binding.is<&State::title>()) {
+      change.title = state.title;
+    } else if (binding.is<&State::notes>()) {
+      change.notes = state.notes;
+    } else {
+      return {};  // a dialog's flag: nothing stored changed
+    }
+    return saveChange(std::move(change), {"Error updating project", "Error updating project"});
+  }
+  Effect operator()(const F::ColorTapped& tap) const {
+    state.selectedColor = tap.color;
+    ProjectChange change;
+    change.color = tap.color;
+    return saveChange(std::move(change), {"Error updating project color", "Error updating project"});
+  }
+  Effect operator()(const F::IconTapped& tap) const {
+    state.selectedIcon = tap.icon;
+    state.focusedField.reset();
+    ProjectChange change;
+    change.icon = tap.icon;
+    return saveChange(std::move(change), {"Error updating project icon", "Error updating project"});
+  }
+  Effect operator()(const F::SetFocusedField& focus) const {
+    state.focusedField = focus.field;
+    return {};
+  }
+  Effect operator()(const F::TitleDoneButtonTapped& done) const {
+    state.title = done.newTitle;
+    ProjectChange change;
+    change.title = done.newTitle;
+    return saveChange(std::move(change), {"Error updating project title", "Error updating project title"});
+  }
+  Effect operator()(const F::ColorButtonTapped&) const {
+    state.showColorPicker = true;
+    state.focusedField = FieldType::color;
+    return {};
+  }
+  Effect operator()(const F::CompleteButtonTapped&) const {
+    const auto tasks = state.allTasks.value();
+    state.incompleteTaskCount = static_cast<int>(std::count_if(tasks.begin(), tasks.end(), [&](const ZelCore::TaskDo& t) {
+      return t.projectID == state.id && !t.done;
+    }));
+    if (state.isCompleted) return {};
+    if (state.incompleteTaskCount < 1) return Effect::run(complete, state.id, true, feature.logger);
+    state.showCompleteConfirmation = true;
+    return {};
+  }
+  Effect operator()(const F::CompleteConfirmationButtonTapped&) const {
+    state.showCompleteConfirmation = false;
+    return Effect::run(complete, state.id, true, feature.logger);
+  }
+  Effect operator()(const F::CompleteProjectFinished&) const {
+    state.incompleteTaskCount = 0;
+    state.isCompleted = true;
+    state.shouldDismissEditor = true;
+    return {};
+  }
+  Effect operator()(const F::DeleteButtonTapped&) const {
+    state.showDeleteConfirmation = true;
+    return {};
+  }
+  Effect operator()(const F::DeleteConfirmationButtonTapped&) const {
+    return Effect::run(deleteProject, state.id, feature.logger);
+  }
+  Effect operator()(const F::IconButtonTapped&) const {
+    state.showIconPicker = true;
+    state.focusedField = FieldType::icon;
+    return {};
+  }
+  Effect operator()(const F::UncompleteButtonTapped&) const {
+    state.showUncompleteConfirmation = true;
+    return {};
+  }
+  Effect operator()(const F::UncompleteConfirmationButtonTapped&) const {
+    state.showUncompleteConfirmation = false;
+    return Effect::run(complete, state.id, false, feature.logger);
+  }
+  Effect operator()(const F::UncompleteProjectFinished&) const {
+    state.incompleteTaskCount = 0;
+    state.isCompleted = false;
+    state.shouldDismissEditor = true;
+    return {};
+  }
+};
+
+std::vector<std::string> projectIcons() {
+  const auto& icons = ZelCore::IconManager::projectIcons();
+  return {icons.begin(), icons.end()};
+}
+
+}  // namespace
+
+ProjectEditorFeature::State::State(const ZelCore::Project& project)
+    : allTasks(SharedKeys::allTasks),
+      availableIcons(projectIcons()),
+      id(project.id),
+      isCompleted(project.isCompleted),
+      notes(project.notes),
+      selectedColor(project.color),
+      selectedIcon(project.icon),
+      title(project.title) {}
+
+ProjectEditorFeature::Effect ProjectEditorFeature::reduce(State& state, const Action& action) const {
+  return std::visit(Reduce{*this, state}, action);
+}
+
+}  // namespace Vorna
