@@ -1,13 +1,16 @@
 // Copying state that holds an identified array, and reading a shared key's value from a thread
 // other than its writer's, at 1,000 and 50,000 elements: both must cost the same at either size,
-// since copies share storage. The last two measure what a write costs when a reader still holds
-// the old storage (a full copy, growing with the size) and when nobody does (in place).
+// since copies share storage. Then what a write costs when a reader still holds the old storage
+// (a copy of the few nodes on the written record's path, a few microseconds at either size) and
+// when nobody does (in place), a move through the middle under a reader, and reading every record
+// or looking records up by id, each beside the same work on a plain vector.
 
 #include <benchmark/benchmark.h>
 
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Base/Date.hpp"
@@ -84,7 +87,7 @@ void readSharedSnapshotFromAnotherThread(benchmark::State& state) {
 BENCHMARK(readSharedSnapshotFromAnotherThread)->Arg(1'000)->Arg(50'000);
 
 // One task replaced in a key while a reader still holds the previous snapshot: the write copies
-// the whole storage.
+// only the path to that task.
 void upsertWhileASnapshotIsHeld(benchmark::State& state) {
   Platform::SharedTesting::resetAllKeys();
   Platform::Shared tasks{allTasks};
@@ -113,6 +116,78 @@ void upsertWithNoSnapshotHeld(benchmark::State& state) {
   }
 }
 BENCHMARK(upsertWithNoSnapshotHeld)->Arg(1'000)->Arg(50'000);
+
+// A record moved to the middle and back while a reader holds the array: the index logs the moves
+// of the later positions and settles them now and then, so this is an amortised figure.
+void insertAndRemoveInTheMiddleWhileASnapshotIsHeld(benchmark::State& state) {
+  IdentifiedArray<Task> tasks = makeTasks(static_cast<std::size_t>(state.range(0)));
+  Task moving = tasks.at(7);
+  moving.id = "moving";
+  const std::size_t middle = tasks.size() / 2;
+  for (auto _ : state) {
+    const IdentifiedArray<Task> held = tasks;
+    tasks.insert(moving, middle);
+    tasks.removeAt(middle);
+    benchmark::DoNotOptimize(held);
+  }
+}
+BENCHMARK(insertAndRemoveInTheMiddleWhileASnapshotIsHeld)->Arg(1'000)->Arg(50'000);
+
+// Reading every record, against the same records in a plain vector.
+void iterateAll(benchmark::State& state) {
+  const IdentifiedArray<Task> tasks = makeTasks(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    long sum = 0;
+    for (const Task& task : tasks) sum += task.index;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(iterateAll)->Arg(1'000)->Arg(50'000);
+
+void iterateAllOfAVector(benchmark::State& state) {
+  const IdentifiedArray<Task> source = makeTasks(static_cast<std::size_t>(state.range(0)));
+  const std::vector<Task> tasks(source.begin(), source.end());
+  for (auto _ : state) {
+    long sum = 0;
+    for (const Task& task : tasks) sum += task.index;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(iterateAllOfAVector)->Arg(1'000)->Arg(50'000);
+
+// 1,000 lookups by id spread over the array, against a hash map of positions into a vector.
+std::vector<std::string> spreadIDs(std::size_t count) {
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < 1'000; ++i) ids.push_back("task-" + std::to_string((i * 7'919) % count));
+  return ids;
+}
+
+void findByID(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const IdentifiedArray<Task> tasks = makeTasks(count);
+  const auto ids = spreadIDs(count);
+  for (auto _ : state) {
+    long sum = 0;
+    for (const auto& id : ids) sum += tasks.find(id)->index;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(findByID)->Arg(1'000)->Arg(50'000);
+
+void findByIDInAHashMapAndVector(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const IdentifiedArray<Task> source = makeTasks(count);
+  const std::vector<Task> tasks(source.begin(), source.end());
+  std::unordered_map<std::string, std::size_t> positions;
+  for (std::size_t i = 0; i < tasks.size(); ++i) positions.emplace(tasks[i].id, i);
+  const auto ids = spreadIDs(count);
+  for (auto _ : state) {
+    long sum = 0;
+    for (const auto& id : ids) sum += tasks[positions.find(id)->second].index;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(findByIDInAHashMapAndVector)->Arg(1'000)->Arg(50'000);
 
 }  // namespace
 

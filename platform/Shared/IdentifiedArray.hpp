@@ -11,10 +11,11 @@
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/Shared/PersistentIndex.hpp"
+#include "platform/Shared/PersistentSequence.hpp"
 #include "platform/Shared/SnapshotScope.hpp"
 
 namespace Platform {
@@ -37,16 +38,24 @@ inline std::uint64_t nextIdentifiedRevision() {
 // An ordered collection of records with unique ids (each record's member `id`), with lookup by id.
 //
 // Copies share one storage until one of them changes, so copying a state that holds tens of
-// thousands of records costs a pointer copy; the first change to a shared storage copies it (and
-// later changes to that copy happen in place). Comparing two arrays that share storage is
-// immediate. Like any value, one array object must not be changed while another thread uses that
-// same object; distinct copies may be read and changed from different threads freely.
+// thousands of records costs a pointer copy. The storage is a tree of small nodes (the records in
+// order, and the id index beside them): a change copies only the few nodes on its path that
+// another copy still shares and changes the rest in place, so one record written while a reader
+// holds the previous array costs O(log n), not a copy of the whole array. Appending, replacing and
+// removing the last record stay O(log n); inserting or removing before the end logs the move of
+// the later positions in the index and brings the whole index up to date once every few dozen
+// such moves (O(n) then, a small amortised share of it per move). Comparing two arrays that
+// share storage is immediate.
+// Like any value, one array object must not be changed while another thread uses that same
+// object; distinct copies may be read and changed from different threads freely.
 template <class T>
 class IdentifiedArray {
+  using Sequence = detail::PersistentSequence<T>;
+
  public:
   using value_type = T;
   using ID = std::remove_cvref_t<decltype(std::declval<const T&>().id)>;
-  using const_iterator = typename std::vector<T>::const_iterator;
+  using const_iterator = typename Sequence::const_iterator;
   using size_type = std::size_t;
 
   IdentifiedArray() = default;
@@ -54,30 +63,31 @@ class IdentifiedArray {
   // Builds from a list; of several records with the same id only the first is kept.
   explicit IdentifiedArray(std::vector<T> elements) {
     if (elements.empty()) return;
-    auto storage = std::make_unique<Storage>();
-    storage->positions.reserve(elements.size());
-    storage->elements.reserve(elements.size());
+    std::vector<T> kept;
+    kept.reserve(elements.size());
     for (auto& element : elements) {
-      if (storage->positions.try_emplace(element.id, storage->elements.size()).second) {
-        storage->elements.push_back(std::move(element));
-      }
+      if (index_.find(element.id)) continue;
+      index_.set(element.id, kept.size());
+      kept.push_back(std::move(element));
     }
-    storage->revision = detail::nextIdentifiedRevision();
-    storage_ = storage.release();
+    sequence_ = Sequence::build(std::move(kept));
+    revision_ = detail::nextIdentifiedRevision();
   }
   IdentifiedArray(std::initializer_list<T> elements) : IdentifiedArray(std::vector<T>(elements)) {}
 
-  IdentifiedArray(const IdentifiedArray& other) : storage_(other.storage_) {
+  IdentifiedArray(const IdentifiedArray& other)
+      : sequence_(other.sequence_), index_(other.index_), revision_(other.revision_) {
     if constexpr (MayHoldShared<T>::value) {
       // A snapshot copies the elements themselves, so the handles inside them detach too.
-      if (storage_ != nullptr && SnapshotScope::current() != nullptr) {
-        storage_ = other.storage_->clone().release();
-        return;
+      if (!other.empty() && SnapshotScope::current() != nullptr) {
+        sequence_ = Sequence::copyOf(other.sequence_);
       }
     }
-    retain();
   }
-  IdentifiedArray(IdentifiedArray&& other) noexcept : storage_(std::exchange(other.storage_, nullptr)) {}
+  IdentifiedArray(IdentifiedArray&& other) noexcept
+      : sequence_(std::exchange(other.sequence_, {})),
+        index_(std::exchange(other.index_, {})),
+        revision_(std::exchange(other.revision_, 0)) {}
   IdentifiedArray& operator=(const IdentifiedArray& other) {
     if (this != &other) {
       IdentifiedArray copy(other);
@@ -87,40 +97,43 @@ class IdentifiedArray {
   }
   IdentifiedArray& operator=(IdentifiedArray&& other) noexcept {
     if (this != &other) {
-      release();
-      storage_ = std::exchange(other.storage_, nullptr);
+      IdentifiedArray taken(std::move(other));
+      swap(taken);
     }
     return *this;
   }
-  ~IdentifiedArray() { release(); }
+  ~IdentifiedArray() = default;
 
-  void swap(IdentifiedArray& other) noexcept { std::swap(storage_, other.storage_); }
+  void swap(IdentifiedArray& other) noexcept {
+    std::swap(sequence_, other.sequence_);
+    std::swap(index_, other.index_);
+    std::swap(revision_, other.revision_);
+  }
 
   // Reading.
-  size_type size() const { return storage_ ? storage_->elements.size() : 0; }
+  size_type size() const { return sequence_.size(); }
   bool empty() const { return size() == 0; }
-  const std::vector<T>& elements() const { return storage_ ? storage_->elements : emptyElements(); }
-  const_iterator begin() const { return elements().begin(); }
-  const_iterator end() const { return elements().end(); }
-  const T& operator[](size_type index) const { return elements()[index]; }
-  const T& at(size_type index) const { return elements().at(index); }
-
-  std::optional<size_type> indexOf(const ID& id) const {
-    if (!storage_) return std::nullopt;
-    const auto found = storage_->positions.find(id);
-    if (found == storage_->positions.end()) return std::nullopt;
-    return found->second;
+  // A copy of the records, in order.
+  std::vector<T> elements() const { return std::vector<T>(begin(), end()); }
+  const_iterator begin() const { return sequence_.begin(); }
+  const_iterator end() const { return sequence_.end(); }
+  const T& operator[](size_type index) const { return sequence_.at(index); }
+  const T& at(size_type index) const {
+    if (index >= size()) throw std::out_of_range("IdentifiedArray::at");
+    return sequence_.at(index);
   }
+
+  std::optional<size_type> indexOf(const ID& id) const { return index_.find(id); }
   bool contains(const ID& id) const { return indexOf(id).has_value(); }
   // The record with this id, or null.
   const T* find(const ID& id) const {
     const auto index = indexOf(id);
-    return index ? &storage_->elements[*index] : nullptr;
+    return index ? &sequence_.at(*index) : nullptr;
   }
   std::vector<ID> ids() const {
     std::vector<ID> out;
     out.reserve(size());
-    for (const auto& element : elements()) out.push_back(element.id);
+    for (const auto& element : *this) out.push_back(element.id);
     return out;
   }
 
@@ -130,13 +143,13 @@ class IdentifiedArray {
   T* findMutable(const ID& id) {
     const auto index = indexOf(id);
     if (!index) return nullptr;
-    makeUnique();
-    return &storage_->elements[*index];
+    changed();
+    return &sequence_.mutableAt(*index);
   }
   T& mutableAt(size_type index) {
     if (index >= size()) throw std::out_of_range("IdentifiedArray::mutableAt");
-    makeUnique();
-    return storage_->elements[index];
+    changed();
+    return sequence_.mutableAt(index);
   }
 
   // Appends unless a record with the same id is present; returns whether it was appended.
@@ -145,13 +158,11 @@ class IdentifiedArray {
   // Inserts at `index` (clamped to the end) unless the id is present; returns whether it was.
   bool insert(T element, size_type index) {
     if (contains(element.id)) return false;
-    makeUnique();
-    auto& storage = *storage_;
-    index = std::min(index, storage.elements.size());
-    storage.elements.insert(storage.elements.begin() + static_cast<std::ptrdiff_t>(index),
-                            std::move(element));
-    storage.positions.emplace(storage.elements[index].id, index);
-    renumberFrom(index + 1);
+    changed();
+    index = std::min(index, size());
+    if (index < size()) index_.shiftFrom(index, 1);
+    index_.set(element.id, index);
+    sequence_.insert(index, std::move(element));
     return true;
   }
 
@@ -160,10 +171,10 @@ class IdentifiedArray {
   bool upsert(T element) {
     if (const auto index = indexOf(element.id)) {
       if constexpr (std::equality_comparable<T>) {
-        if (storage_->elements[*index] == element) return false;
+        if (sequence_.at(*index) == element) return false;
       }
-      makeUnique();
-      storage_->elements[*index] = std::move(element);
+      changed();
+      sequence_.mutableAt(*index) = std::move(element);
       return false;
     }
     return append(std::move(element));
@@ -177,12 +188,10 @@ class IdentifiedArray {
   }
   T removeAt(size_type index) {
     if (index >= size()) throw std::out_of_range("IdentifiedArray::removeAt");
-    makeUnique();
-    auto& storage = *storage_;
-    T removed = std::move(storage.elements[index]);
-    storage.positions.erase(removed.id);
-    storage.elements.erase(storage.elements.begin() + static_cast<std::ptrdiff_t>(index));
-    renumberFrom(index);
+    changed();
+    T removed = sequence_.erase(index);
+    index_.erase(removed.id);
+    if (index < size()) index_.shiftFrom(index + 1, -1);
     return removed;
   }
   // Removes every record for which `predicate` holds; returns how many.
@@ -190,88 +199,44 @@ class IdentifiedArray {
   size_type removeIf(Predicate predicate) {
     const auto hit = std::find_if(begin(), end(), std::ref(predicate));
     if (hit == end()) return 0;
-    const auto first = static_cast<size_type>(hit - begin());
-    makeUnique();
-    auto& storage = *storage_;
-    const auto kept = std::remove_if(storage.elements.begin() + static_cast<std::ptrdiff_t>(first),
-                                     storage.elements.end(), std::ref(predicate));
-    const auto removed = static_cast<size_type>(storage.elements.end() - kept);
-    storage.elements.erase(kept, storage.elements.end());
-    storage.positions.clear();
-    renumberFrom(0);
+    changed();
+    auto elements = sequence_.takeAll();
+    const auto kept = std::remove_if(elements.begin(), elements.end(), std::ref(predicate));
+    const auto removed = static_cast<size_type>(elements.end() - kept);
+    elements.erase(kept, elements.end());
+    index_.clear();
+    for (size_type i = 0; i < elements.size(); ++i) index_.set(elements[i].id, i);
+    sequence_ = Sequence::build(std::move(elements));
     return removed;
   }
-  void removeAll() { release(); }
+  void removeAll() {
+    sequence_.clear();
+    index_.clear();
+    revision_ = 0;
+  }
 
   // A number that changes with every change of the contents and never repeats; 0 when empty and
   // never filled.
-  std::uint64_t revision() const { return storage_ ? storage_->revision : 0; }
+  std::uint64_t revision() const { return revision_; }
   // Whether both arrays share one storage (copies that neither side has changed since).
-  bool sharesStorageWith(const IdentifiedArray& other) const {
-    return storage_ != nullptr && storage_ == other.storage_;
-  }
+  bool sharesStorageWith(const IdentifiedArray& other) const { return sequence_.sharesRootWith(other.sequence_); }
 
   friend bool operator==(const IdentifiedArray& a, const IdentifiedArray& b)
     requires std::equality_comparable<T>
   {
-    if (a.storage_ == b.storage_) return true;
-    return a.elements() == b.elements();
+    // Arrays on one storage (or both without any) are equal without a look. Not the revision: a
+    // snapshot's copy keeps it, yet its elements are separate copies that may be changed apart.
+    if (a.sequence_.sharesRootWith(b.sequence_) || (a.empty() && b.empty())) return true;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
 
  private:
-  // The storage counts its holders itself: a holder that finds itself the only one must also see
-  // every earlier holder's reads finished before it writes, which an acquire load of the count
-  // gives (a shared_ptr's use_count is a relaxed read and does not).
-  struct Storage {
-    std::atomic<std::size_t> holders{1};
-    std::uint64_t revision = 0;
-    std::vector<T> elements;
-    std::unordered_map<ID, size_type> positions;
+  // Stamps the change about to be made.
+  void changed() { revision_ = detail::nextIdentifiedRevision(); }
 
-    std::unique_ptr<Storage> clone() const {
-      auto copy = std::make_unique<Storage>();
-      copy->revision = revision;
-      copy->elements = elements;
-      copy->positions = positions;
-      return copy;
-    }
-  };
-
-  static const std::vector<T>& emptyElements() {
-    static const std::vector<T> none;
-    return none;
-  }
-
-  void retain() {
-    if (storage_) storage_->holders.fetch_add(1, std::memory_order_relaxed);
-  }
-  void release() {
-    if (storage_ && storage_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      std::unique_ptr<Storage> last(storage_);  // the last holder frees it
-    }
-    storage_ = nullptr;
-  }
-
-  // Makes this array the only holder of its storage and stamps the change that follows.
-  void makeUnique() {
-    if (storage_ == nullptr) {
-      storage_ = std::make_unique<Storage>().release();
-    } else if (storage_->holders.load(std::memory_order_acquire) != 1) {
-      Storage* copy = storage_->clone().release();
-      release();
-      storage_ = copy;
-    }
-    storage_->revision = detail::nextIdentifiedRevision();
-  }
-
-  void renumberFrom(size_type index) {
-    auto& storage = *storage_;
-    for (size_type i = index; i < storage.elements.size(); ++i) {
-      storage.positions[storage.elements[i].id] = i;
-    }
-  }
-
-  Storage* storage_ = nullptr;
+  Sequence sequence_;
+  detail::PersistentIndex<ID> index_;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace Platform

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -256,6 +258,260 @@ TEST(IdentifiedArray, copiesChangedOnSeveralThreadsStayIndependent) {
     EXPECT_EQ(mine.size(), 250U);
     EXPECT_EQ(valueOf(mine, "r0"), 1000 + t);
   }
+}
+
+// The storage splits records into leaves of a few dozen (25 of these rows) under branches of 32,
+// and the id index logs up to 64 moves of positions before it settles them. Each case changes an
+// array at one of those edges while a copy taken just before is held: the array must then follow
+// a plain list (order and every id's position), and the held copy must keep everything it had.
+struct EdgeCase {
+  const char* name;
+  std::size_t size;
+  std::function<void(IdentifiedArray<Row>&, std::vector<Row>&)> change;
+};
+
+std::vector<Row> numberedRows(std::size_t count) {
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < count; ++i) rows.push_back({"r" + std::to_string(i), static_cast<int>(i)});
+  return rows;
+}
+
+void expectFollows(const IdentifiedArray<Row>& array, const std::vector<Row>& list) {
+  ASSERT_EQ(array.size(), list.size());
+  EXPECT_TRUE(std::equal(array.begin(), array.end(), list.begin(), list.end()));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    ASSERT_EQ(array.indexOf(list[i].id), i) << list[i].id;
+    ASSERT_EQ(array.find(list[i].id), &array[i]) << list[i].id;
+  }
+}
+
+std::vector<EdgeCase> edgeCases() {
+  const auto insertAt = [](std::size_t at) {
+    return [at](IdentifiedArray<Row>& array, std::vector<Row>& list) {
+      const Row row{"new", -1};
+      ASSERT_TRUE(array.insert(row, at));
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), row);
+    };
+  };
+  const auto removeAt = [](std::size_t at) {
+    return [at](IdentifiedArray<Row>& array, std::vector<Row>& list) {
+      EXPECT_EQ(array.removeAt(at), list[at]);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+  };
+  // A move is a removal and an insertion of the same record elsewhere.
+  const auto move = [](std::size_t from, std::size_t to) {
+    return [from, to](IdentifiedArray<Row>& array, std::vector<Row>& list) {
+      Row row = array.removeAt(from);
+      ASSERT_TRUE(array.insert(row, to));
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), row);
+    };
+  };
+  const auto replaceAt = [](std::size_t at) {
+    return [at](IdentifiedArray<Row>& array, std::vector<Row>& list) {
+      list[at].value += 1000;
+      EXPECT_FALSE(array.upsert(list[at]));
+    };
+  };
+  // Enough removals before the end to settle the index's log more than once.
+  const auto removeEveryOtherFromTheMiddle = [](IdentifiedArray<Row>& array, std::vector<Row>& list) {
+    for (std::size_t at = list.size() / 4; at < list.size() * 3 / 4 && at < list.size(); ++at) {
+      ASSERT_TRUE(array.remove(list[at].id).has_value());
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  };
+  const auto appendPastALeaf = [](IdentifiedArray<Row>& array, std::vector<Row>& list) {
+    for (int i = 0; i < 30; ++i) {
+      const Row row{"a" + std::to_string(i), i};
+      ASSERT_TRUE(array.append(row));
+      list.push_back(row);
+    }
+  };
+  const auto emptyIt = [](IdentifiedArray<Row>& array, std::vector<Row>& list) {
+    while (!list.empty()) {
+      array.removeAt(list.size() / 2);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(list.size() / 2));
+    }
+    EXPECT_TRUE(array.empty());
+  };
+  return {
+      {"insert into an empty array", 0, insertAt(0)},
+      {"insert at the front of one leaf", 1, insertAt(0)},
+      {"insert at the end of a full leaf", 25, insertAt(25)},
+      {"insert past the end (clamped)", 25, insertAt(1000)},
+      {"insert at the front of the second leaf", 26, insertAt(25)},
+      {"insert at the front of a full branch", 800, insertAt(0)},
+      {"insert in the middle of a full branch", 800, insertAt(400)},
+      {"insert at the end of a full branch", 800, insertAt(800)},
+      {"insert in the middle of three levels", 20'001, insertAt(10'000)},
+      {"remove the only record", 1, removeAt(0)},
+      {"remove the front", 801, removeAt(0)},
+      {"remove the last record of the first leaf", 801, removeAt(24)},
+      {"remove the lone record of the last leaf", 801, removeAt(800)},
+      {"remove the last of a full leaf", 25, removeAt(24)},
+      {"move the front to the end", 801, move(0, 800)},
+      {"move the end to the front", 801, move(800, 0)},
+      {"move across a leaf boundary", 801, move(20, 30)},
+      {"move within the middle", 20'001, move(12'345, 9'876)},
+      {"replace at a leaf boundary", 801, replaceAt(25)},
+      {"replace the last record", 801, replaceAt(800)},
+      {"remove half from the middle", 801, removeEveryOtherFromTheMiddle},
+      {"append past a full leaf and branch", 800, appendPastALeaf},
+      {"remove everything from the middle out", 60, emptyIt},
+  };
+}
+
+TEST(IdentifiedArray, changesAtNodeEdgesFollowAPlainListAndLeaveAHeldCopyAlone) {
+  for (const auto& edge : edgeCases()) {
+    SCOPED_TRACE(edge.name);
+    std::vector<Row> list = numberedRows(edge.size);
+    const std::vector<Row> before = list;
+    IdentifiedArray<Row> array(list);
+    const IdentifiedArray<Row> held = array;
+    const auto heldRevision = held.revision();
+
+    edge.change(array, list);
+
+    expectFollows(array, list);
+    expectFollows(held, before);
+    EXPECT_EQ(held.revision(), heldRevision);
+    EXPECT_NE(array.revision(), heldRevision);
+    EXPECT_FALSE(array.sharesStorageWith(held));
+    EXPECT_TRUE(array == IdentifiedArray<Row>(list));
+    EXPECT_EQ(array == held, list == before);
+    if (!before.empty()) {
+      EXPECT_FALSE(array.contains("missing"));
+    }
+  }
+}
+
+// Ids removed from anywhere are gone from the index, and come back at their new place when added
+// again; a copy taken while the index still has moves to settle keeps resolving its own positions
+// after the live array settles and changes on.
+TEST(IdentifiedArray, theIdIndexStaysRightAfterRemovalsAndReadditions) {
+  std::vector<Row> list = numberedRows(500);
+  IdentifiedArray<Row> array(list);
+  std::vector<std::pair<IdentifiedArray<Row>, std::vector<Row>>> held;
+  std::vector<Row> removed;
+  for (int round = 0; round < 150; ++round) {
+    const std::size_t at = (static_cast<std::size_t>(round) * 37) % list.size();
+    removed.push_back(*array.remove(list[at].id));
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+    if (round % 20 == 7) held.emplace_back(array, list);
+  }
+  for (const auto& row : removed) EXPECT_FALSE(array.contains(row.id)) << row.id;
+  expectFollows(array, list);
+
+  // Back in at the front, in reverse, so every earlier position moves again.
+  for (const auto& row : removed) {
+    ASSERT_TRUE(array.insert(row, 0));
+    list.insert(list.begin(), row);
+  }
+  expectFollows(array, list);
+  EXPECT_EQ(array.removeIf([](const Row& row) { return row.value % 3 == 0; }),
+            static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const Row& row) {
+              return row.value % 3 == 0;
+            })));
+  std::erase_if(list, [](const Row& row) { return row.value % 3 == 0; });
+  expectFollows(array, list);
+  for (const auto& [copy, itsList] : held) {
+    SCOPED_TRACE(itsList.size());
+    expectFollows(copy, itsList);
+  }
+}
+
+// What leaves the contents as they are keeps the revision and the shared storage; every real
+// change gives a new revision; equal contents compare equal whatever their history.
+TEST(IdentifiedArray, revisionAndEqualityFollowTheContents) {
+  struct Probe {
+    const char* name;
+    std::function<void(IdentifiedArray<Row>&)> apply;
+    bool changes;
+  };
+  const std::vector<Probe> probes = {
+      {"append of a present id", [](auto& a) { a.append({"r1", 99}); }, false},
+      {"insert of a present id", [](auto& a) { a.insert({"r1", 99}, 0); }, false},
+      {"upsert of an equal record", [](auto& a) { a.upsert({"r1", 1}); }, false},
+      {"removal of a missing id", [](auto& a) { a.remove("nope"); }, false},
+      {"lookup of a missing id to change", [](auto& a) { EXPECT_EQ(a.findMutable("nope"), nullptr); }, false},
+      {"removeIf that matches nothing", [](auto& a) { a.removeIf([](const Row&) { return false; }); }, false},
+      {"upsert of a changed record", [](auto& a) { a.upsert({"r1", 2}); }, true},
+      {"change through a lookup", [](auto& a) { a.findMutable("r30")->value = 7; }, true},
+      {"append", [](auto& a) { a.append({"z", 0}); }, true},
+      {"removal", [](auto& a) { a.remove("r0"); }, true},
+  };
+  for (const auto& probe : probes) {
+    SCOPED_TRACE(probe.name);
+    IdentifiedArray<Row> array(numberedRows(40));
+    const IdentifiedArray<Row> copy = array;
+    EXPECT_EQ(copy.revision(), array.revision());
+    probe.apply(array);
+    EXPECT_EQ(array.revision() != copy.revision(), probe.changes);
+    EXPECT_EQ(array.sharesStorageWith(copy), !probe.changes);
+    EXPECT_EQ(array == copy, !probe.changes);
+  }
+
+  // Changed and changed back: a new revision, yet equal by elements.
+  const IdentifiedArray<Counted> start({{1}, {2}, {3}});
+  IdentifiedArray<Counted> edited = start;
+  edited.append({4});
+  edited.remove(4);
+  EXPECT_NE(edited.revision(), start.revision());
+  Counted::comparisons = 0;
+  EXPECT_TRUE(edited == start);
+  EXPECT_GT(Counted::comparisons, 0);
+
+  // Emptied: revision 0 again, like one never filled.
+  edited.removeAll();
+  EXPECT_EQ(edited.revision(), 0U);
+  EXPECT_TRUE(edited == IdentifiedArray<Counted>());
+  EXPECT_NE(IdentifiedArray<Counted>({Counted{1}}).revision(), IdentifiedArray<Counted>({Counted{1}}).revision());
+}
+
+// Iterators are tied to the stored records, as a vector's are to its buffer: one taken from a
+// returned copy, or from an array that is then moved, keeps reading the same records.
+TEST(IdentifiedArray, iteratorsOutliveTheArrayObjectTheyCameFrom) {
+  const IdentifiedArray<Row> member(numberedRows(100));
+  const auto copyOfMember = [&member] { return member; };
+  const auto found = std::find_if(copyOfMember().begin(), copyOfMember().end(),
+                                  [](const Row& row) { return row.value == 60; });
+  ASSERT_NE(found, member.end());
+  EXPECT_EQ(found->id, "r60");
+
+  IdentifiedArray<Row> moving(numberedRows(100));
+  auto it = moving.begin() + 50;
+  const IdentifiedArray<Row> moved = std::move(moving);
+  EXPECT_EQ(it->id, "r50");
+  EXPECT_EQ((++it)->id, "r51");
+}
+
+// Readers walk a copy on their threads while the writer keeps inserting and removing before the
+// end of its own, settling the index over nodes the readers share (ThreadSanitizer checks it).
+TEST(IdentifiedArray, readersOfACopyAreUndisturbedByAWriterOfAnother) {
+  IdentifiedArray<Row> live(numberedRows(2000));
+  const IdentifiedArray<Row> snapshot = live;
+  const std::vector<Row> expected = numberedRows(2000);
+  std::vector<std::thread> readers;
+  std::atomic<int> mismatches{0};
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      for (int pass = 0; pass < 5; ++pass) {
+        if (!std::equal(snapshot.begin(), snapshot.end(), expected.begin(), expected.end())) ++mismatches;
+        for (std::size_t i = 0; i < expected.size(); i += 97) {
+          if (snapshot.indexOf(expected[i].id) != i) ++mismatches;
+        }
+      }
+    });
+  }
+  for (int i = 0; i < 300; ++i) {
+    live.insert({"w" + std::to_string(i), i}, 1000);
+    live.removeAt(10);
+  }
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(live.size(), 2000U);
+  EXPECT_EQ(live.indexOf("w299"), 999U);
 }
 
 }  // namespace
