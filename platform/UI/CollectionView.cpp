@@ -429,6 +429,7 @@ void CollectionView::dragEnterEvent(QDragEnterEvent* event) {
     event->ignore();
     return;
   }
+  exitPending_ = false;  // back from a child: the drag goes on
   dragInside_ = true;
   dragData_ = event->mimeData();
   dragLocal_ = event->position();
@@ -459,13 +460,25 @@ void CollectionView::dragMoveEvent(QDragMoveEvent* event) {
 
 void CollectionView::dragLeaveEvent(QDragLeaveEvent* event) {
   if (!dragInside_) return;
-  const DropInfo info = dropInfo(dragLocal_, dragData_);
-  stopDrag();
-  if (dropDelegate != nullptr) dropDelegate->dropExited(info);
   event->accept();
+  // Moving onto a child destination (a header) leaves this view and enters the child, which may
+  // hand the entry straight back: the exit stands only if no entry follows in the same turn, so
+  // the owner does not take its placeholder away and put it back.
+  exitPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!exitPending_) return;
+        exitPending_ = false;
+        const DropInfo info = dropInfo(dragLocal_, dragData_);
+        stopDrag();
+        if (dropDelegate != nullptr) dropDelegate->dropExited(info);
+      },
+      Qt::QueuedConnection);
 }
 
 void CollectionView::dropEvent(QDropEvent* event) {
+  exitPending_ = false;
   if (!dragInside_ || dropDelegate == nullptr) {
     event->ignore();
     return;

@@ -149,6 +149,7 @@ class CollectionView final : public QWidget {
 
   // The drag over the view.
   bool dragInside_ = false;
+  bool exitPending_ = false;
   QPointF dragLocal_;
   const QMimeData* dragData_ = nullptr;
   DropSpot dragSpot_;

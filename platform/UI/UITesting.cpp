@@ -291,8 +291,11 @@ void DragDriver::moveTo(QWidget& widget, QPointF local) {
     action_ = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
     return;
   }
-  leave();
-  if (!target) return;
+  sendLeave();
+  if (!target) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return;
+  }
   target_ = target;
   local_ = target->mapFrom(window, inWindow);
   QDragEnterEvent enter(local_.toPoint(), offered, data_.get(), Qt::LeftButton, Qt::NoModifier);
@@ -306,7 +309,7 @@ void DragDriver::moveTo(QWidget& widget, QPointF local) {
   action_ = move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
 }
 
-void DragDriver::leave() {
+void DragDriver::sendLeave() {
   if (target_ && accepted_) {
     QDragLeaveEvent leaveEvent;
     QApplication::sendEvent(target_, &leaveEvent);
@@ -314,6 +317,13 @@ void DragDriver::leave() {
   target_ = nullptr;
   accepted_ = false;
   action_ = Qt::IgnoreAction;
+}
+
+void DragDriver::leave() {
+  sendLeave();
+  // What a destination does once it knows no entry follows runs now, as it would within the
+  // window system's drag loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 void DragDriver::drop() {

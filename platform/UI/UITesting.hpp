@@ -129,6 +129,7 @@ class DragDriver final : public DragSession {
 
  private:
   void end(Qt::DropAction action);
+  void sendLeave();
   std::optional<DragRequest> request_;
   std::unique_ptr<QMimeData> data_;
   std::function<void(Qt::DropAction)> finished_;

@@ -341,9 +341,18 @@ TEST_F(CollectionViewTest, ADragReordersAcrossSectionsThroughThePlaceholder) {
   driver.moveTo(view->canvas(), view->itemFrame({0, 0})->topLeft() + QPointF(5, 2));
   EXPECT_EQ(batches.back().edits.movedItems, (std::vector<std::pair<IndexPath, IndexPath>>{{{1, 1}, {0, 0}}}));
   EXPECT_EQ(batches.back().transaction, Transaction{Animation::easeOut(0.18)});
-  // A header is not a destination of its own: the drag over it reaches the view.
+  // A header that refuses the drag passes it on to the view.
   harness().settle();
+  DropTarget header(*view->visibleHeader(1), {Pasteboard::taskId});
+  int refusals = 0;
+  header.entered = [&](QPointF, const QMimeData&) {
+    ++refusals;
+    return DropProposal{DropOperation::forbidden};
+  };
   driver.moveTo(*view->visibleHeader(1), {5, 5});
+  EXPECT_EQ(refusals, 1);
+  harness().flush();
+  EXPECT_EQ(board.exits, 0);  // the view never lost the drag
   EXPECT_EQ(board.placeholder, std::optional<IndexPath>(IndexPath{1, 0}));
   driver.drop();
   EXPECT_EQ(board.accepted, (std::vector<DropSpot>{DropSpot{{1, 0}, DropPosition::before}}));
@@ -405,4 +414,28 @@ TEST_F(CollectionViewTest, DragsEndingElsewhereAndARestingDragIsValidatedAgainOn
   EXPECT_EQ(ended.size(), 2u);
   EXPECT_EQ(ended.back(), DragOutcome{});
   EXPECT_FALSE(dragInProgress());
+}
+
+TEST_F(CollectionViewTest, SnapshotsMidDragInLightAndDark) {
+  board.sections = {{"Buy milk", "Call the bank", "Book flights"}, {"Draft the report", "Review notes"}};
+  rowsFillWidth();
+  for (const bool dark : {false, true}) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(30, 30, 32) : QColor(246, 246, 248));
+    palette.setColor(QPalette::WindowText, dark ? QColor(235, 235, 240) : QColor(20, 20, 24));
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+    show({300, 320});
+    DragDriver driver;
+    beginDrag({view.get(), DragItem{{{std::string(Pasteboard::taskId), QByteArray("Call the bank")}}, Qt::MoveAction}},
+              [](const DragOutcome&) {});
+    board.sections[0].erase(board.sections[0].begin() + 1);
+    view->performBatchUpdates([](BatchUpdate& u) { u.deleteItems({{0, 1}}); });
+    driver.moveTo(view->canvas(), view->itemFrame({1, 1})->center() - QPointF(0, 10));
+    EXPECT_EQ(board.sections[1], (std::vector<std::string>{"Draft the report", "·", "Review notes"}));
+    harness().snapshot(*view, dark ? "collection-mid-drag-dark" : "collection-mid-drag-light");
+    driver.cancel();
+    board.sections = {{"Buy milk", "Call the bank", "Book flights"}, {"Draft the report", "Review notes"}};
+    board.placeholder.reset();
+  }
 }
