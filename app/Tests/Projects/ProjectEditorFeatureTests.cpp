@@ -12,12 +12,12 @@ namespace Vorna::Testing {
 namespace {
 
 using namespace std::chrono_literals;
-using F = ProjectEditorFeature;
+using EF = ProjectEditorFeature;
 using ZelCore::Project;
 using ZelCore::TaskDo;
 
 struct ProjectEditor : ProjectsTest {
-  static Platform::Store<F> live(const Project& project) { return Platform::makeStore<F>(F::State(project)); }
+  static Platform::Store<EF> live(const Project& project) { return Platform::makeStore<EF>(EF::State(project)); }
   static Panel page() { return Platform::Shared(SharedKeys::selectedPage).value(); }
   static std::optional<std::string> selectedProject() { return Platform::Shared(SharedKeys::selectedProject).value(); }
 };
@@ -44,21 +44,22 @@ TEST_F(ProjectEditor, CompletingAsksFirstOnlyWhileTasksAreOpenAndEndsTheEditorOn
     seedProject(makeProject(id, "Garden", row.completed));
     int t = 0;
     for (bool done : row.tasksDone) {
-      TaskDo task = taskIn(id + "T" + std::to_string(++t), id, id, t);
+      ++t;
+      TaskDo task = taskIn(id + "T" + std::to_string(t), id, id, t);
       task.done = done;
       seed(task);
     }
     Platform::Shared(SharedKeys::selectedProject).set(id);
-    auto store = storeOf<F>(F::State(makeProject(id, "Garden", row.completed)));
-    store.send(F::CompleteButtonTapped{}, [&](F::State& s) {
+    auto store = storeOf<EF>(EF::State(makeProject(id, "Garden", row.completed)));
+    store.send(EF::CompleteButtonTapped{}, [&](EF::State& s) {
       s.incompleteTaskCount = row.counted;
       s.showCompleteConfirmation = row.asks;
     });
     if (row.asks) {
-      store.send(F::CompleteConfirmationButtonTapped{}, [](F::State& s) { s.showCompleteConfirmation = false; });
+      store.send(EF::CompleteConfirmationButtonTapped{}, [](EF::State& s) { s.showCompleteConfirmation = false; });
     }
     if (row.completes) {
-      store.receive(F::CompleteProjectFinished{}, [](F::State& s) {
+      store.receive(EF::CompleteProjectFinished{}, [](EF::State& s) {
         s.allTasks.set(Platform::Shared(SharedKeys::allTasks).value());
         s.incompleteTaskCount = 0;
         s.isCompleted = true;
@@ -76,13 +77,13 @@ TEST_F(ProjectEditor, CompletingAsksFirstOnlyWhileTasksAreOpenAndEndsTheEditorOn
 
 TEST_F(ProjectEditor, MarkingActiveAsksAndThenShowsTheProjectsOwnPage) {
   seedProject(makeProject("P", "Garden", true));
-  auto store = storeOf<F>(F::State(makeProject("P", "Garden", true)));
-  store.send(F::UncompleteButtonTapped{}, [](F::State& s) { s.showUncompleteConfirmation = true; });
-  store.send(F::Binding::set<&F::State::showUncompleteConfirmation>(false),
-             [](F::State& s) { s.showUncompleteConfirmation = false; });
-  store.send(F::UncompleteButtonTapped{}, [](F::State& s) { s.showUncompleteConfirmation = true; });
-  store.send(F::UncompleteConfirmationButtonTapped{}, [](F::State& s) { s.showUncompleteConfirmation = false; });
-  store.receive(F::UncompleteProjectFinished{}, [](F::State& s) {
+  auto store = storeOf<EF>(EF::State(makeProject("P", "Garden", true)));
+  store.send(EF::UncompleteButtonTapped{}, [](EF::State& s) { s.showUncompleteConfirmation = true; });
+  store.send(EF::Binding::set<&EF::State::showUncompleteConfirmation>(false),
+             [](EF::State& s) { s.showUncompleteConfirmation = false; });
+  store.send(EF::UncompleteButtonTapped{}, [](EF::State& s) { s.showUncompleteConfirmation = true; });
+  store.send(EF::UncompleteConfirmationButtonTapped{}, [](EF::State& s) { s.showUncompleteConfirmation = false; });
+  store.receive(EF::UncompleteProjectFinished{}, [](EF::State& s) {
     s.isCompleted = false;
     s.shouldDismissEditor = true;
   });
@@ -95,18 +96,18 @@ TEST_F(ProjectEditor, EveryFailureIsShownAndChangesNothingStored) {
   struct Row {
     const char* name;
     const char* failing;
-    std::function<void(Platform::Store<F>&)> act;
+    std::function<void(Platform::Store<EF>&)> act;
     std::string warning;
   };
   const Row rows[] = {
-      {"title edit", "modify", [](auto& s) { s.send(F::Binding::set<&F::State::title>("New")); }, "Error updating project"},
-      {"colour", "modify", [](auto& s) { s.send(F::ColorTapped{"FF0000"}); }, "Error updating project"},
-      {"icon", "modify", [](auto& s) { s.send(F::IconTapped{"star.fill"}); }, "Error updating project"},
-      {"title done", "modify", [](auto& s) { s.send(F::TitleDoneButtonTapped{"New"}); }, "Error updating project title"},
-      {"completion", "complete", [](auto& s) { s.send(F::CompleteButtonTapped{}); }, "Error updating project"},
-      {"marking active", "uncomplete", [](auto& s) { s.send(F::UncompleteConfirmationButtonTapped{}); },
+      {"title edit", "modify", [](auto& s) { s.send(EF::Binding::set<&EF::State::title>("New")); }, "Error updating project"},
+      {"colour", "modify", [](auto& s) { s.send(EF::ColorTapped{"FF0000"}); }, "Error updating project"},
+      {"icon", "modify", [](auto& s) { s.send(EF::IconTapped{"star.fill"}); }, "Error updating project"},
+      {"title done", "modify", [](auto& s) { s.send(EF::TitleDoneButtonTapped{"New"}); }, "Error updating project title"},
+      {"completion", "complete", [](auto& s) { s.send(EF::CompleteButtonTapped{}); }, "Error updating project"},
+      {"marking active", "uncomplete", [](auto& s) { s.send(EF::UncompleteConfirmationButtonTapped{}); },
        "Error updating project"},
-      {"deletion", "delete", [](auto& s) { s.send(F::DeleteConfirmationButtonTapped{}); }, "Error deleting project"},
+      {"deletion", "delete", [](auto& s) { s.send(EF::DeleteConfirmationButtonTapped{}); }, "Error deleting project"},
   };
   seedProject(makeProject("P"));
   for (const auto& row : rows) {
@@ -140,11 +141,11 @@ TEST_F(ProjectEditor, QuickTitleEditsEndWithTheLastAndAChangeMadeElsewhereSurviv
   for (auto delay : {3s, 2s, 1s}) projects->saveDelays->push_back(delay);
   for (const char* title : {"G", "Gr", "Gro"}) {
     now = now.addingTimeInterval(1);
-    store.send(F::Binding::set<&F::State::title>(title));
+    store.send(EF::Binding::set<&EF::State::title>(title));
   }
   now = now.addingTimeInterval(1);
-  store.send(F::DeleteButtonTapped{});
-  store.send(F::Binding::set<&F::State::showDeleteConfirmation>(false));  // the dialog's Cancel
+  store.send(EF::DeleteButtonTapped{});
+  store.send(EF::Binding::set<&EF::State::showDeleteConfirmation>(false));  // the dialog's Cancel
   loop.advance(*clock, 5s);
   EXPECT_EQ(storedProject("P")->title, "Gro");
   EXPECT_EQ(storedProject("P")->notes, "from the phone");
@@ -153,15 +154,15 @@ TEST_F(ProjectEditor, QuickTitleEditsEndWithTheLastAndAChangeMadeElsewhereSurviv
 
 TEST_F(ProjectEditor, ColourAndIconTapsStoreOnlyTheirFieldAndAnIconTapClearsTheFocus) {
   seedProject(makeProject("P"));
-  auto store = storeOf<F>(F::State(makeProject("P")));
-  store.send(F::SetFocusedField{FieldType::title}, [](F::State& s) { s.focusedField = FieldType::title; });
-  store.send(F::ColorTapped{"FF0000"}, [](F::State& s) { s.selectedColor = "FF0000"; });
-  store.send(F::IconTapped{"star.fill"}, [](F::State& s) {
+  auto store = storeOf<EF>(EF::State(makeProject("P")));
+  store.send(EF::SetFocusedField{FieldType::title}, [](EF::State& s) { s.focusedField = FieldType::title; });
+  store.send(EF::ColorTapped{"FF0000"}, [](EF::State& s) { s.selectedColor = "FF0000"; });
+  store.send(EF::IconTapped{"star.fill"}, [](EF::State& s) {
     s.selectedIcon = "star.fill";
     s.focusedField.reset();
   });
   store.runUntilIdle();
-  store.send(F::DeleteButtonTapped{}, [](F::State& s) {
+  store.send(EF::DeleteButtonTapped{}, [](EF::State& s) {
     s.showDeleteConfirmation = true;
     s.allTasks.set(Platform::Shared(SharedKeys::allTasks).value());
   });

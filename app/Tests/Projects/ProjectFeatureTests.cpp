@@ -11,16 +11,16 @@ namespace Vorna::Testing {
 namespace {
 
 using namespace std::chrono_literals;
-using F = ProjectFeature;
+using PF = ProjectFeature;
 using ZelCore::Project;
 using ZelCore::ProjectSection;
 using ZelCore::TaskDo;
 
 struct ProjectPage : ProjectsTest {
-  Platform::TestStore<F> page(const Project& project) { return storeOf<F>(F::State(project.id, project)); }
+  Platform::TestStore<PF> page(const Project& project) { return storeOf<PF>(PF::State(project.id, project)); }
   // A plain store, for what the effects leave in the local store and the shared keys.
-  static Platform::Store<F> live(F::State state) { return Platform::makeStore<F>(std::move(state)); }
-  static Platform::Store<F> live(const Project& project) { return live(F::State(project.id, project)); }
+  static Platform::Store<PF> live(PF::State state) { return Platform::makeStore<PF>(std::move(state)); }
+  static Platform::Store<PF> live(const Project& project) { return live(PF::State(project.id, project)); }
   static std::vector<std::string> ids(const Platform::IdentifiedArray<ProjectSectionFeature::State>& states) {
     std::vector<std::string> out;
     for (const auto& s : states) out.push_back(s.id);
@@ -34,9 +34,9 @@ TEST_F(ProjectPage, AppearingReloadsThenRebuildsTheSectionsAndBuiltInListsAreMad
     SCOPED_TRACE(id);
     Project stale = makeProject(id, "stale");
     auto store = page(stale);
-    store.send(F::OnAppear{});
-    store.receive(F::UpdateProject{}, [&](F::State& s) { s.project = Project::makeBaseProject(id); });
-    store.receive(F::UpdateSections{}, [&](F::State& s) { s.sectionStates = F::sectionStatesOf(s); });
+    store.send(PF::OnAppear{});
+    store.receive(PF::UpdateProject{}, [&](PF::State& s) { s.project = Project::makeBaseProject(id); });
+    store.receive(PF::UpdateSections{}, [&](PF::State& s) { s.sectionStates = PF::sectionStatesOf(s); });
     EXPECT_EQ(ids(store.state().sectionStates), std::vector<std::string>{id});
     store.finish();
   }
@@ -47,11 +47,11 @@ TEST_F(ProjectPage, ANewerReloadCancelsAnOlderOneStillReading) {
   seedProject(makeProject("P", "First"));
   auto store = page(makeProject("P", "Old"));
   projects->readDelays->push_back(5s);
-  store.send(F::UpdateProject{});
+  store.send(PF::UpdateProject{});
   Project renamed = makeProject("P", "Second");
   loop.runToCompletion(db->updateProject(renamed, true));
-  store.send(F::UpdateProject{});
-  store.receive(F::UpdateProjectValue{renamed}, [&](F::State& s) { s.project = renamed; });
+  store.send(PF::UpdateProject{});
+  store.receive(PF::UpdateProjectValue{renamed}, [&](PF::State& s) { s.project = renamed; });
   store.advance(5s);  // the slow first read ends, its value goes nowhere
   store.finish();
 }
@@ -75,9 +75,9 @@ TEST_F(ProjectPage, SectionStatesPutNoSectionFirstThenTheProjectsSectionsByIndex
     for (const auto& s : row.sections) all.append(s);
     Platform::Shared(SharedKeys::allSections).set(all);
     auto store = page(makeProject("P"));
-    store.send(F::UpdateSections{}, [&](F::State& s) { s.sectionStates = F::sectionStatesOf(s); });
+    store.send(PF::UpdateSections{}, [&](PF::State& s) { s.sectionStates = PF::sectionStatesOf(s); });
     EXPECT_EQ(ids(store.state().sectionStates), row.expected);
-    EXPECT_EQ(store.state().sectionStates.front().title, "No Section");
+    EXPECT_EQ(store.state().sectionStates[0].title, "No Section");
     store.finish();
   }
 }
@@ -88,7 +88,7 @@ TEST_F(ProjectPage, TheKeyboardWalksNoSectionThenEachSectionByIndex) {
       .set({taskIn("c", "P", "S2", 0), taskIn("b", "P", "S1", 5), taskIn("a", "P", "P", 3),
             taskIn("z", "P", "gone", 1), taskIn("y", "P", "P", 3), taskIn("o", "Other", "S1", 0)});
   auto store = page(makeProject("P"));
-  EXPECT_EQ(F::orderedTaskIDs(store.state()), (std::vector<std::string>{"z", "a", "y", "b", "c"}));
+  EXPECT_EQ(PF::orderedTaskIDs(store.state()), (std::vector<std::string>{"z", "a", "y", "b", "c"}));
   struct Row {
     const char* name;
     std::optional<std::string> selected;
@@ -106,8 +106,8 @@ TEST_F(ProjectPage, TheKeyboardWalksNoSectionThenEachSectionByIndex) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     setSelection(row.selected);
-    store.send(row.forward ? F::Action(F::SelectNextTask{}) : F::Action(F::SelectPreviousTask{}),
-               [&](F::State& s) { s.selectedTask.set(row.expected); });
+    store.send(row.forward ? PF::Action(PF::SelectNextTask{}) : PF::Action(PF::SelectPreviousTask{}),
+               [&](PF::State& s) { s.selectedTask.set(row.expected); });
   }
   store.finish();
 }
@@ -118,12 +118,12 @@ TEST_F(ProjectPage, ANewTaskOpensAtOnceAndGoesAgainWhenEditingEndsWithNothingInI
   seedProject(makeProject("P"));
   {
     auto store = page(makeProject("P"));
-    store.send(F::AddButtonTapped{"ignored", "ignored"}, [&](F::State& s) {
-      s.taskEditorState.emplace(F::blankTask(firstUUID, "P", now));
+    store.send(PF::AddButtonTapped{"ignored", "ignored"}, [&](PF::State& s) {
+      s.taskEditorState.emplace(PF::blankTask(firstUUID, "P", now));
       s.showTaskEditorSheet = true;
     });
     store.runUntilIdle();
-    store.send(F::UpdateTaskEditorVisibility{false}, [&](F::State& s) {
+    store.send(PF::UpdateTaskEditorVisibility{false}, [&](PF::State& s) {
       s.showTaskEditorSheet = false;
       s.allTasks.set(Platform::Shared(SharedKeys::allTasks).value());  // stored meanwhile
       s.selectedTask.set(std::string(firstUUID));
@@ -131,9 +131,9 @@ TEST_F(ProjectPage, ANewTaskOpensAtOnceAndGoesAgainWhenEditingEndsWithNothingInI
     store.finish();
   }
   EXPECT_EQ(stored(firstUUID)->sectionID, "P");
-  auto store = live(F::State("P", makeProject("P"), false, TaskEditorFeature::State(*stored(firstUUID))));
+  auto store = live(PF::State("P", makeProject("P"), false, TaskEditorFeature::State(*stored(firstUUID))));
   Platform::Shared(SharedKeys::selectedSections).set({"S"});
-  store.send(F::FinishTaskEdit{});
+  store.send(PF::FinishTaskEdit{});
   EXPECT_FALSE(store.state().taskEditorState);
   loop.runUntilIdle();
   EXPECT_FALSE(stored(firstUUID));
@@ -157,11 +157,11 @@ TEST_F(ProjectPage, AnUntitledTaskThatHoldsAnythingStaysWhenEditingEnds) {
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    TaskDo task = F::blankTask("T" + std::to_string(++n), "P", now);
+    TaskDo task = PF::blankTask("T" + std::to_string(++n), "P", now);
     row.fill(task);
     seed(task);
-    auto store = live(F::State("P", makeProject("P"), false, TaskEditorFeature::State(task)));
-    store.send(F::FinishTaskEdit{});
+    auto store = live(PF::State("P", makeProject("P"), false, TaskEditorFeature::State(task)));
+    store.send(PF::FinishTaskEdit{});
     loop.runUntilIdle();
     EXPECT_EQ(stored(task.id).has_value(), row.stays);
   }
@@ -173,11 +173,11 @@ TEST_F(ProjectPage, TheDeleteKeyDeletesTheHighlightedTasksOneStepEachUnlessAFiel
   Platform::Shared(SharedKeys::highlightedTasks).set({"A", "B"});
   auto store = live(makeProject("P"));
   setFocus(FieldType::title);
-  store.send(F::DeleteKeyPressed{});
+  store.send(PF::DeleteKeyPressed{});
   loop.runUntilIdle();
   EXPECT_EQ(stored("A")->projectID, "P");
   setFocus(std::nullopt);
-  store.send(F::DeleteKeyPressed{});
+  store.send(PF::DeleteKeyPressed{});
   loop.runUntilIdle();
   EXPECT_EQ(stored("A")->projectID, "deleted");
   EXPECT_EQ(stored("B")->projectID, "deleted");
@@ -193,8 +193,8 @@ TEST_F(ProjectPage, TakingACompletedTaskBackReopensItAndNeverCompletesOne) {
   seed(open);
   seed(done);
   auto store = live(makeProject("P"));
-  store.send(F::UndoCompleteTask{"Done", "ignored"});
-  store.send(F::UndoCompleteTask{"Open", "ignored"});
+  store.send(PF::UndoCompleteTask{"Done", "ignored"});
+  store.send(PF::UndoCompleteTask{"Open", "ignored"});
   loop.runUntilIdle();
   EXPECT_EQ(stored("Done")->projectID, "P");
   EXPECT_FALSE(stored("Done")->done);
@@ -207,16 +207,16 @@ TEST_F(ProjectPage, TheEditorClosesWhenItsTaskMovesAwayOrIsDeleted) {
   seed(task);
   seedProject(makeProject("P"));
   seedProject(makeProject("Q"));
-  auto store = live(F::State("P", makeProject("P"), false, TaskEditorFeature::State(task)));
-  store.send(F::TaskEditorAction{TaskEditorFeature::ProjectSelected{"P"}});
+  auto store = live(PF::State("P", makeProject("P"), false, TaskEditorFeature::State(task)));
+  store.send(PF::TaskEditorAction{TaskEditorFeature::ProjectSelected{"P"}});
   EXPECT_TRUE(store.state().taskEditorState);
-  store.send(F::TaskEditorAction{TaskEditorFeature::ProjectSelected{"Q"}});
+  store.send(PF::TaskEditorAction{TaskEditorFeature::ProjectSelected{"Q"}});
   EXPECT_FALSE(store.state().taskEditorState);
   loop.runUntilIdle();
 
   setSelection("T");
-  auto other = live(F::State("P", makeProject("P"), false, TaskEditorFeature::State(task)));
-  other.send(F::TaskEditorAction{TaskEditorFeature::DeleteButtonTapped{}});
+  auto other = live(PF::State("P", makeProject("P"), false, TaskEditorFeature::State(task)));
+  other.send(PF::TaskEditorAction{TaskEditorFeature::DeleteButtonTapped{}});
   EXPECT_FALSE(other.state().taskEditorState);
   EXPECT_EQ(Platform::Shared(SharedKeys::selectedTask).value(), std::nullopt);
   loop.runUntilIdle();
@@ -229,8 +229,8 @@ TEST_F(ProjectPage, TitleAndNotesEditsStoreOnlyTheirOwnFieldAndOtherBindingsNoth
   Project elsewhere = makeProject("P", "Garden");
   elsewhere.notes = "from the phone";
   loop.runToCompletion(db->updateProject(elsewhere, true));
-  store.send(F::Binding::set<&F::State::project, &Project::title>("Allotment"));
-  store.send(F::Binding::set<&F::State::showTagPicker>(true));
+  store.send(PF::Binding::set<&PF::State::project, &Project::title>("Allotment"));
+  store.send(PF::Binding::set<&PF::State::showTagPicker>(true));
   loop.runUntilIdle();
   EXPECT_EQ(storedProject("P")->title, "Allotment");
   EXPECT_EQ(storedProject("P")->notes, "from the phone");
@@ -239,11 +239,11 @@ TEST_F(ProjectPage, TitleAndNotesEditsStoreOnlyTheirOwnFieldAndOtherBindingsNoth
 TEST_F(ProjectPage, ANewSectionIsSelectedAndAFailedOneIsShown) {
   seedProject(makeProject("P"));
   auto store = live(makeProject("P"));
-  store.send(F::AddSectionButtonTapped{});
+  store.send(PF::AddSectionButtonTapped{});
   loop.runUntilIdle();
   EXPECT_EQ(Platform::Shared(SharedKeys::selectedSections).value(), std::vector<std::string>{firstUUID});
   projects->failing->insert("fetch");
-  store.send(F::AddSectionButtonTapped{});
+  store.send(PF::AddSectionButtonTapped{});
   loop.runUntilIdle();
   EXPECT_EQ(warningTitle(), "Error adding section");
 }

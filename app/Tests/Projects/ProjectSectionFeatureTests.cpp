@@ -12,7 +12,7 @@ namespace Vorna::Testing {
 namespace {
 
 using namespace std::chrono_literals;
-using F = ProjectSectionFeature;
+using SF = ProjectSectionFeature;
 using ZelCore::ProjectSection;
 using ZelCore::TaskDo;
 
@@ -26,7 +26,7 @@ struct SectionFeature : ProjectsTest {
     installProjects(values);
     Platform::DependencyValues::setProcessDefault(values);
   }
-  static Platform::Store<F> live(const ProjectSection& section) { return Platform::makeStore<F>(F::State(section)); }
+  static Platform::Store<SF> live(const ProjectSection& section) { return Platform::makeStore<SF>(SF::State(section)); }
   static std::vector<std::string> selection() { return Platform::Shared(SharedKeys::selectedSections).value(); }
   static const ProjectSection& section(const std::string& id) {
     static ProjectSection found = makeSection("", "", 0);
@@ -60,14 +60,14 @@ TEST_F(SectionFeature, TapsAndRenameEndWithTheSectionSelectedAndEditableOnlyOnce
   struct Row {
     const char* name;
     bool selectedBefore;
-    F::Action action;
+    SF::Action action;
     bool editing;
   };
   const Row rows[] = {
-      {"a tap on an unselected section only selects it", false, F::TitleTapped{}, false},
-      {"a tap on the selected section edits it", true, F::TitleTapped{}, true},
-      {"a double tap edits at once", false, F::TitleDoubleTapped{}, true},
-      {"rename edits at once", false, F::RenameButtonTapped{}, true},
+      {"a tap on an unselected section only selects it", false, SF::TitleTapped{}, false},
+      {"a tap on the selected section edits it", true, SF::TitleTapped{}, true},
+      {"a double tap edits at once", false, SF::TitleDoubleTapped{}, true},
+      {"rename edits at once", false, SF::RenameButtonTapped{}, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -87,33 +87,33 @@ TEST_F(SectionFeature, TapsAndRenameEndWithTheSectionSelectedAndEditableOnlyOnce
 
 TEST_F(SectionFeature, DragUpdatesAreTakenAtMostOnceEveryHalfSecondOnTheTestClock) {
   const Platform::Date base = now;
-  auto store = testStore<F>(F::State(makeSection("S", "P", 0)), [this, base](Platform::DependencyValues& deps) {
+  auto store = testStore<SF>(SF::State(makeSection("S", "P", 0)), [this, base](Platform::DependencyValues& deps) {
     installProjects(deps);
     deps.set<Platform::DateKey>(Platform::DateGenerator([clock = clock, base] {
       return base.addingTimeInterval(std::chrono::duration<double>(clock->now().time_since_epoch()).count());
     }));
   });
   const auto at = [&] { return base.addingTimeInterval(std::chrono::duration<double>(clock->now().time_since_epoch()).count()); };
-  store.send(F::OnDrag{{1, 1}}, [&](F::State& s) {
+  store.send(SF::OnDrag{{1, 1}}, [&](SF::State& s) {
     s.lastDragTime = at();
     s.draggedSections.set({"S"});
     s.dragPosition.set({1, 1});
   });
   store.advance(300ms);
-  store.send(F::OnDrag{{2, 2}});
+  store.send(SF::OnDrag{{2, 2}});
   store.advance(200ms);
-  store.send(F::OnDrag{{3, 3}});  // 0.5 s exactly: still too soon
+  store.send(SF::OnDrag{{3, 3}});  // 0.5 s exactly: still too soon
   store.advance(100ms);
-  store.send(F::OnDrag{{4, 4}}, [&](F::State& s) {
+  store.send(SF::OnDrag{{4, 4}}, [&](SF::State& s) {
     s.lastDragTime = at();
     s.dragPosition.set({4, 4});
   });
-  store.send(F::FinishTaskEdit{}, [](F::State& s) {
+  store.send(SF::FinishTaskEdit{}, [](SF::State& s) {
     s.draggedSections.set({});
     s.lastDragTime = Platform::Date::distantPast();
     s.focusedField.set(FieldType::title);
   });
-  store.send(F::OnDrag{{5, 5}}, [&](F::State& s) {
+  store.send(SF::OnDrag{{5, 5}}, [&](SF::State& s) {
     s.lastDragTime = at();
     s.draggedSections.set({"S"});
     s.dragPosition.set({5, 5});
@@ -128,18 +128,18 @@ TEST_F(SectionFeature, ASectionWithoutTasksGoesAtOnceAndOneWithTasksTakesThemAlo
   for (int i : {2, 0, 1}) seed(taskIn("T" + std::to_string(i), "P", "Full", i));
   {
     auto store = live(makeSection("Empty", "P", 0));
-    store.send(F::DeleteButtonTapped{});
+    store.send(SF::DeleteButtonTapped{});
     EXPECT_FALSE(store.state().showDeleteAlert);
     loop.runUntilIdle();
     EXPECT_FALSE(storedSection("Empty"));
     EXPECT_EQ(Platform::Shared(SharedKeys::allSections).value().find("Empty"), nullptr);
   }
   auto store = live(makeSection("Full", "P", 1024));
-  store.send(F::DeleteButtonTapped{});
+  store.send(SF::DeleteButtonTapped{});
   EXPECT_TRUE(store.state().showDeleteAlert);
   loop.runUntilIdle();
   EXPECT_TRUE(storedSection("Full"));  // nothing before the confirmation
-  store.send(F::DeleteConfirmationButtonTapped{});
+  store.send(SF::DeleteConfirmationButtonTapped{});
   EXPECT_TRUE(store.state().showDeleteAlert);  // the dialog goes with the section
   loop.runUntilIdle();
   for (const char* id : {"T0", "T1", "T2"}) EXPECT_EQ(stored(id)->projectID, "deleted") << id;
@@ -167,16 +167,16 @@ TEST_F(SectionFeature, TitleEditsKeepTheLastTitleWhateverOrderTheirSavesArriveIn
   auto store = live(makeSection("S", "P", 0, "Kitchen"));
   for (const char* text : {"G", "Ga", "Gar"}) {
     now = now.addingTimeInterval(1);
-    store.send(F::Binding::set<&F::State::title>(text));
+    store.send(SF::Binding::set<&SF::State::title>(text));
   }
   loop.runUntilIdle();
   EXPECT_EQ(storedSection("S")->title, "Gar");
   sectionCloud->failing->insert("S");
-  store.send(F::Binding::set<&F::State::showDeleteAlert>(false));
+  store.send(SF::Binding::set<&SF::State::showDeleteAlert>(false));
   loop.runUntilIdle();
   EXPECT_EQ(warningTitle(), std::nullopt);
   now = now.addingTimeInterval(1);
-  store.send(F::Binding::set<&F::State::title>("Garden"));
+  store.send(SF::Binding::set<&SF::State::title>("Garden"));
   loop.runUntilIdle();
   EXPECT_EQ(warningTitle(), "Error updating section title");
 }
@@ -244,7 +244,7 @@ TEST_F(SectionFeature, ADropFilesTheFirstDraggedTaskAtTheTopOrMovesTheDraggedSec
     Platform::Shared(SharedKeys::draggedSections).set(row.draggedSections);
     Platform::Shared(SharedKeys::sectionDropDestination).set(row.destination);
     auto store = live(section(row.droppedOn));
-    store.send(F::PerformDrop{});
+    store.send(SF::PerformDrop{});
     EXPECT_TRUE(Platform::Shared(SharedKeys::draggedSections).value().empty());
     loop.runUntilIdle();
     row.check();
@@ -256,19 +256,19 @@ TEST_F(SectionFeature, ADropFilesTheFirstDraggedTaskAtTheTopOrMovesTheDraggedSec
 
 TEST_F(SectionFeature, EnteringADropRecordsOnlyAnotherExistingSectionOrDraggedTasks) {
   Platform::Shared(SharedKeys::allSections).set({makeSection("S", "P", 0), makeSection("D", "P", 1)});
-  auto store = testStore<F>(F::State(makeSection("S", "P", 0)), [this](auto& deps) { installProjects(deps); });
+  auto store = testStore<SF>(SF::State(makeSection("S", "P", 0)), [this](auto& deps) { installProjects(deps); });
   Platform::Shared(SharedKeys::draggedSections).set({"S"});
-  store.send(F::SectionDropEntered{}, [](F::State& s) { s.draggedSections.set({"S"}); });
-  store.send(F::TaskDropEntered{});
+  store.send(SF::SectionDropEntered{}, [](SF::State& s) { s.draggedSections.set({"S"}); });
+  store.send(SF::TaskDropEntered{});
   Platform::Shared(SharedKeys::draggedSections).set({"D"});
   Platform::Shared(SharedKeys::draggedTasks).set({"T"});
-  store.send(F::SectionDropEntered{}, [](F::State& s) {
+  store.send(SF::SectionDropEntered{}, [](SF::State& s) {
     s.draggedSections.set({"D"});
     s.draggedTasks.set({"T"});
     s.sectionDropDestination.set("S");
   });
-  store.send(F::TaskDropEntered{}, [](F::State& s) { s.taskDropTarget.set(TaskDropTarget{TaskDropTarget::Section{"S"}}); });
-  store.send(F::SectionDropUpdated{{7, 8}}, [](F::State& s) { s.dragPosition.set({7, 8}); });
+  store.send(SF::TaskDropEntered{}, [](SF::State& s) { s.taskDropTarget.set(TaskDropTarget{TaskDropTarget::Section{"S"}}); });
+  store.send(SF::SectionDropUpdated{{7, 8}}, [](SF::State& s) { s.dragPosition.set({7, 8}); });
   store.finish();
 }
 

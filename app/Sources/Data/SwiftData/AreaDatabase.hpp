@@ -24,6 +24,8 @@ class AreaDatabase {
   // back, uploaded and replaced in "allAreas" on the way; a stored "noArea" is removed. The
   // result itself is not published.
   [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::Area>> fetchAllAreas() const;
+  // The stored area with that id, or nothing; the store's error is thrown.
+  [[nodiscard]] Platform::Async<std::optional<ZelCore::Area>> fetchArea(std::string id) const;
   // A stored id: updateArea. Otherwise, after the area limit (WorkspaceLimitError, nothing
   // written), stored as given, uploaded and appended to "allAreas".
   [[nodiscard]] Platform::Async<void> addArea(ZelCore::Area area) const;

@@ -21,12 +21,18 @@ Platform::Async<std::optional<Area>> AreaDatabase::modifyArea(std::string id, Ar
     if (records.empty()) return std::nullopt;
     auto& record = records.front();
     Area area = record.toArea();
+    bool changed = false;
     const auto apply = [&](const std::optional<std::string>& value, AreaChange::Field field, std::string& target) {
-      if (value && moments->admit("area", id, static_cast<int>(field), moment)) target = *value;
+      if (value && moments->admit("area", id, static_cast<int>(field), moment)) {
+        target = *value;
+        changed = true;
+      }
     };
     apply(change.title, AreaChange::Field::title, area.title);
     apply(change.icon, AreaChange::Field::icon, area.icon);
     apply(change.color, AreaChange::Field::color, area.color);
+    // A changed area waits for its upload like any other edit of it.
+    if (changed) area.hadChanges = true;
     record.update(area);
     context.change(record);
     context.save();

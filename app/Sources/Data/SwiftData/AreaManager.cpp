@@ -59,6 +59,11 @@ Platform::Async<Platform::IdentifiedArray<Area>> AreaDatabase::fetchAllAreas() c
   co_return Platform::IdentifiedArray<Area>(std::move(areas));
 }
 
+Platform::Async<std::optional<Area>> AreaDatabase::fetchArea(std::string id) const {
+  auto looking = store()->fetchArea(std::move(id));
+  co_return co_await std::move(looking);
+}
+
 Platform::Async<void> AreaDatabase::addArea(Area area) const {
   const auto db = store();
   auto looking = db->fetchArea(area.id);

@@ -34,6 +34,9 @@ class ProjectDatabase {
   // a stored project with a base id, or a second one with the same id, is dropped. Each call also
   // starts, unawaited and at background priority, the renumbering of every area of "allAreas".
   [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::Project>> fetchAllProjects() const;
+  // The same projects without starting the renumbering, for a caller about to write the order
+  // itself (the all-projects board), which the pass could otherwise undo.
+  [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::Project>> readAllProjects() const;
   // The stored project with the id, or nothing. Only the store is read: the base ids are found only
   // when a stored project carries them.
   [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::Project>> fetchProject(std::string id) const;

@@ -70,6 +70,13 @@ bool ProjectDatabase::isBaseProjectID(const std::string& id) {
 // --- reading -------------------------------------------------------------------------------------
 
 Platform::Async<Platform::IdentifiedArray<Project>> ProjectDatabase::fetchAllProjects() const {
+  auto reading = readAllProjects();
+  auto projects = co_await std::move(reading);
+  Platform::spawn(renumberQuietly(ProjectDatabase{}), Platform::TaskPriority::background);
+  co_return projects;
+}
+
+Platform::Async<Platform::IdentifiedArray<Project>> ProjectDatabase::readAllProjects() const {
   auto reading = store()->fetchProjects();
   auto stored = co_await std::move(reading);
   Platform::IdentifiedArray<Project> projects;
@@ -80,7 +87,6 @@ Platform::Async<Platform::IdentifiedArray<Project>> ProjectDatabase::fetchAllPro
   for (auto& project : stored) {
     projects.append(std::move(project));
   }
-  Platform::spawn(renumberQuietly(ProjectDatabase{}), Platform::TaskPriority::background);
   co_return projects;
 }
 

@@ -49,7 +49,9 @@ TEST_F(ReopenTask, OnlyACompletedTaskGoesBackToWhereItStood) {
     EXPECT_EQ(place(id), row.expected);
     EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::allTasks).value().find(id)->projectID,
               row.expected.substr(0, row.expected.find('/')));
-    if (!row.undoName.empty()) EXPECT_EQ(undoManager->undoActionName(), row.undoName);
+    if (!row.undoName.empty()) {
+      EXPECT_EQ(undoManager->undoActionName(), row.undoName);
+    }
   }
 }
 
