@@ -54,6 +54,13 @@ TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
       {"warning banner: error", std::string(WarningView::symbolName(WarningType::error))},
       {"warning banner: success", std::string(WarningView::symbolName(WarningType::success))},
       {"warning banner: streak", std::string(WarningView::symbolName(WarningType::streak))},
+      {"response selector: yes", "checkmark.circle.fill"},
+      {"response selector: no", "xmark.circle.fill"},
+      {"response selector: maybe", "questionmark.circle.fill"},
+      {"scope dialog: this event", "calendar"},
+      {"scope dialog: this and following events", "calendar.badge.clock"},
+      {"scope dialog: all events", "calendar.badge.exclamationmark"},
+      {"sync indicator: done", "checkmark"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.screen + " (" + row.name + ")");

@@ -1,0 +1,99 @@
+#include "app/Sources/Components/RecurrenceSelectionView.hpp"
+
+#include <QPainter>
+
+#include "app/Sources/Components/PickerListView.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/Utils/DateUtils.hpp"
+#include "platform/Base/StringCatalogue.hpp"
+#include "platform/Feature/Animation.hpp"
+#include "platform/UI/Box.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+
+namespace {
+constexpr double listPadding = 8;
+constexpr double listMaxHeight = 320;
+constexpr auto tapSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
+const std::string customEntry = "Custom...";
+
+std::string lowerCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+}  // namespace
+
+RecurrenceSelectionView::RecurrenceSelectionView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
+  store_.replace(props_.store, UI::Transaction::none());
+  UI::Box::make(this, control(list_, PickerListView::Props{.width = listWidth,
+                                                           .maxHeight = listMaxHeight,
+                                                           .contentPadding = UI::Insets::of(UI::Edges::all, listPadding)})
+                          .background([this](QPainter& p, const QRectF& r) {
+                            RoundedBackground{.backgroundColor = DC::overlayBackground(), .borderColor = DC::border()}.paint(
+                                p, r, Theme::appearanceOf(this));
+                          }));
+  host_.bind(store_, [](const RecurrenceSelectionFeature::State& s) { return s; },
+             [this](const RecurrenceSelectionFeature::State& s, const UI::Transaction& tx) { render(s, tx); });
+}
+
+RecurrenceSelectionView::~RecurrenceSelectionView() = default;
+
+void RecurrenceSelectionView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  store_.replace(props_.store, tx);
+}
+
+LocalizedStringKey RecurrenceSelectionView::presetTitle(const std::string& entry, const LocalizedStringKey& customTitle) {
+  if (entry == "Daily") return "Every day";
+  if (entry == "Weekly") return "Every week";
+  if (entry == "Monthly") return "Every month";
+  if (entry == "Yearly") return "Every year";
+  if (entry == customEntry) return customTitle;
+  return "";
+}
+
+std::optional<LocalizedStringKey> RecurrenceSelectionView::presetLabel(const RecurrenceSelectionFeature::State& state,
+                                                                       const std::string& entry, const Platform::Calendar& calendar) {
+  if (!state.startDate) return std::nullopt;
+  const Platform::Date start = *state.startDate;
+  if (entry == "Weekly") return LocalizedStringKey("On %@", {ZelCore::weekdayName(start, calendar)});
+  if (entry == "Monthly") return LocalizedStringKey("On the %@", {ZelCore::ordinalDayString(start, calendar)});
+  if (entry == "Yearly") {
+    return LocalizedStringKey("On %@ %@", {ZelCore::monthName(start, calendar), ZelCore::ordinalDayString(start, calendar)});
+  }
+  return std::nullopt;
+}
+
+bool RecurrenceSelectionView::isSelected(const RecurrenceSelectionFeature::State& state, const std::string& entry) {
+  return lowerCased(state.selectedInterval) == lowerCased(entry);
+}
+
+void RecurrenceSelectionView::render(const RecurrenceSelectionFeature::State& state, const UI::Transaction& tx) {
+  PickerListView::Props props{.width = listWidth, .maxHeight = listMaxHeight, .contentPadding = UI::Insets::of(UI::Edges::all, listPadding)};
+  for (const auto& entry : state.intervals) {
+    if (entry == customEntry) continue;  // the desktop list leaves the custom rule to the repeat menu
+    props.items.push_back({.key = entry,
+                           .row = {.buttonStyle = ZelButtonStyle::primary,
+                                   .iconColor = DC::gray(),
+                                   .title = presetTitle(entry, customEntry),
+                                   .titleColor = DC::neutral(),
+                                   .subtitle = presetLabel(state, entry),
+                                   .isSelected = isSelected(state, entry),
+                                   .multiSelect = false,
+                                   .isInsideOverlay = true,
+                                   .autoSizing = true,
+                                   .action = [this, entry] { sendIntervalTapped(entry); }}});
+  }
+  list_->setProps(std::move(props), tx);
+}
+
+void RecurrenceSelectionView::sendIntervalTapped(const std::string& entry) const {
+  if (store_.hasStore()) store_->send(RecurrenceSelectionFeature::IntervalButtonTapped{entry}, tapSpring);
+}
+
+}  // namespace Vorna
