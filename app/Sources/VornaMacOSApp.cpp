@@ -1,7 +1,9 @@
 #include "app/Sources/VornaMacOSApp.hpp"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <exception>
 #include <string>
@@ -9,6 +11,7 @@
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
+#include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
@@ -23,6 +26,8 @@
 namespace Vorna {
 
 namespace {
+
+constexpr int quitCommitTimeout = 5000;  // milliseconds
 
 Platform::Async<void> launchTask(std::shared_ptr<const FirebaseAuthClient> auth, std::shared_ptr<SyncManager> sync) {
   co_await auth->startAuthStateListener();
@@ -50,6 +55,21 @@ Platform::DependencyValues installOpenSettings(VornaApp& app) {
 }  // namespace
 
 void AppDelegate::applicationWillTerminate() {
+  // A ticked box means done: completions still waiting out their delay are stored before the store
+  // closes. The event loop turns meanwhile, since the store publishes on the main actor; a store
+  // that does not answer within a few seconds does not hold up the quit.
+  const auto committing = Platform::Dependency<DelayedCompletionsKey>{}()->commitAll();
+  if (!committing.isFinished()) {
+    QEventLoop wait;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+      if (committing.isFinished()) wait.quit();
+    });
+    QTimer::singleShot(quitCommitTimeout, &wait, &QEventLoop::quit);
+    poll.start();
+    wait.exec();
+  }
   Platform::spawn(Platform::MainActor::executor(), []() -> Platform::Async<void> {
     MeetingOverlayManager::shared().stop();
     co_return;

@@ -19,7 +19,8 @@ class AppDelegate {
  public:
   // After the main window is shown, on the event loop's first turn.
   void applicationDidFinishLaunching() { launch(); }
-  // At aboutToQuit: stops the meeting overlay in a main-actor task nobody waits for.
+  // At aboutToQuit: stores the completions still waiting (waiting for them, at most a few seconds),
+  // then stops the meeting overlay in a main-actor task nobody waits for.
   void applicationWillTerminate();
 
   // Configures the cloud platform and the image cache, starts the meeting overlay, then starts the
