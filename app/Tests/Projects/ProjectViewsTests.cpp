@@ -245,32 +245,32 @@ TEST_F(ProjectViews, TheEditorsDialogsOpenFromTheirButtonsAndTheCloseButtonClear
 
 // --- the page -------------------------------------------------------------------------------------
 
+using PF = ProjectFeature;
+
 // What the board's place shows in these tests.
 struct StandInBoard final : QWidget {
+  explicit StandInBoard(Project p) : shown(std::move(p)) {}
   Project shown;
 };
 
 TEST_F(ProjectViews, ThePageSendsOnAppearAndAnswersOnlyRealChangesAndEachTapOnce) {
-  using F = ProjectFeature;
   Project inbox = Project::makeBaseProject("inbox");
-  auto store = storeOf<F>(F::State("inbox", inbox));
+  auto store = storeOf<PF>(PF::State("inbox", inbox));
   Stage stage(Appearance::light);
   auto& page = stage.hold(std::make_unique<ProjectView>(ProjectView::Props{
       .store = store.store(),
       .board = {.make = [](const Project& p) {
-                  auto board = std::make_unique<StandInBoard>();
-                  board->shown = p;
-                  return board;
+                  return std::make_unique<StandInBoard>(p);
                 },
                 .update = [](QWidget& board, const Project& p, const UI::Transaction&) {
                   static_cast<StandInBoard&>(board).shown = p;
                 }}}));
   harness().show(stage, {500, 400});
-  store.receiveFromView(F::OnAppear{});
-  store.receiveFromView(F::UpdateProject{});
-  store.receiveFromView(F::UpdateSections{}, [](F::State& s) { s.sectionStates = F::sectionStatesOf(s); });
-  store.receive(F::UpdateProject{});
-  store.receive(F::UpdateSections{});
+  store.receiveFromView(PF::OnAppear{});
+  store.receiveFromView(PF::UpdateProject{});
+  store.receiveFromView(PF::UpdateSections{}, [](PF::State& s) { s.sectionStates = PF::sectionStatesOf(s); });
+  store.receive(PF::UpdateProject{});
+  store.receive(PF::UpdateSections{});
   ASSERT_NE(dynamic_cast<StandInBoard*>(page.board()), nullptr);
   EXPECT_EQ(static_cast<StandInBoard*>(page.board())->shown.id, "inbox");
 
@@ -280,22 +280,22 @@ TEST_F(ProjectViews, ThePageSendsOnAppearAndAnswersOnlyRealChangesAndEachTapOnce
   harness().settle();
   Platform::Shared(SharedKeys::allSections).set({makeSection("S", "inbox", 0)});
   harness().settle();
-  store.receiveFromView(F::UpdateSections{}, [](F::State& s) {
+  store.receiveFromView(PF::UpdateSections{}, [](PF::State& s) {
     s.allSections.set({makeSection("S", "inbox", 0)});
-    s.sectionStates = F::sectionStatesOf(s);
+    s.sectionStates = PF::sectionStatesOf(s);
   });
   Platform::Shared(SharedKeys::selectedTask).set("nobody");
   harness().settle();
-  store.receiveFromView(F::SelectedTasksChanged{}, [](F::State& s) { s.selectedTask.set(std::string("nobody")); });
+  store.receiveFromView(PF::SelectedTasksChanged{}, [](PF::State& s) { s.selectedTask.set(std::string("nobody")); });
 
   // One tap, one finishTaskEdit.
   UI::Testing::click(page);
   harness().settle();
-  store.receiveFromView(F::FinishTaskEdit{}, [](F::State& s) {
+  store.receiveFromView(PF::FinishTaskEdit{}, [](PF::State& s) {
     s.selectedTask.set(std::nullopt);
   });
   harness().settle();
-  store.receiveFromView(F::SelectedTasksChanged{});
+  store.receiveFromView(PF::SelectedTasksChanged{});
 
   // A dropped link is offered as a copy, and ends editing once.
   QMimeData links;
@@ -310,7 +310,7 @@ TEST_F(ProjectViews, ThePageSendsOnAppearAndAnswersOnlyRealChangesAndEachTapOnce
   QDropEvent drop(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, &links, Qt::LeftButton, {});
   QApplication::sendEvent(&page, &drop);
   EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
-  store.receiveFromView(F::FinishTaskEdit{});
+  store.receiveFromView(PF::FinishTaskEdit{});
   QMimeData text;
   text.setText("plain");
   QDragEnterEvent other(QPoint(10, 10), Qt::MoveAction, &text, Qt::LeftButton, {});
