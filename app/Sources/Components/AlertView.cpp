@@ -78,6 +78,11 @@ void AlertView::apply(const UI::Transaction& tx) {
   setLabel(*title_, textOf(props_.title));
   setLabel(*description_, props_.description ? textOf(*props_.description) : QString());
   box_->item("description")->setShown(props_.description.has_value(), tx);
+  cancel_->setProps({.title = props_.cancelTitle,
+                     .style = AlertActionStyle::standard,
+                     .hint = AlertButton::KeyHint::escape,
+                     .action = [this] { cancel(); }},
+                    tx);
   action_->setProps({.title = props_.action.title,
                      .style = props_.action.style,
                      .hint = AlertButton::KeyHint::returnKey,

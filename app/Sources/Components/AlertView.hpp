@@ -31,6 +31,7 @@ class AlertView final : public ControlWidget {
     AlertAction action;
     std::function<void()> onCancel;
     std::optional<ChildView> content;
+    LocalizedStringKey cancelTitle = "Cancel";
   };
   explicit AlertView(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());

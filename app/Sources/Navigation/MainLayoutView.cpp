@@ -3,6 +3,8 @@
 #include <QPainter>
 
 #include "app/Sources/Navigation/DetailColumn.hpp"
+#include "app/Sources/Navigation/MacTray/MacTrayView.hpp"
+#include "app/Sources/Navigation/Sidebar/Sidebar.hpp"
 #include "app/Sources/Navigation/SearchOverlay.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Feature/Animation.hpp"
@@ -20,9 +22,6 @@ constexpr auto searchSpring = Platform::Animation::spring(0.5, 1.0, 0);
 MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   store_.replace(props_.store, UI::Transaction::none());
-  // The tray places its card itself; until then its layer lets every click through.
-  auto tray = std::make_unique<QWidget>();
-  tray->setAttribute(Qt::WA_TransparentForMouseEvents);
   box_ = UI::Box::make(
       this,
       zstack({},
@@ -40,13 +39,18 @@ MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(par
                         .key("detail")
                         .background([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::background())); }))
                  .maxSize(UI::infinity, UI::infinity),
-             control(std::move(tray)).into(trayLayer_).maxSize(UI::infinity, UI::infinity),
+             // The tray lies over the sidebar and the column; it takes clicks only on its card, and
+             // around it while an editor is open.
+             control(tray_, MacTrayView::Props{Platform::makeStore<MacTrayFeature>(MacTrayFeature::State{})})
+                 .maxSize(UI::infinity, UI::infinity),
              control(search_, SearchOverlay::Props{.onDismiss = [this] { closeSearch(); }})
                  .maxSize(UI::infinity, UI::infinity)
                  .key("search")
                  .hidden()
                  .transition(UI::Transition::opacity())));
-  trayLayer_->setAccessibleName(QStringLiteral("Tray"));
+  sidebar_.show(
+      true, [] { return std::make_unique<Sidebar>(Platform::makeStore<SidebarFeature>(SidebarFeature::State{})); },
+      UI::Transaction::none());
   // The column shares the root's "selectedPage", so the sidebar's choice reaches its project page.
   detailContent_.show(
       true,

@@ -13,11 +13,12 @@ class Box;
 
 namespace Vorna {
 
+class MacTrayView;
 class SearchOverlay;
 
 // The working layout: the sidebar strip and the detail column side by side, the tray's layer over
 // both, and the search overlay over everything while "showSearchBar" is set. The sidebar, the
-// detail column's content, the tray and the bar mount in their places as they are built.
+// detail column's content and the tray are made with the layout.
 class MainLayoutView final : public ControlWidget {
   Q_OBJECT
  public:
@@ -33,7 +34,7 @@ class MainLayoutView final : public ControlWidget {
 
   Platform::UI::Slot<bool>& sidebar() { return sidebar_; }
   Platform::UI::Slot<bool>& detailContent() { return detailContent_; }
-  QWidget* trayLayer() const { return trayLayer_; }
+  MacTrayView* tray() const { return tray_; }
   SearchOverlay* searchOverlay() const { return search_; }
   bool isSearchShown() const;
   QRectF sidebarFrame() const;
@@ -46,7 +47,7 @@ class MainLayoutView final : public ControlWidget {
   Platform::UI::StoreRef<AppFeature> store_;
   Platform::UI::Slot<bool> sidebar_{*this};
   Platform::UI::Slot<bool> detailContent_{*this};
-  QWidget* trayLayer_ = nullptr;
+  MacTrayView* tray_ = nullptr;
   SearchOverlay* search_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
   Platform::UI::Shortcut escape_{*this, QKeySequence(Qt::Key_Escape), [this] { closeSearch(); }};

@@ -61,6 +61,16 @@ TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
       {"scope dialog: this and following events", "calendar.badge.clock"},
       {"scope dialog: all events", "calendar.badge.exclamationmark"},
       {"sync indicator: done", "checkmark"},
+      {"sidebar: Search", "magnifyingglass"},
+      {"sidebar: New Features", "sparkles"},
+      {"sidebar: App Settings", "gearshape.fill"},
+      {"tray: New Task", "plus"},
+      {"project tray: New Section", "plus.diamond"},
+      {"highlight editor: Move Tasks", "arrow.up.folder.fill"},
+      {"highlight editor: Delete Tasks", "xmark.bin.fill"},
+      {"collapsed event bar: expand", "chevron.up"},
+      {"collapsed event bar: close", "xmark"},
+      {"event editor place: collapse", "chevron.down"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.screen + " (" + row.name + ")");

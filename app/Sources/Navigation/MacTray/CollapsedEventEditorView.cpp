@@ -1,0 +1,127 @@
+#include "app/Sources/Navigation/MacTray/CollapsedEventEditorView.hpp"
+
+#include <QMouseEvent>
+
+#include "app/Sources/Components/AnimatedSwitch.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/Utils/DateUtils.hpp"
+#include "platform/Base/Text.hpp"
+#include "platform/UI/Box.hpp"
+#include "platform/UI/HoverTracker.hpp"
+#include "platform/UI/Shapes.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+using ZelCore::TextStyle;
+
+namespace {
+std::string localized(const char* key) { return LocalizedStringKey(key).localizedText().value_or(key); }
+constexpr double horizontalPadding = 10;
+constexpr double verticalPadding = 8;
+constexpr double buttonPadding = 8;
+}  // namespace
+
+CollapsedEventEditorSummary CollapsedEventEditorSummary::of(const ZelCore::Event& event,
+                                                            const std::optional<ZelCore::UserCalendar>& calendar,
+                                                            EventEditorState stage, Platform::Date now,
+                                                            const Platform::Calendar& cal) {
+  CollapsedEventEditorSummary out;
+  out.title = Platform::Text::trimmingWhitespaceAndNewlines(event.title);
+  if (out.title.empty()) out.title = localized("Event Title");
+  out.subtitle = calendar ? calendar->title : localized("Calendar");
+  if (stage == EventEditorState::attendeeList) {
+    out.subtitle = localized("event_editor.participant_availability.target_date") + ": " +
+                   ZelCore::relativeDayLabel(event.startDate, now, cal);
+    if (!event.isAllDay) out.subtitle += " " + ZelCore::timeString(event.startDate, cal);
+  }
+  out.dotColor = ZelCore::Color::fromHex(calendar ? calendar->color : event.color);
+  return out;
+}
+
+CollapsedEventEditorView::CollapsedEventEditorView(Props props, QWidget* parent)
+    : ControlWidget(parent), props_(std::move(props)) {
+  setAccessibleName(QStringLiteral("Event"));
+  setCursor(Qt::PointingHandCursor);
+  using namespace UI::Build;
+  const auto button = [this](ZelIconButton*& out, const char* icon, const char* title, bool expand) {
+    return control(out, ZelIconButton::Props{.alignment = ControlAlignment::bottom,
+                                             .buttonLayout = IconButtonLayout::iconOnly,
+                                             .buttonStyle = IconButtonStyle::normal,
+                                             .horizontalPadding = buttonPadding,
+                                             .icon = icon,
+                                             .systemIcon = true,
+                                             .title = title,
+                                             .isHoverEnabled = true,
+                                             .isTipEnabled = true,
+                                             .action = [this, expand] {
+                                               const auto& run = expand ? props_.onExpand : props_.onClose;
+                                               if (run) run();
+                                             }});
+  };
+  UI::Box::make(
+      this,
+      hstack({.spacing = spacing},
+             shape([this](QPainter& p, const QRectF& r) {
+               p.setPen(Qt::NoPen);
+               p.setBrush(Theme::qColor(summary_.dotColor));
+               p.drawEllipse(r);
+             }).frame(dotSide, dotSide),
+             vstack({.spacing = 2, .alignment = UI::Alignment::leading},
+                    hstack({.spacing = 6},
+                           text({}, {.font = font(TextStyle::body, ZelCore::FontWeight::medium)}).into(title_),
+                           draftBadge_.item().fixedSize()),
+                    text({}, {.font = font(TextStyle::callout)}).into(subtitle_)),
+             spacer(8),
+             hstack({.spacing = 4}, button(expand_, "chevron.up", "event_editor.expand.button", true),
+                    button(close_, "xmark", "Close", false)))
+          .padding(UI::Edges::horizontal, horizontalPadding)
+          .padding(UI::Edges::vertical, verticalPadding)
+          .background([this](QPainter& p, const QRectF& r) {
+            RoundedBackground{.backgroundColor = hovering_ ? DC::borderHalf() : ZelCore::ThemedColor::same({0, 0, 0, 0}),
+                              .borderColor = DC::border(),
+                              .borderWidth = 0.5,
+                              .cornerRadius = cornerRadius}
+                .paint(p, r, Theme::appearanceOf(this));
+          }));
+  new UI::HoverTracker(
+      *this,
+      [this](bool inside) {
+        hovering_ = inside;
+        update();
+      },
+      DesignAnimation::defaultSpring);
+  tint(*subtitle_, DC::gray());
+  apply(UI::Transaction::none());
+}
+
+CollapsedEventEditorView::~CollapsedEventEditorView() = default;
+
+void CollapsedEventEditorView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
+}
+
+void CollapsedEventEditorView::apply(const UI::Transaction& tx) {
+  summary_ = CollapsedEventEditorSummary::of(props_.event, props_.calendar, props_.editorStage);
+  title_->setText(QString::fromStdString(summary_.title));
+  subtitle_->setText(QString::fromStdString(summary_.subtitle));
+  draftBadge_.show(props_.showDraftBadge, [] { return std::make_unique<DraftBadge>(); }, tx);
+  updateGeometry();
+  update();
+}
+
+void CollapsedEventEditorView::mouseReleaseEvent(QMouseEvent* event) {
+  ControlWidget::mouseReleaseEvent(event);
+  // The buttons take their own clicks; anywhere else on the bar expands the editor.
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && props_.onExpand) {
+    props_.onExpand();
+  }
+}
+
+}  // namespace Vorna

@@ -1,0 +1,84 @@
+#pragma once
+
+// The tray's event editor folded into one bar: a dot in the calendar's colour (the event's own
+// without a calendar), the title with the Draft badge while the draft or unsaved changes are
+// open, and one line under it, the calendar's name or, while the editor lists attendees, the
+// target day and time. A click anywhere on the bar but its two buttons expands the editor;
+// expand and close are its buttons.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Planner/EventEditor/EventEditorState.hpp"
+#include "core/Sources/Models/Event.hpp"
+#include "core/Sources/Models/UserCalendar.hpp"
+#include "core/Sources/Utils/Color.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/UI/Slot.hpp"
+
+namespace Platform::UI {
+class Box;
+class TextLeaf;
+}  // namespace Platform::UI
+
+namespace Vorna {
+
+class ZelIconButton;
+
+// What the bar shows, from its inputs alone.
+struct CollapsedEventEditorSummary {
+  std::string title;
+  std::string subtitle;
+  ZelCore::Color dotColor;
+
+  static CollapsedEventEditorSummary of(const ZelCore::Event& event, const std::optional<ZelCore::UserCalendar>& calendar,
+                                        EventEditorState stage, Platform::Date now = Platform::Date::now(),
+                                        const Platform::Calendar& cal = Platform::Calendar::autoupdatingCurrent());
+  bool operator==(const CollapsedEventEditorSummary&) const = default;
+};
+
+class CollapsedEventEditorView final : public ControlWidget {
+  Q_OBJECT
+ public:
+  struct Props {
+    ZelCore::Event event;
+    std::optional<ZelCore::UserCalendar> calendar;
+    EventEditorState editorStage = EventEditorState::eventDetails;
+    bool showDraftBadge = false;
+    std::function<void()> onExpand;
+    std::function<void()> onClose;
+  };
+  static constexpr double dotSide = 10;
+  static constexpr double spacing = 10;
+  static constexpr double cornerRadius = 12;
+
+  explicit CollapsedEventEditorView(Props props, QWidget* parent = nullptr);
+  ~CollapsedEventEditorView() override;
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+
+  const CollapsedEventEditorSummary& summary() const { return summary_; }
+  bool showsDraftBadge() const { return draftBadge_.currentWidget() != nullptr; }
+  ZelIconButton& expandButton() const { return *expand_; }
+  ZelIconButton& closeButton() const { return *close_; }
+  bool isHovering() const { return hovering_; }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void apply(const Platform::UI::Transaction& tx);
+
+  Props props_;
+  CollapsedEventEditorSummary summary_;
+  bool hovering_ = false;
+  Platform::UI::TextLeaf* title_ = nullptr;
+  Platform::UI::TextLeaf* subtitle_ = nullptr;
+  Platform::UI::Slot<bool> draftBadge_{*this};
+  ZelIconButton* expand_ = nullptr;
+  ZelIconButton* close_ = nullptr;
+};
+
+}  // namespace Vorna

@@ -1,0 +1,97 @@
+#include "app/Sources/Navigation/Sidebar/Sidebar.hpp"
+
+#include <QMouseEvent>
+
+#include "app/Sources/Navigation/OpenSettingsKey.hpp"
+#include "app/Sources/Navigation/OpenURLKey.hpp"
+#include "app/Sources/Navigation/Sidebar/SidebarButton.hpp"
+#include "app/Sources/Navigation/Sidebar/SyncIndicatorPlace.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/Utils/Color.hpp"
+#include "platform/UI/Box.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+
+namespace {
+constexpr auto backgroundSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
+constexpr auto newFeaturesSpring = Platform::Animation::spring(0.5, 1.0, 0);
+constexpr double dividerThickness = 1;
+}  // namespace
+
+Sidebar::Sidebar(Store store, QWidget* parent)
+    : ControlWidget(parent), appVersion_(Platform::Dependency<AppVersionKey>{}()) {
+  store_.keepFirst([&] { return std::move(store); });
+  setAccessibleName(QStringLiteral("Sidebar"));
+  using namespace UI::Build;
+  const auto item = [](SidebarButton*& out, SidebarButton::Props props) {
+    return control(out, std::move(props)).maxSize(UI::infinity);
+  };
+  UI::Box::make(
+      this,
+      vstack({.spacing = itemSpacing, .alignment = UI::Alignment::center},
+             item(planner_, {.icon = "planner", .title = "Planner", .isSelected = true}),
+             shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border())); })
+                 .frame(std::nullopt, dividerThickness)
+                 .maxSize(UI::infinity, dividerThickness),
+             item(search_, {.icon = "magnifyingglass",
+                            .title = "Search",
+                            .onTap =
+                                [] {
+                                  Platform::Shared(SharedKeys::showSearchBar).withLock([](bool& shown) { shown = !shown; });
+                                }}),
+             spacer(),
+             newFeatures_.item().maxSize(UI::infinity),
+             syncIndicator_.item(),
+             item(settings_, {.icon = "gearshape.fill",
+                              .title = "App Settings",
+                              .onTap = [] { Platform::Dependency<OpenSettingsKey>{}()(); }}))
+          .padding(edgePadding)
+          .padding(UI::Edges::top, extraTopPadding)
+          .maxSize(UI::infinity, UI::infinity));
+  syncIndicator_.show(true, [] { return SyncIndicatorPlace::make(); }, UI::Transaction::none());
+  host_.bind(store_, [this](const SidebarFeature::State& s) { return s.shouldShowNewFeatures(appVersion_); },
+             [this](bool shown, const UI::Transaction& tx) {
+               newFeatures_.show(
+                   shown,
+                   [this] {
+                     return std::make_unique<SidebarButton>(SidebarButton::Props{
+                         .icon = "sparkles",
+                         .title = "New Features",
+                         .hoverColors = std::vector{ZelCore::ThemedColor::same(ZelCore::Color::fromHex("66E1FD")),
+                                                    ZelCore::ThemedColor::same(ZelCore::Color::fromHex("146F8E"))},
+                         .onTap = [this] { openNewFeaturesPage(); }});
+                   },
+                   tx);
+             });
+}
+
+Sidebar::~Sidebar() = default;
+
+SidebarButton* Sidebar::newFeatures() const { return newFeatures_.current<SidebarButton>(); }
+
+QSize Sidebar::sizeHint() const { return {static_cast<int>(width), ControlWidget::sizeHint().height()}; }
+
+void Sidebar::openNewFeaturesPage() {
+  if (const auto address = SidebarFeature::whatsNewAddress(appVersion_, store_.state().webDomain.value())) {
+    // A refused address opens nothing; the version is remembered all the same.
+    static_cast<void>(Platform::Dependency<OpenURLKey>{}()(*address));
+  }
+  store_->send(SidebarFeature::NewFeaturesCloseButtonTapped{}, newFeaturesSpring);
+}
+
+void Sidebar::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void Sidebar::mouseReleaseEvent(QMouseEvent* event) {
+  ControlWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) store_->send(SidebarFeature::BackgroundTapped{}, backgroundSpring);
+}
+
+void Sidebar::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  store_->send(SidebarFeature::OnAppear{});
+}
+
+}  // namespace Vorna
