@@ -1,9 +1,6 @@
 #include "app/Sources/Components/RecurrenceSelectionView.hpp"
 
-#include <QPainter>
-
 #include "app/Sources/Components/PickerListView.hpp"
-#include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/StringCatalogue.hpp"
@@ -32,11 +29,7 @@ RecurrenceSelectionView::RecurrenceSelectionView(Props props, QWidget* parent) :
   store_.replace(props_.store, UI::Transaction::none());
   UI::Box::make(this, control(list_, PickerListView::Props{.width = listWidth,
                                                            .maxHeight = listMaxHeight,
-                                                           .contentPadding = UI::Insets::of(UI::Edges::all, listPadding)})
-                          .background([this](QPainter& p, const QRectF& r) {
-                            RoundedBackground{.backgroundColor = DC::overlayBackground(), .borderColor = DC::border()}.paint(
-                                p, r, Theme::appearanceOf(this));
-                          }));
+                                                           .contentPadding = UI::Insets::of(UI::Edges::all, listPadding)}));
   host_.bind(store_, [](const RecurrenceSelectionFeature::State& s) { return s; },
              [this](const RecurrenceSelectionFeature::State& s, const UI::Transaction& tx) { render(s, tx); });
 }

@@ -44,12 +44,14 @@ RecurringEventDeletionView::RecurringEventDeletionView(Props props, QWidget* par
                                                                .description = descriptionKey(option, props_.mode),
                                                                .isSelected = option == selected_,
                                                                .onTap = [this, option] { choose(option); }})
+                       .maxSize(UI::infinity)
                        .align(UI::Alignment::fill));
   }
   box_ = UI::Box::make(this, vstack({.spacing = stackSpacing, .alignment = UI::Alignment::leading},
                                     control(std::move(header)).into(header_).align(UI::Alignment::fill),
                                     stack(UI::StackLayout::Kind::vertical, {.spacing = rowSpacing, .alignment = UI::Alignment::center},
                                           std::move(rows))
+                                        .maxSize(UI::infinity)
                                         .align(UI::Alignment::fill))
                                  .padding(UI::Edges::vertical, verticalInset));
   tint(*header_, DC::gray());
