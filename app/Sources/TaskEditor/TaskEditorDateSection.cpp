@@ -208,3 +208,10 @@ void TaskEditorDateSection::send(F::Action action, bool animated) const {
 }
 
 }  // namespace Vorna
+
+namespace Vorna {
+
+bool TaskEditorDateSection::showsAllDayRow() const { return box_->item("allDay")->shown(); }
+bool TaskEditorDateSection::showsTimeRow() const { return box_->item("timeRow")->shown(); }
+
+}  // namespace Vorna
