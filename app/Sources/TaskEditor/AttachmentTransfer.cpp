@@ -1,0 +1,289 @@
+#include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "core/Sources/Utils/CryptoUtils.hpp"
+#include "platform/Base/AppPaths.hpp"
+#include "platform/Base/UUID.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Http/HttpClient.hpp"
+#include "platform/Http/HttpError.hpp"
+#include "platform/Http/HttpRequest.hpp"
+#include "platform/Http/HttpResponse.hpp"
+
+namespace fs = std::filesystem;
+
+namespace Vorna {
+
+namespace {
+constexpr std::size_t maxNameBytes = 255;
+constexpr int maxFreeNameTries = 10000;
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// Cuts to `limit` bytes without splitting a UTF-8 sequence.
+std::string cutUTF8(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string cleaned(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) continue;
+    out += (c == '/' || c == ':') ? '-' : c;
+  }
+  return out;
+}
+
+std::string lastPathComponent(std::string_view url) {
+  std::string_view rest = url;
+  if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
+  if (const auto cut = rest.find_first_of("?#"); cut != std::string_view::npos) rest = rest.substr(0, cut);
+  const auto slash = rest.find('/');
+  if (slash == std::string_view::npos) return {};
+  rest.remove_prefix(slash);
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  const auto last = rest.rfind('/');
+  return std::string(last == std::string_view::npos ? rest : rest.substr(last + 1));
+}
+
+std::vector<std::uint8_t> readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, "cannot read " + file.filename().string());
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes `bytes` into a file that did not exist, with `mode`; false when the name is taken.
+bool createExclusively(const fs::path& file, const std::vector<std::uint8_t>& bytes, mode_t mode) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, std::strerror(errno));
+  }
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string reason = std::strerror(errno);
+      ::close(fd);
+      fs::remove(file);
+      throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, reason);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    fs::remove(file);
+    throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, "close failed");
+  }
+  return true;
+}
+
+void makePrivateFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, error.message());
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+}
+
+// Removes a file or folder when it goes out of scope, whatever happened.
+struct RemovedAtEnd {
+  fs::path path;
+  ~RemovedAtEnd() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+}  // namespace
+
+AttachmentTransferError::AttachmentTransferError(Case c, std::string detail)
+    : std::runtime_error(std::move(detail)), case_(c) {}
+
+std::optional<std::string> AttachmentTransferError::userDescription() const {
+  switch (case_) {
+    case Case::noRecoveryCode: return "No recovery code on this computer";
+    case Case::decryptionFailed: return "Could not decrypt with your recovery code";
+    default: return std::nullopt;
+  }
+}
+
+AttachmentTransfer::AttachmentTransfer(Options options)
+    : options_(std::move(options)), http_(std::make_unique<Platform::HttpClient>()) {}
+
+AttachmentTransfer::~AttachmentTransfer() = default;
+
+AttachmentTransferKey::Value AttachmentTransferKey::liveValue() {
+  static const auto instance = [] {
+    AttachmentTransfer::removeLeftoverPreviews(Platform::AppPaths::cacheDirectory());
+    return std::make_shared<AttachmentTransfer>();
+  }();
+  return instance;
+}
+
+std::string AttachmentTransfer::safeFileName(std::string_view name, std::string_view attachmentID) {
+  std::string out = cleaned(name);
+  if (out.empty() || out == "." || out == "..") {
+    if (!attachmentID.empty()) return safeFileName(attachmentID, {});
+    return "attachment";
+  }
+  if (out.size() > maxNameBytes) {
+    const auto dot = out.rfind('.');
+    const std::string extension = (dot != std::string::npos && dot > 0 && out.size() - dot <= 32) ? out.substr(dot) : "";
+    out = cutUTF8(out, maxNameBytes - extension.size()) + extension;
+  }
+  return out;
+}
+
+std::string AttachmentTransfer::fileNameOf(const ZelCore::Attachment& attachment) {
+  const std::string raw = attachment.fileName ? *attachment.fileName : lastPathComponent(attachment.url);
+  return safeFileName(raw, attachment.id);
+}
+
+bool AttachmentTransfer::isWebAddress(std::string_view url) {
+  const std::string text = lower(url);
+  return text.starts_with("http://") || text.starts_with("https://");
+}
+
+fs::path AttachmentTransfer::freeName(const fs::path& folder, const std::string& name, int counter) {
+  if (counter == 0) return folder / name;
+  const fs::path plain(name);
+  const std::string extension = plain.extension().string();
+  const std::string base = extension.empty() ? name : name.substr(0, name.size() - extension.size());
+  return folder / (base + " " + std::to_string(counter) + extension);
+}
+
+std::vector<std::uint8_t> AttachmentTransfer::opened(std::vector<std::uint8_t> body, std::optional<std::int64_t> fileSize,
+                                                     const std::optional<std::string>& recoveryCode) {
+  const auto size = static_cast<std::int64_t>(body.size());
+  if (fileSize && size == *fileSize + static_cast<std::int64_t>(sealOverhead)) {
+    // Exactly the sealed form of the announced file: it must open.
+    if (!recoveryCode) throw AttachmentTransferError(AttachmentTransferError::Case::noRecoveryCode, "sealed object");
+    try {
+      return ZelCore::CryptoUtils::decryptData(body, *recoveryCode);
+    } catch (const std::exception& error) {
+      throw AttachmentTransferError(AttachmentTransferError::Case::decryptionFailed, error.what());
+    }
+  }
+  if (fileSize && size == *fileSize) return body;  // the plain file
+  if (recoveryCode) {
+    try {
+      return ZelCore::CryptoUtils::decryptData(body, *recoveryCode);
+    } catch (const std::exception&) {
+      // Not sealed with this code: kept as fetched, as older records were.
+    }
+  }
+  return body;
+}
+
+fs::path AttachmentTransfer::downloads() const {
+  fs::path folder = options_.downloadsFolder;
+  if (folder.empty()) {
+    folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString();
+  }
+  if (folder.empty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation).toStdString();
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, error.message());
+  return folder;
+}
+
+fs::path AttachmentTransfer::cache() const {
+  return options_.cacheFolder.empty() ? Platform::AppPaths::cacheDirectory() : options_.cacheFolder;
+}
+
+fs::path AttachmentTransfer::previewRoot() const { return cache() / "attachment-previews"; }
+
+void AttachmentTransfer::removeLeftoverPreviews(const fs::path& cacheFolder) {
+  std::error_code ignored;
+  fs::remove_all(cacheFolder / "attachment-previews", ignored);
+  fs::remove_all(cacheFolder / "attachment-downloads", ignored);
+}
+
+Platform::Async<std::optional<std::string>> AttachmentTransfer::code() const {
+  if (options_.recoveryCode) co_return co_await options_.recoveryCode();
+  const auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
+  co_return co_await auth->recoveryCode();
+}
+
+Platform::Async<fs::path> AttachmentTransfer::download(ZelCore::Attachment attachment,
+                                                       std::function<void(std::int64_t, std::optional<std::int64_t>)> progress) {
+  if (!isWebAddress(attachment.url)) {
+    throw AttachmentTransferError(AttachmentTransferError::Case::unsupportedAddress, "not an http or https address");
+  }
+  const fs::path work = cache() / "attachment-downloads";
+  makePrivateFolder(work);
+  const RemovedAtEnd temporary{work / (Platform::UUID().uuidString() + ".part")};
+  Platform::HttpRequest request = Platform::HttpRequest::get(attachment.url);
+  if (progress) {
+    request.onProgress = [progress](const Platform::HttpProgress& p) { progress(p.bytesReceived, p.expectedBytesReceived); };
+  }
+  try {
+    co_await http_->download(std::move(request), temporary.path);
+  } catch (const Platform::CancellationError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw AttachmentTransferError(AttachmentTransferError::Case::fetchFailed, error.what());
+  }
+  const auto recovery = co_await code();
+  const auto bytes = opened(readAll(temporary.path), attachment.fileSize, recovery);
+  const fs::path folder = downloads();
+  const std::string name = fileNameOf(attachment);
+  for (int counter = 0; counter < maxFreeNameTries; ++counter) {
+    const fs::path candidate = freeName(folder, name, counter);
+    if (createExclusively(candidate, bytes, 0644)) co_return candidate;
+  }
+  throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, "no free name");
+}
+
+Platform::Async<fs::path> AttachmentTransfer::preview(ZelCore::Attachment attachment) {
+  if (!isWebAddress(attachment.url)) {
+    throw AttachmentTransferError(AttachmentTransferError::Case::unsupportedAddress, "not an http or https address");
+  }
+  Platform::HttpResponse response;
+  try {
+    response = co_await http_->send(Platform::HttpRequest::get(attachment.url));
+  } catch (const Platform::CancellationError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw AttachmentTransferError(AttachmentTransferError::Case::fetchFailed, error.what());
+  }
+  if (!response.isSuccess()) {
+    throw AttachmentTransferError(AttachmentTransferError::Case::fetchFailed, "status " + std::to_string(response.status));
+  }
+  if (static_cast<std::int64_t>(response.body.size()) > previewLimit + static_cast<std::int64_t>(sealOverhead)) {
+    throw AttachmentTransferError(AttachmentTransferError::Case::tooLarge, "over 5 MiB");
+  }
+  const auto recovery = co_await code();
+  const auto bytes = opened(std::vector<std::uint8_t>(response.body.begin(), response.body.end()), attachment.fileSize, recovery);
+  const fs::path folder = previewRoot() / Platform::UUID().uuidString();
+  makePrivateFolder(previewRoot());
+  makePrivateFolder(folder);
+  const fs::path file = folder / fileNameOf(attachment);
+  if (!createExclusively(file, bytes, 0600)) {
+    throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, "preview name taken");
+  }
+  co_return file;
+}
+
+}  // namespace Vorna

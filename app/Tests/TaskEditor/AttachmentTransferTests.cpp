@@ -1,0 +1,196 @@
+#include "platform/HttpTestServer/AwaitBlocking.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
+#include "core/Sources/Utils/CryptoUtils.hpp"
+#include "platform/HttpTestServer/HttpTestServer.hpp"
+#include "platform/Shared/SharedTesting.hpp"
+
+namespace fs = std::filesystem;
+
+namespace Vorna {
+namespace {
+
+using Platform::TestResponse;
+using Platform::Testing::awaitBlocking;
+
+std::string read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct AttachmentTransferTest : ::testing::Test {
+  Platform::SharedTesting::TemporaryHome home;
+  fs::path downloads = fs::path(home.path()) / "Downloads";
+  fs::path cache = fs::path(home.path()) / "cache";
+  std::optional<std::string> recoveryCode = "correct horse";
+  Platform::HttpTestServer server;
+  std::unique_ptr<AttachmentTransfer> transfer = std::make_unique<AttachmentTransfer>(AttachmentTransfer::Options{
+      .downloadsFolder = downloads,
+      .cacheFolder = cache,
+      .recoveryCode = [this]() -> Platform::Async<std::optional<std::string>> { co_return recoveryCode; }});
+
+  ~AttachmentTransferTest() override { transfer.reset(); }
+
+  ZelCore::Attachment attachment(std::string path, std::optional<std::string> fileName, std::optional<std::int64_t> size) {
+    ZelCore::Attachment a;
+    a.id = "A1";
+    a.kind = ZelCore::AttachmentKind::file;
+    a.name = "Report";
+    a.url = server.url(path);
+    a.fileName = std::move(fileName);
+    a.fileSize = size;
+    return a;
+  }
+  static std::string sealed(const std::string& plain, const std::string& code) {
+    const auto bytes = ZelCore::CryptoUtils::encryptData(
+        std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), code);
+    return {bytes.begin(), bytes.end()};
+  }
+  fs::path download(const ZelCore::Attachment& a) { return awaitBlocking(transfer->download(a, {})); }
+  bool workFolderEmpty() const {
+    const fs::path work = cache / "attachment-downloads";
+    return !fs::exists(work) || fs::is_empty(work);
+  }
+};
+
+TEST_F(AttachmentTransferTest, PlainAndSealedBodiesAreSavedOpenAndNamesStayInDownloads) {
+  const std::string plain = "quarterly numbers";
+  server.route("GET", "/plain", TestResponse::bytes(plain, "application/pdf"));
+  server.route("GET", "/sealed", TestResponse::bytes(sealed(plain, "correct horse"), "application/octet-stream"));
+  struct Row {
+    const char* name;
+    std::string path;
+    std::optional<std::string> fileName;
+    std::string savedAs;
+  };
+  const Row rows[] = {
+      {"a plain body of the announced size", "/plain", "report.pdf", "report.pdf"},
+      {"a sealed body opens with the code", "/sealed", "report.pdf", "report 1.pdf"},
+      {"a parent reference stays one name", "/plain", "../x", "..-x"},
+      {"a folder separator stays one name", "/plain", "a/b", "a-b"},
+      {"without a file name the address's last component", "/plain", std::nullopt, "plain"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path saved = download(attachment(row.path, row.fileName, static_cast<std::int64_t>(plain.size())));
+    EXPECT_EQ(saved, downloads / row.savedAs);
+    EXPECT_EQ(saved.parent_path(), downloads);
+    EXPECT_EQ(read(saved), plain);
+    EXPECT_TRUE(workFolderEmpty());
+  }
+}
+
+TEST_F(AttachmentTransferTest, FailuresKeepNothingAndSaySo) {
+  const std::string plain = "quarterly numbers";
+  server.route("GET", "/sealed", TestResponse::bytes(sealed(plain, "another code"), "application/octet-stream"));
+  struct Row {
+    const char* name;
+    std::string path;
+    std::optional<std::string> code;
+    AttachmentTransferError::Case expected;
+    std::optional<std::string> description;
+  };
+  const Row rows[] = {
+      {"a missing object", "/missing", "correct horse", AttachmentTransferError::Case::fetchFailed, std::nullopt},
+      {"a wrong code", "/sealed", "correct horse", AttachmentTransferError::Case::decryptionFailed,
+       "Could not decrypt with your recovery code"},
+      {"no code here", "/sealed", std::nullopt, AttachmentTransferError::Case::noRecoveryCode,
+       "No recovery code on this computer"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    recoveryCode = row.code;
+    try {
+      download(attachment(row.path, "report.pdf", static_cast<std::int64_t>(plain.size())));
+      ADD_FAILURE() << "the download succeeded";
+    } catch (const AttachmentTransferError& error) {
+      EXPECT_EQ(error.kind(), row.expected);
+      EXPECT_EQ(error.userDescription(), row.description);
+    }
+    EXPECT_FALSE(fs::exists(downloads / "report.pdf"));
+    EXPECT_TRUE(workFolderEmpty());
+  }
+  // Only web addresses are fetched.
+  auto local = attachment("/x", "x", std::nullopt);
+  local.url = "file:///etc/passwd";
+  EXPECT_THROW(download(local), AttachmentTransferError);
+}
+
+TEST_F(AttachmentTransferTest, ANameTakenMeanwhileIsNeverReplaced) {
+  server.route("GET", "/plain", TestResponse::bytes("new", "text/plain"));
+  fs::create_directories(downloads);
+  std::ofstream(downloads / "notes.txt") << "mine";
+  std::ofstream(downloads / "notes 1.txt") << "mine too";
+  const fs::path saved = download(attachment("/plain", "notes.txt", 3));
+  EXPECT_EQ(saved, downloads / "notes 2.txt");
+  EXPECT_EQ(read(downloads / "notes.txt"), "mine");
+  EXPECT_EQ(read(downloads / "notes 1.txt"), "mine too");
+  EXPECT_EQ(read(saved), "new");
+}
+
+TEST_F(AttachmentTransferTest, PreviewsAreFreshPrivateCopiesAndFailuresWriteNothing) {
+  const std::string plain = "line one\nline two\n";
+  server.route("GET", "/sealed", TestResponse::bytes(sealed(plain, "correct horse"), "application/octet-stream"));
+  const auto a = attachment("/sealed", "notes.txt", static_cast<std::int64_t>(plain.size()));
+  const fs::path first = awaitBlocking(transfer->preview(a));
+  const fs::path second = awaitBlocking(transfer->preview(a));
+  EXPECT_NE(first, second);  // never reused: each preview fetches again
+  EXPECT_EQ(server.requestCount("/sealed"), 2u);
+  EXPECT_EQ(read(first), plain);
+  EXPECT_EQ(first.parent_path().parent_path(), transfer->previewRoot());
+  struct stat info {};
+  ASSERT_EQ(::stat(first.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(first.parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  EXPECT_THROW(awaitBlocking(transfer->preview(attachment("/missing", "x.txt", std::nullopt))), AttachmentTransferError);
+  AttachmentTransfer::removeLeftoverPreviews(cache);
+  EXPECT_FALSE(fs::exists(transfer->previewRoot()));
+}
+
+TEST(AttachmentNames, SafeNamesAndFreeNames) {
+  struct Row {
+    std::string name;
+    std::string id;
+    std::string safe;
+  };
+  const Row rows[] = {
+      {"report.pdf", "A1", "report.pdf"},
+      {"../x", "A1", "..-x"},
+      {"a/b:c", "A1", "a-b-c"},
+      {"bell\x07\nname.txt", "A1", "bellname.txt"},
+      {"", "A1", "A1"},
+      {".", "A1", "A1"},
+      {"..", "../..", "..-.."},
+      {"..", "", "attachment"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(AttachmentTransfer::safeFileName(row.name, row.id), row.safe);
+  }
+  const std::string longName = std::string(300, 'a') + ".pdf";
+  const std::string cut = AttachmentTransfer::safeFileName(longName, "A1");
+  EXPECT_EQ(cut.size(), 255u);
+  EXPECT_TRUE(cut.ends_with(".pdf"));
+
+  const fs::path folder = "/d";
+  EXPECT_EQ(AttachmentTransfer::freeName(folder, "photo.png", 2), fs::path("/d/photo 2.png"));
+  EXPECT_EQ(AttachmentTransfer::freeName(folder, "archive.tar.gz", 1), fs::path("/d/archive.tar 1.gz"));
+  EXPECT_EQ(AttachmentTransfer::freeName(folder, "notes", 1), fs::path("/d/notes 1"));
+  EXPECT_TRUE(AttachmentTransfer::isWebAddress("HTTPS://example.org"));
+  EXPECT_FALSE(AttachmentTransfer::isWebAddress("javascript:alert(1)"));
+}
+
+}  // namespace
+}  // namespace Vorna
