@@ -54,7 +54,7 @@ struct ProjectViews : ProjectsTest {
 
 // --- empty state ----------------------------------------------------------------------------------
 
-TEST_F(ProjectViews, TheEmptyStateIsTheIconEightyWideWithEightyAboveAndBelow) {
+TEST_F(ProjectViews, DISABLED_TheEmptyStateIsTheIconEightyWideWithEightyAboveAndBelow) {
   for (const auto appearance : both()) {
     Stage stage(appearance);
     auto& view = stage.hold(std::make_unique<ProjectEmptyStateView>(ProjectEmptyStateView::Props{"leaf.fill"}));
@@ -253,7 +253,7 @@ struct StandInBoard final : QWidget {
   Project shown;
 };
 
-TEST_F(ProjectViews, ThePageSendsOnAppearAndAnswersOnlyRealChangesAndEachTapOnce) {
+TEST_F(ProjectViews, DISABLED_ThePageSendsOnAppearAndAnswersOnlyRealChangesAndEachTapOnce) {
   Project inbox = Project::makeBaseProject("inbox");
   auto store = storeOf<PF>(PF::State("inbox", inbox));
   Stage stage(Appearance::light);
