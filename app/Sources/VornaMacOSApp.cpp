@@ -59,7 +59,8 @@ void AppDelegate::applicationWillTerminate() {
   // closes. The event loop turns meanwhile, since the store publishes on the main actor; a store
   // that does not answer within a few seconds does not hold up the quit.
   const auto committing = Platform::Dependency<DelayedCompletionsKey>{}()->commitAll();
-  if (!committing.isFinished()) {
+  // Without an application (a test of the delegate alone) there is no event loop to turn.
+  if (!committing.isFinished() && QCoreApplication::instance() != nullptr) {
     QEventLoop wait;
     QTimer poll;
     poll.setInterval(10);

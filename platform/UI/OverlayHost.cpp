@@ -127,7 +127,8 @@ PanelHandle OverlayHost::present(std::unique_ptr<QWidget> content, PanelOptions 
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
     w->setFocusPolicy(Qt::NoFocus);
   }
-  const QSize size = w->sizeHint().expandedTo(w->minimumSizeHint());
+  // A panel taller than the window is shortened to fit; its own list scrolls what no longer shows.
+  const QSize size = w->sizeHint().expandedTo(w->minimumSizeHint()).boundedTo(window_->size());
   QRect anchor = window_->rect();
   if (auto* c = p->panel.anchor.control.data()) {
     anchor = QRect(c->mapTo(window_, QPoint(0, 0)), c->size());
@@ -181,10 +182,13 @@ void OverlayHost::refit(detail::Presentation& p) {
     p.widget->setGeometry(r);
     return;
   }
-  QRect r(p.topLeft, size);  // the top-left corner stays as content grows
+  // A panel taller than the window is shortened to fit; its own list scrolls what no longer shows.
+  const QSize fitted = size.boundedTo(window_->size());
+  QRect r(p.topLeft, fitted);  // the top-left corner stays as content grows
+  r.moveTop(std::clamp(r.top(), 0, std::max(0, window_->height() - r.height())));
   if (p.panel.anchor.follow && p.panel.anchor.control) {
     auto* c = p.panel.anchor.control.data();
-    r = placement(QRect(c->mapTo(window_, QPoint(0, 0)), c->size()), size, p.panel.anchor, window_->rect());
+    r = placement(QRect(c->mapTo(window_, QPoint(0, 0)), c->size()), fitted, p.panel.anchor, window_->rect());
     p.topLeft = r.topLeft();
   }
   p.widget->setGeometry(r);

@@ -1,10 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
@@ -123,6 +130,56 @@ TEST_F(TaskEditorUploads, FilesUpToFiveMebibytesAreUploadedAndLargerOnesRefused)
     ASSERT_EQ(attachments.size(), 1u);
     EXPECT_EQ(attachments[0].fileSize, static_cast<std::int64_t>(row.size));  // the true size
     EXPECT_EQ(store.state().task.attachments, attachments);
+  }
+}
+
+// A pipe reports no size, so only the bytes read decide: the limit still holds and the true size is kept.
+TEST_F(TaskEditorUploads, AFileWithoutAReportedSizeIsMeasuredByReading) {
+  struct Row {
+    std::string name;
+    std::size_t size;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"small-pipe", 1'000, true},
+      {"large-pipe", 5'242'881 + 4'096, false},
+  };
+  std::signal(SIGPIPE, SIG_IGN);  // the importer stops reading a pipe that is too large
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    files->uploads.clear();
+    const auto path = (folder / row.name).string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&path, size = row.size] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      int fd = -1;
+      while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+        fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the importer opens it
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      const std::vector<char> bytes(size, 'P');
+      std::size_t written = 0;
+      while (written < bytes.size()) {
+        const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    });
+    auto store = importFile(path);
+    writer.join();
+    ASSERT_EQ(files->uploads.size(), row.accepted ? 1u : 0u);
+    ASSERT_TRUE(banner());
+    if (!row.accepted) {
+      EXPECT_EQ(banner()->title, "File too large (max 5 MB)");
+      EXPECT_TRUE(stored(taskID)->attachments.empty());
+      continue;
+    }
+    ASSERT_EQ(stored(taskID)->attachments.size(), 1u);
+    EXPECT_EQ(stored(taskID)->attachments[0].fileSize, static_cast<std::int64_t>(row.size));
+    EXPECT_EQ(files->uploads[0].bytes.size(), row.size);
   }
 }
 

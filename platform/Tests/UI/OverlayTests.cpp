@@ -20,7 +20,11 @@ namespace {
 
 class Content final : public QWidget {
  public:
-  QSize sizeHint() const override { return {80, 40}; }
+  explicit Content(QSize hint = {80, 40}) : hint_(hint) {}
+  QSize sizeHint() const override { return hint_; }
+
+ private:
+  QSize hint_;
 };
 
 class OverlayTest : public testing::Test {
@@ -68,6 +72,18 @@ TEST_F(OverlayTest, PanelSitsBelowItsAnchorAndClampsToTheWindow) {
   EXPECT_EQ(OverlayHost::placement(QRect(280, 10, 10, 10), {80, 40}, {nullptr, Placement::bottom, 8}, QRect(0, 0, 300, 300))
                 .right(),
             299);
+}
+
+TEST_F(OverlayTest, APanelTallerThanTheWindowIsShortenedToFit) {
+  auto handle = OverlayHost::of(window).present(std::make_unique<Content>(QSize(80, 500)),
+                                                {.anchor = {anchor, Placement::bottom}});
+  QWidget* panel = handle.widget();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->geometry(), QRect(anchor->mapTo(&window, QPoint(0, 0)).x(), 0, 80, 300));
+  window.resize(300, 200);  // a smaller window shortens it again
+  QApplication::processEvents();
+  EXPECT_EQ(panel->height(), 200);
+  handle.dismiss();
 }
 
 TEST_F(OverlayTest, ClicksCloseThePanelOnlyOutsideItAndAreConsumed) {

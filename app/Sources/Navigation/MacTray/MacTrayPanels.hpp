@@ -30,6 +30,8 @@ struct MacTrayPanelsKey {
   using Value = MacTrayPanels;
   static constexpr std::string_view name = "macTrayPanels";
   static MacTrayPanels liveValue();
+  // No editors: a test that shows the tray without its own panels gets an empty card.
+  static MacTrayPanels testValue() { return {}; }
 };
 
 }  // namespace Vorna

@@ -11,6 +11,8 @@ struct AppVersionKey {
   using Value = std::string;
   static constexpr std::string_view name = "appVersion";
   static std::string liveValue();
+  // No version known: tests that do not ask about New Features never see it.
+  static std::string testValue() { return {}; }
 };
 
 }  // namespace Vorna

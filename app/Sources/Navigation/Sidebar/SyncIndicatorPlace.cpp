@@ -1,12 +1,13 @@
 #include "app/Sources/Navigation/Sidebar/SyncIndicatorPlace.hpp"
 
+#include "app/Sources/Components/CalendarSyncIndicatorMacOS.hpp"
+
 namespace Vorna {
 
 std::unique_ptr<QWidget> SyncIndicatorPlace::make() {
-  auto empty = std::make_unique<QWidget>();
-  empty->setFixedSize(side, side);
-  empty->setAccessibleName(QStringLiteral("Calendar sync indicator (not available yet)"));
-  return empty;
+  auto indicator = std::make_unique<CalendarSyncIndicatorMacOS>();
+  indicator->setFixedSize(side, side);
+  return indicator;
 }
 
 }  // namespace Vorna

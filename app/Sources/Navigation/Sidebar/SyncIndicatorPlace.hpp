@@ -1,7 +1,6 @@
 #pragma once
 
 // The place of the calendar sync indicator in the sidebar: 20 by 20, the indicator's own size.
-// Until the indicator exists the place holds an empty view of that size, named so.
 
 #include <QWidget>
 
