@@ -61,6 +61,21 @@ function(vorna_warnings target)
   endif()
 endfunction()
 
+# The sanitizer build links its libraries as shared objects: every one of its test programs would
+# otherwise carry its own copy of the whole instrumented app (a gigabyte each, mostly sanitizer
+# metadata), which fills a disk and makes every link slow. The optimised and ThreadSanitizer builds
+# stay static. No export macro is defined, so an object compiles the same either way and the
+# compiler cache serves both.
+if(VORNA_SANITIZE)
+  set(VORNA_LIBRARY_KIND SHARED)
+else()
+  set(VORNA_LIBRARY_KIND STATIC)
+endif()
+function(vorna_add_library target)
+  add_library(${target} ${VORNA_LIBRARY_KIND} ${ARGN})
+  set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+endfunction()
+
 # One precompiled header for the whole tree: every target reuses the artifacts of one holder target
 # instead of writing a 100 MB header image of its own. A header image is valid only under the same
 # code-model flags, so programs compile position-independent like the libraries (Qt asks the same of
@@ -126,7 +141,7 @@ function(vorna_layer name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target Platform${name})
   if(sources)
-    add_library(${target} STATIC ${sources})
+    vorna_add_library(${target} ${sources})
     set(scope PUBLIC)
   else()
     add_library(${target} INTERFACE)
@@ -164,7 +179,7 @@ function(vorna_library target)
     list(REMOVE_ITEM sources ${excluded})
   endforeach()
   if(sources)
-    add_library(${target} STATIC ${sources})
+    vorna_add_library(${target} ${sources})
     set(scope PUBLIC)
   else()
     add_library(${target} INTERFACE)
