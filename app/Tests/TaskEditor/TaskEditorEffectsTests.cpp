@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/Warning.hpp"
 #include "app/Sources/Data/Firebase/Storage/StorageError.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderRequest.hpp"
@@ -275,6 +278,43 @@ TEST_F(TaskEditorEffects, AMoveTheStoreDoesNotMakeLeavesTheEditorOnTheStoredProj
   settle();
   EXPECT_EQ(stored("T1")->projectID, "inbox");
   EXPECT_EQ(store.state().task.projectID, "inbox");
+}
+
+// The task store checks the target's room before it moves; the editor shows the store's reason and
+// the project the task is really in.
+TEST_F(TaskEditorEffects, AMoveIntoAFullProjectIsRefusedWithTheLimitsMessage) {
+  loop.runToCompletion(db->addProject(ZelCore::Project("", false, "", std::nullopt, "", "", "full", 0, false,
+                                                       false, "", {}, "Full")));
+  loop.runToCompletion(db->addProject(ZelCore::Project("", false, "", std::nullopt, "", "", "roomy", 0, false,
+                                                       false, "", {}, "Roomy")));
+  for (int i = 0; i < 500; ++i) {
+    TaskDo filler = makeTask("F" + std::to_string(i));
+    filler.projectID = "full";
+    loop.runToCompletion(db->addTask(filler));
+  }
+  struct Row {
+    std::string target;
+    std::optional<std::string> warning;
+    std::string storedProject;
+  };
+  const std::vector<Row> rows = {
+      {"no-such-project", std::nullopt, "inbox"},
+      {"full", "Projects can have up to 500 tasks.", "inbox"},
+      {"roomy", std::nullopt, "roomy"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.target);
+    TaskDo task = makeTask("T-" + row.target);
+    seed(task);
+    Platform::Shared(Vorna::SharedKeys::warning).set(std::nullopt);
+    auto store = open(task);
+    store.send(F::ProjectSelected{row.target});
+    settle();
+    const auto warning = Platform::Shared(Vorna::SharedKeys::warning).value();
+    EXPECT_EQ(warning ? std::optional(warning->title) : std::nullopt, row.warning);
+    EXPECT_EQ(stored(task.id)->projectID, row.storedProject);
+    EXPECT_EQ(store.state().task.projectID, row.storedProject);
+  }
 }
 
 }  // namespace
