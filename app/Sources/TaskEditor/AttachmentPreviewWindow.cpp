@@ -69,6 +69,8 @@ AttachmentPreviewWindow::Outcome AttachmentPreviewWindow::present(const fs::path
   const QString path = QString::fromStdString(file.string());
   const QMimeDatabase db;
   const QMimeType type = db.mimeTypeForFile(path);
+  // Scripts and desktop entries are text too; they are refused before anything looks at them.
+  if (isProgram(file)) return Outcome::refused;
   const bool image = !QImageReader::imageFormat(path).isEmpty();
   if (image || type.inherits("text/plain") || type.name().startsWith("text/")) {
     if (auto* old = shown().data()) old->close();
@@ -79,7 +81,6 @@ AttachmentPreviewWindow::Outcome AttachmentPreviewWindow::present(const fs::path
     window->activateWindow();
     return Outcome::shownHere;
   }
-  if (isProgram(file)) return Outcome::refused;
   removeAtQuit(file.parent_path());
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
   return Outcome::handedToDesktop;

@@ -7,6 +7,7 @@
 #include "app/Sources/TaskEditor/AttachmentRowView.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/LoaderView.hpp"
+#include "app/Sources/Components/MacRecurrenceSheet.hpp"
 #include "app/Sources/Components/ProjectPicker.hpp"
 #include "app/Sources/Components/TagsView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
@@ -18,6 +19,8 @@
 #include "app/Sources/TaskEditor/TaskEditorScheduleButtons.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/Utils/Color.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Box.hpp"
@@ -44,11 +47,6 @@ constexpr double dividerOpacity = 0.5;
 
 QString localizedQ(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
 
-TaskEditorView::CustomRecurrencePresenter& presenter() {
-  static TaskEditorView::CustomRecurrencePresenter p;
-  return p;
-}
-
 ZelIconButton::Props projectLook(const std::optional<ZelCore::Project>& project) {
   ZelIconButton::Props p;
   p.alignment = ControlAlignment::leading;
@@ -66,10 +64,6 @@ ZelIconButton::Props projectLook(const std::optional<ZelCore::Project>& project)
 }  // namespace
 
 Platform::Store<F> TaskEditorView::makeStore(const ZelCore::TaskDo& task) { return Platform::makeStore<F>(F::State(task)); }
-
-TaskEditorView::CustomRecurrencePresenter TaskEditorView::setCustomRecurrencePresenter(CustomRecurrencePresenter next) {
-  return std::exchange(presenter(), std::move(next));
-}
 
 TaskEditorView::TaskEditorView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
@@ -149,10 +143,7 @@ TaskEditorView::TaskEditorView(Props props, QWidget* parent) : ControlWidget(par
                                            .store = props_.store,
                                            .clearFocus = [this] { clearFocus(); },
                                            .onCustomRecurrence =
-                                               [this] {
-                                                 showingCustomSheet_ = true;
-                                                 if (presenter()) presenter()(*this);
-                                               }}),
+                                               [this] { presentCustomRecurrenceSheet(); }}),
                     spacer(), control(delete_, std::move(deleteLook)))
                  .maxSize(UI::infinity)));
   tint(*header, DC::gray());
@@ -170,7 +161,33 @@ TaskEditorView::TaskEditorView(Props props, QWidget* parent) : ControlWidget(par
              [this](const std::optional<ZelCore::TaskDo>& stored, const UI::Transaction&) { taskChangedElsewhere(stored); });
 }
 
-TaskEditorView::~TaskEditorView() = default;
+TaskEditorView::~TaskEditorView() {
+  // The sheet's callbacks reach this form; it does not outlive it.
+  customSheet_.dismiss();
+}
+
+MacRecurrenceSheet* TaskEditorView::customRecurrenceSheet() const {
+  return qobject_cast<MacRecurrenceSheet*>(customSheet_.widget());
+}
+
+void TaskEditorView::presentCustomRecurrenceSheet() {
+  if (customSheet_.isOpen()) return;
+  const auto& task = props_.store.state().task;
+  const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
+  const Platform::Date anchor = task.effectiveStartDate(now).value_or(now);
+  auto draft = task.recurrence ? TaskRecurrenceDraftState::initFromRecurrence(*task.recurrence, anchor)
+                               : TaskRecurrenceDraftState(anchor, ZelCore::Recurrence::Frequency::daily);
+  customSheet_ = MacRecurrenceSheet::present(
+      *this, MacRecurrenceSheet::Props{
+                 .draft = std::move(draft),
+                 .onCancel = [this] { customSheet_.dismiss(); },
+                 .onSave =
+                     [this](ZelCore::Recurrence rule) {
+                       send(F::SaveRepeatButtonTapped{std::move(rule)}, quickSpring);
+                       customSheet_.dismiss();
+                     },
+                 .readOnlySummary = std::nullopt});
+}
 
 void TaskEditorView::setProps(Props props, const UI::Transaction& tx) {
   // The form is made for one store; a host that changes the task makes a new form.

@@ -22,6 +22,7 @@
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/FocusBinding.hpp"
 #include "platform/UI/KeyedList.hpp"
+#include "platform/UI/OverlayHost.hpp"
 #include "platform/UI/ViewHost.hpp"
 
 namespace Platform::UI {
@@ -37,6 +38,8 @@ class TaskEditorScheduleButtons;
 class ZelIconButton;
 class ZelSelectorButton;
 
+class MacRecurrenceSheet;
+
 class TaskEditorView final : public ControlWidget {
   Q_OBJECT
  public:
@@ -46,19 +49,17 @@ class TaskEditorView final : public ControlWidget {
   };
   // A store of the editor for `task`, with the dependencies current now; the host keeps it.
   static Platform::Store<TaskEditorFeature> makeStore(const ZelCore::TaskDo& task);
-  // Where a full repeat editor opens: the host's sheet presentation. Until one is installed the
-  // custom entry of the repeat menu only closes the menu.
-  using CustomRecurrencePresenter = std::function<void(TaskEditorView& editor)>;
-  static CustomRecurrencePresenter setCustomRecurrencePresenter(CustomRecurrencePresenter presenter);
-
   explicit TaskEditorView(Props props, QWidget* parent = nullptr);
   ~TaskEditorView() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const Platform::Store<TaskEditorFeature>& store() const { return props_.store; }
 
-  // The custom repeat sheet: shown from the repeat menu's "Custom..." once its panel has closed.
-  bool isShowingCustomRecurrenceSheet() const { return showingCustomSheet_; }
-  void setShowingCustomRecurrenceSheet(bool on) { showingCustomSheet_ = on; }
+  // The custom repeat sheet over the editor's window: shown from the repeat menu's "Custom..." once
+  // its panel has closed, on a fresh draft of the task's rule (or a daily one); only its Cancel and
+  // Save close it.
+  bool isShowingCustomRecurrenceSheet() const { return customSheet_.isOpen(); }
+  MacRecurrenceSheet* customRecurrenceSheet() const;
+  void presentCustomRecurrenceSheet();
 
   EditorTextField* titleField() const { return title_; }
   EditorTextEditor* notesField() const { return notes_; }
@@ -96,7 +97,7 @@ class TaskEditorView final : public ControlWidget {
 
   Props props_;
   bool appeared_ = false;
-  bool showingCustomSheet_ = false;
+  Platform::UI::SheetHandle customSheet_;
   bool seenTasks_ = false;
   Platform::UI::StoreRef<TaskEditorFeature> store_;
   Platform::UI::FocusBinding<FieldType> focus_{*this};

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -7,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/Sources/Components/AnimatedSwitch.hpp"
+#include "app/Sources/Components/MacRecurrenceSheet.hpp"
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
@@ -180,6 +183,66 @@ TEST_F(TaskEditorViewTest, TheAttachmentMenuSendsTheClipboardTextCapturedWhenItW
   answer = std::nullopt;
   empty.fileRow()->props().action();
   TaskEditorAttachmentMenu::setFileChooser(previous);
+  store.finish();
+}
+
+// The sheet opens on a fresh draft each time: the task's own rule, or a daily one; Cancel leaves the
+// task as it was and Save sends the built rule, both closing the sheet.
+TEST_F(TaskEditorViewTest, TheCustomRepeatSheetOpensOnAFreshDraftAndOnlySaveChangesTheTask) {
+  TaskDo weekly = makeTask("T2");
+  weekly.isRepeating = true;
+  weekly.recurrence = Recurrence(Frequency::weekly, 2, {ZelCore::Weekday::saturday});
+  {
+    seed(weekly);
+    auto store = editor(weekly);
+    FormStage stage(store.store());
+    receiveAppearance(store);
+    stage.form->presentCustomRecurrenceSheet();
+    harness().settle();
+    ASSERT_TRUE(stage.form->isShowingCustomRecurrenceSheet());
+    const auto& draft = stage.form->customRecurrenceSheet()->draft();
+    EXPECT_EQ(draft.selectedFrequency, Frequency::weekly);
+    EXPECT_EQ(draft.weeklyInterval, 2);
+    EXPECT_EQ(draft.weeklyDays, std::set{ZelCore::Weekday::saturday});
+    stage.form->customRecurrenceSheet()->setDraft([&] {
+      auto changed = draft;
+      changed.weeklyInterval = 5;
+      return changed;
+    }());
+    stage.form->customRecurrenceSheet()->cancel();
+    harness().settle();
+    EXPECT_FALSE(stage.form->isShowingCustomRecurrenceSheet());
+    store.runUntilIdle();
+    EXPECT_EQ(stored("T2")->recurrence, weekly.recurrence);
+    // The cancelled edit does not come back.
+    stage.form->presentCustomRecurrenceSheet();
+    EXPECT_EQ(stage.form->customRecurrenceSheet()->draft().weeklyInterval, 2);
+    stage.form->customRecurrenceSheet()->cancel();
+    store.finish();
+  }
+  seed(makeTask());
+  auto store = editor(makeTask());
+  FormStage stage(store.store());
+  receiveAppearance(store);
+  stage.form->presentCustomRecurrenceSheet();
+  harness().settle();
+  auto* sheet = stage.form->customRecurrenceSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->draft().selectedFrequency, Frequency::daily);
+  EXPECT_EQ(sheet->draft().dailyInterval, 1);
+  const Recurrence rule = sheet->draft().recurrence();
+  sheet->save();
+  store.receiveFromView(F::SaveRepeatButtonTapped{rule}, [&](State& s) {
+    s.task.isRepeating = true;
+    s.task.recurrence = rule;
+  });
+  harness().settle();
+  EXPECT_FALSE(stage.form->isShowingCustomRecurrenceSheet());
+  store.runUntilIdle();
+  EXPECT_EQ(stored("T1")->recurrence, rule);
+  // The save published the stored task.
+  store.send(F::DeleteButtonHovered{false},
+             [](State& s) { s.allTasks.set(Platform::Shared(SharedKeys::allTasks).value()); });
   store.finish();
 }
 
