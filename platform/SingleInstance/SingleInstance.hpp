@@ -29,7 +29,8 @@ namespace Platform {
 class SingleInstance {
  public:
   static constexpr std::size_t maximumLineBytes = 4096;
-  static constexpr std::chrono::milliseconds defaultTimeout{2000};
+  // A busy running program (an import, a sync on a slow machine) still answers within this.
+  static constexpr std::chrono::milliseconds defaultTimeout{5000};
 
   enum class Outcome {
     first,         // this process is the running program now

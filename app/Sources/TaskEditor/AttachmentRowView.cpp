@@ -18,11 +18,15 @@
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/TaskEditor/AttachmentPreviewWindow.hpp"
 #include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
+#include "app/Sources/TaskEditor/FaviconAddress.hpp"
+#include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontSizeManager.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/ImageCache/ImageCache.hpp"
 #include "platform/Log/Logger.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Delay.hpp"
@@ -45,6 +49,8 @@ constexpr double buttonSide = 16;
 constexpr double ringWidth = 2;
 constexpr double trackOpacity = 0.3;
 constexpr auto copiedFor = std::chrono::milliseconds(1200);
+constexpr double faviconSide = 16;
+constexpr double faviconRadius = 4;
 
 const Platform::Logger& logger() {
   static const Platform::Logger l("Attachments");
@@ -133,7 +139,19 @@ AttachmentRowView::AttachmentRowView(Props props, QWidget* parent) : ControlWidg
   const double iconSize = ZelCore::FontSizeManager::scaledSize(TextStyle::body);
   box_ = UI::Box::make(
       this, hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
-                   symbol("doc", {.size = iconSize}).into(icon_).accessibility({.hidden = true}),
+                   symbol("doc", {.size = iconSize}).into(icon_).accessibility({.hidden = true}).key("symbol"),
+                   // A web link's icon keeps one 16-point frame, loaded or not.
+                   symbol("link", {.size = faviconSide})
+                       .into(linkIcon_)
+                       .frame(faviconSide, faviconSide)
+                       .accessibility({.hidden = true})
+                       .key("linkSymbol")
+                       .hidden(),
+                   shape([this](QPainter& p, const QRectF& r) { paintFavicon(p, r); })
+                       .frame(faviconSide, faviconSide)
+                       .accessibility({.hidden = true})
+                       .key("favicon")
+                       .hidden(),
                    text({}, {}).into(name_).padding(UI::Edges::vertical, nameVerticalPadding), spacer(),
                    control(download_, small("Download", "square.and.arrow.down", [this] { startDownload(); }))
                        .key("download")
@@ -148,6 +166,7 @@ AttachmentRowView::AttachmentRowView(Props props, QWidget* parent) : ControlWidg
                        .key("actions")
                        .hidden()));
   tint(*icon_, DC::gray());
+  tint(*linkIcon_, DC::gray());
   tint(*name_, DC::neutral());
   hover_ = new UI::HoverTracker(*this, [this](bool inside) {
     hovering_ = inside;
@@ -179,6 +198,12 @@ std::string AttachmentRowView::iconName() const {
 
 void AttachmentRowView::render(const UI::Transaction& tx) {
   icon_->setName(iconName());
+  loadFavicon();
+  const bool webLink = iconName() == "link";
+  const bool favicon = webLink && !favicon_.isNull();
+  box_->item("symbol")->setShown(!webLink, tx);
+  box_->item("linkSymbol")->setShown(webLink && !favicon, tx);
+  box_->item("favicon")->setShown(favicon, tx);
   name_->setText(QString::fromStdString(props_.attachment.name));
   const bool file = !isLink();
   box_->item("download")->setShown(file && hovering_ && !downloading_, tx);
@@ -194,6 +219,50 @@ void AttachmentRowView::render(const UI::Transaction& tx) {
                                  .role = QAccessible::ListItem,
                                  .actions = {{isLink() ? tr("Open Link") : tr("Preview"), [this] { handleTap(); }}}});
   updateGeometry();
+}
+
+void AttachmentRowView::loadFavicon() {
+  const auto address = isLink() ? FaviconAddress::make(Platform::Shared(SharedKeys::faviconServiceURL).value(),
+                                                       props_.attachment.url)
+                                : std::nullopt;
+  if (address == faviconAddress_) return;
+  faviconAddress_ = address;
+  favicon_ = QImage();
+  if (!address) return;
+  auto cache = Platform::Dependency<ImageCacheKey>{}();
+  if (!cache) return;
+  if (auto cached = cache->cachedImage(*address)) {
+    favicon_ = std::move(*cached);
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  auto loaded = [this, alive, wanted = *address](QImage image) {
+    const auto a = alive.lock();
+    if (!a || !*a || faviconAddress_ != wanted) return;
+    favicon_ = std::move(image);
+    render(UI::Transaction::none());
+  };
+  // A favicon that cannot be loaded leaves the "link" symbol; nothing is reported.
+  Platform::spawn(Platform::MainActor::executor(),
+                  [](std::shared_ptr<Platform::ImageCache> images, std::string url,
+                     std::function<void(QImage)> done) -> Platform::Async<void> {
+                    auto loading = images->load(std::move(url));
+                    const auto image = co_await std::move(loading);
+                    if (image.phase == Platform::RemoteImage::Phase::loaded) done(image.image);
+                  }(std::move(cache), *address, std::move(loaded)));
+}
+
+void AttachmentRowView::paintFavicon(QPainter& p, const QRectF& frame) const {
+  if (favicon_.isNull()) return;
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPainterPath clip;
+  clip.addRoundedRect(frame, faviconRadius, faviconRadius);
+  p.setClipPath(clip);
+  // Scaled to fit, centred.
+  const QSizeF fitted = QSizeF(favicon_.size()).scaled(frame.size(), Qt::KeepAspectRatio);
+  const QRectF target(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+  p.drawImage(target, favicon_);
 }
 
 std::optional<double> AttachmentRowView::ringProgress() const {

@@ -5,13 +5,19 @@
 // previews on a click and downloads into Downloads with a progress ring (a spinner while no length
 // is announced). Remove asks the owner.
 
+#include <QImage>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "core/Sources/Models/Attachment.hpp"
 #include "platform/Concurrency/Task.hpp"
+
+class QPainter;
 
 namespace Platform::UI {
 class Box;
@@ -58,6 +64,8 @@ class AttachmentRowView final : public ControlWidget {
 
   // What the row shows now.
   std::string iconName() const;
+  // The link's favicon once loaded (it then shows in place of the symbol).
+  const QImage& favicon() const { return favicon_; }
   bool isHovering() const { return hovering_; }
   bool isDownloading() const { return downloading_; }
   std::optional<double> ringProgress() const;  // while the ring shows
@@ -85,6 +93,8 @@ class AttachmentRowView final : public ControlWidget {
   void render(const Platform::UI::Transaction& tx);
   void downloadProgressed(std::int64_t bytes, std::optional<std::int64_t> expected);
   void downloadEnded();
+  void loadFavicon();
+  void paintFavicon(QPainter& p, const QRectF& frame) const;
 
   Props props_;
   bool hovering_ = false;
@@ -92,9 +102,12 @@ class AttachmentRowView final : public ControlWidget {
   double progress_ = 0;
   bool hasExpectedLength_ = false;
   bool didCopyLink_ = false;
+  std::optional<std::string> faviconAddress_;
+  QImage favicon_;
   Platform::AnyTaskHandle copyReset_;
   Platform::UI::Box* box_ = nullptr;
   Platform::UI::SymbolLeaf* icon_ = nullptr;
+  Platform::UI::SymbolLeaf* linkIcon_ = nullptr;
   Platform::UI::TextLeaf* name_ = nullptr;
   ZelIconButton* download_ = nullptr;
   AttachmentProgressRing* ring_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
@@ -16,9 +17,12 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/TaskEditor/AttachmentPreviewWindow.hpp"
 #include "app/Sources/TaskEditor/AttachmentRowView.hpp"
+#include "app/Sources/TaskEditor/FaviconAddress.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Feature/FeatureTest.hpp"
+#include "platform/HttpTestServer/HttpTestServer.hpp"
+#include "platform/Shared/Shared.hpp"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -146,6 +150,76 @@ TEST_F(AttachmentRowTest, ThePreviewWindowShowsImagesAndTextAndNeverStartsAProgr
   std::ofstream(scripts / "run.desktop") << "[Desktop Entry]\nType=Application\nExec=true\n";
   EXPECT_TRUE(AttachmentPreviewWindow::isProgram(scripts / "run.desktop"));
   EXPECT_EQ(AttachmentPreviewWindow::present(scripts / "run.desktop"), AttachmentPreviewWindow::Outcome::refused);
+}
+
+TEST(FaviconAddress, AsksTheServiceForThirtyTwoPixelsOfTheLinksHost) {
+  struct Row {
+    std::string service;
+    std::string link;
+    std::optional<std::string> address;
+  };
+  const std::vector<Row> rows = {
+      {"", "https://example.org/plan", std::nullopt},  // no service set: nothing is sent anywhere
+      {"https://icons.test/get", "https://example.org/plan?q=1", "https://icons.test/get?sz=32&domain=example.org"},
+      {"https://icons.test/get?v=2", "http://example.org", "https://icons.test/get?v=2&sz=32&domain=example.org"},
+      {"https://icons.test/get", "https://b\u00fccher.de/", "https://icons.test/get?sz=32&domain=xn--bcher-kva.de"},
+      {"https://icons.test/get", "word", std::nullopt},
+      {"https://icons.test/get", "mailto:someone@example.org", std::nullopt},
+      {"ftp://icons.test/get", "https://example.org", std::nullopt},
+      {"icons.test", "https://example.org", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.service + " " + row.link);
+    EXPECT_EQ(FaviconAddress::make(row.service, row.link), row.address);
+  }
+}
+
+TEST_F(AttachmentRowTest, ALinksFaviconReplacesTheSymbolOnceLoadedAndAFailureKeepsIt) {
+  Platform::HttpTestServer server;
+  QImage icon(32, 32, QImage::Format_ARGB32);
+  icon.fill(QColor(255, 120, 0));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  icon.save(&buffer, "PNG");
+  server.route("GET", "/icon", [&](const Platform::RecordedRequest& request) {
+    const auto domain = request.query.find("domain");
+    if (domain == request.query.end() || domain->second != "example.org") return Platform::TestResponse::withStatus(404);
+    return Platform::TestResponse::bytes(png.toStdString(), "image/png");
+  });
+  Platform::Shared service{SharedKeys::faviconServiceURL};
+
+  service.set("");
+  {
+    RowStage quiet({makeAttachment(AttachmentKind::link, "example.org", "https://example.org/plan")});
+    EXPECT_TRUE(quiet.rows[0]->favicon().isNull());
+  }
+  EXPECT_TRUE(server.requests().empty());
+
+  service.set(server.url("/icon"));
+  RowStage stage({makeAttachment(AttachmentKind::link, "example.org", "https://example.org/plan"),
+                  makeAttachment(AttachmentKind::link, "other", "https://unknown.test/x"),
+                  makeAttachment(AttachmentKind::file, "notes.txt", "https://example.org/notes.txt")});
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    loop.runUntilIdle();
+    return !stage.rows[0]->favicon().isNull();
+  }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    loop.runUntilIdle();
+    return server.requests().size() >= 2;
+  }, 10000));
+  loop.runUntilIdle();
+  harness().settle();
+  ASSERT_FALSE(server.requests().empty());
+  const auto first = server.requests().front();
+  ASSERT_EQ(first.query.count("sz"), 1u);
+  EXPECT_EQ(first.query.find("sz")->second, "32");
+  EXPECT_TRUE(stage.rows[1]->favicon().isNull());  // the service failed: the "link" symbol stays
+  EXPECT_EQ(stage.rows[1]->iconName(), "link");
+  EXPECT_TRUE(stage.rows[2]->favicon().isNull());  // only links ask for one
+  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, "attachment-rows-favicon")));
+  service.set("");
 }
 
 }  // namespace
