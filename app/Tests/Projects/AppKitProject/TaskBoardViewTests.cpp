@@ -7,6 +7,10 @@
 #include <QtTest/QTest>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
+#include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Projects/AppKitProject/ProjectBoardSections.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Projects/AppKitProject/DropTargetItem.hpp"
@@ -32,9 +36,16 @@ using Platform::Shared;
 using UI::IndexPath;
 using ZelCore::Appearance;
 
+// A window on the appearance's background, as the page shows the board.
+struct Stage final : QWidget {
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), Theme::resolve(ZelCore::DesignColor::background(), Theme::appearanceOf(this)));
+  }
+};
+
 // Project P: No Section holds D; S1 holds A (0), B (1024), C (2048); S2 and S3 are empty.
 struct BoardTest : ProjectsTest {
-  QWidget window;
+  Stage window;
   ProjectBoardView* page = nullptr;
   UI::Testing::DragDriver driver;
   std::vector<std::string> inconsistencies;
@@ -306,6 +317,10 @@ TEST_F(BoardTest, OnTheCompletedAndDeletedPagesNothingDragsAndGroupsKeepTheirTit
   seed(finished);
   for (const std::string id : {"deleted", "completed"}) {
     open(id);
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+      Theme::setAppearance(window, appearance);
+      harness().snapshot(window, "project-board-" + id + (appearance == Appearance::light ? "-light" : "-dark"));
+    }
     EXPECT_FALSE(board().model().allowsReordering) << id;
     auto* header = dynamic_cast<ProjectHeaderView*>(view().visibleHeader(0));
     ASSERT_NE(header, nullptr);
@@ -399,6 +414,63 @@ TEST_F(BoardTest, SnapshotsLightAndDark) {
     delete page;
     page = nullptr;
   }
+}
+
+
+// On disk in the test's own data folder: the order a drop wrote and a section order survive
+// closing and opening the store again.
+struct BoardOnDisk : BoardTest {
+  void reopen() {
+    db = std::make_shared<ModelActorDatabase>(Platform::ModelContainer(
+        SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(ModelActorDatabaseContainer::storeFile())));
+    auto values = Platform::DependencyValues::processDefault();
+    installProjects(values);
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+  BoardOnDisk() {
+    reopen();
+    seedProject(makeProject("P", "Garden"));
+    seedSection(makeSection("S1", "P", 0, "Errands"));
+    seedSection(makeSection("S2", "P", 1024, "Someday"));
+    seedSection(makeSection("S3", "P", 2048, "Later"));
+    seed(taskIn("A", "P", "S1", 0));
+    seed(taskIn("B", "P", "S1", 1024));
+    seed(taskIn("C", "P", "S1", 2048));
+  }
+};
+
+TEST_F(BoardOnDisk, TheOrderOfADropAndOfSectionsSurvivesARestart) {
+  open();
+  startDrag("A");
+  over("S1", 0, true);  // after B
+  driver.drop();
+  settle();
+  auto* header = view().visibleHeader(sectionOf("S3"));
+  ASSERT_NE(header, nullptr);
+  const QPointF grab(header->width() / 2.0, header->height() / 2.0);
+  const auto top = view().headerFrame(sectionOf("S1"))->top();
+  UI::Testing::drag(*header, grab, grab + QPointF(0, 10), false);
+  UI::Testing::dragMove(*header, header->mapFrom(&view().canvas(), QPoint(20, static_cast<int>(top) - 4)));
+  QTest::mouseRelease(header, Qt::LeftButton);
+  harness().advance(std::chrono::milliseconds(400));
+  settle();
+  delete page;
+  page = nullptr;
+
+  db.reset();
+  loop.runUntilIdle();
+  Shared(SharedKeys::allTasks).set({});
+  Shared(SharedKeys::allSections).set({});
+  reopen();
+  const auto tasks = loop.runToCompletion(TaskDatabase().fetchAllTasks());
+  const auto sections = loop.runToCompletion(SectionDatabase().fetchAllSections());
+  std::vector<std::string> shape;
+  for (const auto& s : ProjectBoardSections::projectSections("P", sections, tasks, {}, false)) {
+    std::string line = s.id + ":";
+    for (const auto& t : s.items) line += t.id;
+    shape.push_back(line);
+  }
+  EXPECT_EQ(shape, (std::vector<std::string>{"P:", "S3:", "S1:BAC", "S2:"}));
 }
 
 }  // namespace
