@@ -1,6 +1,7 @@
 #include "app/Sources/Projects/AppKitProject/CompletedTasksViewController.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <unordered_set>
 
@@ -19,8 +20,9 @@ CompletedTasksViewController::CompletedTasksViewController(QWidget* parent) : QW
   shelf_ = new QWidget(this);
   shelf_->hide();
   scroll_ = new UI::ScrollView({.axis = UI::Axis::vertical, .showsIndicators = true}, this);
-  content_ = new QWidget();
-  scroll_->setWidget(content_);
+  auto content = std::make_unique<QWidget>();
+  content_ = content.get();
+  scroll_->setContent(std::move(content));
 }
 
 CompletedTasksViewController::~CompletedTasksViewController() = default;
