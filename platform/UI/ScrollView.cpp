@@ -36,8 +36,9 @@ QScrollBar* ScrollView::bar() const {
 }
 
 void ScrollView::setContent(std::unique_ptr<QWidget> content) {
-  content->setAutoFillBackground(false);
-  setWidget(content.release());  // owned by the scroll area
+  QWidget* widget = content.release();
+  setWidget(widget);  // owned by the scroll area; it turns the content's background filling on
+  widget->setAutoFillBackground(false);
 }
 
 QRectF ScrollView::visibleRect() const {

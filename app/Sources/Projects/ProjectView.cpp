@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "app/Sources/Projects/AppKitProject/ProjectBoardView.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -34,7 +35,8 @@ ProjectView::Store ProjectView::makeStore(const ZelCore::Project& project) {
   return Platform::makeStore<ProjectFeature>(ProjectFeature::State(project.id, project));
 }
 
-ProjectView::ProjectView(Props props, QWidget* parent) : QWidget(parent), boardMaker_(std::move(props.board)) {
+ProjectView::ProjectView(Props props, QWidget* parent)
+    : QWidget(parent), boardMaker_(props.board.make ? std::move(props.board) : ProjectBoardView::place()) {
   store_.keepFirst([&] { return std::move(props.store); });
   using namespace UI::Build;
   UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
@@ -61,7 +63,7 @@ ProjectView::~ProjectView() = default;
 
 void ProjectView::setProps(Props props, const UI::Transaction&) {
   store_.keepFirst([&] { return std::move(props.store); });
-  boardMaker_ = std::move(props.board);
+  boardMaker_ = props.board.make ? std::move(props.board) : ProjectBoardView::place();
 }
 
 void ProjectView::showBoard(const ZelCore::Project& project, const UI::Transaction& tx) {

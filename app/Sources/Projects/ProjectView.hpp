@@ -7,8 +7,8 @@
 // that no control of the board takes and after a dropped link (offered as a copy, never a move,
 // so the program it came from keeps it).
 //
-// The board comes from the page's creator through `board`: the view makes it once per project
-// and hands it every new value of the project.
+// The board comes from the page's creator through `board` (the project board when none is given):
+// the view makes it once per project and hands it every new value of the project.
 //
 //   auto page = std::make_unique<ProjectView>(ProjectView::Props{
 //       .store = ProjectView::makeStore(project), .board = {.make = ..., .update = ...}});

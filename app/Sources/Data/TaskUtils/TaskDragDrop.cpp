@@ -28,20 +28,36 @@ std::uint64_t distanceUp(std::int64_t lower, std::int64_t upper) {
 std::shared_ptr<TaskDatabase> taskStore() { return Platform::Dependency<DataManagerKey>{}().taskDB; }
 Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
-Platform::IdentifiedArray<TaskDo> allTasksNow() { return Platform::Shared(SharedKeys::allTasks).value(); }
-
-std::optional<TaskDo> findTask(const Platform::IdentifiedArray<TaskDo>& tasks, const std::string& id) {
-  const auto* found = tasks.find(id);
-  return found ? std::optional(*found) : std::nullopt;
-}
 
 void reportMoveFailure(const std::exception& error, const Platform::Logger& logger) {
   WarningHelper::showError(error, "Error updating task");
   logger.error("Error updating task index: {}", Platform::priv(std::string(error.what())));
 }
 
+// The stored list of the section by index, without `excludedID`; a failed read gives none.
+Platform::Async<std::vector<TaskDo>> storedList(std::string sectionID, std::string excludedID) {
+  std::vector<TaskDo> list;
+  try {
+    auto reading = taskStore()->fetchTasksInSection(std::move(sectionID));
+    list = co_await std::move(reading);
+  } catch (const std::exception&) {
+    list.clear();
+  }
+  if (!excludedID.empty()) std::erase_if(list, [&](const TaskDo& t) { return t.id == excludedID; });
+  co_return list;
+}
+
+Platform::Async<std::optional<TaskDo>> storedTask(std::string id) {
+  try {
+    auto reading = taskStore()->fetchTask(std::move(id));
+    co_return co_await std::move(reading);
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+}
+
 // Files the task at `index` in the list `sectionID` of `projectID` and saves it.
-Platform::Async<void> saveMoved(TaskDo task, std::int64_t index, std::string sectionID, std::string projectID,
+Platform::Async<bool> saveMoved(TaskDo task, std::int64_t index, std::string sectionID, std::string projectID,
                                 const Platform::Logger& logger) {
   task.index = index;
   task.sectionID = std::move(sectionID);
@@ -53,7 +69,9 @@ Platform::Async<void> saveMoved(TaskDo task, std::int64_t index, std::string sec
     co_await std::move(saving);
   } catch (const std::exception& error) {
     reportMoveFailure(error, logger);
+    co_return false;
   }
+  co_return true;
 }
 
 }  // namespace
@@ -135,22 +153,24 @@ Platform::Async<void> performDrop(TaskDropTarget target, Platform::Shared<std::v
   clearTaskSelection();
 }
 
-Platform::Async<void> moveTaskNextToTask(std::string draggedID, std::string targetID, DragDirection direction,
+Platform::Async<bool> moveTaskNextToTask(std::string draggedID, std::string targetID, DragDirection direction,
                                          Platform::Logger logger) {
-  const auto tasks = allTasksNow();
-  const auto target = findTask(tasks, targetID);
-  const auto dragged = findTask(tasks, draggedID);
+  auto readingTarget = storedTask(targetID);
+  const auto target = co_await std::move(readingTarget);
+  auto readingDragged = storedTask(draggedID);
+  const auto dragged = co_await std::move(readingDragged);
   if (!target || !dragged || target->id == dragged->id) {
     clearTaskSelection();
-    co_return;
+    co_return false;
   }
 
-  auto list = sectionList(tasks, target->sectionID);
+  auto reading = storedList(target->sectionID, dragged->id);
+  auto list = co_await std::move(reading);
   const auto place = std::ranges::find(list, target->id, &TaskDo::id);
   std::size_t position = place == list.end() ? 0 : static_cast<std::size_t>(place - list.begin());
   if (direction == DragDirection::down) position = std::min(position + 1, list.size());
 
-  auto makingRoom = makeRoomForInsertion(target->sectionID, position, list);
+  auto makingRoom = makeRoomForInsertion(target->sectionID, position, list, dragged->id);
   co_await std::move(makingRoom);
   auto index = insertionIndex(list, position);
   if (!index) {
@@ -160,52 +180,66 @@ Platform::Async<void> moveTaskNextToTask(std::string draggedID, std::string targ
       co_await std::move(renumbering);
     } catch (const std::exception&) {
     }
-    list = sectionList(allTasksNow(), target->sectionID);
+    auto again = storedList(target->sectionID, dragged->id);
+    list = co_await std::move(again);
     index = insertionIndex(list, position);
-    if (!index) co_return;
+    if (!index) co_return false;
   }
   // The renumbering may have saved the dragged task itself: move its latest copy.
-  const auto latest = findTask(allTasksNow(), dragged->id);
-  if (!latest) co_return;
+  auto readingLatest = storedTask(dragged->id);
+  const auto latest = co_await std::move(readingLatest);
+  if (!latest) co_return false;
   auto saving = saveMoved(*latest, *index, target->sectionID, target->projectID, logger);
-  co_await std::move(saving);
+  co_return co_await std::move(saving);
 }
 
-Platform::Async<void> makeRoomForInsertion(std::string sectionID, std::size_t position, std::vector<TaskDo>& list) {
+Platform::Async<void> makeRoomForInsertion(std::string sectionID, std::size_t position, std::vector<TaskDo>& list,
+                                           std::string excludedID) {
   if (!isCrowdedAt(list, position)) co_return;
   try {
     auto renumbering = taskStore()->reorderTasks(sectionID);
     co_await std::move(renumbering);
   } catch (const std::exception&) {
-    // The move goes on with the list as it stands in "allTasks".
+    // The move goes on with the list as it stands in the store.
   }
-  list = sectionList(allTasksNow(), sectionID);
+  auto reading = storedList(std::move(sectionID), std::move(excludedID));
+  list = co_await std::move(reading);
 }
 
-Platform::Async<void> moveTaskToSection(std::string taskID, std::string sectionID, Platform::Logger logger) {
+Platform::Async<bool> moveTaskToSection(std::string taskID, std::string sectionID, Platform::Logger logger) {
   const auto sections = Platform::Shared(SharedKeys::allSections).value();
-  const auto* section = sections.find(sectionID);
-  const auto tasks = allTasksNow();
-  const auto task = findTask(tasks, taskID);
-  if (section == nullptr || !task) {
-    clearTaskSelection();
-    co_return;
+  std::optional<std::pair<std::string, std::string>> list;  // section id, project id
+  if (const auto* section = sections.find(sectionID)) {
+    list.emplace(section->id, section->projectID);
+  } else if (sectionID == "inbox" || Platform::Shared(SharedKeys::allProjects).value().find(sectionID) != nullptr) {
+    // A project's own list: "No Section" of a project, or the inbox.
+    if (sectionID != "completed" && sectionID != "deleted") list.emplace(sectionID, sectionID);
   }
-  auto list = sectionList(tasks, section->id);
-  auto index = insertionIndex(list, 0);
+  auto readingTask = storedTask(taskID);
+  const auto task = co_await std::move(readingTask);
+  if (!list || !task) {
+    clearTaskSelection();
+    co_return false;
+  }
+  const auto& [listID, projectID] = *list;
+  auto reading = storedList(listID, task->id);
+  auto tasks = co_await std::move(reading);
+  auto index = insertionIndex(tasks, 0);
   if (!index) {
     try {
-      auto renumbering = taskStore()->reorderTasks(section->id);
+      auto renumbering = taskStore()->reorderTasks(listID);
       co_await std::move(renumbering);
     } catch (const std::exception&) {
     }
-    index = insertionIndex(sectionList(allTasksNow(), section->id), 0);
-    if (!index) co_return;
+    auto again = storedList(listID, task->id);
+    index = insertionIndex(co_await std::move(again), 0);
+    if (!index) co_return false;
   }
-  const auto latest = findTask(allTasksNow(), task->id);
-  if (!latest) co_return;
-  auto saving = saveMoved(*latest, *index, section->id, section->projectID, logger);
-  co_await std::move(saving);
+  auto readingLatest = storedTask(task->id);
+  const auto latest = co_await std::move(readingLatest);
+  if (!latest) co_return false;
+  auto saving = saveMoved(*latest, *index, listID, projectID, logger);
+  co_return co_await std::move(saving);
 }
 
 Platform::Async<void> scheduleTaskOnDate(std::string taskID, Platform::Date date, Platform::Logger logger) {

@@ -58,18 +58,24 @@ void handleDrop(const std::string& taskID, std::optional<TaskDropTarget> target,
                                                 Platform::Logger logger);
 
 // Puts the dragged task before the target task (after it for `down`), in the target's section and
-// project. A missing task or a task dropped on itself changes nothing.
-[[nodiscard]] Platform::Async<void> moveTaskNextToTask(std::string draggedID, std::string targetID,
+// project. The target and its section are read from the task store, so the index fits what is
+// stored even while "allTasks" lags behind a renumbering. A missing task or a task dropped on
+// itself changes nothing. True when the moved task was saved; a failed save is logged on `logger`
+// and shown as "Error updating task".
+[[nodiscard]] Platform::Async<bool> moveTaskNextToTask(std::string draggedID, std::string targetID,
                                                        DragDirection direction, Platform::Logger logger);
 
 // Renumbers the section through the task store when inserting at `position` finds no free index,
-// then replaces `list` by the section list read anew from "allTasks". A failed renumbering is
-// ignored. `list` is changed in place: the caller awaits the call at once.
+// then replaces `list` by the section list read anew from the store, without `excludedID`. A failed
+// renumbering is ignored. `list` is changed in place: the caller awaits the call at once.
 [[nodiscard]] Platform::Async<void> makeRoomForInsertion(std::string sectionID, std::size_t position,
-                                                         std::vector<ZelCore::TaskDo>& list);
+                                                         std::vector<ZelCore::TaskDo>& list,
+                                                         std::string excludedID = {});
 
-// Puts the task at the top of the section, in the section's project.
-[[nodiscard]] Platform::Async<void> moveTaskToSection(std::string taskID, std::string sectionID,
+// Puts the task at the top of the section, in the section's project. A project's own list (its
+// id, the tasks outside any section; "inbox") is not a stored section: the task then takes that id
+// as both section and project. The list is read from the task store. True when the task was saved.
+[[nodiscard]] Platform::Async<bool> moveTaskToSection(std::string taskID, std::string sectionID,
                                                       Platform::Logger logger);
 
 // Gives the stored task a one-hour slot starting at `date`, both ends with their time of day.

@@ -299,6 +299,53 @@ TEST_F(TaskDrop, WhenADropGoesOnAndWhatItClears) {
   EXPECT_THAT(log->take(), IsEmpty());
 }
 
+TEST_F(TaskDrop, MovesReadTheSectionFromTheStoreAndReportTheOutcome) {
+  // "allTasks" lags behind the store: there B still has an old index past C.
+  auto staleB = *cached("B");
+  staleB.index = 5000;
+  Shared(Keys::allTasks).upsert(staleB);
+  EXPECT_TRUE(await(Utils::moveTaskNextToTask("X", "A", DragDirection::down, logger)));
+  EXPECT_EQ(place("X"), "P1/S1#512");  // between A and B as stored
+
+  // Neighbours 1024 and 1025: the section is renumbered first, then the task goes between them.
+  auto b = *stored("B");
+  b.index = 1025;
+  seed(b);
+  seed(makeTask("A2", "P1", "S1", 1024));
+  EXPECT_TRUE(await(Utils::moveTaskNextToTask("Y", "A2", DragDirection::down, logger)));
+  std::vector<std::string> order;
+  for (const auto& t : await(tasks.fetchTasksInSection("S1"))) order.push_back(t.id + "#" + std::to_string(t.index));
+  EXPECT_THAT(order, ElementsAre("A#0", "X#1024", "A2#2048", "Y#2560", "B#3072", "C#4096"));
+
+  // Nothing to move: false, nothing written.
+  EXPECT_FALSE(await(Utils::moveTaskNextToTask("ghost", "A", DragDirection::down, logger)));
+  EXPECT_FALSE(await(Utils::moveTaskToSection("ghost", "S4", logger)));
+  EXPECT_FALSE(await(Utils::moveTaskToSection("C", "nowhere", logger)));
+  EXPECT_EQ(place("C"), "P1/S1#4096");
+
+  // A failed save: false, with the banner.
+  taskCloud->held = {"D"};
+  taskCloud->failUploads = {"D"};
+  EXPECT_FALSE(await(Utils::moveTaskToSection("D", "S4", logger)));
+  ASSERT_TRUE(Shared(Keys::warning).value());
+  EXPECT_EQ(Shared(Keys::warning).value()->title, "Error updating task");
+}
+
+TEST_F(TaskDrop, IntoAProjectsOwnListTheTaskTakesItAsSectionAndProject) {
+  Shared(Keys::allProjects).upsert(ZelCore::Project("", false, "", std::nullopt, "", "", "P2", 0, false, false, "", {}, "P2"));
+  seed(makeTask("N", "P2", "P2", 0));
+  struct Case {
+    std::string task, list, expected;
+  };
+  for (const auto& c : std::vector<Case>{{"A", "P2", "P2/P2#-1024"}, {"B", "inbox", "inbox/inbox#0"}}) {
+    EXPECT_TRUE(await(Utils::moveTaskToSection(c.task, c.list, logger))) << c.list;
+    EXPECT_EQ(place(c.task), c.expected);
+  }
+  // The built-in completed and deleted lists are not a place to move to.
+  EXPECT_FALSE(await(Utils::moveTaskToSection("C", "completed", logger)));
+  EXPECT_EQ(place("C"), "P1/S1#2048");
+}
+
 TEST_F(TaskDrop, AFailedSaveShowsTheBannerAndLogsOnTheCallersLogger) {
   taskCloud->held = {"X", "T"};
   taskCloud->failUploads = {"X", "T"};

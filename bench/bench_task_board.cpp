@@ -1,0 +1,93 @@
+// The project board at scale: 500 tasks in 20 sections (every seventh task repeating, so two-line
+// rows mix in) on a board 600 x 900 points. Prints the time of one layout pass of the whole board
+// (the rows' sizes asked again, as a text-scale change or a width change does), then the time of one
+// setProps whose sections changed (one task retitled), the full reload included. Goal: a layout pass
+// within 4 ms.
+//
+//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_task_board
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Sources/Projects/AppKitProject/TaskBoardViewController.hpp"
+#include "platform/ConcurrencyQt/QtMainActor.hpp"
+#include "platform/UI/CollectionView.hpp"
+
+namespace {
+
+constexpr int taskCount = 500;
+constexpr int sectionCount = 20;
+constexpr int passes = 50;
+
+std::vector<Vorna::TaskSection> makeSections(const std::string& retitled = {}) {
+  std::vector<Vorna::TaskSection> sections;
+  for (int s = 0; s < sectionCount; ++s) {
+    Vorna::TaskSection section{s == 0 ? "P" : "S" + std::to_string(s), "Section " + std::to_string(s), {}, {},
+                               Vorna::SectionKind::normal()};
+    for (int i = s; i < taskCount; i += sectionCount) {
+      ZelCore::TaskDo task;
+      task.id = "task-" + std::to_string(i);
+      task.title = task.id == retitled ? "Renamed" : "Task number " + std::to_string(i);
+      task.projectID = "P";
+      task.sectionID = section.id;
+      task.index = i * 1024;
+      if (i % 7 == 0) task.recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::daily, 1);
+      section.items.push_back(task);
+    }
+    sections.push_back(std::move(section));
+  }
+  return sections;
+}
+
+double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const auto home = std::filesystem::temp_directory_path() / ("vorna-bench-board-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(home);
+  setenv("VORNA_HOME", home.c_str(), 1);
+  QApplication app(argc, argv);
+  const Platform::QtMainActor mainActor;
+
+  auto project = ZelCore::Project::makeBaseProject("inbox");
+  project.id = "P";
+  Vorna::TaskBoardViewController board;
+  board.resize(600, 900);
+  board.show();
+  QElapsedTimer first;
+  first.start();
+  board.setProps({makeSections(), Vorna::ProjectHeaderModel{project, std::nullopt}, true});
+  board.collectionView().layoutIfNeeded();
+  QCoreApplication::processEvents();
+  std::printf("first load (500 tasks, 20 sections): %.2f ms\n", ms(first));
+
+  std::vector<double> times;
+  for (int i = 0; i < passes; ++i) {
+    QElapsedTimer t;
+    t.start();
+    board.collectionView().invalidateLayout();
+    board.collectionView().layoutIfNeeded();
+    times.push_back(ms(t));
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("layout pass: median %.3f ms, worst %.3f ms (goal 4 ms)\n", times[times.size() / 2], times.back());
+
+  QElapsedTimer apply;
+  apply.start();
+  board.setProps({makeSections("task-250"), Vorna::ProjectHeaderModel{project, std::nullopt}, true});
+  board.collectionView().layoutIfNeeded();
+  QCoreApplication::processEvents();
+  std::printf("setProps with one changed section, reload included: %.3f ms\n", ms(apply));
+  std::filesystem::remove_all(home);
+  return 0;
+}
