@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "app/Sources/AllProjects/AllProjectsEmptyStateView.hpp"
@@ -230,6 +231,15 @@ TEST_F(BoardView, ClicksAndKeysSelectCardsToggleAreasAndOpenTheAreaEditor) {
   QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(QApplication::focusWidget(), &ret);
   EXPECT_THAT(selected, ElementsAre("a2", "N1"));
+
+  // Tab walks the board in its order, each card's and header's edit button after it.
+  QStringList walked;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked << QApplication::focusWidget()->accessibleName();
+  }
+  EXPECT_EQ(walked, QStringList({"Project Details", "Project N2", "Project Details", "Errands", "Area Details",
+                                 "Project a1"}));
 
   header("B").setFocus();
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
