@@ -6,9 +6,11 @@
 
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/PointerTracking.hpp"
@@ -76,6 +78,14 @@ MacAllProjectsAreaHeaderView::MacAllProjectsAreaHeaderView() {
     pressed_ = false;
     if (sectionIndex_ && onAreaDragBegan) onAreaDragBegan(*sectionIndex_, windowPos);
   };
+  // The title follows the text size and design the user picks.
+  const auto restyle = [this](const auto&) {
+    title_->setFont(customFont(ZelCore::TextStyle::headline));
+    updateGeometry();
+    update();
+  };
+  factor_ = Platform::Shared<double>(ZelCore::fontFactor).observe(restyle);
+  design_ = Platform::Shared<std::string>(DesignKeys::fontDesign).observe(restyle);
   applyLook();
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Shared/Shared.hpp"
 #include "platform/UI/DragDrop.hpp"
 #include "platform/UI/ReusableView.hpp"
 
@@ -86,6 +87,8 @@ class MacAllProjectsAreaHeaderView final : public Platform::UI::ReusableView {
   ZelIconButton* edit_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
   Platform::UI::DropTarget* drop_ = nullptr;
+  Platform::SharedSubscription factor_;
+  Platform::SharedSubscription design_;
 };
 
 }  // namespace Vorna
