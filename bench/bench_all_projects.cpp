@@ -1,6 +1,6 @@
-// The all-projects board with 300 projects in 30 areas: one layout pass of the board's model
-// (every section's visible items, each item's size, every header and inset, as the collection view
-// asks for them on a width change) and one apply of the host's unchanged sections, which every
+// The all-projects board with 300 projects in 30 areas: one pass of the board's flow layout at 400
+// points (every section's visible items, each item's size, every header and inset asked of the
+// board's model, as on a width change) and one apply of the host's unchanged sections, which every
 // page update sends.
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
 #include "app/Sources/AllProjects/AppKit/ProjectsBoardState.hpp"
 #include "platform/Shared/SharedTesting.hpp"
+#include "platform/UI/FlowLayout.hpp"
 
 namespace {
 
@@ -33,20 +34,41 @@ std::vector<Vorna::AllProjectsBoardSection> makeBoard() {
                                                            Platform::IdentifiedArray<ZelCore::Project>(std::move(projects)));
 }
 
+// The sizes the board's collection view asks of it, answered by the board's model as the board does.
+struct BoardMetrics final : Platform::UI::FlowLayoutDelegate {
+  const ProjectsBoardState* board = nullptr;
+  const Platform::UI::FlowLayout* layout = nullptr;
+  QSizeF itemSize(Platform::UI::IndexPath p, const Platform::UI::FlowMetrics&) override {
+    const auto size = board->itemSize({p.item, p.section}, layout->width());
+    return {size.width, size.height};
+  }
+  QSizeF headerSize(int section, const Platform::UI::FlowMetrics&) override {
+    const auto size = board->headerSize(section, layout->width());
+    return {size.width, size.height};
+  }
+  Platform::UI::Insets sectionInset(int section, const Platform::UI::FlowMetrics&) override {
+    const auto i = board->sectionInset(section);
+    return {i.top, i.left, i.bottom, i.right};
+  }
+};
+
 void LayoutPass(benchmark::State& state) {
   const Platform::SharedTesting::TemporaryHome home;
   ProjectsBoardState board;
   board.apply(makeBoard(), std::nullopt, {});
+  Platform::UI::FlowLayout layout({.lineSpacing = ProjectsBoardState::spacing,
+                                   .interitemSpacing = ProjectsBoardState::spacing});
+  BoardMetrics metrics;
+  metrics.board = &board;
+  metrics.layout = &layout;
+  layout.delegate = &metrics;
+  std::vector<int> counts;
+  for (int s = 0; s < static_cast<int>(board.sections().size()); ++s) counts.push_back(board.numberOfVisibleItems(s));
   for (auto _ : state) {
-    double height = 0;
-    const int sections = static_cast<int>(board.sections().size());
-    for (int s = 0; s < sections; ++s) {
-      height += board.headerSize(s, 400).height + board.sectionInset(s).top + board.sectionInset(s).bottom;
-      const int items = board.numberOfVisibleItems(s);
-      for (int i = 0; i < items; ++i) height += board.itemSize({i, s}, 400).height / 2;
-    }
-    benchmark::DoNotOptimize(height);
+    layout.prepare(400, counts);
+    benchmark::DoNotOptimize(layout.contentSize());
   }
+  state.counters["height"] = layout.contentSize().height();
 }
 BENCHMARK(LayoutPass)->Unit(benchmark::kMicrosecond);
 

@@ -310,8 +310,18 @@ void CollectionView::ghost(ReusableView& view, const Transaction& tx) {
 void CollectionView::updateTabOrder() {
   QWidget* previous = nullptr;
   auto link = [&](QWidget* w) {
+    // A cell that hands its focus to its content is ordered by that content: Qt orders only
+    // widgets that take focus themselves.
+    if (w->focusPolicy() == Qt::NoFocus && w->focusProxy() != nullptr) w = w->focusProxy();
+    if (w->focusPolicy() == Qt::NoFocus) return;
     if (previous != nullptr) QWidget::setTabOrder(previous, w);
     previous = w;
+    // Its own controls (an edit button) follow it, before the next cell.
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+      if ((child->focusPolicy() & Qt::TabFocus) == 0) continue;
+      QWidget::setTabOrder(previous, child);
+      previous = child;
+    }
   };
   auto header = headers_.begin();
   for (auto& [path, view] : items_) {

@@ -9,6 +9,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Shapes.hpp"
 
@@ -46,7 +47,8 @@ ProjectCardView::ProjectCardView(Props props, QWidget* parent) : ControlWidget(p
                     control(edit_, ZelIconButton::Props{}).key("edit")),
              text(QString::fromStdString(props_.project.title), {.font = titleFont(), .color = Theme::white()})
                  .into(title_)
-                 .maxSize(UI::infinity))
+                 .maxSize(UI::infinity)
+                 .accessibility({.hidden = true}))  // the card itself carries the title
           .padding(cardPadding)
           .background([this, radii](QPainter& p, const QRectF& r) {
             p.setRenderHint(QPainter::Antialiasing);
@@ -82,7 +84,7 @@ void ProjectCardView::apply(const UI::Transaction& tx) {
                    .action = [id] { Platform::Shared(SharedKeys::selectedProject).set(std::optional<std::string>(id)); }},
                   tx);
   box_->item("edit")->setShown(showsEditButton(), tx);
-  setAccessibleName(QString::fromStdString(props_.project.title));
+  UI::Accessibility::set(*this, {.label = QString::fromStdString(props_.project.title), .selected = props_.isSelected});
   update();
 }
 

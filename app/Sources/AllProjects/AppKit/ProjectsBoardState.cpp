@@ -278,7 +278,10 @@ std::optional<ProjectsBoardState::Sections> ProjectsBoardState::applyAcceptedPro
   auto& projects = sections_[destination].projects;
   const int n = static_cast<int>(projects.size());
   const int at = std::clamp(insertIndex, 0, n);
-  const std::optional<IndexPath> placeholder = viaHeader ? std::nullopt : dropTargetIndexPath_;
+  // Kept as a flag and a plain path: the optimiser cannot follow an optional copied across the
+  // drag state's reset below.
+  const bool hadPlaceholder = !viaHeader && dropTargetIndexPath_.has_value();
+  const IndexPath placeholder = hadPlaceholder ? *dropTargetIndexPath_ : IndexPath{};
   const bool visible = isCardSection(destination);
   projects.insert(projects.begin() + at, *draggingProject_);
   clearProjectDragState();
@@ -289,7 +292,7 @@ std::optional<ProjectsBoardState::Sections> ProjectsBoardState::applyAcceptedPro
     if (n == 0) {
       edits.push_back(Edit::reload({0, destination}));
     } else {
-      if (placeholder) edits.push_back(Edit::remove(*placeholder));
+      if (hadPlaceholder) edits.push_back(Edit::remove(placeholder));
       edits.push_back(Edit::insert({at, destination}));
     }
   }
