@@ -122,9 +122,6 @@ void EditorTextEditor::setProps(Props props, const UI::Transaction&) {
     focus_ = props_.focusState;
     attached_ = true;
   }
-  QPalette palette = entry_->palette();
-  palette.setColor(QPalette::Text, color(props_.textColor));
-  entry_->setPalette(palette);
   entry_->setPlaceholderText(QString::fromStdString(props_.placeholder));
   entry_->setAccessibleName(QString::fromStdString(props_.placeholder));
   static_cast<GrowingText*>(entry_)->setLimit(props_.lineLimit);
@@ -161,13 +158,20 @@ void EditorTextEditor::focusMoved(std::optional<FieldType> old, std::optional<Fi
 
 void EditorTextEditor::restyle() {
   box_->item("leading")->setShown(leadingKind().has_value(), UI::Transaction::none());
+  // Resolved again here, as the appearance is only known once the editor sits in its window.
   QPalette palette = entry_->palette();
+  palette.setColor(QPalette::Text, color(props_.textColor));
   QColor hint = palette.color(QPalette::Text);
   hint.setAlphaF(0.25);
   palette.setColor(QPalette::PlaceholderText, hint);
   entry_->setPalette(palette);
   update();
   box_->update();
+}
+
+void EditorTextEditor::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  restyle();
 }
 
 bool EditorTextEditor::eventFilter(QObject* watched, QEvent* event) {

@@ -189,9 +189,6 @@ void EditorTextField::setProps(Props props, const UI::Transaction&) {
     attached_ = true;
   }
   const QString placeholder = QString::fromStdString(props_.placeholder);
-  QPalette palette = entry().palette();
-  palette.setColor(QPalette::Text, color(props_.textColor));
-  entry().setPalette(palette);
   if (line_ != nullptr) {
     line_->setPlaceholderText(placeholder);
     line_->setEchoMode(props_.securedField ? QLineEdit::Password : QLineEdit::Normal);
@@ -231,6 +228,11 @@ QColor EditorTextField::leadingSymbolColor() const {
 double EditorTextField::leadingImageOpacity() const { return binding_->text().isEmpty() ? 0.25 : 1.0; }
 
 void EditorTextField::restyle() {
+  // The text colour is resolved again here, as the appearance is only known once the field sits
+  // in its window (an editor made for the tray gets its place after it is built).
+  QPalette palette = entry().palette();
+  palette.setColor(QPalette::Text, color(props_.textColor));
+  entry().setPalette(palette);
   box_->item("leading")->setShown(props_.image.has_value() || props_.icon.has_value(), UI::Transaction::none());
   box_->item("clear")->setShown(showsClearMark(), UI::Transaction::none());
   update();
@@ -264,6 +266,11 @@ bool EditorTextField::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return ControlWidget::eventFilter(watched, event);
+}
+
+void EditorTextField::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  restyle();
 }
 
 void EditorTextField::paintEvent(QPaintEvent*) {

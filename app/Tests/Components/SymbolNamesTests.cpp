@@ -71,6 +71,8 @@ TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
       {"collapsed event bar: expand", "chevron.up"},
       {"collapsed event bar: close", "xmark"},
       {"event editor place: collapse", "chevron.down"},
+      {"project editor: Color", "camera.filters"},
+      {"project editor: Mark as Active", "arrow.uturn.backward.circle"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.screen + " (" + row.name + ")");

@@ -124,7 +124,7 @@ TEST_F(ProjectEditor, EveryFailureIsShownAndChangesNothingStored) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->title, "Garden");
     EXPECT_EQ(kept->color, "3E95FF");
-    EXPECT_EQ(kept->icon, "leaf.fill");
+    EXPECT_EQ(kept->icon, "house.fill");
     EXPECT_FALSE(kept->isCompleted);
     EXPECT_EQ(selectedProject(), "P");
   }

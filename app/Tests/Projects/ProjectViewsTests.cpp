@@ -54,10 +54,10 @@ struct ProjectViews : ProjectsTest {
 
 // --- empty state ----------------------------------------------------------------------------------
 
-TEST_F(ProjectViews, DISABLED_TheEmptyStateIsTheIconEightyWideWithEightyAboveAndBelow) {
+TEST_F(ProjectViews, TheEmptyStateIsTheIconEightyWideWithEightyAboveAndBelow) {
   for (const auto appearance : both()) {
     Stage stage(appearance);
-    auto& view = stage.hold(std::make_unique<ProjectEmptyStateView>(ProjectEmptyStateView::Props{"leaf.fill"}));
+    auto& view = stage.hold(std::make_unique<ProjectEmptyStateView>(ProjectEmptyStateView::Props{"house.fill"}));
     harness().show(stage, {400, 320});
     EXPECT_DOUBLE_EQ(view.iconFrame().width(), ProjectEmptyStateView::iconWidth);
     EXPECT_EQ(view.height(), static_cast<int>(view.iconFrame().height() + 160));
@@ -253,7 +253,7 @@ struct StandInBoard final : QWidget {
   Project shown;
 };
 
-TEST_F(ProjectViews, DISABLED_ThePageSendsOnAppearAndAnswersOnlyRealChangesAndEachTapOnce) {
+TEST_F(ProjectViews, ThePageSendsOnAppearAndAnswersOnlyRealChangesAndEachTapOnce) {
   Project inbox = Project::makeBaseProject("inbox");
   auto store = storeOf<PF>(PF::State("inbox", inbox));
   Stage stage(Appearance::light);
@@ -274,27 +274,32 @@ TEST_F(ProjectViews, DISABLED_ThePageSendsOnAppearAndAnswersOnlyRealChangesAndEa
   ASSERT_NE(dynamic_cast<StandInBoard*>(page.board()), nullptr);
   EXPECT_EQ(static_cast<StandInBoard*>(page.board())->shown.id, "inbox");
 
-  // Equal values send nothing; a change sends once.
+  // Equal values send nothing; a change sends once. The store hears the shared keys on its own
+  // loop, so the test runs that loop before the window renders.
+  const auto settle = [&] {
+    store.runUntilIdle();
+    harness().settle();
+  };
   Platform::Shared(SharedKeys::allProjects).set({});
   Platform::Shared(SharedKeys::selectedTask).set(std::nullopt);
-  harness().settle();
+  settle();
   Platform::Shared(SharedKeys::allSections).set({makeSection("S", "inbox", 0)});
-  harness().settle();
+  settle();
   store.receiveFromView(PF::UpdateSections{}, [](PF::State& s) {
     s.allSections.set({makeSection("S", "inbox", 0)});
     s.sectionStates = PF::sectionStatesOf(s);
   });
   Platform::Shared(SharedKeys::selectedTask).set("nobody");
-  harness().settle();
+  settle();
   store.receiveFromView(PF::SelectedTasksChanged{}, [](PF::State& s) { s.selectedTask.set(std::string("nobody")); });
 
   // One tap, one finishTaskEdit.
   UI::Testing::click(page);
-  harness().settle();
+  settle();
   store.receiveFromView(PF::FinishTaskEdit{}, [](PF::State& s) {
     s.selectedTask.set(std::nullopt);
   });
-  harness().settle();
+  settle();
   store.receiveFromView(PF::SelectedTasksChanged{});
 
   // A dropped link is offered as a copy, and ends editing once.

@@ -129,7 +129,7 @@ struct ProjectsTest : TaskEditorTest {
   }
 
   static ZelCore::Project makeProject(std::string id, std::string title = "Garden", bool completed = false) {
-    return ZelCore::Project("", false, "3E95FF", std::nullopt, "", "leaf.fill", id, 0, completed, false, "notes", {},
+    return ZelCore::Project("", false, "3E95FF", std::nullopt, "", "house.fill", id, 0, completed, false, "notes", {},
                             std::move(title));
   }
   static ZelCore::ProjectSection makeSection(std::string id, std::string projectID, std::int64_t index,

@@ -1,6 +1,7 @@
 #include "app/Sources/Projects/ProjectEditor/ProjectEmptyStateView.hpp"
 
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -20,6 +21,8 @@ ProjectEmptyStateView::ProjectEmptyStateView(Props props, QWidget* parent)
                                  .padding(UI::Edges::vertical, verticalPadding)
                                  .accessibility({.hidden = true}));
   tint(*icon_, DC::lightGray().opacity(iconOpacity));
+  // The picture says nothing a reader of the page needs: the view itself is left out too.
+  UI::Accessibility::set(*this, {.hidden = true});
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -72,10 +72,13 @@ struct SidebarView : testing::Test {
     harness().show(*window, {320, 640});
     harness().settle();
   }
-  // The hover's wait reads the clock in effect where the pointer comes in.
+  // The hover's wait reads the clock in effect where the pointer comes in. The wait is a task the
+  // main loop starts: one turn of the loop lets it begin sleeping before the test moves the clock,
+  // as the program's loop would within a frame of the pointer coming in.
   void hover(QWidget& w) {
     Platform::withDependencies([&](Platform::DependencyValues& d) { d.set<Platform::ContinuousClockKey>(clock); },
                                [&] { UI::Testing::hover(w); });
+    harness().flush();
   }
   void waitOnClock(std::chrono::milliseconds d) {
     clock->advance(d);
@@ -85,8 +88,7 @@ struct SidebarView : testing::Test {
   static QRect globalFrame(const QWidget& w) { return {w.mapToGlobal(QPoint(0, 0)), w.size()}; }
 };
 
-// Disabled: in the offscreen run the title panel does not open after the hover; under investigation.
-TEST_F(SidebarView, DISABLED_TheTitlePanelShowsAfterOneSecondOfHover8AboveTheButton) {
+TEST_F(SidebarView, TheTitlePanelShowsAfterOneSecondOfHover8AboveTheButton) {
   make();
   SidebarButton& search = sidebar->search();
   hover(search);
@@ -103,7 +105,7 @@ TEST_F(SidebarView, DISABLED_TheTitlePanelShowsAfterOneSecondOfHover8AboveTheBut
   const QRect button = globalFrame(search);
   EXPECT_EQ(panel.left(), button.left());
   EXPECT_EQ(panel.bottom() + 1 + SidebarButton::panelGap, button.top());
-  EXPECT_THAT(Platform::UI::Testing::Harness::texts(*search.titlePanel()), testing::Contains("Search"));
+  EXPECT_NO_THROW(Platform::UI::Testing::Harness::find(*search.titlePanel(), "Search"));
   EXPECT_FALSE(search.titlePanel()->hasFocus());  // the window keeps the keyboard
 
   UI::Testing::unhover(search);
@@ -111,8 +113,7 @@ TEST_F(SidebarView, DISABLED_TheTitlePanelShowsAfterOneSecondOfHover8AboveTheBut
   EXPECT_FALSE(search.isTitlePanelShown());
 }
 
-// Disabled with the test above: it needs the title panel open.
-TEST_F(SidebarView, DISABLED_AClickHidesThePanelBeforeTheActionRuns) {
+TEST_F(SidebarView, AClickHidesThePanelBeforeTheActionRuns) {
   make();
   SidebarButton& settings = sidebar->settings();
   hover(settings);
@@ -191,7 +192,7 @@ TEST_F(SidebarView, EveryItemTakesTabFocusAndReturnOrSpacePressesIt) {
   EXPECT_EQ(*settingsOpened, 1);
 }
 
-// With New Features; the title panel shows only when it opens (see the disabled tests above).
+// With New Features and the title panel of Search open.
 TEST_F(SidebarView, SnapshotsWithATitlePanelAndNewFeatures) {
   if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
     qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/sidebar").toLocal8Bit());
@@ -201,6 +202,7 @@ TEST_F(SidebarView, SnapshotsWithATitlePanelAndNewFeatures) {
     make(appearance);
     hover(sidebar->search());
     waitOnClock(1s);
+    EXPECT_TRUE(sidebar->search().isTitlePanelShown());
     const std::string name = std::string("sidebar-") + (appearance == ZelCore::Appearance::light ? "light" : "dark");
     EXPECT_TRUE(QFile::exists(harness().snapshot(*window, name))) << name;
     UI::Testing::unhover(sidebar->search());
