@@ -64,7 +64,14 @@ struct RowStage {
   }
 };
 
-struct AttachmentRowTest : Platform::FeatureTest {};
+// Each case runs in a process of its own, so each names the snapshot folder.
+struct AttachmentRowTest : Platform::FeatureTest {
+  AttachmentRowTest() {
+    if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
+      qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/task-editor").toLocal8Bit());
+    }
+  }
+};
 
 TEST_F(AttachmentRowTest, HoverShowsTheButtonsOfTheKind) {
   RowStage stage({makeAttachment(AttachmentKind::link, "example.org", "https://example.org/plan"),
@@ -112,9 +119,6 @@ TEST_F(AttachmentRowTest, ACopiedLinkShowsTheCheckMarkForOnePointTwoSeconds) {
 TEST_F(AttachmentRowTest, TheRingReportsItsShareAndSnapshotsInLightAndDark) {
   AttachmentProgressRing ring({.progress = 0.42});
   EXPECT_EQ(ring.accessibleName(), "Download progress");
-  if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
-    qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/task-editor").toLocal8Bit());
-  }
   for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
     RowStage stage({makeAttachment(AttachmentKind::link, "example.org", "https://example.org/plan"),
                     makeAttachment(AttachmentKind::file, "Quarterly report.pdf", "https://storage.example/report"),
