@@ -244,7 +244,12 @@ double TaskBoardViewController::toggleRowHeight() const {
 }
 
 TaskBoardRowHeights TaskBoardViewController::rowHeights() const {
-  return {oneLineItemHeight(), twoLineItemHeight(), toggleRowHeight()};
+  // Asked for every row of every layout pass: font metrics are read once per text scale.
+  const double factor = fontFactor_.value();
+  if (!heights_ || heights_->first != factor) {
+    heights_.emplace(factor, TaskBoardRowHeights{oneLineItemHeight(), twoLineItemHeight(), toggleRowHeight()});
+  }
+  return heights_->second;
 }
 
 double TaskBoardViewController::rowWidth() const {
