@@ -229,12 +229,20 @@ QWidget* pressTargetAt(QWidget& widget, QPointF p) {
 thread_local QPointer<QWidget> grabbed;  // the widget a test press went to
 }  // namespace
 
+namespace {
+// Where a point of `widget` lies in its window, as the window system reports a pointer.
+QPointF inWindow(const QWidget& widget, QPointF local) {
+  const QWidget* top = widget.window();
+  return top == &widget ? local : QPointF(widget.mapTo(top, QPoint(0, 0))) + local;
+}
+}  // namespace
+
 void drag(QWidget& widget, QPointF from, QPointF to, bool release) {
   QWidget* target = pressTargetAt(widget, from);
   grabbed = target;
   const QPointF local = target->mapFrom(&widget, from);
-  QMouseEvent press(QEvent::MouseButtonPress, local, target->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, local, inWindow(*target, local), target->mapToGlobal(local), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &press);
   const double distance = QLineF(from, to).length();
   const int steps = std::max(1, static_cast<int>(std::ceil(distance)));
@@ -244,8 +252,8 @@ void drag(QWidget& widget, QPointF from, QPointF to, bool release) {
   }
   if (!release || !grabbed) return;
   const QPointF end = grabbed->mapFrom(&widget, to);
-  QMouseEvent up(QEvent::MouseButtonRelease, end, grabbed->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
-                 Qt::NoModifier);
+  QMouseEvent up(QEvent::MouseButtonRelease, end, inWindow(*grabbed, end), grabbed->mapToGlobal(end), Qt::LeftButton,
+                 Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(grabbed, &up);
   grabbed = nullptr;
 }
@@ -253,8 +261,8 @@ void drag(QWidget& widget, QPointF from, QPointF to, bool release) {
 void dragMove(QWidget& widget, QPointF to) {
   QWidget* target = grabbed ? grabbed.data() : pressTargetAt(widget, to);
   const QPointF local = target->mapFrom(&widget, to);
-  QMouseEvent move(QEvent::MouseMove, local, target->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
-                   Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, local, inWindow(*target, local), target->mapToGlobal(local), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &move);
 }
 

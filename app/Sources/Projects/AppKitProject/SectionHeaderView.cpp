@@ -34,8 +34,12 @@ SectionHeaderView::SectionHeaderView(QWidget& shelf) : shelf_(&shelf) {
 SectionHeaderView::~SectionHeaderView() { release(); }
 
 double SectionHeaderView::preferredHeight() {
-  const QFontMetricsF m(CustomFonts{.factor = 1, .size = ZelCore::TextStyle::headline}.font());
-  return std::ceil(m.ascent() + m.descent() + m.leading() + 15);
+  // The headline at the standard scale, read once: the layout asks for every header of every pass.
+  static const double height = [] {
+    const QFontMetricsF m(CustomFonts{.factor = 1, .size = ZelCore::TextStyle::headline}.font());
+    return std::ceil(m.ascent() + m.descent() + m.leading() + 15);
+  }();
+  return height;
 }
 
 void SectionHeaderView::report(Pan pan, QPointF windowPos) {

@@ -244,7 +244,12 @@ double TaskBoardViewController::toggleRowHeight() const {
 }
 
 TaskBoardRowHeights TaskBoardViewController::rowHeights() const {
-  return {oneLineItemHeight(), twoLineItemHeight(), toggleRowHeight()};
+  // Asked for every row of every layout pass: font metrics are read once per text scale.
+  const double factor = fontFactor_.value();
+  if (!heights_ || heights_->first != factor) {
+    heights_.emplace(factor, TaskBoardRowHeights{oneLineItemHeight(), twoLineItemHeight(), toggleRowHeight()});
+  }
+  return heights_->second;
 }
 
 double TaskBoardViewController::rowWidth() const {
@@ -340,6 +345,7 @@ UI::ReusableView& TaskBoardViewController::item(UI::CollectionView& view, IndexP
   };
   if (slot.content == TaskBoardModel::SlotContent::placeholder) return applyAlpha(view.dequeue("DropTargetItem", path));
   auto& cell = static_cast<HostingItem&>(view.dequeue("HostingItem", path));
+  cell.onDragBegan = nullptr;
   const auto& section = model_.sections[static_cast<std::size_t>(path.section)];
   switch (slot.content) {
     case TaskBoardModel::SlotContent::toggleRow: {
@@ -370,6 +376,7 @@ UI::ReusableView& TaskBoardViewController::item(UI::CollectionView& view, IndexP
       cell.onDragBegan = [self = QPointer(this)](QPointF windowPos) {
         if (!self || self->window() == nullptr) return;
         const QPointF content = self->collection_->toContent(*self->window(), windowPos);
+
         if (const auto hit = self->collection_->indexPathAt(content)) self->beginTaskDrag(*hit, windowPos);
       };
       return applyAlpha(cell);
@@ -741,7 +748,12 @@ void TaskBoardViewController::endTaskDrag(const UI::DragOutcome& outcome) {
                                        UI::Transaction{restoreMotion});
     }
   }
-  if (model_.applyDeferred()) reload();
+  if (model_.applyDeferred()) {
+    // The reload shows the held-back input, which predates the drop: the stored result of the drop
+    // must reload again when it comes, or the board would keep showing the older input.
+    model_.suppressNextApplyReload = false;
+    reload();
+  }
 }
 
 std::optional<TaskBoardViewController::CancelledRestore> TaskBoardViewController::restoreCancelledTask(bool moved) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Projects/AppKitProject/SectionHeaderView.hpp"
@@ -196,6 +197,7 @@ class TaskBoardViewController final : public QWidget,
   std::map<std::string, KeptRow> rows_;
   std::map<std::string, KeptTitle> titles_;
   double lastRowWidth_ = 0;
+  mutable std::optional<std::pair<double, TaskBoardRowHeights>> heights_;  // by text scale
   bool dragOwned_ = false;  // a drag this board started has not ended yet
 };
 

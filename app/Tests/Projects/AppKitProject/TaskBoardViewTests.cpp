@@ -19,6 +19,7 @@
 #include "app/Sources/Projects/AppKitProject/ProjectHeaderView.hpp"
 #include "app/Sources/Projects/AppKitProject/SectionHeaderView.hpp"
 #include "app/Sources/Projects/AppKitProject/TaskBoardViewController.hpp"
+#include "app/Sources/Projects/AppKitProject/TaskItem.hpp"
 #include "app/Sources/Tasks/TaskView.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -131,6 +132,19 @@ struct BoardTest : ProjectsTest {
     driver.moveTo(view().canvas(), QPointF(frame->center().x(), lower ? frame->bottom() - 3 : frame->top() + 3));
     harness().flush();
   }
+  // Pans the header of `dragged` until the pointer is just above the (folded) header of `anchor`.
+  SectionHeaderView* panAbove(const std::string& dragged, const std::string& anchor) {
+    auto* header = dynamic_cast<SectionHeaderView*>(view().visibleHeader(sectionOf(dragged)));
+    if (header == nullptr) return nullptr;
+    const QPointF grab(header->width() / 2.0, header->height() / 2.0);
+    UI::Testing::drag(*header, grab, grab + QPointF(0, 10), false);
+    harness().flush();
+    view().layoutIfNeeded();
+    const auto top = view().headerFrame(sectionOf(anchor))->top();
+    UI::Testing::dragMove(*header, header->mapFrom(&view().canvas(), QPoint(20, static_cast<int>(top) - 4)));
+    harness().flush();
+    return header;
+  }
   std::string place(const std::string& id) {
     const auto t = stored(id);
     return t ? t->projectID + "/" + t->sectionID + "#" + std::to_string(t->index) : "none";
@@ -176,6 +190,27 @@ TEST_F(BoardTest, ADragWithinASectionMovesThePlaceholderAndFilesTheTaskBetweenIt
   EXPECT_FALSE(board().model().isReordering);
   EXPECT_EQ(rows("S1"), (Rows{"B", "A", "C"}));
   EXPECT_TRUE(inconsistencies.empty());
+}
+
+TEST_F(BoardTest, APressMovedMoreThanThreePointsOnARowStartsItsDrag) {
+  open();
+  auto* row = board().rowOf("B");
+  ASSERT_NE(row, nullptr);
+  const QPointF from(row->width() / 2.0, row->height() / 2.0);
+  UI::Testing::drag(*row, from, from + QPointF(3, 0), false);
+  harness().flush();
+  EXPECT_FALSE(driver.active());
+  QTest::mouseRelease(row, Qt::LeftButton, {}, from.toPoint());
+  UI::Testing::drag(*row, from, from + QPointF(0, 5), false);
+  harness().flush();
+  harness().settle();
+  ASSERT_TRUE(driver.active()) << board().model().isReordering << " " << (board().window() != nullptr);
+  EXPECT_EQ(board().model().draggingTaskID, std::optional<std::string>("B"));
+  EXPECT_FALSE(driver.image().isNull());
+  driver.cancel();
+  harness().advance(std::chrono::milliseconds(400));
+  settle();
+  EXPECT_EQ(rows("S1"), (Rows{"A", "B", "C"}));
 }
 
 TEST_F(BoardTest, DropsAcrossSectionsIntoAnEmptyOneAndAtTheEnds) {
@@ -246,6 +281,17 @@ TEST_F(BoardTest, HostUpdatesDuringADragWaitForItsEnd) {
   settle();
   EXPECT_EQ(rows("S1"), (Rows{"A", "B", "C", "E"}));
   EXPECT_FALSE(board().model().deferred.has_value());
+
+  // An update held back during a drag that ends in a drop: the board ends up showing both.
+  startDrag("A");
+  seed(taskIn("F", "P", "S2", 0));
+  settle();
+  over("S1", 2, true);  // after E
+  driver.drop();
+  settle();
+  EXPECT_EQ(rows("S2"), Rows{"F"});
+  EXPECT_EQ(rows("S1"), (Rows{"B", "C", "E", "A"}));
+  EXPECT_EQ(place("A"), "P/S1#5120");
 }
 
 TEST_F(BoardTest, ADragTheBoardDidNotStartGetsNoPlaceholderAndNoDrop) {
@@ -335,16 +381,18 @@ TEST_F(BoardTest, OnTheCompletedAndDeletedPagesNothingDragsAndGroupsKeepTheirTit
 
 TEST_F(BoardTest, SectionsReorderByPanningAHeaderAndSaveOnceAsMultiplesOf1024) {
   open();
-  auto* header = view().visibleHeader(sectionOf("S3"));
+  auto* header = dynamic_cast<SectionHeaderView*>(view().visibleHeader(sectionOf("S3")));
   ASSERT_NE(header, nullptr);
   const QPointF grab(header->width() / 2.0, header->height() / 2.0);
-  const auto top = view().headerFrame(sectionOf("S1"))->top();
   UI::Testing::drag(*header, grab, grab + QPointF(0, 10), false);
   harness().flush();
   ASSERT_TRUE(board().model().isReorderingSections);
   EXPECT_NE(view().findChild<UI::FloatingImage*>(), nullptr);
+  EXPECT_TRUE(header->contentHidden());
+  view().layoutIfNeeded();
   EXPECT_EQ(view().itemFrame({sectionOf("S1"), 0})->height(), 0);  // folded to the headers
   // Up above S1's header: S3 moves there live.
+  const auto top = view().headerFrame(sectionOf("S1"))->top();
   UI::Testing::dragMove(*header, header->mapFrom(&view().canvas(), QPoint(20, static_cast<int>(top) - 4)));
   harness().flush();
   EXPECT_EQ(sectionOf("S3"), 1);
@@ -364,12 +412,9 @@ TEST_F(BoardTest, SectionsReorderByPanningAHeaderAndSaveOnceAsMultiplesOf1024) {
 TEST_F(BoardTest, AFailedSectionSaveWarnsAndPutsTheStoredOrderBack) {
   open();
   sectionCloud->failing->insert("S3");
-  auto* header = view().visibleHeader(sectionOf("S3"));
+  auto* header = panAbove("S3", "S1");
   ASSERT_NE(header, nullptr);
-  const QPointF grab(header->width() / 2.0, header->height() / 2.0);
-  const auto top = view().headerFrame(sectionOf("S1"))->top();
-  UI::Testing::drag(*header, grab, grab + QPointF(0, 10), false);
-  UI::Testing::dragMove(*header, header->mapFrom(&view().canvas(), QPoint(20, static_cast<int>(top) - 4)));
+  EXPECT_EQ(sectionOf("S3"), 1);
   QTest::keyClick(header, Qt::Key_Escape);  // a cancel ends the drag where it is
   harness().advance(std::chrono::milliseconds(400));
   settle();
@@ -417,6 +462,18 @@ TEST_F(BoardTest, SnapshotsLightAndDark) {
 }
 
 
+TEST(BoardItems, ATaskItemTintsWhenSelectedAndForgetsItOnReuse) {
+  TaskItem item;
+  EXPECT_EQ(item.tint(), 0);
+  item.setSelected(true);
+  harness().advance(std::chrono::milliseconds(300));
+  EXPECT_TRUE(item.isSelected());
+  EXPECT_NEAR(item.tint(), TaskItem::selectedTintOpacity, 1e-6);
+  item.prepareForReuse();
+  EXPECT_FALSE(item.isSelected());
+  EXPECT_EQ(item.tint(), 0);
+}
+
 // On disk in the test's own data folder: the order a drop wrote and a section order survive
 // closing and opening the store again.
 struct BoardOnDisk : BoardTest {
@@ -445,12 +502,8 @@ TEST_F(BoardOnDisk, TheOrderOfADropAndOfSectionsSurvivesARestart) {
   over("S1", 0, true);  // after B
   driver.drop();
   settle();
-  auto* header = view().visibleHeader(sectionOf("S3"));
+  auto* header = panAbove("S3", "S1");
   ASSERT_NE(header, nullptr);
-  const QPointF grab(header->width() / 2.0, header->height() / 2.0);
-  const auto top = view().headerFrame(sectionOf("S1"))->top();
-  UI::Testing::drag(*header, grab, grab + QPointF(0, 10), false);
-  UI::Testing::dragMove(*header, header->mapFrom(&view().canvas(), QPoint(20, static_cast<int>(top) - 4)));
   QTest::mouseRelease(header, Qt::LeftButton);
   harness().advance(std::chrono::milliseconds(400));
   settle();
