@@ -50,7 +50,7 @@ std::string DeadlineTasksSectionView::deadlineIDsKey(const Platform::IdentifiedA
 }
 
 DeadlineTasksSectionView::DeadlineTasksSectionView(Props props, QWidget* parent)
-    : ControlWidget(parent), props_(std::move(props)) {
+    : TodayListWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   const double side = ZelCore::FontSizeManager::scaledSize(TextStyle::subheadline);
   auto rows = TodayTaskRows::make(true, rowsInset);
@@ -116,6 +116,7 @@ void DeadlineTasksSectionView::setProps(Props props, const UI::Transaction& tx) 
     key_ = std::move(key);
     if (isVisible()) pulseGlow();
   }
+  forgetHints();
   updateGeometry();
 }
 
@@ -157,12 +158,12 @@ void DeadlineTasksSectionView::fadeOut(bool reduced) {
 }
 
 void DeadlineTasksSectionView::showEvent(QShowEvent* event) {
-  ControlWidget::showEvent(event);
+  TodayListWidget::showEvent(event);
   pulseGlow();
 }
 
 void DeadlineTasksSectionView::hideEvent(QHideEvent* event) {
-  ControlWidget::hideEvent(event);
+  TodayListWidget::hideEvent(event);
   if (hold_->isActive()) {
     hold_->stop();
     fadeOut(pulseReduced_);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Today/TodayListWidget.hpp"
 #include "app/Sources/Today/TodayTaskRows.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
@@ -25,7 +25,7 @@ namespace Vorna {
 
 class GradientGlowStrokeView;
 
-class DeadlineTasksSectionView final : public ControlWidget {
+class DeadlineTasksSectionView final : public TodayListWidget {
   Q_OBJECT
  public:
   struct Props {

@@ -26,7 +26,7 @@ QString localizedWith(const char* key, const std::string& value) {
 }
 }  // namespace
 
-ProjectTasksListView::ProjectTasksListView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+ProjectTasksListView::ProjectTasksListView(Props props, QWidget* parent) : TodayListWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   const double side = ZelCore::FontSizeManager::scaledSize(TextStyle::callout);
   auto rows = TodayTaskRows::make(false, rowsInset);
@@ -60,6 +60,7 @@ void ProjectTasksListView::render(const UI::Transaction& tx) {
   setAccessibleName(localizedWith("Project: %@", project.title));
   rows_->setAccessibleName(localizedWith("Tasks in %@", project.title));
   TodayTaskRows::apply(*rows_, props_.tasksList.tasks, false, tx);
+  forgetHints();
   updateGeometry();
 }
 

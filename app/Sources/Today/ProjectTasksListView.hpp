@@ -3,7 +3,7 @@
 // One project's group in a Today list: a header with the project's icon and title in its colour,
 // over the project's task rows. Depends on nothing but the list it is given.
 
-#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Today/TodayListWidget.hpp"
 #include "app/Sources/Today/ProjectTasksList.hpp"
 #include "app/Sources/Today/TodayTaskRows.hpp"
 
@@ -15,7 +15,7 @@ class TextLeaf;
 
 namespace Vorna {
 
-class ProjectTasksListView final : public ControlWidget {
+class ProjectTasksListView final : public TodayListWidget {
   Q_OBJECT
  public:
   struct Props {

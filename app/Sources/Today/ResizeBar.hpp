@@ -37,6 +37,7 @@ class ResizeBar final : public ControlWidget {
   double handleOpacity() const;
   double handleScale() const;
   bool lineVisible() const { return !props_.isCollapsed; }
+  bool isCollapsed() const { return props_.isCollapsed; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

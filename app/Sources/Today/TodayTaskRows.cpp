@@ -21,7 +21,10 @@ DraggableTaskView::Props rowProps(const ZelCore::TaskDo& task, bool showProjectT
 
 std::unique_ptr<TodayTaskRows::List> TodayTaskRows::make(bool showProjectTitle, double horizontalInset) {
   auto list = std::make_unique<List>(Platform::UI::ListBase::Options{
-      .spacing = 0, .rowPadding = Platform::UI::Insets::of(Platform::UI::Edges::horizontal, horizontalInset)});
+      .spacing = 0,
+      .rowPadding = Platform::UI::Insets::of(Platform::UI::Edges::horizontal, horizontalInset),
+      .lazy = true,
+      .estimatedExtent = 36});
   list->makeRow = [showProjectTitle](const ZelCore::TaskDo& task) {
     return new DraggableTaskView(rowProps(task, showProjectTitle));  // owned by the list
   };
