@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QPainter>
+
 #include "app/Sources/Today/DeadlineTasksSectionView.hpp"
 #include "app/Sources/Today/ProjectTasksListView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -64,6 +66,11 @@ DayTasksView::DayTasksView(Props props, QWidget* parent)
 }
 
 DayTasksView::~DayTasksView() = default;
+
+void DayTasksView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), color(DC::background()));
+}
 
 bool DayTasksView::showsEmptyState() const { return sections_.empty(); }
 

@@ -46,6 +46,10 @@ class DayTasksView final : public TodayListWidget {
   static Platform::Date nextRefresh(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, Platform::Date now,
                                     const Platform::Calendar& calendar);
 
+ protected:
+  // The lists stand on the page's background, also where the scroll view shows them.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void render(const Platform::UI::Transaction& tx);
   void scheduleRefresh(Platform::Date now, const Platform::Calendar& calendar);

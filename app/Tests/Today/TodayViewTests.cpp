@@ -129,7 +129,6 @@ struct TodayViewTest : TaskEditorTest {
     planner = [] {
       auto view = std::make_unique<QWidget>();
       view->setObjectName("test planner");
-      view->setAutoFillBackground(true);
       return view;
     };
     reinstall();
