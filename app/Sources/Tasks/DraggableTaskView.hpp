@@ -43,6 +43,7 @@ class DraggableTaskView final : public ControlWidget {
   ~DraggableTaskView() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
+  const Props& props() const { return props_; }
   TaskView* row() const { return row_; }
   bool isDropTarget() const { return drop_ != nullptr; }
   bool showsDragHandle() const;

@@ -10,7 +10,7 @@ bool EventEditorFeature::State::isEditingDraft() const {
 std::optional<ZelCore::Event> EventEditorFeature::State::editedEvent() const {
   if (auto draft = draftEvent.value(); draft && draft->id == id) return draft;
   const auto events = allEvents.value();
-  if (const auto* event = events.find(id)) return *event;
+  if (const auto* stored = events.find(id)) return *stored;
   return std::nullopt;
 }
 

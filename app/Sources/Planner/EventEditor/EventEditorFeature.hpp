@@ -34,8 +34,12 @@ struct EventEditorFeature {
     bool hasPendingRecurringEditChanges = false;
     bool showDiscardDraftConfirmation = false;
     std::string id;
+    // The event the editor was opened on, when a host gave one.
+    std::optional<ZelCore::Event> event;
 
     explicit State(std::string eventID) : id(std::move(eventID)) {}
+    // The editor for a selected event: its id and the event itself.
+    explicit State(ZelCore::Event selected) : id(selected.id), event(std::move(selected)) {}
 
     bool isSaving() const { return isSavingDraftEvent || isSavingPendingEventEdit; }
     // The shared draft is this editor's event.
@@ -50,7 +54,7 @@ struct EventEditorFeature {
     bool operator==(const State&) const = default;
     VORNA_FIELDS(State, allEvents, draftEvent, selectedEvents, editorStage, pendingDiscardTarget, isSavingDraftEvent,
                  isSavingPendingEventEdit, hasPendingEventEditChanges, hasPendingRecurringEditChanges,
-                 showDiscardDraftConfirmation, id)
+                 showDiscardDraftConfirmation, id, event)
   };
 
   // The host wants the editor gone: ask first when something would be lost, else close.

@@ -34,6 +34,8 @@ std::string_view rawValue(AppTracker::View view) {
       return "Task Editor";
     case AppTracker::View::project:
       return "Project";
+    case AppTracker::View::today:
+      return "Today";
   }
   return "";
 }

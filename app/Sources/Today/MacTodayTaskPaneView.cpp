@@ -1,0 +1,206 @@
+#include "app/Sources/Today/MacTodayTaskPaneView.hpp"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "app/Sources/Projects/ProjectView.hpp"
+#include "app/Sources/Today/DayTasksView.hpp"
+#include "app/Sources/Today/TodayPaneRules.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "core/Sources/Utils/Color.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/Executors.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/UI/Box.hpp"
+#include "platform/UI/ScrollView.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+namespace Rules = TodayPaneRules;
+using ZelCore::FontWeight;
+using ZelCore::TextStyle;
+
+namespace {
+constexpr double headerSpacing = 12;
+constexpr double headerVertical = 12;
+constexpr double labelSpacing = 8;
+constexpr double starSide = 16;
+const auto paneSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
+
+// The title button's label: the list's icon, its title and the chevron of the selector.
+ZelIconButton::CustomView titleLabel(const ZelCore::Project& project, bool isToday, bool selectorOpen,
+                                     const QWidget* owner) {
+  const QFont titleFont = customFont(TextStyle::title3);
+  const QFont iconFont = customFont(TextStyle::headline, FontWeight::medium);
+  const double iconSide = isToday ? starSide : QFontMetricsF(iconFont).height();
+  const double chevronSide = QFontMetricsF(customFont(TextStyle::callout, FontWeight::semibold)).height();
+  const QString title = QString::fromStdString(project.title);
+  const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
+  const double width = iconSide + labelSpacing + titleWidth + labelSpacing + chevronSide;
+  const QColor iconColor = isToday ? Theme::resolve(DC::yellow(), owner)
+                                   : Theme::resolve(ZelCore::ThemedColor::same(ZelCore::Color::fromHex(project.color)), owner);
+  const QColor titleColor = Theme::resolve(DC::neutral(), owner);
+  const QColor chevronColor = Theme::resolve(DC::lightGray(), owner);
+  const std::string icon = isToday ? "star.fill" : project.icon;
+  const std::string chevron = selectorOpen ? "chevron.up" : "chevron.down";
+  return {.width = width,
+          .paint = [=](QPainter& painter, const QRectF& rect, const QColor&) {
+            const double cy = rect.center().y();
+            ZelIcon::paint(painter, icon, QRectF(rect.left(), cy - iconSide / 2, iconSide, iconSide), iconColor);
+            painter.setFont(titleFont);
+            painter.setPen(titleColor);
+            const double titleX = rect.left() + iconSide + labelSpacing;
+            painter.drawText(QRectF(titleX, rect.top(), titleWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                             title);
+            ZelIcon::paint(painter, chevron,
+                           QRectF(titleX + titleWidth + labelSpacing, cy - chevronSide / 2, chevronSide, chevronSide),
+                           chevronColor);
+          }};
+}
+
+std::string contentKey(const TodayPaneSelection& selection, const Platform::IdentifiedArray<ZelCore::Project>& projects) {
+  if (selection.kind == TodayPaneSelection::Kind::selector) return "selector";
+  if (selection.kind == TodayPaneSelection::Kind::project && Rules::projectForID(selection.projectID, projects)) {
+    return "project:" + selection.projectID;
+  }
+  return "today";
+}
+}  // namespace
+
+MacTodayTaskPaneView::MacTodayTaskPaneView(Props props, QWidget* parent)
+    : ControlWidget(parent), props_(std::move(props)), selectedPage_(SharedKeys::selectedPage) {
+  using namespace UI::Build;
+  box_ = UI::Box::make(
+      this, vstack({.spacing = headerSpacing, .alignment = UI::Alignment::fill},
+                   hstack({.spacing = headerSpacing, .alignment = UI::Alignment::center},
+                          control(title_, ZelIconButton::Props{.alignment = ControlAlignment::top, .title = "Project Selection"}),
+                          spacer(0),
+                          control(edit_, ZelIconButton::Props{.alignment = ControlAlignment::bottom,
+                                                              .icon = "ellipsis",
+                                                              .title = "Edit Project"})
+                              .key("edit")
+                              .hidden())
+                       .padding(UI::Edges::vertical, headerVertical)
+                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultPadding),
+                   content_.item().maxSize(UI::infinity, UI::infinity)));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+  host_.onChange(selectedPage_, [](const Panel& page) { return page; },
+                 [this](const Panel&, const Panel& page, const UI::Transaction&) {
+                   if (!appeared_) return;
+                   setSelection(Rules::afterPageChange(selection_, page), UI::Transaction{paneSpring});
+                 });
+  host_.onChange(props_.store, [](const TodayFeature::State& s) { return s.allProjects.value(); },
+                 [this](const auto&, const Platform::IdentifiedArray<ZelCore::Project>& projects, const UI::Transaction& tx) {
+                   if (auto id = Rules::projectToVerify(selection_, projects)) verifyShownProject(*id);
+                   render(tx);
+                 });
+  host_.onChange(props_.store, [](const TodayFeature::State& s) { return s.selectedTask.value(); },
+                 [this](const auto&, const auto&, const UI::Transaction&) {
+                   if (showsTodayLists()) props_.store.send(TodayFeature::OnSelectedTasksChange{}, paneSpring);
+                 });
+  render(UI::Transaction::none());
+}
+
+MacTodayTaskPaneView::~MacTodayTaskPaneView() { *alive_ = false; }
+
+bool MacTodayTaskPaneView::showsEditButton() const { return Rules::editableProjectID(selection_).has_value(); }
+
+bool MacTodayTaskPaneView::showsTodayLists() const {
+  return contentKey(selection_, props_.store.state().allProjects.value()) == "today";
+}
+
+std::string MacTodayTaskPaneView::shownTitle() const {
+  return Rules::shownProject(selection_, props_.store.state().allProjects.value()).title;
+}
+
+void MacTodayTaskPaneView::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  if (appeared_) return;
+  appeared_ = true;
+  setSelection(Rules::selectionForPage(selectedPage_.value()), UI::Transaction::none());
+  props_.store.send(TodayFeature::OnAppear{});
+}
+
+void MacTodayTaskPaneView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && props_.onBackgroundTap) props_.onBackgroundTap();
+  ControlWidget::mouseReleaseEvent(event);
+}
+
+void MacTodayTaskPaneView::setSelection(TodayPaneSelection next, const UI::Transaction& tx) {
+  const TodayPaneSelection before = selection_;
+  selection_ = std::move(next);
+  if (auto page = Rules::pageToWrite(before, selection_, selectedPage_.value())) selectedPage_.set(*page);
+  render(tx);
+}
+
+void MacTodayTaskPaneView::verifyShownProject(std::string id) {
+  // A project missing from "allProjects" may only be in the middle of a reload: the store decides.
+  auto check = [](std::string projectID) -> Platform::Async<std::optional<ZelCore::Project>> {
+    const DataManager stores = Platform::Dependency<DataManagerKey>{}();
+    auto fetching = stores.projectDB->fetchProject(std::move(projectID));
+    co_return co_await std::move(fetching);
+  };
+  auto apply = [this, alive = alive_, check, id]() -> Platform::Async<void> {
+    std::optional<ZelCore::Project> stored;
+    try {
+      auto fetching = check(id);
+      stored = co_await std::move(fetching);
+    } catch (const std::exception&) {
+      co_return;  // unknown: keep showing it
+    }
+    if (!*alive || stored) co_return;
+    if (Rules::baseSelection(selection_).projectID != id) co_return;
+    setSelection(TodayPaneSelection::today(), UI::Transaction::none());
+  };
+  Platform::spawn(Platform::MainActor::executor(), std::move(apply));
+}
+
+void MacTodayTaskPaneView::render(const UI::Transaction& tx) {
+  const auto projects = props_.store.state().allProjects.value();
+  const ZelCore::Project shown = Rules::shownProject(selection_, projects);
+  const bool isToday = shown.id == AllProjectsProjectOrderPersistence::todayID;
+  const bool selectorOpen = selection_.kind == TodayPaneSelection::Kind::selector;
+  ZelIconButton::Props titleProps = title_->props();
+  titleProps.customView = titleLabel(shown, isToday, selectorOpen, this);
+  titleProps.isSelected = selectorOpen;
+  titleProps.action = [this] { setSelection(Rules::toggleSelector(selection_), UI::Transaction{paneSpring}); };
+  title_->setProps(std::move(titleProps), tx);
+  title_->setAccessibleName(QString::fromStdString(shown.title));
+
+  const std::optional<std::string> editable = Rules::editableProjectID(selection_);
+  if (editable) {
+    ZelIconButton::Props editProps = edit_->props();
+    editProps.action = [this, id = *editable] {
+      Platform::Shared(SharedKeys::selectedArea).set(std::nullopt);
+      Platform::Shared(SharedKeys::selectedProject).set(id);
+    };
+    edit_->setProps(std::move(editProps), tx);
+  }
+  box_->item("edit")->setShown(editable.has_value(), tx);
+
+  const std::string key = contentKey(selection_, projects);
+  content_.show(key, [&]() -> std::unique_ptr<QWidget> {
+    if (key == "today") {
+      auto scroll = std::make_unique<UI::ScrollView>();
+      scroll->setContent(std::make_unique<DayTasksView>(DayTasksView::Props{}));
+      return scroll;
+    }
+    if (key == "selector") return std::make_unique<QWidget>();  // the board is mounted by the all-projects board
+    const auto project = Rules::projectForID(selection_.projectID, projects);
+    return std::make_unique<ProjectView>(ProjectView::Props{.store = ProjectView::makeStore(*project), .board = {}});
+  }, tx);
+}
+
+}  // namespace Vorna

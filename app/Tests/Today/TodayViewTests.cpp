@@ -1,0 +1,318 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Today/DayTasksView.hpp"
+#include "app/Sources/Today/DeadlineTasksSectionView.hpp"
+#include "app/Sources/Today/MacTodayTaskPaneView.hpp"
+#include "app/Sources/Today/ProjectTasksListView.hpp"
+#include "app/Sources/Today/ResizeBar.hpp"
+#include "app/Sources/Today/TaskNotificationRebuild.hpp"
+#include "app/Sources/Today/TodayLayout.hpp"
+#include "app/Sources/Today/TodayPaneRules.hpp"
+#include "app/Sources/Today/TodayPlannerPane.hpp"
+#include "app/Sources/Today/TodayView.hpp"
+#include "app/Tests/Components/TestHarness.hpp"
+#include "app/Tests/TaskEditor/TaskEditorTestSupport.hpp"
+#include "app/Tests/Today/TodayFixture.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/Feature/Store.hpp"
+#include "platform/UI/CursorStack.hpp"
+#include "platform/UI/ScrollView.hpp"
+
+namespace Vorna::Testing {
+namespace {
+
+namespace Rules = TodayPaneRules;
+using ZelCore::Appearance;
+
+TEST(TodayLayout, TheShareDecidesThePanesAndTheBar) {
+  struct Row {
+    const char* name;
+    double ratio;
+    bool planner;
+    double leftWidth;
+    double barOffset;
+    bool leftHidden, plannerHidden;
+  };
+  for (const Row& row : std::vector<Row>{{"0.4", 0.4, true, 400, 396, false, false},
+                                         {"0.19 hides the pane", 0.19, true, 0, 0, true, false},
+                                         {"0.2 shows both", 0.2, true, 200, 196, false, false},
+                                         {"0.8 shows both", 0.8, true, 800, 796, false, false},
+                                         {"0.81 hides the planner", 0.81, true, 1000, 992, false, true},
+                                         {"350 points", 350, true, 350, 346, false, false},
+                                         {"no planner mounted", 0.4, false, 1000, 992, false, true},
+                                         {"no planner, pane share hidden", 0.1, false, 1000, 992, false, true}}) {
+    SCOPED_TRACE(row.name);
+    const TodayLayout layout = TodayLayout::compute(row.ratio, 1000, row.planner);
+    EXPECT_DOUBLE_EQ(layout.leftWidth, row.leftWidth);
+    EXPECT_DOUBLE_EQ(layout.barOffset, row.barOffset);
+    EXPECT_EQ(layout.leftHidden, row.leftHidden);
+    EXPECT_EQ(layout.plannerHidden, row.plannerHidden);
+    EXPECT_EQ(layout.collapsed(), row.leftHidden || row.plannerHidden);
+  }
+  EXPECT_EQ(TodayLayout::compute(0.4, 0).width, 1);  // a width of 0 counts as 1 point
+  EXPECT_EQ(TodayLayout::compute(0.4, 0).barOffset, 0);
+}
+
+TEST(TodayPaneRules, PagesSelectionsAndTheWritesBack) {
+  using S = TodayPaneSelection;
+  using P = S::PreviousSelection;
+  const auto projects = Platform::IdentifiedArray<ZelCore::Project>({makeProject("P", "A")});
+  struct PageRow {
+    Panel page;
+    S selection;
+  };
+  for (const PageRow& row : std::vector<PageRow>{{Panel::Kind::inbox, S::project("inbox")},
+                                                 {Panel::Kind::completed, S::project("completed")},
+                                                 {Panel::Kind::recentlyDeleted, S::project("deleted")},
+                                                 {Panel::project("P"), S::project("P")},
+                                                 {Panel::Kind::planner, S::today()},
+                                                 {Panel::Kind::assistant, S::today()},
+                                                 {Panel::Kind::allProjects, S::today()}}) {
+    EXPECT_EQ(Rules::selectionForPage(row.page), row.selection);
+  }
+  // A built-in list shown from its own page is written back as a project page with its id.
+  EXPECT_EQ(Rules::pageToWrite(S::today(), S::project("deleted"), Panel::Kind::recentlyDeleted), Panel::project("deleted"));
+  // Opening the selector never writes the page; a planner page under the Today lists stays.
+  EXPECT_EQ(Rules::pageToWrite(S::project("P"), S::selector(P::project("P")), Panel::project("P")), std::nullopt);
+  EXPECT_EQ(Rules::pageToWrite(S::today(), S::today(), Panel::Kind::planner), std::nullopt);
+  // Leaving a project for a page that names no list returns to the lists and writes today.
+  const S back = Rules::afterPageChange(S::project("P"), Panel::Kind::planner);
+  EXPECT_EQ(back, S::today());
+  EXPECT_EQ(Rules::pageToWrite(S::project("P"), back, Panel::Kind::planner), Panel(Panel::Kind::today));
+  // An open selector stays open for its own project, and closes for another.
+  EXPECT_EQ(Rules::afterPageChange(S::selector(P::project("P")), Panel::project("P")), S::selector(P::project("P")));
+  EXPECT_EQ(Rules::afterPageChange(S::selector(P::project("P")), Panel::project("Q")), S::project("Q"));
+  EXPECT_EQ(Rules::afterPageChange(S::selector(P::today()), Panel::Kind::planner), S::selector(P::today()));
+  EXPECT_EQ(Rules::toggleSelector(S::project("P")), S::selector(P::project("P")));
+  EXPECT_EQ(Rules::toggleSelector(S::selector(P::today())), S::today());
+  EXPECT_NE(S::selector(P::today()), S::today());
+  // The header: Today, a built-in list, a project, and an id not yet known.
+  EXPECT_EQ(Rules::shownProject(S::today(), projects).id, "today");
+  EXPECT_EQ(Rules::shownProject(S::project("inbox"), projects).id, "inbox");
+  EXPECT_EQ(Rules::shownProject(S::project("P"), projects).title, "Project P");
+  const ZelCore::Project unknown = Rules::shownProject(S::project("X"), projects);
+  EXPECT_EQ(unknown.title, "Unknown Project");
+  EXPECT_EQ(unknown.icon, "folder.fill");
+  EXPECT_EQ(Rules::editableProjectID(S::project("X")), "X");
+  EXPECT_EQ(Rules::editableProjectID(S::project("deleted")), std::nullopt);
+  EXPECT_EQ(Rules::editableProjectID(S::selector(P::project("P"))), std::nullopt);
+  // A shown project missing from the workspace is checked in the store, a built-in list never.
+  EXPECT_EQ(Rules::projectToVerify(S::project("X"), projects), "X");
+  EXPECT_EQ(Rules::projectToVerify(S::project("P"), projects), std::nullopt);
+  EXPECT_EQ(Rules::projectToVerify(S::project("inbox"), projects), std::nullopt);
+  EXPECT_EQ(Rules::selectBoardProject(ZelCore::Project::makeBaseProject("inbox")), S::project("inbox"));
+}
+
+struct TodayViewTest : TaskEditorTest {
+  std::shared_ptr<AppleCalendarControl> calendars = std::make_shared<AppleCalendarControl>(false);
+  std::shared_ptr<TaskNotificationRebuild> rebuild = std::make_shared<TaskNotificationRebuild>();
+  TodayPlannerPaneKey::Value planner;
+
+  TodayViewTest() { reinstall(); }
+  void reinstall() {
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<AppleCalendarControlKey>(calendars);
+    values.set<TaskNotificationRebuildKey>(rebuild);
+    values.set<TodayPlannerPaneKey>(planner);
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+  void mountTestPlanner() {
+    planner = [] {
+      auto view = std::make_unique<QWidget>();
+      view->setObjectName("test planner");
+      return view;
+    };
+    reinstall();
+  }
+  // The whole workspace, or its first `count` tasks where a test needs only a few rows.
+  void loadFixture(std::size_t count = SIZE_MAX) {
+    const TodayFixture fixture = TodayFixture::make(now, berlin());
+    Platform::Shared(SharedKeys::allAreas).set(fixture.areas);
+    Platform::Shared(SharedKeys::allProjects).set(fixture.projects);
+    std::vector<ZelCore::TaskDo> tasks = fixture.tasks.elements();
+    tasks.resize(std::min(count, tasks.size()));
+    Platform::Shared(SharedKeys::allTasks).set(Platform::IdentifiedArray<ZelCore::TaskDo>(std::move(tasks)));
+  }
+  struct Stage {
+    QWidget window;
+    TodayView* today = nullptr;
+    Stage(Platform::Store<TodayFeature> store, QSize size, Appearance appearance = Appearance::light) {
+      Theme::setAppearance(window, appearance);
+      auto* layout = new QVBoxLayout(&window);  // owned by the window
+      layout->setContentsMargins(0, 0, 0, 0);
+      today = new TodayView(std::move(store), &window);
+      layout->addWidget(today);
+      harness().show(window, size);
+    }
+  };
+  Platform::Store<TodayFeature> store() { return Platform::makeStore<TodayFeature>(TodayFeature::State{}); }
+  void settle() {
+    loop.runUntilIdle();
+    harness().settle();
+  }
+  static void sendMouse(QWidget& w, QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, local, w.mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+  }
+};
+
+TEST_F(TodayViewTest, TheResizeBarDragsTapsAndHovers) {
+  std::vector<double> moves;
+  int ended = 0;
+  int restored = 0;
+  QWidget window;
+  auto* bar = new ResizeBar({.isCollapsed = false,
+                             .onResize = [&](double t) { moves.push_back(t); },
+                             .onResizeEnded = [&] { ++ended; },
+                             .onRestoreFromHidden = [&] { ++restored; }},
+                            &window);
+  harness().show(window, {40, 300});
+  EXPECT_EQ(bar->accessibleName(), "Resize task pane");
+  EXPECT_DOUBLE_EQ(bar->handleOpacity(), 0.5);
+  const QPointF start(4, 150);
+  sendMouse(*bar, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  sendMouse(*bar, QEvent::MouseMove, start + QPointF(6, 0), Qt::LeftButton);  // under 10 points: nothing
+  EXPECT_TRUE(moves.empty());
+  sendMouse(*bar, QEvent::MouseMove, start + QPointF(30, 0), Qt::LeftButton);
+  sendMouse(*bar, QEvent::MouseMove, start + QPointF(45, 0), Qt::LeftButton);
+  EXPECT_TRUE(bar->isDragging());
+  EXPECT_DOUBLE_EQ(bar->handleScale(), 1.15);
+  sendMouse(*bar, QEvent::MouseButtonRelease, start + QPointF(45, 0), Qt::NoButton);
+  EXPECT_THAT(moves, testing::ElementsAre(30, 45));  // from the drag's start, not the last move
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(bar->isDragging());
+  // A click restores only while a pane is hidden.
+  sendMouse(*bar, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  sendMouse(*bar, QEvent::MouseButtonRelease, start, Qt::NoButton);
+  EXPECT_EQ(restored, 0);
+  bar->setProps({.isCollapsed = true, .onRestoreFromHidden = [&] { ++restored; }});
+  EXPECT_FALSE(bar->lineVisible());
+  EXPECT_DOUBLE_EQ(bar->handleOpacity(), 1.0);
+  sendMouse(*bar, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  sendMouse(*bar, QEvent::MouseButtonRelease, start, Qt::NoButton);
+  EXPECT_EQ(restored, 1);
+  // Hover: the resize cursor goes on the stack and comes off again.
+  const int depth = Platform::UI::CursorStack::depth();
+  QEnterEvent enter(start, start, bar->mapToGlobal(start));
+  QApplication::sendEvent(bar, &enter);
+  EXPECT_TRUE(bar->isHovering());
+  EXPECT_EQ(Platform::UI::CursorStack::top(), Qt::SizeHorCursor);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(bar, &leave);
+  EXPECT_FALSE(bar->isHovering());
+  EXPECT_EQ(Platform::UI::CursorStack::depth(), depth);
+}
+
+TEST_F(TodayViewTest, TheSplitFollowsTheShareAndKeepsItsPlanner) {
+  mountTestPlanner();
+  Platform::Shared ratio(SharedKeys::taskListsWidth);
+  Stage stage(store(), {1000, 700});
+  settle();
+  ASSERT_NE(stage.today->pane(), nullptr);
+  QWidget* plannerView = stage.today->planner();
+  ASSERT_NE(plannerView, nullptr);
+  EXPECT_EQ(stage.today->pane()->width(), 400);
+  EXPECT_EQ(plannerView->geometry().left(), 400);
+  EXPECT_EQ(stage.today->bar().geometry().left(), 396);
+  struct Row {
+    double share;
+    bool pane, plannerShown;
+    int paneWidth;
+  };
+  for (const Row& row : std::vector<Row>{{0.19, false, true, 0}, {0.2, true, true, 200}, {0.8, true, true, 800},
+                                         {0.81, true, false, 1000}, {350, true, true, 350}}) {
+    SCOPED_TRACE(row.share);
+    ratio.set(row.share);
+    settle();
+    EXPECT_EQ(stage.today->pane() != nullptr, row.pane);
+    if (row.pane) {
+      EXPECT_EQ(stage.today->pane()->width(), row.paneWidth);
+    }
+    EXPECT_EQ(plannerView->isVisible(), row.plannerShown);
+    EXPECT_EQ(stage.today->bar().isCollapsed(), !row.pane || !row.plannerShown);
+    EXPECT_EQ(stage.today->planner(), plannerView);  // never remade
+  }
+}
+
+TEST_F(TodayViewTest, WithoutAPlannerThePaneTakesTheWidthAndTheShareStays) {
+  Platform::Shared ratio(SharedKeys::taskListsWidth);
+  ratio.set(0.3);
+  Stage stage(store(), {900, 600});
+  settle();
+  ASSERT_NE(stage.today->pane(), nullptr);
+  EXPECT_EQ(stage.today->pane()->width(), 900);
+  EXPECT_EQ(ratio.value(), 0.3);
+  EXPECT_FALSE(stage.today->bar().isVisible());
+}
+
+TEST_F(TodayViewTest, TheListsShowTheCardTheGroupsOrTheStar) {
+  Stage empty(store(), {600, 500});
+  settle();
+  auto* lists = dynamic_cast<DayTasksView*>(dynamic_cast<Platform::UI::ScrollView*>(empty.today->pane()->content())->content());
+  ASSERT_NE(lists, nullptr);
+  EXPECT_TRUE(lists->showsEmptyState());
+  EXPECT_EQ(empty.today->pane()->shownTitle(), "Today");
+
+  loadFixture(40);
+  settle();
+  EXPECT_FALSE(lists->showsEmptyState());
+  EXPECT_GT(lists->sections().deadlineTasks.size(), 0u);
+  EXPECT_EQ(lists->groups().ids().front(), "inbox");
+  for (const ZelCore::TaskDo& task : lists->sections().deadlineTasks) {
+    EXPECT_TRUE(task.deadline.has_value());
+  }
+  // The pane follows the sidebar: a project page, and back to the lists.
+  Platform::Shared page(SharedKeys::selectedPage);
+  page.set(Panel::project("budget"));
+  settle();
+  EXPECT_EQ(empty.today->pane()->shownTitle(), "Quarterly budget");
+  EXPECT_TRUE(empty.today->pane()->showsEditButton());
+  page.set(Panel::Kind::planner);
+  settle();
+  EXPECT_EQ(empty.today->pane()->shownTitle(), "Today");
+  EXPECT_EQ(page.value(), Panel(Panel::Kind::today));
+}
+
+TEST_F(TodayViewTest, SnapshotsInLightAndDarkAtBothTextScales) {
+  if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
+    qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/today").toLocal8Bit());
+  }
+  loadFixture();
+  Platform::Shared factor(ZelCore::fontFactor);
+  Platform::Shared page(SharedKeys::selectedPage);
+  struct Shot {
+    double scale;
+    Appearance appearance;
+    const char* suffix;
+  };
+  for (const Shot& shot : std::vector<Shot>{{1.0, Appearance::light, "light-1.0"},
+                                            {1.0, Appearance::dark, "dark-1.0"},
+                                            {1.4, Appearance::light, "light-1.4"}}) {
+    factor.set(shot.scale);
+    page.set(Panel::Kind::today);
+    Stage stage(store(), {1100, 760}, shot.appearance);
+    settle();
+    EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("today-planner-hidden-") + shot.suffix)));
+    page.set(Panel::project("launch"));
+    settle();
+    EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("today-project-page-") + shot.suffix)));
+  }
+  factor.set(1.0);
+  mountTestPlanner();
+  page.set(Panel::Kind::today);
+  Stage split(store(), {1100, 760}, Appearance::dark);
+  settle();
+  EXPECT_TRUE(QFile::exists(harness().snapshot(split.window, "today-split-0.4-dark-1.0")));
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
