@@ -36,9 +36,11 @@ QScrollBar* ScrollView::bar() const {
 }
 
 void ScrollView::setContent(std::unique_ptr<QWidget> content) {
-  QWidget* widget = content.release();
-  setWidget(widget);  // owned by the scroll area; it turns the content's background filling on
-  widget->setAutoFillBackground(false);
+  QWidget* held = content.release();
+  setWidget(held);  // owned by the scroll area
+  // QScrollArea::setWidget switches the content's own fill on, which paints the platform's window
+  // colour under the rows: the surface behind the scroll view shows through instead.
+  held->setAutoFillBackground(false);
 }
 
 QRectF ScrollView::visibleRect() const {

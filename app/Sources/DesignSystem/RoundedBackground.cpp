@@ -25,14 +25,21 @@ void RoundedBackground::paint(QPainter& painter, const QRectF& rect, ZelCore::Ap
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath path = Shapes::roundedRect(rect, Shapes::CornerRadii::all(cornerRadius));
-  if (showShadow) {
-    Platform::UI::Effects::shadow(painter, path, Theme::qColor(shadowColor(appearance)), 48, {0, 2});
-  }
+  if (showShadow) paintShadow(painter, rect, appearance);
   painter.fillPath(path, Theme::resolve(fill(), appearance));
   if (showBorder && borderWidth > 0) {
     // A stroke centred on the outline, as the surface's shape is stroked.
     painter.strokePath(path, Shapes::pen({.width = borderWidth}, Theme::resolve(borderColor, appearance)));
   }
+  painter.restore();
+}
+
+void RoundedBackground::paintShadow(QPainter& painter, const QRectF& rect, ZelCore::Appearance appearance) const {
+  if (!showShadow) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  Platform::UI::Effects::shadow(painter, Shapes::roundedRect(rect, Shapes::CornerRadii::all(cornerRadius)),
+                                Theme::qColor(shadowColor(appearance)), shadowRadius, {0, shadowOffset});
   painter.restore();
 }
 

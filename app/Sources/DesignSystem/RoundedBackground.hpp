@@ -16,6 +16,8 @@
 namespace Vorna {
 
 struct RoundedBackground {
+  static constexpr double shadowRadius = 48;
+  static constexpr double shadowOffset = 2;
   std::optional<ZelCore::ThemedColor> backgroundColor;
   ZelCore::ThemedColor borderColor;
   double borderWidth = 0.5;
@@ -27,6 +29,9 @@ struct RoundedBackground {
   ZelCore::ThemedColor stroke() const;
   ZelCore::Color shadowColor(ZelCore::Appearance appearance) const;
   void paint(QPainter& painter, const QRectF& rect, ZelCore::Appearance appearance) const;
+  // The shadow alone (nothing unless showShadow), for a surface whose shadow reaches beyond the
+  // widget that draws the surface.
+  void paintShadow(QPainter& painter, const QRectF& rect, ZelCore::Appearance appearance) const;
 };
 
 // The ring of a focused control: corner radius 8, the accent at half opacity, 2 wide.

@@ -82,6 +82,21 @@ TEST(ScrollView, HiddenIndicatorsStillScrollAndScrollToBringsTargetsIntoView) {
   EXPECT_EQ(scroll->offset(), 0);
 }
 
+// Rows on a panel's own surface: nothing in the scroll view paints the platform's window colour
+// over it.
+TEST(ScrollView, TheSurfaceBehindShowsThroughTheContent) {
+  struct Surface final : QWidget {
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(22, 22, 24)); }
+  };
+  Surface window;
+  auto* scroll = new ScrollView({}, &window);
+  scroll->setContent(std::make_unique<QWidget>());
+  scroll->setGeometry(0, 0, 100, 100);
+  harness().show(window, {100, 100});
+  EXPECT_FALSE(scroll->widget()->autoFillBackground());
+  EXPECT_EQ(window.grab().toImage().pixelColor(50, 50), QColor(22, 22, 24));
+}
+
 TEST(EdgeFade, StripsFadeFromTheColourAtBothEndsOverTheContentAtEveryPosition) {
   QWidget window;
   auto [scroll, content] = tallScroll(window);

@@ -1,6 +1,10 @@
 #include "app/Sources/Navigation/MacTray/CollapsedEventEditorView.hpp"
 
+#include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
 
 #include "app/Sources/Components/AnimatedSwitch.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
@@ -12,6 +16,7 @@
 #include "platform/Base/Text.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/HoverTracker.hpp"
+#include "platform/UI/LiftEffect.hpp"
 #include "platform/UI/Shapes.hpp"
 
 namespace Vorna {
@@ -23,8 +28,13 @@ using ZelCore::TextStyle;
 namespace {
 std::string localized(const char* key) { return LocalizedStringKey(key).localizedText().value_or(key); }
 constexpr double horizontalPadding = 10;
-constexpr double verticalPadding = 8;
 constexpr double buttonPadding = 8;
+// Under the pointer the bar rises: its padding grows, it scales up from its bottom edge and a
+// shadow shows beneath it.
+constexpr double hoverScale = 1.015;
+constexpr double hoverShadowOpacity = 0.08;
+constexpr double hoverShadowRadius = 12;
+constexpr double hoverShadowOffset = 3;
 }  // namespace
 
 CollapsedEventEditorSummary CollapsedEventEditorSummary::of(const ZelCore::Event& event,
@@ -80,22 +90,23 @@ CollapsedEventEditorView::CollapsedEventEditorView(Props props, QWidget* parent)
              spacer(8),
              hstack({.spacing = 4}, button(expand_, "chevron.up", "event_editor.expand.button", true),
                     button(close_, "xmark", "Close", false)))
-          .padding(UI::Edges::horizontal, horizontalPadding)
-          .padding(UI::Edges::vertical, verticalPadding)
-          .background([this](QPainter& p, const QRectF& r) {
-            RoundedBackground{.backgroundColor = hovering_ ? DC::borderHalf() : ZelCore::ThemedColor::same({0, 0, 0, 0}),
-                              .borderColor = DC::border(),
-                              .borderWidth = 0.5,
-                              .cornerRadius = cornerRadius}
-                .paint(p, r, Theme::appearanceOf(this));
-          }));
+          .padding(UI::Edges::horizontal, horizontalPadding));
+  // The padding above and below is the body's margin, so that it can grow under the pointer
+  // with the background painted across it.
+  lift_.onFrame = [this](const double& lift) { applyLift(lift); };
+  effect_ = new UI::LiftEffect(this);  // owned by the bar
+  setGraphicsEffect(effect_);
   new UI::HoverTracker(
       *this,
       [this](bool inside) {
         hovering_ = inside;
-        update();
+        const auto& tx = UI::Transaction::current();
+        lift_.set(inside ? 1.0 : 0.0, tx);
+        fill_.set(color(inside ? DC::borderHalf() : ZelCore::ThemedColor::same({0, 0, 0, 0})), tx);
       },
-      DesignAnimation::defaultSpring);
+      DesignAnimation::defaultSpring);  // owned by the bar
+  applyLift(0);
+  tint(*title_, DC::neutral());  // the primary text colour
   tint(*subtitle_, DC::gray());
   apply(UI::Transaction::none());
 }
@@ -116,10 +127,52 @@ void CollapsedEventEditorView::apply(const UI::Transaction& tx) {
   update();
 }
 
+double CollapsedEventEditorView::verticalPadding() const {
+  const QLayout* body = layout();
+  return body != nullptr ? body->contentsMargins().top() : restingVerticalPadding;
+}
+
+UI::LiftEffect::Look CollapsedEventEditorView::liftLook() const { return effect_->look(); }
+
+void CollapsedEventEditorView::applyLift(double lift) {
+  const int pad = static_cast<int>(std::lround(restingVerticalPadding + hoverGrowth * lift));
+  if (QLayout* body = layout(); body != nullptr && body->contentsMargins().top() != pad) {
+    body->setContentsMargins(0, pad, 0, pad);
+    updateGeometry();
+  }
+  QColor shadow(Qt::black);
+  shadow.setAlphaF(static_cast<float>(std::clamp(hoverShadowOpacity * lift, 0.0, 1.0)));
+  effect_->setLook({.scale = 1 + (hoverScale - 1) * lift,
+                    .shadow = shadow,
+                    .radius = hoverShadowRadius * std::max(0.0, lift),
+                    .offset = {0, hoverShadowOffset * lift}});
+  update();
+}
+
+QPainterPath CollapsedEventEditorView::outline() const {
+  return UI::Shapes::roundedRect(QRectF(rect()), UI::Shapes::CornerRadii::all(cornerRadius));
+}
+
+void CollapsedEventEditorView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QColor f = fill_.value();
+  RoundedBackground{.backgroundColor = ZelCore::ThemedColor::same({f.redF(), f.greenF(), f.blueF(), f.alphaF()}),
+                    .borderColor = DC::border(),
+                    .borderWidth = 0.5,
+                    .cornerRadius = cornerRadius}
+      .paint(painter, rect(), Theme::appearanceOf(this));
+}
+
+void CollapsedEventEditorView::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  // The hover fill is resolved in the window's appearance.
+  fill_.set(color(hovering_ ? DC::borderHalf() : ZelCore::ThemedColor::same({0, 0, 0, 0})), UI::Transaction::none());
+}
+
 void CollapsedEventEditorView::mouseReleaseEvent(QMouseEvent* event) {
   ControlWidget::mouseReleaseEvent(event);
-  // The buttons take their own clicks; anywhere else on the bar expands the editor.
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && props_.onExpand) {
+  // The buttons take their own clicks; anywhere else on the rounded bar expands the editor.
+  if (event->button() == Qt::LeftButton && outline().contains(event->position()) && props_.onExpand) {
     props_.onExpand();
   }
 }

@@ -4,7 +4,8 @@
 // without a calendar), the title with the Draft badge while the draft or unsaved changes are
 // open, and one line under it, the calendar's name or, while the editor lists attendees, the
 // target day and time. A click anywhere on the bar but its two buttons expands the editor;
-// expand and close are its buttons.
+// expand and close are its buttons. Under the pointer the bar rises with the spring: 2 points more
+// above and below, 1.5 % larger from its bottom edge, a shadow beneath, the "Border" fill at half.
 
 #include <functional>
 #include <optional>
@@ -17,7 +18,11 @@
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
+#include "platform/UI/Animated.hpp"
+#include "platform/UI/LiftEffect.hpp"
 #include "platform/UI/Slot.hpp"
+
+class QPainterPath;
 
 namespace Platform::UI {
 class Box;
@@ -54,6 +59,8 @@ class CollapsedEventEditorView final : public ControlWidget {
   static constexpr double dotSide = 10;
   static constexpr double spacing = 10;
   static constexpr double cornerRadius = 12;
+  static constexpr double restingVerticalPadding = 8;
+  static constexpr double hoverGrowth = 2;  // more padding above and below under the pointer
 
   explicit CollapsedEventEditorView(Props props, QWidget* parent = nullptr);
   ~CollapsedEventEditorView() override;
@@ -64,16 +71,26 @@ class CollapsedEventEditorView final : public ControlWidget {
   ZelIconButton& expandButton() const { return *expand_; }
   ZelIconButton& closeButton() const { return *close_; }
   bool isHovering() const { return hovering_; }
+  // The padding above and below the content now, and how the bar is lifted.
+  double verticalPadding() const;
+  Platform::UI::LiftEffect::Look liftLook() const;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void apply(const Platform::UI::Transaction& tx);
+  void applyLift(double lift);
+  QPainterPath outline() const;
 
   Props props_;
   CollapsedEventEditorSummary summary_;
   bool hovering_ = false;
+  Platform::UI::Animated<double> lift_{this, 0.0};    // 0 at rest, 1 lifted
+  Platform::UI::Animated<QColor> fill_{this, Qt::transparent};
+  Platform::UI::LiftEffect* effect_ = nullptr;
   Platform::UI::TextLeaf* title_ = nullptr;
   Platform::UI::TextLeaf* subtitle_ = nullptr;
   Platform::UI::Slot<bool> draftBadge_{*this};

@@ -1,12 +1,12 @@
 #include "app/Sources/Navigation/MacTray/MacTrayCard.hpp"
 
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 
 namespace Vorna {
@@ -21,9 +21,19 @@ MacTrayCard::MacTrayCard(QWidget* parent) : ControlWidget(parent) {
 
 MacTrayCard::~MacTrayCard() { slotHost_->removeEventFilter(this); }
 
-void MacTrayCard::setLook(double inset, double maxWidth) {
+RoundedBackground MacTrayCard::surfaceLook() {
+  return {.backgroundColor = DC::background(),
+          .borderColor = DC::border(),
+          .borderWidth = 0.5,
+          .cornerRadius = cornerRadius,
+          .showBorder = true,
+          .showShadow = true};
+}
+
+void MacTrayCard::setLook(double inset, double maxWidth, bool fillsWidth) {
   inset_ = inset;
   maxWidth_ = maxWidth;
+  fillsWidth_ = fillsWidth;
   updateGeometry();
   place();
 }
@@ -32,16 +42,16 @@ QSize MacTrayCard::sizeHint() const {
   const QWidget* child = content_.currentWidget();
   const QSize inner = child ? child->sizeHint().expandedTo(child->minimumSizeHint()) : QSize(0, 0);
   const double around = 2 * (padding + inset_);
-  const double width = std::min(inner.width() + around, maxWidth_);
-  return {static_cast<int>(std::ceil(width + 2 * shadowReach)),
-          static_cast<int>(std::ceil(inner.height() + around + 2 * shadowReach))};
+  // The tray's stack narrows the card to the space there is.
+  const double width = fillsWidth_ ? maxWidth_ : std::min(inner.width() + around, maxWidth_);
+  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(inner.height() + around))};
 }
 
-QRectF MacTrayCard::surface() const { return QRectF(rect()).adjusted(shadowReach, shadowReach, -shadowReach, -shadowReach); }
-
 void MacTrayCard::place() {
-  const double around = padding + inset_;
-  content_.widget()->setGeometry(surface().adjusted(around, around, -around, -around).toAlignedRect());
+  const int around = static_cast<int>(std::lround(padding + inset_));
+  QWidget* host = content_.widget();
+  host->setGeometry(rect());
+  if (QLayout* layout = host->layout()) layout->setContentsMargins(around, around, around, around);
 }
 
 void MacTrayCard::resizeEvent(QResizeEvent* event) {
@@ -61,13 +71,9 @@ bool MacTrayCard::eventFilter(QObject* watched, QEvent* event) {
 void MacTrayCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  RoundedBackground{.backgroundColor = DC::background(),
-                    .borderColor = DC::border(),
-                    .borderWidth = 0.5,
-                    .cornerRadius = cornerRadius,
-                    .showBorder = true,
-                    .showShadow = true}
-      .paint(painter, surface(), Theme::appearanceOf(this));
+  auto look = surfaceLook();
+  look.showShadow = false;  // drawn outside the card, beneath it
+  look.paint(painter, rect(), Theme::appearanceOf(this));
 }
 
 }  // namespace Vorna

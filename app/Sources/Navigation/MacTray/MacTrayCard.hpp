@@ -1,11 +1,14 @@
 #pragma once
 
-// The tray's floating card: the content on the "Background" surface with a hairline border,
-// corner radius 16 and a soft shadow, 8 points around the content plus the content's own inset,
-// at most `maxWidth` wide. The widget is larger than the surface by the shadow's reach so that
-// the shadow is drawn. The content is a slot keyed by what it shows.
+// The tray's floating card: the content on the "Background" surface with a hairline border and
+// corner radius 16, 8 points around the content plus the content's own inset, at most `maxWidth`
+// wide. Content that grows (an editor, the collapsed event bar) takes the whole width; the rest
+// keeps its own. The content is a slot keyed by what it shows; the space around it belongs to
+// the content's host, so what the content draws around itself (a hover shadow) is not cut off.
+// The card's soft shadow lies outside it and is drawn by MacTrayCardShadow.
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayContent.hpp"
 #include "platform/UI/Slot.hpp"
 
@@ -16,16 +19,15 @@ class MacTrayCard final : public ControlWidget {
  public:
   static constexpr double padding = 8;
   static constexpr double cornerRadius = 16;
-  static constexpr double shadowReach = 16;
 
   explicit MacTrayCard(QWidget* parent = nullptr);
   ~MacTrayCard() override;
 
   Platform::UI::Slot<MacTrayContent>& content() { return content_; }
   const Platform::UI::Slot<MacTrayContent>& content() const { return content_; }
-  void setLook(double inset, double maxWidth);
-  // The surface, in the card's coordinates.
-  QRectF surface() const;
+  void setLook(double inset, double maxWidth, bool fillsWidth);
+  // The surface's look, shadow included.
+  static RoundedBackground surfaceLook();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -39,6 +41,7 @@ class MacTrayCard final : public ControlWidget {
   void place();
   double inset_ = 0;
   double maxWidth_ = 480;
+  bool fillsWidth_ = false;
   Platform::UI::Slot<MacTrayContent> content_{*this};
   QObject* slotHost_ = nullptr;  // watched for its child's size
 };

@@ -14,6 +14,7 @@
 #include "app/Sources/Navigation/MacTray/HighlightEditor.hpp"
 #include "app/Sources/Navigation/MacTray/MacProjectTray.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayCard.hpp"
+#include "app/Sources/Navigation/MacTray/MacTrayCardShadow.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -69,9 +70,10 @@ MacTrayView::MacTrayView(Props props, QWidget* parent)
   setAccessibleName(QStringLiteral("Tray"));
   using namespace UI::Build;
   UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::center}, spacer(0), control(card_))
-                          .padding(std::max(0.0, ZelCore::SpacingManager::defaultPadding - MacTrayCard::shadowReach))
+                          .padding(ZelCore::SpacingManager::defaultPadding)
                           .maxSize(UI::infinity, UI::infinity));
   card_->installEventFilter(this);
+  placeShadow();
 
   const auto choose = [this](const auto&) { return MacTrayContent::choose(inputs(store_.state())); };
   const auto render = [this](const MacTrayContent& content, const UI::Transaction& tx) { show(content, tx); };
@@ -131,7 +133,16 @@ MacTrayView::MacTrayView(Props props, QWidget* parent)
       DesignAnimation::defaultSpring);
 }
 
-MacTrayView::~MacTrayView() { alert_.dismiss(); }
+MacTrayView::~MacTrayView() {
+  alert_.dismiss();
+  delete shadow_.data();  // it lives in the parent, beside the tray
+}
+
+void MacTrayView::placeShadow() {
+  if (shadow_ && shadow_->parentWidget() == parentWidget()) return;
+  delete shadow_.data();
+  if (parentWidget() != nullptr) shadow_ = new MacTrayCardShadow(*this, *card_);  // owned by the parent
+}
 
 QWidget& MacTrayView::card() const { return *card_; }
 QWidget* MacTrayView::panel() const { return card_->content().currentWidget(); }
@@ -212,7 +223,10 @@ void MacTrayView::show(const MacTrayContent& content, const UI::Transaction& tx)
   content_ = content;
   const double inset =
       content.isEditor() ? editorInset : (content.kind == Kind::collapsedEvent ? collapsedInset : 0);
-  card_->setLook(inset, content.kind == Kind::collapsedEvent ? collapsedCardMaxWidth : cardMaxWidth);
+  // An editor and the collapsed bar grow to the card's full width; the idle row, the project
+  // tray and the highlight editor keep their own.
+  card_->setLook(inset, content.kind == Kind::collapsedEvent ? collapsedCardMaxWidth : cardMaxWidth,
+                 content.isEditor() || content.kind == Kind::collapsedEvent);
   const int before = card_->content().made();
   card_->content().show(content, [&] { return makePanel(content); }, tx);
   QWidget* panel = card_->content().currentWidget();
@@ -293,6 +307,11 @@ void MacTrayView::showEvent(QShowEvent* event) {
   if (appeared_) return;
   appeared_ = true;
   store_->send(MacTrayFeature::OnAppear{});
+}
+
+bool MacTrayView::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) placeShadow();
+  return ControlWidget::event(event);
 }
 
 bool MacTrayView::eventFilter(QObject* watched, QEvent* event) {

@@ -6,11 +6,14 @@
 // editors come from MacTrayPanels once per selected id, so an editor's store lives as long as its
 // item stays selected. While an editor is open (and no collapsed event bar shows) the area around
 // the card takes clicks and closes it; otherwise clicks outside the card reach the sidebar and
-// the column behind. The discard alert of the event editor is a sheet of the window.
+// the column behind. The card's shadow is a layer of its own beneath the tray (MacTrayCardShadow).
+// The discard alert of the event editor is a sheet of the window.
 //
 // The main window builds it over its working layout:
 //   auto tray = std::make_unique<MacTrayView>(MacTrayView::Props{
 //       Platform::makeStore<MacTrayFeature>(MacTrayFeature::State{})});
+
+#include <QPointer>
 
 #include <optional>
 
@@ -26,6 +29,7 @@
 namespace Vorna {
 
 class MacTrayCard;
+class MacTrayCardShadow;
 
 class MacTrayView final : public ControlWidget {
   Q_OBJECT
@@ -56,9 +60,11 @@ class MacTrayView final : public ControlWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void placeShadow();
   MacTrayContent::Inputs inputs(const MacTrayFeature::State& state) const;
   void show(const MacTrayContent& content, const Platform::UI::Transaction& tx);
   std::unique_ptr<QWidget> makePanel(const MacTrayContent& content);
@@ -78,6 +84,7 @@ class MacTrayView final : public ControlWidget {
   bool dims_ = false;
   bool appeared_ = false;
   MacTrayCard* card_ = nullptr;
+  QPointer<MacTrayCardShadow> shadow_;
   Platform::UI::SheetHandle alert_;
   Platform::UI::ViewHost host_{*this};
 };

@@ -244,6 +244,66 @@ TEST_F(TrayView, TheHighlightEditorMovesThroughThePickerAndDeletesThenClearsTheH
   EXPECT_TRUE(Platform::Shared(SharedKeys::highlightedTasks).value().empty());
 }
 
+TEST_F(TrayView, TheCollapsedBarRisesUnderThePointerAndSettlesWhenItLeaves) {
+  Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{event("E1", "Design review")});
+  Platform::Shared(SharedKeys::selectedEvents).set({"E1"});
+  make();
+  tray->store().send(MacTrayFeature::CollapseEventEditor{});
+  harness().settle();
+  auto* bar = dynamic_cast<CollapsedEventEditorView*>(tray->panel());
+  ASSERT_NE(bar, nullptr);
+  const int restingHeight = bar->height();
+  const int cardBottom = tray->card().geometry().bottom();
+  const auto expectLook = [&](double scale, double opacity, double radius, double drop) {
+    const auto look = bar->liftLook();
+    EXPECT_NEAR(look.scale, scale, 1e-6);
+    EXPECT_NEAR(look.shadow.alphaF(), opacity, 0.01);
+    EXPECT_NEAR(look.radius, radius, 1e-6);
+    EXPECT_NEAR(look.offset.y(), drop, 1e-6);
+  };
+  EXPECT_EQ(bar->verticalPadding(), 8);
+  expectLook(1, 0, 0, 0);
+
+  // The bar's growth is a layout request: the renders after the spring's end carry it out.
+  const auto settleGrowth = [] {
+    harness().settle();
+    harness().flush();
+  };
+  UI::Testing::hover(*bar);
+  settleGrowth();
+  ASSERT_TRUE(bar->isHovering());
+  // 2 more above and below, grown from the bottom, 1.5 % larger, with its shadow.
+  EXPECT_EQ(bar->verticalPadding(), 10);
+  EXPECT_EQ(bar->height(), restingHeight + 4);
+  EXPECT_EQ(tray->card().geometry().bottom(), cardBottom);
+  expectLook(1.015, 0.08, 12, 3);
+  snapshot("tray-collapsed-hover-light");
+
+  UI::Testing::unhover(*bar);
+  settleGrowth();
+  EXPECT_EQ(bar->verticalPadding(), 8);
+  EXPECT_EQ(bar->height(), restingHeight);
+  expectLook(1, 0, 0, 0);
+}
+
+TEST_F(TrayView, TheCardsShadowReachesPastTheCardWithoutTakingClicks) {
+  Platform::Shared(SharedKeys::allTasks).set(Platform::IdentifiedArray<ZelCore::TaskDo>{task("T1")});
+  Platform::Shared(SharedKeys::highlightedTasks).set({"T1"});
+  make(ZelCore::Appearance::dark);
+  const QRect card(tray->card().mapTo(window.get(), QPoint(0, 0)), tray->card().size());
+  const QImage image = window->grab().toImage();
+  const int background = image.pixelColor(card.center().x(), 40).lightness();
+  // Beside the card the shadow darkens the column, fading with the distance, with no edge of its
+  // own.
+  const auto at = [&](int away) { return image.pixelColor(card.left() - away, card.center().y()).lightness(); };
+  EXPECT_LT(at(2), background);
+  EXPECT_LE(at(2), at(16));
+  EXPECT_LE(at(16), at(40));
+  EXPECT_LE(at(40) - at(16), 3);
+  // The shadow is not the tray's: a click beside the card reaches the window beneath.
+  EXPECT_EQ(hit(QPoint(card.left() - 16, card.center().y())), nullptr);
+}
+
 TEST_F(TrayView, SnapshotsOfTheCardsContents) {
   for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
     const std::string look = appearance == ZelCore::Appearance::light ? "light" : "dark";
