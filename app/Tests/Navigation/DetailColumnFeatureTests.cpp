@@ -170,7 +170,7 @@ TEST_F(DetailColumn, EachAppearanceStartsABadgeUpdate) {
 
 TEST_F(DetailColumn, ChildActionsStartNothingOfTheColumnsOwn) {
   Platform::TestStore<F> store(F::State(page), deps());
-  store.send(F::TodayAction{Vorna::TodayFeature::Idle{}});
+  store.send(F::TodayAction{Vorna::TodayFeature::TasksListsResizeEnded{}});
   store.send(refresh());  // no project page yet: dropped
   store.finish();
   EXPECT_TRUE(projects->reads->empty());
