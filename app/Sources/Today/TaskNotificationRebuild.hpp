@@ -51,6 +51,8 @@ struct TaskNotificationRebuildKey {
   using Value = std::shared_ptr<TaskNotificationRebuild>;
   static constexpr std::string_view name = "taskNotificationRebuild";
   static Value liveValue() { return std::make_shared<TaskNotificationRebuild>(); }
+  // A real one too: it reads the test's own task store and writes to its notification centre.
+  static Value testValue() { return liveValue(); }
 };
 
 }  // namespace Vorna

@@ -22,14 +22,15 @@ using Vorna::Testing::harness;
 TEST(DetailColumnView, AsksForAProjectPageOnlyWhenThePageChangesToOne) {
   const Platform::SharedTesting::TemporaryHome home;
   Platform::Shared<Panel> page{Vorna::SharedKeys::selectedPage};
-  page.set(Panel::project("inbox"));
+  // The Today pane writes the page of what it shows back (a built-in list's project id becomes that
+  // list's page), so the column starts on Today, where the pane writes nothing.
+  page.set(Panel(Panel::Kind::today));
   auto store = Platform::makeStore<DetailColumnFeature>(DetailColumnFeature::State(page));
   QWidget window;
   auto* column = new DetailColumn(store, &window);
   harness().show(window, {700, 500});
   column->resize(700, 500);
   harness().settle();
-  // Already selected when the column first showed: not asked for.
   EXPECT_FALSE(store.state().projectState.has_value());
 
   struct Step {
@@ -38,7 +39,7 @@ TEST(DetailColumnView, AsksForAProjectPageOnlyWhenThePageChangesToOne) {
   };
   const Step steps[] = {
       {Panel(Panel::Kind::today), std::nullopt},
-      {Panel(Panel::Kind::inbox), std::nullopt},
+      {Panel(Panel::Kind::inbox), "inbox"},  // the pane shows the inbox and writes its project page
       {Panel::project("deleted"), "deleted"},
       {Panel(Panel::Kind::recentlyDeleted), "deleted"},  // other pages leave the last project page
       {Panel::project("completed"), "completed"},
