@@ -20,6 +20,7 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"
+#include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Store.hpp"
