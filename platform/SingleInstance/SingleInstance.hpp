@@ -29,8 +29,14 @@ namespace Platform {
 class SingleInstance {
  public:
   static constexpr std::size_t maximumLineBytes = 4096;
-  // A busy running program (an import, a sync on a slow machine) still answers within this.
+  // A busy running program (an import, a sync on a slow machine) still answers within this. An
+  // instrumented build runs the program many times slower, so it waits longer before it calls the
+  // running program hung.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  static constexpr std::chrono::milliseconds defaultTimeout{60000};
+#else
   static constexpr std::chrono::milliseconds defaultTimeout{5000};
+#endif
 
   enum class Outcome {
     first,         // this process is the running program now
