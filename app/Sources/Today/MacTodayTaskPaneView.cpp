@@ -109,6 +109,15 @@ ZelIconButton::CustomView titleLabel(const ZelCore::Project& project, bool isTod
           }};
 }
 
+// What the board shows from the workspace, and where its picks and edit requests go.
+TodayProjectSelectorView::Props selectorProps(MacTodayTaskPaneView& pane, const TodayFeature::State& state) {
+  using Persistence = AllProjectsProjectOrderPersistence;
+  return {.sections = Persistence::boardSections(state.allAreas.value(), state.allProjects.value()),
+          .selectedProjectID = Rules::boardSelectedProjectID(pane.selection().previous),
+          .onProjectSelected = [&pane](const ZelCore::Project& project) { pane.selectBoardProject(project); },
+          .onRequestEditArea = [&pane](const std::string& id) { pane.editArea(id); }};
+}
+
 std::string contentKey(const TodayPaneSelection& selection, const Platform::IdentifiedArray<ZelCore::Project>& projects) {
   if (selection.kind == TodayPaneSelection::Kind::selector) return "selector";
   if (selection.kind == TodayPaneSelection::Kind::project && Rules::projectForID(selection.projectID, projects)) {
@@ -240,11 +249,13 @@ void MacTodayTaskPaneView::render(const UI::Transaction& tx) {
   const std::string key = contentKey(selection_, projects);
   const auto make = [&] { return makeContent(key); };
   if (selectorOpen) {
+    // A selector just made already holds the board's sections; one kept gets the latest.
+    const int made = content_.made();
     content_.show(key, make, tx, selectorTransition());
+    if (content_.made() == made) renderSelector(tx);
   } else {
     content_.show(key, make, tx);
   }
-  renderSelector(tx);
 }
 
 std::unique_ptr<QWidget> MacTodayTaskPaneView::creationPanel() {
@@ -258,21 +269,16 @@ std::unique_ptr<QWidget> MacTodayTaskPaneView::makeContent(const std::string& ke
     scroll->setContent(std::make_unique<DayTasksView>(DayTasksView::Props{}));
     return scroll;
   }
-  if (key == "selector") return std::make_unique<TodayProjectSelectorView>(TodayProjectSelectorView::Props{});
+  if (key == "selector") return std::make_unique<TodayProjectSelectorView>(selectorProps(*this, props_.store.state()));
   const auto project = Rules::projectForID(selection_.projectID, props_.store.state().allProjects.value());
   return std::make_unique<ProjectView>(ProjectView::Props{.store = ProjectView::makeStore(*project), .board = {}});
 }
 
 void MacTodayTaskPaneView::renderSelector(const UI::Transaction& tx) {
-  auto* selector = content_.current<TodayProjectSelectorView>();
-  if (selector == nullptr || selection_.kind != TodayPaneSelection::Kind::selector) return;
-  const TodayFeature::State& state = props_.store.state();
-  selector->setProps({.sections = AllProjectsProjectOrderPersistence::boardSections(state.allAreas.value(),
-                                                                                    state.allProjects.value()),
-                      .selectedProjectID = Rules::boardSelectedProjectID(selection_.previous),
-                      .onProjectSelected = [this](const ZelCore::Project& project) { selectBoardProject(project); },
-                      .onRequestEditArea = [this](const std::string& id) { editArea(id); }},
-                     tx);
+  if (selection_.kind != TodayPaneSelection::Kind::selector) return;
+  if (auto* selector = content_.current<TodayProjectSelectorView>()) {
+    selector->setProps(selectorProps(*this, props_.store.state()), tx);
+  }
 }
 
 // --- what the selector and the header buttons do ------------------------------------------------

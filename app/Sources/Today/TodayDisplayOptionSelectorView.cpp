@@ -23,10 +23,10 @@ std::size_t position(TodayDisplayOption option) { return static_cast<std::size_t
 TodayDisplayOptionSelectorView::TodayDisplayOptionSelectorView(Props props, QWidget* parent)
     : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
+  static_assert(allTodayDisplayOptions.size() == 5);
   const auto row = [this](std::size_t i) { return control(rows_[i], PickerButton::Props{}); };
   UI::Box::make(this, vstack({.spacing = rowSpacing, .alignment = UI::Alignment::center}, row(0), row(1), row(2),
                              row(3), row(4)));
-  static_assert(allTodayDisplayOptions.size() == 5);
   host_.bind(selected_, [](const std::string& stored) { return stored; },
              [this](const std::string&, const UI::Transaction& tx) { render(tx); });
 }

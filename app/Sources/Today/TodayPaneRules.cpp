@@ -97,15 +97,17 @@ std::string boardSelectedProjectID(const Previous& opened) {
 }
 
 Project newProject(std::string id) {
-  return Project(AllProjectsProjectOrderPersistence::noAreaID, false, ZelCore::DesignColor::customAccent().light.hexString(),
-                 std::nullopt, "", "square.dashed.inset.filled", std::move(id), 0, false, false, "", {}, "");
+  const std::string accent = ZelCore::DesignColor::customAccent().light.hexString();
+  return Project(AllProjectsProjectOrderPersistence::noAreaID, false, accent, std::nullopt, "",
+                 "square.dashed.inset.filled", std::move(id), 0, false, false, "", {}, "");
 }
 
 ZelCore::Area newArea(std::string id, const Platform::IdentifiedArray<ZelCore::Area>& areas) {
   std::optional<std::int64_t> last;
   for (const ZelCore::Area& area : areas) last = std::max(last.value_or(area.index), area.index);
-  return ZelCore::Area(ZelCore::DesignColor::customAccent().light.hexString(), "", "square.on.square.intersection.dashed",
-                       std::move(id), last ? *last + 1 : 1, true, false, "");
+  const std::string accent = ZelCore::DesignColor::customAccent().light.hexString();
+  return ZelCore::Area(accent, "", "square.on.square.intersection.dashed", std::move(id), last ? *last + 1 : 1, true,
+                       false, "");
 }
 
 }  // namespace Vorna::TodayPaneRules

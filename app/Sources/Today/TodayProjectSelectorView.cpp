@@ -6,11 +6,22 @@ namespace Vorna {
 
 namespace UI = Platform::UI;
 
+namespace {
+// The board laid out for `width`, the width of the space it is given.
+MacProjectsSelectorBoardController::Props boardProps(const TodayProjectSelectorView::Props& props, int width) {
+  return {.sections = props.sections,
+          .selectedProjectID = props.selectedProjectID,
+          .availableWidth = static_cast<double>(width),
+          .onProjectSelected = props.onProjectSelected,
+          .onRequestEditArea = props.onRequestEditArea};
+}
+}  // namespace
+
 TodayProjectSelectorView::TodayProjectSelectorView(Props props, QWidget* parent)
     : QWidget(parent), props_(std::move(props)) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  board_ = MacProjectsSelectorBoardController::make({}, this);
-  apply(UI::Transaction::none());
+  board_ = MacProjectsSelectorBoardController::make(boardProps(props_, width()), this);
+  board_->setGeometry(rect());
 }
 
 TodayProjectSelectorView::~TodayProjectSelectorView() = default;
@@ -27,12 +38,7 @@ void TodayProjectSelectorView::resizeEvent(QResizeEvent* event) {
 
 void TodayProjectSelectorView::apply(const UI::Transaction& tx) {
   board_->setGeometry(rect());
-  board_->setProps({.sections = props_.sections,
-                    .selectedProjectID = props_.selectedProjectID,
-                    .availableWidth = static_cast<double>(width()),
-                    .onProjectSelected = props_.onProjectSelected,
-                    .onRequestEditArea = props_.onRequestEditArea},
-                   tx);
+  board_->setProps(boardProps(props_, width()), tx);
 }
 
 }  // namespace Vorna
