@@ -5,21 +5,29 @@
 #include <QPainter>
 
 #include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
+#include "app/Sources/AllProjects/MacAllProjectsCreationSelectorContent.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "app/Sources/Projects/ProjectView.hpp"
 #include "app/Sources/Today/DayTasksView.hpp"
 #include "app/Sources/Today/TodayPaneRules.hpp"
+#include "app/Sources/Today/TodayProjectSelectorView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
 
@@ -36,7 +44,39 @@ constexpr double headerSpacing = 12;
 constexpr double headerVertical = 12;
 constexpr double labelSpacing = 8;
 constexpr double starSide = 16;
-const auto paneSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
+constexpr double selectorEntryScale = 0.98;
+// Every change of what the pane shows moves with the design system's quick spring.
+constexpr Platform::Animation paneSpring = DesignAnimation::hoverSpring;
+
+const Platform::Logger& logger() {
+  static const Platform::Logger log{"MacTodayTaskPaneView"};
+  return log;
+}
+
+// The selector grows in from a little smaller while it fades in, and fades out.
+UI::Transition selectorTransition() {
+  return UI::Transition::asymmetric(UI::Transition::scale(selectorEntryScale).combined(UI::Transition::opacity()),
+                                    UI::Transition::opacity());
+}
+
+// The selections a newly made or edited item takes the place of.
+void clearOtherSelections() {
+  Platform::Shared(SharedKeys::draftEvent).set(std::nullopt);
+  Platform::Shared(SharedKeys::selectedEvents).set({});
+  Platform::Shared(SharedKeys::selectedTask).set(std::nullopt);
+}
+
+ZelIconButton::Props createLook() {
+  return {.alignment = ControlAlignment::top,
+          .buttonLayout = IconButtonLayout::iconOnly,
+          .buttonStyle = IconButtonStyle::normal,
+          .description = LocalizedStringKey("Create a new project or area"),
+          .icon = "plus",
+          .systemIcon = true,
+          .title = "Create",
+          .isHoverEnabled = true,
+          .action = [] {}};
+}
 
 // The title button's label: the list's icon, its title and the chevron of the selector.
 ZelIconButton::CustomView titleLabel(const ZelCore::Project& project, bool isToday, bool selectorOpen,
@@ -69,6 +109,15 @@ ZelIconButton::CustomView titleLabel(const ZelCore::Project& project, bool isTod
           }};
 }
 
+// What the board shows from the workspace, and where its picks and edit requests go.
+TodayProjectSelectorView::Props selectorProps(MacTodayTaskPaneView& pane, const TodayFeature::State& state) {
+  using Persistence = AllProjectsProjectOrderPersistence;
+  return {.sections = Persistence::boardSections(state.allAreas.value(), state.allProjects.value()),
+          .selectedProjectID = Rules::boardSelectedProjectID(pane.selection().previous),
+          .onProjectSelected = [&pane](const ZelCore::Project& project) { pane.selectBoardProject(project); },
+          .onRequestEditArea = [&pane](const std::string& id) { pane.editArea(id); }};
+}
+
 std::string contentKey(const TodayPaneSelection& selection, const Platform::IdentifiedArray<ZelCore::Project>& projects) {
   if (selection.kind == TodayPaneSelection::Kind::selector) return "selector";
   if (selection.kind == TodayPaneSelection::Kind::project && Rules::projectForID(selection.projectID, projects)) {
@@ -86,6 +135,10 @@ MacTodayTaskPaneView::MacTodayTaskPaneView(Props props, QWidget* parent)
                    hstack({.spacing = headerSpacing, .alignment = UI::Alignment::center},
                           control(title_, ZelIconButton::Props{.alignment = ControlAlignment::top, .title = "Project Selection"}),
                           spacer(0),
+                          control(create_, ZelSelectorButton::Props{.button = createLook(),
+                                                                  .selectorContent = [this] { return creationPanel(); }})
+                              .key("create")
+                              .hidden(),
                           control(edit_, ZelIconButton::Props{.alignment = ControlAlignment::bottom,
                                                               .icon = "ellipsis",
                                                               .title = "Edit Project"})
@@ -106,6 +159,8 @@ MacTodayTaskPaneView::MacTodayTaskPaneView(Props props, QWidget* parent)
                    if (auto id = Rules::projectToVerify(selection_, projects)) verifyShownProject(*id);
                    render(tx);
                  });
+  host_.onChange(props_.store, [](const TodayFeature::State& s) { return s.allAreas.value(); },
+                 [this](const auto&, const auto&, const UI::Transaction& tx) { renderSelector(tx); });
   host_.onChange(props_.store, [](const TodayFeature::State& s) { return s.selectedTask.value(); },
                  [this](const auto&, const auto&, const UI::Transaction&) {
                    if (showsTodayLists()) props_.store.send(TodayFeature::OnSelectedTasksChange{}, paneSpring);
@@ -116,6 +171,8 @@ MacTodayTaskPaneView::MacTodayTaskPaneView(Props props, QWidget* parent)
 MacTodayTaskPaneView::~MacTodayTaskPaneView() { *alive_ = false; }
 
 bool MacTodayTaskPaneView::showsEditButton() const { return Rules::editableProjectID(selection_).has_value(); }
+
+bool MacTodayTaskPaneView::showsCreateButton() const { return selection_.kind == TodayPaneSelection::Kind::selector; }
 
 bool MacTodayTaskPaneView::showsTodayLists() const {
   return contentKey(selection_, props_.store.state().allProjects.value()) == "today";
@@ -182,25 +239,114 @@ void MacTodayTaskPaneView::render(const UI::Transaction& tx) {
   const std::optional<std::string> editable = Rules::editableProjectID(selection_);
   if (editable) {
     ZelIconButton::Props editProps = edit_->props();
-    editProps.action = [this, id = *editable] {
-      Platform::Shared(SharedKeys::selectedArea).set(std::nullopt);
-      Platform::Shared(SharedKeys::selectedProject).set(id);
-    };
+    editProps.action = [this, id = *editable] { editProject(id); };
     edit_->setProps(std::move(editProps), tx);
   }
   box_->item("edit")->setShown(editable.has_value(), tx);
 
+  box_->item("create")->setShown(selectorOpen, tx);
+
   const std::string key = contentKey(selection_, projects);
-  content_.show(key, [&]() -> std::unique_ptr<QWidget> {
-    if (key == "today") {
-      auto scroll = std::make_unique<UI::ScrollView>();
-      scroll->setContent(std::make_unique<DayTasksView>(DayTasksView::Props{}));
-      return scroll;
+  const auto make = [&] { return makeContent(key); };
+  if (selectorOpen) {
+    // A selector just made already holds the board's sections; one kept gets the latest.
+    const int made = content_.made();
+    content_.show(key, make, tx, selectorTransition());
+    if (content_.made() == made) renderSelector(tx);
+  } else {
+    content_.show(key, make, tx);
+  }
+}
+
+std::unique_ptr<QWidget> MacTodayTaskPaneView::creationPanel() {
+  return std::make_unique<MacAllProjectsCreationSelectorContent>(MacAllProjectsCreationSelectorContent::Props{
+      .createProjectAction = [this] { createProject(); }, .createAreaAction = [this] { createArea(); }});
+}
+
+std::unique_ptr<QWidget> MacTodayTaskPaneView::makeContent(const std::string& key) {
+  if (key == "today") {
+    auto scroll = std::make_unique<UI::ScrollView>();
+    scroll->setContent(std::make_unique<DayTasksView>(DayTasksView::Props{}));
+    return scroll;
+  }
+  if (key == "selector") return std::make_unique<TodayProjectSelectorView>(selectorProps(*this, props_.store.state()));
+  const auto project = Rules::projectForID(selection_.projectID, props_.store.state().allProjects.value());
+  return std::make_unique<ProjectView>(ProjectView::Props{.store = ProjectView::makeStore(*project), .board = {}});
+}
+
+void MacTodayTaskPaneView::renderSelector(const UI::Transaction& tx) {
+  if (selection_.kind != TodayPaneSelection::Kind::selector) return;
+  if (auto* selector = content_.current<TodayProjectSelectorView>()) {
+    selector->setProps(selectorProps(*this, props_.store.state()), tx);
+  }
+}
+
+// --- what the selector and the header buttons do ------------------------------------------------
+
+void MacTodayTaskPaneView::selectBoardProject(const ZelCore::Project& project) {
+  setSelection(Rules::selectBoardProject(project), UI::Transaction{paneSpring});
+}
+
+void MacTodayTaskPaneView::editArea(const std::string& areaID) {
+  if (!props_.store.state().allAreas.value().contains(areaID)) return;
+  clearSelections();
+  Platform::Shared(SharedKeys::selectedProject).set(std::nullopt);
+  Platform::Shared(SharedKeys::selectedArea).set(areaID);
+}
+
+void MacTodayTaskPaneView::editProject(const std::string& projectID) {
+  Platform::Shared(SharedKeys::selectedArea).set(std::nullopt);
+  Platform::Shared(SharedKeys::selectedProject).set(projectID);
+}
+
+void MacTodayTaskPaneView::clearSelections() { clearOtherSelections(); }
+
+void MacTodayTaskPaneView::createProject() {
+  // Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
+  // co_await expression.
+  auto add = [](MacTodayTaskPaneView* pane, std::shared_ptr<bool> alive, DataManager stores,
+                ZelCore::Project project) -> Platform::Async<void> {
+    const std::string id = project.id;
+    try {
+      auto adding = stores.projectDB->addProject(std::move(project));
+      co_await std::move(adding);
+    } catch (const Platform::CancellationError&) {
+      throw;
+    } catch (const std::exception& error) {
+      logger().error("Error creating project: {}", Platform::priv(std::string(error.what())));
+      WarningHelper::showError(error, "Error creating project");
+      co_return;
     }
-    if (key == "selector") return std::make_unique<QWidget>();  // the board is mounted by the all-projects board
-    const auto project = Rules::projectForID(selection_.projectID, projects);
-    return std::make_unique<ProjectView>(ProjectView::Props{.store = ProjectView::makeStore(*project), .board = {}});
-  }, tx);
+    clearOtherSelections();
+    Platform::Shared(SharedKeys::selectedArea).set(std::nullopt);
+    Platform::Shared(SharedKeys::selectedProject).set(id);
+    if (*alive) pane->setSelection(TodayPaneSelection::project(id), UI::Transaction{paneSpring});
+  };
+  ZelCore::Project project = Rules::newProject(Platform::Dependency<Platform::UUIDKey>{}()().uuidString());
+  Platform::spawn(Platform::MainActor::executor(),
+                  add(this, alive_, Platform::Dependency<DataManagerKey>{}(), std::move(project)));
+}
+
+void MacTodayTaskPaneView::createArea() {
+  auto add = [](DataManager stores, ZelCore::Area area) -> Platform::Async<void> {
+    const std::string id = area.id;
+    try {
+      auto adding = stores.areaDB->addArea(std::move(area));
+      co_await std::move(adding);
+    } catch (const Platform::CancellationError&) {
+      throw;
+    } catch (const std::exception& error) {
+      logger().error("Error creating area: {}", Platform::priv(std::string(error.what())));
+      WarningHelper::showError(error, "Error creating area");
+      co_return;
+    }
+    clearOtherSelections();
+    Platform::Shared(SharedKeys::selectedProject).set(std::nullopt);
+    Platform::Shared(SharedKeys::selectedArea).set(id);
+  };
+  ZelCore::Area area = Rules::newArea(Platform::Dependency<Platform::UUIDKey>{}()().uuidString(),
+                                      props_.store.state().allAreas.value());
+  Platform::spawn(Platform::MainActor::executor(), add(Platform::Dependency<DataManagerKey>{}(), std::move(area)));
 }
 
 }  // namespace Vorna

@@ -1,5 +1,7 @@
 #include "app/Sources/Today/TodayPaneRules.hpp"
 
+#include <algorithm>
+
 #include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 
@@ -88,6 +90,24 @@ TodayPaneSelection toggleSelector(const TodayPaneSelection& selection) {
 TodayPaneSelection selectBoardProject(const Project& project) {
   if (project.id == AllProjectsProjectOrderPersistence::todayID) return TodayPaneSelection::today();
   return TodayPaneSelection::project(project.id);
+}
+
+std::string boardSelectedProjectID(const Previous& opened) {
+  return opened.projectID.value_or(AllProjectsProjectOrderPersistence::todayID);
+}
+
+Project newProject(std::string id) {
+  const std::string accent = ZelCore::DesignColor::customAccent().light.hexString();
+  return Project(AllProjectsProjectOrderPersistence::noAreaID, false, accent, std::nullopt, "",
+                 "square.dashed.inset.filled", std::move(id), 0, false, false, "", {}, "");
+}
+
+ZelCore::Area newArea(std::string id, const Platform::IdentifiedArray<ZelCore::Area>& areas) {
+  std::optional<std::int64_t> last;
+  for (const ZelCore::Area& area : areas) last = std::max(last.value_or(area.index), area.index);
+  const std::string accent = ZelCore::DesignColor::customAccent().light.hexString();
+  return ZelCore::Area(accent, "", "square.on.square.intersection.dashed", std::move(id), last ? *last + 1 : 1, true,
+                       false, "");
 }
 
 }  // namespace Vorna::TodayPaneRules

@@ -9,6 +9,7 @@
 
 #include "app/Sources/Data/Models/Panel.hpp"
 #include "app/Sources/Today/TodayPaneSelection.hpp"
+#include "core/Sources/Models/Area.hpp"
 #include "core/Sources/Models/Project.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
@@ -47,5 +48,14 @@ std::optional<std::string> projectToVerify(const TodayPaneSelection& selection,
 TodayPaneSelection toggleSelector(const TodayPaneSelection& selection);
 // A pick on the board: the Today pseudo-project gives the lists, anything else its page.
 TodayPaneSelection selectBoardProject(const ZelCore::Project& project);
+// The card the board shows as selected under the selector: what it was opened over, Today for the
+// lists.
+std::string boardSelectedProjectID(const Previous& opened);
+
+// The Create button's records. A new project: untitled, without an area, first in its section,
+// in the accent colour. A new area: untitled, expanded, after every area the workspace holds (the
+// built-in "noArea" counted), 1 in an empty workspace.
+ZelCore::Project newProject(std::string id);
+ZelCore::Area newArea(std::string id, const Platform::IdentifiedArray<ZelCore::Area>& areas);
 
 }  // namespace Vorna::TodayPaneRules

@@ -22,6 +22,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestSupport.hpp"
 #include "app/Tests/Today/TodayFixture.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/CursorStack.hpp"
@@ -110,6 +111,38 @@ TEST(TodayPaneRules, PagesSelectionsAndTheWritesBack) {
   EXPECT_EQ(Rules::projectToVerify(S::project("P"), projects), std::nullopt);
   EXPECT_EQ(Rules::projectToVerify(S::project("inbox"), projects), std::nullopt);
   EXPECT_EQ(Rules::selectBoardProject(ZelCore::Project::makeBaseProject("inbox")), S::project("inbox"));
+}
+
+TEST(TodayPaneRules, TheBoardsSelectedCardAndTheCreateButtonsRecords) {
+  using P = TodayPaneSelection::PreviousSelection;
+  EXPECT_EQ(Rules::boardSelectedProjectID(P::today()), "today");
+  EXPECT_EQ(Rules::boardSelectedProjectID(P::project("inbox")), "inbox");
+  EXPECT_EQ(Rules::boardSelectedProjectID(P::project("P")), "P");
+
+  const ZelCore::Project project = Rules::newProject("NEW");
+  EXPECT_EQ(project, ZelCore::Project("noArea", false, ZelCore::DesignColor::customAccent().light.hexString(),
+                                      std::nullopt, "", "square.dashed.inset.filled", "NEW", 0, false, false, "", {}, ""));
+  EXPECT_TRUE(project.hadChanges);
+
+  struct Row {
+    const char* name;
+    std::vector<std::int64_t> indexes;
+    std::int64_t expected;
+  };
+  for (const Row& row : std::vector<Row>{{"after the largest, not the last", {0, 3, 1}, 4},
+                                         {"an empty workspace", {}, 1},
+                                         {"the built-in area alone", {0}, 1},
+                                         {"numbers below the built-in area's", {-5, -2}, -1}}) {
+    SCOPED_TRACE(row.name);
+    std::vector<ZelCore::Area> areas;
+    for (std::size_t i = 0; i < row.indexes.size(); ++i) {
+      areas.push_back(makeArea(i == 0 && row.indexes[i] == 0 ? "noArea" : "A" + std::to_string(i), row.indexes[i]));
+    }
+    const ZelCore::Area area = Rules::newArea("NEW", Platform::IdentifiedArray<ZelCore::Area>(areas));
+    EXPECT_EQ(area, ZelCore::Area(ZelCore::DesignColor::customAccent().light.hexString(), "",
+                                  "square.on.square.intersection.dashed", "NEW", row.expected, true, false, ""));
+    EXPECT_TRUE(area.hadChanges);
+  }
 }
 
 struct TodayViewTest : TaskEditorTest {

@@ -20,6 +20,11 @@ class AreaDatabase {
  public:
   const Platform::Logger logger{"AreaDatabase"};
 
+  // Makers of new areas can be handed a store whose writes a test fails.
+  AreaDatabase() = default;
+  AreaDatabase(const AreaDatabase&) = default;
+  virtual ~AreaDatabase() = default;
+
   // The built-in area, then the stored ones renumbered by index. Each stored area is written
   // back, uploaded and replaced in "allAreas" on the way; a stored "noArea" is removed. The
   // result itself is not published.
@@ -28,7 +33,7 @@ class AreaDatabase {
   [[nodiscard]] Platform::Async<std::optional<ZelCore::Area>> fetchArea(std::string id) const;
   // A stored id: updateArea. Otherwise, after the area limit (WorkspaceLimitError, nothing
   // written), stored as given, uploaded and appended to "allAreas".
-  [[nodiscard]] Platform::Async<void> addArea(ZelCore::Area area) const;
+  [[nodiscard]] virtual Platform::Async<void> addArea(ZelCore::Area area) const;
   // Saves (marked changed), uploads, then replaces or appends in "allAreas".
   [[nodiscard]] Platform::Async<void> updateArea(ZelCore::Area area) const;
   // Changes the fields `change` names on the stored area in one turn of the store, each unless a

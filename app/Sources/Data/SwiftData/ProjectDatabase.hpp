@@ -23,8 +23,8 @@ class ProjectDatabase {
  public:
   const Platform::Logger logger{"ProjectDatabase"};
 
-  // Readers of one project, and editors of one, can be handed a store whose reads and writes a
-  // test holds or fails.
+  // Readers of one project, editors of one and makers of new ones can be handed a store whose
+  // reads and writes a test holds or fails.
   ProjectDatabase() = default;
   ProjectDatabase(const ProjectDatabase&) = default;
   virtual ~ProjectDatabase() = default;
@@ -45,7 +45,7 @@ class ProjectDatabase {
   // Stores the project exactly as given (pending until the store's next save), appends it to
   // "allProjects", uploads it and then counts "Project Created". An id already stored is an update.
   // Throws WorkspaceLimitError before writing anything when its area is full.
-  [[nodiscard]] Platform::Async<void> addProject(ZelCore::Project project) const;
+  [[nodiscard]] virtual Platform::Async<void> addProject(ZelCore::Project project) const;
   // Saves the project (stored copy marked changed; an unknown id inserts nothing), sets what the
   // store then holds by id in "allProjects" (nothing for an unknown id) and uploads it when the
   // cloud holds a copy. A move into a full area throws WorkspaceLimitError before anything is
