@@ -135,6 +135,12 @@ TEST_F(SearchBarViewTest, ItOpensFocusedAndEmptyAndListsWhatIsTyped) {
   auto* first = stage.bar->row("E1");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->accessibleName(), "Review the launch plan, Work calendar, November 15, 2023");
+  // The rows built while the list came in with its snapshot paint.
+  for (const auto& id : stage.bar->rowIds()) {
+    if (auto* row = stage.bar->row(id)) {
+      EXPECT_TRUE(row->updatesEnabled()) << id;
+    }
+  }
 
   // Emptying the field clears the list at once.
   stage.bar->field().selectAll();
