@@ -137,7 +137,7 @@ TEST(ContentView, theSearchOverlayClosesOnAClickOrEscape) {
   showSearchBar.set(true);
   f.settle();
   EXPECT_TRUE(layout->isSearchShown());
-  auto* bar = layout->searchOverlay()->bar().current<SearchBarView>();
+  auto* bar = layout->searchOverlay()->bar().current<Vorna::SearchBarView>();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->field().hasFocus());
   bar->field().setText("left over");
@@ -150,7 +150,7 @@ TEST(ContentView, theSearchOverlayClosesOnAClickOrEscape) {
   showSearchBar.set(true);
   f.settle();
   // Every opening makes a new bar, with an empty field.
-  bar = layout->searchOverlay()->bar().current<SearchBarView>();
+  bar = layout->searchOverlay()->bar().current<Vorna::SearchBarView>();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->field().text().isEmpty());
   QTest::keyClick(&window, Qt::Key_Escape);
