@@ -1,104 +1,58 @@
 // The task search as the search bar runs it on every keystroke: 100,000 tasks, completed ones
-// included, at most 50 hits. Reports the time per query. Of the tasks, 70 % are written in plain
-// ASCII, 25 % mix in accented Latin, Greek or Cyrillic words and 5 % also CJK; half have notes
-// (5 to 45 words), half are dated, a fifth are done.
+// included, at most 50 hits (the tasks of SearchSampleTasks.hpp). The plain search over the task
+// list per query; the search bar's table: its build, its update after one changed task, and the
+// searches of queries typed key by key and deleted again, in ms per keystroke (median and slowest),
+// with the hits of the whole query and the table's size.
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
+#include "app/Sources/Search/LocalSearch.hpp"
+#include "app/Sources/Search/TaskSearchIndex.hpp"
+#include "app/Sources/Search/TaskSearchTable.hpp"
+#include "bench/SearchSampleTasks.hpp"
 #include "platform/Base/Locale.hpp"
 
 namespace {
 
 using Vorna::TaskUtils::TaskSearchOptions;
 using ZelCore::TaskDo;
+namespace Sample = Vorna::SearchSample;
 
 constexpr int taskCount = 100'000;
-const Platform::Date now(790'000'000);
 
-const std::vector<std::string> plainWords{
-    "buy",   "milk",    "call",    "mom",      "quarterly", "budget", "review",  "plan",  "trip",
-    "pay",   "rent",    "dentist", "appointment", "email",  "team",   "report",  "fix",   "bike",
-    "book",  "flights", "renew",   "passport", "prepare",   "slides", "clean",   "garage", "water",
-    "plants", "paint",  "groceries", "invoice", "meeting",  "notes",  "draft",   "garden", "tickets"};
-const std::vector<std::string> accentedWords{"café", "réunion", "Übersicht", "naïve", "Größe", "написать",
-                                             "встреча", "λογαριασμός", "façade", "crème"};
-const std::vector<std::string> cjkWords{"会议", "買い物", "報告書"};
-
-// A phrase of `count` words; `mix` 0 is ASCII only, 1 mixes in accented words, 2 also CJK.
-std::string phrase(std::mt19937& random, int count, int mix) {
-  std::string out;
-  for (int i = 0; i < count; ++i) {
-    if (!out.empty()) out += ' ';
-    const auto pick = random() % 10;
-    std::string word;
-    if (mix >= 2 && pick == 0) {
-      word = cjkWords[random() % cjkWords.size()];
-    } else if (mix >= 1 && pick < 3) {
-      word = accentedWords[random() % accentedWords.size()];
-    } else {
-      word = plainWords[random() % plainWords.size()];
-      if (random() % 4 == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
-    }
-    out += word;
-  }
-  return out;
-}
-
-const std::vector<TaskDo>& sampleTasks() {
-  static const std::vector<TaskDo> tasks = [] {
-    std::mt19937 random(42);
-    std::vector<TaskDo> made;
-    made.reserve(taskCount);
-    for (int i = 0; i < taskCount; ++i) {
-      TaskDo::Fields f;
-      f.id = "TASK-" + std::to_string(i);
-      const auto kind = random() % 20;
-      const int mix = kind == 0 ? 2 : (kind < 6 ? 1 : 0);
-      f.title = phrase(random, 2 + static_cast<int>(random() % 4), mix);
-      if (random() % 2 == 0) f.notes = phrase(random, 5 + static_cast<int>(random() % 40), mix);
-      f.projectID = "project-" + std::to_string(i % 50);
-      f.sectionID = f.projectID;
-      f.index = i;
-      f.done = random() % 5 == 0;
-      if (random() % 2 == 0) {
-        f.startDate = now.addingTimeInterval(static_cast<double>(random() % 60) * 86'400.0 - 30 * 86'400.0);
-        f.startDateIncludesTime = random() % 2 == 0;
-      } else if (random() % 3 == 0) {
-        f.deadline = now.addingTimeInterval(static_cast<double>(random() % 30) * 86'400.0);
-      }
-      made.emplace_back(std::move(f));
-    }
-    return made;
-  }();
+const Platform::IdentifiedArray<TaskDo>& sampleTasks() {
+  static const auto tasks = Sample::tasks(taskCount);
   return tasks;
 }
 
+const std::vector<TaskDo>& sampleTaskList() {
+  static const auto list = sampleTasks().elements();
+  return list;
+}
+
 const Platform::IdentifiedArray<ZelCore::Project>& sampleProjects() {
-  static const auto projects = [] {
-    Platform::IdentifiedArray<ZelCore::Project> made;
-    for (int i = 0; i < 50; ++i) {
-      made.append(ZelCore::Project("area", false, "#3E95FF", std::nullopt, "", "folder",
-                                   "project-" + std::to_string(i), i, false, false, "", {},
-                                   "Project " + std::to_string(i)));
-    }
-    return made;
-  }();
+  static const auto projects = Sample::projects();
   return projects;
 }
 
+const Platform::Locale& english() {
+  static const Platform::Locale locale("en_US");
+  return locale;
+}
+
 void searchFor(benchmark::State& state, const std::string& query) {
-  const auto& tasks = sampleTasks();
+  const auto& tasks = sampleTaskList();
   const auto& projects = sampleProjects();
   const auto options = TaskSearchOptions::forDay(query, true, 50, std::nullopt);
-  const Platform::Locale locale("en_US");
   std::size_t hits = 0;
   for (auto _ : state) {
-    auto found = Vorna::TaskUtils::searchTasks(tasks, projects, options, now, locale);
+    auto found = Vorna::TaskUtils::searchTasks(tasks, projects, options, Sample::now, english());
     hits = found.size();
     benchmark::DoNotOptimize(found);
   }
@@ -114,6 +68,84 @@ BENCHMARK(BM_SearchShortQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchLongQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAccentedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchEmptyQuery)->Unit(benchmark::kMillisecond);
+
+// --- the search bar's table ----------------------------------------------------------------------
+
+void BM_TableBuild(benchmark::State& state) {
+  const auto& tasks = sampleTasks();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const Vorna::TaskSearchTable table(tasks, false);
+    bytes = table.bytes();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["table_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond);
+
+void BM_TableUpdateAfterOneChangedTask(benchmark::State& state) {
+  const auto& tasks = sampleTasks();
+  const Vorna::TaskSearchTable previous(tasks, false);
+  auto changed = tasks;
+  changed.mutableAt(taskCount / 2).title += " changed";
+  std::size_t folded = 0;
+  for (auto _ : state) {
+    const Vorna::TaskSearchTable table(changed, false, &previous);
+    folded = table.foldedTexts();
+    benchmark::DoNotOptimize(folded);
+  }
+  state.counters["refolded"] = static_cast<double>(folded);
+}
+BENCHMARK(BM_TableUpdateAfterOneChangedTask)->Unit(benchmark::kMillisecond);
+
+// The query typed one code point at a time, then deleted back to its first character.
+std::vector<std::string> keystrokes(const std::string& query) {
+  std::vector<std::string> typed;
+  for (std::size_t i = 1; i <= query.size(); ++i) {
+    if (i < query.size() && (static_cast<unsigned char>(query[i]) & 0xC0U) == 0x80U) continue;
+    typed.push_back(query.substr(0, i));
+  }
+  std::vector<std::string> all = typed;
+  for (auto it = typed.rbegin() + 1; it != typed.rend(); ++it) all.push_back(*it);
+  return all;
+}
+
+void typeAndDelete(benchmark::State& state, const std::string& query) {
+  const auto& tasks = sampleTasks();
+  const auto& projects = sampleProjects();
+  Vorna::TaskSearchIndex index;
+  index.prepare(tasks, english());
+  const auto keys = keystrokes(query);
+  std::vector<double> times;
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    // A query no task holds starts the next burst afresh, so its first key scans the whole table.
+    state.PauseTiming();
+    index.search(tasks, projects, Vorna::LocalSearch::taskRequest("#"), Sample::now, english());
+    state.ResumeTiming();
+    for (const auto& typed : keys) {
+      const auto started = std::chrono::steady_clock::now();
+      auto found = index.search(tasks, projects, Vorna::LocalSearch::taskRequest(typed), Sample::now, english());
+      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+      if (typed == query) hits = found.size();
+      benchmark::DoNotOptimize(found);
+    }
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["keys"] = static_cast<double>(keys.size());
+  state.counters["median_ms"] = times[times.size() / 2];
+  state.counters["slowest_ms"] = times.back();
+  state.counters["hits"] = static_cast<double>(hits);
+  state.counters["table_MB"] = static_cast<double>(index.table()->bytes()) / 1e6;
+}
+
+void BM_TypeQuarterlyBudget(benchmark::State& state) { typeAndDelete(state, "quarterly budget"); }
+void BM_TypePay(benchmark::State& state) { typeAndDelete(state, "pay"); }
+void BM_TypeCafe(benchmark::State& state) { typeAndDelete(state, "café"); }
+
+BENCHMARK(BM_TypeQuarterlyBudget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypePay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeCafe)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -249,6 +249,15 @@ std::vector<std::string> graphemes(std::string_view text) {
   return out;
 }
 
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+  std::vector<std::size_t> out{0};
+  forEachGrapheme(text, [&](std::size_t, std::size_t end) {
+    out.push_back(end);
+    return true;
+  });
+  return out;
+}
+
 std::string prefixGraphemes(std::string_view text, std::size_t count) {
   std::size_t taken = 0;
   std::size_t length = 0;

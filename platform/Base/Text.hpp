@@ -34,6 +34,9 @@ bool canonicallyEquivalent(std::string_view a, std::string_view b);
 // User-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);
 std::vector<std::string> graphemes(std::string_view text);
+// The byte offsets at which user-perceived characters start, followed by the text's length; an
+// empty text gives {0}.
+std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 // The first `count` user-perceived characters.
 std::string prefixGraphemes(std::string_view text, std::size_t count);
 

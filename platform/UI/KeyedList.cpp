@@ -136,7 +136,7 @@ void ListBase::applyIds(const std::vector<std::string>& ids, const Transaction& 
       if (!options_.lazy) {
         QWidget* row = make(i);
         ++made_;
-        row->setParent(this);
+        adoptRow(*row);
         entry->row = row;
       }
     }
@@ -205,9 +205,26 @@ QWidget* ListBase::build(Entry& e) {
   QWidget* row = lazyMake_(e.source);
   if (row == nullptr) return nullptr;
   ++made_;
-  row->setParent(this);  // owned by the list
+  adoptRow(*row);
   e.row = row;
   return row;
+}
+
+void ListBase::adoptRow(QWidget& row) {
+  row.setParent(this);  // owned by the list
+  // A row made while Qt lays out the children of a widget it grabs (a transition's snapshot) comes
+  // in while Qt has the list's updates off for that moment; Qt turns them on again for the list
+  // alone, so the row would never paint. Its updates follow the list's once that moment is over.
+  if (!updatesEnabled()) QMetaObject::invokeMethod(this, [this] { enableRowUpdates(); }, Qt::QueuedConnection);
+}
+
+void ListBase::enableRowUpdates() {
+  if (!updatesEnabled()) return;
+  for (const auto& e : entries_) {
+    if (e->row && !e->row->updatesEnabled() && !e->row->testAttribute(Qt::WA_ForceUpdatesDisabled)) {
+      e->row->setUpdatesEnabled(true);
+    }
+  }
 }
 
 std::optional<QRectF> ListBase::buildWindow() const {

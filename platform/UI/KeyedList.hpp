@@ -80,6 +80,8 @@ class ListBase : public QWidget {
  private:
   void relayout(const Transaction& tx);
   QWidget* build(Entry& e);
+  void adoptRow(QWidget& row);
+  void enableRowUpdates();
   // Builds the unbuilt rows near what is on screen; true when it built any.
   bool materialize(const QSizeF& size);
   std::optional<QRectF> buildWindow() const;

@@ -6,6 +6,7 @@
 #include "app/Sources/Navigation/MacTray/MacTrayView.hpp"
 #include "app/Sources/Navigation/Sidebar/Sidebar.hpp"
 #include "app/Sources/Navigation/SearchOverlay.hpp"
+#include "app/Sources/Search/SearchBarView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Box.hpp"
@@ -62,7 +63,8 @@ MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(par
   host_.bind(store_, [](const AppFeature::State& s) { return s.showSearchBar.value(); },
              [this](bool shown, const UI::Transaction& tx) {
                box_->item("search")->setShown(shown, tx);
-               escape_.setEnabled(shown);
+               // Each opening makes a new bar, with an empty field and no list.
+               search_->bar().show(shown, [] { return std::make_unique<SearchBarView>(); }, tx);
              });
   host_.animateChanges(store_, [](const AppFeature::State& s) { return s.showSearchBar.value(); }, searchSpring);
 }

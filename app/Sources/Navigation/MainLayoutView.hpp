@@ -3,7 +3,6 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Navigation/AppFeature.hpp"
 #include "platform/Feature/Store.hpp"
-#include "platform/UI/Shortcut.hpp"
 #include "platform/UI/Slot.hpp"
 #include "platform/UI/ViewHost.hpp"
 
@@ -17,8 +16,8 @@ class MacTrayView;
 class SearchOverlay;
 
 // The working layout: the sidebar strip and the detail column side by side, the tray's layer over
-// both, and the search overlay over everything while "showSearchBar" is set. The sidebar, the
-// detail column's content and the tray are made with the layout.
+// both, and the search overlay with a new search bar over everything while "showSearchBar" is set.
+// The sidebar, the detail column's content and the tray are made with the layout.
 class MainLayoutView final : public ControlWidget {
   Q_OBJECT
  public:
@@ -50,7 +49,6 @@ class MainLayoutView final : public ControlWidget {
   MacTrayView* tray_ = nullptr;
   SearchOverlay* search_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
-  Platform::UI::Shortcut escape_{*this, QKeySequence(Qt::Key_Escape), [this] { closeSearch(); }};
   Platform::UI::ViewHost host_{*this};
 };
 

@@ -19,7 +19,7 @@ constexpr double barBottomPadding = 24;
 SearchOverlay::SearchOverlay(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   setAccessibleName(QStringLiteral("Close search"));
-  UI::Box::make(this, vstack({.spacing = 0}, spacer(), bar_.item().padding(UI::Edges::bottom, barBottomPadding))
+  UI::Box::make(this, vstack({.spacing = 0}, spacer(), bar_.item().padding(UI::Edges::bottom, barBottomPadding), spacer())
                           .background([this](QPainter& p, const QRectF& r) {
                             QColor dim = color(DC::sidebarBackground());
                             dim.setAlphaF(static_cast<float>(dim.alphaF() * dimOpacity));

@@ -8,7 +8,8 @@
 namespace Vorna {
 
 // The layer over the whole window while the search bar is open: the sidebar colour at half
-// opacity, which closes the search when clicked, and the place of the bar at the bottom centre.
+// opacity, which closes the search when clicked, and the place of the bar in the centre, raised by
+// its bottom padding.
 class SearchOverlay final : public ControlWidget {
   Q_OBJECT
  public:

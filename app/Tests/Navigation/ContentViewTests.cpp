@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "app/Sources/Navigation/MainLayoutView.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Navigation/SearchOverlay.hpp"
+#include "app/Sources/Search/SearchBarView.hpp"
 #include "app/Sources/Onboarding/OnboardingView.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
@@ -135,6 +137,10 @@ TEST(ContentView, theSearchOverlayClosesOnAClickOrEscape) {
   showSearchBar.set(true);
   f.settle();
   EXPECT_TRUE(layout->isSearchShown());
+  auto* bar = layout->searchOverlay()->bar().current<Vorna::SearchBarView>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->field().hasFocus());
+  bar->field().setText("left over");
   harness().snapshot(window, "main-window-search");
   Platform::UI::Testing::click(*layout->searchOverlay());
   f.settle();
@@ -143,6 +149,10 @@ TEST(ContentView, theSearchOverlayClosesOnAClickOrEscape) {
 
   showSearchBar.set(true);
   f.settle();
+  // Every opening makes a new bar, with an empty field.
+  bar = layout->searchOverlay()->bar().current<Vorna::SearchBarView>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->field().text().isEmpty());
   QTest::keyClick(&window, Qt::Key_Escape);
   f.settle();
   EXPECT_FALSE(showSearchBar.value());

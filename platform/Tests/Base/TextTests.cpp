@@ -71,6 +71,8 @@ TEST(Text, GraphemesAreUserPerceivedCharacters) {
   EXPECT_EQ(prefixGraphemes("ae\u0301\U0001F44D\U0001F3FDz", 3), "ae\u0301\U0001F44D\U0001F3FD");
   EXPECT_EQ(prefixGraphemes("ab", 5), "ab");
   EXPECT_EQ(prefixGraphemes("ab", 0), "");
+  EXPECT_THAT(graphemeBoundaries(""), testing::ElementsAre(0));
+  EXPECT_THAT(graphemeBoundaries("ae\u0301\r\n\U0001F1E9\U0001F1EA"), testing::ElementsAre(0, 1, 4, 6, 14));
 }
 
 TEST(Text, CaseInsensitiveComparisonKeepsAccentsTheOtherIgnoresThem) {

@@ -114,6 +114,28 @@ TEST_F(KeyedListTest, RemovedRowsLeaveAsGhostsThatEndOrAreRevived) {
   EXPECT_EQ(list->rowsMade(), 2);
 }
 
+// Grabbing a widget (a transition's snapshot) lays out its children with their updates off for that
+// moment, and Qt turns them on again only for the widgets it turned off. Rows built meanwhile
+// still paint afterwards.
+TEST(LazyKeyedList, RowsBuiltWhileTheListsUpdatesAreOffPaintAfterwards) {
+  QWidget window;
+  auto* scroll = new ScrollView({}, &window);
+  auto owned = std::make_unique<KeyedList<Item, Row>>(ListBase::Options{.lazy = true, .estimatedExtent = 20});
+  auto* list = owned.get();
+  list->makeRow = [](const Item& i) { return new Row(i); };
+  scroll->setContent(std::move(owned));
+  scroll->setGeometry(0, 0, 100, 100);
+  harness().show(window, {100, 100});
+  list->setAttribute(Qt::WA_UpdatesDisabled, true);  // what the grab does
+  list->apply(items({"a", "b"}), Transaction::none());
+  list->resize(100, 40);
+  list->setAttribute(Qt::WA_UpdatesDisabled, false);
+  harness().settle();
+  ASSERT_NE(list->row("a"), nullptr);
+  EXPECT_TRUE(list->row("a")->updatesEnabled());
+  EXPECT_TRUE(list->row("b")->updatesEnabled());
+}
+
 TEST(LazyKeyedList, BuildsOnlyRowsNearTheScreenAndKeepsBuiltRowsAcrossScrolling) {
   QWidget window;
   auto* scroll = new ScrollView({}, &window);

@@ -111,7 +111,7 @@ icu::BreakIterator* characterBreaks() {
 }
 
 // Whether `needle` occurs in `haystack` with both ends on user-perceived character boundaries.
-bool containsWholeCharacters(const std::u16string& haystack, const std::u16string& needle) {
+bool containsWholeCharacters(std::u16string_view haystack, const std::u16string& needle) {
   if (needle.empty()) return false;
   const std::u16string_view text(haystack);
   auto at = text.find(needle);
@@ -245,7 +245,7 @@ const FoldTable& foldTable(bool turkic) {
 }
 
 // Whether `needle` occurs in a text folded through the table, on character boundaries.
-bool containsInTableFolded(const std::u16string& haystack, const std::u16string& needle) {
+bool containsInTableFolded(std::u16string_view haystack, const std::u16string& needle) {
   const std::u16string_view text(haystack);
   const auto isBoundary = [&](std::size_t at) {
     if (at == 0 || at >= text.size()) return true;
@@ -259,9 +259,13 @@ bool containsInTableFolded(const std::u16string& haystack, const std::u16string&
 
 }  // namespace
 
-TaskQueryMatcher::TaskQueryMatcher(std::string needle, const Platform::Locale& locale) : needle_(std::move(needle)) {
+bool TaskQueryMatcher::isTurkic(const Platform::Locale& locale) {
   const auto language = locale.languageCode();
-  turkic_ = language == "tr" || language == "az";
+  return language == "tr" || language == "az";
+}
+
+TaskQueryMatcher::TaskQueryMatcher(std::string needle, const Platform::Locale& locale) : needle_(std::move(needle)) {
+  turkic_ = isTurkic(locale);
   std::u16string spare;
   foldWithIcu(needle_, turkic_, foldedNeedle_, spare);
 
@@ -272,6 +276,9 @@ TaskQueryMatcher::TaskQueryMatcher(std::string needle, const Platform::Locale& l
   const bool splitsLineBreak =
       !foldedNeedle_.empty() && (foldedNeedle_.front() == u'\n' || foldedNeedle_.back() == u'\r');
   asciiFoldedNeedle_ = asciiNeedle;
+  if (asciiNeedle) {
+    for (const char16_t unit : foldedNeedle_) foldedAsciiBytes_.push_back(static_cast<char>(unit));
+  }
   asciiPathOpen_ = !foldedNeedle_.empty() && asciiNeedle && !splitsLineBreak && !turkic_;
   if (asciiPathOpen_) {
     for (const char16_t unit : foldedNeedle_) asciiNeedle_.push_back(static_cast<char>(unit));
@@ -309,6 +316,33 @@ bool TaskQueryMatcher::isFoundIn(std::string_view haystack) const {
   if (foldTable(turkic_).foldText(haystack, buffers.text)) return containsInTableFolded(buffers.text, foldedNeedle_);
   foldWithIcu(haystack, turkic_, buffers.text, buffers.spare);
   return containsWholeCharacters(buffers.text, foldedNeedle_);
+}
+
+void TaskQueryMatcher::fold(std::string_view text, bool turkic, std::u16string& units, bool& plainBoundaries) {
+  plainBoundaries = foldTable(turkic).foldText(text, units);
+  if (!plainBoundaries) {
+    std::u16string spare;
+    foldWithIcu(text, turkic, units, spare);
+  }
+}
+
+bool TaskQueryMatcher::isFoundInFolded(std::u16string_view units, bool plainBoundaries) const {
+  if (needle_.empty() || foldedNeedle_.empty()) return false;
+  return plainBoundaries ? containsInTableFolded(units, foldedNeedle_) : containsWholeCharacters(units, foldedNeedle_);
+}
+
+bool TaskQueryMatcher::isFoundInLoweredAscii(std::string_view lowered) const {
+  // ASCII folds to ASCII, so a needle with other units is never in it; between two ASCII
+  // characters lies a boundary except inside CR LF.
+  if (needle_.empty() || foldedNeedle_.empty() || !asciiFoldedNeedle_) return false;
+  const std::string_view needle(foldedAsciiBytes_);
+  const auto isBoundary = [&](std::size_t at) {
+    return at == 0 || at >= lowered.size() || !(lowered[at - 1] == '\r' && lowered[at] == '\n');
+  };
+  for (auto at = lowered.find(needle); at != std::string_view::npos; at = lowered.find(needle, at + 1)) {
+    if (isBoundary(at) && isBoundary(at + needle.size())) return true;
+  }
+  return false;
 }
 
 }  // namespace Vorna::TaskUtils

@@ -22,6 +22,23 @@ class TaskQueryMatcher {
   // thread.
   bool isFoundIn(std::string_view haystack) const;
 
+  // Whether the locale folds the dotted and dotless i apart (Turkish, Azerbaijani).
+  static bool isTurkic(const Platform::Locale& locale);
+  bool isTurkic() const { return turkic_; }
+
+  // A text in the form the matcher compares, made once and tested against many needles: the
+  // folded units, and whether each character of the text folded on its own, so that a character
+  // boundary lies before every unit except a combining mark and the LF of a CR LF pair (otherwise
+  // boundaries are looked up with the full character rules).
+  static void fold(std::string_view text, bool turkic, std::u16string& units, bool& plainBoundaries);
+  // The same answer as isFoundIn for the text that fold() turned into `units` with the matcher's
+  // Turkic setting.
+  bool isFoundInFolded(std::u16string_view units, bool plainBoundaries) const;
+  // The same answer as isFoundIn for an ASCII text whose folded form is its lower-cased self
+  // (every ASCII text outside Turkish and Azerbaijani, and there those without a capital I);
+  // `lowered` is that lower-cased text.
+  bool isFoundInLoweredAscii(std::string_view lowered) const;
+
  private:
   std::string needle_;
   bool turkic_ = false;
@@ -32,6 +49,7 @@ class TaskQueryMatcher {
   std::string asciiNeedle_;
   bool asciiPathOpen_ = false;
   bool asciiFoldedNeedle_ = false;  // every unit of the folded needle is ASCII
+  std::string foldedAsciiBytes_;    // the folded needle as bytes, when it is ASCII
 };
 
 }  // namespace Vorna::TaskUtils

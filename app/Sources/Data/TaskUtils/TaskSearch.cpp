@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <functional>
-#include <map>
 #include <string>
 
 #include <unicode/locid.h>
@@ -12,7 +10,7 @@
 #include <unicode/unistr.h>
 
 #include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
-#include "platform/Base/StringCatalogue.hpp"
+#include "app/Sources/Data/TaskUtils/TaskSearchRanker.hpp"
 #include "platform/Base/Text.hpp"
 
 namespace Vorna::TaskUtils {
@@ -59,9 +57,7 @@ bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80U) == 0; });
 }
 
-// The lower-cased text the score compares, composed so that texts typed in either Unicode form
-// compare alike. ASCII text is lowered directly (the Unicode mapping agrees there).
-std::string loweredForScoring(std::string_view text) {
+std::string scoringForm(std::string_view text) {
   if (isAscii(text)) {
     std::string lowered(text);
     for (auto& c : lowered) {
@@ -102,10 +98,7 @@ int queryPlace(std::string_view text, std::string_view loweredQuery) {
     }
     return 0;
   }
-  const auto lowered = loweredForScoring(text);
-  if (lowered == loweredQuery) return 3;
-  if (lowered.starts_with(loweredQuery)) return 2;
-  return lowered.find(loweredQuery) != std::string::npos ? 1 : 0;
+  return queryPlaceInLowered(scoringForm(text), loweredQuery);
 }
 
 double dateProximityScore(std::optional<Date> date, Date now) {
@@ -120,59 +113,15 @@ double dateProximityScore(std::optional<Date> date, Date now) {
   return d > -secondsPerDay ? 1 : -2;
 }
 
-// A task that passed the filters, waiting to be ranked; its hit is built only when it ranks
-// within the limit.
-struct Candidate {
-  const TaskDo* task = nullptr;
-  RankKey key;
-  bool matchedInTitle = true;
-  bool matchedInNotes = true;
-  std::size_t order = 0;  // place among the given tasks: equal hits keep it
-};
-
-class ProjectLookup {
- public:
-  explicit ProjectLookup(const Platform::IdentifiedArray<ZelCore::Project>& projects) : projects_(projects) {}
-
-  // The project with the id, else the built-in list that id falls back to.
-  const ZelCore::Project& operator()(const std::string& id) {
-    if (const auto* found = projects_.find(id)) return *found;
-    auto it = builtIn_.find(id);
-    if (it == builtIn_.end()) it = builtIn_.emplace(id, ZelCore::Project::makeBaseProject(id)).first;
-    return it->second;
-  }
-
- private:
-  const Platform::IdentifiedArray<ZelCore::Project>& projects_;
-  std::map<std::string, ZelCore::Project, std::less<>> builtIn_;
-};
-
-TaskSearchHit makeHit(const Candidate& candidate, const ZelCore::Project& project, Date now) {
-  const TaskDo& task = *candidate.task;
-  TaskSearchHit hit;
-  hit.id = task.id;
-  hit.title = task.title;
-  hit.notes = task.notes;
-  hit.done = task.done;
-  hit.priority = task.priority;
-  hit.startDate = task.effectiveStartDate(now);
-  hit.endDate = task.endDate;
-  hit.deadline = task.deadline;
-  hit.reminder = task.reminder;
-  hit.sectionID = task.sectionID;
-  hit.projectID = task.projectID;
-  hit.projectTitle = project.title.empty() ? Platform::localized("Project") : project.title;
-  hit.projectIcon = project.icon;
-  hit.projectColor = project.color;
-  hit.tags = task.tags;
-  hit.attachments = task.attachments;
-  hit.score = candidate.key.score;
-  hit.matchedInTitle = candidate.matchedInTitle;
-  hit.matchedInNotes = candidate.matchedInNotes;
-  return hit;
-}
-
 }  // namespace
+
+std::string loweredForScoring(std::string_view text) { return scoringForm(text); }
+
+int queryPlaceInLowered(std::string_view loweredText, std::string_view loweredQuery) {
+  if (loweredText == loweredQuery) return 3;
+  if (loweredText.starts_with(loweredQuery)) return 2;
+  return loweredText.find(loweredQuery) != std::string_view::npos ? 1 : 0;
+}
 
 std::optional<Date> relevantDate(const TaskDo& task, Date now) {
   if (auto start = task.effectiveStartDate(now)) return start;
@@ -192,11 +141,20 @@ bool matchesFilters(const TaskDo& task, const TaskSearchOptions& options, Date n
 }
 
 double scoreTask(const TaskDo& task, bool hasQuery, std::string_view loweredQuery, Date now) {
-  double score = 0.5;
+  std::optional<TextPlaces> places;
   if (hasQuery) {
+    places = TextPlaces{.title = queryPlace(task.title, loweredQuery),
+                        .inNotes = !task.notes.empty() && queryPlace(task.notes, loweredQuery) > 0};
+  }
+  return scoreTask(task, places, now);
+}
+
+double scoreTask(const TaskDo& task, std::optional<TextPlaces> places, Date now) {
+  double score = 0.5;
+  if (places) {
     constexpr double titlePoints[] = {0, 4, 6, 8};
-    score += titlePoints[queryPlace(task.title, loweredQuery)];
-    if (!task.notes.empty() && queryPlace(task.notes, loweredQuery) > 0) score += 1;
+    score += titlePoints[places->title];
+    if (places->inNotes) score += 1;
   }
   score += task.done ? -6 : 2;
   score += dateProximityScore(relevantDate(task, now), now);
@@ -225,48 +183,21 @@ std::vector<TaskSearchHit> searchTasks(std::span<const TaskDo> tasks,
   const std::string loweredQuery = loweredForScoring(query);
   const TaskQueryMatcher matcher(query, locale);
 
-  // The order of sortHits, with the place among the given tasks as the last key: keeping only the
-  // best `limit` while walking (a heap whose top is the worst kept) gives exactly the first
-  // `limit` of the stable sort, without holding every hit.
-  const auto isBefore = [&](const Candidate& a, const Candidate& b) {
-    if (const int rank = compareRank(a.key, b.key); rank != 0) return rank < 0;
-    const auto titles = Platform::Text::localizedCaseInsensitiveCompare(a.task->title, b.task->title, locale);
-    if (titles != 0) return titles < 0;
-    return a.order < b.order;
-  };
-  const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(options.limit, 1));
-  std::vector<Candidate> best;
-  best.reserve(std::min(limit, tasks.size()) + 1);
-
+  TaskSearchRanker ranker(options.limit, now, locale);
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     const TaskDo& task = tasks[i];
     if (task.done && !options.includeCompleted) continue;
     if (!matchesFilters(task, options, now)) continue;
-    Candidate candidate;
-    candidate.task = &task;
-    candidate.order = i;
+    bool inTitle = true;
+    bool inNotes = true;
     if (hasQuery) {
-      candidate.matchedInTitle = matcher.isFoundIn(task.title);
-      candidate.matchedInNotes = matcher.isFoundIn(task.notes);
-      if (!candidate.matchedInTitle && !candidate.matchedInNotes) continue;
+      inTitle = matcher.isFoundIn(task.title);
+      inNotes = matcher.isFoundIn(task.notes);
+      if (!inTitle && !inNotes) continue;
     }
-    candidate.key = rankKey(scoreTask(task, hasQuery, loweredQuery, now), relevantDate(task, now), now);
-    if (best.size() < limit) {
-      best.push_back(candidate);
-      std::push_heap(best.begin(), best.end(), isBefore);
-    } else if (isBefore(candidate, best.front())) {
-      std::pop_heap(best.begin(), best.end(), isBefore);
-      best.back() = candidate;
-      std::push_heap(best.begin(), best.end(), isBefore);
-    }
+    ranker.offer(task, i, scoreTask(task, hasQuery, loweredQuery, now), inTitle, inNotes);
   }
-  std::sort_heap(best.begin(), best.end(), isBefore);
-
-  ProjectLookup projectOf(projects);
-  std::vector<TaskSearchHit> hits;
-  hits.reserve(best.size());
-  for (const auto& candidate : best) hits.push_back(makeHit(candidate, projectOf(candidate.task->projectID), now));
-  return hits;
+  return std::move(ranker).hits(projects);
 }
 
 }  // namespace Vorna::TaskUtils

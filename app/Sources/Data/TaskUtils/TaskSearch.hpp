@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,21 @@ bool matchesFilters(const ZelCore::TaskDo& task, const TaskSearchOptions& option
 // relevant date, and a constant 0.5. `loweredQuery` is the trimmed query lower-cased.
 double scoreTask(const ZelCore::TaskDo& task, bool hasQuery, std::string_view loweredQuery,
                  Platform::Date now = Platform::Date::now());
+
+// Where the query was found, for a score computed from texts lowered beforehand: the title's
+// place (3 equal, 2 at the start, 1 further in, 0 nowhere) and whether the notes contain it.
+struct TextPlaces {
+  int title = 0;
+  bool inNotes = false;
+};
+// The same score from the places (none: no query).
+double scoreTask(const ZelCore::TaskDo& task, std::optional<TextPlaces> places, Platform::Date now);
+
+// The lower-cased text the score compares: the root locale's full lower-case mapping, composed,
+// so that texts typed in either Unicode form compare alike.
+std::string loweredForScoring(std::string_view text);
+// The place of the lowered query in an already lowered text, as TextPlaces::title counts it.
+int queryPlaceInLowered(std::string_view loweredText, std::string_view loweredQuery);
 
 // The effective start date at `now`, else the deadline, else the reminder.
 std::optional<Platform::Date> relevantDate(const ZelCore::TaskDo& task,

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/Sources/Data/TaskUtils/TaskSearchHit.hpp"
+#include "core/Sources/Models/Project.hpp"
+#include "core/Sources/Models/TaskDo.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Base/Locale.hpp"
+#include "platform/Shared/IdentifiedArray.hpp"
+
+namespace Vorna::TaskUtils {
+
+// Keeps the best hits of a task search while the candidates are walked: the order of sortHits
+// with the candidate's place among the searched tasks as the last key. Keeping only the best
+// `limit` (a heap whose top is the worst kept) gives exactly the first `limit` of the stable sort,
+// without holding every candidate. Every way of searching tasks ranks through this one class, so
+// they cannot disagree on the order.
+class TaskSearchRanker {
+ public:
+  TaskSearchRanker(std::int64_t limit, Platform::Date now, const Platform::Locale& locale);
+
+  // A task that passed the filters and matched. The task must outlive the ranker.
+  void offer(const ZelCore::TaskDo& task, std::size_t order, double score, bool matchedInTitle, bool matchedInNotes);
+
+  // The kept candidates as hits, best first, with their projects' fields.
+  std::vector<TaskSearchHit> hits(const Platform::IdentifiedArray<ZelCore::Project>& projects) &&;
+
+ private:
+  struct Candidate {
+    const ZelCore::TaskDo* task = nullptr;
+    double score = 0;
+    bool dated = false;
+    double distance = 0;  // seconds between the relevant date and now, either way
+    bool matchedInTitle = true;
+    bool matchedInNotes = true;
+    std::size_t order = 0;
+  };
+  bool isBefore(const Candidate& a, const Candidate& b) const;
+
+  std::size_t limit_;
+  Platform::Date now_;
+  const Platform::Locale& locale_;
+  std::vector<Candidate> best_;
+};
+
+}  // namespace Vorna::TaskUtils

@@ -1,0 +1,130 @@
+#include "app/Sources/Search/SearchBarFeature.hpp"
+
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "app/Sources/Search/LocalSearch.hpp"
+#include "app/Sources/Search/TaskSearchIndex.hpp"
+#include "platform/Base/Locale.hpp"
+#include "platform/Base/Text.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/Feature.hpp"
+
+namespace Vorna {
+
+namespace {
+
+using Action = SearchBarFeature::Action;
+using Effect = SearchBarFeature::Effect;
+using Send = Platform::Send<Action>;
+using Platform::IdentifiedArray;
+
+// The whole build, on a task of its own: both searches, the mapping and the order. Everything it
+// reads is passed in.
+Platform::Async<std::vector<SearchSuggestion>> buildInBackground(
+    std::string query, std::vector<ZelCore::Event> events, IdentifiedArray<ZelCore::UserCalendar> calendars,
+    IdentifiedArray<ZelCore::TaskDo> tasks, IdentifiedArray<ZelCore::Project> projects, Platform::Date now,
+    Platform::Locale locale, LocalSearch::Searches searches) {
+  co_return LocalSearch::buildSuggestions(query, events, calendars, tasks, projects, now, locale, searches);
+}
+
+// Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
+// co_await expression.
+Platform::Async<void> searchEffect(Send send, std::string query, IdentifiedArray<ZelCore::Event> events,
+                                   IdentifiedArray<ZelCore::TaskDo> tasks, IdentifiedArray<ZelCore::Project> projects,
+                                   IdentifiedArray<ZelCore::UserCalendar> calendars) {
+  const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
+  auto joining = cache->cachedEvents(events.elements());
+  std::vector<ZelCore::Event> joined = co_await std::move(joining);
+  const auto index = Platform::Dependency<TaskSearchIndexKey>{}();
+  LocalSearch::Searches searches{
+      .events = Platform::Dependency<EventSearchKey>{}(),
+      .tasks = [index](const auto& t, const auto& p, const auto& options, Platform::Date now,
+                       const Platform::Locale& locale) { return index->search(t, p, options, now, locale); }};
+  const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
+  // Detached: a newer keystroke cancels this effect, not the build, whose result is then dropped.
+  auto build = Platform::spawn(buildInBackground(std::move(query), std::move(joined), std::move(calendars),
+                                                 std::move(tasks), std::move(projects), now,
+                                                 Platform::Locale::current(), std::move(searches)),
+                               Platform::TaskPriority::userInitiated);
+  auto building = build.value();
+  std::vector<SearchSuggestion> suggestions = co_await std::move(building);
+  auto delivering = send(SearchBarFeature::SuggestionsLoaded{std::move(suggestions)});
+  co_await std::move(delivering);
+}
+
+Platform::Async<void> prepareEffect(Send, IdentifiedArray<ZelCore::TaskDo> tasks) {
+  const auto index = Platform::Dependency<TaskSearchIndexKey>{}();
+  index->prepare(tasks, Platform::Locale::current());
+  co_return;
+}
+
+Platform::Async<void> loadDayEffect(Send, Platform::Date start) {
+  Platform::Dependency<AppleCalendarControlKey>{}()->refreshDisplayedEvents({start}, Platform::TaskPriority::userInitiated,
+                                                                            0);
+  co_return;
+}
+
+Effect scheduleSearch(SearchBarFeature::State& state, const std::string& text) {
+  const std::string query = Platform::Text::trimmingWhitespaceAndNewlines(text);
+  if (query.empty()) {
+    state.suggestions.clear();
+    return Effect::cancel(SearchBarFeature::CancelID::search);
+  }
+  // The copy is taken now (shared storage, nothing is copied until the keys change): what
+  // changes during the wait is not seen by this search.
+  return Effect::run(searchEffect, query, state.allEvents.value(), state.allTasks.value(),
+                     state.allProjects.value(), state.allCalendars.value())
+      .debounce(SearchBarFeature::CancelID::search, SearchBarFeature::searchDelay);
+}
+
+Effect select(SearchBarFeature::State& state, const SearchSuggestion& suggestion) {
+  Effect effect;
+  if (suggestion.kind == SearchSuggestion::Kind::task) {
+    state.selectedEvents.set({});
+    state.selectedTask.set(suggestion.id);
+  } else {
+    state.selectedTask.set(std::nullopt);
+    if (!suggestion.event) {
+      state.selectedEvents.set({suggestion.id});
+    } else {
+      const auto chosen = LocalSearch::mergeChosenEvent(*suggestion.event, state.allEvents.value());
+      state.selectedEvents.set({chosen.idToSelect});
+      if (chosen.loadsItsDay) effect = Effect::run(loadDayEffect, suggestion.event->startDate);
+    }
+  }
+  state.showSearchBar.set(false);
+  return effect;
+}
+
+}  // namespace
+
+Effect SearchBarFeature::reduce(State& state, const Action& action) const {
+  return std::visit(
+      Platform::overloaded{
+          [&](const SearchTextChanged& changed) -> Effect {
+            state.searchText = changed.text;
+            return scheduleSearch(state, changed.text);
+          },
+          [&](const SuggestionsLoaded& loaded) -> Effect {
+            state.suggestions = loaded.suggestions;
+            return {};
+          },
+          [&](const SuggestionSelected& selected) -> Effect { return select(state, selected.suggestion); },
+          [&](const Task&) -> Effect {
+            Effect prepare = Effect::run(prepareEffect, state.allTasks.value());
+            if (!state.suggestions.empty() || state.searchText.empty()) return prepare;
+            return Effect::merge(std::move(prepare), scheduleSearch(state, state.searchText));
+          },
+          [&](const OnDisappear&) -> Effect { return Effect::cancel(CancelID::search); },
+          [&](const ExitCommand&) -> Effect {
+            state.showSearchBar.withLock([](bool& shown) { shown = false; });
+            return {};
+          },
+      },
+      action);
+}
+
+}  // namespace Vorna

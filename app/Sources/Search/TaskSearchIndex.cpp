@@ -1,0 +1,78 @@
+#include "app/Sources/Search/TaskSearchIndex.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
+#include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
+#include "platform/Base/Text.hpp"
+
+namespace Vorna {
+
+bool TaskSearchIndex::extendsAtCharacterBoundary(std::string_view shorter, std::string_view query) {
+  if (!query.starts_with(shorter)) return false;
+  if (shorter.empty() || shorter.size() == query.size()) return true;
+  const auto boundaries = Platform::Text::graphemeBoundaries(query);
+  return std::binary_search(boundaries.begin(), boundaries.end(), shorter.size());
+}
+
+const std::shared_ptr<const TaskSearchTable>& TaskSearchIndex::tableFor(
+    const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, bool turkic) {
+  // A revision is never reused, so an equal one is the same contents.
+  const bool current = table_ && table_->isTurkic() == turkic && table_->tasks().revision() == tasks.revision() &&
+                       table_->tasks().size() == tasks.size();
+  if (!current) {
+    table_ = std::make_shared<const TaskSearchTable>(tasks, turkic, table_.get());
+    burst_.clear();
+  }
+  return table_;
+}
+
+void TaskSearchIndex::prepare(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const Platform::Locale& locale) {
+  const std::lock_guard lock(mutex_);
+  tableFor(tasks, TaskUtils::TaskQueryMatcher::isTurkic(locale));
+}
+
+std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks,
+                                                              const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                                              const TaskUtils::TaskSearchOptions& options,
+                                                              Platform::Date now, const Platform::Locale& locale) {
+  const std::lock_guard lock(mutex_);
+  const std::string query = Platform::Text::trimmingWhitespaceAndNewlines(options.query);
+  const bool hasQuery = !query.empty();
+  const TaskUtils::TaskQueryMatcher matcher(query, locale);
+  const auto& table = tableFor(tasks, matcher.isTurkic());
+
+  const bool filtersDates = options.dateIntervalStart || options.dateIntervalEnd;
+  const BurstKey key{.table = table.get(),
+                     .includeCompleted = options.includeCompleted,
+                     .dateIntervalStart = options.dateIntervalStart,
+                     .dateIntervalEnd = options.dateIntervalEnd,
+                     .now = filtersDates ? std::optional(now) : std::nullopt};
+  if (!(key == burstKey_)) {
+    burst_.clear();
+    burstKey_ = key;
+  }
+  while (!burst_.empty() && !extendsAtCharacterBoundary(burst_.back().query, query)) burst_.pop_back();
+  if (burst_.empty() || burst_.back().query != query) {
+    const std::vector<TaskSearchTable::Match>* within = burst_.empty() ? nullptr : &burst_.back().matches;
+    auto matches = table->match(matcher, hasQuery, options, now, within);
+    burst_.push_back(Step{.query = query, .matches = std::move(matches)});
+  }
+  return table->rank(burst_.back().matches, hasQuery, TaskUtils::loweredForScoring(query), options, projects, now,
+                     locale);
+}
+
+std::shared_ptr<const TaskSearchTable> TaskSearchIndex::table() const {
+  const std::lock_guard lock(mutex_);
+  return table_;
+}
+
+TaskSearchIndexKey::Value TaskSearchIndexKey::liveValue() {
+  static const auto index = std::make_shared<TaskSearchIndex>();
+  return index;
+}
+
+TaskSearchIndexKey::Value TaskSearchIndexKey::testValue() { return std::make_shared<TaskSearchIndex>(); }
+
+}  // namespace Vorna

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Sources/Data/TaskUtils/TaskSearchHit.hpp"
+#include "app/Sources/Data/TaskUtils/TaskSearchOptions.hpp"
+#include "app/Sources/Search/TaskSearchTable.hpp"
+#include "core/Sources/Models/Project.hpp"
+#include "core/Sources/Models/TaskDo.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Base/Locale.hpp"
+#include "platform/Shared/IdentifiedArray.hpp"
+
+namespace Vorna {
+
+// The task half of the search bar: the task search over a table kept for the latest version of
+// the task list, across keystrokes and openings of the bar. A new version folds only the texts
+// that changed. While the user types on, each query that extends the one before at a character
+// boundary is looked for only among the tasks that matched the shorter one; the shorter queries'
+// matches stay for as long as the query still extends them, so deleting back needs no scan.
+// Whatever it reuses, a search gives exactly the hits of TaskUtils::searchTasks. Callable from any
+// thread; one search runs at a time.
+class TaskSearchIndex {
+ public:
+  // Makes the table for this version of the tasks unless it has it.
+  void prepare(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const Platform::Locale& locale);
+
+  // searchTasks(tasks, projects, options, now, locale).
+  std::vector<TaskUtils::TaskSearchHit> search(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks,
+                                               const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                               const TaskUtils::TaskSearchOptions& options, Platform::Date now,
+                                               const Platform::Locale& locale);
+
+  // The table in use, if any.
+  std::shared_ptr<const TaskSearchTable> table() const;
+
+  // Whether `query` is `shorter` followed by text that starts a character of its own, so that
+  // every text holding `query` holds `shorter` (equal queries count).
+  static bool extendsAtCharacterBoundary(std::string_view shorter, std::string_view query);
+
+ private:
+  struct Step {
+    std::string query;
+    std::vector<TaskSearchTable::Match> matches;
+  };
+  // The request a burst's steps were found under: the same table and every field but the query.
+  struct BurstKey {
+    const TaskSearchTable* table = nullptr;
+    bool includeCompleted = false;
+    std::optional<Platform::Date> dateIntervalStart;
+    std::optional<Platform::Date> dateIntervalEnd;
+    std::optional<Platform::Date> now;  // only when the dates filter: a task's start depends on it
+    bool operator==(const BurstKey&) const = default;
+  };
+
+  const std::shared_ptr<const TaskSearchTable>& tableFor(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks,
+                                                         bool turkic);
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const TaskSearchTable> table_;
+  BurstKey burstKey_;
+  std::vector<Step> burst_;  // each step's query extends the one before it
+};
+
+// The process's index, kept while the program runs; a test gets a fresh one.
+struct TaskSearchIndexKey {
+  using Value = std::shared_ptr<TaskSearchIndex>;
+  static constexpr std::string_view name = "taskSearchIndex";
+  static Value liveValue();
+  static Value testValue();
+};
+
+}  // namespace Vorna

@@ -1,0 +1,149 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
+#include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
+#include "app/Sources/Search/LocalSearch.hpp"
+#include "app/Sources/Search/TaskSearchIndex.hpp"
+#include "app/Sources/Search/TaskSearchTable.hpp"
+#include "bench/SearchSampleTasks.hpp"
+#include "platform/Base/Locale.hpp"
+
+namespace Vorna {
+namespace {
+
+namespace Sample = SearchSample;
+using TaskUtils::TaskSearchHit;
+using TaskUtils::TaskSearchOptions;
+using ZelCore::TaskDo;
+
+std::vector<TaskSearchHit> reference(const Platform::IdentifiedArray<TaskDo>& tasks, const TaskSearchOptions& options,
+                                     const Platform::Locale& locale, Platform::Date now = Sample::now) {
+  return TaskUtils::searchTasks(tasks.elements(), Sample::projects(), options, now, locale);
+}
+
+std::vector<std::string> ids(const std::vector<TaskSearchHit>& hits) {
+  std::vector<std::string> out;
+  for (const auto& h : hits) out.push_back(h.id);
+  return out;
+}
+
+// The query typed one code point at a time (a flag arrives as two), then deleted again.
+std::vector<std::string> typedAndDeleted(const std::string& query) {
+  std::vector<std::string> typed;
+  for (std::size_t i = 1; i <= query.size(); ++i) {
+    if (i < query.size() && (static_cast<unsigned char>(query[i]) & 0xC0U) == 0x80U) continue;
+    typed.push_back(query.substr(0, i));
+  }
+  std::vector<std::string> all = typed;
+  for (auto it = typed.rbegin() + 1; it != typed.rend(); ++it) all.push_back(*it);
+  return all;
+}
+
+TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchAtEveryKeystroke) {
+  const auto tasks = Sample::tasks(1200);
+  const auto projects = Sample::projects();
+  const std::vector<std::string> queries{
+      "quarterly budget", "pay", "café", "cafe\u0301",            // a combining mark typed after its letter
+      "re\u0301sume\u0301", "STRASSE", "Straße", "größe",          // ß against ss
+      "İstanbul", "istanbul", "KIRMIZI", "ılık", "I",              // the Turkish i's
+      "\U0001F1E9\U0001F1EA", "\U0001F1EB\U0001F1F7\U0001F1E9",    // flags, each typed as two halves
+      "会议", "報告書 review", "  pay  the", "λογαριασμός", "ВСТРЕЧА"};
+  // One index for both locales: a Turkish search needs another table, and a later English one too.
+  TaskSearchIndex index;
+  for (const char* localeName : {"en_US", "tr_TR", "en_US"}) {
+    const Platform::Locale locale(localeName);
+    const bool again = localeName == std::string("en_US") && index.table() && index.table()->isTurkic();
+    for (const auto& query : again ? std::vector<std::string>{"İstanbul"} : queries) {
+      for (const auto& typed : typedAndDeleted(query)) {
+        SCOPED_TRACE(std::string(localeName) + " \"" + typed + "\"");
+        const auto options = LocalSearch::taskRequest(typed);
+        const auto expected = reference(tasks, options, locale);
+        const auto got = index.search(tasks, projects, options, Sample::now, locale);
+        ASSERT_EQ(ids(got), ids(expected));
+        ASSERT_EQ(got, expected);
+      }
+    }
+  }
+}
+
+TEST(TaskSearchIndex, ANewTaskListOrOtherOptionsNeverReuseOlderMatches) {
+  auto tasks = Sample::tasks(500);
+  const auto projects = Sample::projects();
+  const Platform::Locale english("en_US");
+  TaskSearchIndex index;
+  const auto check = [&](const std::string& name, const TaskSearchOptions& options, Platform::Date now = Sample::now) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(index.search(tasks, projects, options, now, english), reference(tasks, options, english, now));
+  };
+  check("pa", LocalSearch::taskRequest("pa"));
+  // A task that did not hold "pa" now holds "pay".
+  auto& changed = tasks.mutableAt(7);
+  changed.title = "zzz pay zzz";
+  changed.notes.clear();
+  check("pay in a new version", LocalSearch::taskRequest("pay"));
+  // Without done tasks, then with a window whose tasks depend on now.
+  check("without done tasks", TaskSearchOptions("pay ", false, 50, std::nullopt, std::nullopt));
+  const TaskSearchOptions window("pay b", false, 50, Sample::now, Sample::now.addingTimeInterval(3 * 86'400));
+  check("a window", window);
+  check("the window a day later", TaskSearchOptions("pay bu", false, 50, window.dateIntervalStart, window.dateIntervalEnd),
+        Sample::now.addingTimeInterval(86'400));
+}
+
+TEST(TaskSearchTable, ANewVersionFoldsOnlyTheTextsThatChanged) {
+  const auto tasks = Sample::tasks(400);
+  const TaskSearchTable first(tasks, false);
+  std::size_t texts = 0;
+  for (const auto& t : tasks) texts += (t.title.empty() ? 0 : 1) + (t.notes.empty() ? 0 : 1);
+  EXPECT_EQ(first.foldedTexts(), texts);
+
+  auto next = tasks;
+  next.mutableAt(10).title = "Straße review";  // one title
+  next.removeAt(20);                           // a removal moves every later task up
+  TaskDo::Fields added;
+  added.id = "NEW";
+  added.title = "new café task";
+  added.projectID = "project-1";
+  next.insert(TaskDo(std::move(added)), 0);  // an insertion moves every task down
+  const TaskSearchTable second(next, false, &first);
+  EXPECT_EQ(second.foldedTexts(), 2U);
+  EXPECT_EQ(second.size(), next.size());
+  EXPECT_LT(second.bytes(), first.bytes() * 2);
+  // A table made for the other fold shares nothing.
+  EXPECT_EQ(TaskSearchTable(next, true, &first).foldedTexts(), texts + 1 - (tasks[20].title.empty() ? 0 : 1) -
+                                                                   (tasks[20].notes.empty() ? 0 : 1));
+
+  const Platform::Locale english("en_US");
+  TaskUtils::TaskQueryMatcher matcher("review", english);
+  const auto options = LocalSearch::taskRequest("review");
+  const auto matches = second.match(matcher, true, options, Sample::now);
+  EXPECT_EQ(second.rank(matches, true, "review", options, Sample::projects(), Sample::now, english),
+            reference(next, options, english));
+}
+
+TEST(TaskSearchIndex, NarrowsOnlyWhereTheAddedTextStartsACharacter) {
+  struct Row {
+    std::string shorter, query;
+    bool extends;
+  };
+  for (const Row& row : std::vector<Row>{{"pa", "pay", true},
+                                         {"pay", "pay", true},
+                                         {"", "x", true},
+                                         {"pay", "pa", false},
+                                         {"pa", "px", false},
+                                         {"cafe", "cafe\u0301", false},  // the mark joins the e
+                                         {"cafe\u0301", "cafe\u0301s", true},
+                                         {"\U0001F1E9", "\U0001F1E9\U0001F1EA", false},  // half a flag
+                                         {"\U0001F1E9\U0001F1EA", "\U0001F1E9\U0001F1EA\U0001F1EB", true},
+                                         {"\r", "\r\n", false},
+                                         {"会", "会议", true}}) {
+    SCOPED_TRACE(row.shorter + " -> " + row.query);
+    EXPECT_EQ(TaskSearchIndex::extendsAtCharacterBoundary(row.shorter, row.query), row.extends);
+  }
+}
+
+}  // namespace
+}  // namespace Vorna
