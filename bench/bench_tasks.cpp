@@ -93,6 +93,9 @@ struct Workspace {
 };
 
 template <class Op>
+[[gnu::noinline]] void timedPart(Op& op, Workspace& workspace, int count) { op(workspace, count); }
+
+template <class Op>
 void measure(benchmark::State& state, Op op, int operations) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -100,7 +103,7 @@ void measure(benchmark::State& state, Op op, int operations) {
     Workspace workspace(count);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    op(workspace, count);
+    timedPart(op, workspace, count);
     const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
     state.counters["us_per_op"] = elapsed.count() / operations;
   }
