@@ -41,6 +41,9 @@ class TaskSearchTable {
   // made with the same setting) are copied from it rather than folded again.
   TaskSearchTable(Platform::IdentifiedArray<ZelCore::TaskDo> tasks, bool turkic,
                   const TaskSearchTable* previous = nullptr);
+  // The rows point into the table's own copy of the tasks.
+  TaskSearchTable(const TaskSearchTable&) = delete;
+  TaskSearchTable& operator=(const TaskSearchTable&) = delete;
 
   const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks() const { return tasks_; }
   bool isTurkic() const { return turkic_; }
