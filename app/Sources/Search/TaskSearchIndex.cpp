@@ -41,6 +41,7 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::Id
   const std::string query = Platform::Text::trimmingWhitespaceAndNewlines(options.query);
   const bool hasQuery = !query.empty();
   const TaskUtils::TaskQueryMatcher matcher(query, locale);
+  const std::string loweredQuery = TaskUtils::loweredForScoring(query);
   const auto& table = tableFor(tasks, matcher.isTurkic());
 
   const bool filtersDates = options.dateIntervalStart || options.dateIntervalEnd;
@@ -56,10 +57,10 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::Id
   while (!burst_.empty() && !extendsAtCharacterBoundary(burst_.back().query, query)) burst_.pop_back();
   if (burst_.empty() || burst_.back().query != query) {
     const std::vector<TaskSearchTable::Match>* within = burst_.empty() ? nullptr : &burst_.back().matches;
-    auto matches = table->match(matcher, hasQuery, options, now, within);
+    auto matches = table->match(matcher, hasQuery, loweredQuery, options, now, within);
     burst_.push_back(Step{.query = query, .matches = std::move(matches)});
   }
-  return table->rank(burst_.back().matches, hasQuery, TaskUtils::loweredForScoring(query), options, projects, now,
+  return table->rank(burst_.back().matches, hasQuery, loweredQuery, options, projects, now,
                      locale);
 }
 

@@ -1,6 +1,8 @@
 #include "app/Sources/Search/TaskSearchTable.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
@@ -14,6 +16,12 @@ namespace {
 using TaskUtils::TaskQueryMatcher;
 using ZelCore::TaskDo;
 
+constexpr double absent = std::numeric_limits<double>::quiet_NaN();
+// A table shares the stores of the one before unless they would hold this many or more than
+// twice what is still in use (and a megabyte): then it copies what it uses into one store.
+constexpr std::size_t maximumStores = 16;
+constexpr std::size_t slack = 1 << 20;
+
 bool isAscii(std::string_view text) {
   unsigned char seen = 0;
   for (const char c : text) seen |= static_cast<unsigned char>(c);
@@ -22,19 +30,50 @@ bool isAscii(std::string_view text) {
 
 std::uint32_t size32(std::size_t size) { return static_cast<std::uint32_t>(size); }
 
+double stored(const std::optional<Platform::Date>& date) {
+  return date ? date->timeIntervalSinceReferenceDate() : absent;
+}
+std::optional<Platform::Date> date(double seconds) {
+  if (std::isnan(seconds)) return std::nullopt;
+  return Platform::Date(seconds);
+}
+
+// The score's place of a query in a text that holds it first at `at` (npos: nowhere).
+int placeAt(std::size_t at, std::size_t textSize, std::size_t querySize) {
+  if (at == std::string_view::npos) return 0;
+  if (at > 0) return 1;
+  return textSize == querySize ? 3 : 2;
+}
+
 }  // namespace
 
 TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool turkic, const TaskSearchTable* previous)
     : tasks_(std::move(tasks)), turkic_(turkic) {
   if (previous != nullptr && previous->turkic_ != turkic_) previous = nullptr;
-  rows_.reserve(tasks_.size());
+  bool sharing = false;
   if (previous != nullptr) {
-    bytes_.reserve(previous->bytes_.size());
-    units_.reserve(previous->units_.size());
+    std::size_t held = 0;
+    for (const auto& store : previous->stores_) held += store->size();
+    sharing = previous->stores_.size() < maximumStores && held <= 2 * previous->liveBytes_ + slack;
+    if (sharing) stores_ = previous->stores_;
   }
+  auto own = std::make_shared<Store>();
+  own_ = own.get();
+  if (previous != nullptr && !sharing) {
+    own_->bytes.reserve(previous->liveBytes_);
+  }
+  stores_.push_back(own);
+  rows_.reserve(tasks_.size());
   std::size_t index = 0;
   for (const TaskDo& task : tasks_) {
-    Row row{.task = &task};
+    Row row{.task = &task,
+            .start = stored(task.startDate),
+            .deadline = stored(task.deadline),
+            .reminder = stored(task.reminder),
+            .done = task.done,
+            .startIncludesTime = task.startDateIncludesTime,
+            .keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted",
+            .hasNotes = !task.notes.empty()};
     const Row* before = nullptr;
     if (previous != nullptr) {
       // Most versions keep the order: the same place is looked at before the id's.
@@ -44,69 +83,124 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
         before = &previous->rows_[*at];
       }
     }
-    row.title = before != nullptr && before->task->title == task.title ? copy(*previous, before->title) : add(task.title);
-    row.notes = before != nullptr && before->task->notes == task.notes ? copy(*previous, before->notes) : add(task.notes);
+    const auto reuse = [&](const Text& text) { return sharing ? keep(*previous, text) : copy(*previous, text); };
+    row.title = before != nullptr && before->task->title == task.title ? reuse(before->title) : add(task.title);
+    row.notes = before != nullptr && before->task->notes == task.notes ? reuse(before->notes) : add(task.notes);
+    liveBytes_ += sizeOf(row.title) + sizeOf(row.notes);
     rows_.push_back(row);
     ++index;
   }
-  std::u16string().swap(scratch_);
+  std::string().swap(scratch_);
+  if (own_->size() > slack) {  // a whole new store: no room kept for growth
+    own_->bytes.shrink_to_fit();
+    own_->folded.shrink_to_fit();
+    own_->joins.shrink_to_fit();
+  }
+  own_ = nullptr;
 }
 
 TaskSearchTable::Text TaskSearchTable::add(std::string_view text) {
   Text out;
+  out.store = static_cast<std::uint8_t>(stores_.size() - 1);
   if (text.empty()) return out;
   ++foldedTexts_;
-  out.lowered = size32(bytes_.size());
+  Store& store = *own_;
+  out.lowered = size32(store.bytes.size());
   // ASCII folds by lowering its letters, except that the Turkic fold turns a capital I dotless.
   if (isAscii(text) && !(turkic_ && text.find('I') != std::string_view::npos)) {
-    for (const char c : text) bytes_.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+    for (const char c : text) store.bytes.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
     out.loweredSize = size32(text.size());
     return out;
   }
   const std::string lowered = TaskUtils::loweredForScoring(text);
-  bytes_ += lowered;
+  store.bytes += lowered;
   out.loweredSize = size32(lowered.size());
-  bool plain = false;
-  TaskQueryMatcher::fold(text, turkic_, scratch_, plain);
-  out.form = plain ? Text::Form::plain : Text::Form::full;
-  out.folded = size32(units_.size());
+  out.form = Text::Form::folded;
+  out.joins = size32(store.joins.size());
+  TaskQueryMatcher::fold(text, turkic_, scratch_, store.joins);
+  out.joinCount = size32(store.joins.size()) - out.joins;
+  out.folded = size32(store.folded.size());
   out.foldedSize = size32(scratch_.size());
-  units_ += scratch_;
+  store.folded += scratch_;
   return out;
 }
 
+TaskSearchTable::Text TaskSearchTable::keep(const TaskSearchTable&, const Text& text) {
+  return text;  // the store it names is one of this table's too, at the same place
+}
+
 TaskSearchTable::Text TaskSearchTable::copy(const TaskSearchTable& from, const Text& text) {
+  Store& store = *own_;
   Text out = text;
-  out.lowered = size32(bytes_.size());
-  bytes_.append(from.lowered(text));
-  out.folded = size32(units_.size());
-  units_.append(from.folded(text));
+  out.store = static_cast<std::uint8_t>(stores_.size() - 1);
+  out.lowered = size32(store.bytes.size());
+  store.bytes.append(from.lowered(text));
+  out.folded = size32(store.folded.size());
+  store.folded.append(from.folded(text));
+  out.joins = size32(store.joins.size());
+  const auto joins = from.joins(text);
+  store.joins.insert(store.joins.end(), joins.begin(), joins.end());
   return out;
 }
 
 std::size_t TaskSearchTable::bytes() const {
-  return sizeof(*this) + rows_.capacity() * sizeof(Row) + bytes_.capacity() + units_.capacity() * sizeof(char16_t);
+  std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row);
+  for (const auto& store : stores_) {
+    held += sizeof(Store) + store->bytes.capacity() + store->folded.capacity() +
+            store->joins.capacity() * sizeof(std::uint32_t);
+  }
+  return held;
 }
 
 bool TaskSearchTable::holds(const TaskQueryMatcher& matcher, const Text& text) const {
   if (text.form == Text::Form::ascii) return matcher.isFoundInLoweredAscii(lowered(text));
-  return matcher.isFoundInFolded(folded(text), text.form == Text::Form::plain);
+  return matcher.isFoundInFolded(folded(text), joins(text));
+}
+
+// TaskDo::effectiveStartDate, then the deadline, then the reminder, as TaskUtils::relevantDate.
+std::optional<Platform::Date> TaskSearchTable::relevantDate(const Row& row, Platform::Date now) const {
+  if (!std::isnan(row.start)) {
+    if (!row.keepsStoredStart && row.start < now.timeIntervalSinceReferenceDate() && !row.startIncludesTime) return now;
+    return date(row.start);
+  }
+  if (!std::isnan(row.deadline)) return date(row.deadline);
+  return date(row.reminder);
 }
 
 std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatcher& matcher, bool hasQuery,
+                                                           std::string_view loweredQuery,
                                                            const TaskUtils::TaskSearchOptions& options,
                                                            Platform::Date now, const std::vector<Match>* within) const {
   const bool filtersDates = options.dateIntervalStart || options.dateIntervalEnd;
+  // Where the folded needle is ASCII and equals the lower-cased query, one look at an ASCII text
+  // finds both the match and the place the score counts; a needle that cannot split a CR LF pair
+  // needs no look at boundaries.
+  const std::string* ascii = matcher.foldedAsciiNeedle();
+  const bool sameForms = hasQuery && ascii != nullptr && *ascii == loweredQuery;
+  const bool boundariesFree = sameForms && ascii->front() != '\n' && ascii->back() != '\r';
+  const auto look = [&](const Text& text) -> Found {
+    if (sameForms && text.form == Text::Form::ascii) {
+      const std::string_view in = lowered(text);
+      const auto at = in.find(*ascii);
+      const bool matched = at != std::string_view::npos && (boundariesFree || matcher.isFoundInLoweredAscii(in));
+      return {placeAt(at, in.size(), ascii->size()), matched};
+    }
+    return {-1, holds(matcher, text)};
+  };
   std::vector<Match> out;
   const auto consider = [&](std::uint32_t index) {
     const Row& row = rows_[index];
-    if (row.task->done && !options.includeCompleted) return;
+    if (row.done && !options.includeCompleted) return;
     if (filtersDates && !TaskUtils::matchesFilters(*row.task, options, now)) return;
     Match found{.row = index};
     if (hasQuery) {
-      found.inTitle = holds(matcher, row.title);
-      found.inNotes = holds(matcher, row.notes);
-      if (!found.inTitle && !found.inNotes) return;
+      const Found title = look(row.title);
+      const Found notes = look(row.notes);
+      if (!title.matched && !notes.matched) return;
+      found.inTitle = title.matched;
+      found.inNotes = notes.matched;
+      found.titlePlace = static_cast<std::int8_t>(title.place);
+      found.notesPlace = static_cast<std::int8_t>(notes.place);
     }
     out.push_back(found);
   };
@@ -114,6 +208,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     out.reserve(within->size());
     for (const Match& m : *within) consider(m.row);
   } else {
+    out.reserve(rows_.size() / 4);
     for (std::uint32_t i = 0; i < rows_.size(); ++i) consider(i);
   }
   return out;
@@ -125,15 +220,25 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
                                                             const Platform::IdentifiedArray<ZelCore::Project>& projects,
                                                             Platform::Date now, const Platform::Locale& locale) const {
   TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
+  constexpr double mostTextPoints = 8;  // the title equal to the query; the notes add 1
   for (const Match& m : matches) {
     const Row& row = rows_[m.row];
+    const auto relevant = relevantDate(row, now);
     std::optional<TaskUtils::TextPlaces> places;
     if (hasQuery) {
-      places = TaskUtils::TextPlaces{
-          .title = TaskUtils::queryPlaceInLowered(lowered(row.title), loweredQuery),
-          .inNotes = !row.task->notes.empty() && TaskUtils::queryPlaceInLowered(lowered(row.notes), loweredQuery) > 0};
+      // The score adds the text's points to the rest: a task that could not be kept with the most
+      // points is passed over before its texts are looked at.
+      const double rest = TaskUtils::scoreTask(TaskUtils::TextPlaces{}, row.done, relevant, now);
+      if (!ranker.mayKeep(rest + mostTextPoints + (row.hasNotes ? 1 : 0))) continue;
+      const int title =
+          m.titlePlace >= 0 ? m.titlePlace : TaskUtils::queryPlaceInLowered(lowered(row.title), loweredQuery);
+      const bool inNotes = row.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0
+                                                                : TaskUtils::queryPlaceInLowered(lowered(row.notes),
+                                                                                                 loweredQuery) > 0);
+      places = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
     }
-    ranker.offer(*row.task, m.row, TaskUtils::scoreTask(*row.task, places, now), m.inTitle, m.inNotes);
+    ranker.offer(*row.task, m.row, TaskUtils::scoreTask(places, row.done, relevant, now), relevant, m.inTitle,
+                 m.inNotes);
   }
   return std::move(ranker).hits(projects);
 }

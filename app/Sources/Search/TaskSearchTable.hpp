@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +30,14 @@ namespace Vorna {
 // TaskUtils::searchTasks over the same tasks.
 class TaskSearchTable {
  public:
-  // A row that passed the filters and matched, and where the text was found.
+  // A row that passed the filters and matched, where the text was found, and, when the query's
+  // two forms agree on an ASCII text, the places the score counts (-1: not known yet).
   struct Match {
     std::uint32_t row = 0;
     bool inTitle = true;
     bool inNotes = true;
+    std::int8_t titlePlace = -1;
+    std::int8_t notesPlace = -1;
     bool operator==(const Match&) const = default;
   };
 
@@ -41,6 +46,9 @@ class TaskSearchTable {
   // made with the same setting) are copied from it rather than folded again.
   TaskSearchTable(Platform::IdentifiedArray<ZelCore::TaskDo> tasks, bool turkic,
                   const TaskSearchTable* previous = nullptr);
+  // The rows point into the table's own copy of the tasks.
+  TaskSearchTable(const TaskSearchTable&) = delete;
+  TaskSearchTable& operator=(const TaskSearchTable&) = delete;
 
   const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks() const { return tasks_; }
   bool isTurkic() const { return turkic_; }
@@ -53,7 +61,8 @@ class TaskSearchTable {
   // The rows that pass the request's done and date filters and hold the matcher's text in their
   // title or notes (every row that passes, without a query), in row order. With `within`, only
   // those rows are looked at: the matches of a query the matcher's text extends.
-  std::vector<Match> match(const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery,
+  // `loweredQuery` is the trimmed query in the score's lower-cased form.
+  std::vector<Match> match(const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery, std::string_view loweredQuery,
                            const TaskUtils::TaskSearchOptions& options, Platform::Date now,
                            const std::vector<Match>* within = nullptr) const;
 
@@ -66,34 +75,65 @@ class TaskSearchTable {
                                              Platform::Date now, const Platform::Locale& locale) const;
 
  private:
-  // One text's two forms: the lower-cased one in bytes_, the folded one in units_ unless the
-  // text is ASCII (then the lower-cased bytes are the folded form too).
+  // Where texts are held: the lower-cased forms, the folded ones, and the joins of the texts
+  // folded with the full character rules. A table shares the stores of the one it was made from
+  // and adds one of its own for the texts that changed.
+  struct Store {
+    std::string bytes;
+    std::string folded;
+    std::vector<std::uint32_t> joins;
+    std::size_t size() const { return bytes.size() + folded.size() + joins.size() * sizeof(std::uint32_t); }
+  };
+  // One text's two forms, in one store, as UTF-8: the lower-cased one in its bytes, the folded
+  // one apart unless the text is ASCII (then the lower-cased bytes are the folded form too), with
+  // the places inside the folded form that begin no character.
   struct Text {
-    enum class Form : std::uint8_t { ascii, plain, full };  // plain: each character folded alone
+    enum class Form : std::uint8_t { ascii, folded };
     std::uint32_t lowered = 0;
     std::uint32_t loweredSize = 0;
     std::uint32_t folded = 0;
     std::uint32_t foldedSize = 0;
+    std::uint32_t joins = 0;
+    std::uint32_t joinCount = 0;
+    std::uint8_t store = 0;
     Form form = Form::ascii;
   };
+  // What the filters and the score read of a task, next to its texts: a missing date is NaN.
   struct Row {
     const ZelCore::TaskDo* task = nullptr;
     Text title;
     Text notes;
+    double start = 0;
+    double deadline = 0;
+    double reminder = 0;
+    bool done = false;
+    bool startIncludesTime = false;
+    bool keepsStoredStart = false;  // a task of the completed and deleted lists
+    bool hasNotes = false;
+  };
+  // Where the query stands in a text: the place the score counts (-1 unknown), and a match.
+  struct Found {
+    int place = -1;
+    bool matched = false;
   };
 
   Text add(std::string_view text);
   Text copy(const TaskSearchTable& from, const Text& text);
-  std::string_view lowered(const Text& text) const { return {bytes_.data() + text.lowered, text.loweredSize}; }
-  std::u16string_view folded(const Text& text) const { return {units_.data() + text.folded, text.foldedSize}; }
+  Text keep(const TaskSearchTable& from, const Text& text);
+  std::string_view lowered(const Text& t) const { return {stores_[t.store]->bytes.data() + t.lowered, t.loweredSize}; }
+  std::string_view folded(const Text& t) const { return {stores_[t.store]->folded.data() + t.folded, t.foldedSize}; }
+  std::span<const std::uint32_t> joins(const Text& t) const { return {stores_[t.store]->joins.data() + t.joins, t.joinCount}; }
+  std::size_t sizeOf(const Text& t) const { return t.loweredSize + t.foldedSize + t.joinCount * sizeof(std::uint32_t); }
   bool holds(const TaskUtils::TaskQueryMatcher& matcher, const Text& text) const;
+  std::optional<Platform::Date> relevantDate(const Row& row, Platform::Date now) const;
 
   Platform::IdentifiedArray<ZelCore::TaskDo> tasks_;  // the rows point into this copy
   bool turkic_ = false;
   std::vector<Row> rows_;
-  std::string bytes_;
-  std::u16string units_;
-  std::u16string scratch_;
+  std::vector<std::shared_ptr<const Store>> stores_;
+  Store* own_ = nullptr;  // the last store, filled while the table is made
+  std::size_t liveBytes_ = 0;  // what the rows' texts take of the stores
+  std::string scratch_;
   std::size_t foldedTexts_ = 0;
 };
 

@@ -117,9 +117,22 @@ TEST(TaskSearchTable, ANewVersionFoldsOnlyTheTextsThatChanged) {
                                                                    (tasks[20].notes.empty() ? 0 : 1));
 
   const Platform::Locale english("en_US");
+  // A long line of versions, each changing one title: the texts of the earlier ones stay readable
+  // however the tables keep them.
+  TaskSearchIndex index;
+  auto version = next;
+  index.prepare(version, english);
+  for (int i = 0; i < 40; ++i) {
+    version.mutableAt(static_cast<std::size_t>(i * 7)).title = "review number " + std::to_string(i);
+    const auto options = LocalSearch::taskRequest(i % 2 == 0 ? "review" : "pay");
+    ASSERT_EQ(index.search(version, Sample::projects(), options, Sample::now, english), reference(version, options, english))
+        << i;
+    ASSERT_LE(index.table()->foldedTexts(), 1U) << i;
+  }
+
   TaskUtils::TaskQueryMatcher matcher("review", english);
   const auto options = LocalSearch::taskRequest("review");
-  const auto matches = second.match(matcher, true, options, Sample::now);
+  const auto matches = second.match(matcher, true, "review", options, Sample::now);
   EXPECT_EQ(second.rank(matches, true, "review", options, Sample::projects(), Sample::now, english),
             reference(next, options, english));
 }

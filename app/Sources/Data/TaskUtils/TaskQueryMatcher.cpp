@@ -6,6 +6,8 @@
 #include <unicode/unistr.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -276,6 +278,16 @@ TaskQueryMatcher::TaskQueryMatcher(std::string needle, const Platform::Locale& l
   const bool splitsLineBreak =
       !foldedNeedle_.empty() && (foldedNeedle_.front() == u'\n' || foldedNeedle_.back() == u'\r');
   asciiFoldedNeedle_ = asciiNeedle;
+  {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    u_strToUTF8WithSub(nullptr, 0, &length, foldedNeedle_.data(), size32(foldedNeedle_.size()), 0xFFFD, nullptr, &status);
+    foldedUtf8_.resize(static_cast<std::size_t>(length));
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(foldedUtf8_.data(), length, &length, foldedNeedle_.data(), size32(foldedNeedle_.size()), 0xFFFD,
+                       nullptr, &status);
+    if (U_FAILURE(status)) foldedUtf8_.clear();
+  }
   if (asciiNeedle) {
     for (const char16_t unit : foldedNeedle_) foldedAsciiBytes_.push_back(static_cast<char>(unit));
   }
@@ -318,17 +330,61 @@ bool TaskQueryMatcher::isFoundIn(std::string_view haystack) const {
   return containsWholeCharacters(buffers.text, foldedNeedle_);
 }
 
-void TaskQueryMatcher::fold(std::string_view text, bool turkic, std::u16string& units, bool& plainBoundaries) {
-  plainBoundaries = foldTable(turkic).foldText(text, units);
-  if (!plainBoundaries) {
-    std::u16string spare;
-    foldWithIcu(text, turkic, units, spare);
+void TaskQueryMatcher::fold(std::string_view text, bool turkic, std::string& folded, std::vector<std::uint32_t>& joins) {
+  auto& buffers = scratch();
+  const bool plain = foldTable(turkic).foldText(text, buffers.text);
+  if (!plain) foldWithIcu(text, turkic, buffers.text, buffers.spare);
+  const std::u16string& units = buffers.text;
+  // The UTF-8 form, with the byte offset of each unit that begins a code point.
+  folded.clear();
+  folded.reserve(units.size() * 2);
+  std::vector<std::uint32_t> offsets(units.size() + 1, 0);
+  for (std::size_t i = 0; i < units.size();) {
+    offsets[i] = static_cast<std::uint32_t>(folded.size());
+    UChar32 c = 0;
+    U16_NEXT(units.data(), i, units.size(), c);
+    char bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(bytes, length, U8_MAX_LENGTH, c, error);
+    if (error) U8_APPEND_UNSAFE(bytes, length, 0xFFFD);
+    folded.append(bytes, static_cast<std::size_t>(length));
   }
+  offsets[units.size()] = static_cast<std::uint32_t>(folded.size());
+  const auto beginsCodePoint = [&](std::size_t at) { return at < units.size() && !U16_IS_TRAIL(units[at]); };
+  if (plain) {
+    // Each character folded on its own: a boundary before every unit but a combining mark and the
+    // LF of a CR LF pair.
+    for (std::size_t at = 1; at < units.size(); ++at) {
+      if (FoldTable::isCombiningMark(units[at]) || (units[at - 1] == u'\r' && units[at] == u'\n')) {
+        joins.push_back(offsets[at]);
+      }
+    }
+    return;
+  }
+  auto* breaks = characterBreaks();
+  if (breaks == nullptr || units.empty()) return;
+  const icu::UnicodeString alias(false, units.data(), size32(units.size()));
+  breaks->setText(alias);
+  // Every code point strictly between two neighbouring boundaries is joined to the one before.
+  for (int32_t from = breaks->first(), to = breaks->next(); to != icu::BreakIterator::DONE; from = to, to = breaks->next()) {
+    for (auto at = static_cast<std::size_t>(from) + 1; at < static_cast<std::size_t>(to); ++at) {
+      if (beginsCodePoint(at)) joins.push_back(offsets[at]);
+    }
+  }
+  breaks->setText(icu::UnicodeString());
 }
 
-bool TaskQueryMatcher::isFoundInFolded(std::u16string_view units, bool plainBoundaries) const {
-  if (needle_.empty() || foldedNeedle_.empty()) return false;
-  return plainBoundaries ? containsInTableFolded(units, foldedNeedle_) : containsWholeCharacters(units, foldedNeedle_);
+bool TaskQueryMatcher::isFoundInFolded(std::string_view folded, std::span<const std::uint32_t> joins) const {
+  if (needle_.empty() || foldedUtf8_.empty()) return false;
+  const auto isBoundary = [&](std::size_t at) {
+    return !std::binary_search(joins.begin(), joins.end(), static_cast<std::uint32_t>(at));
+  };
+  const std::string_view needle(foldedUtf8_);
+  for (auto at = folded.find(needle); at != std::string_view::npos; at = folded.find(needle, at + 1)) {
+    if (isBoundary(at) && isBoundary(at + needle.size())) return true;
+  }
+  return false;
 }
 
 bool TaskQueryMatcher::isFoundInLoweredAscii(std::string_view lowered) const {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Base/Locale.hpp"
 
@@ -27,13 +30,14 @@ class TaskQueryMatcher {
   bool isTurkic() const { return turkic_; }
 
   // A text in the form the matcher compares, made once and tested against many needles: the
-  // folded units, and whether each character of the text folded on its own, so that a character
-  // boundary lies before every unit except a combining mark and the LF of a CR LF pair (otherwise
-  // boundaries are looked up with the full character rules).
-  static void fold(std::string_view text, bool turkic, std::u16string& units, bool& plainBoundaries);
-  // The same answer as isFoundIn for the text that fold() turned into `units` with the matcher's
-  // Turkic setting.
-  bool isFoundInFolded(std::u16string_view units, bool plainBoundaries) const;
+  // folded text as UTF-8, and (appended to `joins`) the byte offsets inside it at which no
+  // character begins although a code point does, in order. A match neither starts nor ends at one.
+  static void fold(std::string_view text, bool turkic, std::string& folded, std::vector<std::uint32_t>& joins);
+  // The same answer as isFoundIn for the text that fold() turned into `folded` and `joins` with the
+  // matcher's Turkic setting.
+  bool isFoundInFolded(std::string_view folded, std::span<const std::uint32_t> joins) const;
+  // The needle's folded form as bytes when it is ASCII (else null).
+  const std::string* foldedAsciiNeedle() const { return asciiFoldedNeedle_ ? &foldedAsciiBytes_ : nullptr; }
   // The same answer as isFoundIn for an ASCII text whose folded form is its lower-cased self
   // (every ASCII text outside Turkish and Azerbaijani, and there those without a capital I);
   // `lowered` is that lower-cased text.
@@ -50,6 +54,7 @@ class TaskQueryMatcher {
   bool asciiPathOpen_ = false;
   bool asciiFoldedNeedle_ = false;  // every unit of the folded needle is ASCII
   std::string foldedAsciiBytes_;    // the folded needle as bytes, when it is ASCII
+  std::string foldedUtf8_;          // the folded needle as UTF-8
 };
 
 }  // namespace Vorna::TaskUtils

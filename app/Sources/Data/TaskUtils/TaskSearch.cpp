@@ -150,14 +150,18 @@ double scoreTask(const TaskDo& task, bool hasQuery, std::string_view loweredQuer
 }
 
 double scoreTask(const TaskDo& task, std::optional<TextPlaces> places, Date now) {
+  return scoreTask(places, task.done, relevantDate(task, now), now);
+}
+
+double scoreTask(std::optional<TextPlaces> places, bool done, std::optional<Date> relevant, Date now) {
   double score = 0.5;
   if (places) {
     constexpr double titlePoints[] = {0, 4, 6, 8};
     score += titlePoints[places->title];
     if (places->inNotes) score += 1;
   }
-  score += task.done ? -6 : 2;
-  score += dateProximityScore(relevantDate(task, now), now);
+  score += done ? -6 : 2;
+  score += dateProximityScore(relevant, now);
   return score;
 }
 
@@ -195,7 +199,7 @@ std::vector<TaskSearchHit> searchTasks(std::span<const TaskDo> tasks,
       inNotes = matcher.isFoundIn(task.notes);
       if (!inTitle && !inNotes) continue;
     }
-    ranker.offer(task, i, scoreTask(task, hasQuery, loweredQuery, now), inTitle, inNotes);
+    ranker.offer(task, i, scoreTask(task, hasQuery, loweredQuery, now), relevantDate(task, now), inTitle, inNotes);
   }
   return std::move(ranker).hits(projects);
 }

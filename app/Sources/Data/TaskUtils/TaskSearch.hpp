@@ -48,6 +48,9 @@ struct TextPlaces {
 };
 // The same score from the places (none: no query).
 double scoreTask(const ZelCore::TaskDo& task, std::optional<TextPlaces> places, Platform::Date now);
+// The same score from the places, whether the task is done and its relevant date at `now`.
+double scoreTask(std::optional<TextPlaces> places, bool done, std::optional<Platform::Date> relevant,
+                 Platform::Date now);
 
 // The lower-cased text the score compares: the root locale's full lower-case mapping, composed,
 // so that texts typed in either Unicode form compare alike.

@@ -45,9 +45,8 @@ bool TaskSearchRanker::isBefore(const Candidate& a, const Candidate& b) const {
   return a.order < b.order;
 }
 
-void TaskSearchRanker::offer(const ZelCore::TaskDo& task, std::size_t order, double score, bool matchedInTitle,
-                             bool matchedInNotes) {
-  const auto date = relevantDate(task, now_);
+void TaskSearchRanker::offer(const ZelCore::TaskDo& task, std::size_t order, double score,
+                             std::optional<Platform::Date> date, bool matchedInTitle, bool matchedInNotes) {
   const Candidate candidate{.task = &task,
                             .score = score,
                             .dated = date.has_value(),

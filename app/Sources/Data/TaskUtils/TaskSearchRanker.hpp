@@ -23,8 +23,14 @@ class TaskSearchRanker {
  public:
   TaskSearchRanker(std::int64_t limit, Platform::Date now, const Platform::Locale& locale);
 
-  // A task that passed the filters and matched. The task must outlive the ranker.
-  void offer(const ZelCore::TaskDo& task, std::size_t order, double score, bool matchedInTitle, bool matchedInNotes);
+  // A task that passed the filters and matched, with its relevant date at the ranker's now. The
+  // task must outlive the ranker.
+  void offer(const ZelCore::TaskDo& task, std::size_t order, double score, std::optional<Platform::Date> relevant,
+             bool matchedInTitle, bool matchedInNotes);
+
+  // Whether a candidate scoring at most `maximumScore` could still be kept: false once the ranker
+  // is full and even its worst kept candidate scores higher.
+  bool mayKeep(double maximumScore) const { return best_.size() < limit_ || !(best_.front().score > maximumScore); }
 
   // The kept candidates as hits, best first, with their projects' fields.
   std::vector<TaskSearchHit> hits(const Platform::IdentifiedArray<ZelCore::Project>& projects) &&;
