@@ -1,6 +1,7 @@
 #include "app/Sources/Today/DayTasksSectionsBuilder.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,44 +56,100 @@ std::vector<Project> DayTasksSectionsBuilder::orderedProjects(const Platform::Id
   return ordered;
 }
 
-bool DayTasksSectionsBuilder::includes(const TaskDo& task, const Input& input) const {
-  if (input.hidesTimedTasks && task.startDateIncludesTime) return false;
-  const std::string_view option = input.displayOption;
-  if (task.recurrence && option != "allTasks") return false;
-  const auto sameDay = [&](const std::optional<Platform::Date>& a, Platform::Date b) {
-    return a && calendar.isDateInSameDayAs(*a, b);
+// What one build asks of every task, worked out once: the option, the reference days and the
+// instants the rules compare with.
+struct DayTasksSectionsBuilder::Moment {
+  // Whether instants fall on the wall day of a reference instant. The calendar is asked only about
+  // instants near the reference: two instants of one wall day are less than 24 hours of wall time
+  // plus the largest change of a zone's offset (about a day) apart, so three days apart or more
+  // they never share a day, in any zone.
+  struct SameDay {
+    const Platform::Calendar* calendar;
+    Platform::Date reference;
+    bool operator()(const std::optional<Platform::Date>& date) const {
+      if (!date || !(std::abs(date->timeIntervalSince(reference)) < nearby)) return false;
+      return calendar->isDateInSameDayAs(*date, reference);
+    }
   };
+  static constexpr double nearby = 3 * 86'400.0;
+
+  // The option's rule; a text that names no option follows the Today rule without its earlier days.
+  enum class Rule { today, tomorrow, overdue, thisWeek, allTasks, unnamed };
+  static Rule ruleFor(std::string_view option) {
+    if (option == "today") return Rule::today;
+    if (option == "tomorrow") return Rule::tomorrow;
+    if (option == "overdue") return Rule::overdue;
+    if (option == "thisWeek") return Rule::thisWeek;
+    if (option == "allTasks") return Rule::allTasks;
+    return Rule::unnamed;
+  }
+
+  Moment(const DayTasksSectionsBuilder& builder, const Input& input)
+      : calendar(builder.calendar),
+        now(builder.now),
+        rule(ruleFor(input.displayOption)),
+        hidesTimedTasks(input.hidesTimedTasks),
+        date(input.date),
+        onDate{&calendar, input.date},
+        onNow{&calendar, builder.now} {
+    using Component = Platform::Calendar::Component;
+    if (rule == Rule::tomorrow) {
+      onTomorrow = SameDay{&calendar, calendar.dateByAdding(Component::day, 1, date).value_or(now)};
+    }
+    if (rule == Rule::thisWeek) {
+      weekEnd = calendar.dateByAdding(Component::day, 7, now).value_or(now);
+      onWeekEnd = SameDay{&calendar, weekEnd};
+    }
+    previousDaysCount = rule == Rule::today && (input.showPreviousDays || calendar.isDateInSameDayAs(date, now));
+  }
+
+  const Platform::Calendar& calendar;
+  Platform::Date now;
+  Rule rule;
+  bool hidesTimedTasks;
+  Platform::Date date;
+  SameDay onDate;
+  SameDay onNow;
+  SameDay onTomorrow{};
+  Platform::Date weekEnd;
+  SameDay onWeekEnd{};
+  bool previousDaysCount = false;  // "today": a task started before now counts
+};
+
+bool DayTasksSectionsBuilder::includes(const TaskDo& task, const Input& input) const {
+  return includes(task, Moment(*this, input));
+}
+
+bool DayTasksSectionsBuilder::includes(const TaskDo& task, const Moment& m) const {
+  using Rule = Moment::Rule;
+  if (m.hidesTimedTasks && task.startDateIncludesTime) return false;
+  if (task.recurrence && m.rule != Rule::allTasks) return false;
   const auto earlier = [](const std::optional<Platform::Date>& a, Platform::Date b) { return a && *a < b; };
 
-  if (option == "tomorrow") {
-    const Platform::Date tomorrow = calendar.dateByAdding(Platform::Calendar::Component::day, 1, input.date).value_or(now);
-    if (!task.startDate) return false;
-    return sameDay(task.startDate, tomorrow) || sameDay(task.deadline, tomorrow);
+  // Each rule is a pure test, so its cheap comparisons go before the calendar's.
+  switch (m.rule) {
+    case Rule::tomorrow:
+      if (!task.startDate) return false;
+      return m.onTomorrow(task.startDate) || m.onTomorrow(task.deadline);
+    case Rule::overdue:
+      if (!task.reminder) return false;
+      return *task.reminder < m.date || earlier(task.deadline, m.date) || m.onDate(task.deadline);
+    case Rule::thisWeek: {
+      const std::optional<Platform::Date> start = task.effectiveStartDate(m.now);
+      if (!start) return false;
+      if ((*start > m.now && *start < m.weekEnd) || m.onNow(start)) return true;
+      return earlier(task.deadline, m.weekEnd) || m.onWeekEnd(task.deadline);
+    }
+    case Rule::allTasks: return true;
+    case Rule::today:
+      if (task.startDateIncludesTime || task.endDateIncludesTime) {
+        if (!task.endDate || *task.endDate > m.now) return false;
+      }
+      break;
+    case Rule::unnamed: break;
   }
-  if (option == "overdue") {
-    if (!task.reminder) return false;
-    return *task.reminder < input.date || sameDay(task.deadline, input.date) || earlier(task.deadline, input.date);
-  }
-  if (option == "thisWeek") {
-    const Platform::Date weekEnd = calendar.dateByAdding(Platform::Calendar::Component::day, 7, now).value_or(now);
-    const std::optional<Platform::Date> start = task.effectiveStartDate(now);
-    if (!start) return false;
-    if (calendar.isDateInSameDayAs(*start, now) || (*start > now && *start < weekEnd)) return true;
-    return sameDay(task.deadline, weekEnd) || earlier(task.deadline, weekEnd);
-  }
-  if (option == "allTasks") return true;
-
-  const bool isToday = option == "today";
-  if (isToday && (task.startDateIncludesTime || task.endDateIncludesTime)) {
-    if (!task.endDate || *task.endDate > now) return false;
-  }
-  if (sameDay(task.startDate, input.date) || sameDay(task.deadline, input.date) || earlier(task.deadline, input.date)) {
-    return true;
-  }
-  if (isToday && (input.showPreviousDays || calendar.isDateInSameDayAs(input.date, now))) {
-    return earlier(task.startDate, now);
-  }
-  return false;
+  if (m.previousDaysCount && earlier(task.startDate, m.now)) return true;
+  return earlier(task.deadline, m.date) || m.onDate(task.startDate) || m.onDate(task.deadline);
 }
 
 bool DayTasksSectionsBuilder::deadlineOrder(const TaskDo& a, const TaskDo& b) {
@@ -112,50 +169,77 @@ DayTasksSections DayTasksSectionsBuilder::build(const Platform::IdentifiedArray<
                                                 const Input& input) const {
   auto interval = perfLog().beginInterval("dayTasks.sections.build");
   const std::vector<Project> ordered = orderedProjects(areas, projects);
+  const Moment moment(*this, input);
 
   std::unordered_map<std::string_view, std::vector<const TaskDo*>> byProject;
-  byProject.reserve(tasks.size());
+  byProject.reserve(ordered.size() + 3);
   for (const TaskDo& task : tasks) byProject[task.projectID].push_back(&task);
 
   const bool pinning = input.context == DayTasksContext::todayView && input.highlightDeadlines &&
                        input.displayOption == "today";
   const Platform::Date dayStart = calendar.startOfDay(input.date);
+  // A deadline on the list's day or an earlier one; the calendar is asked only near the day's start.
+  const Moment::SameDay onListDay{&calendar, input.date};
+  const auto dueByListDay = [&](Platform::Date deadline) {
+    if (onListDay(deadline)) return true;
+    const double fromStart = deadline.timeIntervalSince(dayStart);
+    if (fromStart < -Moment::nearby) return true;  // its own day starts before it, well before dayStart
+    if (fromStart > Moment::nearby) return false;   // its own day starts well after dayStart
+    return calendar.startOfDay(deadline) < dayStart;
+  };
 
-  std::vector<TaskDo> deadlineTasks;
-  std::unordered_set<std::string_view> pinned;
-  // Lists are gathered as plain vectors and found by id; a project id met twice (an Inbox record
-  // filed in an area) adds to the list it already has.
+  // Task ids are unique in the collection and a task sits in one project's group, so each group
+  // is gathered once (a project id met twice, an Inbox record filed in an area, adds nothing).
+  std::vector<const TaskDo*> deadlineTasks;
   struct Gathered {
     const Project* project;
-    std::vector<TaskDo> tasks;
-    std::unordered_set<std::string_view> ids;
+    std::vector<const TaskDo*> tasks;
   };
   std::vector<Gathered> lists;
-  std::unordered_map<std::string_view, std::size_t> listIndex;
+  std::unordered_set<std::string_view> gathered;
   for (const Project& project : ordered) {
+    if (!gathered.insert(project.id).second) continue;
     const auto group = byProject.find(project.id);
     if (group == byProject.end()) continue;
+    Gathered list{&project, {}};
     for (const TaskDo* task : group->second) {
-      if (!includes(*task, input)) continue;
-      if (pinning && task->deadline &&
-          (calendar.isDateInSameDayAs(*task->deadline, input.date) || calendar.startOfDay(*task->deadline) < dayStart)) {
-        if (pinned.insert(task->id).second) deadlineTasks.push_back(*task);
-        continue;
+      if (!includes(*task, moment)) continue;
+      if (pinning && task->deadline && dueByListDay(*task->deadline)) {
+        deadlineTasks.push_back(task);
+      } else {
+        list.tasks.push_back(task);
       }
-      auto [at, added] = listIndex.try_emplace(project.id, lists.size());
-      if (added) lists.push_back(Gathered{&project, {}, {}});
-      Gathered& list = lists[at->second];
-      if (list.ids.insert(task->id).second) list.tasks.push_back(*task);
     }
+    if (!list.tasks.empty()) lists.push_back(std::move(list));
   }
-  std::stable_sort(deadlineTasks.begin(), deadlineTasks.end(), &DayTasksSectionsBuilder::deadlineOrder);
+  // Sorted by their keys side by side, which the sort reads many times, rather than through the
+  // tasks spread over the collection.
+  struct DeadlineKey {
+    Platform::Date deadline;  // every pinned task has one
+    std::int64_t index;
+    const TaskDo* task;
+  };
+  std::vector<DeadlineKey> keys;
+  keys.reserve(deadlineTasks.size());
+  for (const TaskDo* task : deadlineTasks) keys.push_back({*task->deadline, task->index, task});
+  std::stable_sort(keys.begin(), keys.end(), [](const DeadlineKey& a, const DeadlineKey& b) {
+    if (a.deadline != b.deadline) return a.deadline < b.deadline;
+    if (a.index != b.index) return a.index < b.index;
+    return a.task->id < b.task->id;
+  });
+  for (std::size_t i = 0; i < keys.size(); ++i) deadlineTasks[i] = keys[i].task;
+  // Each shown task is copied once, straight into its list: no list-sized buffer comes and goes.
+  const auto copies = [](const std::vector<const TaskDo*>& from) {
+    Platform::IdentifiedArray<TaskDo> out;
+    for (const TaskDo* task : from) out.append(*task);
+    return out;
+  };
   std::vector<ProjectTasksList> result;
   result.reserve(lists.size());
-  for (Gathered& list : lists) {
-    result.push_back(ProjectTasksList{list.project->id, *list.project, Platform::IdentifiedArray<TaskDo>(std::move(list.tasks))});
+  for (const Gathered& list : lists) {
+    result.push_back(ProjectTasksList{list.project->id, *list.project, copies(list.tasks)});
   }
-  return DayTasksSections{Platform::IdentifiedArray<TaskDo>(std::move(deadlineTasks)),
-                          Platform::IdentifiedArray<ProjectTasksList>(std::move(result))};
+  return DayTasksSections{copies(deadlineTasks), Platform::IdentifiedArray<ProjectTasksList>(std::move(result))};
 }
 
 }  // namespace Vorna

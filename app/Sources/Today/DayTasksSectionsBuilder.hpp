@@ -43,6 +43,10 @@ struct DayTasksSectionsBuilder {
   bool includes(const ZelCore::TaskDo& task, const Input& input) const;
   // Earlier deadline first, then lower index, then id text.
   static bool deadlineOrder(const ZelCore::TaskDo& a, const ZelCore::TaskDo& b);
+
+ private:
+  struct Moment;
+  bool includes(const ZelCore::TaskDo& task, const Moment& moment) const;
 };
 
 }  // namespace Vorna
