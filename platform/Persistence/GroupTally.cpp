@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -14,11 +16,8 @@ namespace {
 
 using Kind = PersistenceError::Kind;
 
-// Every tally's stamps, one row per tally, beside the tallies on the connection.
-constexpr std::string_view stampsTable = "\"tally_stamps\"";
-
 struct TallyShape {
-  std::string name;                             // unquoted
+  std::string name;                             // unquoted; its stamps stand in one row of name + "_stamps"
   std::vector<const PropertySchema*> properties;
   std::string columns;                          // quoted, comma-separated
 };
@@ -81,38 +80,35 @@ void registerFunctions(ModelContainer::Impl& store) {
   store.tallyFunctionsRegistered = true;
 }
 
-// Makes the tally, its indexes, its stamps and its triggers unless the connection has them. A
-// tally made inside a transaction that is later rolled back goes with it, so its presence is
-// asked every time.
-void ensureTally(ModelContainer::Impl& store, const TableStatements& table, const TallyShape& shape) {
-  {
-    StatementUse use(store.statement("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?"));
-    use->bind(1, shape.name);
-    use->executeStep();
-    if (use->getColumn(0).getInt64() > 0) return;
-  }
+bool tallyExists(ModelContainer::Impl& store, const TallyShape& shape) {
+  StatementUse use(store.statement("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?"));
+  use->bind(1, shape.name);
+  use->executeStep();
+  return use->getColumn(0).getInt64() > 0;
+}
+
+// Makes the tally, its index, its stamps and its triggers.
+void createTally(ModelContainer::Impl& store, const TableStatements& table, const TallyShape& shape) {
   registerFunctions(store);
   const auto tally = quotedIdentifier(shape.name);
+  const auto stamps = quotedIdentifier(shape.name + "_stamps");
   const auto trigger = [&](std::string_view event) { return quotedIdentifier(shape.name + "_" + std::string(event)); };
-  // The tally's name is a plain identifier, so it can stand in quotes as a text too.
-  const auto stamp = [&](std::string_view which, std::string_view when) {
-    return fmt::format("UPDATE {} SET \"{}\" = tally_stamp() WHERE \"name\" = '{}'{};", stampsTable, which,
-                       shape.name, when);
-  };
   std::string changedTest;
   for (const auto* property : shape.properties) {
     const auto column = quotedIdentifier(property->name);
     changedTest += fmt::format("{}OLD.{} IS NOT NEW.{}", changedTest.empty() ? "" : " OR ", column, column);
   }
+  // Each side of a write stamps the counts and, when it makes or empties a group, the groups.
   const auto added = fmt::format(
-      "{0} INSERT INTO {1} ({2}, \"n\") VALUES ({3}1) ON CONFLICT ({2}) DO UPDATE SET \"n\" = \"n\" + 1; {4}",
-      stamp("groups", fmt::format(" AND NOT EXISTS (SELECT 1 FROM {} WHERE {})", tally, matching(shape, "NEW"))),
-      tally, shape.columns, rowOf(shape, "NEW"), stamp("counts", ""));
+      "UPDATE {0} SET \"counts\" = tally_stamp(), \"groups\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2}) "
+      "THEN \"groups\" ELSE tally_stamp() END; "
+      "INSERT INTO {1} ({3}, \"n\") VALUES ({4}1) ON CONFLICT ({3}) DO UPDATE SET \"n\" = \"n\" + 1;",
+      stamps, tally, matching(shape, "NEW"), shape.columns, rowOf(shape, "NEW"));
   const auto taken = fmt::format(
-      "UPDATE {0} SET \"n\" = \"n\" - 1 WHERE {1}; {2} DELETE FROM {0} WHERE {1} AND \"n\" <= 0; {3}", tally,
-      matching(shape, "OLD"),
-      stamp("groups", fmt::format(" AND EXISTS (SELECT 1 FROM {} WHERE {} AND \"n\" <= 0)", tally, matching(shape, "OLD"))),
-      stamp("counts", ""));
+      "UPDATE {0} SET \"counts\" = tally_stamp(), \"groups\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2} AND "
+      "\"n\" > 1) THEN \"groups\" ELSE tally_stamp() END; "
+      "UPDATE {1} SET \"n\" = \"n\" - 1 WHERE {2}; DELETE FROM {1} WHERE {2} AND \"n\" <= 0;",
+      stamps, tally, matching(shape, "OLD"));
   auto& database = *store.database;
   database.exec("SAVEPOINT \"tally\"");
   try {
@@ -121,11 +117,8 @@ void ensureTally(ModelContainer::Impl& store, const TableStatements& table, cons
     database.exec(fmt::format("CREATE INDEX temp.{} ON {} (\"n\")", quotedIdentifier(shape.name + "_n"), tally));
     database.exec(fmt::format("INSERT INTO temp.{0} SELECT {1}, count(*) FROM main.{2} GROUP BY {1}", tally,
                               shape.columns, table.table));
-    database.exec(fmt::format("CREATE TEMP TABLE IF NOT EXISTS {} (\"name\" TEXT PRIMARY KEY, \"groups\" INTEGER NOT NULL, "
-                              "\"counts\" INTEGER NOT NULL) WITHOUT ROWID",
-                              stampsTable));
-    database.exec(fmt::format("INSERT OR REPLACE INTO temp.{} VALUES ('{}', tally_stamp(), tally_stamp())", stampsTable,
-                              shape.name));
+    database.exec(fmt::format("CREATE TEMP TABLE {} (\"groups\" INTEGER NOT NULL, \"counts\" INTEGER NOT NULL)", stamps));
+    database.exec(fmt::format("INSERT INTO temp.{} VALUES (tally_stamp(), tally_stamp())", stamps));
     database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER INSERT ON main.{} BEGIN {} END", trigger("inserted"),
                               table.table, added));
     database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER DELETE ON main.{} BEGIN {} END", trigger("deleted"),
@@ -140,43 +133,54 @@ void ensureTally(ModelContainer::Impl& store, const TableStatements& table, cons
   }
 }
 
-// Reads the tally's rows that the condition `whereFor` gives for its shape selects (all without
-// one), with `bind` setting the condition's values first.
-template <class Where, class Bind>
-std::vector<GroupCount> readGroups(ModelContext& context, const EntitySchema& entity,
-                                   const std::vector<std::string_view>& groupBy, Where whereFor, Bind bind) {
+// Runs `read` on the tally, making the tally first when the connection does not have it: not yet,
+// or no longer (a tally made inside a transaction that is later rolled back goes with it). Reading
+// a tally that is missing fails, so its presence is asked only then.
+template <class Read>
+auto onTally(ModelContext& context, const EntitySchema& entity, const std::vector<std::string_view>& groupBy, Read read) {
   auto& store = *context.container().impl();
   const auto& table = store.table(entity);
   const auto shape = shapeOf(*table.entity, groupBy);
   try {
-    ensureTally(store, table, shape);
-    const std::string where = whereFor(shape);
-    StatementUse use(store.statement(fmt::format("SELECT {0}, \"n\" FROM temp.{1}{2}{3} ORDER BY {0}", shape.columns,
-                                                 quotedIdentifier(shape.name), where.empty() ? "" : " WHERE ", where)));
-    bind(*use, *shape.properties.front());
-    std::vector<GroupCount> groups;
-    while (use->executeStep()) {
-      GroupCount group;
-      group.values.reserve(shape.properties.size());
-      for (std::size_t i = 0; i < shape.properties.size(); ++i) {
-        group.values.push_back(readValue(use->getColumn(static_cast<int>(i)), *shape.properties[i]));
-      }
-      group.count = static_cast<std::size_t>(use->getColumn(static_cast<int>(shape.properties.size())).getInt64());
-      groups.push_back(std::move(group));
+    try {
+      return read(store, shape);
+    } catch (const SQLite::Exception&) {
+      if (tallyExists(store, shape)) throw;
     }
-    return groups;
+    createTally(store, table, shape);
+    return read(store, shape);
   } catch (const SQLite::Exception& error) {
     throw storageError(error, fmt::format("Records of {} could not be counted", entity.name));
   }
+}
+
+// The tally's rows that `where` selects (all when it is empty), after `bind` set its values.
+template <class Bind>
+std::vector<GroupCount> readGroups(ModelContainer::Impl& store, const TallyShape& shape, std::string_view where,
+                                   Bind bind) {
+  StatementUse use(store.statement(fmt::format("SELECT {0}, \"n\" FROM temp.{1}{2}{3} ORDER BY {0}", shape.columns,
+                                               quotedIdentifier(shape.name), where.empty() ? "" : " WHERE ", where)));
+  bind(*use);
+  std::vector<GroupCount> groups;
+  while (use->executeStep()) {
+    GroupCount group;
+    group.values.reserve(shape.properties.size());
+    for (std::size_t i = 0; i < shape.properties.size(); ++i) {
+      group.values.push_back(readValue(use->getColumn(static_cast<int>(i)), *shape.properties[i]));
+    }
+    group.count = static_cast<std::size_t>(use->getColumn(static_cast<int>(shape.properties.size())).getInt64());
+    groups.push_back(std::move(group));
+  }
+  return groups;
 }
 
 }  // namespace
 
 std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySchema& entity,
                                            const std::vector<std::string_view>& groupBy) {
-  return readGroups(
-      context, entity, groupBy, [](const TallyShape&) { return std::string(); },
-      [](SQLite::Statement&, const PropertySchema&) {});
+  return onTally(context, entity, groupBy, [](ModelContainer::Impl& store, const TallyShape& shape) {
+    return readGroups(store, shape, "", [](SQLite::Statement&) {});
+  });
 }
 
 std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySchema& entity,
@@ -185,43 +189,47 @@ std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySc
     shapeOf(entity, groupBy);  // a request it cannot keep is refused all the same
     return {};
   }
-  const auto whereFor = [&](const TallyShape& shape) {
-    std::string where;
+  return onTally(context, entity, groupBy, [&](ModelContainer::Impl& store, const TallyShape& shape) {
+    // Two reads, each through its own index, merged in the tally's order.
+    std::vector<GroupCount> groups;
     if (!selection.firstIn.empty()) {
+      const auto& first = *shape.properties.front();
       std::string placeholders;
       for (std::size_t i = 0; i < selection.firstIn.size(); ++i) placeholders += i == 0 ? "?" : ", ?";
-      where = fmt::format("{} IN ({})", quotedIdentifier(shape.properties.front()->name), placeholders);
+      groups = readGroups(store, shape, fmt::format("{} IN ({})", quotedIdentifier(first.name), placeholders),
+                          [&](SQLite::Statement& statement) {
+                            int index = 1;
+                            for (const auto& value : selection.firstIn) {
+                              checkValue(entity, first, value);
+                              bindValue(statement, index++, first, value);
+                            }
+                          });
     }
-    if (selection.countAbove) where += fmt::format("{}\"n\" > ?", where.empty() ? "" : " OR ");
-    return where;
-  };
-  return readGroups(context, entity, groupBy, whereFor, [&](SQLite::Statement& statement, const PropertySchema& first) {
-    int index = 1;
-    for (const auto& value : selection.firstIn) {
-      checkValue(entity, first, value);
-      bindValue(statement, index++, first, value);
+    if (selection.countAbove) {
+      auto above = readGroups(store, shape, "\"n\" > ?", [&](SQLite::Statement& statement) {
+        statement.bind(1, static_cast<std::int64_t>(*selection.countAbove));
+      });
+      const auto byValues = [](const GroupCount& a, const GroupCount& b) { return a.values < b.values; };
+      const auto sameValues = [](const GroupCount& a, const GroupCount& b) { return a.values == b.values; };
+      groups.insert(groups.end(), std::make_move_iterator(above.begin()), std::make_move_iterator(above.end()));
+      std::sort(groups.begin(), groups.end(), byValues);
+      groups.erase(std::unique(groups.begin(), groups.end(), sameValues), groups.end());
     }
-    if (selection.countAbove) statement.bind(index, static_cast<std::int64_t>(*selection.countAbove));
+    return groups;
   });
 }
 
 GroupTally::Stamps GroupTally::stamps(ModelContext& context, const EntitySchema& entity,
                                       const std::vector<std::string_view>& groupBy) {
-  auto& store = *context.container().impl();
-  const auto& table = store.table(entity);
-  const auto shape = shapeOf(*table.entity, groupBy);
-  try {
-    ensureTally(store, table, shape);
-    StatementUse use(store.statement(fmt::format("SELECT \"groups\", \"counts\" FROM temp.{} WHERE \"name\" = ?", stampsTable)));
-    use->bind(1, shape.name);
+  return onTally(context, entity, groupBy, [](ModelContainer::Impl& store, const TallyShape& shape) {
+    StatementUse use(store.statement(
+        fmt::format("SELECT \"groups\", \"counts\" FROM temp.{}", quotedIdentifier(shape.name + "_stamps"))));
     if (!use->executeStep()) {
       throw PersistenceError(Kind::invalidRequest, fmt::format("The tally {} keeps no stamps.", shape.name));
     }
     return Stamps{static_cast<std::uint64_t>(use->getColumn(0).getInt64()),
                   static_cast<std::uint64_t>(use->getColumn(1).getInt64())};
-  } catch (const SQLite::Exception& error) {
-    throw storageError(error, fmt::format("Records of {} could not be counted", entity.name));
-  }
+  });
 }
 
 }  // namespace Platform
