@@ -1,5 +1,10 @@
 #include "platform/Persistence/GroupTally.hpp"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -12,7 +17,7 @@ namespace {
 using Kind = PersistenceError::Kind;
 
 struct TallyShape {
-  std::string name;                             // unquoted
+  std::string name;                             // unquoted; its stamps stand in one row of name + "_stamps"
   std::vector<const PropertySchema*> properties;
   std::string columns;                          // quoted, comma-separated
 };
@@ -59,33 +64,61 @@ std::string rowOf(const TallyShape& shape, std::string_view row) {
   return text;
 }
 
-// Makes the tally and its triggers unless the connection has them. A tally made inside a
-// transaction that is later rolled back goes with it, so its presence is asked every time.
-void ensureTally(ModelContainer::Impl& store, const TableStatements& table, const TallyShape& shape) {
-  {
-    StatementUse use(store.statement("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?"));
-    use->bind(1, shape.name);
-    use->executeStep();
-    if (use->getColumn(0).getInt64() > 0) return;
-  }
+// The stamps' values: one counter for the whole process, so that no value ever stands for two
+// different contents of a tally, whatever rollbacks bring back.
+std::atomic<std::int64_t> lastStamp{0};
+
+void nextStamp(sqlite3_context* context, int, sqlite3_value**) {
+  sqlite3_result_int64(context, lastStamp.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+void registerFunctions(ModelContainer::Impl& store) {
+  if (store.tallyFunctionsRegistered) return;
+  const int result = sqlite3_create_function_v2(store.database->getHandle(), "tally_stamp", 0, SQLITE_UTF8, nullptr,
+                                                nextStamp, nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) throw SQLite::Exception(store.database->getHandle(), result);
+  store.tallyFunctionsRegistered = true;
+}
+
+bool tallyExists(ModelContainer::Impl& store, const TallyShape& shape) {
+  StatementUse use(store.statement("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?"));
+  use->bind(1, shape.name);
+  use->executeStep();
+  return use->getColumn(0).getInt64() > 0;
+}
+
+// Makes the tally, its index, its stamps and its triggers.
+void createTally(ModelContainer::Impl& store, const TableStatements& table, const TallyShape& shape) {
+  registerFunctions(store);
   const auto tally = quotedIdentifier(shape.name);
+  const auto stamps = quotedIdentifier(shape.name + "_stamps");
   const auto trigger = [&](std::string_view event) { return quotedIdentifier(shape.name + "_" + std::string(event)); };
   std::string changedTest;
   for (const auto* property : shape.properties) {
     const auto column = quotedIdentifier(property->name);
     changedTest += fmt::format("{}OLD.{} IS NOT NEW.{}", changedTest.empty() ? "" : " OR ", column, column);
   }
-  const auto added = fmt::format("INSERT INTO {0} ({1}, \"n\") VALUES ({2}1) ON CONFLICT ({1}) DO UPDATE SET \"n\" = \"n\" + 1;",
-                                 tally, shape.columns, rowOf(shape, "NEW"));
-  const auto taken = fmt::format("UPDATE {0} SET \"n\" = \"n\" - 1 WHERE {1}; DELETE FROM {0} WHERE {1} AND \"n\" <= 0;",
-                                 tally, matching(shape, "OLD"));
+  // Each side of a write stamps the counts and, when it makes or empties a group, the groups.
+  const auto added = fmt::format(
+      "UPDATE {0} SET \"counts\" = tally_stamp(), \"groups\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2}) "
+      "THEN \"groups\" ELSE tally_stamp() END; "
+      "INSERT INTO {1} ({3}, \"n\") VALUES ({4}1) ON CONFLICT ({3}) DO UPDATE SET \"n\" = \"n\" + 1;",
+      stamps, tally, matching(shape, "NEW"), shape.columns, rowOf(shape, "NEW"));
+  const auto taken = fmt::format(
+      "UPDATE {0} SET \"counts\" = tally_stamp(), \"groups\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2} AND "
+      "\"n\" > 1) THEN \"groups\" ELSE tally_stamp() END; "
+      "UPDATE {1} SET \"n\" = \"n\" - 1 WHERE {2}; DELETE FROM {1} WHERE {2} AND \"n\" <= 0;",
+      stamps, tally, matching(shape, "OLD"));
   auto& database = *store.database;
   database.exec("SAVEPOINT \"tally\"");
   try {
     database.exec(fmt::format("CREATE TEMP TABLE {} ({}, \"n\" INTEGER NOT NULL, PRIMARY KEY ({})) WITHOUT ROWID", tally,
                               shape.columns, shape.columns));
+    database.exec(fmt::format("CREATE INDEX temp.{} ON {} (\"n\")", quotedIdentifier(shape.name + "_n"), tally));
     database.exec(fmt::format("INSERT INTO temp.{0} SELECT {1}, count(*) FROM main.{2} GROUP BY {1}", tally,
                               shape.columns, table.table));
+    database.exec(fmt::format("CREATE TEMP TABLE {} (\"groups\" INTEGER NOT NULL, \"counts\" INTEGER NOT NULL)", stamps));
+    database.exec(fmt::format("INSERT INTO temp.{} VALUES (tally_stamp(), tally_stamp())", stamps));
     database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER INSERT ON main.{} BEGIN {} END", trigger("inserted"),
                               table.table, added));
     database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER DELETE ON main.{} BEGIN {} END", trigger("deleted"),
@@ -100,31 +133,103 @@ void ensureTally(ModelContainer::Impl& store, const TableStatements& table, cons
   }
 }
 
-}  // namespace
-
-std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySchema& entity,
-                                           const std::vector<std::string_view>& groupBy) {
+// Runs `read` on the tally, making the tally first when the connection does not have it: not yet,
+// or no longer (a tally made inside a transaction that is later rolled back goes with it). Reading
+// a tally that is missing fails, so its presence is asked only then.
+template <class Read>
+auto onTally(ModelContext& context, const EntitySchema& entity, const std::vector<std::string_view>& groupBy, Read read) {
   auto& store = *context.container().impl();
   const auto& table = store.table(entity);
   const auto shape = shapeOf(*table.entity, groupBy);
   try {
-    ensureTally(store, table, shape);
-    StatementUse use(store.statement(fmt::format("SELECT {0}, \"n\" FROM temp.{1} ORDER BY {0}", shape.columns,
-                                                 quotedIdentifier(shape.name))));
-    std::vector<GroupCount> groups;
-    while (use->executeStep()) {
-      GroupCount group;
-      group.values.reserve(shape.properties.size());
-      for (std::size_t i = 0; i < shape.properties.size(); ++i) {
-        group.values.push_back(readValue(use->getColumn(static_cast<int>(i)), *shape.properties[i]));
-      }
-      group.count = static_cast<std::size_t>(use->getColumn(static_cast<int>(shape.properties.size())).getInt64());
-      groups.push_back(std::move(group));
+    try {
+      return read(store, shape);
+    } catch (const SQLite::Exception&) {
+      if (tallyExists(store, shape)) throw;
     }
-    return groups;
+    createTally(store, table, shape);
+    return read(store, shape);
   } catch (const SQLite::Exception& error) {
     throw storageError(error, fmt::format("Records of {} could not be counted", entity.name));
   }
+}
+
+// The tally's rows that `where` selects (all when it is empty), after `bind` set its values.
+template <class Bind>
+std::vector<GroupCount> readGroups(ModelContainer::Impl& store, const TallyShape& shape, std::string_view where,
+                                   Bind bind) {
+  StatementUse use(store.statement(fmt::format("SELECT {0}, \"n\" FROM temp.{1}{2}{3} ORDER BY {0}", shape.columns,
+                                               quotedIdentifier(shape.name), where.empty() ? "" : " WHERE ", where)));
+  bind(*use);
+  std::vector<GroupCount> groups;
+  while (use->executeStep()) {
+    GroupCount group;
+    group.values.reserve(shape.properties.size());
+    for (std::size_t i = 0; i < shape.properties.size(); ++i) {
+      group.values.push_back(readValue(use->getColumn(static_cast<int>(i)), *shape.properties[i]));
+    }
+    group.count = static_cast<std::size_t>(use->getColumn(static_cast<int>(shape.properties.size())).getInt64());
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+}  // namespace
+
+std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySchema& entity,
+                                           const std::vector<std::string_view>& groupBy) {
+  return onTally(context, entity, groupBy, [](ModelContainer::Impl& store, const TallyShape& shape) {
+    return readGroups(store, shape, "", [](SQLite::Statement&) {});
+  });
+}
+
+std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySchema& entity,
+                                           const std::vector<std::string_view>& groupBy, const Selection& selection) {
+  if (selection.firstIn.empty() && !selection.countAbove) {
+    shapeOf(entity, groupBy);  // a request it cannot keep is refused all the same
+    return {};
+  }
+  return onTally(context, entity, groupBy, [&](ModelContainer::Impl& store, const TallyShape& shape) {
+    // Two reads, each through its own index, merged in the tally's order.
+    std::vector<GroupCount> groups;
+    if (!selection.firstIn.empty()) {
+      const auto& first = *shape.properties.front();
+      std::string placeholders;
+      for (std::size_t i = 0; i < selection.firstIn.size(); ++i) placeholders += i == 0 ? "?" : ", ?";
+      groups = readGroups(store, shape, fmt::format("{} IN ({})", quotedIdentifier(first.name), placeholders),
+                          [&](SQLite::Statement& statement) {
+                            int index = 1;
+                            for (const auto& value : selection.firstIn) {
+                              checkValue(entity, first, value);
+                              bindValue(statement, index++, first, value);
+                            }
+                          });
+    }
+    if (selection.countAbove) {
+      auto above = readGroups(store, shape, "\"n\" > ?", [&](SQLite::Statement& statement) {
+        statement.bind(1, static_cast<std::int64_t>(*selection.countAbove));
+      });
+      const auto byValues = [](const GroupCount& a, const GroupCount& b) { return a.values < b.values; };
+      const auto sameValues = [](const GroupCount& a, const GroupCount& b) { return a.values == b.values; };
+      groups.insert(groups.end(), std::make_move_iterator(above.begin()), std::make_move_iterator(above.end()));
+      std::sort(groups.begin(), groups.end(), byValues);
+      groups.erase(std::unique(groups.begin(), groups.end(), sameValues), groups.end());
+    }
+    return groups;
+  });
+}
+
+GroupTally::Stamps GroupTally::stamps(ModelContext& context, const EntitySchema& entity,
+                                      const std::vector<std::string_view>& groupBy) {
+  return onTally(context, entity, groupBy, [](ModelContainer::Impl& store, const TallyShape& shape) {
+    StatementUse use(store.statement(
+        fmt::format("SELECT \"groups\", \"counts\" FROM temp.{}", quotedIdentifier(shape.name + "_stamps"))));
+    if (!use->executeStep()) {
+      throw PersistenceError(Kind::invalidRequest, fmt::format("The tally {} keeps no stamps.", shape.name));
+    }
+    return Stamps{static_cast<std::uint64_t>(use->getColumn(0).getInt64()),
+                  static_cast<std::uint64_t>(use->getColumn(1).getInt64())};
+  });
 }
 
 }  // namespace Platform

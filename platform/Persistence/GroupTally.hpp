@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,12 +24,44 @@ namespace Platform {
 // maps); others throw invalidRequest.
 class GroupTally {
  public:
+  // A part of the groups: those whose first property holds one of `firstIn`, and those that
+  // count more than `countAbove` (when given). Both are read through the tally's indexes, so
+  // the read costs what it returns, not a pass over every group.
+  struct Selection {
+    std::vector<PropertyValue> firstIn;
+    std::optional<std::size_t> countAbove;
+  };
+
+  // Numbers that tell whether a tally changed since it was last read: `groups` takes a new value
+  // whenever a group appears or disappears, `counts` whenever any count changes. A new value
+  // comes from a counter of the whole process, and a rollback brings back the value that went
+  // with the counts it restores, so equal stamps of one tally always mean equal contents.
+  struct Stamps {
+    std::uint64_t groups = 0;
+    std::uint64_t counts = 0;
+    bool operator==(const Stamps&) const = default;
+  };
+
   template <PersistentModel T>
   static std::vector<GroupCount> counts(ModelContext& context, const std::vector<std::string_view>& groupBy) {
     return counts(context, T::entitySchema(), groupBy);
   }
+  template <PersistentModel T>
+  static std::vector<GroupCount> counts(ModelContext& context, const std::vector<std::string_view>& groupBy,
+                                        const Selection& selection) {
+    return counts(context, T::entitySchema(), groupBy, selection);
+  }
+  template <PersistentModel T>
+  static Stamps stamps(ModelContext& context, const std::vector<std::string_view>& groupBy) {
+    return stamps(context, T::entitySchema(), groupBy);
+  }
+
   static std::vector<GroupCount> counts(ModelContext& context, const EntitySchema& entity,
                                         const std::vector<std::string_view>& groupBy);
+  // In the same order as the whole list.
+  static std::vector<GroupCount> counts(ModelContext& context, const EntitySchema& entity,
+                                        const std::vector<std::string_view>& groupBy, const Selection& selection);
+  static Stamps stamps(ModelContext& context, const EntitySchema& entity, const std::vector<std::string_view>& groupBy);
 };
 
 }  // namespace Platform

@@ -50,6 +50,7 @@ struct ModelContainer::Impl {
   std::unordered_map<std::string, RawStatement> rawStatementCache;
   RawStatement rawOverflowStatement;
   bool hasContext = false;
+  bool tallyFunctionsRegistered = false;  // the SQL functions the grouped counts' triggers call
 
   // A cached statement, reset and without bindings.
   SQLite::Statement& statement(const std::string& sql);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,112 @@ TEST(GroupTally, RefusesPropertiesItCannotKeep) {
       ADD_FAILURE() << "no error";
     } catch (const PersistenceError& error) {
       EXPECT_EQ(error.kind(), PersistenceError::Kind::invalidRequest);
+    }
+  }
+}
+
+// A selection returns exactly the groups of the whole tally that it names, in the tally's order.
+TEST(GroupTally, SelectionReturnsTheGroupsItNames) {
+  struct Row {
+    const char* name;
+    GroupTally::Selection selection;
+    std::function<bool(const GroupCount&)> wanted;
+  };
+  const auto rank = [](const GroupCount& group) { return std::get<std::int64_t>(group.values.at(0)); };
+  const std::vector<Row> rows{
+      {"first property among values", {{std::int64_t{1}, std::int64_t{3}}, std::nullopt},
+       [&](const GroupCount& g) { return rank(g) == 1 || rank(g) == 3; }},
+      {"counts above", {{}, 1}, [](const GroupCount& g) { return g.count > 1; }},
+      {"either", {{std::int64_t{3}}, 2}, [&](const GroupCount& g) { return rank(g) == 3 || g.count > 2; }},
+      {"a value no group has", {{std::int64_t{9}}, std::nullopt}, [](const GroupCount&) { return false; }},
+      {"nothing asked", {}, [](const GroupCount&) { return false; }},
+  };
+  Fixture f;
+  for (const auto& [id, rankValue] : std::vector<std::pair<const char*, int>>{
+           {"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}, {"e", 2}, {"f", 3}, {"g", 4}}) {
+    f.stored(id, rankValue, rankValue == 2);
+  }
+  const auto all = GroupTally::counts<Note>(f.context, {"rank", "done"});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<GroupCount> expected;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(expected), row.wanted);
+    const auto selected = GroupTally::counts<Note>(f.context, {"rank", "done"}, row.selection);
+    ASSERT_EQ(selected.size(), expected.size());
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+      EXPECT_EQ(selected[i].values, expected[i].values);
+      EXPECT_EQ(selected[i].count, expected[i].count);
+    }
+  }
+  EXPECT_THROW(GroupTally::counts<Note>(f.context, {"rank"}, {{std::string("text")}, std::nullopt}), PersistenceError);
+}
+
+// The groups stamp moves exactly when a group appears or disappears, the counts stamp with every
+// change of a count; a rollback brings both back, and what is written after it never takes a
+// stamp seen before.
+TEST(GroupTally, StampsMoveWithTheirTally) {
+  struct Row {
+    const char* name;
+    std::function<void(Fixture&)> change;
+    bool groupsMove;
+    bool countsMove;
+  };
+  const std::vector<Row> rows{
+      {"insert into a group", [](Fixture& f) { f.stored("new", 2); }, false, true},
+      {"insert making a group", [](Fixture& f) { f.stored("new", 7); }, true, true},
+      {"change of another property", [](Fixture& f) {
+         auto n = f.fetched("a");
+         n.title = "renamed";
+         f.context.change(n);
+       }, false, false},
+      {"move between groups", [](Fixture& f) {
+         auto n = f.fetched("a");
+         n.rank = 1;
+         f.context.change(n);
+       }, false, true},
+      {"move emptying a group", [](Fixture& f) {
+         auto n = f.fetched("c");
+         n.rank = 2;
+         f.context.change(n);
+       }, true, true},
+      {"delete emptying a group", [](Fixture& f) { f.context.remove(f.fetched("c")); }, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fixture f;
+    f.stored("a", 2);
+    f.stored("b", 2);
+    f.stored("c", 1);
+    f.context.save();
+    const auto before = GroupTally::stamps<Note>(f.context, {"rank"});
+    row.change(f);
+    const auto after = GroupTally::stamps<Note>(f.context, {"rank"});
+    EXPECT_EQ(after.groups != before.groups, row.groupsMove);
+    EXPECT_EQ(after.counts != before.counts, row.countsMove);
+    f.context.rollback();
+    EXPECT_EQ(GroupTally::stamps<Note>(f.context, {"rank"}), before);
+    f.stored("other", 5);
+    const auto later = GroupTally::stamps<Note>(f.context, {"rank"});
+    EXPECT_NE(later.groups, after.groups);
+    EXPECT_NE(later.counts, after.counts);
+    EXPECT_NE(later.counts, before.counts);
+  }
+}
+
+// Two tallies, on one kind or two, and two stores never share a stamp.
+TEST(GroupTally, StampsOfDifferentTalliesDiffer) {
+  Fixture one;
+  Fixture two;
+  one.stored("a", 1);
+  two.stored("a", 1);
+  const std::vector<GroupTally::Stamps> seen{GroupTally::stamps<Note>(one.context, {"rank"}),
+                                             GroupTally::stamps<Note>(one.context, {"done"}),
+                                             GroupTally::stamps<Label>(one.context, {"name"}),
+                                             GroupTally::stamps<Note>(two.context, {"rank"})};
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    for (std::size_t j = i + 1; j < seen.size(); ++j) {
+      EXPECT_NE(seen[i].groups, seen[j].groups) << i << " " << j;
+      EXPECT_NE(seen[i].counts, seen[j].counts) << i << " " << j;
     }
   }
 }

@@ -57,6 +57,13 @@ std::optional<std::string> WorkspaceLimitCounts::effectiveProjectID(std::string_
   return candidate;
 }
 
+bool WorkspaceLimitCounts::everyListCountsTowardItsProject(const std::vector<TaskListTally>& storedLists,
+                                                           const SectionProjects& sections) {
+  return std::ranges::all_of(storedLists, [&](const TaskListTally& list) {
+    return effectiveProjectID(list.projectID, list.sectionID, sections) == list.projectID;
+  });
+}
+
 bool WorkspaceLimitCounts::isCountedProject(const ZelCore::Project& project) {
   return !project.baseProject && !project.isCompleted && project.id != inboxID && project.id != completedID &&
          project.id != deletedID;

@@ -42,6 +42,11 @@ struct WorkspaceLimitCounts {
   static std::optional<std::string> effectiveProjectID(std::string_view projectID, std::string_view sectionID,
                                                        const SectionProjects& sections);
 
+  // Whether every stored list counts toward the project it names, none toward another project
+  // (through a section of that project) or toward none (through a section of a built-in list).
+  static bool everyListCountsTowardItsProject(const std::vector<TaskListTally>& storedLists,
+                                              const SectionProjects& sections);
+
   // Whether a project counts toward its area's limit: not built in, not completed.
   static bool isCountedProject(const ZelCore::Project& project);
 

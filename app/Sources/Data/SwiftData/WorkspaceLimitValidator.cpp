@@ -1,9 +1,12 @@
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
+#include "app/Sources/Data/Models/WorkspaceLimits.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
@@ -37,10 +40,33 @@ const std::string& text(const Platform::PropertyValue& value) {
   return string != nullptr ? *string : none;
 }
 
-TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<std::string>& ids) {
+// The stored records of one kind whose `property` holds one of `values`, a query per chunk.
+template <class Record>
+std::vector<Record> fetchWhereIn(Platform::ModelContext& context, const char* property,
+                                 const std::vector<std::string>& values) {
+  std::vector<Record> found;
+  for (std::size_t start = 0; start < values.size(); start += idsPerQuery) {
+    std::vector<Platform::PropertyValue> chunk;
+    for (std::size_t i = start; i < std::min(values.size(), start + idsPerQuery); ++i) chunk.emplace_back(values[i]);
+    auto part = context.fetch(Platform::FetchDescriptor<Record>(Platform::Predicate::isIn(property, std::move(chunk))));
+    std::move(part.begin(), part.end(), std::back_inserter(found));
+  }
+  return found;
+}
+
+void readPlacements(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks, TaskCountInputs& inputs) {
+  std::vector<std::string> ids;
+  ids.reserve(tasks.size());
+  for (const auto& task : tasks) ids.push_back(task.id);
+  for (const auto& stored : fetchWhereIn<SDTaskDo>(context, "id", ids)) {
+    inputs.placements.try_emplace(stored.id, Counts::TaskPlacement{stored.projectID, stored.sectionID});
+  }
+}
+
+// Everything the count needs: one row per list (the store keeps the count of every list, so no
+// task is read but the given ones) and every section. The completed and deleted lists never count.
+TaskCountInputs readAllCounts(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
   TaskCountInputs inputs;
-  // The store keeps the count of every list, so this reads one row per list, never every task.
-  // The completed and deleted lists never count.
   for (auto& group : Platform::GroupTally::counts<SDTaskDo>(context, {"projectID", "sectionID"})) {
     const auto& projectID = text(group.values.at(0));
     if (projectID == "completed" || projectID == "deleted") continue;
@@ -49,14 +75,73 @@ TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::
   for (const auto& section : context.fetch(Platform::FetchDescriptor<SDProjectSection>())) {
     inputs.sections.try_emplace(section.id, section.projectID);  // a duplicate id keeps the first
   }
-  for (std::size_t start = 0; start < ids.size(); start += idsPerQuery) {
-    std::vector<Platform::PropertyValue> chunk;
-    for (std::size_t i = start; i < std::min(ids.size(), start + idsPerQuery); ++i) chunk.emplace_back(ids[i]);
-    for (const auto& stored :
-         context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Predicate::isIn("id", std::move(chunk))))) {
-      inputs.placements.try_emplace(stored.id, Counts::TaskPlacement{stored.projectID, stored.sectionID});
+  readPlacements(context, tasks, inputs);
+  return inputs;
+}
+
+// While every list counts toward its own project, a project's count is the count of the tasks
+// that name it, which the store keeps per project. Then only the projects the given tasks leave
+// or join matter, with any project already past the limit: the sections of the given tasks'
+// lists and those few counts are all that is read.
+TaskCountInputs readTouchedCounts(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
+  TaskCountInputs inputs;
+  readPlacements(context, tasks, inputs);
+  std::vector<std::string> sectionIDs;
+  for (const auto& task : tasks) sectionIDs.push_back(task.sectionID);
+  for (const auto& [id, placement] : inputs.placements) sectionIDs.push_back(placement.sectionID);
+  for (const auto& section : fetchWhereIn<SDProjectSection>(context, "id", sectionIDs)) {
+    inputs.sections.try_emplace(section.id, section.projectID);  // a duplicate id keeps the first
+  }
+  Platform::GroupTally::Selection touched;
+  touched.countAbove = static_cast<std::size_t>(WorkspaceLimits::maxTasksPerProject);
+  const auto touch = [&](std::string_view projectID, std::string_view sectionID) {
+    if (auto project = Counts::effectiveProjectID(projectID, sectionID, inputs.sections)) {
+      touched.firstIn.emplace_back(std::move(*project));
+    }
+  };
+  for (const auto& task : tasks) touch(task.projectID, task.sectionID);
+  for (const auto& [id, placement] : inputs.placements) touch(placement.projectID, placement.sectionID);
+  for (auto& group : Platform::GroupTally::counts<SDTaskDo>(context, {"projectID"}, touched)) {
+    const auto& projectID = text(group.values.at(0));
+    if (projectID == "completed" || projectID == "deleted") continue;
+    inputs.lists.push_back({projectID, projectID, static_cast<std::int64_t>(group.count)});
+  }
+  return inputs;
+}
+
+// Whether some list counts toward another project than its own was last seen, with the stamps
+// of the store's list and section tallies it was seen at: while neither changed, no list has
+// appeared, emptied or been refiled under another section's project. Stamps never repeat within
+// the process, so one entry serves any number of stores.
+struct RefilingMemo {
+  std::mutex lock;
+  Platform::GroupTally::Stamps lists;
+  Platform::GroupTally::Stamps sections;
+  bool everyListCountsTowardItsProject = false;
+};
+
+RefilingMemo& refilingMemo() {
+  static RefilingMemo memo;
+  return memo;
+}
+
+TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
+  auto lists = Platform::GroupTally::stamps<SDTaskDo>(context, {"projectID", "sectionID"});
+  const auto sections = Platform::GroupTally::stamps<SDProjectSection>(context, {"id", "projectID"});
+  lists.counts = 0;  // only which lists there are matters, not how full they are
+  auto& memo = refilingMemo();
+  {
+    const std::lock_guard guard(memo.lock);
+    if (memo.lists == lists && memo.sections == sections && memo.everyListCountsTowardItsProject) {
+      return readTouchedCounts(context, tasks);
     }
   }
+  auto inputs = readAllCounts(context, tasks);
+  const bool plain = Counts::everyListCountsTowardItsProject(inputs.lists, inputs.sections);
+  const std::lock_guard guard(memo.lock);
+  memo.lists = lists;
+  memo.sections = sections;
+  memo.everyListCountsTowardItsProject = plain;
   return inputs;
 }
 
@@ -87,13 +172,8 @@ Async<void> WorkspaceLimitValidator::validateProjectsPerArea(std::vector<ZelCore
 
 Async<void> WorkspaceLimitValidator::validateTasksPerProject(std::vector<ZelCore::TaskDo> tasks) {
   if (tasks.empty()) co_return;
-  std::vector<std::string> ids;
-  ids.reserve(tasks.size());
-  for (const auto& task : tasks) ids.push_back(task.id);
   const auto db = Dependency<SwiftDataKey>{}();
-  auto reading = db->run([ids = std::move(ids)](Platform::ModelContext& context) {
-    return readTaskCountInputs(context, ids);
-  });
+  auto reading = db->run([tasks](Platform::ModelContext& context) { return readTaskCountInputs(context, tasks); });
   const TaskCountInputs inputs = co_await std::move(reading);
   if (!Counts::tasksWithinLimit(inputs.lists, inputs.sections, inputs.placements, tasks)) {
     throw WorkspaceLimitError(WorkspaceLimitError::Case::maxTasksPerProjectReached);

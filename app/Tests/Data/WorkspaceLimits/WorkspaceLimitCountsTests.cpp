@@ -157,4 +157,25 @@ TEST(WorkspaceLimitCounts, EffectiveProject) {
   EXPECT_EQ(WorkspaceLimitCounts::effectiveProjectID("Q", "s1", {}), "Q");
 }
 
+TEST(WorkspaceLimitCounts, ListsCountingTowardTheirOwnProject) {
+  const WorkspaceLimitCounts::SectionProjects sections = {{"s1", "P"}, {"sx", "completed"}};
+  struct Row {
+    const char* name;
+    Tally list;
+    bool own;
+  };
+  const std::vector<Row> rows = {
+      {"a project's own list", {"Q", "Q", 3}, true},
+      {"a section of its project", {"P", "s1", 3}, true},
+      {"an unknown section", {"Q", "gone", 3}, true},
+      {"the inbox under any section", {"inbox", "s1", 3}, true},
+      {"a section of another project", {"Q", "s1", 3}, false},
+      {"a section of a built-in list", {"Q", "sx", 3}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(WorkspaceLimitCounts::everyListCountsTowardItsProject({{"R", "R", 1}, row.list}, sections), row.own);
+  }
+}
+
 }  // namespace

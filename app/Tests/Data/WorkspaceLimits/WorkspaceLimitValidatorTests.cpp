@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/WorkspaceLimitCounts.hpp"
 #include "app/Tests/Data/ModelActorDatabase/StoreTestSupport.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 
@@ -70,6 +76,98 @@ TEST_F(WorkspaceLimitStore, TasksAreCountedFromTheStoreWithoutReadingThemAll) {
   storeTasks("Q", "s1", 1, "more");                                        // P now holds 500
   expectTaskCheck(filed, false);                                           // P's 501st, through s1
   EXPECT_NO_THROW(await(WorkspaceLimitValidator::validateTasksPerProject({})));
+}
+
+// The check reads only the counts of the projects a task leaves or joins while every list counts
+// toward its own project, and everything once that may not hold. Through every kind of change to
+// the lists and sections it answers what counting every stored task and section answers.
+TEST_F(WorkspaceLimitStore, AgreesWithCountingEveryStoredTask) {
+  using Counts = Vorna::WorkspaceLimitCounts;
+  const auto section = [](const std::string& projectID) {
+    return ZelCore::ProjectSection("3E95FF", false, "s1", 0, false, projectID, "Later");
+  };
+  const auto removeTasks = [this](const std::string& prefix) {
+    await(db->run([prefix](Platform::ModelContext& context) {
+      for (const auto& record : context.fetch<Vorna::SDTaskDo>()) {
+        if (record.id.starts_with(prefix)) context.remove(record);
+      }
+      context.save();
+    }));
+  };
+  const auto counted = [this](const ZelCore::TaskDo& task) {
+    return await(db->run([task](Platform::ModelContext& context) {
+      std::vector<Counts::TaskListTally> lists;
+      for (const auto& group : context.fetchGroupCounts(Platform::FetchDescriptor<Vorna::SDTaskDo>(),
+                                                        {"projectID", "sectionID"})) {
+        const auto& projectID = std::get<std::string>(group.values.at(0));
+        if (projectID == "completed" || projectID == "deleted") continue;
+        lists.push_back({projectID, std::get<std::string>(group.values.at(1)), static_cast<std::int64_t>(group.count)});
+      }
+      Counts::SectionProjects sections;
+      for (const auto& stored : context.fetch<Vorna::SDProjectSection>()) sections.try_emplace(stored.id, stored.projectID);
+      std::unordered_map<std::string, Counts::TaskPlacement> placements;
+      for (const auto& stored : context.fetch<Vorna::SDTaskDo>()) {
+        if (stored.id == task.id) placements.try_emplace(stored.id, Counts::TaskPlacement{stored.projectID, stored.sectionID});
+      }
+      return Counts::tasksWithinLimit(lists, sections, placements, {task});
+    }));
+  };
+  const auto filed = [](std::string id, std::string projectID, std::string sectionID) {
+    auto task = Vorna::Testing::makeTask(std::move(id), std::move(projectID));
+    task.sectionID = std::move(sectionID);
+    return task;
+  };
+  const std::vector<ZelCore::TaskDo> candidates = {
+      Vorna::Testing::makeTask("new", "Q"), Vorna::Testing::makeTask("new", "P"),
+      Vorna::Testing::makeTask("new", "R"), Vorna::Testing::makeTask("p0", "Q"),
+      Vorna::Testing::makeTask("q0", "completed"), filed("new", "Q", "s1"), filed("new", "inbox", "s1")};
+
+  await(db->addSection(section("P")));
+  storeTasks("P", "P", 495, "p");
+  storeTasks("P", "s1", 5, "ps");
+  storeTasks("Q", "Q", 499, "q");
+  storeTasks("R", "R", 3, "r");
+  storeTasks("completed", "completed", 600, "c");
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"as stored", [] {}},
+      {"asked again", [] {}},
+      {"tasks of another project filed under P's section", [&] { storeTasks("R", "s1", 2, "rs"); }},
+      {"those tasks gone again", [&] { removeTasks("rs"); }},
+      {"the section moved to R", [&] { await(db->updateSection(section("R"), false)); }},
+      {"the section moved back", [&] { await(db->updateSection(section("P"), false)); }},
+      {"the section deleted",
+       [&] {
+         await(db->run([](Platform::ModelContext& context) {
+           context.removeAll<Vorna::SDProjectSection>();
+           context.save();
+         }));
+       }},
+      {"the section back, under a built-in list", [&] { await(db->addSection(section("completed"))); }},
+      {"the section given to P once more", [&] { await(db->updateSection(section("P"), false)); }},
+      {"pending tasks rolled back",
+       [&] {
+         await(db->run([&](Platform::ModelContext& context) {
+           auto record = Vorna::SDTaskDo::initFromTaskDo(filed("pending", "R", "s1"));
+           context.insert(record);
+         }));
+         expectTaskCheck(candidates.front(), counted(candidates.front()));
+         rollback();
+       }},
+      {"an untouched project past the limit", [&] { storeTasks("R", "R", 498, "rr"); }},
+      {"and back within it", [&] { removeTasks("rr"); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    for (const auto& task : candidates) {
+      SCOPED_TRACE(task.id + " in " + task.projectID + "/" + task.sectionID);
+      expectTaskCheck(task, counted(task));
+    }
+  }
 }
 
 }  // namespace
