@@ -38,7 +38,7 @@ Platform::Async<void> EventCacheManager::deleteCache() const {
 }
 
 Platform::Async<std::vector<ZelCore::Event>> EventCacheManager::cachedEvents(std::vector<ZelCore::Event> events) const {
-  return onActor([this, events = std::move(events)]() mutable { return join(std::move(events), cached_); });
+  co_return join(std::move(events), cached_);
 }
 
 std::vector<ZelCore::Event> EventCacheManager::join(std::vector<ZelCore::Event> events,

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
-#include "platform/Concurrency/Actor.hpp"
 #include "platform/Concurrency/Async.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 
-// The event cache "allEvents.json" in the data folder, an actor. The calendar subsystem brings
-// the reading and writing of the file; until then the cache holds no events, and only the join
-// with it and the removal of the file exist.
-class EventCacheManager : public Platform::Actor {
+// The event cache "allEvents.json" in the data folder. The calendar subsystem brings the reading
+// and writing of the file (and with it a serial executor for them); until then the cache holds no
+// events, and only the join with it and the removal of the file exist. It is not an actor yet: the
+// process's one cache outlives every executor, a test's main loop too.
+class EventCacheManager {
  public:
   // The one cache of the process.
   static std::shared_ptr<EventCacheManager> shared();
@@ -22,7 +22,7 @@ class EventCacheManager : public Platform::Actor {
   // Deletes the cache file; a missing file is fine. Never fails: a failure is logged.
   [[nodiscard]] Platform::Async<void> deleteCache() const;
 
-  // The given events joined with the cached ones, on the actor (see join).
+  // The given events joined with the cached ones (see join).
   [[nodiscard]] Platform::Async<std::vector<ZelCore::Event>> cachedEvents(std::vector<ZelCore::Event> events) const;
 
   // The given events without repeated occurrences (the first of each stays), followed by every
@@ -32,7 +32,7 @@ class EventCacheManager : public Platform::Actor {
 
  private:
   Platform::Logger logger_{"EventCacheManager"};
-  std::vector<ZelCore::Event> cached_;  // on the actor
+  std::vector<ZelCore::Event> cached_;
 };
 
 // The cache the search bar joins with: the process's one, a fresh empty one in tests.
