@@ -64,16 +64,17 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
   }
   stores_.push_back(own);
   rows_.reserve(tasks_.size());
+  facts_.reserve(tasks_.size());
   std::size_t index = 0;
   for (const TaskDo& task : tasks_) {
-    Row row{.task = &task,
-            .start = stored(task.startDate),
-            .deadline = stored(task.deadline),
-            .reminder = stored(task.reminder),
-            .done = task.done,
-            .startIncludesTime = task.startDateIncludesTime,
-            .keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted",
-            .hasNotes = !task.notes.empty()};
+    facts_.push_back(Facts{.start = stored(task.startDate),
+                           .deadline = stored(task.deadline),
+                           .reminder = stored(task.reminder),
+                           .done = task.done,
+                           .startIncludesTime = task.startDateIncludesTime,
+                           .keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted",
+                           .hasNotes = !task.notes.empty()});
+    Row row{.task = &task};
     const Row* before = nullptr;
     if (previous != nullptr) {
       // Most versions keep the order: the same place is looked at before the id's.
@@ -144,7 +145,7 @@ TaskSearchTable::Text TaskSearchTable::copy(const TaskSearchTable& from, const T
 }
 
 std::size_t TaskSearchTable::bytes() const {
-  std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row);
+  std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row) + facts_.capacity() * sizeof(Facts);
   for (const auto& store : stores_) {
     held += sizeof(Store) + store->bytes.capacity() + store->folded.capacity() +
             store->joins.capacity() * sizeof(std::uint32_t);
@@ -158,13 +159,15 @@ bool TaskSearchTable::holds(const TaskQueryMatcher& matcher, const Text& text) c
 }
 
 // TaskDo::effectiveStartDate, then the deadline, then the reminder, as TaskUtils::relevantDate.
-std::optional<Platform::Date> TaskSearchTable::relevantDate(const Row& row, Platform::Date now) const {
-  if (!std::isnan(row.start)) {
-    if (!row.keepsStoredStart && row.start < now.timeIntervalSinceReferenceDate() && !row.startIncludesTime) return now;
-    return date(row.start);
+std::optional<Platform::Date> TaskSearchTable::relevantDate(const Facts& facts, Platform::Date now) {
+  if (!std::isnan(facts.start)) {
+    if (!facts.keepsStoredStart && facts.start < now.timeIntervalSinceReferenceDate() && !facts.startIncludesTime) {
+      return now;
+    }
+    return date(facts.start);
   }
-  if (!std::isnan(row.deadline)) return date(row.deadline);
-  return date(row.reminder);
+  if (!std::isnan(facts.deadline)) return date(facts.deadline);
+  return date(facts.reminder);
 }
 
 std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatcher& matcher, bool hasQuery,
@@ -181,7 +184,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   const auto look = [&](const Text& text) -> Found {
     if (sameForms && text.form == Text::Form::ascii) {
       const std::string_view in = lowered(text);
-      const auto at = in.find(*ascii);
+      const auto at = TaskQueryMatcher::find(in, *ascii);
       const bool matched = at != std::string_view::npos && (boundariesFree || matcher.isFoundInLoweredAscii(in));
       return {placeAt(at, in.size(), ascii->size()), matched};
     }
@@ -189,8 +192,8 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   };
   std::vector<Match> out;
   const auto consider = [&](std::uint32_t index) {
+    if (facts_[index].done && !options.includeCompleted) return;
     const Row& row = rows_[index];
-    if (row.done && !options.includeCompleted) return;
     if (filtersDates && !TaskUtils::matchesFilters(*row.task, options, now)) return;
     Match found{.row = index};
     if (hasQuery) {
@@ -220,25 +223,32 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
                                                             const Platform::IdentifiedArray<ZelCore::Project>& projects,
                                                             Platform::Date now, const Platform::Locale& locale) const {
   TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
-  constexpr double mostTextPoints = 8;  // the title equal to the query; the notes add 1
+  // The score adds the text's points (8 at most for the title, 1 for the notes) and the points of
+  // its date (4 at most) to the rest: a task that could not be kept with the most of them is
+  // passed over before its date, then before its texts, are looked at.
+  constexpr double mostTextPoints = 8;
+  constexpr double mostDatePoints = 4;
+  const double noDate = TaskUtils::scoreTask(TaskUtils::TextPlaces{}, false, std::nullopt, now);
+  const double noDateDone = TaskUtils::scoreTask(TaskUtils::TextPlaces{}, true, std::nullopt, now);
   for (const Match& m : matches) {
-    const Row& row = rows_[m.row];
-    const auto relevant = relevantDate(row, now);
+    const Facts& facts = facts_[m.row];
     std::optional<TaskUtils::TextPlaces> places;
+    const double textPoints = hasQuery ? mostTextPoints + (facts.hasNotes ? 1 : 0) : 0;
+    if (!ranker.mayKeep((facts.done ? noDateDone : noDate) + mostDatePoints + textPoints)) continue;
+    const auto relevant = relevantDate(facts, now);
     if (hasQuery) {
-      // The score adds the text's points to the rest: a task that could not be kept with the most
-      // points is passed over before its texts are looked at.
-      const double rest = TaskUtils::scoreTask(TaskUtils::TextPlaces{}, row.done, relevant, now);
-      if (!ranker.mayKeep(rest + mostTextPoints + (row.hasNotes ? 1 : 0))) continue;
+      const double rest = TaskUtils::scoreTask(TaskUtils::TextPlaces{}, facts.done, relevant, now);
+      if (!ranker.mayKeep(rest + textPoints)) continue;
+      const Row& row = rows_[m.row];
       const int title =
           m.titlePlace >= 0 ? m.titlePlace : TaskUtils::queryPlaceInLowered(lowered(row.title), loweredQuery);
-      const bool inNotes = row.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0
+      const bool inNotes = facts.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0
                                                                 : TaskUtils::queryPlaceInLowered(lowered(row.notes),
                                                                                                  loweredQuery) > 0);
       places = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
     }
-    ranker.offer(*row.task, m.row, TaskUtils::scoreTask(places, row.done, relevant, now), relevant, m.inTitle,
-                 m.inNotes);
+    ranker.offer(*rows_[m.row].task, m.row, TaskUtils::scoreTask(places, facts.done, relevant, now), relevant,
+                 m.inTitle, m.inNotes);
   }
   return std::move(ranker).hits(projects);
 }

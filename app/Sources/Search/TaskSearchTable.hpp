@@ -98,11 +98,15 @@ class TaskSearchTable {
     std::uint8_t store = 0;
     Form form = Form::ascii;
   };
-  // What the filters and the score read of a task, next to its texts: a missing date is NaN.
+  // A task's texts.
   struct Row {
     const ZelCore::TaskDo* task = nullptr;
     Text title;
     Text notes;
+  };
+  // What the filters and the score read of a task, apart from its texts so that ranking many
+  // matches reads little: a missing date is NaN.
+  struct Facts {
     double start = 0;
     double deadline = 0;
     double reminder = 0;
@@ -125,11 +129,12 @@ class TaskSearchTable {
   std::span<const std::uint32_t> joins(const Text& t) const { return {stores_[t.store]->joins.data() + t.joins, t.joinCount}; }
   std::size_t sizeOf(const Text& t) const { return t.loweredSize + t.foldedSize + t.joinCount * sizeof(std::uint32_t); }
   bool holds(const TaskUtils::TaskQueryMatcher& matcher, const Text& text) const;
-  std::optional<Platform::Date> relevantDate(const Row& row, Platform::Date now) const;
+  static std::optional<Platform::Date> relevantDate(const Facts& facts, Platform::Date now);
 
   Platform::IdentifiedArray<ZelCore::TaskDo> tasks_;  // the rows point into this copy
   bool turkic_ = false;
   std::vector<Row> rows_;
+  std::vector<Facts> facts_;  // one per row
   std::vector<std::shared_ptr<const Store>> stores_;
   Store* own_ = nullptr;  // the last store, filled while the table is made
   std::size_t liveBytes_ = 0;  // what the rows' texts take of the stores

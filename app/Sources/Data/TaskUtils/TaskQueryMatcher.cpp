@@ -10,6 +10,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -375,13 +376,20 @@ void TaskQueryMatcher::fold(std::string_view text, bool turkic, std::string& fol
   breaks->setText(icu::UnicodeString());
 }
 
+std::size_t TaskQueryMatcher::find(std::string_view haystack, std::string_view needle, std::size_t from) {
+  if (from > haystack.size()) return std::string_view::npos;
+  if (needle.empty()) return from;
+  const void* at = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+  return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - haystack.data());
+}
+
 bool TaskQueryMatcher::isFoundInFolded(std::string_view folded, std::span<const std::uint32_t> joins) const {
   if (needle_.empty() || foldedUtf8_.empty()) return false;
   const auto isBoundary = [&](std::size_t at) {
     return !std::binary_search(joins.begin(), joins.end(), static_cast<std::uint32_t>(at));
   };
   const std::string_view needle(foldedUtf8_);
-  for (auto at = folded.find(needle); at != std::string_view::npos; at = folded.find(needle, at + 1)) {
+  for (auto at = find(folded, needle); at != std::string_view::npos; at = find(folded, needle, at + 1)) {
     if (isBoundary(at) && isBoundary(at + needle.size())) return true;
   }
   return false;
@@ -395,7 +403,7 @@ bool TaskQueryMatcher::isFoundInLoweredAscii(std::string_view lowered) const {
   const auto isBoundary = [&](std::size_t at) {
     return at == 0 || at >= lowered.size() || !(lowered[at - 1] == '\r' && lowered[at] == '\n');
   };
-  for (auto at = lowered.find(needle); at != std::string_view::npos; at = lowered.find(needle, at + 1)) {
+  for (auto at = find(lowered, needle); at != std::string_view::npos; at = find(lowered, needle, at + 1)) {
     if (isBoundary(at) && isBoundary(at + needle.size())) return true;
   }
   return false;

@@ -36,6 +36,9 @@ class TaskQueryMatcher {
   // The same answer as isFoundIn for the text that fold() turned into `folded` and `joins` with the
   // matcher's Turkic setting.
   bool isFoundInFolded(std::string_view folded, std::span<const std::uint32_t> joins) const;
+  // Where `needle` first occurs in `haystack` at or after `from`, as std::string_view::find says,
+  // by the C library's search, which is faster on the short needles people type.
+  static std::size_t find(std::string_view haystack, std::string_view needle, std::size_t from = 0);
   // The needle's folded form as bytes when it is ASCII (else null).
   const std::string* foldedAsciiNeedle() const { return asciiFoldedNeedle_ ? &foldedAsciiBytes_ : nullptr; }
   // The same answer as isFoundIn for an ASCII text whose folded form is its lower-cased self
