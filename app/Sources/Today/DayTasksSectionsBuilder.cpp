@@ -73,7 +73,8 @@ struct DayTasksSectionsBuilder::Moment {
   };
   static constexpr double nearby = 3 * 86'400.0;
 
-  // The option's rule; a text that names no option follows the Today rule without its earlier days.
+  // The option's rule; a text that names no option lets in only tasks on the list's day and those
+  // with an earlier deadline.
   enum class Rule { today, tomorrow, overdue, thisWeek, allTasks, unnamed };
   static Rule ruleFor(std::string_view option) {
     if (option == "today") return Rule::today;
@@ -179,9 +180,8 @@ DayTasksSections DayTasksSectionsBuilder::build(const Platform::IdentifiedArray<
                        input.displayOption == "today";
   const Platform::Date dayStart = calendar.startOfDay(input.date);
   // A deadline on the list's day or an earlier one; the calendar is asked only near the day's start.
-  const Moment::SameDay onListDay{&calendar, input.date};
   const auto dueByListDay = [&](Platform::Date deadline) {
-    if (onListDay(deadline)) return true;
+    if (moment.onDate(deadline)) return true;
     const double fromStart = deadline.timeIntervalSince(dayStart);
     if (fromStart < -Moment::nearby) return true;  // its own day starts before it, well before dayStart
     if (fromStart > Moment::nearby) return false;   // its own day starts well after dayStart
@@ -212,8 +212,8 @@ DayTasksSections DayTasksSectionsBuilder::build(const Platform::IdentifiedArray<
     }
     if (!list.tasks.empty()) lists.push_back(std::move(list));
   }
-  // Sorted by their keys side by side, which the sort reads many times, rather than through the
-  // tasks spread over the collection.
+  // In deadlineOrder, sorted through keys kept side by side (the sort reads them many times) rather
+  // than through the tasks spread over the collection.
   struct DeadlineKey {
     Platform::Date deadline;  // every pinned task has one
     std::int64_t index;

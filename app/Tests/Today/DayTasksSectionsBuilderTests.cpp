@@ -208,6 +208,30 @@ TEST(DayTasksSectionsBuilder, DeadlinesArePinnedOnlyInTheTodayViewWithHighlighti
   EXPECT_EQ(onlyPinned.deadlineTasks.size(), 1u);
 }
 
+// When Kwajalein moved across the date line (30 September 1969, 13:00 UTC) its clocks went from
+// 1 October 00:00 back to 30 September 01:00: that wall day lasted 47 hours, so two of its instants
+// can be nearly two days apart and still share the day.
+TEST(DayTasksSectionsBuilder, AWallDayOfFortySevenHoursKeepsItsTasksTogether) {
+  const auto cal = calendarIn("Pacific/Kwajalein");
+  const auto utc = [](double seconds) { return Platform::Date::fromTimeIntervalSince1970(seconds); };
+  const Platform::Date now = utc(-8'071'200);              // 29 Sep 14:00 UTC: 30 Sep 01:00 (+11)
+  const Platform::Date sameWallDay = utc(-7'909'200);      // 1 Oct 11:00 UTC: 30 Sep 23:00 (-12), 45 h later
+  const Platform::Date nextWallDay = utc(-7'903'800);      // 1 Oct 12:30 UTC: 1 Oct 00:30 (-12)
+  ASSERT_TRUE(cal.isDateInSameDayAs(now, sameWallDay));
+  ASSERT_FALSE(cal.isDateInSameDayAs(now, nextWallDay));
+  const DayTasksSectionsBuilder builder{cal, now};
+  TaskDo starts = makeTask("starts", "inbox");
+  starts.startDate = sameWallDay;
+  TaskDo startsNextDay = makeTask("startsNextDay", "inbox");
+  startsNextDay.startDate = nextWallDay;
+  TaskDo due = makeTask("due", "inbox");
+  due.deadline = sameWallDay;
+  const auto sections = builder.build({}, {}, array<TaskDo>({starts, startsNextDay, due}),
+                                      Input{.date = now, .displayOption = "today", .context = DayTasksContext::todayView});
+  EXPECT_EQ(ids(sections.deadlineTasks), (std::vector<std::string>{"due"}));
+  EXPECT_EQ(shown(sections), (std::vector<std::string>{"due", "starts"}));
+}
+
 TEST(TodayDisplayOption, RawValuesAreExactAndSubtitlesNameTheDays) {
   for (TodayDisplayOption option : allTodayDisplayOptions) {
     EXPECT_EQ(todayDisplayOptionFromRawValue(rawValue(option)), option);
