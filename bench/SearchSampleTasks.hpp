@@ -88,4 +88,17 @@ inline Platform::IdentifiedArray<ZelCore::Project> projects() {
   return made;
 }
 
+// The query typed one code point at a time (a flag arrives as two), then deleted back to its first
+// character: the queries a search sees, keystroke by keystroke.
+inline std::vector<std::string> keystrokes(const std::string& query) {
+  std::vector<std::string> typed;
+  for (std::size_t i = 1; i <= query.size(); ++i) {
+    if (i < query.size() && (static_cast<unsigned char>(query[i]) & 0xC0U) == 0x80U) continue;
+    typed.push_back(query.substr(0, i));
+  }
+  std::vector<std::string> all = typed;
+  for (auto it = typed.rbegin() + 1; it != typed.rend(); ++it) all.push_back(*it);
+  return all;
+}
+
 }  // namespace Vorna::SearchSample

@@ -98,24 +98,12 @@ void BM_TableUpdateAfterOneChangedTask(benchmark::State& state) {
 }
 BENCHMARK(BM_TableUpdateAfterOneChangedTask)->Unit(benchmark::kMillisecond);
 
-// The query typed one code point at a time, then deleted back to its first character.
-std::vector<std::string> keystrokes(const std::string& query) {
-  std::vector<std::string> typed;
-  for (std::size_t i = 1; i <= query.size(); ++i) {
-    if (i < query.size() && (static_cast<unsigned char>(query[i]) & 0xC0U) == 0x80U) continue;
-    typed.push_back(query.substr(0, i));
-  }
-  std::vector<std::string> all = typed;
-  for (auto it = typed.rbegin() + 1; it != typed.rend(); ++it) all.push_back(*it);
-  return all;
-}
-
 void typeAndDelete(benchmark::State& state, const std::string& query) {
   const auto& tasks = sampleTasks();
   const auto& projects = sampleProjects();
   Vorna::TaskSearchIndex index;
   index.prepare(tasks, english());
-  const auto keys = keystrokes(query);
+  const auto keys = Sample::keystrokes(query);
   std::vector<double> times;
   std::size_t hits = 0;
   for (auto _ : state) {

@@ -164,7 +164,7 @@ SearchSuggestion suggestion(const TaskUtils::TaskSearchHit& hit, std::string_vie
   s.kind = SearchSuggestion::Kind::task;
   s.title = hit.title;
   s.notes = hit.notes;
-  s.date = hit.startDate ? hit.startDate : (hit.deadline ? hit.deadline : hit.reminder);
+  s.date = hit.shownDate();
   s.isDone = hit.done;
   s.score = hit.score;
   s.sourceId = hit.projectID;

@@ -31,18 +31,6 @@ std::vector<std::string> ids(const std::vector<TaskSearchHit>& hits) {
   return out;
 }
 
-// The query typed one code point at a time (a flag arrives as two), then deleted again.
-std::vector<std::string> typedAndDeleted(const std::string& query) {
-  std::vector<std::string> typed;
-  for (std::size_t i = 1; i <= query.size(); ++i) {
-    if (i < query.size() && (static_cast<unsigned char>(query[i]) & 0xC0U) == 0x80U) continue;
-    typed.push_back(query.substr(0, i));
-  }
-  std::vector<std::string> all = typed;
-  for (auto it = typed.rbegin() + 1; it != typed.rend(); ++it) all.push_back(*it);
-  return all;
-}
-
 TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchAtEveryKeystroke) {
   const auto tasks = Sample::tasks(1200);
   const auto projects = Sample::projects();
@@ -58,7 +46,7 @@ TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchAtEveryKeystroke) {
     const Platform::Locale locale(localeName);
     const bool again = localeName == std::string("en_US") && index.table() && index.table()->isTurkic();
     for (const auto& query : again ? std::vector<std::string>{"İstanbul"} : queries) {
-      for (const auto& typed : typedAndDeleted(query)) {
+      for (const auto& typed : Sample::keystrokes(query)) {
         SCOPED_TRACE(std::string(localeName) + " \"" + typed + "\"");
         const auto options = LocalSearch::taskRequest(typed);
         const auto expected = reference(tasks, options, locale);

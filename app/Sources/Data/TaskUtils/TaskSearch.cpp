@@ -47,12 +47,6 @@ bool isTitleBefore(std::string_view a, std::string_view b, const Platform::Local
   return Platform::Text::localizedCaseInsensitiveCompare(a, b, locale) < 0;
 }
 
-std::optional<Date> hitDate(const TaskSearchHit& hit) {
-  if (hit.startDate) return hit.startDate;
-  if (hit.deadline) return hit.deadline;
-  return hit.reminder;
-}
-
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80U) == 0; });
 }
@@ -167,7 +161,7 @@ double scoreTask(std::optional<TextPlaces> places, bool done, std::optional<Date
 
 bool isHitOrderedBefore(const TaskSearchHit& a, const TaskSearchHit& b, Date now,
                         const Platform::Locale& locale) {
-  const int rank = compareRank(rankKey(a.score, hitDate(a), now), rankKey(b.score, hitDate(b), now));
+  const int rank = compareRank(rankKey(a.score, a.shownDate(), now), rankKey(b.score, b.shownDate(), now));
   if (rank != 0) return rank < 0;
   return isTitleBefore(a.title, b.title, locale);
 }

@@ -41,6 +41,9 @@ struct TaskSearchHit {
 
   bool operator==(const TaskSearchHit&) const = default;
 
+  // The date a hit is ranked and shown by: its start, else its deadline, else its reminder.
+  std::optional<Platform::Date> shownDate() const { return startDate ? startDate : (deadline ? deadline : reminder); }
+
   // An object with the field names as keys, in field order; absent optionals are left out.
   Platform::Json toJson(DateWriter writeDate = &defaultDateWriter) const;
   // Requires every non-optional key; a missing or null optional is absent. Errors name the key.
