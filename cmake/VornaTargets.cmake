@@ -102,12 +102,16 @@ function(vorna_pch target)
   target_precompile_headers(${target} REUSE_FROM VornaPch)
 endfunction()
 
+set(VORNA_TEST_SHARE 12 CACHE STRING "How many cases of a test program one CTest test runs")
+
 # vorna_test(NAME SOURCES a.cpp ... LIBS lib ... [RUNTIME] [DISPLAY_TESTS filter])
-# One test program; every GoogleTest case becomes its own CTest test, discovered when CTest runs
-# so a sanitizer build never runs test programs while building. RUNTIME marks the tests that the
-# ThreadSanitizer build runs too. DISPLAY_TESTS names (as a GoogleTest filter) the cases that need a
-# real display: each runs on a private Xvfb server, and the program's other cases run with no display
-# at all, so neither kind is skipped for want of the other.
+# One test program, which CTest runs in shares of its cases (GoogleTest's sharding), each share its
+# own CTest test. Starting an instrumented program costs seconds before its first case runs (the
+# loader relocates the sanitizers' records of the whole app), so a process per case spent more
+# time starting than testing, while shares of a few dozen cases keep CTest's parallel runs busy.
+# RUNTIME marks the tests that the ThreadSanitizer build runs too. DISPLAY_TESTS names (as a
+# GoogleTest filter) the cases that need a real display: they run on a private Xvfb server, and the
+# program's other cases run with no display at all, so neither kind is skipped for want of the other.
 function(vorna_test name)
   cmake_parse_arguments(T "RUNTIME" "DISPLAY_TESTS" "SOURCES;LIBS" ${ARGN})
   if(NOT VORNA_TESTS OR NOT T_SOURCES)
@@ -120,16 +124,36 @@ function(vorna_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} PlatformTestSupport GTest::gmock)
   vorna_warnings(${name})
   vorna_pch(${name})
-  if(NOT T_DISPLAY_TESTS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
-    return()
+
+  # The shares are counted from the cases the sources declare (a parameterised case counts once);
+  # a case added since CMake last ran still runs, in one of the shares there are.
+  set(cases 0)
+  foreach(source IN LISTS T_SOURCES)
+    file(STRINGS ${source} declared REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    list(LENGTH declared count)
+    math(EXPR cases "${cases} + ${count}")
+  endforeach()
+  math(EXPR shares "(${cases} + ${VORNA_TEST_SHARE} - 1) / ${VORNA_TEST_SHARE}")
+  if(shares LESS 1)
+    set(shares 1)
   endif()
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/test-display.sh)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${T_DISPLAY_TESTS}"
-    PROPERTIES TIMEOUT 300)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${T_DISPLAY_TESTS}"
-    PROPERTIES ENVIRONMENT "VORNA_TEST_HEADLESS=1" TIMEOUT 300)
+
+  set(filter "*")
+  set(environment "QT_QPA_PLATFORM=offscreen")
+  set(runner "")
+  if(T_DISPLAY_TESTS)
+    set(runner ${PROJECT_SOURCE_DIR}/scripts/test-display.sh)
+    add_test(NAME ${name}.display COMMAND ${runner} $<TARGET_FILE:${name}> --gtest_filter=${T_DISPLAY_TESTS})
+    set_tests_properties(${name}.display PROPERTIES TIMEOUT 600)
+    set(filter "-${T_DISPLAY_TESTS}")
+    set(environment "VORNA_TEST_HEADLESS=1")
+  endif()
+  math(EXPR last "${shares} - 1")
+  foreach(share RANGE ${last})
+    add_test(NAME ${name}.${share} COMMAND ${runner} $<TARGET_FILE:${name}> --gtest_filter=${filter})
+    set_tests_properties(${name}.${share} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shares};GTEST_SHARD_INDEX=${share}")
+  endforeach()
 endfunction()
 
 # vorna_layer(Name [RUNTIME] [DEPENDS Layer ...] [LIBS target ...] [TEST_LIBS target ...] [DISPLAY_TESTS filter])

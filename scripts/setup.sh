@@ -18,8 +18,8 @@ packages=(
   x11-apps imagemagick
   # a private session bus and keyring for the keychain and notification tests
   dbus-daemon dbus-bin gnome-keyring
-  # fonts for rendering tests and screenshots
-  fonts-dejavu-core fonts-inter fonts-quicksand fonts-jetbrains-mono
+  # fonts for rendering tests and screenshots (one with Chinese, Japanese and Korean characters)
+  fonts-dejavu-core fonts-inter fonts-quicksand fonts-jetbrains-mono fonts-wqy-microhei
   # open icon set for symbol images (SVG, outlined and -fill variants)
   bootstrap-icons
 )

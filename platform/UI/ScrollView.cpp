@@ -41,6 +41,16 @@ void ScrollView::setContent(std::unique_ptr<QWidget> content) {
   // QScrollArea::setWidget switches the content's own fill on, which paints the platform's window
   // colour under the rows: the surface behind the scroll view shows through instead.
   held->setAutoFillBackground(false);
+  // Across the axis the content is as wide (or tall) as the viewport, whatever its minimum: the
+  // scroll area would otherwise widen it to its minimum under the hidden bar, and a row too long
+  // for the view would push its end out of sight instead of eliding inside it.
+  QSizePolicy policy = held->sizePolicy();
+  if (options_.axis == Axis::vertical) {
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+  } else {
+    policy.setVerticalPolicy(QSizePolicy::Ignored);
+  }
+  held->setSizePolicy(policy);
 }
 
 QRectF ScrollView::visibleRect() const {

@@ -79,7 +79,7 @@ double ZelIconButton::iconWidth() const {
 QSize ZelIconButton::sizeHint() const {
   const QFont f = font(TextStyle::body, ZelCore::FontWeight::regular);
   double w = iconWidth();
-  const double iconHeight = props_.customView ? 14 : iconWidth();
+  const double iconHeight = props_.customView ? props_.customView->height : iconWidth();
   if (showsText()) w += (w > 0 ? 6 : 0) + textWidth(f, label());
   const double h = std::max(iconHeight, lineHeight(f));
   return {static_cast<int>(std::ceil(w + 2 * props_.horizontalPadding)),
@@ -195,7 +195,8 @@ void ZelIconButton::paintContent(QPainter& painter) {
   };
   if (text && textLeadsIcon()) drawText();
   if (props_.customView) {
-    const QRectF r(x, content.center().y() - 7, iw, 14);
+    const double ih = props_.customView->height;
+    const QRectF r(x, content.center().y() - ih / 2, iw, ih);
     if (props_.customView->paint) props_.customView->paint(painter, r, props_.iconColor ? iconTint() : labelColor());
   } else if (props_.icon) {
     const QRectF r(x, content.center().y() - iw / 2, iw, iw);

@@ -32,6 +32,7 @@ class ZelIconButton final : public PaintedButton {
   // A caller-drawn icon: paints into the rectangle in the label colour (or the icon colour).
   struct CustomView {
     double width = 14;
+    double height = 14;  // a label of text is as tall as its font, which grows with the font size
     std::function<void(QPainter&, const QRectF&, const QColor&)> paint;
   };
   struct Props {

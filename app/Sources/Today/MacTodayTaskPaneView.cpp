@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
 #include "app/Sources/AllProjects/MacAllProjectsCreationSelectorContent.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
@@ -94,7 +96,9 @@ ZelIconButton::CustomView titleLabel(const ZelCore::Project& project, bool isTod
   const QColor chevronColor = Theme::resolve(DC::lightGray(), owner);
   const std::string icon = isToday ? "star.fill" : project.icon;
   const std::string chevron = selectorOpen ? "chevron.up" : "chevron.down";
+  const double height = std::max({iconSide, QFontMetricsF(titleFont).height(), chevronSide});
   return {.width = width,
+          .height = height,
           .paint = [=](QPainter& painter, const QRectF& rect, const QColor&) {
             const double cy = rect.center().y();
             ZelIcon::paint(painter, icon, QRectF(rect.left(), cy - iconSide / 2, iconSide, iconSide), iconColor);

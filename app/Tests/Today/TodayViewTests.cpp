@@ -315,21 +315,28 @@ TEST_F(TodayViewTest, TheListsShowTheCardTheGroupsOrTheStar) {
   EXPECT_EQ(page.value(), Panel(Panel::Kind::today));
 }
 
-TEST_F(TodayViewTest, SnapshotsInLightAndDarkAtBothTextScales) {
+// The looks and text scales every snapshot of the page is taken in.
+struct Shot {
+  double scale;
+  Appearance appearance;
+  const char* suffix;
+};
+const std::vector<Shot> snapshotShots = {
+    {1.0, Appearance::light, "light-1.0"}, {1.0, Appearance::dark, "dark-1.0"}, {1.4, Appearance::light, "light-1.4"}};
+
+// Snapshots go to the folder VORNA_SNAPSHOTS names, else beside the test program.
+void writeSnapshotsBesideTheProgram() {
   if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
     qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/today").toLocal8Bit());
   }
+}
+
+TEST_F(TodayViewTest, SnapshotsInLightAndDarkAtBothTextScales) {
+  writeSnapshotsBesideTheProgram();
   loadFixture();
   Platform::Shared factor(ZelCore::fontFactor);
   Platform::Shared page(SharedKeys::selectedPage);
-  struct Shot {
-    double scale;
-    Appearance appearance;
-    const char* suffix;
-  };
-  for (const Shot& shot : std::vector<Shot>{{1.0, Appearance::light, "light-1.0"},
-                                            {1.0, Appearance::dark, "dark-1.0"},
-                                            {1.4, Appearance::light, "light-1.4"}}) {
+  for (const Shot& shot : snapshotShots) {
     factor.set(shot.scale);
     page.set(Panel::Kind::today);
     Stage stage(store(), {1100, 760}, shot.appearance);
@@ -340,11 +347,28 @@ TEST_F(TodayViewTest, SnapshotsInLightAndDarkAtBothTextScales) {
     EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("today-project-page-") + shot.suffix)));
   }
   factor.set(1.0);
+}
+
+// With the test view in the planner's place: the split at 0.4, then the pane hidden.
+TEST_F(TodayViewTest, SnapshotsOfTheSplitAndTheHiddenPaneInLightAndDarkAtBothTextScales) {
+  writeSnapshotsBesideTheProgram();
+  loadFixture();
+  Platform::Shared factor(ZelCore::fontFactor);
+  Platform::Shared page(SharedKeys::selectedPage);
   mountTestPlanner();
   page.set(Panel::Kind::today);
-  Stage split(store(), {1100, 760}, Appearance::dark);
-  settle();
-  EXPECT_TRUE(QFile::exists(harness().snapshot(split.window, "today-split-0.4-dark-1.0")));
+  Platform::Shared ratio(SharedKeys::taskListsWidth);
+  for (const Shot& shot : snapshotShots) {
+    factor.set(shot.scale);
+    ratio.set(0.4);
+    Stage split(store(), {1100, 760}, shot.appearance);
+    settle();
+    EXPECT_TRUE(QFile::exists(harness().snapshot(split.window, std::string("today-split-0.4-") + shot.suffix)));
+    ratio.set(0.19);
+    settle();
+    EXPECT_TRUE(QFile::exists(harness().snapshot(split.window, std::string("today-pane-hidden-") + shot.suffix)));
+  }
+  factor.set(1.0);
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ TEST(StoreCrash, EverySaveThatReturnedSurvivesAKillAndNoneIsTorn) {
     ::close(fds[0]);
     ::setenv(storeVariable, store.c_str(), 1);
     ::setenv(pipeVariable, std::to_string(fds[1]).c_str(), 1);
+    // The worker is this program's only case to run: a share of the cases the parent ran in
+    // would leave it out.
+    ::unsetenv("GTEST_TOTAL_SHARDS");
+    ::unsetenv("GTEST_SHARD_INDEX");
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     ::execl(self.c_str(), self.c_str(), "--gtest_filter=StoreCrashWorker.SavesUntilKilled", nullptr);
     std::_Exit(3);

@@ -82,6 +82,28 @@ TEST(ScrollView, HiddenIndicatorsStillScrollAndScrollToBringsTargetsIntoView) {
   EXPECT_EQ(scroll->offset(), 0);
 }
 
+// Content whose minimum is larger than the view across the axis is still laid out at the view's
+// size there, so what it holds elides or wraps inside instead of running out of sight.
+TEST(ScrollView, ContentStaysTheViewportsSizeAcrossTheAxisWhateverItsMinimum) {
+  struct Wide final : QWidget {
+    QSize sizeHint() const override { return {400, 400}; }
+    QSize minimumSizeHint() const override { return {400, 400}; }
+  };
+  struct Case {
+    Axis axis;
+    QSize across;  // the content's size once shown in a 100 x 200 view
+  };
+  const Case cases[] = {{Axis::vertical, {100, 400}}, {Axis::horizontal, {400, 200}}};
+  for (const auto& c : cases) {
+    QWidget window;
+    auto* scroll = new ScrollView({.axis = c.axis}, &window);
+    scroll->setContent(std::make_unique<Wide>());
+    scroll->setGeometry(0, 0, 100, 200);
+    harness().show(window, {100, 200});
+    EXPECT_EQ(scroll->widget()->size(), c.across) << (c.axis == Axis::vertical ? "vertical" : "horizontal");
+  }
+}
+
 // Rows on a panel's own surface: nothing in the scroll view paints the platform's window colour
 // over it.
 TEST(ScrollView, TheSurfaceBehindShowsThroughTheContent) {
