@@ -23,7 +23,7 @@ void TextLeaf::ensureColour() {
 void TextLeaf::setText(const QString& text) {
   if (text == text_) return;
   text_ = text;
-  changed(true);
+  remeasure();
 }
 
 void TextLeaf::setColor(const QColor& color, const Transaction& tx) {
@@ -36,16 +36,26 @@ void TextLeaf::setColor(const QColor& color, const Transaction& tx) {
 void TextLeaf::setFont(const QFont& font) {
   if (font == style_.font) return;
   style_.font = font;
-  changed(true);
+  remeasure();
 }
 
 void TextLeaf::setWrapWidth(std::optional<double> width) {
   if (width == style_.wrapWidth) return;
   style_.wrapWidth = width;
+  remeasure();
+}
+
+void TextLeaf::remeasure() {
+  ideal_.reset();
   changed(true);
 }
 
 QSizeF TextLeaf::ideal() const {
+  if (!ideal_) ideal_ = measure();
+  return *ideal_;
+}
+
+QSizeF TextLeaf::measure() const {
   const QFontMetricsF m(style_.font);
   if (style_.lineLimit != 1 && style_.wrapWidth) {
     const double w = *style_.wrapWidth;

@@ -50,8 +50,12 @@ class TextLeaf final : public Leaf {
 
  private:
   void ensureColour();
+  void remeasure();
+  QSizeF measure() const;
   QString text_;
   TextStyle style_;
+  // Measuring shapes the whole text; layout passes ask for the size many times per change.
+  mutable std::optional<QSizeF> ideal_;
   std::unique_ptr<Animated<QColor>> color_;
 };
 

@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
+
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Fonts.hpp"
@@ -68,6 +71,34 @@ TEST(Box, StacksPlaceLeavesAndControlsAndPaintBackgroundsInTheWholeFrame) {
   harness().settle();
   EXPECT_GT(title->frame().width(), before);
   EXPECT_EQ(button->geometry().x(), 300 - 10 - 30);
+}
+
+TEST(TextLeaf, ItsSizeFollowsEachChangeOfTextFontAndWrapWidthAfterItWasMeasured) {
+  // Each change is made to a leaf already measured; a leaf made afresh in the same state is the
+  // size expected.
+  struct Row {
+    const char* name;
+    std::function<void(TextLeaf&)> change;
+  };
+  const Row rows[] = {
+      {"longer text", [](TextLeaf& t) { t.setText("A much longer title than before, which takes three lines or more"); }},
+      {"shorter text", [](TextLeaf& t) { t.setText("A"); }},
+      {"larger font", [](TextLeaf& t) { t.setFont(Fonts::make(26)); }},
+      {"narrower wrap", [](TextLeaf& t) { t.setWrapWidth(40); }},
+      {"no wrap", [](TextLeaf& t) { t.setWrapWidth(std::nullopt); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TextStyle style{.font = Fonts::make(13), .lineLimit = 0, .wrapWidth = 120};
+    TextLeaf leaf("Some words that wrap", style);
+    const QSize before = leaf.sizeHint();
+    row.change(leaf);
+    TextStyle now = style;
+    now.font = leaf.style().font;
+    now.wrapWidth = leaf.style().wrapWidth;
+    EXPECT_EQ(leaf.sizeHint(), TextLeaf(leaf.text(), now).sizeHint());
+    EXPECT_NE(leaf.sizeHint(), before);
+  }
 }
 
 TEST(Box, OverlaysCoverControlsAndOffsetsMoveOnlyTheirItem) {
