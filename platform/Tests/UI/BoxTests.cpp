@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/Box.hpp"
@@ -37,6 +39,59 @@ Painter fill(QColor c, std::vector<QRectF>* seen = nullptr) {
     if (seen) seen->push_back(r);
     p.fillRect(r, c);
   };
+}
+
+// A control whose ideal size is set from outside; it tells its layout, as Qt widgets do.
+class Sized final : public QWidget {
+ public:
+  explicit Sized(QSize size) : size_(size) {}
+  QSize sizeHint() const override { return size_; }
+  void resizeTo(QSize size) {
+    size_ = size;
+    updateGeometry();
+  }
+
+ private:
+  QSize size_;
+};
+
+// A widget drawn by a Box of its own, placed in another Box.
+class Card final : public QWidget {
+ public:
+  explicit Card(const QString& initial) {
+    Box::make(this, vstack({.spacing = 0}, hstack({.spacing = 0}, text(initial, {.font = Fonts::make(13)}).into(note))));
+  }
+  TextLeaf* note = nullptr;
+};
+
+struct Look {
+  QString title = "Title";
+  QString note = "Note";
+  QSize sized{20, 10};
+  bool sizedShown = true;
+};
+
+struct Tree {
+  QWidget window;
+  Box* box = nullptr;
+  TextLeaf* title = nullptr;
+  Card* card = nullptr;
+  Sized* sized = nullptr;
+};
+
+std::unique_ptr<Tree> tree(const Look& look) {
+  auto t = std::make_unique<Tree>();
+  t->box = Box::make(&t->window, hstack({.spacing = 4}, text(look.title, {.font = Fonts::make(13)}).into(t->title),
+                                        vstack({.spacing = 2}, control(t->card, look.note),
+                                               control(t->sized, look.sized).key("sized").hidden(!look.sizedShown))));
+  harness().show(t->window, {300, 100});
+  return t;
+}
+
+// The sizes a tree reports: its window's layout (across the Box's widget) and the Box itself.
+std::vector<QSize> sizes(Tree& t) {
+  QLayout& body = *t.window.layout();
+  return {body.sizeHint(), body.minimumSize(), body.maximumSize(), t.box->sizeHint(), t.box->minimumSizeHint()};
 }
 
 }  // namespace
@@ -71,6 +126,38 @@ TEST(Box, StacksPlaceLeavesAndControlsAndPaintBackgroundsInTheWholeFrame) {
   harness().settle();
   EXPECT_GT(title->frame().width(), before);
   EXPECT_EQ(button->geometry().x(), 300 - 10 - 30);
+}
+
+TEST(Box, SizesReadAtOnceAfterAChangeAreThoseOfATreeBuiltInTheNewState) {
+  // Each tree is measured before the change, which is read back before any event runs.
+  struct Row {
+    const char* name;
+    Look start;
+    std::function<void(Tree&)> change;
+    Look expected;
+  };
+  const Look plain;
+  const Row rows[] = {
+      {"a text of the Box", plain, [](Tree& t) { t.title->setText("A much longer title"); },
+       Look{.title = "A much longer title"}},
+      {"a text of a widget inside the Box", plain, [](Tree& t) { t.card->note->setText("A much longer note, on one line"); },
+       Look{.note = "A much longer note, on one line"}},
+      {"a control's ideal size", plain, [](Tree& t) { t.sized->resizeTo({60, 40}); }, Look{.sized = {60, 40}}},
+      {"a control hidden", plain, [](Tree& t) { t.sized->hide(); }, Look{.sizedShown = false}},
+      {"an item hidden by its key", plain, [](Tree& t) { t.box->item("sized")->setShown(false, Transaction::none()); },
+       Look{.sizedShown = false}},
+      {"an item shown by its key", Look{.sizedShown = false},
+       [](Tree& t) { t.box->item("sized")->setShown(true, Transaction::none()); }, plain},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto changed = tree(row.start);
+    const auto before = sizes(*changed);
+    row.change(*changed);
+    const auto after = sizes(*changed);
+    EXPECT_EQ(after, sizes(*tree(row.expected)));
+    EXPECT_NE(after, before);
+  }
 }
 
 TEST(TextLeaf, ItsSizeFollowsEachChangeOfTextFontAndWrapWidthAfterItWasMeasured) {
