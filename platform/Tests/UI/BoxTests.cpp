@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -186,6 +187,46 @@ TEST(TextLeaf, ItsSizeFollowsEachChangeOfTextFontAndWrapWidthAfterItWasMeasured)
     EXPECT_EQ(leaf.sizeHint(), TextLeaf(leaf.text(), now).sizeHint());
     EXPECT_NE(leaf.sizeHint(), before);
   }
+}
+
+TEST(TextLeaf, ALineRepaintedAfterAChangeShowsWhatALeafMadeAfreshShows) {
+  // Each leaf is painted once before its change, so a line kept from that paint would show.
+  struct Row {
+    const char* name;
+    std::function<void(TextLeaf&)> change;
+    double width;
+    Qt::LayoutDirection direction;
+  };
+  const double wide = 300;
+  const Row rows[] = {
+      {"other text", [](TextLeaf& t) { t.setText("Other words"); }, wide, Qt::LeftToRight},
+      {"larger font", [](TextLeaf& t) { t.setFont(Fonts::make(20)); }, wide, Qt::LeftToRight},
+      {"less room: elided", [](TextLeaf&) {}, 70, Qt::LeftToRight},
+      {"right to left", [](TextLeaf&) {}, wide, Qt::RightToLeft},
+  };
+  const auto painted = [](const TextLeaf& leaf, double width, Qt::LayoutDirection direction) {
+    QImage image(320, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    leaf.paint(painter, QRectF(5, 5, width, 30));
+    return image;
+  };
+  const TextStyle style{.font = Fonts::make(13)};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TextLeaf leaf("Some words on one line", style);
+    const QImage before = painted(leaf, wide, Qt::LeftToRight);
+    row.change(leaf);
+    TextStyle now = style;
+    now.font = leaf.style().font;
+    const QImage after = painted(leaf, row.width, row.direction);
+    EXPECT_EQ(after, painted(TextLeaf(leaf.text(), now), row.width, row.direction));
+    EXPECT_NE(after, before);
+  }
+  // One line shows its line breaks and tabs as spaces.
+  EXPECT_EQ(painted(TextLeaf("One\nTwo\tThree\rFour", style), wide, Qt::LeftToRight),
+            painted(TextLeaf("One Two Three Four", style), wide, Qt::LeftToRight));
 }
 
 TEST(Box, OverlaysCoverControlsAndOffsetsMoveOnlyTheirItem) {
