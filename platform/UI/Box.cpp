@@ -20,6 +20,7 @@ struct Box::NodeData {
   std::optional<Accessible> accessible;
   std::string key;
   bool shown = true;
+  bool overlaid = false;  // this item or one inside it has overlays
   Transition transition;
   std::unique_ptr<Animated<double>> presence;  // made on the first show or hide
   std::unique_ptr<Item> handle;
@@ -31,12 +32,11 @@ struct Box::NodeData {
     if (control) f(*this);
     for (auto& c : children) c->forEachControl(f);
   }
-  bool hasOverlays() const {
-    if (!overlays.empty()) return true;
-    for (const auto& c : children) {
-      if (c->hasOverlays()) return true;
-    }
-    return false;
+  // Marks the items that have overlays or hold some; true when this one does.
+  bool markOverlaid() {
+    overlaid = !overlays.empty();
+    for (const auto& c : children) overlaid = c->markOverlaid() || overlaid;
+    return overlaid;
   }
 };
 
@@ -66,7 +66,7 @@ Box::Box(Build::Node root, QWidget* parent) : QWidget(parent) {
   if (!root.options_.alignment) root.options_.alignment = Alignment::fill;
   if (!root.options_.verticalAlignment) root.options_.verticalAlignment = Alignment::fill;
   root_ = adopt(std::move(root), *layout_);
-  if (root_->hasOverlays()) {
+  if (root_->markOverlaid()) {
     overlay_ = new OverlayLayer(*this);  // owned by the Box
     overlay_->raise();
   }
@@ -157,18 +157,28 @@ QRectF Box::frameOf(const NodeData& n) const {
 }
 
 void Box::paintNode(QPainter& painter, const NodeData& n, bool overlays) const {
+  if (overlays && !n.overlaid) return;
   const double presence = n.presence ? n.presence->value() : (n.shown ? 1.0 : 0.0);
   if (!n.shown && presence <= 0) return;
   const QRectF frame = frameOf(n);
-  painter.save();
-  if (presence < 1) Transition::apply(painter, frame, n.shown ? n.transition.insertion : n.transition.removal, presence);
+  // Only a transition changes the painter for the whole item; each painter runs in a state of its
+  // own, so the painter is saved only around what changes it.
+  const bool moving = presence < 1;
+  if (moving) {
+    painter.save();
+    Transition::apply(painter, frame, n.shown ? n.transition.insertion : n.transition.removal, presence);
+  }
   if (!overlays) {
     for (const auto& bg : n.backgrounds) {
       painter.save();
       bg(painter, frame);
       painter.restore();
     }
-    if (n.leaf != nullptr) n.leaf->paint(painter, n.leaf->frame());
+    if (n.leaf != nullptr) {
+      painter.save();
+      n.leaf->paint(painter, n.leaf->frame());
+      painter.restore();
+    }
   }
   for (const auto& c : n.children) paintNode(painter, *c, overlays);
   if (overlays) {
@@ -178,14 +188,15 @@ void Box::paintNode(QPainter& painter, const NodeData& n, bool overlays) const {
       painter.restore();
     }
   }
-  painter.restore();
+  if (moving) painter.restore();
 }
 
 void Box::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  // The overlay layer is a child covering the Box: whatever region of the Box is repainted, it is
+  // repainted in the same pass. Asking it for a paint of its own here would paint every Box twice.
   paintNode(painter, *root_, false);
-  if (overlay_ != nullptr) overlay_->update();
 }
 
 bool Box::event(QEvent* event) {

@@ -241,20 +241,29 @@ std::optional<QRectF> ListBase::buildWindow() const {
   return std::nullopt;  // not scrolled: everything is on screen
 }
 
-bool ListBase::materialize(const QSizeF& size) {
+bool ListBase::materialize() {
   // Nothing is built before the list is on screen: until then no viewport has its size.
   if (!options_.lazy || !isVisible()) return false;
   const auto window = buildWindow();
-  const auto frames = computeFrames(size);
   const bool vertical = options_.axis == Axis::vertical;
+  const double from = !window ? 0 : vertical ? window->top() : window->left();
+  const double to = !window ? 0 : vertical ? window->bottom() : window->right();
+  const Insets& p = options_.rowPadding;
+  const double before = vertical ? p.top : p.left;
+  const double padding = vertical ? p.vertical() : p.horizontal();
+  // Walks the rows' places along the axis as computeFrames lays them out, up to the window's end:
+  // rows past it are not near, and the rows before need only their extent.
   bool built = false;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    auto& e = *entries_[i];
-    if (e.row) continue;
-    const QRectF& f = frames[i];
-    const bool near = !window || (vertical ? f.bottom() >= window->top() && f.top() <= window->bottom()
-                                           : f.right() >= window->left() && f.left() <= window->right());
-    if (near && build(e) != nullptr) built = true;
+  double position = 0;
+  for (const auto& entry : entries_) {
+    auto& e = *entry;
+    const QSize hint = rowHint(options_, e.row, e.extent);
+    const double length = vertical ? hint.height() : hint.width();
+    const double start = position + before;
+    if (window && start > to && options_.spacing >= 0) break;  // later rows start later still
+    const bool near = !window || (start + length >= from && start <= to);
+    if (!e.row && near && build(e) != nullptr) built = true;
+    position += length + padding + options_.spacing;
   }
   return built;
 }
@@ -272,7 +281,7 @@ void ListBase::watchScrollArea() {
   if (area == nullptr) return;
   viewport->installEventFilter(this);
   const auto scrolled = [this] {
-    if (materialize(QSizeF(size()))) {
+    if (materialize()) {
       relayout(Transaction::none());
       updateGeometry();
     }
@@ -282,7 +291,7 @@ void ListBase::watchScrollArea() {
 }
 
 bool ListBase::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedViewport_ && event->type() == QEvent::Resize && materialize(QSizeF(size()))) {
+  if (watched == watchedViewport_ && event->type() == QEvent::Resize && materialize()) {
     relayout(Transaction::none());
     updateGeometry();
   }
@@ -291,7 +300,7 @@ bool ListBase::eventFilter(QObject* watched, QEvent* event) {
 
 void ListBase::relayout(const Transaction& tx) {
   // Bounded: each pass builds at least one row.
-  for (std::size_t pass = 0; pass <= entries_.size() && materialize(QSizeF(size())); ++pass) {
+  for (std::size_t pass = 0; pass <= entries_.size() && materialize(); ++pass) {
   }
   const auto frames = computeFrames(QSizeF(size()));
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -348,7 +357,7 @@ void ListBase::resizeEvent(QResizeEvent* event) {
 bool ListBase::event(QEvent* event) {
   if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
     watchScrollArea();
-    if (event->type() == QEvent::Show && materialize(QSizeF(size()))) {
+    if (event->type() == QEvent::Show && materialize()) {
       relayout(Transaction::current());
       updateGeometry();  // measured rows may differ from their estimate
     }

@@ -83,7 +83,7 @@ class ListBase : public QWidget {
   void adoptRow(QWidget& row);
   void enableRowUpdates();
   // Builds the unbuilt rows near what is on screen; true when it built any.
-  bool materialize(const QSizeF& size);
+  bool materialize();
   std::optional<QRectF> buildWindow() const;
   void watchScrollArea();
   std::vector<QRectF> computeFrames(const QSizeF& size) const;

@@ -84,6 +84,7 @@ void StackLayout::addItem(QLayoutItem* item) {
   auto entry = std::make_unique<Entry>();
   entry->item = item;
   entries_.push_back(std::move(entry));
+  forgetSizes();
 }
 
 QLayoutItem* StackLayout::itemAt(int index) const {
@@ -163,6 +164,11 @@ QSizeF StackLayout::maximum(const Entry& e) const {
 }
 
 QSize StackLayout::sizeHint() const {
+  if (!sizes_.hint) sizes_.hint = measureHint();
+  return *sizes_.hint;
+}
+
+QSize StackLayout::measureHint() const {
   const bool h = kind_ == Kind::horizontal;
   double main = 0;
   double cross = 0;
@@ -187,6 +193,11 @@ QSize StackLayout::sizeHint() const {
 }
 
 QSize StackLayout::minimumSize() const {
+  if (!sizes_.minimum) sizes_.minimum = measureMinimum();
+  return *sizes_.minimum;
+}
+
+QSize StackLayout::measureMinimum() const {
   const bool h = kind_ == Kind::horizontal;
   double main = 0;
   double cross = 0;
@@ -211,6 +222,11 @@ QSize StackLayout::minimumSize() const {
 }
 
 QSize StackLayout::maximumSize() const {
+  if (!sizes_.maximum) sizes_.maximum = measureMaximum();
+  return *sizes_.maximum;
+}
+
+QSize StackLayout::measureMaximum() const {
   // A stack grows as far as what it holds: a row with a spacer fills the width.
   const bool h = kind_ == Kind::horizontal;
   double main = 0;
@@ -243,7 +259,31 @@ Qt::Orientations StackLayout::expandingDirections() const {
   return o;
 }
 
-void StackLayout::invalidate() { QLayout::invalidate(); }
+void StackLayout::invalidate() {
+  forgetSizes();
+  QLayout::invalidate();
+}
+
+void StackLayout::forgetTree() {
+  sizes_ = {};
+  for (const auto& e : entries_) {
+    if (auto* nested = e->item != nullptr ? dynamic_cast<StackLayout*>(e->item->layout()) : nullptr) nested->forgetTree();
+  }
+}
+
+void StackLayout::forgetSizes() {
+  // Qt tells a widget's top layout when a child widget's size changes, not the stack holding it,
+  // and a widget's size is its layout's: every stack of the widget forgets, then those of the
+  // widgets around it.
+  for (StackLayout* stack = this; stack != nullptr;) {
+    StackLayout* top = stack;
+    while (auto* up = dynamic_cast<StackLayout*>(top->parent())) top = up;
+    top->forgetTree();
+    QWidget* owner = top->parentWidget();
+    QWidget* around = owner != nullptr && !owner->isWindow() ? owner->parentWidget() : nullptr;
+    stack = around != nullptr ? dynamic_cast<StackLayout*>(around->layout()) : nullptr;
+  }
+}
 
 bool StackLayout::isEmpty() const {
   return std::all_of(entries_.begin(), entries_.end(), [](const auto& e) { return e->spacer || e->empty(); });
@@ -402,7 +442,10 @@ void StackLayout::setGeometry(const QRect& rect) {
       Entry* raw = &e;
       auto finish = [this, guard, raw, done] {
         for (auto& entry : entries_) {
-          if (entry.get() == raw) entry->ghosted = false;
+          if (entry.get() == raw) {
+            entry->ghosted = false;  // measured as the widget it is again
+            forgetSizes();
+          }
         }
         if (guard) guard->show();
         if (done) done();

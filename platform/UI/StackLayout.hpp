@@ -11,6 +11,12 @@
 // are aligned.
 //
 // Under an animating transaction (Transaction::current()), children glide to their new frames.
+//
+// A stack keeps its sizes until something it depends on changes: its own items and options, a
+// leaf or nested stack (both invalidate it), or a child widget, whose updateGeometry(), show and
+// hide invalidate the widget's layout as Qt does. An invalidation forgets the sizes of every stack
+// of that widget and of the stacks of the widgets around it, up to a widget laid out otherwise: a
+// size read at once after a change is current, as if measured afresh (beyond, Qt passes it on).
 
 #include <QLayout>
 #include <QPointer>
@@ -91,6 +97,15 @@ class StackLayout final : public QLayout {
 
  private:
   struct Entry;
+  struct Sizes {
+    std::optional<QSize> hint, minimum, maximum;
+  };
+  // Forgets the sizes of this widget's stacks and of those of the widgets it sits in.
+  void forgetSizes();
+  void forgetTree();
+  QSize measureHint() const;
+  QSize measureMinimum() const;
+  QSize measureMaximum() const;
   static QSizeF hint(const Entry& e);
   QSizeF ideal(const Entry& e) const;
   QSizeF minimum(const Entry& e) const;
@@ -101,6 +116,7 @@ class StackLayout final : public QLayout {
   Kind kind_;
   Options options_;
   std::vector<std::unique_ptr<Entry>> entries_;
+  mutable Sizes sizes_;
 };
 
 }  // namespace Platform::UI

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStaticText>
 #include <QString>
 
 #include <optional>
@@ -50,8 +51,19 @@ class TextLeaf final : public Leaf {
 
  private:
   void ensureColour();
+  void remeasure();
+  QSizeF measure() const;
   QString text_;
   TextStyle style_;
+  // Measuring shapes the whole text; layout passes ask for the size many times per change.
+  mutable std::optional<QSizeF> ideal_;
+  // A one-line text as last painted: shaped once, redrawn from its glyphs while it keeps its room.
+  struct ShownLine {
+    double room = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QStaticText text;
+  };
+  mutable std::optional<ShownLine> line_;
   std::unique_ptr<Animated<QColor>> color_;
 };
 

@@ -8,12 +8,26 @@ namespace Vorna::Theme {
 
 namespace {
 constexpr const char* property = "vornaAppearance";
-}
+constexpr const char* pinProperty = "vornaAppearancePin";
+
+// How many widgets have their appearance pinned. The program's windows pin none, and then a colour
+// resolves without visiting the widget's ancestors, as every paint of every control does.
+int pinnedCount = 0;
+
+// Counts one pinned widget while it lives and keeps its pin.
+class Pin final : public QObject {
+ public:
+  explicit Pin(QWidget& widget) : QObject(&widget) { ++pinnedCount; }
+  ~Pin() override { --pinnedCount; }
+};
+}  // namespace
 
 ZelCore::Appearance appearanceOf(const QWidget* widget) {
-  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-    const QVariant v = w->property(property);
-    if (v.isValid()) return v.toInt() == 1 ? ZelCore::Appearance::dark : ZelCore::Appearance::light;
+  if (pinnedCount > 0) {
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+      const QVariant v = w->property(property);
+      if (v.isValid()) return v.toInt() == 1 ? ZelCore::Appearance::dark : ZelCore::Appearance::light;
+    }
   }
   return Platform::UI::DesktopSettings::shared().colorScheme() == Platform::UI::ColorScheme::dark
              ? ZelCore::Appearance::dark
@@ -22,6 +36,13 @@ ZelCore::Appearance appearanceOf(const QWidget* widget) {
 
 void setAppearance(QWidget& widget, std::optional<ZelCore::Appearance> appearance) {
   widget.setProperty(property, appearance ? QVariant(*appearance == ZelCore::Appearance::dark ? 1 : 0) : QVariant());
+  QObject* pin = widget.property(pinProperty).value<QObject*>();
+  if (appearance && pin == nullptr) {
+    widget.setProperty(pinProperty, QVariant::fromValue<QObject*>(new Pin(widget)));  // owned by the widget
+  } else if (!appearance && pin != nullptr) {
+    widget.setProperty(pinProperty, QVariant());
+    delete pin;
+  }
   widget.update();
   for (auto* child : widget.findChildren<QWidget*>()) child->update();
 }

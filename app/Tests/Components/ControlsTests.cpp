@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmapCache>
 #include <QTest>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Concurrency/TestClock.hpp"
@@ -67,6 +70,41 @@ TEST(TaskCheckbox, ClickRunsTheActionOnceAndNamesFollowDone) {
   box->setProps({.action = [&] { ++clicks; }, .color = DC::gray(), .done = true});
   EXPECT_EQ(box->accessibleName(), "Mark as incomplete");
   EXPECT_EQ(box->accessibleDescription(), "Completed");
+}
+
+TEST(TaskCheckbox, ARepaintAfterAChangeShowsWhatABoxMadeAfreshShows) {
+  // Each box is painted before its change, so a copy kept from that paint would show.
+  struct Case {
+    const char* name;
+    TaskCheckboxButtonView::Props start, end;
+    bool otherAppearance = false;  // the window turns to the other appearance with the change
+  };
+  const Case cases[] = {
+      {"ticked", {.color = DC::gray(), .done = false}, {.color = DC::gray(), .done = true}},
+      {"unticked", {.color = DC::gray(), .done = true}, {.color = DC::gray(), .done = false}},
+      {"other colour", {.color = DC::gray()}, {.color = DC::red()}},
+      {"other appearance, ticked", {.color = DC::gray(), .done = true}, {.color = DC::gray(), .done = true}, true},
+      {"other appearance, empty", {.color = DC::background()}, {.color = DC::background()}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window window;
+    auto* box = window.add(new TaskCheckboxButtonView(c.start));
+    window.show();
+    const QImage before = box->grab().toImage();
+    box->setProps(c.end);
+    if (c.otherAppearance) {
+      const auto now = Theme::appearanceOf(&window.widget);
+      using ZelCore::Appearance;
+      Theme::setAppearance(window.widget, now == Appearance::dark ? Appearance::light : Appearance::dark);
+    }
+    const QImage after = box->grab().toImage();
+    QPixmapCache::clear();
+    auto* fresh = window.add(new TaskCheckboxButtonView(c.end));
+    fresh->resize(box->size());
+    EXPECT_EQ(after, fresh->grab().toImage());
+    EXPECT_NE(after, before);
+  }
 }
 
 TEST(BrandButtons, StylesAndClicks) {

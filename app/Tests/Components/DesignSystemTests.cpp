@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
@@ -68,6 +71,51 @@ TEST(ThemeColours, AppearanceIsInheritedAndAssetsFallBack) {
   EXPECT_EQ(Theme::resolve(ZelCore::DesignColor::background(), child), QColor(Qt::white));
   EXPECT_EQ(DesignNSColor::named("Missing", Appearance::light, Qt::gray), QColor(Qt::gray));
   EXPECT_EQ(DesignNSColor::background(Appearance::dark), Theme::qColor(ZelCore::DesignColor::background().dark));
+}
+
+TEST(ThemeColours, APinHoldsUntilItsOwnWidgetIsClearedOrGone) {
+  // One window keeps its pin while another is pinned, cleared and destroyed in turn.
+  const Appearance desktop = Theme::appearanceOf(nullptr);
+  const Appearance other = desktop == Appearance::dark ? Appearance::light : Appearance::dark;
+  QWidget kept;
+  const auto* keptChild = new QWidget(&kept);
+  Theme::setAppearance(kept, other);
+  struct Case {
+    const char* name;
+    std::function<void(std::unique_ptr<QWidget>&)> change;
+    Appearance childAfter;
+  };
+  const Case cases[] = {
+      {"pinned again", [&](auto& w) { Theme::setAppearance(*w, other); }, other},
+      {"cleared", [](auto& w) { Theme::setAppearance(*w, std::nullopt); }, desktop},
+      {"cleared twice", [](auto& w) {
+         Theme::setAppearance(*w, std::nullopt);
+         Theme::setAppearance(*w, std::nullopt);
+       }, desktop},
+      {"pinned twice, cleared", [&](auto& w) {
+         Theme::setAppearance(*w, desktop);
+         Theme::setAppearance(*w, std::nullopt);
+       }, desktop},
+      {"never pinned, cleared", [](auto& w) {
+         w = std::make_unique<QWidget>();
+         new QWidget(w.get());
+         Theme::setAppearance(*w, std::nullopt);
+       }, desktop},
+      {"destroyed", [](auto& w) { w.reset(); }, desktop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pinned = std::make_unique<QWidget>();
+    new QWidget(pinned.get());
+    Theme::setAppearance(*pinned, other);
+    c.change(pinned);
+    if (pinned) {
+      EXPECT_EQ(Theme::appearanceOf(pinned->findChild<QWidget*>()), c.childAfter);
+    }
+    EXPECT_EQ(Theme::appearanceOf(keptChild), other);
+  }
+  Theme::setAppearance(kept, std::nullopt);
+  EXPECT_EQ(Theme::appearanceOf(keptChild), desktop);
 }
 
 TEST(RoundedBackgroundSurface, ClearStrokeAndShadowWhenOff) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/Box.hpp"
@@ -34,6 +40,59 @@ Painter fill(QColor c, std::vector<QRectF>* seen = nullptr) {
     if (seen) seen->push_back(r);
     p.fillRect(r, c);
   };
+}
+
+// A control whose ideal size is set from outside; it tells its layout, as Qt widgets do.
+class Sized final : public QWidget {
+ public:
+  explicit Sized(QSize size) : size_(size) {}
+  QSize sizeHint() const override { return size_; }
+  void resizeTo(QSize size) {
+    size_ = size;
+    updateGeometry();
+  }
+
+ private:
+  QSize size_;
+};
+
+// A widget drawn by a Box of its own, placed in another Box.
+class Card final : public QWidget {
+ public:
+  explicit Card(const QString& initial) {
+    Box::make(this, vstack({.spacing = 0}, hstack({.spacing = 0}, text(initial, {.font = Fonts::make(13)}).into(note))));
+  }
+  TextLeaf* note = nullptr;
+};
+
+struct Look {
+  QString title = "Title";
+  QString note = "Note";
+  QSize sized{20, 10};
+  bool sizedShown = true;
+};
+
+struct Tree {
+  QWidget window;
+  Box* box = nullptr;
+  TextLeaf* title = nullptr;
+  Card* card = nullptr;
+  Sized* sized = nullptr;
+};
+
+std::unique_ptr<Tree> tree(const Look& look) {
+  auto t = std::make_unique<Tree>();
+  t->box = Box::make(&t->window, hstack({.spacing = 4}, text(look.title, {.font = Fonts::make(13)}).into(t->title),
+                                        vstack({.spacing = 2}, control(t->card, look.note),
+                                               control(t->sized, look.sized).key("sized").hidden(!look.sizedShown))));
+  harness().show(t->window, {300, 100});
+  return t;
+}
+
+// The sizes a tree reports: its window's layout (across the Box's widget) and the Box itself.
+std::vector<QSize> sizes(Tree& t) {
+  QLayout& body = *t.window.layout();
+  return {body.sizeHint(), body.minimumSize(), body.maximumSize(), t.box->sizeHint(), t.box->minimumSizeHint()};
 }
 
 }  // namespace
@@ -68,6 +127,106 @@ TEST(Box, StacksPlaceLeavesAndControlsAndPaintBackgroundsInTheWholeFrame) {
   harness().settle();
   EXPECT_GT(title->frame().width(), before);
   EXPECT_EQ(button->geometry().x(), 300 - 10 - 30);
+}
+
+TEST(Box, SizesReadAtOnceAfterAChangeAreThoseOfATreeBuiltInTheNewState) {
+  // Each tree is measured before the change, which is read back before any event runs.
+  struct Row {
+    const char* name;
+    Look start;
+    std::function<void(Tree&)> change;
+    Look expected;
+  };
+  const Look plain;
+  const Row rows[] = {
+      {"a text of the Box", plain, [](Tree& t) { t.title->setText("A much longer title"); },
+       Look{.title = "A much longer title"}},
+      {"a text of a widget inside the Box", plain, [](Tree& t) { t.card->note->setText("A much longer note, on one line"); },
+       Look{.note = "A much longer note, on one line"}},
+      {"a control's ideal size", plain, [](Tree& t) { t.sized->resizeTo({60, 40}); }, Look{.sized = {60, 40}}},
+      {"a control hidden", plain, [](Tree& t) { t.sized->hide(); }, Look{.sizedShown = false}},
+      {"an item hidden by its key", plain, [](Tree& t) { t.box->item("sized")->setShown(false, Transaction::none()); },
+       Look{.sizedShown = false}},
+      {"an item shown by its key", Look{.sizedShown = false},
+       [](Tree& t) { t.box->item("sized")->setShown(true, Transaction::none()); }, plain},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto changed = tree(row.start);
+    const auto before = sizes(*changed);
+    row.change(*changed);
+    const auto after = sizes(*changed);
+    EXPECT_EQ(after, sizes(*tree(row.expected)));
+    EXPECT_NE(after, before);
+  }
+}
+
+TEST(TextLeaf, ItsSizeFollowsEachChangeOfTextFontAndWrapWidthAfterItWasMeasured) {
+  // Each change is made to a leaf already measured; a leaf made afresh in the same state is the
+  // size expected.
+  struct Row {
+    const char* name;
+    std::function<void(TextLeaf&)> change;
+  };
+  const Row rows[] = {
+      {"longer text", [](TextLeaf& t) { t.setText("A much longer title than before, which takes three lines or more"); }},
+      {"shorter text", [](TextLeaf& t) { t.setText("A"); }},
+      {"larger font", [](TextLeaf& t) { t.setFont(Fonts::make(26)); }},
+      {"narrower wrap", [](TextLeaf& t) { t.setWrapWidth(40); }},
+      {"no wrap", [](TextLeaf& t) { t.setWrapWidth(std::nullopt); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TextStyle style{.font = Fonts::make(13), .lineLimit = 0, .wrapWidth = 120};
+    TextLeaf leaf("Some words that wrap", style);
+    const QSize before = leaf.sizeHint();
+    row.change(leaf);
+    TextStyle now = style;
+    now.font = leaf.style().font;
+    now.wrapWidth = leaf.style().wrapWidth;
+    EXPECT_EQ(leaf.sizeHint(), TextLeaf(leaf.text(), now).sizeHint());
+    EXPECT_NE(leaf.sizeHint(), before);
+  }
+}
+
+TEST(TextLeaf, ALineRepaintedAfterAChangeShowsWhatALeafMadeAfreshShows) {
+  // Each leaf is painted once before its change, so a line kept from that paint would show.
+  struct Row {
+    const char* name;
+    std::function<void(TextLeaf&)> change;
+    double width;
+    Qt::LayoutDirection direction;
+  };
+  const double wide = 300;
+  const Row rows[] = {
+      {"other text", [](TextLeaf& t) { t.setText("Other words"); }, wide, Qt::LeftToRight},
+      {"larger font", [](TextLeaf& t) { t.setFont(Fonts::make(20)); }, wide, Qt::LeftToRight},
+      {"less room: elided", [](TextLeaf&) {}, 70, Qt::LeftToRight},
+      {"right to left", [](TextLeaf&) {}, wide, Qt::RightToLeft},
+  };
+  const auto painted = [](const TextLeaf& leaf, double width, Qt::LayoutDirection direction) {
+    QImage image(320, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    leaf.paint(painter, QRectF(5, 5, width, 30));
+    return image;
+  };
+  const TextStyle style{.font = Fonts::make(13)};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TextLeaf leaf("Some words on one line", style);
+    const QImage before = painted(leaf, wide, Qt::LeftToRight);
+    row.change(leaf);
+    TextStyle now = style;
+    now.font = leaf.style().font;
+    const QImage after = painted(leaf, row.width, row.direction);
+    EXPECT_EQ(after, painted(TextLeaf(leaf.text(), now), row.width, row.direction));
+    EXPECT_NE(after, before);
+  }
+  // One line shows its line breaks and tabs as spaces.
+  EXPECT_EQ(painted(TextLeaf("One\nTwo\tThree\rFour", style), wide, Qt::LeftToRight),
+            painted(TextLeaf("One Two Three Four", style), wide, Qt::LeftToRight));
 }
 
 TEST(Box, OverlaysCoverControlsAndOffsetsMoveOnlyTheirItem) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,48 @@ TEST(LazyKeyedList, RowsBuiltWhileTheListsUpdatesAreOffPaintAfterwards) {
   ASSERT_NE(list->row("a"), nullptr);
   EXPECT_TRUE(list->row("a")->updatesEnabled());
   EXPECT_TRUE(list->row("b")->updatesEnabled());
+}
+
+TEST(LazyKeyedList, RowsAreBuiltBetweenTheWindowsEdgesCountingSpacingAndPadding) {
+  // The window is the 100-point viewport and one viewport on either side of it.
+  struct Case {
+    const char* name;
+    Axis axis;
+    double spacing;
+    Insets padding;
+    double extent;  // the rows' length along the axis, estimated and real
+    double scrolledTo;
+    int first, last;  // the rows built for the window scrolled to
+  };
+  const Case cases[] = {
+      // Slots of 27: row k spans 27k+3 to 27k+23; the window runs from 1400 to 1700.
+      {"vertical", Axis::vertical, 3, {.top = 3, .bottom = 1}, 20, 1500, 51, 62},
+      // Slots of 112: row k spans 112k+5 to 112k+105; the window runs from 1000 to 1300.
+      {"horizontal", Axis::horizontal, 6, {.left = 5, .right = 1}, 100, 1100, 8, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* scroll = new ScrollView({.axis = c.axis}, &window);
+    auto owned = std::make_unique<KeyedList<Item, Row>>(
+        ListBase::Options{.axis = c.axis, .spacing = c.spacing, .rowPadding = c.padding, .lazy = true, .estimatedExtent = c.extent});
+    auto* list = owned.get();
+    list->makeRow = [](const Item& i) { return new Row(i); };
+    scroll->setContent(std::move(owned));
+    scroll->setGeometry(0, 0, 100, 100);
+    std::vector<Item> many;
+    for (int i = 0; i < 100; ++i) many.push_back({std::to_string(i), "row"});
+    list->apply(many, Transaction::none());
+    harness().show(window, {100, 100});
+    const bool vertical = c.axis == Axis::vertical;
+    scroll->scrollTo(vertical ? QRectF(0, c.scrolledTo, 100, 100) : QRectF(c.scrolledTo, 0, 100, 100), Alignment::leading,
+                     Transaction::none());
+    harness().settle();
+    EXPECT_EQ(list->row(std::to_string(c.first - 1)), nullptr);
+    EXPECT_NE(list->row(std::to_string(c.first)), nullptr);
+    EXPECT_NE(list->row(std::to_string(c.last)), nullptr);
+    EXPECT_EQ(list->row(std::to_string(c.last + 1)), nullptr);
+  }
 }
 
 TEST(LazyKeyedList, BuildsOnlyRowsNearTheScreenAndKeepsBuiltRowsAcrossScrolling) {
