@@ -32,14 +32,16 @@ constexpr std::string_view usage =
     "into DATA_FOLDER, which must hold no workspace yet, and marks onboarding finished there.\n"
     "Then: VORNA_HOME=DATA_FOLDER vorna\n";
 
-// Runs the load on the pool (the main actor is then a serial executor over it) and waits for it.
-void runLoad() {
-  auto task = Platform::spawn(Platform::Executors::pool(),
-                              Vorna::Tools::loadFixture(Platform::Date::now(), Platform::Calendar::current()));
-  std::promise<void> ended;
-  task.onFinish([&ended] { ended.set_value(); });
-  ended.get_future().wait();
-  task.resultNow();
+// The load, run on the pool (the main actor is then a serial executor over it); its outcome goes to
+// `ended`, so the task itself never ends with an error nobody would see.
+Platform::Async<void> loadAndTell(std::promise<void>* ended) {
+  try {
+    auto loading = Vorna::Tools::loadFixture(Platform::Date::now(), Platform::Calendar::current());
+    co_await std::move(loading);
+    ended->set_value();
+  } catch (...) {
+    ended->set_exception(std::current_exception());
+  }
 }
 
 }  // namespace
@@ -66,6 +68,11 @@ int main(int argc, char** argv) {
   // pending reminders, the export's place.
   setenv("VORNA_HOME", folder.c_str(), 1);
 
+  // The pools come first: statics end in the reverse order they were made, and the dependency
+  // registry's values (the store, the reminders' centre) hold strands that need their pool's
+  // services while they are released at exit. (The program's main actor makes them first too.)
+  static_cast<void>(Platform::Executors::pool());
+
   // The store opens as the program opens it (a damaged one is moved aside, one that cannot be used
   // now is left untouched).
   try {
@@ -76,12 +83,19 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
 
+  // Released only after the pools' threads are joined.
+  std::promise<void> ended;
+  auto outcome = ended.get_future();
+  Platform::spawn(Platform::Executors::pool(), loadAndTell(&ended));
   int status = EXIT_SUCCESS;
   try {
-    runLoad();
+    outcome.get();
     std::printf("The fixture is in %s. Start Vorna on it: VORNA_HOME='%s' vorna\n", folder.c_str(), folder.c_str());
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "vorna-load-fixture: %s\n", failure.what());
+    status = EXIT_FAILURE;
+  } catch (...) {
+    std::fputs("vorna-load-fixture: the load failed for an unknown reason\n", stderr);
     status = EXIT_FAILURE;
   }
   // The imported reminders are scheduled in the pending list, written in the background: finish
