@@ -8,6 +8,7 @@
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/SDArea.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
@@ -89,10 +90,11 @@ TEST_F(FixtureLoaderTest, AnEmptyFolderGetsTheWholeFixtureAndOpensPastOnboarding
   std::vector<std::string> expected;
   for (const auto& task : fixture.tasks) expected.push_back(describe(task));
   EXPECT_EQ(storedTaskLines(fixture), expected);
-  const auto counts = await(db->run([](Platform::ModelContext& context) {
-    return std::vector<std::size_t>{context.fetchCount<Vorna::SDArea>(), context.fetchCount<Vorna::SDProject>(),
-                                    context.fetchCount<Vorna::SDTaskDo>()};
-  }));
+  // What the program's next start reads: the store file, through a container of its own.
+  const auto container = Vorna::ModelActorDatabaseContainer::makeContainer(false);
+  Platform::ModelContext file(container);
+  const std::vector<std::size_t> counts{file.fetchCount<Vorna::SDArea>(), file.fetchCount<Vorna::SDProject>(),
+                                        file.fetchCount<Vorna::SDTaskDo>()};
   EXPECT_EQ(counts, (std::vector<std::size_t>{3, 8, fixture.tasks.size()}));
   EXPECT_TRUE(settingsSayOnboardingFinished());
   EXPECT_FALSE(std::filesystem::exists(exportFile()));  // the fixture's export was only the way in
