@@ -2,7 +2,9 @@
 
 // A workspace of about 200 tasks for the Today page's views: three areas, eight projects and the
 // inbox; tasks started earlier, today and tomorrow, deadlines today and past, done, deleted,
-// repeating, timed, long and non-Latin titles. Dates are relative to `now` in `calendar`.
+// repeating, timed, long and non-Latin titles. Dates are relative to `now` in `calendar`. It is a
+// workspace the store would hold (every reference leads somewhere), so it also loads through the
+// workspace import (app/Tools/FixtureLoader).
 
 #include <string>
 #include <vector>
@@ -65,6 +67,10 @@ struct TodayFixture {
         "Book flights",
         "Send invoices",
         "Fix the fence"};
+    const auto fileIn = [](ZelCore::TaskDo& task, const char* list) {
+      task.projectID = list;
+      task.sectionID = list;
+    };
     std::vector<ZelCore::TaskDo> tasks;
     int n = 0;
     const std::vector<std::string> lists = {"inbox", "launch", "budget", "hiring", "garden",
@@ -79,8 +85,10 @@ struct TodayFixture {
           case 2: task.startDate = day(1); break;                          // tomorrow
           case 3: task.deadline = day(0, 17); task.startDate = day(-1); break;  // deadline today
           case 4: task.deadline = day(-2, 12); break;                      // deadline past
-          case 5: task.startDate = day(-1); task.done = true; task.projectID = "completed"; break;
-          case 6: task.startDate = day(0); task.projectID = "deleted"; task.deletionDate = day(-1); break;
+          // Completed and deleted tasks sit in their built-in list as the store files them, list and
+          // section both; beforeDoneProjectID keeps the list they came from.
+          case 5: task.startDate = day(-1); task.done = true; fileIn(task, "completed"); break;
+          case 6: task.startDate = day(0); fileIn(task, "deleted"); task.deletionDate = day(-1); break;
           case 7: task.startDate = day(0); task.recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::daily, 1); break;
           case 8: task.startDate = day(0, 14); task.startDateIncludesTime = true; task.endDate = day(0, 15); break;
           case 9: task.startDate = day(4); break;

@@ -53,4 +53,18 @@ ExportedData ExportedDataV1::toCoreValues() const {
   return data;
 }
 
+ExportedDataV1 ExportedDataV1::fromCoreValues(const ExportedData& data) {
+  ExportedDataV1 stored;
+  stored.version = data.version;
+  stored.tasks.reserve(data.tasks.size());
+  for (const auto& task : data.tasks) stored.tasks.push_back(SDTaskDo::initFromTaskDo(task));
+  stored.sections.reserve(data.sections.size());
+  for (const auto& section : data.sections) stored.sections.push_back(SDProjectSection::initFromSection(section));
+  stored.projects.reserve(data.projects.size());
+  for (const auto& project : data.projects) stored.projects.push_back(SDProject::initFromProject(project));
+  stored.areas.reserve(data.areas.size());
+  for (const auto& area : data.areas) stored.areas.push_back(SDArea::initFromArea(area));
+  return stored;
+}
+
 }  // namespace Vorna

@@ -33,6 +33,8 @@ struct ExportedDataV1 {
 
   // The same lists converted to the program's values, in order.
   ExportedData toCoreValues() const;
+  // The values' stored forms, in order: the way back from toCoreValues.
+  static ExportedDataV1 fromCoreValues(const ExportedData& data);
 };
 
 }  // namespace Vorna

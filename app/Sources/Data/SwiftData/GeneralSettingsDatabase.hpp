@@ -8,6 +8,8 @@
 
 namespace Vorna {
 
+struct ExportedDataV1;
+
 // The data export and import of the settings window: the whole workspace (areas, projects,
 // sections, tasks) in the stored-record form, as one JSON file "AppData.json". Logs under
 // "SettingsDataTransfer".
@@ -27,6 +29,10 @@ struct GeneralSettingsDatabase {
   std::function<Platform::Async<void>(std::filesystem::path)> importData;
 
   static GeneralSettingsDatabase live();
+
+  // Writes `data` as exportData writes its file ("AppData.json" in the same private folder, 0600,
+  // atomically, replacing the last export) and gives its path; throws when it cannot.
+  static std::filesystem::path writeExport(const ExportedDataV1& data);
 };
 
 }  // namespace Vorna

@@ -64,14 +64,7 @@ std::optional<std::filesystem::path> exportData() {
     for (const auto& task : Platform::Shared(SharedKeys::allTasks).value()) {
       data.tasks.push_back(SDTaskDo::initFromTaskDo(task));
     }
-    const auto text = data.toJson().dump(2);
-    const auto file = exportFolder() / "AppData.json";
-    // Atomic: a new file is made 0600, and a failed write never leaves half an export behind.
-    Platform::writeFileAtomically(file, text);
-    if (::chmod(file.c_str(), 0600) != 0) {
-      throw Platform::FileError(file, "cannot make the file private");
-    }
-    return file;
+    return GeneralSettingsDatabase::writeExport(data);
   } catch (const std::exception& error) {
     transferLogger().error("Error exporting app data: {}", Platform::priv(error.what()));
     return std::nullopt;
@@ -338,6 +331,17 @@ Platform::Async<void> importData(std::filesystem::path file) {
 }
 
 }  // namespace
+
+std::filesystem::path GeneralSettingsDatabase::writeExport(const ExportedDataV1& data) {
+  const auto text = data.toJson().dump(2);
+  const auto file = exportFolder() / "AppData.json";
+  // Atomic: a new file is made 0600, and a failed write never leaves half an export behind.
+  Platform::writeFileAtomically(file, text);
+  if (::chmod(file.c_str(), 0600) != 0) {
+    throw Platform::FileError(file, "cannot make the file private");
+  }
+  return file;
+}
 
 GeneralSettingsDatabase GeneralSettingsDatabase::live() {
   return GeneralSettingsDatabase{

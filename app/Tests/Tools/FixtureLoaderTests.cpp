@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
+#include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Tests/Today/TodayFixture.hpp"
+#include "app/Tools/FixtureLoader.hpp"
+#include "app/Tools/FixtureLoaderError.hpp"
+#include "platform/Base/AppPaths.hpp"
+#include "platform/Base/AtomicFile.hpp"
+#include "platform/Base/Json.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Persistence/ModelContext.hpp"
+#include "platform/Shared/SharedTesting.hpp"
+
+namespace {
+
+using Vorna::Testing::TodayFixture;
+
+// The program's own store and dependencies in a fresh data folder; only the reminders stay in
+// memory instead of reaching the desktop.
+struct FixtureLoaderTest : testing::Test {
+  Platform::SharedTesting::TemporaryHome home;
+  Platform::TestMainLoop loop;
+  std::shared_ptr<Vorna::ModelActorDatabase> db = Vorna::ModelActorDatabase::makeLiveContainer();
+  Platform::DependencyValues previous = Platform::DependencyValues::processDefault();
+  const Platform::Calendar berlin = Vorna::Testing::calendarIn("Europe/Berlin");
+  const Platform::Date now = Vorna::Testing::wallTime(berlin, 2026, 3, 29, 9, 30);  // the day clocks go forward
+
+  FixtureLoaderTest() {
+    auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+    values.set<Vorna::SwiftDataKey>(db);
+    values.set<Vorna::NotificationManagerProvider>(Vorna::NotificationManagerProvider::testValue());
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+  ~FixtureLoaderTest() override { Platform::DependencyValues::setProcessDefault(previous); }
+
+  template <class T>
+  T await(Platform::Async<T> op) {
+    return loop.runToCompletion(std::move(op));
+  }
+  void load() { await(Vorna::Tools::loadFixture(now, berlin)); }
+
+  // "finishedOnboarding" as the program reads it at its next start: from the folder's settings file.
+  bool settingsSayOnboardingFinished() const {
+    const auto text = Platform::readFileIfExists(home.path() / "settings.json");
+    if (!text) return false;
+    const auto settings = Platform::parseJson(*text);
+    return settings.value("finishedOnboarding", false);
+  }
+  static std::filesystem::path exportFile() { return Platform::AppPaths::cacheDirectory() / "Export" / "AppData.json"; }
+
+  // Each stored task as the fixture's fields a page shows, in the fixture's order.
+  std::vector<std::string> storedTaskLines(const TodayFixture& fixture) {
+    std::vector<std::string> lines;
+    for (const auto& expected : fixture.tasks) {
+      const auto task = await(db->fetchTask(expected.id));
+      lines.push_back(task ? describe(*task) : expected.id + " missing");
+    }
+    return lines;
+  }
+  static std::string describe(const ZelCore::TaskDo& task) {
+    const auto stamp = [](const std::optional<Platform::Date>& date) {
+      return date ? std::to_string(date->timeIntervalSinceReferenceDate()) : std::string("-");
+    };
+    return task.id + " " + task.projectID + "/" + task.sectionID + " " + task.title + " start " + stamp(task.startDate) +
+           " deadline " + stamp(task.deadline) + " reminder " + stamp(task.reminder) + (task.done ? " done" : "") +
+           (task.recurrence ? " repeats" : "");
+  }
+};
+
+TEST_F(FixtureLoaderTest, AnEmptyFolderGetsTheWholeFixtureAndOpensPastOnboarding) {
+  load();
+
+  const auto fixture = TodayFixture::make(now, berlin);
+  ASSERT_GE(fixture.tasks.size(), 190u);
+  std::vector<std::string> expected;
+  for (const auto& task : fixture.tasks) expected.push_back(describe(task));
+  EXPECT_EQ(storedTaskLines(fixture), expected);
+  // What the program's next start reads: the store file, through a container of its own.
+  const auto container = Vorna::ModelActorDatabaseContainer::makeContainer(false);
+  Platform::ModelContext file(container);
+  const std::vector<std::size_t> counts{file.fetchCount<Vorna::SDArea>(), file.fetchCount<Vorna::SDProject>(),
+                                        file.fetchCount<Vorna::SDTaskDo>()};
+  EXPECT_EQ(counts, (std::vector<std::size_t>{3, 8, fixture.tasks.size()}));
+  EXPECT_TRUE(settingsSayOnboardingFinished());
+  EXPECT_FALSE(std::filesystem::exists(exportFile()));  // the fixture's export was only the way in
+}
+
+TEST_F(FixtureLoaderTest, ASecondLoadIsRefusedAndLosesNothing) {
+  load();
+  auto edited = *await(db->fetchTask("T1"));
+  edited.title = "Edited after the load";
+  await(db->updateTask(edited, true));
+  const auto fixture = TodayFixture::make(now, berlin);
+  const auto before = storedTaskLines(fixture);
+
+  try {
+    await(Vorna::Tools::loadFixture(now.addingTimeInterval(86'400), berlin));  // a day later: other dates
+    FAIL() << "the second load was not refused";
+  } catch (const Vorna::Tools::FixtureLoaderError& error) {
+    EXPECT_EQ(error.code(), Vorna::Tools::FixtureLoaderError::Code::workspaceNotEmpty);
+    EXPECT_NE(std::string(error.what()).find(home.path().string()), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(storedTaskLines(fixture), before);
+  EXPECT_EQ(await(db->fetchTask("T1"))->title, "Edited after the load");
+}
+
+// Any one record of a kind the import writes makes the folder a workspace the fixture stays out of.
+TEST_F(FixtureLoaderTest, AFolderHoldingAnyRecordIsRefusedBeforeAnythingIsWritten) {
+  struct Row {
+    const char* name;
+    std::function<Platform::Async<void>(Vorna::ModelActorDatabase&)> seed;
+  };
+  const std::vector<Row> rows = {
+      {"an area", [](auto& store) { return store.addArea(Vorna::Testing::makeArea("mine", 0)); }},
+      {"a project", [](auto& store) { return store.addProject(Vorna::Testing::makeProject("mine", "")); }},
+      {"a section",
+       [](auto& store) {
+         return store.addSection(ZelCore::ProjectSection("", false, "mine", 0, false, "inbox", "Mine"));
+       }},
+      {"a task", [](auto& store) { return store.addTask(Vorna::Testing::makeTask("mine", "inbox")); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    await(row.seed(*db));
+    EXPECT_THROW(load(), Vorna::Tools::FixtureLoaderError);
+    EXPECT_FALSE(await(db->fetchTask("T1")).has_value());
+    EXPECT_FALSE(settingsSayOnboardingFinished());
+    EXPECT_FALSE(std::filesystem::exists(exportFile()));
+    // The next row starts from an empty store again.
+    await(db->run([](Platform::ModelContext& context) {
+      context.removeAll<Vorna::SDArea>();
+      context.removeAll<Vorna::SDProject>();
+      context.removeAll<Vorna::SDProjectSection>();
+      context.removeAll<Vorna::SDTaskDo>();
+      context.save();
+    }));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "app/Tools/FixtureLoader.hpp"
+
+#include <fmt/format.h>
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/Sources/Data/Models/ExportedData.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ExportedDataV1.hpp"
+#include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Tests/Today/TodayFixture.hpp"
+#include "app/Tools/FixtureLoaderError.hpp"
+#include "platform/Base/AppPaths.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Persistence/ModelContext.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna::Tools {
+
+namespace {
+
+// The records of the kinds an import writes, counted in one turn of the store.
+Platform::Async<std::size_t> storedRecordCount(const std::shared_ptr<ModelActorDatabase>& db) {
+  return db->run([](Platform::ModelContext& context) {
+    return context.fetchCount<SDArea>() + context.fetchCount<SDProject>() +
+           context.fetchCount<SDProjectSection>() + context.fetchCount<SDTaskDo>();
+  });
+}
+
+ExportedData fixtureWorkspace(Platform::Date now, const Platform::Calendar& calendar) {
+  const auto fixture = Testing::TodayFixture::make(now, calendar);
+  ExportedData data;
+  data.areas = fixture.areas.elements();
+  data.projects = fixture.projects.elements();
+  data.tasks = fixture.tasks.elements();
+  return data;
+}
+
+}  // namespace
+
+Platform::Async<void> loadFixture(Platform::Date now, Platform::Calendar calendar) {
+  const auto db = Platform::Dependency<SwiftDataKey>{}();
+  auto counting = storedRecordCount(db);
+  if (const auto stored = co_await std::move(counting); stored > 0) {
+    throw FixtureLoaderError(FixtureLoaderError::Code::workspaceNotEmpty,
+                             fmt::format("{} records in {}", stored, Platform::AppPaths::dataDirectory().string()));
+  }
+
+  const auto file =
+      GeneralSettingsDatabase::writeExport(ExportedDataV1::fromCoreValues(fixtureWorkspace(now, calendar)));
+  std::exception_ptr failure;
+  try {
+    auto importing = GeneralSettingsDatabase::live().importData(file);
+    co_await std::move(importing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::error_code ignored;  // a file left behind is replaced by the next export
+  std::filesystem::remove(file, ignored);
+  if (failure) std::rethrow_exception(failure);
+
+  // As the onboarding's last step stores it.
+  Platform::Shared finished{SharedKeys::finishedOnboarding};
+  finished.withLock([](bool& value) { value = true; });
+}
+
+}  // namespace Vorna::Tools
