@@ -1,8 +1,9 @@
 // Task rows at scale: 2,000 rows (titles, tags, reminders, deadlines, repeat rules, start chips),
 // each with its own row store, in a lazy keyed list inside a scroll view of 600 x 800 points.
 // Prints the time to build and lay out the list, then the time per frame of one scroll step of
-// three wheel notches and of one write of "selectedTask" (every row observes it). Goal: each frame
-// under 8 ms.
+// three wheel notches and of one write of "selectedTask" (every row observes it): the median and the
+// slowest of several, each frame the events the change posted (its layout, then the paint of what
+// it changed), with the paints counted to show each frame painted once. Goal: each frame under 8 ms.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_task_rows
 
@@ -10,10 +11,12 @@
 #include <QElapsedTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,14 +59,38 @@ ZelCore::TaskDo makeTask(int n, Platform::Date now) {
   return task;
 }
 
-double flushMs(QWidget& window) {
+// Counts the paints a widget receives.
+class PaintCounter final : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// One frame: the layout a change posted, then the paint it asked for.
+double frameMs(const std::function<void()>& change) {
   QElapsedTimer timer;
   timer.start();
+  change();
   QCoreApplication::processEvents();
-  window.repaint();
   QCoreApplication::processEvents();
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
+
+struct Frames {
+  double median = 0;
+  double slowest = 0;
+};
+Frames framesOf(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.back()};
+}
+
+constexpr int samples = 9;
 
 }  // namespace
 
@@ -93,30 +120,39 @@ int main(int argc, char** argv) {
   rowsList->apply(rows, Platform::UI::Transaction::none());
   scroll.setContent(std::move(list));
   scroll.resize(600, 800);
-  scroll.show();
-  const double firstFrame = flushMs(scroll);
+  const double firstFrame = frameMs([&] { scroll.show(); });
   const double buildMs = static_cast<double>(build.nsecsElapsed()) / 1e6;
 
-  QElapsedTimer step;
-  step.start();
-  const QPointF at(300, 400);
-  QWheelEvent wheel(at, scroll.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(scroll.viewport(), &wheel);
-  flushMs(scroll);
-  const double scrollFrame = static_cast<double>(step.nsecsElapsed()) / 1e6;
-
-  QElapsedTimer select;
-  select.start();
-  Platform::Shared(Vorna::SharedKeys::selectedTask).set(std::string("task-5"));
-  const double selectFrame = flushMs(scroll);
-  const double selectTotal = static_cast<double>(select.nsecsElapsed()) / 1e6;
+  PaintCounter counter;
+  scroll.viewport()->installEventFilter(&counter);
+  std::vector<double> scrolling;
+  for (int i = 0; i < samples; ++i) {
+    scrolling.push_back(frameMs([&] {
+      const QPointF at(300, 400);
+      QWheelEvent wheel(at, scroll.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(scroll.viewport(), &wheel);
+    }));
+  }
+  const int scrollPaints = counter.paints;
+  // Back at the top, each write moves the selection between two rows on screen.
+  frameMs([&] { scroll.setOffset(0); });
+  counter.paints = 0;
+  std::vector<double> selecting;
+  for (int i = 0; i < samples; ++i) {
+    const std::string id = "task-" + std::to_string(1 + i);
+    selecting.push_back(frameMs([&] { Platform::Shared(Vorna::SharedKeys::selectedTask).set(id); }));
+  }
+  const int selectPaints = counter.paints;
+  const Frames scrolled = framesOf(scrolling);
+  const Frames selected = framesOf(selecting);
 
   std::printf("rows: %d (built %d)\n", rowCount, rowsList->rowsBuilt());
   std::printf("build and first layout: %.1f ms (first frame %.1f ms)\n", buildMs, firstFrame);
-  std::printf("scroll step of %d notches: %.2f ms per frame (goal under 8 ms)\n", notches, scrollFrame);
-  std::printf("one write of \"selectedTask\": %.2f ms per frame, %.2f ms in all (goal under 8 ms)\n", selectFrame,
-              selectTotal);
+  std::printf("scroll step of %d notches: %.2f ms per frame, slowest %.2f ms, %d paints in %d frames (goal under 8 ms)\n",
+              notches, scrolled.median, scrolled.slowest, scrollPaints, samples);
+  std::printf("one write of \"selectedTask\": %.2f ms per frame, slowest %.2f ms, %d paints in %d frames (goal under 8 ms)\n",
+              selected.median, selected.slowest, selectPaints, samples);
   std::filesystem::remove_all(home);
   return 0;
 }

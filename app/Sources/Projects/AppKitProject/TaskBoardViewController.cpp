@@ -55,6 +55,22 @@ double textHeight(double points) {
 constexpr double systemFontSize = 13;
 constexpr double smallSystemFontSize = 11;
 
+// The height a row's own content asks for. The board's heights count a line as cap height and
+// descender, which leaves our fonts' lines less room than they take, so a row is never made shorter
+// than its content and its second line is never cut.
+double rowContentHeight(bool repeating, bool showProjectTitle) {
+  TaskDo task;
+  task.id = "row-height";
+  task.title = "Row height";
+  task.projectID = "inbox";
+  if (repeating) task.recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::weekly, 1, {ZelCore::Weekday::monday});
+  const TaskView row({.showBackground = false,
+                      .showProjectTitle = showProjectTitle,
+                      .store = Platform::makeStore<TaskFeature>(TaskFeature::State(false, task)),
+                      .isMock = true});
+  return std::ceil(row.sizeHint().height());
+}
+
 std::optional<std::string> draggedID(const QMimeData* data) {
   if (data == nullptr) return std::nullopt;
   for (const auto type : {UI::Pasteboard::taskId, UI::Pasteboard::task, UI::Pasteboard::plainText}) {
@@ -223,7 +239,7 @@ void TaskBoardViewController::reload() {
 
 void TaskBoardViewController::applyFontFactorIfNeeded() {
   const double factor = fontFactor_.value();
-  const double height = oneLineItemHeight();
+  const double height = rowHeights().oneLine;
   if (lastAppliedFontFactor_ == factor && lastAppliedItemHeight_ == height) return;
   lastAppliedFontFactor_ = factor;
   lastAppliedItemHeight_ = height;
@@ -231,12 +247,14 @@ void TaskBoardViewController::applyFontFactorIfNeeded() {
 }
 
 double TaskBoardViewController::oneLineItemHeight() const {
-  return TaskBoardRowHeights::rowHeight(textHeight(systemFontSize), fontFactor_.value());
+  return std::max(TaskBoardRowHeights::rowHeight(textHeight(systemFontSize), fontFactor_.value()),
+                  rowContentHeight(false, false));
 }
 
 double TaskBoardViewController::twoLineItemHeight() const {
   const double text = textHeight(systemFontSize) + textHeight(smallSystemFontSize) + TaskBoardModel::secondLineGap;
-  return TaskBoardRowHeights::rowHeight(text, fontFactor_.value());
+  return std::max({TaskBoardRowHeights::rowHeight(text, fontFactor_.value()), rowContentHeight(true, false),
+                   rowContentHeight(false, true)});
 }
 
 double TaskBoardViewController::toggleRowHeight() const {

@@ -433,6 +433,26 @@ TEST_F(BoardTest, RowsFollowTheTextScale) {
   EXPECT_EQ(view().itemFrame({sectionOf("S1"), 0})->height(), board().oneLineItemHeight());
 }
 
+// A repeating task's row holds its title over its repeat line: at every text scale the board's
+// rows are at least as tall as what their rows show.
+TEST_F(BoardTest, ARowIsNeverShorterThanItsContent) {
+  auto repeating = taskIn("R", "P", "S1", 4096);
+  repeating.recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::daily, 1);
+  seed(repeating);
+  open();
+  for (const double factor : {1.0, 1.5}) {
+    SCOPED_TRACE(factor);
+    Shared(ZelCore::fontFactor).set(factor);
+    settle();
+    for (const auto& [id, item] : std::vector<std::pair<std::string, int>>{{"A", 0}, {"R", 3}}) {
+      ASSERT_NE(board().rowOf(id), nullptr) << id;
+      EXPECT_GE(view().itemFrame({sectionOf("S1"), item})->height(), board().rowOf(id)->sizeHint().height()) << id;
+    }
+    EXPECT_GT(board().twoLineItemHeight(), board().oneLineItemHeight());
+  }
+  Shared(ZelCore::fontFactor).set(1.0);
+}
+
 TEST_F(BoardTest, SnapshotsLightAndDark) {
   for (const auto appearance : {Appearance::light, Appearance::dark}) {
     const std::string suffix = appearance == Appearance::light ? "light" : "dark";
