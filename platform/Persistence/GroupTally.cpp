@@ -98,15 +98,15 @@ void createTally(ModelContainer::Impl& store, const TableStatements& table, cons
     const auto column = quotedIdentifier(property->name);
     changedTest += fmt::format("{}OLD.{} IS NOT NEW.{}", changedTest.empty() ? "" : " OR ", column, column);
   }
-  // Each side of a write stamps the counts and, when it makes or empties a group, the groups.
+  // Each side of a write stamps the counts, and the groups when it makes or empties one.
   const auto added = fmt::format(
-      "UPDATE {0} SET \"counts\" = tally_stamp(), \"groups\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2}) "
-      "THEN \"groups\" ELSE tally_stamp() END; "
+      "UPDATE {0} SET \"counts\" = tally_stamp(), \"appeared\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2}) "
+      "THEN \"appeared\" ELSE tally_stamp() END; "
       "INSERT INTO {1} ({3}, \"n\") VALUES ({4}1) ON CONFLICT ({3}) DO UPDATE SET \"n\" = \"n\" + 1;",
       stamps, tally, matching(shape, "NEW"), shape.columns, rowOf(shape, "NEW"));
   const auto taken = fmt::format(
-      "UPDATE {0} SET \"counts\" = tally_stamp(), \"groups\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2} AND "
-      "\"n\" > 1) THEN \"groups\" ELSE tally_stamp() END; "
+      "UPDATE {0} SET \"counts\" = tally_stamp(), \"emptied\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2} AND "
+      "\"n\" > 1) THEN \"emptied\" ELSE tally_stamp() END; "
       "UPDATE {1} SET \"n\" = \"n\" - 1 WHERE {2}; DELETE FROM {1} WHERE {2} AND \"n\" <= 0;",
       stamps, tally, matching(shape, "OLD"));
   auto& database = *store.database;
@@ -117,8 +117,10 @@ void createTally(ModelContainer::Impl& store, const TableStatements& table, cons
     database.exec(fmt::format("CREATE INDEX temp.{} ON {} (\"n\")", quotedIdentifier(shape.name + "_n"), tally));
     database.exec(fmt::format("INSERT INTO temp.{0} SELECT {1}, count(*) FROM main.{2} GROUP BY {1}", tally,
                               shape.columns, table.table));
-    database.exec(fmt::format("CREATE TEMP TABLE {} (\"groups\" INTEGER NOT NULL, \"counts\" INTEGER NOT NULL)", stamps));
-    database.exec(fmt::format("INSERT INTO temp.{} VALUES (tally_stamp(), tally_stamp())", stamps));
+    database.exec(fmt::format("CREATE TEMP TABLE {} (\"appeared\" INTEGER NOT NULL, \"emptied\" INTEGER NOT NULL, "
+                              "\"counts\" INTEGER NOT NULL)",
+                              stamps));
+    database.exec(fmt::format("INSERT INTO temp.{} VALUES (tally_stamp(), tally_stamp(), tally_stamp())", stamps));
     database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER INSERT ON main.{} BEGIN {} END", trigger("inserted"),
                               table.table, added));
     database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER DELETE ON main.{} BEGIN {} END", trigger("deleted"),
@@ -154,24 +156,36 @@ auto onTally(ModelContext& context, const EntitySchema& entity, const std::vecto
   }
 }
 
-// The tally's rows that `where` selects (all when it is empty), after `bind` set its values.
+PropertyValue columnValue(sqlite3_stmt* statement, int column, const PropertySchema& property) {
+  switch (property.type) {
+    case PropertyType::integer: return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    case PropertyType::boolean: return sqlite3_column_int64(statement, column) != 0;
+    case PropertyType::date: return Date(sqlite3_column_double(statement, column));
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return text == nullptr ? std::string()
+                             : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+  }
+}
+
+// Appends the tally's rows that `where` selects (all when it is empty), after `bind` set its
+// values; in the tally's order when `ordered`, else in whatever order the index gives.
 template <class Bind>
-std::vector<GroupCount> readGroups(ModelContainer::Impl& store, const TallyShape& shape, std::string_view where,
-                                   Bind bind) {
-  StatementUse use(store.statement(fmt::format("SELECT {0}, \"n\" FROM temp.{1}{2}{3} ORDER BY {0}", shape.columns,
-                                               quotedIdentifier(shape.name), where.empty() ? "" : " WHERE ", where)));
-  bind(*use);
-  std::vector<GroupCount> groups;
-  while (use->executeStep()) {
+void readGroups(ModelContainer::Impl& store, const TallyShape& shape, std::string_view where, bool ordered, Bind bind,
+                std::vector<GroupCount>& groups) {
+  RawStatementUse use(store.rawStatement(fmt::format("SELECT {0}, \"n\" FROM temp.{1}{2}{3}{4}{5}", shape.columns,
+                                                     quotedIdentifier(shape.name), where.empty() ? "" : " WHERE ",
+                                                     where, ordered ? " ORDER BY " : "", ordered ? shape.columns : "")));
+  bind(use);
+  const int countColumn = static_cast<int>(shape.properties.size());
+  while (use.step()) {
     GroupCount group;
     group.values.reserve(shape.properties.size());
-    for (std::size_t i = 0; i < shape.properties.size(); ++i) {
-      group.values.push_back(readValue(use->getColumn(static_cast<int>(i)), *shape.properties[i]));
-    }
-    group.count = static_cast<std::size_t>(use->getColumn(static_cast<int>(shape.properties.size())).getInt64());
+    for (int i = 0; i < countColumn; ++i) group.values.push_back(columnValue(use.get(), i, *shape.properties[i]));
+    group.count = static_cast<std::size_t>(sqlite3_column_int64(use.get(), countColumn));
     groups.push_back(std::move(group));
   }
-  return groups;
 }
 
 }  // namespace
@@ -179,7 +193,9 @@ std::vector<GroupCount> readGroups(ModelContainer::Impl& store, const TallyShape
 std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySchema& entity,
                                            const std::vector<std::string_view>& groupBy) {
   return onTally(context, entity, groupBy, [](ModelContainer::Impl& store, const TallyShape& shape) {
-    return readGroups(store, shape, "", [](SQLite::Statement&) {});
+    std::vector<GroupCount> groups;
+    readGroups(store, shape, "", true, [](RawStatementUse&) {}, groups);
+    return groups;
   });
 }
 
@@ -189,32 +205,39 @@ std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySc
     shapeOf(entity, groupBy);  // a request it cannot keep is refused all the same
     return {};
   }
+  auto values = selection.firstIn;
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
   return onTally(context, entity, groupBy, [&](ModelContainer::Impl& store, const TallyShape& shape) {
-    // Two reads, each through its own index, merged in the tally's order.
+    const auto& first = *shape.properties.front();
+    for (const auto& value : values) checkValue(entity, first, value);
+    const auto column = quotedIdentifier(first.name);
+    // Each part is read through its own index (a few values one by one, which costs less than the
+    // table SQLite builds for a list), then the parts are merged in the tally's order.
     std::vector<GroupCount> groups;
-    if (!selection.firstIn.empty()) {
-      const auto& first = *shape.properties.front();
+    constexpr std::size_t oneByOne = 8;
+    if (values.size() <= oneByOne) {
+      for (const auto& value : values) {
+        readGroups(store, shape, fmt::format("{} = ?", column), true, [&](RawStatementUse& use) { use.bind(1, value); },
+                   groups);
+      }
+    } else {
       std::string placeholders;
-      for (std::size_t i = 0; i < selection.firstIn.size(); ++i) placeholders += i == 0 ? "?" : ", ?";
-      groups = readGroups(store, shape, fmt::format("{} IN ({})", quotedIdentifier(first.name), placeholders),
-                          [&](SQLite::Statement& statement) {
-                            int index = 1;
-                            for (const auto& value : selection.firstIn) {
-                              checkValue(entity, first, value);
-                              bindValue(statement, index++, first, value);
-                            }
-                          });
+      for (std::size_t i = 0; i < values.size(); ++i) placeholders += i == 0 ? "?" : ", ?";
+      readGroups(store, shape, fmt::format("{} IN ({})", column, placeholders), true,
+                 [&](RawStatementUse& use) {
+                   for (std::size_t i = 0; i < values.size(); ++i) use.bind(static_cast<int>(i) + 1, values[i]);
+                 },
+                 groups);
     }
     if (selection.countAbove) {
-      auto above = readGroups(store, shape, "\"n\" > ?", [&](SQLite::Statement& statement) {
-        statement.bind(1, static_cast<std::int64_t>(*selection.countAbove));
-      });
-      const auto byValues = [](const GroupCount& a, const GroupCount& b) { return a.values < b.values; };
-      const auto sameValues = [](const GroupCount& a, const GroupCount& b) { return a.values == b.values; };
-      groups.insert(groups.end(), std::make_move_iterator(above.begin()), std::make_move_iterator(above.end()));
-      std::sort(groups.begin(), groups.end(), byValues);
-      groups.erase(std::unique(groups.begin(), groups.end(), sameValues), groups.end());
+      readGroups(store, shape, "\"n\" > ?", false,
+                 [&](RawStatementUse& use) { use.bind(1, static_cast<std::int64_t>(*selection.countAbove)); }, groups);
     }
+    const auto byValues = [](const GroupCount& a, const GroupCount& b) { return a.values < b.values; };
+    const auto sameValues = [](const GroupCount& a, const GroupCount& b) { return a.values == b.values; };
+    std::sort(groups.begin(), groups.end(), byValues);
+    groups.erase(std::unique(groups.begin(), groups.end(), sameValues), groups.end());
     return groups;
   });
 }
@@ -222,13 +245,13 @@ std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySc
 GroupTally::Stamps GroupTally::stamps(ModelContext& context, const EntitySchema& entity,
                                       const std::vector<std::string_view>& groupBy) {
   return onTally(context, entity, groupBy, [](ModelContainer::Impl& store, const TallyShape& shape) {
-    StatementUse use(store.statement(
-        fmt::format("SELECT \"groups\", \"counts\" FROM temp.{}", quotedIdentifier(shape.name + "_stamps"))));
-    if (!use->executeStep()) {
+    RawStatementUse use(store.rawStatement(fmt::format("SELECT \"appeared\", \"emptied\", \"counts\" FROM temp.{}",
+                                                       quotedIdentifier(shape.name + "_stamps"))));
+    if (!use.step()) {
       throw PersistenceError(Kind::invalidRequest, fmt::format("The tally {} keeps no stamps.", shape.name));
     }
-    return Stamps{static_cast<std::uint64_t>(use->getColumn(0).getInt64()),
-                  static_cast<std::uint64_t>(use->getColumn(1).getInt64())};
+    const auto stamp = [&](int column) { return static_cast<std::uint64_t>(sqlite3_column_int64(use.get(), column)); };
+    return Stamps{stamp(0), stamp(1), stamp(2)};
   });
 }
 

@@ -580,6 +580,30 @@ std::size_t ModelContext::countValues(const EntitySchema& entity, const FetchReq
   });
 }
 
+std::optional<PropertyValue> ModelContext::greatestValue(const EntitySchema& entity, const FetchRequest& request,
+                                                         std::string_view property) {
+  auto& s = *state_;
+  const auto& table = s.store.table(entity);
+  const auto& own = *table.entity;
+  const auto& measured = propertyNamed(own, property);
+  if (!orderable(measured.type)) {
+    throw PersistenceError(Kind::invalidRequest,
+                           fmt::format("The property {} of {} has no greatest value.", measured.name, own.name));
+  }
+  Condition condition;
+  buildCondition(request.predicate, own, condition);
+  const auto sql = fmt::format("SELECT max({}) FROM {} WHERE {}", quotedIdentifier(measured.name), table.table,
+                               condition.text);
+  return translatingErrors(fmt::format("Records of {} could not be read", own.name), [&]() -> std::optional<PropertyValue> {
+    StatementUse use(s.store.statement(sql));
+    bindCondition(*use, condition);
+    use->executeStep();
+    const auto column = use->getColumn(0);
+    if (column.isNull()) return std::nullopt;
+    return readValue(column, measured);
+  });
+}
+
 std::optional<RecordValues> ModelContext::valuesFor(const EntitySchema& entity, const PersistentIdentifier& identity) {
   auto& s = *state_;
   const auto& table = s.store.table(entity);
