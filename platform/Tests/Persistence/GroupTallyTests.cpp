@@ -141,6 +141,21 @@ TEST(GroupTally, ComesBackAfterTheTransactionThatMadeItRollsBack) {
   f.expectTallyMatchesRecords("after the rollback");
   f.stored("c", 2);
   f.expectTallyMatchesRecords("written after");
+
+  // The parts made for some reads only (the index on the counts, the stamps) come back too.
+  f.context.save();
+  f.stored("d", 2);
+  const GroupTally::Selection above{{}, 1};
+  EXPECT_EQ(GroupTally::counts<Note>(f.context, {"rank"}, above).size(), 1u);
+  const auto pendingStamps = GroupTally::stamps<Note>(f.context, {"rank"});
+  f.context.rollback();
+  const auto stamps = GroupTally::stamps<Note>(f.context, {"rank"});
+  EXPECT_NE(stamps, pendingStamps);
+  EXPECT_TRUE(GroupTally::counts<Note>(f.context, {"rank"}, above).empty());  // d went with the rollback
+  EXPECT_EQ(GroupTally::counts<Note>(f.context, {"rank"}, {{}, 0}).size(), 2u);
+  f.stored("e", 2);
+  EXPECT_NE(GroupTally::stamps<Note>(f.context, {"rank"}).counts, stamps.counts);
+  f.expectTallyMatchesRecords("written after the parts came back");
 }
 
 TEST(GroupTally, RefusesPropertiesItCannotKeep) {
@@ -228,13 +243,15 @@ TEST(GroupTally, StampsMoveWithTheirTally) {
       {"delete from a group", [](Fixture& f) { f.context.remove(f.fetched("a")); }, false, false, true},
       {"delete emptying a group", [](Fixture& f) { f.context.remove(f.fetched("c")); }, false, true, true},
   };
+  for (const bool countedFirst : {false, true}) {
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(std::string(row.name) + (countedFirst ? ", counts read before the stamps" : ""));
     Fixture f;
     f.stored("a", 2);
     f.stored("b", 2);
     f.stored("c", 1);
     f.context.save();
+    if (countedFirst) GroupTally::counts<Note>(f.context, {"rank"});
     const auto before = GroupTally::stamps<Note>(f.context, {"rank"});
     row.change(f);
     const auto after = GroupTally::stamps<Note>(f.context, {"rank"});
@@ -248,6 +265,7 @@ TEST(GroupTally, StampsMoveWithTheirTally) {
     EXPECT_NE(later.appeared, after.appeared);
     EXPECT_NE(later.counts, after.counts);
     EXPECT_NE(later.counts, before.counts);
+  }
   }
 }
 

@@ -82,14 +82,17 @@ TaskCountInputs readAllCounts(Platform::ModelContext& context, const std::vector
 
 // While every list counts toward its own project, a project's count is the count of the tasks
 // that name it, which the store keeps per project. Then only the projects the given tasks leave
-// or join matter, with any project already past the limit: the sections of the given tasks'
-// lists and those few counts are all that is read.
+// or join matter, with any project already past the limit: those few counts, and the sections of
+// the given tasks' lists where the project depends on them, are all that is read.
 TaskCountInputs readTouchedCounts(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
   TaskCountInputs inputs;
   readPlacements(context, tasks, inputs);
   std::vector<std::string> sectionIDs;
-  for (const auto& task : tasks) sectionIDs.push_back(task.sectionID);
-  for (const auto& [id, placement] : inputs.placements) sectionIDs.push_back(placement.sectionID);
+  const auto lookUp = [&](const std::string& projectID, const std::string& sectionID) {
+    if (Counts::dependsOnSection(projectID, sectionID)) sectionIDs.push_back(sectionID);
+  };
+  for (const auto& task : tasks) lookUp(task.projectID, task.sectionID);
+  for (const auto& [id, placement] : inputs.placements) lookUp(placement.projectID, placement.sectionID);
   std::sort(sectionIDs.begin(), sectionIDs.end());
   sectionIDs.erase(std::unique(sectionIDs.begin(), sectionIDs.end()), sectionIDs.end());
   for (const auto& section : fetchWhereIn<SDProjectSection>(context, "id", sectionIDs)) {
