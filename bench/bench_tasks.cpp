@@ -98,11 +98,6 @@ struct Workspace {
 
 // Out of line, so that a profiler can be told to record the timed part alone.
 template <class Op>
-[[gnu::noinline]] void timedPart(Op& op, Workspace& workspace, int count) {
-  op(workspace, count);
-}
-
-template <class Op>
 [[gnu::noinline]] void timedPart(Op& op, Workspace& workspace, int count) { op(workspace, count); }
 
 template <class Op>
