@@ -188,7 +188,7 @@ struct ModelContext::State {
 
   void ensureTransaction() {
     if (inTransaction) return;
-    store.database->exec("BEGIN IMMEDIATE");
+    store.execute("BEGIN IMMEDIATE");
     inTransaction = true;
   }
 
@@ -341,13 +341,13 @@ struct ModelContext::State {
     ensureTransaction();
     const auto savedCaptures = captures;
     const auto savedWrites = unsavedWrites;
-    store.database->exec("SAVEPOINT \"multiple\"");
+    store.execute("SAVEPOINT \"multiple\"");
     try {
       body();
-      store.database->exec("RELEASE \"multiple\"");
+      store.execute("RELEASE \"multiple\"");
     } catch (...) {
-      store.database->exec("ROLLBACK TO \"multiple\"");
-      store.database->exec("RELEASE \"multiple\"");
+      store.execute("ROLLBACK TO \"multiple\"");
+      store.execute("RELEASE \"multiple\"");
       captures = savedCaptures;
       unsavedWrites = savedWrites;
       throw;
@@ -388,7 +388,7 @@ ModelContext::ModelContext(const ModelContainer& container) : container_(contain
 ModelContext::~ModelContext() {
   if (state_->inTransaction) {
     try {
-      state_->store.database->exec("ROLLBACK");
+      state_->store.execute("ROLLBACK");
     } catch (...) {  // NOLINT(bugprone-empty-catch): the connection rolls back when it closes anyway
     }
   }
@@ -658,7 +658,7 @@ void ModelContext::save() {
     throw PersistenceError(Kind::readOnly, "The store does not allow saving.");
   }
   try {
-    s.store.database->exec("COMMIT");
+    s.store.execute("COMMIT");
   } catch (const SQLite::Exception& error) {
     // Some failures end the transaction (the engine rolled it back); then nothing is pending.
     if (sqlite3_get_autocommit(s.store.database->getHandle()) != 0) s.forgetUnsaved();
@@ -682,7 +682,7 @@ void ModelContext::releaseSaves() {
 void ModelContext::rollback() {
   auto& s = *state_;
   if (!s.inTransaction) return;
-  translatingErrors("The changes could not be discarded", [&] { s.store.database->exec("ROLLBACK"); });
+  translatingErrors("The changes could not be discarded", [&] { s.store.execute("ROLLBACK"); });
   s.forgetUnsaved();
 }
 
