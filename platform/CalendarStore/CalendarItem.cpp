@@ -681,11 +681,8 @@ std::vector<Occurrence> occurrencesOf(const EventComponent& master, Date from, D
     return result;
   }
   bool capped = false;
-  for (const Occurrence& occurrence : expand(master, lower, to, current, capped)) {
-    if (meets(occurrence.start, occurrence.end, from, to)) {
-      result.push_back(occurrence);
-    }
-  }
+  result = expand(master, lower, to, current, capped);
+  std::erase_if(result, [&](const Occurrence& occurrence) { return !meets(occurrence.start, occurrence.end, from, to); });
   return result;
 }
 
