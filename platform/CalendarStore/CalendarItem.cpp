@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/Base/CivilDate.hpp"
+
 namespace Platform {
 
 namespace {
@@ -164,6 +166,159 @@ icaltimetype withForm(icaltimetype time, const EventComponent& master) {
   return time;
 }
 
+// A rule that repeats days without end: daily or weekly, at any interval, on listed weekdays or
+// not, and nothing more. Its occurrences are the start's own time on days found by counting, the
+// days libical's iterator finds (checked against it in the tests), so they are stepped here on
+// day numbers instead of through the iterator's calendar arithmetic at every step.
+struct OpenDayRule {
+  bool weekly = false;
+  long long interval = 1;
+  unsigned weekdays = 0;  // bit d - 1 for weekday d (1 = Sunday … 7 = Saturday); none: every day (daily), the start's (weekly)
+  int weekStart = 2;      // Monday
+};
+
+// libical's iterator gives nothing after this year.
+constexpr int lastIteratedYear = 2582;
+// Before it, the iterator's calendar counts Julian days; these are counted as Gregorian ones.
+constexpr int firstSteppedYear = 1600;
+
+std::optional<OpenDayRule> openDayRule(const icalrecurrencetype& rule, const icaltimetype& dtstart) {
+  if (rule.count != 0 || icaltime_is_null_time(rule.until) == 0 || rule.rscale != nullptr || rule.interval < 1 ||
+      rule.week_start == ICAL_NO_WEEKDAY || dtstart.year < firstSteppedYear || dtstart.year > lastIteratedYear) {
+    return std::nullopt;
+  }
+  if (rule.freq != ICAL_DAILY_RECURRENCE && rule.freq != ICAL_WEEKLY_RECURRENCE) {
+    return std::nullopt;
+  }
+  const auto empty = [](const short* list) { return list[0] == ICAL_RECURRENCE_ARRAY_MAX; };
+  if (!empty(rule.by_second) || !empty(rule.by_minute) || !empty(rule.by_hour) || !empty(rule.by_month_day) ||
+      !empty(rule.by_year_day) || !empty(rule.by_week_no) || !empty(rule.by_month) || !empty(rule.by_set_pos)) {
+    return std::nullopt;
+  }
+  OpenDayRule open;
+  open.weekly = rule.freq == ICAL_WEEKLY_RECURRENCE;
+  open.interval = rule.interval;
+  open.weekStart = static_cast<int>(rule.week_start);
+  for (std::size_t index = 0; index < ICAL_BY_DAY_SIZE && rule.by_day[index] != ICAL_RECURRENCE_ARRAY_MAX; ++index) {
+    if (icalrecurrencetype_day_position(rule.by_day[index]) != 0) {
+      return std::nullopt;
+    }
+    open.weekdays |= 1U << (static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[index])) - 1);
+  }
+  return open;
+}
+
+// 1 = Sunday … 7 = Saturday; day 0 (1970-01-01) was a Thursday.
+int weekdayOf(long long day) { return static_cast<int>(((day % 7) + 7 + 4) % 7) + 1; }
+
+long long floorDivide(long long value, long long divisor) {
+  const long long quotient = value / divisor;
+  return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+// The rule's days from the start on, one after the other, from a day near `from` (a day number).
+class OpenDays {
+ public:
+  OpenDays(const OpenDayRule& rule, const icaltimetype& dtstart, long long from)
+      : rule_(rule), first_(daysFromCivil(dtstart.year, dtstart.month, dtstart.day)) {
+    if (!rule.weekly) {
+      day_ = first_ + std::max<long long>(0, (from - first_ + rule.interval - 1) / rule.interval) * rule.interval - rule.interval;
+      return;
+    }
+    weekdays_ = rule.weekdays != 0 ? rule.weekdays : 1U << (weekdayOf(first_) - 1);
+    const long long span = 7 * rule.interval;
+    week_ = weekOf(first_) + std::max<long long>(0, floorDivide(weekOf(from) - weekOf(first_), span)) * span;
+    day_ = week_ - 1;
+  }
+
+  // The next day of the rule.
+  long long next() {
+    if (!rule_.weekly) {
+      do {
+        day_ += rule_.interval;
+      } while (rule_.weekdays != 0 && ((rule_.weekdays >> (weekdayOf(day_) - 1)) & 1U) == 0);
+      return day_;
+    }
+    for (;;) {
+      if (++day_ >= week_ + 7) {
+        week_ += 7 * rule_.interval;
+        day_ = week_;
+      }
+      if (day_ >= first_ && ((weekdays_ >> (weekdayOf(day_) - 1)) & 1U) != 0) return day_;
+    }
+  }
+
+ private:
+  long long weekOf(long long day) const { return day - (weekdayOf(day) - rule_.weekStart + 7) % 7; }
+
+  OpenDayRule rule_;
+  long long first_;
+  unsigned weekdays_ = 0;
+  long long week_ = 0;
+  long long day_ = 0;
+};
+
+icaltimetype onDay(const icaltimetype& dtstart, long long day) {
+  const CivilDate civil = civilFromDays(day);
+  icaltimetype time = dtstart;
+  time.year = static_cast<int>(civil.year);
+  time.month = civil.month;
+  time.day = civil.day;
+  return time;
+}
+
+bool sameFields(const icaltimetype& a, const icaltimetype& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+         a.second == b.second;
+}
+
+// The occurrences of an open day rule whose start lies in [lower, to), in order, into `found`;
+// false when libical's iterator would give other times. It does where the start's wall time is
+// missing on a day (a change of the zone's offset skips it): it moves that occurrence, and the one
+// after it, to a time that exists. So wherever the offset changed between two days of the rule,
+// the iterator itself, started on the first of them, must give the same three days; it is also
+// asked about the day before the window, so a moved one just before it is seen too.
+bool expandOpenDays(const icalrecurrencetype& rule, const OpenDayRule& open, const icaltimetype& dtstart, Date lower,
+                    Date to, icaltimezone* current, std::vector<icaltimetype>& found, bool& capped) {
+  const bool shifting = dtstart.is_date == 0 && dtstart.zone != nullptr && dtstart.zone != icaltimezone_get_utc_timezone();
+  // Two days before the window, as a day number, cover every zone's offset; one period more
+  // reaches the day before the window.
+  const long long from = static_cast<long long>(std::floor(lower.timeIntervalSince1970() / 86400.0)) - 2 -
+                         (7 * open.interval + 7);
+  OpenDays days(open, dtstart, std::max<long long>(from, -1'000'000'000LL));
+  const auto agreesWithIterator = [&](long long day, long long then, long long after) {
+    icalrecur_iterator* iterator = icalrecur_iterator_new(rule, onDay(dtstart, day));
+    if (iterator == nullptr) return false;
+    bool same = true;
+    for (const long long expected : {day, then, after}) {
+      const icaltimetype given = icalrecur_iterator_next(iterator);
+      if (civilFromDays(expected).year > lastIteratedYear) break;
+      same = same && icaltime_is_null_time(given) == 0 && sameFields(given, onDay(dtstart, expected));
+    }
+    icalrecur_iterator_free(iterator);
+    return same;
+  };
+  std::optional<std::pair<long long, Date>> previous;  // the last day looked at and its instant
+  for (int steps = 1;; ++steps) {
+    if (steps > recurrenceStepCap) {
+      capped = true;
+      return true;
+    }
+    const long long day = days.next();
+    if (civilFromDays(day).year > lastIteratedYear) return true;
+    const icaltimetype next = onDay(dtstart, day);
+    const Date instant = Ical::toDate(next, current);
+    if (shifting && previous &&
+        instant.timeIntervalSince(previous->second) != static_cast<double>(day - previous->first) * 86400.0) {
+      OpenDays after = days;
+      if (!agreesWithIterator(previous->first, day, after.next())) return false;
+    }
+    previous = {day, instant};
+    if (instant >= to) return true;
+    if (instant >= lower) found.push_back(next);
+  }
+}
+
 // Expands a series into the occurrences whose start lies in [lower, to); `capped` reports a rule
 // that hit the step cap.
 std::vector<Occurrence> expand(const EventComponent& master, Date lower, Date to, icaltimezone* current,
@@ -182,6 +337,17 @@ std::vector<Occurrence> expand(const EventComponent& master, Date lower, Date to
     add(master.dtstart, std::nullopt);
   }
   for (const icalrecurrencetype& rule : master.rules) {
+    if (const auto open = openDayRule(rule, master.dtstart)) {
+      std::vector<icaltimetype> days;
+      bool openCapped = false;
+      if (expandOpenDays(rule, *open, master.dtstart, lower, to, current, days, openCapped)) {
+        capped = capped || openCapped;
+        for (const icaltimetype& day : days) {
+          add(day, std::nullopt);
+        }
+        continue;
+      }
+    }
     icalrecur_iterator* iterator = icalrecur_iterator_new(rule, master.dtstart);
     if (iterator == nullptr) {
       continue;
@@ -515,11 +681,8 @@ std::vector<Occurrence> occurrencesOf(const EventComponent& master, Date from, D
     return result;
   }
   bool capped = false;
-  for (const Occurrence& occurrence : expand(master, lower, to, current, capped)) {
-    if (meets(occurrence.start, occurrence.end, from, to)) {
-      result.push_back(occurrence);
-    }
-  }
+  result = expand(master, lower, to, current, capped);
+  std::erase_if(result, [&](const Occurrence& occurrence) { return !meets(occurrence.start, occurrence.end, from, to); });
   return result;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/CalendarStore/StoreParticipant.hpp"
 #include "platform/CalendarStore/StoreProblem.hpp"
 #include "platform/CalendarStore/StoreRecurrenceRule.hpp"
+#include "platform/CalendarStore/StoreRecurrenceRules.hpp"
 #include "platform/CalendarStore/StoreStructuredLocation.hpp"
 
 namespace Platform {
@@ -54,7 +55,7 @@ struct EventComponent {
   Date recurrenceInstant;
   bool rangeThisAndFuture = false;
   std::vector<icalrecurrencetype> rules;
-  std::vector<StoreRecurrenceRule> storeRules;
+  StoreRecurrenceRules storeRules;  // shared with the values handed out
   struct RDate {
     icaltimetype start{};
     std::optional<double> length;  // a PERIOD's own length

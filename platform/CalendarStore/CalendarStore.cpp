@@ -1,10 +1,12 @@
 #include "platform/CalendarStore/CalendarStore.hpp"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -48,7 +50,7 @@ struct StoreEventSnapshotValues {
   std::optional<std::string> notes, url, location;
   std::optional<StoreStructuredLocation> structuredLocation;
   std::optional<std::string> timeZone;
-  std::vector<StoreRecurrenceRule> recurrenceRules;
+  StoreRecurrenceRules recurrenceRules;
 };
 
 // The occurrences of one component differ only in their times: they share everything else, and
@@ -72,6 +74,23 @@ namespace {
 constexpr std::int64_t maximumItemSize = 10 * 1024 * 1024;
 constexpr auto pollInterval = std::chrono::seconds(30);
 constexpr auto debounceCap = std::chrono::seconds(2);
+
+// Reserves room for `count` values. A query over years fills tens of megabytes at once; fresh
+// memory of that size is asked for in huge pages, which the kernel maps in one fault each instead
+// of one per small page (those faults cost more than building the values).
+template <class T>
+void reserveLarge(std::vector<T>& values, std::size_t count) {
+  values.reserve(count);
+  constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+  if (values.capacity() * sizeof(T) < 4 * hugePage) {
+    return;
+  }
+  const auto begin = (reinterpret_cast<std::uintptr_t>(values.data()) + hugePage - 1) & ~(hugePage - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(values.data() + values.capacity()) & ~(hugePage - 1);
+  if (end > begin) {
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: failure changes nothing
+  }
+}
 
 [[noreturn]] void fail(CalendarStoreError::Code code, const std::string& description) {
   throw CalendarStoreError(code, description);
@@ -403,7 +422,7 @@ icalrecurrencetype icalRule(const StoreRecurrenceRule& rule, icaltimezone* curre
   return result;
 }
 
-void setRules(icalcomponent* event, const std::vector<StoreRecurrenceRule>& rules, icaltimezone* current) {
+void setRules(icalcomponent* event, const StoreRecurrenceRules& rules, icaltimezone* current) {
   removeAll(event, ICAL_RRULE_PROPERTY);
   for (const StoreRecurrenceRule& rule : rules) {
     icalcomponent_add_property(event, icalproperty_new_rrule(icalRule(rule, current)));
@@ -436,7 +455,7 @@ struct Fields {
   std::optional<std::string> notes, url, location;
   std::optional<StoreStructuredLocation> structuredLocation;
   std::optional<std::string> timeZone;
-  std::vector<StoreRecurrenceRule> recurrenceRules;
+  StoreRecurrenceRules recurrenceRules;
 };
 
 Fields fieldsOf(const StoreEvent& event) {
@@ -1038,8 +1057,9 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   // The value of a component (with `occurrence`, one occurrence of a master), whose snapshot shares
   // `shared`. The snapshot itself is left to the caller.
-  StoreEvent eventOf(const Folder& folder, const CalendarItem& item, const EventComponent& component,
-                     const std::optional<Occurrence>& occurrence, const StoreEventSnapshotValues& shared) {
+  StoreEvent eventOf(const CalendarItem& item, const EventComponent& component,
+                     const std::optional<Occurrence>& occurrence, const StoreEventSnapshotValues& shared,
+                     const StoreEventCalendar& calendar) {
     const EventComponent* master = item.master();
     StoreEvent::ReadOnlyFields identity;
     identity.eventIdentifier = item.eventIdentifier;
@@ -1048,8 +1068,18 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     identity.status = component.fields.status;
     identity.attendees = component.fields.attendees;
     identity.organizer = component.fields.organizer;
+    if (component.kind == Kind::master && occurrence) {
+      identity.occurrenceDate = occurrence->originalStart;
+      identity.hasRecurrenceRules = !component.rules.empty();
+    } else if (component.kind == Kind::override) {
+      identity.occurrenceDate = component.recurrenceInstant;
+      identity.isDetached = true;
+      identity.hasRecurrenceRules = master != nullptr && !master->rules.empty();
+    } else {
+      identity.occurrenceDate = component.start;
+    }
     StoreEvent event(std::move(identity));
-    event.calendar = folder.calendar;
+    event.calendar = calendar;
     event.title = shared.title;
     event.notes = shared.notes;
     event.url = shared.url;
@@ -1058,16 +1088,6 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     event.timeZone = shared.timeZone;
     event.isAllDay = shared.isAllDay;
     event.recurrenceRules = shared.recurrenceRules;
-    if (component.kind == Kind::master && occurrence) {
-      event.readOnly_.occurrenceDate = occurrence->originalStart;
-      event.readOnly_.hasRecurrenceRules = !component.rules.empty();
-    } else if (component.kind == Kind::override) {
-      event.readOnly_.occurrenceDate = component.recurrenceInstant;
-      event.readOnly_.isDetached = true;
-      event.readOnly_.hasRecurrenceRules = master != nullptr && !master->rules.empty();
-    } else {
-      event.readOnly_.occurrenceDate = component.start;
-    }
     setOccurrenceTimes(event, component, occurrence);
     return event;
   }
@@ -1092,8 +1112,13 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   StoreEvent makeEvent(const Folder& folder, const CalendarItem& item, const EventComponent& component,
                        const std::optional<Occurrence>& occurrence) {
+    return makeEvent(folder, item, component, occurrence, StoreEventCalendar(folder.calendar));
+  }
+
+  StoreEvent makeEvent(const Folder& folder, const CalendarItem& item, const EventComponent& component,
+                       const std::optional<Occurrence>& occurrence, const StoreEventCalendar& calendar) {
     auto shared = sharedSnapshot(folder, item, component, occurrence.has_value());
-    StoreEvent event = eventOf(folder, item, component, occurrence, *shared);
+    StoreEvent event = eventOf(item, component, occurrence, *shared, calendar);
     event.snapshot_ = std::make_shared<const StoreEvent::Snapshot>(
         StoreEvent::Snapshot{std::move(shared), snapshotOccurrence(component, occurrence), event.startDate, event.endDate});
     return event;
@@ -1115,10 +1140,12 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     prepare();
     // What a query found, before any value is built: the values are then made once, in order.
     struct Series {
+      const StoreEventCalendar* calendar;
       const Folder* folder;
       const CalendarItem* item;
       const EventComponent* master;
-      std::size_t count = 0;
+      int order;
+      std::vector<Occurrence> occurrences;
       std::shared_ptr<const StoreEventSnapshotValues> shared = {};
       std::optional<StoreEvent> prototype = {};
       std::shared_ptr<std::vector<StoreEvent::Snapshot>> snapshots = {};
@@ -1126,15 +1153,19 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     struct Hit {
       Date start, occurrence;
       int order;
+      std::uint32_t series;  // of an occurrence of a series, else `single`
+      const StoreEventCalendar* calendar;  // the folder's, shared by the values of one query
       const Folder* folder;
       const CalendarItem* item;
       const EventComponent* component;
-      std::size_t series;  // of an occurrence of a series, else npos
-      Occurrence times;
+      const Occurrence* times;  // of an occurrence of a series
     };
-    constexpr std::size_t single = static_cast<std::size_t>(-1);
-    std::vector<Hit> hits;
+    constexpr auto single = static_cast<std::uint32_t>(-1);
+    std::vector<Hit> singles;
     std::vector<Series> series;
+    std::size_t occurrenceCount = 0;
+    std::vector<StoreEventCalendar> calendars;
+    calendars.reserve(folders_.size());
     const Date from = predicate.start, to = predicate.end;
     for (Folder& folder : folders_) {
       if (predicate.calendarIdentifiers &&
@@ -1142,6 +1173,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
                     folder.calendar.calendarIdentifier) == predicate.calendarIdentifiers->end()) {
         continue;
       }
+      const StoreEventCalendar* calendar = &calendars.emplace_back(folder.calendar);
       buildSpans(folder);
       const int order = folder.calendar.order;
       const Date lower = from.addingTimeInterval(-folder.longestSpan - 1);
@@ -1151,7 +1183,8 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
         if (meets(it->start, it->end, from, to)) {
           const EventComponent& component = it->item->components[it->component];
           const Date occurrence = component.kind == Kind::override ? component.recurrenceInstant : component.start;
-          hits.push_back(Hit{component.start, occurrence, order, &folder, it->item, &component, single, {}});
+          singles.push_back(
+              Hit{component.start, occurrence, order, single, calendar, &folder, it->item, &component, nullptr});
         }
       }
       for (const auto& [item, index] : folder.masters) {
@@ -1172,11 +1205,19 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
             continue;
           }
         }
-        series.push_back(Series{&folder, item, &master, occurrences.size()});
-        for (const Occurrence& occurrence : occurrences) {
-          hits.push_back(Hit{occurrence.start, occurrence.originalStart, order, &folder, item, &master,
-                             series.size() - 1, occurrence});
-        }
+        occurrenceCount += occurrences.size();
+        series.push_back(Series{calendar, &folder, item, &master, order, std::move(occurrences)});
+      }
+    }
+    // The series are all found, so their occurrences stay where they are from here on.
+    std::vector<Hit> hits;
+    reserveLarge(hits, singles.size() + occurrenceCount);
+    hits.insert(hits.end(), singles.begin(), singles.end());
+    for (std::size_t index = 0; index < series.size(); ++index) {
+      const Series& one = series[index];
+      for (const Occurrence& occurrence : one.occurrences) {
+        hits.push_back(Hit{occurrence.start, occurrence.originalStart, one.order, static_cast<std::uint32_t>(index),
+                           one.calendar, one.folder, one.item, one.master, &occurrence});
       }
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
@@ -1187,25 +1228,26 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       return a.item->itemIdentifier() < b.item->itemIdentifier();
     });
     std::vector<StoreEvent> result;
-    result.reserve(hits.size());
+    reserveLarge(result, hits.size());
     for (const Hit& hit : hits) {
       if (hit.series == single) {
-        result.push_back(makeEvent(*hit.folder, *hit.item, *hit.component, std::nullopt));
+        result.push_back(makeEvent(*hit.folder, *hit.item, *hit.component, std::nullopt, *hit.calendar));
         continue;
       }
       // One value per series is built; its other occurrences are copies with their own times, and
       // their snapshots share one allocation.
       Series& owner = series[hit.series];
+      const Occurrence& times = *hit.times;
       if (!owner.prototype) {
         owner.shared = sharedSnapshot(*owner.folder, *owner.item, *owner.master, true);
-        owner.prototype = eventOf(*owner.folder, *owner.item, *owner.master, hit.times, *owner.shared);
+        owner.prototype = eventOf(*owner.item, *owner.master, times, *owner.shared, *owner.calendar);
         owner.snapshots = std::make_shared<std::vector<StoreEvent::Snapshot>>();
-        owner.snapshots->reserve(owner.count);
+        owner.snapshots->reserve(owner.occurrences.size());
       }
       StoreEvent& event = result.emplace_back(*owner.prototype);
-      event.readOnly_.occurrenceDate = hit.times.originalStart;
-      setOccurrenceTimes(event, *owner.master, hit.times);
-      owner.snapshots->push_back(StoreEvent::Snapshot{owner.shared, hit.times.originalStart, event.startDate, event.endDate});
+      event.occurrenceDate_ = times.originalStart;
+      setOccurrenceTimes(event, *owner.master, times);
+      owner.snapshots->push_back(StoreEvent::Snapshot{owner.shared, times.originalStart, event.startDate, event.endDate});
       event.snapshot_ = std::shared_ptr<const StoreEvent::Snapshot>(owner.snapshots, &owner.snapshots->back());
     }
     return result;
@@ -1304,7 +1346,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   // ---- writes ----
 
-  Folder& writableFolder(const std::optional<StoreCalendar>& calendar) {
+  Folder& writableFolder(const StoreEventCalendar& calendar) {
     if (!calendar) {
       fail(CalendarStoreError::Code::calendarNotFound, "The event has no calendar.");
     }

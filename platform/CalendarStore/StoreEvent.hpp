@@ -8,8 +8,9 @@
 
 #include "platform/Base/Date.hpp"
 #include "platform/CalendarStore/StoreCalendar.hpp"
+#include "platform/CalendarStore/StoreEventCalendar.hpp"
 #include "platform/CalendarStore/StoreParticipant.hpp"
-#include "platform/CalendarStore/StoreRecurrenceRule.hpp"
+#include "platform/CalendarStore/StoreRecurrenceRules.hpp"
 #include "platform/CalendarStore/StoreStructuredLocation.hpp"
 
 namespace Platform {
@@ -35,22 +36,23 @@ class StoreEvent {
   };
 
   StoreEvent() = default;
-  explicit StoreEvent(ReadOnlyFields fields) : readOnly_(std::move(fields)) {}
+  explicit StoreEvent(ReadOnlyFields fields)
+      : occurrenceDate_(fields.occurrenceDate), readOnly_(std::make_shared<const ReadOnlyFields>(std::move(fields))) {}
 
   // identity (read only)
-  const std::string& eventIdentifier() const { return readOnly_.eventIdentifier; }
-  const std::string& calendarItemIdentifier() const { return readOnly_.calendarItemIdentifier; }
-  const std::string& calendarItemExternalIdentifier() const { return readOnly_.calendarItemExternalIdentifier; }
-  const std::optional<Date>& occurrenceDate() const { return readOnly_.occurrenceDate; }
-  bool isDetached() const { return readOnly_.isDetached; }
-  bool hasRecurrenceRules() const { return readOnly_.hasRecurrenceRules; }
+  const std::string& eventIdentifier() const { return readOnly().eventIdentifier; }
+  const std::string& calendarItemIdentifier() const { return readOnly().calendarItemIdentifier; }
+  const std::string& calendarItemExternalIdentifier() const { return readOnly().calendarItemExternalIdentifier; }
+  const std::optional<Date>& occurrenceDate() const { return occurrenceDate_; }
+  bool isDetached() const { return readOnly().isDetached; }
+  bool hasRecurrenceRules() const { return readOnly().hasRecurrenceRules; }
   // read only
-  StoreEventStatus status() const { return readOnly_.status; }
-  const std::vector<StoreParticipant>& attendees() const { return readOnly_.attendees; }
-  const std::optional<StoreParticipant>& organizer() const { return readOnly_.organizer; }
+  StoreEventStatus status() const { return readOnly().status; }
+  const std::vector<StoreParticipant>& attendees() const { return readOnly().attendees; }
+  const std::optional<StoreParticipant>& organizer() const { return readOnly().organizer; }
 
   // writable, compared with the snapshot taken when the value was handed out
-  std::optional<StoreCalendar> calendar;
+  StoreEventCalendar calendar;
   std::string title;
   Date startDate, endDate;  // all-day: local midnight … 23:59:59 of the last day
   bool isAllDay = false;
@@ -59,12 +61,21 @@ class StoreEvent {
   std::optional<std::string> location;  // plain text write
   std::optional<StoreStructuredLocation> structuredLocation;
   std::optional<std::string> timeZone;  // TZID for timed events; none = floating
-  std::vector<StoreRecurrenceRule> recurrenceRules;
+  StoreRecurrenceRules recurrenceRules;
 
  private:
   friend class CalendarStore;
   struct Snapshot;  // field values, item, file signature, (UID, RECURRENCE-ID); defined by the store
-  ReadOnlyFields readOnly_;
+
+  const ReadOnlyFields& readOnly() const {
+    static const ReadOnlyFields none;
+    return readOnly_ ? *readOnly_ : none;
+  }
+
+  // The occurrences of a series differ only in their date among these fields, so they share the
+  // rest (its own occurrenceDate is not read).
+  std::optional<Date> occurrenceDate_;
+  std::shared_ptr<const ReadOnlyFields> readOnly_;
   std::shared_ptr<const Snapshot> snapshot_;
 };
 

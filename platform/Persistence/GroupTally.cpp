@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -16,10 +15,24 @@ namespace {
 
 using Kind = PersistenceError::Kind;
 
+// A tally on the connection: the table of its groups, and what is made only once a read needs it:
+// an index on the counts (for reads of the groups above a count) and the stamps (a one-row table
+// the triggers keep current, once stamps are read). Triggers fire on every write of the kind, so
+// each part they would also keep up costs nothing until it is asked for.
 struct TallyShape {
-  std::string name;                             // unquoted; its stamps stand in one row of name + "_stamps"
+  std::string name;                             // unquoted
   std::vector<const PropertySchema*> properties;
   std::string columns;                          // quoted, comma-separated
+  std::string table() const { return quotedIdentifier(name); }
+  std::string stamps() const { return quotedIdentifier(name + "_stamps"); }
+  std::string countIndex() const { return quotedIdentifier(name + "_n"); }
+  std::string trigger(std::string_view event) const { return quotedIdentifier(name + "_" + std::string(event)); }
+};
+
+// What a read needs besides the tally itself.
+struct Needs {
+  bool countIndex = false;
+  bool stamps = false;
 };
 
 TallyShape shapeOf(const EntitySchema& entity, const std::vector<std::string_view>& groupBy) {
@@ -27,7 +40,7 @@ TallyShape shapeOf(const EntitySchema& entity, const std::vector<std::string_vie
     throw PersistenceError(Kind::invalidRequest, fmt::format("A tally of {} needs a property.", entity.name));
   }
   TallyShape shape;
-  shape.name = fmt::format("tally_{}", entity.name);
+  shape.name = "tally_" + std::string(entity.name);
   for (const auto name : groupBy) {
     const auto index = entity.indexOf(name);
     if (!index) {
@@ -39,8 +52,9 @@ TallyShape shapeOf(const EntitySchema& entity, const std::vector<std::string_vie
                              fmt::format("The property {} of {} cannot be tallied.", property.name, entity.name));
     }
     // Names come from the schema, never from the caller's text.
-    shape.name += fmt::format("_{}", property.name);
-    shape.columns += fmt::format("{}{}", shape.columns.empty() ? "" : ", ", quotedIdentifier(property.name));
+    shape.name += "_" + std::string(property.name);
+    if (!shape.columns.empty()) shape.columns += ", ";
+    shape.columns += quotedIdentifier(property.name);
     shape.properties.push_back(&property);
   }
   return shape;
@@ -80,64 +94,90 @@ void registerFunctions(ModelContainer::Impl& store) {
   store.tallyFunctionsRegistered = true;
 }
 
-bool tallyExists(ModelContainer::Impl& store, const TallyShape& shape) {
-  StatementUse use(store.statement("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?"));
-  use->bind(1, shape.name);
+bool existsOnConnection(ModelContainer::Impl& store, const std::string& name) {
+  StatementUse use(store.statement("SELECT count(*) FROM sqlite_temp_master WHERE name = ?"));
+  use->bind(1, name);
   use->executeStep();
   return use->getColumn(0).getInt64() > 0;
 }
 
-// Makes the tally, its index, its stamps and its triggers.
-void createTally(ModelContainer::Impl& store, const TableStatements& table, const TallyShape& shape) {
-  registerFunctions(store);
-  const auto tally = quotedIdentifier(shape.name);
-  const auto stamps = quotedIdentifier(shape.name + "_stamps");
-  const auto trigger = [&](std::string_view event) { return quotedIdentifier(shape.name + "_" + std::string(event)); };
+// The tally's three triggers, made anew: each side of a write counts the record out of its old
+// group and into its new one; with stamps it also stamps the counts, and the groups when it makes
+// or empties one.
+void makeTriggers(SQLite::Database& database, const TableStatements& table, const TallyShape& shape, bool stamped) {
+  const auto tally = shape.table();
   std::string changedTest;
   for (const auto* property : shape.properties) {
     const auto column = quotedIdentifier(property->name);
     changedTest += fmt::format("{}OLD.{} IS NOT NEW.{}", changedTest.empty() ? "" : " OR ", column, column);
   }
-  // Each side of a write stamps the counts and, when it makes or empties a group, the groups.
-  const auto added = fmt::format(
-      "UPDATE {0} SET \"counts\" = tally_stamp(), \"groups\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2}) "
-      "THEN \"groups\" ELSE tally_stamp() END; "
-      "INSERT INTO {1} ({3}, \"n\") VALUES ({4}1) ON CONFLICT ({3}) DO UPDATE SET \"n\" = \"n\" + 1;",
-      stamps, tally, matching(shape, "NEW"), shape.columns, rowOf(shape, "NEW"));
-  const auto taken = fmt::format(
-      "UPDATE {0} SET \"counts\" = tally_stamp(), \"groups\" = CASE WHEN EXISTS (SELECT 1 FROM {1} WHERE {2} AND "
-      "\"n\" > 1) THEN \"groups\" ELSE tally_stamp() END; "
-      "UPDATE {1} SET \"n\" = \"n\" - 1 WHERE {2}; DELETE FROM {1} WHERE {2} AND \"n\" <= 0;",
-      stamps, tally, matching(shape, "OLD"));
+  const std::string stampAdded =
+      stamped ? fmt::format("UPDATE {} SET \"counts\" = tally_stamp(), \"appeared\" = CASE WHEN EXISTS (SELECT 1 FROM "
+                            "{} WHERE {}) THEN \"appeared\" ELSE tally_stamp() END; ",
+                            shape.stamps(), tally, matching(shape, "NEW"))
+              : std::string();
+  const std::string stampTaken =
+      stamped ? fmt::format("UPDATE {} SET \"counts\" = tally_stamp(), \"emptied\" = CASE WHEN EXISTS (SELECT 1 FROM "
+                            "{} WHERE {} AND \"n\" > 1) THEN \"emptied\" ELSE tally_stamp() END; ",
+                            shape.stamps(), tally, matching(shape, "OLD"))
+              : std::string();
+  const auto added = fmt::format("{}INSERT INTO {} ({}, \"n\") VALUES ({}1) ON CONFLICT ({}) DO UPDATE SET \"n\" = \"n\" + 1;",
+                                 stampAdded, tally, shape.columns, rowOf(shape, "NEW"), shape.columns);
+  const auto taken = fmt::format("{0}UPDATE {1} SET \"n\" = \"n\" - 1 WHERE {2}; DELETE FROM {1} WHERE {2} AND \"n\" <= 0;",
+                                 stampTaken, tally, matching(shape, "OLD"));
+  for (const char* event : {"inserted", "deleted", "changed"}) {
+    database.exec(fmt::format("DROP TRIGGER IF EXISTS temp.{}", shape.trigger(event)));
+  }
+  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER INSERT ON main.{} BEGIN {} END", shape.trigger("inserted"),
+                            table.table, added));
+  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER DELETE ON main.{} BEGIN {} END", shape.trigger("deleted"),
+                            table.table, taken));
+  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER UPDATE OF {} ON main.{} WHEN {} BEGIN {} {} END",
+                            shape.trigger("changed"), shape.columns, table.table, changedTest, taken, added));
+}
+
+// Makes what the connection lacks of the tally and of what `needs` asks; false when nothing was
+// missing. A part made inside a transaction that is later rolled back goes with it, so this is
+// asked again whenever a read fails.
+bool makeMissing(ModelContainer::Impl& store, const TableStatements& table, const TallyShape& shape, Needs needs) {
+  const bool tally = !existsOnConnection(store, shape.name);
+  const bool index = needs.countIndex && (tally || !existsOnConnection(store, shape.name + "_n"));
+  const bool stamps = needs.stamps && (tally || !existsOnConnection(store, shape.name + "_stamps"));
+  if (!tally && !index && !stamps) return false;
+  registerFunctions(store);
   auto& database = *store.database;
   database.exec("SAVEPOINT \"tally\"");
   try {
-    database.exec(fmt::format("CREATE TEMP TABLE {} ({}, \"n\" INTEGER NOT NULL, PRIMARY KEY ({})) WITHOUT ROWID", tally,
-                              shape.columns, shape.columns));
-    database.exec(fmt::format("CREATE INDEX temp.{} ON {} (\"n\")", quotedIdentifier(shape.name + "_n"), tally));
-    database.exec(fmt::format("INSERT INTO temp.{0} SELECT {1}, count(*) FROM main.{2} GROUP BY {1}", tally,
-                              shape.columns, table.table));
-    database.exec(fmt::format("CREATE TEMP TABLE {} (\"groups\" INTEGER NOT NULL, \"counts\" INTEGER NOT NULL)", stamps));
-    database.exec(fmt::format("INSERT INTO temp.{} VALUES (tally_stamp(), tally_stamp())", stamps));
-    database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER INSERT ON main.{} BEGIN {} END", trigger("inserted"),
-                              table.table, added));
-    database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER DELETE ON main.{} BEGIN {} END", trigger("deleted"),
-                              table.table, taken));
-    database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER UPDATE OF {} ON main.{} WHEN {} BEGIN {} {} END",
-                              trigger("changed"), shape.columns, table.table, changedTest, taken, added));
+    if (tally) {
+      database.exec(fmt::format("CREATE TEMP TABLE {} ({}, \"n\" INTEGER NOT NULL, PRIMARY KEY ({})) WITHOUT ROWID",
+                                shape.table(), shape.columns, shape.columns));
+      database.exec(fmt::format("INSERT INTO temp.{0} SELECT {1}, count(*) FROM main.{2} GROUP BY {1}", shape.table(),
+                                shape.columns, table.table));
+    }
+    if (index) database.exec(fmt::format("CREATE INDEX temp.{} ON {} (\"n\")", shape.countIndex(), shape.table()));
+    if (stamps) {
+      database.exec(fmt::format("CREATE TEMP TABLE {} (\"appeared\" INTEGER NOT NULL, \"emptied\" INTEGER NOT NULL, "
+                                "\"counts\" INTEGER NOT NULL)",
+                                shape.stamps()));
+      database.exec(fmt::format("INSERT INTO temp.{} VALUES (tally_stamp(), tally_stamp(), tally_stamp())", shape.stamps()));
+    }
+    if (tally || stamps) {
+      makeTriggers(database, table, shape, needs.stamps || (!tally && existsOnConnection(store, shape.name + "_stamps")));
+    }
     database.exec("RELEASE \"tally\"");
   } catch (...) {
     database.exec("ROLLBACK TO \"tally\"");
     database.exec("RELEASE \"tally\"");
     throw;
   }
+  return true;
 }
 
-// Runs `read` on the tally, making the tally first when the connection does not have it: not yet,
-// or no longer (a tally made inside a transaction that is later rolled back goes with it). Reading
-// a tally that is missing fails, so its presence is asked only then.
+// Runs `read` on the tally, making first what it needs when the connection does not have it: not
+// yet, or no longer. A read of a missing part fails, so presence is asked only then.
 template <class Read>
-auto onTally(ModelContext& context, const EntitySchema& entity, const std::vector<std::string_view>& groupBy, Read read) {
+auto onTally(ModelContext& context, const EntitySchema& entity, const std::vector<std::string_view>& groupBy,
+             Needs needs, Read read) {
   auto& store = *context.container().impl();
   const auto& table = store.table(entity);
   const auto shape = shapeOf(*table.entity, groupBy);
@@ -145,41 +185,56 @@ auto onTally(ModelContext& context, const EntitySchema& entity, const std::vecto
     try {
       return read(store, shape);
     } catch (const SQLite::Exception&) {
-      if (tallyExists(store, shape)) throw;
+      if (!makeMissing(store, table, shape, needs)) throw;
     }
-    createTally(store, table, shape);
     return read(store, shape);
   } catch (const SQLite::Exception& error) {
     throw storageError(error, fmt::format("Records of {} could not be counted", entity.name));
   }
 }
 
-// The tally's rows that `where` selects (all when it is empty), after `bind` set its values.
+PropertyValue columnValue(sqlite3_stmt* statement, int column, const PropertySchema& property) {
+  switch (property.type) {
+    case PropertyType::integer: return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    case PropertyType::boolean: return sqlite3_column_int64(statement, column) != 0;
+    case PropertyType::date: return Date(sqlite3_column_double(statement, column));
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      return text == nullptr ? std::string()
+                             : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+    }
+  }
+}
+
+// Appends the rows of the tally read by `sql` (its columns, then the count) after `bind` set its
+// values.
 template <class Bind>
-std::vector<GroupCount> readGroups(ModelContainer::Impl& store, const TallyShape& shape, std::string_view where,
-                                   Bind bind) {
-  StatementUse use(store.statement(fmt::format("SELECT {0}, \"n\" FROM temp.{1}{2}{3} ORDER BY {0}", shape.columns,
-                                               quotedIdentifier(shape.name), where.empty() ? "" : " WHERE ", where)));
-  bind(*use);
-  std::vector<GroupCount> groups;
-  while (use->executeStep()) {
+void readGroups(ModelContainer::Impl& store, const TallyShape& shape, const std::string& sql, Bind bind,
+                std::vector<GroupCount>& groups) {
+  RawStatementUse use(store.rawStatement(sql));
+  bind(use);
+  const int countColumn = static_cast<int>(shape.properties.size());
+  while (use.step()) {
     GroupCount group;
     group.values.reserve(shape.properties.size());
-    for (std::size_t i = 0; i < shape.properties.size(); ++i) {
-      group.values.push_back(readValue(use->getColumn(static_cast<int>(i)), *shape.properties[i]));
-    }
-    group.count = static_cast<std::size_t>(use->getColumn(static_cast<int>(shape.properties.size())).getInt64());
+    for (int i = 0; i < countColumn; ++i) group.values.push_back(columnValue(use.get(), i, *shape.properties[i]));
+    group.count = static_cast<std::size_t>(sqlite3_column_int64(use.get(), countColumn));
     groups.push_back(std::move(group));
   }
-  return groups;
+}
+
+std::string selectFrom(const TallyShape& shape) {
+  return "SELECT " + shape.columns + ", \"n\" FROM temp." + shape.table();
 }
 
 }  // namespace
 
 std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySchema& entity,
                                            const std::vector<std::string_view>& groupBy) {
-  return onTally(context, entity, groupBy, [](ModelContainer::Impl& store, const TallyShape& shape) {
-    return readGroups(store, shape, "", [](SQLite::Statement&) {});
+  return onTally(context, entity, groupBy, {}, [](ModelContainer::Impl& store, const TallyShape& shape) {
+    std::vector<GroupCount> groups;
+    readGroups(store, shape, selectFrom(shape) + " ORDER BY " + shape.columns, [](RawStatementUse&) {}, groups);
+    return groups;
   });
 }
 
@@ -189,46 +244,56 @@ std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySc
     shapeOf(entity, groupBy);  // a request it cannot keep is refused all the same
     return {};
   }
-  return onTally(context, entity, groupBy, [&](ModelContainer::Impl& store, const TallyShape& shape) {
-    // Two reads, each through its own index, merged in the tally's order.
+  auto values = selection.firstIn;
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  const Needs needs{selection.countAbove.has_value(), false};
+  return onTally(context, entity, groupBy, needs, [&](ModelContainer::Impl& store, const TallyShape& shape) {
+    const auto& first = *shape.properties.front();
+    for (const auto& value : values) checkValue(entity, first, value);
+    const auto column = quotedIdentifier(first.name);
+    // Each part is read through its own index (a few values one by one, which costs less than the
+    // table SQLite builds for a list), then the parts are merged in the tally's order.
     std::vector<GroupCount> groups;
-    if (!selection.firstIn.empty()) {
-      const auto& first = *shape.properties.front();
+    constexpr std::size_t oneByOne = 8;
+    if (values.size() <= oneByOne) {
+      const auto sql = selectFrom(shape) + " WHERE " + column + " = ? ORDER BY " + shape.columns;
+      for (const auto& value : values) {
+        readGroups(store, shape, sql, [&](RawStatementUse& use) { use.bind(1, value); }, groups);
+      }
+    } else {
       std::string placeholders;
-      for (std::size_t i = 0; i < selection.firstIn.size(); ++i) placeholders += i == 0 ? "?" : ", ?";
-      groups = readGroups(store, shape, fmt::format("{} IN ({})", quotedIdentifier(first.name), placeholders),
-                          [&](SQLite::Statement& statement) {
-                            int index = 1;
-                            for (const auto& value : selection.firstIn) {
-                              checkValue(entity, first, value);
-                              bindValue(statement, index++, first, value);
-                            }
-                          });
+      for (std::size_t i = 0; i < values.size(); ++i) placeholders += i == 0 ? "?" : ", ?";
+      readGroups(store, shape, selectFrom(shape) + " WHERE " + column + " IN (" + placeholders + ")",
+                 [&](RawStatementUse& use) {
+                   for (std::size_t i = 0; i < values.size(); ++i) use.bind(static_cast<int>(i) + 1, values[i]);
+                 },
+                 groups);
     }
     if (selection.countAbove) {
-      auto above = readGroups(store, shape, "\"n\" > ?", [&](SQLite::Statement& statement) {
-        statement.bind(1, static_cast<std::int64_t>(*selection.countAbove));
-      });
-      const auto byValues = [](const GroupCount& a, const GroupCount& b) { return a.values < b.values; };
-      const auto sameValues = [](const GroupCount& a, const GroupCount& b) { return a.values == b.values; };
-      groups.insert(groups.end(), std::make_move_iterator(above.begin()), std::make_move_iterator(above.end()));
-      std::sort(groups.begin(), groups.end(), byValues);
-      groups.erase(std::unique(groups.begin(), groups.end(), sameValues), groups.end());
+      // Named, so that a read before the index exists fails and makes it.
+      readGroups(store, shape, "SELECT " + shape.columns + ", \"n\" FROM temp." + shape.table() + " INDEXED BY " +
+                                   shape.countIndex() + " WHERE \"n\" > ?",
+                 [&](RawStatementUse& use) { use.bind(1, static_cast<std::int64_t>(*selection.countAbove)); }, groups);
     }
+    const auto byValues = [](const GroupCount& a, const GroupCount& b) { return a.values < b.values; };
+    const auto sameValues = [](const GroupCount& a, const GroupCount& b) { return a.values == b.values; };
+    std::sort(groups.begin(), groups.end(), byValues);
+    groups.erase(std::unique(groups.begin(), groups.end(), sameValues), groups.end());
     return groups;
   });
 }
 
 GroupTally::Stamps GroupTally::stamps(ModelContext& context, const EntitySchema& entity,
                                       const std::vector<std::string_view>& groupBy) {
-  return onTally(context, entity, groupBy, [](ModelContainer::Impl& store, const TallyShape& shape) {
-    StatementUse use(store.statement(
-        fmt::format("SELECT \"groups\", \"counts\" FROM temp.{}", quotedIdentifier(shape.name + "_stamps"))));
-    if (!use->executeStep()) {
+  return onTally(context, entity, groupBy, {false, true}, [](ModelContainer::Impl& store, const TallyShape& shape) {
+    RawStatementUse use(
+        store.rawStatement("SELECT \"appeared\", \"emptied\", \"counts\" FROM temp." + shape.stamps()));
+    if (!use.step()) {
       throw PersistenceError(Kind::invalidRequest, fmt::format("The tally {} keeps no stamps.", shape.name));
     }
-    return Stamps{static_cast<std::uint64_t>(use->getColumn(0).getInt64()),
-                  static_cast<std::uint64_t>(use->getColumn(1).getInt64())};
+    const auto stamp = [&](int column) { return static_cast<std::uint64_t>(sqlite3_column_int64(use.get(), column)); };
+    return Stamps{stamp(0), stamp(1), stamp(2)};
   });
 }
 

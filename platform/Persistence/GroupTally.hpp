@@ -32,12 +32,14 @@ class GroupTally {
     std::optional<std::size_t> countAbove;
   };
 
-  // Numbers that tell whether a tally changed since it was last read: `groups` takes a new value
-  // whenever a group appears or disappears, `counts` whenever any count changes. A new value
-  // comes from a counter of the whole process, and a rollback brings back the value that went
-  // with the counts it restores, so equal stamps of one tally always mean equal contents.
+  // Numbers that tell whether a tally changed since it was last read: `appeared` takes a new
+  // value whenever a group appears, `emptied` whenever one disappears, `counts` whenever any count
+  // changes. A new value comes from a counter of the whole process, and a rollback brings back the
+  // values that went with the counts it restores, so equal stamps of one tally always mean equal
+  // contents.
   struct Stamps {
-    std::uint64_t groups = 0;
+    std::uint64_t appeared = 0;
+    std::uint64_t emptied = 0;
     std::uint64_t counts = 0;
     bool operator==(const Stamps&) const = default;
   };

@@ -183,7 +183,16 @@ void refuseWhatTheEngineWouldDiscard(const std::filesystem::path& file, const st
   }
 }
 
+// By default the engine counts the memory it holds, under a process-wide lock at every allocation;
+// the store reads no such figure. This can only be set before the engine's first use in the
+// process (later it is refused, and nothing changes).
+void configureEngine() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)configured;
+}
+
 std::unique_ptr<SQLite::Database> openDatabase(const ModelConfiguration& configuration, const std::string& store) {
+  configureEngine();
   if (configuration.isStoredInMemoryOnly) {
     return std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   }
@@ -227,6 +236,13 @@ SQLite::Statement& ModelContainer::Impl::statement(const std::string& sql) {
     return *overflowStatement;
   }
   return *statementCache.emplace(sql, std::move(made)).first->second;
+}
+
+void ModelContainer::Impl::execute(const std::string& sql) {
+  auto& cached = executeCache[sql];
+  if (!cached) cached = std::make_unique<SQLite::Statement>(*database, sql);
+  StatementUse use(*cached);
+  use->exec();
 }
 
 void RawStatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }

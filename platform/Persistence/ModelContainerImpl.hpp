@@ -49,12 +49,16 @@ struct ModelContainer::Impl {
   std::unique_ptr<SQLite::Statement> overflowStatement;
   std::unordered_map<std::string, RawStatement> rawStatementCache;
   RawStatement rawOverflowStatement;
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> executeCache;  // a few fixed texts
   bool hasContext = false;
   bool tallyFunctionsRegistered = false;  // the SQL functions the grouped counts' triggers call
 
   // A cached statement, reset and without bindings.
   SQLite::Statement& statement(const std::string& sql);
   sqlite3_stmt* rawStatement(const std::string& sql);
+  // Runs a statement without results (a transaction's begin or end, say) prepared once, so that
+  // it is not parsed again at every write; it never takes the place of a query's statement.
+  void execute(const std::string& sql);
   // The statements of a kind the caller names with its own schema; throws unknownEntity when the
   // container's schema has no such kind or has it with other properties.
   const TableStatements& table(const EntitySchema& entity) const;

@@ -188,7 +188,7 @@ struct ModelContext::State {
 
   void ensureTransaction() {
     if (inTransaction) return;
-    store.database->exec("BEGIN IMMEDIATE");
+    store.execute("BEGIN IMMEDIATE");
     inTransaction = true;
   }
 
@@ -341,13 +341,13 @@ struct ModelContext::State {
     ensureTransaction();
     const auto savedCaptures = captures;
     const auto savedWrites = unsavedWrites;
-    store.database->exec("SAVEPOINT \"multiple\"");
+    store.execute("SAVEPOINT \"multiple\"");
     try {
       body();
-      store.database->exec("RELEASE \"multiple\"");
+      store.execute("RELEASE \"multiple\"");
     } catch (...) {
-      store.database->exec("ROLLBACK TO \"multiple\"");
-      store.database->exec("RELEASE \"multiple\"");
+      store.execute("ROLLBACK TO \"multiple\"");
+      store.execute("RELEASE \"multiple\"");
       captures = savedCaptures;
       unsavedWrites = savedWrites;
       throw;
@@ -388,7 +388,7 @@ ModelContext::ModelContext(const ModelContainer& container) : container_(contain
 ModelContext::~ModelContext() {
   if (state_->inTransaction) {
     try {
-      state_->store.database->exec("ROLLBACK");
+      state_->store.execute("ROLLBACK");
     } catch (...) {  // NOLINT(bugprone-empty-catch): the connection rolls back when it closes anyway
     }
   }
@@ -580,6 +580,30 @@ std::size_t ModelContext::countValues(const EntitySchema& entity, const FetchReq
   });
 }
 
+std::optional<PropertyValue> ModelContext::greatestValue(const EntitySchema& entity, const FetchRequest& request,
+                                                         std::string_view property) {
+  auto& s = *state_;
+  const auto& table = s.store.table(entity);
+  const auto& own = *table.entity;
+  const auto& measured = propertyNamed(own, property);
+  if (!orderable(measured.type)) {
+    throw PersistenceError(Kind::invalidRequest,
+                           fmt::format("The property {} of {} has no greatest value.", measured.name, own.name));
+  }
+  Condition condition;
+  buildCondition(request.predicate, own, condition);
+  const auto sql = fmt::format("SELECT max({}) FROM {} WHERE {}", quotedIdentifier(measured.name), table.table,
+                               condition.text);
+  return translatingErrors(fmt::format("Records of {} could not be read", own.name), [&]() -> std::optional<PropertyValue> {
+    StatementUse use(s.store.statement(sql));
+    bindCondition(*use, condition);
+    use->executeStep();
+    const auto column = use->getColumn(0);
+    if (column.isNull()) return std::nullopt;
+    return readValue(column, measured);
+  });
+}
+
 std::optional<RecordValues> ModelContext::valuesFor(const EntitySchema& entity, const PersistentIdentifier& identity) {
   auto& s = *state_;
   const auto& table = s.store.table(entity);
@@ -634,7 +658,7 @@ void ModelContext::save() {
     throw PersistenceError(Kind::readOnly, "The store does not allow saving.");
   }
   try {
-    s.store.database->exec("COMMIT");
+    s.store.execute("COMMIT");
   } catch (const SQLite::Exception& error) {
     // Some failures end the transaction (the engine rolled it back); then nothing is pending.
     if (sqlite3_get_autocommit(s.store.database->getHandle()) != 0) s.forgetUnsaved();
@@ -658,7 +682,7 @@ void ModelContext::releaseSaves() {
 void ModelContext::rollback() {
   auto& s = *state_;
   if (!s.inTransaction) return;
-  translatingErrors("The changes could not be discarded", [&] { s.store.database->exec("ROLLBACK"); });
+  translatingErrors("The changes could not be discarded", [&] { s.store.execute("ROLLBACK"); });
   s.forgetUnsaved();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/Persistence/ChangeSet.hpp"
@@ -111,6 +112,14 @@ class ModelContext {
   std::size_t fetchCount(const FetchDescriptor<T>& descriptor = {}) {
     return countValues(T::entitySchema(), descriptor);
   }
+  // The greatest value of `property` among the matching records (pending changes included), read
+  // through an index where one leads with the tested properties and then this one; nothing when
+  // no matching record has a value. Sort, limit and offset of the descriptor are ignored. Lists
+  // and maps have no order and throw invalidRequest.
+  template <PersistentModel T>
+  std::optional<PropertyValue> fetchGreatest(const FetchDescriptor<T>& descriptor, std::string_view property) {
+    return greatestValue(T::entitySchema(), descriptor, property);
+  }
   // Counts the matching records per distinct combination of the `groupBy` properties (pending
   // changes included), ordered by those values. Sort, limit and offset of the descriptor are ignored.
   template <PersistentModel T>
@@ -187,6 +196,8 @@ class ModelContext {
   bool rowFor(const EntitySchema& entity, const PersistentIdentifier& identity, const RowVisitor& each);
   std::size_t countValues(const EntitySchema& entity, const FetchRequest& request);
   std::optional<RecordValues> valuesFor(const EntitySchema& entity, const PersistentIdentifier& identity);
+  std::optional<PropertyValue> greatestValue(const EntitySchema& entity, const FetchRequest& request,
+                                             std::string_view property);
   std::vector<GroupCount> groupCounts(const EntitySchema& entity, const FetchRequest& request,
                                       const std::vector<std::string>& groupBy);
 

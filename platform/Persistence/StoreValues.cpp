@@ -89,7 +89,14 @@ TextBoolMap decodeTextBoolMap(std::string_view text) {
   return map;
 }
 
-std::string quotedIdentifier(std::string_view name) { return fmt::format("\"{}\"", name); }
+std::string quotedIdentifier(std::string_view name) {
+  std::string quoted;
+  quoted.reserve(name.size() + 2);
+  quoted += '"';
+  quoted += name;
+  quoted += '"';
+  return quoted;
+}
 
 void checkValue(const EntitySchema& entity, const PropertySchema& property, const PropertyValue& value) {
   if (std::holds_alternative<std::monostate>(value)) {

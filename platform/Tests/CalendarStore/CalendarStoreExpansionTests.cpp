@@ -171,14 +171,27 @@ TEST_F(CalendarStoreTest, ExpansionAgreesWithLibicalsOwnIteration) {
       {"20190310T060000Z", "FREQ=YEARLY;BYMONTH=3,10;BYDAY=-1SU"},
       {"20200103T000000Z", "FREQ=WEEKLY;INTERVAL=2;BYDAY=FR"},
       {"20200104T060000Z", "FREQ=DAILY;BYDAY=SA,SU"},
+      // Open day rules are counted without the iterator; each must still give its days exactly,
+      // in a window far from the start too, across changes of the offset and a skipped day.
+      {"20200101T120000Z", "FREQ=DAILY;INTERVAL=7;BYDAY=WE"},
+      {"20200102T080000Z", "FREQ=WEEKLY;INTERVAL=2;WKST=TH"},
+      {"20200102T080000Z", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TH,SA;WKST=SU"},
+      {"20200102T080000Z", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TH,SA;WKST=FR"},
+      {";TZID=Europe/Berlin:20200106T023000", "FREQ=DAILY"},
+      {";TZID=Europe/Berlin:20200105T021500", "FREQ=WEEKLY;BYDAY=SU"},
+      {";TZID=America/New_York:20200102T013000", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TH;WKST=SU"},
+      {";TZID=Pacific/Apia:20111226T100000", "FREQ=DAILY;INTERVAL=2"},
+      {";TZID=Australia/Lord_Howe:20191230T020000", "FREQ=DAILY;BYDAY=SU,MO"},
   };
   const Date windows[][2] = {{utc(2020, 1, 1), utc(2020, 3, 1)},
                              {utc(2024, 3, 25), utc(2024, 4, 8)},
-                             {utc(2024, 10, 1), utc(2025, 3, 1)}};
+                             {utc(2024, 10, 1), utc(2025, 3, 1)},
+                             {utc(2011, 12, 20), utc(2012, 1, 10)},
+                             {utc(2581, 12, 1), utc(2583, 2, 1)}};
   std::vector<std::string> texts;
   for (std::size_t index = 0; index < std::size(rules); ++index) {
-    texts.push_back(calendarText(std::string("BEGIN:VEVENT\r\nUID:rule") + std::to_string(index) + "\r\nDTSTART:" +
-                                 rules[index].dtstart + "\r\nDURATION:PT1H\r\nRRULE:" + rules[index].rule +
+    texts.push_back(calendarText(std::string("BEGIN:VEVENT\r\nUID:rule") + std::to_string(index) + "\r\nDTSTART" +
+                                 std::string(rules[index].dtstart[0] == ';' ? "" : ":") + rules[index].dtstart + "\r\nDURATION:PT1H\r\nRRULE:" + rules[index].rule +
                                  "\r\nEND:VEVENT\r\n"));
     put("rule" + std::to_string(index), "item.ics", texts.back());
   }

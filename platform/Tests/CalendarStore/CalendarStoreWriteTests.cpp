@@ -295,6 +295,38 @@ TEST_F(CalendarStoreTest, OccurrencesFromAQuerySaveAsThemselves) {
   }
 }
 
+// What the occurrences of a query share stays theirs alone once one of them changes it: the other
+// values, and the next query, still show what the store holds.
+TEST_F(CalendarStoreTest, AChangedOccurrenceLeavesTheOthersAsTheyWere) {
+  put("work", "series.ics", seriesText);
+  auto found = events(utc(2024, 11, 1), utc(2024, 12, 1));
+  ASSERT_EQ(found.size(), 4u);
+  ASSERT_TRUE(found[0].calendar.has_value());
+  ASSERT_EQ(found[0].recurrenceRules.size(), 1u);
+  const StoreCalendar calendar = *found[0].calendar;
+  const StoreRecurrenceRule rule = found[0].recurrenceRules[0];
+  found[0].calendar->title = "Renamed";
+  found[0].recurrenceRules.push_back(rule);
+  found[1].recurrenceRules.clear();
+  found[3].calendar = std::nullopt;
+  EXPECT_EQ(found[0].calendar->title, "Renamed");
+  EXPECT_EQ(found[0].recurrenceRules.size(), 2u);
+  EXPECT_TRUE(found[1].recurrenceRules.empty());
+  EXPECT_FALSE(found[3].calendar.has_value());
+  for (const StoreEvent* untouched : {&found[1], &found[2]}) {
+    ASSERT_TRUE(untouched->calendar.has_value());
+    EXPECT_EQ(*untouched->calendar, calendar);
+  }
+  EXPECT_EQ(found[2].recurrenceRules.size(), 1u);
+  EXPECT_EQ(found[3].recurrenceRules.size(), 1u);
+  for (const StoreEvent& again : events(utc(2024, 11, 1), utc(2024, 12, 1))) {
+    ASSERT_TRUE(again.calendar.has_value());
+    EXPECT_EQ(*again.calendar, calendar);
+    ASSERT_EQ(again.recurrenceRules.size(), 1u);
+    EXPECT_EQ(again.recurrenceRules[0], rule);
+  }
+}
+
 TEST_F(CalendarStoreTest, RemovingFutureEventsEndsTheRuleInTheStartsForm) {
   struct Case {
     const char* dtstart;

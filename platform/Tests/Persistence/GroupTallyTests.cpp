@@ -141,6 +141,21 @@ TEST(GroupTally, ComesBackAfterTheTransactionThatMadeItRollsBack) {
   f.expectTallyMatchesRecords("after the rollback");
   f.stored("c", 2);
   f.expectTallyMatchesRecords("written after");
+
+  // The parts made for some reads only (the index on the counts, the stamps) come back too.
+  f.context.save();
+  f.stored("d", 2);
+  const GroupTally::Selection above{{}, 1};
+  EXPECT_EQ(GroupTally::counts<Note>(f.context, {"rank"}, above).size(), 1u);
+  const auto pendingStamps = GroupTally::stamps<Note>(f.context, {"rank"});
+  f.context.rollback();
+  const auto stamps = GroupTally::stamps<Note>(f.context, {"rank"});
+  EXPECT_NE(stamps, pendingStamps);
+  EXPECT_TRUE(GroupTally::counts<Note>(f.context, {"rank"}, above).empty());  // d went with the rollback
+  EXPECT_EQ(GroupTally::counts<Note>(f.context, {"rank"}, {{}, 0}).size(), 2u);
+  f.stored("e", 2);
+  EXPECT_NE(GroupTally::stamps<Note>(f.context, {"rank"}).counts, stamps.counts);
+  f.expectTallyMatchesRecords("written after the parts came back");
 }
 
 TEST(GroupTally, RefusesPropertiesItCannotKeep) {
@@ -193,55 +208,64 @@ TEST(GroupTally, SelectionReturnsTheGroupsItNames) {
   EXPECT_THROW(GroupTally::counts<Note>(f.context, {"rank"}, {{std::string("text")}, std::nullopt}), PersistenceError);
 }
 
-// The groups stamp moves exactly when a group appears or disappears, the counts stamp with every
-// change of a count; a rollback brings both back, and what is written after it never takes a
-// stamp seen before.
+// Each stamp moves exactly when its event happens: a group appears, a group disappears, a count
+// changes; a rollback brings them back, and what is written after it never takes a stamp seen
+// before.
 TEST(GroupTally, StampsMoveWithTheirTally) {
   struct Row {
     const char* name;
     std::function<void(Fixture&)> change;
-    bool groupsMove;
-    bool countsMove;
+    bool appeared;
+    bool emptied;
+    bool counts;
+  };
+  const auto rank = [](const char* id, int value) {
+    return [=](Fixture& f) {
+      auto n = f.fetched(id);
+      n.rank = value;
+      f.context.change(n);
+    };
   };
   const std::vector<Row> rows{
-      {"insert into a group", [](Fixture& f) { f.stored("new", 2); }, false, true},
-      {"insert making a group", [](Fixture& f) { f.stored("new", 7); }, true, true},
-      {"change of another property", [](Fixture& f) {
+      {"insert into a group", [](Fixture& f) { f.stored("new", 2); }, false, false, true},
+      {"insert making a group", [](Fixture& f) { f.stored("new", 7); }, true, false, true},
+      {"change of another property",
+       [](Fixture& f) {
          auto n = f.fetched("a");
          n.title = "renamed";
          f.context.change(n);
-       }, false, false},
-      {"move between groups", [](Fixture& f) {
-         auto n = f.fetched("a");
-         n.rank = 1;
-         f.context.change(n);
-       }, false, true},
-      {"move emptying a group", [](Fixture& f) {
-         auto n = f.fetched("c");
-         n.rank = 2;
-         f.context.change(n);
-       }, true, true},
-      {"delete emptying a group", [](Fixture& f) { f.context.remove(f.fetched("c")); }, true, true},
+       },
+       false, false, false},
+      {"move between groups", rank("a", 1), false, false, true},
+      {"move emptying a group", rank("c", 2), false, true, true},
+      {"move making a group", rank("a", 7), true, false, true},
+      {"move making one group and emptying another", rank("c", 7), true, true, true},
+      {"delete from a group", [](Fixture& f) { f.context.remove(f.fetched("a")); }, false, false, true},
+      {"delete emptying a group", [](Fixture& f) { f.context.remove(f.fetched("c")); }, false, true, true},
   };
+  for (const bool countedFirst : {false, true}) {
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(std::string(row.name) + (countedFirst ? ", counts read before the stamps" : ""));
     Fixture f;
     f.stored("a", 2);
     f.stored("b", 2);
     f.stored("c", 1);
     f.context.save();
+    if (countedFirst) GroupTally::counts<Note>(f.context, {"rank"});
     const auto before = GroupTally::stamps<Note>(f.context, {"rank"});
     row.change(f);
     const auto after = GroupTally::stamps<Note>(f.context, {"rank"});
-    EXPECT_EQ(after.groups != before.groups, row.groupsMove);
-    EXPECT_EQ(after.counts != before.counts, row.countsMove);
+    EXPECT_EQ(after.appeared != before.appeared, row.appeared);
+    EXPECT_EQ(after.emptied != before.emptied, row.emptied);
+    EXPECT_EQ(after.counts != before.counts, row.counts);
     f.context.rollback();
     EXPECT_EQ(GroupTally::stamps<Note>(f.context, {"rank"}), before);
     f.stored("other", 5);
     const auto later = GroupTally::stamps<Note>(f.context, {"rank"});
-    EXPECT_NE(later.groups, after.groups);
+    EXPECT_NE(later.appeared, after.appeared);
     EXPECT_NE(later.counts, after.counts);
     EXPECT_NE(later.counts, before.counts);
+  }
   }
 }
 
@@ -257,7 +281,8 @@ TEST(GroupTally, StampsOfDifferentTalliesDiffer) {
                                              GroupTally::stamps<Note>(two.context, {"rank"})};
   for (std::size_t i = 0; i < seen.size(); ++i) {
     for (std::size_t j = i + 1; j < seen.size(); ++j) {
-      EXPECT_NE(seen[i].groups, seen[j].groups) << i << " " << j;
+      EXPECT_NE(seen[i].appeared, seen[j].appeared) << i << " " << j;
+      EXPECT_NE(seen[i].emptied, seen[j].emptied) << i << " " << j;
       EXPECT_NE(seen[i].counts, seen[j].counts) << i << " " << j;
     }
   }

@@ -237,6 +237,46 @@ TEST(ModelContext, PredicatesAndSorts) {
             PersistenceError::Kind::invalidRequest);
 }
 
+TEST(ModelContext, GreatestValueOfTheMatchingRecords) {
+  ModelContainer container(testSchema(), ModelConfiguration::inMemory());
+  ModelContext context(container);
+  const Date day(800000000.0);
+  std::vector<Note> notes{note("a", "Alpha", 3), note("b", "beta", 1), note("c", "Gamma", 2), note("d", "delta", 2)};
+  notes[0].due = day;
+  notes[1].due = day.addingTimeInterval(86400);
+  notes[1].done = true;
+  for (auto& n : notes) context.insert(n);
+  context.save();
+  struct Case {
+    const char* name;
+    Predicate predicate;
+    const char* property;
+    std::optional<PropertyValue> expected;
+  };
+  const std::vector<Case> cases{
+      {"all", Predicate(), "rank", std::int64_t{3}},
+      {"some", Property("rank") != 3, "rank", std::int64_t{2}},
+      {"one", Property("done") == true, "rank", std::int64_t{1}},
+      {"none", Property("id") == "missing", "rank", std::nullopt},
+      {"text by bytes", Predicate(), "title", std::string("delta")},
+      {"absent values passed over", Predicate(), "due", day.addingTimeInterval(86400)},
+      {"only absent values", Property("id") == "c", "due", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(context.fetchGreatest(FetchDescriptor<Note>(c.predicate), c.property), c.expected) << c.name;
+  }
+  auto pending = note("e", "epsilon", 9);
+  context.insert(pending);
+  EXPECT_EQ(context.fetchGreatest(FetchDescriptor<Note>(), "rank"), PropertyValue(std::int64_t{9}));
+  context.rollback();
+  EXPECT_EQ(context.fetchGreatest(FetchDescriptor<Note>(), "rank"), PropertyValue(std::int64_t{3}));
+  for (const char* refused : {"tags", "flags", "missing"}) {
+    EXPECT_EQ(failureOf([&] { context.fetchGreatest(FetchDescriptor<Note>(), refused); }),
+              PersistenceError::Kind::invalidRequest)
+        << refused;
+  }
+}
+
 TEST(ModelContext, DatesAndTextSurviveTheFileExactly) {
   const auto file = storeFile("exact.store");
   const std::vector<double> stamps{0.1 + 0.2, -63114076800.0, 787654321.123456789, 1e-300, 5e15 + 0.5};

@@ -156,4 +156,11 @@ SDProject SDProject::fromPersistentValues(const Platform::RecordValues& v) {
   return r;
 }
 
+SDProject SDProject::fromStoredRow(Platform::RowReader& row) {
+  SDProject r("", false, std::nullopt, std::nullopt, "", std::nullopt, "", 0, false, false, "", "");
+  row(r.areaID, r.baseProject, r.color, r.completionDate, r.userID, r.hadChanges, r.icon, r.id, r.index, r.internalID,
+      r.isCompleted, r.isEncrypted, r.notes, r.title);
+  return r;
+}
+
 }  // namespace Vorna::SDSchemaV1

@@ -10,6 +10,7 @@
 #include "platform/Base/Date.hpp"
 #include "platform/Base/JsonFwd.hpp"
 #include "platform/Persistence/PersistentModel.hpp"
+#include "platform/Persistence/RowReader.hpp"
 
 namespace Vorna::SDSchemaV1 {
 
@@ -37,6 +38,8 @@ class SDProject {
   static const Platform::EntitySchema& entitySchema();
   Platform::RecordValues persistentValues() const;
   static SDProject fromPersistentValues(const Platform::RecordValues& values);
+  // The same, read from a fetched row column by column.
+  static SDProject fromStoredRow(Platform::RowReader& row);
 
   std::string areaID;
   bool baseProject = false;

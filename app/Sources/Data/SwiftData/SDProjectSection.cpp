@@ -121,4 +121,10 @@ SDProjectSection SDProjectSection::fromPersistentValues(const Platform::RecordVa
   return r;
 }
 
+SDProjectSection SDProjectSection::fromStoredRow(Platform::RowReader& row) {
+  SDProjectSection r(std::nullopt, "", "", "", std::nullopt, false, std::nullopt);
+  row(r.color, r.userID, r.hadChanges, r.id, r.index, r.isEncrypted, r.projectID, r.title);
+  return r;
+}
+
 }  // namespace Vorna::SDSchemaV1

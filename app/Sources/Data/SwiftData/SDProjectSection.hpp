@@ -9,6 +9,7 @@
 #include "core/Sources/Models/Project.hpp"
 #include "platform/Base/JsonFwd.hpp"
 #include "platform/Persistence/PersistentModel.hpp"
+#include "platform/Persistence/RowReader.hpp"
 
 namespace Vorna::SDSchemaV1 {
 
@@ -35,6 +36,8 @@ class SDProjectSection {
   static const Platform::EntitySchema& entitySchema();
   Platform::RecordValues persistentValues() const;
   static SDProjectSection fromPersistentValues(const Platform::RecordValues& values);
+  // The same, read from a fetched row column by column.
+  static SDProjectSection fromStoredRow(Platform::RowReader& row);
 
   std::optional<std::string> color;
   std::string userID;

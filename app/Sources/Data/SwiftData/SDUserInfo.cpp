@@ -83,4 +83,11 @@ SDUserInfo SDUserInfo::fromPersistentValues(const Platform::RecordValues& v) {
   return r;
 }
 
+SDUserInfo SDUserInfo::fromStoredRow(Platform::RowReader& row) {
+  SDUserInfo r({}, 0, "", "", false, Date(), "", "");
+  row(r.badges, r.completedTasks, r.email, r.hadChanges, r.id, r.memberSince, r.nickname, r.recoveryCode, r.userID,
+      r.userName);
+  return r;
+}
+
 }  // namespace Vorna::SDSchemaV1

@@ -10,6 +10,7 @@
 #include "app/Sources/Data/Models/UserInfo.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Persistence/PersistentModel.hpp"
+#include "platform/Persistence/RowReader.hpp"
 
 namespace Vorna::SDSchemaV1 {
 
@@ -31,6 +32,8 @@ class SDUserInfo {
   static const Platform::EntitySchema& entitySchema();
   Platform::RecordValues persistentValues() const;
   static SDUserInfo fromPersistentValues(const Platform::RecordValues& values);
+  // The same, read from a fetched row column by column.
+  static SDUserInfo fromStoredRow(Platform::RowReader& row);
 
   std::map<std::string, bool> badges;
   std::int64_t completedTasks = 0;

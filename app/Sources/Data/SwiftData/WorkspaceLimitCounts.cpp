@@ -47,14 +47,17 @@ std::optional<std::string> WorkspaceLimitCounts::effectiveProjectID(std::string_
                                                                     std::string_view sectionID,
                                                                     const SectionProjects& sections) {
   std::string candidate(projectID);
-  if (projectID != inboxID && projectID != completedID && projectID != deletedID && sectionID != projectID &&
-      !sections.empty()) {
+  if (dependsOnSection(projectID, sectionID) && !sections.empty()) {
     if (const auto section = sections.find(std::string(sectionID)); section != sections.end()) {
       candidate = section->second;
     }
   }
   if (candidate == completedID || candidate == deletedID) return std::nullopt;
   return candidate;
+}
+
+bool WorkspaceLimitCounts::dependsOnSection(std::string_view projectID, std::string_view sectionID) {
+  return projectID != inboxID && projectID != completedID && projectID != deletedID && sectionID != projectID;
 }
 
 bool WorkspaceLimitCounts::everyListCountsTowardItsProject(const std::vector<TaskListTally>& storedLists,

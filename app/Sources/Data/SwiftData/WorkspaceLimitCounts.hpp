@@ -41,6 +41,9 @@ struct WorkspaceLimitCounts {
   // completed and deleted lists count toward nothing.
   static std::optional<std::string> effectiveProjectID(std::string_view projectID, std::string_view sectionID,
                                                        const SectionProjects& sections);
+  // Whether that answer depends on the section: only a task of a project filed under another
+  // list than the project's own.
+  static bool dependsOnSection(std::string_view projectID, std::string_view sectionID);
 
   // Whether every stored list counts toward the project it names, none toward another project
   // (through a section of that project) or toward none (through a section of a built-in list).

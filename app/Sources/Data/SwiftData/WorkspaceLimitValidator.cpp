@@ -1,6 +1,7 @@
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <mutex>
 #include <utility>
@@ -81,14 +82,19 @@ TaskCountInputs readAllCounts(Platform::ModelContext& context, const std::vector
 
 // While every list counts toward its own project, a project's count is the count of the tasks
 // that name it, which the store keeps per project. Then only the projects the given tasks leave
-// or join matter, with any project already past the limit: the sections of the given tasks'
-// lists and those few counts are all that is read.
+// or join matter, with any project already past the limit: those few counts, and the sections of
+// the given tasks' lists where the project depends on them, are all that is read.
 TaskCountInputs readTouchedCounts(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
   TaskCountInputs inputs;
   readPlacements(context, tasks, inputs);
   std::vector<std::string> sectionIDs;
-  for (const auto& task : tasks) sectionIDs.push_back(task.sectionID);
-  for (const auto& [id, placement] : inputs.placements) sectionIDs.push_back(placement.sectionID);
+  const auto lookUp = [&](const std::string& projectID, const std::string& sectionID) {
+    if (Counts::dependsOnSection(projectID, sectionID)) sectionIDs.push_back(sectionID);
+  };
+  for (const auto& task : tasks) lookUp(task.projectID, task.sectionID);
+  for (const auto& [id, placement] : inputs.placements) lookUp(placement.projectID, placement.sectionID);
+  std::sort(sectionIDs.begin(), sectionIDs.end());
+  sectionIDs.erase(std::unique(sectionIDs.begin(), sectionIDs.end()), sectionIDs.end());
   for (const auto& section : fetchWhereIn<SDProjectSection>(context, "id", sectionIDs)) {
     inputs.sections.try_emplace(section.id, section.projectID);  // a duplicate id keeps the first
   }
@@ -109,13 +115,14 @@ TaskCountInputs readTouchedCounts(Platform::ModelContext& context, const std::ve
   return inputs;
 }
 
-// Whether some list counts toward another project than its own was last seen, with the stamps
-// of the store's list and section tallies it was seen at: while neither changed, no list has
-// appeared, emptied or been refiled under another section's project. Stamps never repeat within
-// the process, so one entry serves any number of stores.
+// Whether every list counted toward its own project when last looked, with the stamps of the
+// store's list and section tallies it was seen at. While no list has appeared and no section has
+// changed since, a list that counted toward its own project still does (a list that emptied
+// meanwhile changes nothing). Stamps never repeat within the process, so one entry serves any
+// number of stores.
 struct RefilingMemo {
   std::mutex lock;
-  Platform::GroupTally::Stamps lists;
+  std::uint64_t listsAppeared = 0;
   Platform::GroupTally::Stamps sections;
   bool everyListCountsTowardItsProject = false;
 };
@@ -126,20 +133,19 @@ RefilingMemo& refilingMemo() {
 }
 
 TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
-  auto lists = Platform::GroupTally::stamps<SDTaskDo>(context, {"projectID", "sectionID"});
+  const auto lists = Platform::GroupTally::stamps<SDTaskDo>(context, {"projectID", "sectionID"});
   const auto sections = Platform::GroupTally::stamps<SDProjectSection>(context, {"id", "projectID"});
-  lists.counts = 0;  // only which lists there are matters, not how full they are
   auto& memo = refilingMemo();
   {
     const std::lock_guard guard(memo.lock);
-    if (memo.lists == lists && memo.sections == sections && memo.everyListCountsTowardItsProject) {
+    if (memo.everyListCountsTowardItsProject && memo.listsAppeared == lists.appeared && memo.sections == sections) {
       return readTouchedCounts(context, tasks);
     }
   }
   auto inputs = readAllCounts(context, tasks);
   const bool plain = Counts::everyListCountsTowardItsProject(inputs.lists, inputs.sections);
   const std::lock_guard guard(memo.lock);
-  memo.lists = lists;
+  memo.listsAppeared = lists.appeared;
   memo.sections = sections;
   memo.everyListCountsTowardItsProject = plain;
   return inputs;

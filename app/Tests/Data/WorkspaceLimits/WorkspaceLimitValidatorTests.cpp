@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -157,6 +158,8 @@ TEST_F(WorkspaceLimitStore, AgreesWithCountingEveryStoredTask) {
          expectTaskCheck(candidates.front(), counted(candidates.front()));
          rollback();
        }},
+      {"a list emptied", [&] { removeTasks("r"); }},
+      {"the list filled again", [&] { storeTasks("R", "R", 3, "r"); }},
       {"an untouched project past the limit", [&] { storeTasks("R", "R", 498, "rr"); }},
       {"and back within it", [&] { removeTasks("rr"); }},
   };

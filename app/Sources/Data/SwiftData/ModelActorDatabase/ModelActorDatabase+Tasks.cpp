@@ -69,11 +69,9 @@ Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchTasksInList(std::s
 
 Platform::Async<std::optional<std::int64_t>> ModelActorDatabase::fetchGreatestTaskIndex(std::string sectionID) {
   return run([sectionID = std::move(sectionID)](Platform::ModelContext& context) -> std::optional<std::int64_t> {
-    FetchDescriptor<SDTaskDo> last(Property("sectionID") == sectionID, {{"index", Platform::SortOrder::reverse}});
-    last.fetchLimit = 1;
-    const auto records = context.fetch(last);
-    if (records.empty()) return std::nullopt;
-    return records.front().index;
+    const auto greatest = context.fetchGreatest(FetchDescriptor<SDTaskDo>(Property("sectionID") == sectionID), "index");
+    if (!greatest) return std::nullopt;
+    return std::get<std::int64_t>(*greatest);
   });
 }
 
