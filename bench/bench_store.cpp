@@ -231,6 +231,7 @@ void BM_FetchAll_Raw(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3_reset(statement);
     std::vector<SDTaskDo> tasks;
+    tasks.reserve(static_cast<std::size_t>(taskCount));  // a careful reader knows how many rows it asked for
     while (sqlite3_step(statement) == SQLITE_ROW) {
       SDTaskDo& t = tasks.emplace_back(blank);
       t.beforeDoneProjectID = rawText(statement, 1);

@@ -92,6 +92,10 @@ class ModelContext {
   std::vector<T> fetch(const FetchDescriptor<T>& descriptor = {}) {
     if constexpr (ReadsStoredRows<T>) {
       std::vector<T> models;
+      // A read of a whole table (the start-up reads) is sized once: grown record by record, it
+      // would move every record several times over and touch fresh memory at each growth. A
+      // filtered read finds few records and is not worth the count.
+      if (descriptor.predicate.isAlwaysTrue()) models.reserve(countValues(T::entitySchema(), descriptor));
       fetchRows(T::entitySchema(), descriptor, [&](RowReader& row, const PersistentIdentifier& identity) {
         models.push_back(T::fromStoredRow(row));
         row.finish();
