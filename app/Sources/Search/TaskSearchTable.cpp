@@ -51,8 +51,13 @@ std::uint64_t byteBit(char c) {
   return std::uint64_t{1} << (ownBits + byte % (64 - ownBits));
 }
 std::uint64_t bytesIn(std::string_view text) {
+  static const auto bits = [] {
+    std::array<std::uint64_t, 256> made{};
+    for (std::size_t byte = 0; byte < made.size(); ++byte) made[byte] = byteBit(static_cast<char>(byte));
+    return made;
+  }();
   std::uint64_t bytes = 0;
-  for (const char c : text) bytes |= byteBit(c);
+  for (const char c : text) bytes |= bits[static_cast<unsigned char>(c)];
   return bytes;
 }
 
@@ -210,12 +215,14 @@ std::uint64_t TaskSearchTable::wholeBytesOf(const Text& text) const {
   if (text.form == Text::Form::ascii) return bytesOf(text);
   const std::string_view bytes = folded(text);
   const auto joined = joins(text);
-  const auto isJoined = [&](std::size_t at) {
-    return std::binary_search(joined.begin(), joined.end(), static_cast<std::uint32_t>(at));
-  };
+  auto next = joined.begin();  // the first join at or after the byte looked at
   std::uint64_t whole = 0;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
-    if (hasOwnBit(bytes[at]) && !isJoined(at) && !isJoined(at + 1)) whole |= byteBit(bytes[at]);
+    while (next != joined.end() && *next < at) ++next;
+    const bool joinedHere = next != joined.end() && *next == at;
+    const auto after = joinedHere ? next + 1 : next;  // the first join after the byte
+    const bool joinedAfter = after != joined.end() && *after == at + 1;
+    if (hasOwnBit(bytes[at]) && !joinedHere && !joinedAfter) whole |= byteBit(bytes[at]);
   }
   return whole;
 }
