@@ -1,6 +1,7 @@
 #include "app/Sources/Search/TaskSearchTable.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -38,11 +39,37 @@ std::optional<Platform::Date> date(double seconds) {
   return Platform::Date(seconds);
 }
 
+// The bit of a byte in the set of bytes a text holds: each lower-case ASCII letter and digit has
+// one of its own, so that a text holds such a byte exactly when its set has the bit; every other
+// byte shares one with others, so that its bit only tells where it cannot be.
+constexpr unsigned ownBits = 36;
+bool hasOwnBit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+std::uint64_t byteBit(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 'a' && byte <= 'z') return std::uint64_t{1} << (byte - 'a');
+  if (byte >= '0' && byte <= '9') return std::uint64_t{1} << (26 + byte - '0');
+  return std::uint64_t{1} << (ownBits + byte % (64 - ownBits));
+}
+std::uint64_t bytesIn(std::string_view text) {
+  static const auto bits = [] {
+    std::array<std::uint64_t, 256> made{};
+    for (std::size_t byte = 0; byte < made.size(); ++byte) made[byte] = byteBit(static_cast<char>(byte));
+    return made;
+  }();
+  std::uint64_t bytes = 0;
+  for (const char c : text) bytes |= bits[static_cast<unsigned char>(c)];
+  return bytes;
+}
+
 // The score's place of a query in a text that holds it first at `at` (npos: nowhere).
 int placeAt(std::size_t at, std::size_t textSize, std::size_t querySize) {
   if (at == std::string_view::npos) return 0;
   if (at > 0) return 1;
   return textSize == querySize ? 3 : 2;
+}
+// TaskUtils::queryPlaceInLowered by the byte search the matcher uses.
+int placeIn(std::string_view lowered, std::string_view loweredQuery) {
+  return placeAt(TaskQueryMatcher::find(lowered, loweredQuery), lowered.size(), loweredQuery.size());
 }
 
 }  // namespace
@@ -65,15 +92,14 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
   stores_.push_back(own);
   rows_.reserve(tasks_.size());
   facts_.reserve(tasks_.size());
+  summaries_.reserve(tasks_.size());
   std::size_t index = 0;
   for (const TaskDo& task : tasks_) {
     facts_.push_back(Facts{.start = stored(task.startDate),
                            .deadline = stored(task.deadline),
                            .reminder = stored(task.reminder),
-                           .done = task.done,
                            .startIncludesTime = task.startDateIncludesTime,
-                           .keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted",
-                           .hasNotes = !task.notes.empty()});
+                           .keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted"});
     Row row{.task = &task};
     const Row* before = nullptr;
     if (previous != nullptr) {
@@ -85,9 +111,34 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
       }
     }
     const auto reuse = [&](const Text& text) { return sharing ? keep(*previous, text) : copy(*previous, text); };
-    row.title = before != nullptr && before->task->title == task.title ? reuse(before->title) : add(task.title);
-    row.notes = before != nullptr && before->task->notes == task.notes ? reuse(before->notes) : add(task.notes);
+    const bool sameTitle = before != nullptr && before->task->title == task.title;
+    const bool sameNotes = before != nullptr && before->task->notes == task.notes;
+    row.title = sameTitle ? reuse(before->title) : add(task.title);
+    row.notes = sameNotes ? reuse(before->notes) : add(task.notes);
     liveBytes_ += sizeOf(row.title) + sizeOf(row.notes);
+    Summary summary{.done = task.done,
+                    .hasNotes = !task.notes.empty(),
+                    .titleForm = row.title.form,
+                    .notesForm = row.notes.form};
+    const Summary* was = before != nullptr ? &previous->summaries_[static_cast<std::size_t>(before - previous->rows_.data())]
+                                           : nullptr;
+    if (sameTitle) {
+      summary.titleBytes = was->titleBytes;
+      summary.titleWhole = was->titleWhole;
+      summary.titleLowered = was->titleLowered;
+      summary.titleFirst = was->titleFirst;
+      summary.titleIsOneByte = was->titleIsOneByte;
+    } else {
+      const std::string_view title = lowered(row.title);
+      summary.titleBytes = bytesOf(row.title);
+      summary.titleWhole = wholeBytesOf(row.title);
+      summary.titleLowered = bytesIn(title);
+      summary.titleFirst = title.empty() ? '\0' : title.front();
+      summary.titleIsOneByte = title.size() == 1;
+    }
+    summary.notesBytes = sameNotes ? was->notesBytes : bytesOf(row.notes);
+    summary.notesWhole = sameNotes ? was->notesWhole : wholeBytesOf(row.notes);
+    summaries_.push_back(summary);
     rows_.push_back(row);
     ++index;
   }
@@ -145,12 +196,35 @@ TaskSearchTable::Text TaskSearchTable::copy(const TaskSearchTable& from, const T
 }
 
 std::size_t TaskSearchTable::bytes() const {
-  std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row) + facts_.capacity() * sizeof(Facts);
+  std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row) + facts_.capacity() * sizeof(Facts) +
+                     summaries_.capacity() * sizeof(Summary);
   for (const auto& store : stores_) {
     held += sizeof(Store) + store->bytes.capacity() + store->folded.capacity() +
             store->joins.capacity() * sizeof(std::uint32_t);
   }
   return held;
+}
+
+std::uint64_t TaskSearchTable::bytesOf(const Text& text) const {
+  return bytesIn(text.form == Text::Form::ascii ? lowered(text) : folded(text));
+}
+
+std::uint64_t TaskSearchTable::wholeBytesOf(const Text& text) const {
+  // Between two ASCII characters lies a boundary except inside CR LF, which have no bits of their
+  // own; in a folded text a byte stands alone where neither it nor the next byte is joined.
+  if (text.form == Text::Form::ascii) return bytesOf(text);
+  const std::string_view bytes = folded(text);
+  const auto joined = joins(text);
+  auto next = joined.begin();  // the first join at or after the byte looked at
+  std::uint64_t whole = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    while (next != joined.end() && *next < at) ++next;
+    const bool joinedHere = next != joined.end() && *next == at;
+    const auto after = joinedHere ? next + 1 : next;  // the first join after the byte
+    const bool joinedAfter = after != joined.end() && *after == at + 1;
+    if (hasOwnBit(bytes[at]) && !joinedHere && !joinedAfter) whole |= byteBit(bytes[at]);
+  }
+  return whole;
 }
 
 bool TaskSearchTable::holds(const TaskQueryMatcher& matcher, const Text& text) const {
@@ -181,8 +255,14 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   const std::string* ascii = matcher.foldedAsciiNeedle();
   const bool sameForms = hasQuery && ascii != nullptr && *ascii == loweredQuery;
   const bool boundariesFree = sameForms && ascii->front() != '\n' && ascii->back() != '\r';
-  const auto look = [&](const Text& text) -> Found {
-    if (sameForms && text.form == Text::Form::ascii) {
+  // A text lacking one of the needle's bytes is not read. A one-byte needle with a bit of its own
+  // is answered by the row's summary alone.
+  const std::uint64_t needleBytes = bytesIn(matcher.foldedNeedle());
+  const bool byBits = sameForms && ascii->size() == 1 && hasOwnBit(ascii->front());
+  const auto look = [&](const Text& text, Text::Form form, std::uint64_t bytes) -> Found {
+    const bool sameBytes = sameForms && form == Text::Form::ascii;
+    if ((bytes & needleBytes) != needleBytes) return {sameBytes ? 0 : -1, false};
+    if (sameBytes) {
       const std::string_view in = lowered(text);
       const auto at = TaskQueryMatcher::find(in, *ascii);
       const bool matched = at != std::string_view::npos && (boundariesFree || matcher.isFoundInLoweredAscii(in));
@@ -190,15 +270,39 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     }
     return {-1, holds(matcher, text)};
   };
+  const bool asciiQuery = isAscii(loweredQuery);
   std::vector<Match> out;
   const auto consider = [&](std::uint32_t index) {
-    if (facts_[index].done && !options.includeCompleted) return;
+    const Summary& summary = summaries_[index];
+    if (summary.done && !options.includeCompleted) return;
+    if (hasQuery && (summary.titleBytes & needleBytes) != needleBytes &&
+        (summary.notesBytes & needleBytes) != needleBytes) {
+      return;
+    }
     const Row& row = rows_[index];
     if (filtersDates && !TaskUtils::matchesFilters(*row.task, options, now)) return;
-    Match found{.row = index};
-    if (hasQuery) {
-      const Found title = look(row.title);
-      const Found notes = look(row.notes);
+    Match found{.row = index, .done = summary.done, .hasNotes = summary.hasNotes};
+    if (byBits) {
+      const char byte = ascii->front();
+      found.inTitle = (summary.titleWhole & needleBytes) != 0;
+      found.inNotes = (summary.notesWhole & needleBytes) != 0;
+      if (!found.inTitle && !found.inNotes) return;
+      const bool inLoweredTitle = (summary.titleLowered & needleBytes) != 0;
+      found.titlePlace = static_cast<std::int8_t>(
+          !inLoweredTitle ? 0 : (summary.titleFirst != byte ? 1 : (summary.titleIsOneByte ? 3 : 2)));
+      // Only whether the notes hold the query counts, in the lower-cased form that is the same text
+      // only for ASCII.
+      found.notesPlace = static_cast<std::int8_t>(summary.notesForm == Text::Form::ascii ? (found.inNotes ? 1 : 0) : -1);
+    } else if (hasQuery) {
+      Found title = look(row.title, summary.titleForm, summary.titleBytes);
+      // The title's place is worth up to eight points: it is found here, while the title is at
+      // hand, so that ranking knows it (an ASCII title holds no query with other bytes).
+      if (title.place < 0) {
+        title.place = summary.titleForm == Text::Form::ascii && !asciiQuery
+                          ? 0
+                          : placeIn(lowered(row.title), loweredQuery);
+      }
+      const Found notes = look(row.notes, summary.notesForm, summary.notesBytes);
       if (!title.matched && !notes.matched) return;
       found.inTitle = title.matched;
       found.inNotes = notes.matched;
@@ -208,8 +312,28 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     out.push_back(found);
   };
   if (within != nullptr) {
+    // The rows looked at lie apart: what a row's look reads is asked for from memory some rows
+    // ahead, its summary and row first, its texts when the row is at hand.
+    constexpr std::size_t ahead = 8;
+    const auto prefetchText = [&](const Text& text) {
+      const Store& store = *stores_[text.store];
+      __builtin_prefetch(store.bytes.data() + text.lowered);
+      if (text.form == Text::Form::folded) __builtin_prefetch(store.folded.data() + text.folded);
+    };
     out.reserve(within->size());
-    for (const Match& m : *within) consider(m.row);
+    const std::size_t count = within->size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + 2 * ahead < count) {
+        __builtin_prefetch(&rows_[(*within)[i + 2 * ahead].row]);
+        __builtin_prefetch(&summaries_[(*within)[i + 2 * ahead].row]);
+      }
+      if (i + ahead < count) {
+        const Row& next = rows_[(*within)[i + ahead].row];
+        prefetchText(next.title);
+        prefetchText(next.notes);
+      }
+      consider((*within)[i].row);
+    }
   } else {
     out.reserve(rows_.size() / 4);
     for (std::uint32_t i = 0; i < rows_.size(); ++i) consider(i);
@@ -223,32 +347,84 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
                                                             const Platform::IdentifiedArray<ZelCore::Project>& projects,
                                                             Platform::Date now, const Platform::Locale& locale) const {
   TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
-  // The score adds the text's points (8 at most for the title, 1 for the notes) and the points of
-  // its date (4 at most) to the rest: a task that could not be kept with the most of them is
-  // passed over before its date, then before its texts, are looked at.
-  constexpr double mostTextPoints = 8;
+  // The score adds the points of the text, of the completion and of the date (4 at most). Each
+  // part is taken from scoreTask once; a match's highest score counts the text places found while
+  // matching and the best for the others.
   constexpr double mostDatePoints = 4;
-  const double noDate = TaskUtils::scoreTask(TaskUtils::TextPlaces{}, false, std::nullopt, now);
-  const double noDateDone = TaskUtils::scoreTask(TaskUtils::TextPlaces{}, true, std::nullopt, now);
-  for (const Match& m : matches) {
-    const Facts& facts = facts_[m.row];
-    std::optional<TaskUtils::TextPlaces> places;
-    const double textPoints = hasQuery ? mostTextPoints + (facts.hasNotes ? 1 : 0) : 0;
-    if (!ranker.mayKeep((facts.done ? noDateDone : noDate) + mostDatePoints + textPoints)) continue;
-    const auto relevant = relevantDate(facts, now);
-    if (hasQuery) {
-      const double rest = TaskUtils::scoreTask(TaskUtils::TextPlaces{}, facts.done, relevant, now);
-      if (!ranker.mayKeep(rest + textPoints)) continue;
-      const Row& row = rows_[m.row];
-      const int title =
-          m.titlePlace >= 0 ? m.titlePlace : TaskUtils::queryPlaceInLowered(lowered(row.title), loweredQuery);
-      const bool inNotes = facts.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0
-                                                                : TaskUtils::queryPlaceInLowered(lowered(row.notes),
-                                                                                                 loweredQuery) > 0);
-      places = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
+  const double openBase = TaskUtils::scoreTask(std::nullopt, false, std::nullopt, now);
+  const double doneBase = TaskUtils::scoreTask(std::nullopt, true, std::nullopt, now);
+  std::array<std::array<double, 2>, 4> textPoints{};  // by the title's place and the notes
+  if (hasQuery) {
+    for (int title = 0; title < 4; ++title) {
+      for (const bool inNotes : {false, true}) {
+        textPoints[title][inNotes ? 1 : 0] =
+            TaskUtils::scoreTask(TaskUtils::TextPlaces{.title = title, .inNotes = inNotes}, false, std::nullopt, now) -
+            openBase;
+      }
     }
-    ranker.offer(*rows_[m.row].task, m.row, TaskUtils::scoreTask(places, facts.done, relevant, now), relevant,
-                 m.inTitle, m.inNotes);
+  }
+  const auto mostBeforeDate = [&](const Match& m) {
+    const int title = m.titlePlace >= 0 ? m.titlePlace : 3;
+    const bool inNotes = m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : true);
+    return (m.done ? doneBase : openBase) + textPoints[title][inNotes ? 1 : 0] + mostDatePoints;
+  };
+  // The matches are walked from the highest score they may have before their dates are read down,
+  // by halves of a point, so that the ranker is soon full of high scores and the walk stops where
+  // no later match can be kept: the ranker orders by the task's place last, so the order it is
+  // offered them in does not change the hits. The topmost bucket holds everything above the others.
+  constexpr int buckets = 64;
+  constexpr int lowestHalf = -buckets / 2;
+  // A match's bucket depends only on what it tells of its completion, title and notes: looked up.
+  const auto kindOf = [](const Match& m) {
+    const int notes = !m.hasNotes ? 0 : (m.notesPlace < 0 ? 1 : (m.notesPlace > 0 ? 2 : 3));
+    return ((m.done ? 1 : 0) * 5 + (m.titlePlace + 1)) * 4 + notes;
+  };
+  std::array<std::uint8_t, 2 * 5 * 4> bucketOfKind{};
+  for (const bool done : {false, true}) {
+    for (int title = -1; title < 4; ++title) {
+      for (int notes = 0; notes < 4; ++notes) {
+        Match m{.titlePlace = static_cast<std::int8_t>(title),
+                .notesPlace = static_cast<std::int8_t>(notes == 1 ? -1 : (notes == 2 ? 1 : 0)),
+                .done = done,
+                .hasNotes = notes != 0};
+        bucketOfKind[static_cast<std::size_t>(kindOf(m))] = static_cast<std::uint8_t>(
+            std::clamp(static_cast<int>(std::floor(mostBeforeDate(m) * 2)) - lowestHalf, 0, buckets - 1));
+      }
+    }
+  }
+  std::vector<std::uint8_t> bucket(matches.size());
+  std::array<std::uint32_t, buckets + 1> starts{};
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    bucket[i] = bucketOfKind[static_cast<std::size_t>(kindOf(matches[i]))];
+    ++starts[bucket[i] + 1U];
+  }
+  for (int b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
+  std::vector<std::uint32_t> order(matches.size());
+  {
+    auto next = starts;
+    for (std::size_t i = 0; i < matches.size(); ++i) order[next[bucket[i]]++] = static_cast<std::uint32_t>(i);
+  }
+  for (int b = buckets - 1; b >= 0; --b) {
+    // Every match of a lower bucket scores below this one's top.
+    const double top = b == buckets - 1 ? std::numeric_limits<double>::infinity()
+                                        : static_cast<double>(b + lowestHalf + 1) / 2;
+    if (!ranker.mayKeep(top)) break;
+    for (std::uint32_t k = starts[b]; k < starts[b + 1]; ++k) {
+      const Match& m = matches[order[k]];
+      if (!ranker.mayKeep(mostBeforeDate(m))) continue;
+      const Facts& facts = facts_[m.row];
+      const auto relevant = relevantDate(facts, now);
+      std::optional<TaskUtils::TextPlaces> found;
+      if (hasQuery) {
+        const Row& row = rows_[m.row];
+        const bool inNotes =
+            m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : placeIn(lowered(row.notes), loweredQuery) > 0);
+        const int title = m.titlePlace >= 0 ? m.titlePlace : placeIn(lowered(row.title), loweredQuery);
+        found = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
+      }
+      ranker.offer(*rows_[m.row].task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant,
+                   m.inTitle, m.inNotes);
+    }
   }
   return std::move(ranker).hits(projects);
 }

@@ -30,14 +30,17 @@ namespace Vorna {
 // TaskUtils::searchTasks over the same tasks.
 class TaskSearchTable {
  public:
-  // A row that passed the filters and matched, where the text was found, and, when the query's
-  // two forms agree on an ASCII text, the places the score counts (-1: not known yet).
+  // A row that passed the filters and matched, where the text was found, the places the score
+  // counts (-1: not known yet; the title's is known with a query), and what else of the task the
+  // score reads besides its dates.
   struct Match {
     std::uint32_t row = 0;
     bool inTitle = true;
     bool inNotes = true;
     std::int8_t titlePlace = -1;
     std::int8_t notesPlace = -1;
+    bool done = false;
+    bool hasNotes = false;
     bool operator==(const Match&) const = default;
   };
 
@@ -104,16 +107,32 @@ class TaskSearchTable {
     Text title;
     Text notes;
   };
-  // What the filters and the score read of a task, apart from its texts so that ranking many
+  // The dates the filters and the score read of a task, apart from its texts so that ranking many
   // matches reads little: a missing date is NaN.
   struct Facts {
     double start = 0;
     double deadline = 0;
     double reminder = 0;
-    bool done = false;
     bool startIncludesTime = false;
     bool keepsStoredStart = false;  // a task of the completed and deleted lists
+  };
+  // What a scan reads of a row before its texts: the bytes of each text's searched form as a set
+  // (see TaskSearchTable.cpp); of those with a bit of their own, the ones that stand there as whole
+  // characters, and the ones of the title's lower-cased form; the title's first lower-cased byte
+  // and whether it is all of it. With them a one-byte query is answered without the texts. Also
+  // whether the task is done and has notes, and the texts' forms.
+  struct Summary {
+    std::uint64_t titleBytes = 0;
+    std::uint64_t notesBytes = 0;
+    std::uint64_t titleWhole = 0;
+    std::uint64_t notesWhole = 0;
+    std::uint64_t titleLowered = 0;
+    char titleFirst = 0;
+    bool titleIsOneByte = false;
+    bool done = false;
     bool hasNotes = false;
+    Text::Form titleForm = Text::Form::ascii;
+    Text::Form notesForm = Text::Form::ascii;
   };
   // Where the query stands in a text: the place the score counts (-1 unknown), and a match.
   struct Found {
@@ -129,12 +148,15 @@ class TaskSearchTable {
   std::span<const std::uint32_t> joins(const Text& t) const { return {stores_[t.store]->joins.data() + t.joins, t.joinCount}; }
   std::size_t sizeOf(const Text& t) const { return t.loweredSize + t.foldedSize + t.joinCount * sizeof(std::uint32_t); }
   bool holds(const TaskUtils::TaskQueryMatcher& matcher, const Text& text) const;
+  std::uint64_t bytesOf(const Text& text) const;
+  std::uint64_t wholeBytesOf(const Text& text) const;
   static std::optional<Platform::Date> relevantDate(const Facts& facts, Platform::Date now);
 
   Platform::IdentifiedArray<ZelCore::TaskDo> tasks_;  // the rows point into this copy
   bool turkic_ = false;
   std::vector<Row> rows_;
   std::vector<Facts> facts_;  // one per row
+  std::vector<Summary> summaries_;  // one per row
   std::vector<std::shared_ptr<const Store>> stores_;
   Store* own_ = nullptr;  // the last store, filled while the table is made
   std::size_t liveBytes_ = 0;  // what the rows' texts take of the stores

@@ -58,6 +58,52 @@ TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchAtEveryKeystroke) {
   }
 }
 
+// Texts at the edges of what a search may answer without reading them: a one-byte query against a
+// title that is that byte, starts with it or holds it further in, or in the notes only; a letter a
+// combining mark joins, a CR LF pair, Turkish i's; digits and punctuation, whose bytes share their
+// marks with others. Every limit, with and without done tasks: many hits tie at the limit.
+TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchForShortQueriesAndEveryLimit) {
+  const std::vector<std::pair<std::string, std::string>> texts{
+      {"p", ""},          {"P", "p"},           {"pay rent", ""},      {"Plan trip", "pay"}, {"the pay", "x"},
+      {"", "pay the rent"}, {"c\u0327a va", ""}, {"façade", "c"},      {"ca\u0301fe", "ca"}, {"a\r\nb", "a\rb\n"},
+      {"Room 7", ""},     {"7", "77"},          {"#tag", "a#"},        {"İstanbul", "i"},     {"KIRMIZI", "ılık"},
+      {"x", "p"},         {"pp", "P"},          {"apple", "Apple"}};
+  std::vector<TaskDo> made;
+  for (std::size_t i = 0; i < 4 * texts.size(); ++i) {
+    TaskDo::Fields f;
+    f.id = "T" + std::to_string(i);
+    f.title = texts[i % texts.size()].first;
+    f.notes = texts[i % texts.size()].second;
+    f.projectID = "project-" + std::to_string(i % 3);
+    f.sectionID = f.projectID;
+    f.done = i % 5 == 1;
+    // Starts before now without a time count as now: the same date for many tasks.
+    if (i % 4 == 0) f.startDate = Sample::now.addingTimeInterval(-86'400.0 * static_cast<double>(i % 3));
+    if (i % 4 == 1) f.deadline = Sample::now.addingTimeInterval(3'600.0 * static_cast<double>(i % 30));
+    f.startDateIncludesTime = i % 8 == 4;
+    made.push_back(TaskDo(std::move(f)));
+  }
+  const Platform::IdentifiedArray<TaskDo> small(std::move(made));
+  const auto sample = Sample::tasks(600);
+  const auto projects = Sample::projects();
+  for (const auto* tasks : {&small, &sample}) {
+    for (const char* localeName : {"en_US", "tr_TR"}) {
+      const Platform::Locale locale(localeName);
+      TaskSearchIndex index;
+      for (const std::string query : {"p", "P", "pa", "c", "a", "7", "#", "\n", "b", "i", "I", "ı", "x", ""}) {
+        for (const bool done : {true, false}) {
+          for (const std::int64_t limit : {1, 2, 3, 50, 1000}) {
+            SCOPED_TRACE(std::string(localeName) + " \"" + query + "\" limit " + std::to_string(limit) +
+                         (done ? " with done" : ""));
+            const TaskSearchOptions options(query, done, limit, std::nullopt, std::nullopt);
+            ASSERT_EQ(index.search(*tasks, projects, options, Sample::now, locale), reference(*tasks, options, locale));
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(TaskSearchIndex, ANewTaskListOrOtherOptionsNeverReuseOlderMatches) {
   auto tasks = Sample::tasks(500);
   const auto projects = Sample::projects();

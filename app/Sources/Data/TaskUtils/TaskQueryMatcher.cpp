@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,9 @@
 namespace Vorna::TaskUtils {
 
 namespace {
+
+// How long a text may be for find to look for the needle's first byte and compare the rest there.
+constexpr std::size_t shortText = 1024;
 
 int32_t size32(std::size_t size) { return static_cast<int32_t>(std::min<std::size_t>(size, INT32_MAX)); }
 
@@ -379,8 +385,49 @@ void TaskQueryMatcher::fold(std::string_view text, bool turkic, std::string& fol
 std::size_t TaskQueryMatcher::find(std::string_view haystack, std::string_view needle, std::size_t from) {
   if (from > haystack.size()) return std::string_view::npos;
   if (needle.empty()) return from;
-  const void* at = memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
-  return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - haystack.data());
+  const char* const begin = haystack.data();
+  const std::size_t size = haystack.size();
+  const auto offset = [&](const void* at) {
+    return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - begin);
+  };
+  if (needle.size() == 1) return offset(std::memchr(begin + from, needle.front(), size - from));
+  if (size - from < needle.size()) return std::string_view::npos;
+  // memmem builds a table of the needle on every call, which costs more than searching a task's
+  // short texts: those are compared at the places that hold the needle's first and last bytes.
+  // Long texts keep memmem, whose time does not grow with the needle on repetitive text.
+  if (size - from > shortText) {
+    return offset(memmem(begin + from, size - from, needle.data(), needle.size()));
+  }
+  const char* const text = begin + from;
+  const std::size_t count = size - from;
+  const std::size_t length = needle.size();
+  const auto matchesAt = [&](std::size_t at) {
+    for (std::size_t k = 1; k + 1 < length; ++k) {
+      if (text[at + k] != needle[k]) return false;
+    }
+    return true;
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time: those holding the needle's first byte whose place a needle later
+  // holds its last byte; only there are the bytes between compared.
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+  for (; at + length - 1 + 16 <= count; at += 16) {
+    const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + length - 1));
+    auto candidates = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const auto place = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+      if (matchesAt(place)) return from + place;
+    }
+  }
+#endif
+  for (; at + length <= count; ++at) {
+    if (text[at] == needle.front() && text[at + length - 1] == needle.back() && matchesAt(at)) return from + at;
+  }
+  return std::string_view::npos;
 }
 
 bool TaskQueryMatcher::isFoundInFolded(std::string_view folded, std::span<const std::uint32_t> joins) const {

@@ -41,6 +41,9 @@ class TaskQueryMatcher {
   static std::size_t find(std::string_view haystack, std::string_view needle, std::size_t from = 0);
   // The needle's folded form as bytes when it is ASCII (else null).
   const std::string* foldedAsciiNeedle() const { return asciiFoldedNeedle_ ? &foldedAsciiBytes_ : nullptr; }
+  // The needle's folded form as UTF-8 (empty for an empty needle): the bytes isFoundInFolded
+  // looks for.
+  const std::string& foldedNeedle() const { return foldedUtf8_; }
   // The same answer as isFoundIn for an ASCII text whose folded form is its lower-cased self
   // (every ASCII text outside Turkish and Azerbaijani, and there those without a capital I);
   // `lowered` is that lower-cased text.

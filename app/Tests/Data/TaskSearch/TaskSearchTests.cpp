@@ -214,6 +214,30 @@ TEST(TaskSearchMatching, PreparedMatcherAgreesWithThePlatformComparison) {
   }
 }
 
+// The byte search must find what the standard one finds wherever the needle lies: at either end,
+// across its sixteen-byte steps, in texts of any length up to and past the short ones it walks
+// itself, and from any place.
+TEST(TaskSearchMatching, ByteSearchFindsTheFirstOccurrenceFromAnyPlace) {
+  std::mt19937 random(5);
+  const std::string alphabet = "aab\r\n\x80\xC3";
+  const auto text = [&](std::size_t size) {
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) out.push_back(alphabet[random() % alphabet.size()]);
+    return out;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const std::string haystack = text(i % 10 == 0 ? 1000 + random() % 100 : random() % 70);
+    std::string needle = text(random() % 7);
+    if (random() % 2 == 0 && !haystack.empty()) {
+      const std::size_t at = random() % haystack.size();
+      needle = haystack.substr(at, 1 + random() % 6);
+    }
+    const std::size_t from = random() % (haystack.size() + 3);
+    ASSERT_EQ(TaskQueryMatcher::find(haystack, needle, from), std::string_view(haystack).find(needle, from))
+        << i << ": '" << needle << "' from " << from << " in " << haystack.size() << " bytes";
+  }
+}
+
 // --- scoring -------------------------------------------------------------------------------------
 
 TEST(TaskSearchScoring, TextCompletionAndDateBands) {
