@@ -137,6 +137,26 @@ TEST(LazyKeyedList, RowsBuiltWhileTheListsUpdatesAreOffPaintAfterwards) {
   EXPECT_TRUE(list->row("b")->updatesEnabled());
 }
 
+namespace {
+std::vector<Item> hundredItems() {
+  std::vector<Item> many;
+  for (int i = 0; i < 100; ++i) many.push_back({std::to_string(i), "row"});
+  return many;
+}
+// Rows "0" to "99" in a lazy list shown in a 100 x 100 scroll view along the list's axis.
+std::pair<ScrollView*, KeyedList<Item, Row>*> hundredLazyRows(QWidget& window, ListBase::Options options) {
+  auto* scroll = new ScrollView({.axis = options.axis}, &window);
+  auto owned = std::make_unique<KeyedList<Item, Row>>(options);
+  auto* list = owned.get();
+  list->makeRow = [](const Item& i) { return new Row(i); };
+  scroll->setContent(std::move(owned));
+  scroll->setGeometry(0, 0, 100, 100);
+  list->apply(hundredItems(), Transaction::none());
+  harness().show(window, {100, 100});
+  return {scroll, list};
+}
+}  // namespace
+
 TEST(LazyKeyedList, RowsAreBuiltBetweenTheWindowsEdgesCountingSpacingAndPadding) {
   // The window is the 100-point viewport and one viewport on either side of it.
   struct Case {
@@ -157,17 +177,8 @@ TEST(LazyKeyedList, RowsAreBuiltBetweenTheWindowsEdgesCountingSpacingAndPadding)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QWidget window;
-    auto* scroll = new ScrollView({.axis = c.axis}, &window);
-    auto owned = std::make_unique<KeyedList<Item, Row>>(
-        ListBase::Options{.axis = c.axis, .spacing = c.spacing, .rowPadding = c.padding, .lazy = true, .estimatedExtent = c.extent});
-    auto* list = owned.get();
-    list->makeRow = [](const Item& i) { return new Row(i); };
-    scroll->setContent(std::move(owned));
-    scroll->setGeometry(0, 0, 100, 100);
-    std::vector<Item> many;
-    for (int i = 0; i < 100; ++i) many.push_back({std::to_string(i), "row"});
-    list->apply(many, Transaction::none());
-    harness().show(window, {100, 100});
+    auto [scroll, list] = hundredLazyRows(
+        window, {.axis = c.axis, .spacing = c.spacing, .rowPadding = c.padding, .lazy = true, .estimatedExtent = c.extent});
     const bool vertical = c.axis == Axis::vertical;
     scroll->scrollTo(vertical ? QRectF(0, c.scrolledTo, 100, 100) : QRectF(c.scrolledTo, 0, 100, 100), Alignment::leading,
                      Transaction::none());
@@ -181,16 +192,7 @@ TEST(LazyKeyedList, RowsAreBuiltBetweenTheWindowsEdgesCountingSpacingAndPadding)
 
 TEST(LazyKeyedList, BuildsOnlyRowsNearTheScreenAndKeepsBuiltRowsAcrossScrolling) {
   QWidget window;
-  auto* scroll = new ScrollView({}, &window);
-  auto owned = std::make_unique<KeyedList<Item, Row>>(ListBase::Options{.lazy = true, .estimatedExtent = 20});
-  auto* list = owned.get();
-  list->makeRow = [](const Item& i) { return new Row(i); };
-  scroll->setContent(std::move(owned));
-  scroll->setGeometry(0, 0, 100, 100);
-  std::vector<Item> many;
-  for (int i = 0; i < 100; ++i) many.push_back({std::to_string(i), "row"});
-  list->apply(many, Transaction::none());
-  harness().show(window, {100, 100});
+  auto [scroll, list] = hundredLazyRows(window, {.lazy = true, .estimatedExtent = 20});
 
   // On screen (0-100) plus one viewport on either side: rows 0 to 10 of 20 points each.
   EXPECT_EQ(list->rowsBuilt(), 11);
@@ -214,6 +216,7 @@ TEST(LazyKeyedList, BuildsOnlyRowsNearTheScreenAndKeepsBuiltRowsAcrossScrolling)
   EXPECT_EQ(third->title, "pending completion");
 
   // A new pass refreshes built rows only; an unbuilt one is made from the item current then.
+  auto many = hundredItems();
   many[50].title = "renamed";
   const int made = list->rowsMade();
   list->apply(many, Transaction::none(), [](Row& row, const Item& i) { row.title = i.title; });
