@@ -24,15 +24,20 @@ using Platform::UI::Transaction;
 namespace {
 
 // Three box-blur passes approximate a Gaussian of that radius, in place, on a premultiplied image.
+// The layer is a stroke, transparent almost everywhere: where the window holds only transparent
+// pixels the blurred pixel is transparent already, so each pass jumps ahead to the next pixel
+// that enters the window with some colour, and costs what the stroke covers, not the whole card.
 void blur(QImage& image, int radius) {
   if (radius <= 0) return;
   const int w = image.width(), h = image.height();
+  uchar* const bits = image.bits();  // one detach, not one per pixel
+  const qsizetype stride = image.bytesPerLine();
   auto pass = [&](bool horizontal) {
     const int lines = horizontal ? h : w, length = horizontal ? w : h;
     std::vector<QRgb> line(static_cast<std::size_t>(length));
     for (int l = 0; l < lines; ++l) {
       auto at = [&](int i) -> QRgb& {
-        return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i] : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
+        return horizontal ? reinterpret_cast<QRgb*>(bits + l * stride)[i] : reinterpret_cast<QRgb*>(bits + i * stride)[l];
       };
       for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = at(i);
       int acc[4] = {0, 0, 0, 0};
@@ -45,8 +50,16 @@ void blur(QImage& image, int radius) {
         acc[2] += sign * qGreen(p);
         acc[3] += sign * qBlue(p);
       };
+      const auto empty = [&] { return acc[0] == 0 && acc[1] == 0 && acc[2] == 0 && acc[3] == 0; };
       for (int i = -radius; i < radius; ++i) add(i, 1);
       for (int i = 0; i < length; ++i) {
+        if (empty()) {
+          // Every pixel in the window is transparent: skip to where a coloured one enters it.
+          int next = i + radius;
+          while (next < length && line[static_cast<std::size_t>(next)] == 0) ++next;
+          if (next >= length) break;
+          i = std::max(i, next - radius);
+        }
         add(i + radius, 1);
         at(i) = qRgba(acc[1] / window, acc[2] / window, acc[3] / window, acc[0] / window);
         add(i - radius, -1);
