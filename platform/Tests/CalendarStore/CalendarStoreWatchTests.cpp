@@ -22,8 +22,12 @@ const std::string oneEvent = calendarText(
 class CalendarStoreWatchTest : public CalendarStoreTest {
  public:
   CalendarStoreWatchTest()
-      : observation_(NotificationCenter::defaultCenter().observe(std::string(CalendarStore::changedSignalName),
-                                                                 [this](const Signal&) { ++signals_; })) {}
+      : observation_(NotificationCenter::defaultCenter().observe(
+            std::string(CalendarStore::changedSignalName), [this, thread = std::this_thread::get_id()](const Signal&) {
+              // This store's signals come through the loop, on this thread; those of stores of
+              // earlier cases in the process can still reach the centre on the pool's threads.
+              if (std::this_thread::get_id() == thread) ++signals_;
+            })) {}
 
   // The store's timers and watcher live on the loop, so the store goes first.
   ~CalendarStoreWatchTest() override { store_.reset(); }
