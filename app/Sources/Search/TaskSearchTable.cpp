@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
@@ -271,8 +273,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     return {-1, holds(matcher, text)};
   };
   const bool asciiQuery = isAscii(loweredQuery);
-  std::vector<Match> out;
-  const auto consider = [&](std::uint32_t index) {
+  const auto consider = [&](std::uint32_t index, std::vector<Match>& out) {
     const Summary& summary = summaries_[index];
     if (summary.done && !options.includeCompleted) return;
     if (hasQuery && (summary.titleBytes & needleBytes) != needleBytes &&
@@ -311,32 +312,56 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     }
     out.push_back(found);
   };
-  if (within != nullptr) {
-    // The rows looked at lie apart: what a row's look reads is asked for from memory some rows
-    // ahead, its summary and row first, its texts when the row is at hand.
-    constexpr std::size_t ahead = 8;
-    const auto prefetchText = [&](const Text& text) {
-      const Store& store = *stores_[text.store];
-      __builtin_prefetch(store.bytes.data() + text.lowered);
-      if (text.form == Text::Form::folded) __builtin_prefetch(store.folded.data() + text.folded);
-    };
-    out.reserve(within->size());
-    const std::size_t count = within->size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i + 2 * ahead < count) {
-        __builtin_prefetch(&rows_[(*within)[i + 2 * ahead].row]);
-        __builtin_prefetch(&summaries_[(*within)[i + 2 * ahead].row]);
+  // The rows looked at lie apart: what a row's look reads is asked for from memory some rows
+  // ahead, its summary and row first, its texts when the row is at hand.
+  constexpr std::size_t ahead = 8;
+  const auto prefetchText = [&](const Text& text) {
+    const Store& store = *stores_[text.store];
+    __builtin_prefetch(store.bytes.data() + text.lowered);
+    if (text.form == Text::Form::folded) __builtin_prefetch(store.folded.data() + text.folded);
+  };
+  // The looks of the positions [begin, end) of the rows to look at, in their order.
+  const auto scan = [&](std::size_t begin, std::size_t end) {
+    std::vector<Match> part;
+    if (within != nullptr) {
+      part.reserve(end - begin);
+      for (std::size_t i = begin; i < end; ++i) {
+        if (i + 2 * ahead < end) {
+          __builtin_prefetch(&rows_[(*within)[i + 2 * ahead].row]);
+          __builtin_prefetch(&summaries_[(*within)[i + 2 * ahead].row]);
+        }
+        if (i + ahead < end) {
+          const Row& next = rows_[(*within)[i + ahead].row];
+          prefetchText(next.title);
+          prefetchText(next.notes);
+        }
+        consider((*within)[i].row, part);
       }
-      if (i + ahead < count) {
-        const Row& next = rows_[(*within)[i + ahead].row];
-        prefetchText(next.title);
-        prefetchText(next.notes);
-      }
-      consider((*within)[i].row);
+    } else {
+      part.reserve((end - begin) / 4);
+      for (std::size_t i = begin; i < end; ++i) consider(static_cast<std::uint32_t>(i), part);
     }
-  } else {
-    out.reserve(rows_.size() / 4);
-    for (std::uint32_t i = 0; i < rows_.size(); ++i) consider(i);
+    return part;
+  };
+  const std::size_t count = within != nullptr ? within->size() : rows_.size();
+  // A long look reads tens of megabytes of text, as fast as memory gives them: it is shared among
+  // a few threads, each taking one stretch, and the stretches are joined in their order, so the
+  // matches are the same as one thread's. Everything a look reads is the table's and does not
+  // change.
+  constexpr std::size_t sharedFrom = 32'768;
+  const std::size_t parts =
+      count < sharedFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  if (parts == 1) return scan(0, count);
+  std::vector<std::future<std::vector<Match>>> others;
+  const std::size_t stretch = (count + parts - 1) / parts;
+  for (std::size_t p = 1; p < parts; ++p) {
+    others.push_back(std::async(std::launch::async, scan, std::min(count, p * stretch),
+                                std::min(count, (p + 1) * stretch)));
+  }
+  std::vector<Match> out = scan(0, std::min(count, stretch));
+  for (auto& other : others) {
+    const std::vector<Match> part = other.get();
+    out.insert(out.end(), part.begin(), part.end());
   }
   return out;
 }

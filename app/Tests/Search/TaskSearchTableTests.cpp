@@ -58,6 +58,23 @@ TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchAtEveryKeystroke) {
   }
 }
 
+// A workspace large enough that a look over all its rows, or over the matches of a query the next
+// key extends, is shared among threads: the stretches joined give every match one thread finds.
+TEST(TaskSearchIndex, ASharedLookGivesTheHitsOfTheTaskSearch) {
+  const auto tasks = Sample::tasks(50'000);
+  const auto projects = Sample::projects();
+  const Platform::Locale locale("en_US");
+  TaskSearchIndex index;
+  for (const auto& query : {"pay", "ca"}) {
+    for (const auto& typed : Sample::keystrokes(query)) {
+      SCOPED_TRACE(typed);
+      auto options = LocalSearch::taskRequest(typed);
+      options.limit = 1'000'000;  // every match is a hit
+      ASSERT_EQ(index.search(tasks, projects, options, Sample::now, locale), reference(tasks, options, locale));
+    }
+  }
+}
+
 // Texts at the edges of what a search may answer without reading them: a one-byte query against a
 // title that is that byte, starts with it or holds it further in, or in the notes only; a letter a
 // combining mark joins, a CR LF pair, Turkish i's; digits and punctuation, whose bytes share their
