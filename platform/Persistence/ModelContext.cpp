@@ -281,9 +281,36 @@ struct ModelContext::State {
                    std::optional<RecordValues> before) {
     auto* capture = activeCapture();
     const auto& entity = *table.entity;
-    StatementUse use(store.statement(table.update));
+    // Where the stored values are known, only the columns that change are set: the engine then
+    // rewrites only the indexes over them and fires only the triggers that watch them.
+    std::vector<std::size_t> changed;
+    if (before && before->size() == values.size()) {
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        if ((*before)[i] != values[i]) changed.push_back(i);
+      }
+      if (changed.empty()) {
+        record(capture, entity.name, key, RecordChange::Kind::changed, std::move(before), values);
+        wrote(capture);  // still a write of the context's, as callers asking for changes expect
+        return;          // the row already holds every value
+      }
+    }
+    std::string partial;
+    if (!changed.empty() && changed.size() < values.size()) {
+      partial = "UPDATE " + table.table + " SET ";
+      for (const std::size_t i : changed) {
+        if (i != changed.front()) partial += ", ";
+        partial += quotedIdentifier(entity.properties[i].name);
+        partial += " = ?";
+      }
+      partial += " WHERE \"pk\" = ?";
+    }
+    StatementUse use(store.statement(partial.empty() ? table.update : partial));
     int index = 1;
-    for (std::size_t i = 0; i < values.size(); ++i) bindValue(*use, index++, entity.properties[i], values[i]);
+    if (partial.empty()) {
+      for (std::size_t i = 0; i < values.size(); ++i) bindValue(*use, index++, entity.properties[i], values[i]);
+    } else {
+      for (const std::size_t i : changed) bindValue(*use, index++, entity.properties[i], values[i]);
+    }
     use->bind(index, static_cast<std::int64_t>(key));
     if (use->exec() == 0) {
       throw PersistenceError(Kind::recordNotFound,
@@ -374,6 +401,17 @@ auto translatingErrors(std::string_view what, F&& body) -> decltype(body()) {
   }
 }
 
+// The message names the record kind; it is made only when the engine fails, not at every call.
+template <class F>
+auto translatingErrors(std::string_view what, std::string_view entity, F&& body)
+    -> decltype(body()) {
+  try {
+    return body();
+  } catch (const SQLite::Exception& error) {
+    throw storageError(error, fmt::vformat(what, fmt::make_format_args(entity)));
+  }
+}
+
 }  // namespace
 
 ModelContext::ModelContext(const ModelContainer& container) : container_(container) {
@@ -400,7 +438,7 @@ PersistentIdentifier ModelContext::insertValues(const EntitySchema& entity, Reco
   const auto& table = s.store.table(entity);
   const auto& own = *table.entity;
   checkValues(own, values);
-  const std::int64_t key = translatingErrors(fmt::format("A record of {} could not be inserted", own.name), [&] {
+  const std::int64_t key = translatingErrors("A record of {} could not be inserted", own.name, [&] {
     s.ensureTransaction();
     if (auto* capture = s.activeCapture()) {
       (void)capture;
@@ -427,7 +465,7 @@ void ModelContext::changeValues(const EntitySchema& entity, const PersistentIden
   const auto& own = *table.entity;
   s.checkIdentity(own, identity);
   checkValues(own, values);
-  translatingErrors(fmt::format("A record of {} could not be changed", own.name), [&] {
+  translatingErrors("A record of {} could not be changed", own.name, [&] {
     s.ensureTransaction();
     std::optional<RecordValues> before;
     if (s.activeCapture()) {
@@ -445,7 +483,7 @@ void ModelContext::removeRecord(const EntitySchema& entity, const PersistentIden
   auto& s = *state_;
   const auto& table = s.store.table(entity);
   s.checkIdentity(*table.entity, identity);
-  translatingErrors(fmt::format("A record of {} could not be deleted", entity.name), [&] {
+  translatingErrors("A record of {} could not be deleted", entity.name, [&] {
     s.ensureTransaction();
     std::optional<RecordValues> before;
     if (s.activeCapture()) {
@@ -462,7 +500,7 @@ std::size_t ModelContext::removeWhere(const EntitySchema& entity, const Predicat
   const auto& own = *table.entity;
   Condition condition;
   buildCondition(predicate, own, condition);
-  return translatingErrors(fmt::format("Records of {} could not be deleted", own.name), [&]() -> std::size_t {
+  return translatingErrors("Records of {} could not be deleted", own.name, [&]() -> std::size_t {
     s.ensureTransaction();
     auto* capture = s.activeCapture();
     if (capture) {
@@ -513,7 +551,7 @@ std::vector<StoredRecord> ModelContext::fetchValues(const EntitySchema& entity, 
   Condition condition;
   buildCondition(request.predicate, own, condition);
   const auto sql = fetchSql(table, request, condition);
-  return translatingErrors(fmt::format("Records of {} could not be read", own.name), [&] {
+  return translatingErrors("Records of {} could not be read", own.name, [&] {
     StatementUse use(s.store.statement(sql));
     bindFetch(*use, request, condition);
     std::vector<StoredRecord> records;
@@ -532,7 +570,7 @@ void ModelContext::fetchRows(const EntitySchema& entity, const FetchRequest& req
   Condition condition;
   buildCondition(request.predicate, own, condition);
   const auto sql = fetchSql(table, request, condition);
-  translatingErrors(fmt::format("Records of {} could not be read", own.name), [&] {
+  translatingErrors("Records of {} could not be read", own.name, [&] {
     RawStatementUse use(s.store.rawStatement(sql));
     bindFetch(use, request, condition);
     sqlite3_stmt* const statement = use.get();
@@ -548,7 +586,7 @@ bool ModelContext::rowFor(const EntitySchema& entity, const PersistentIdentifier
   const auto& table = s.store.table(entity);
   const auto& own = *table.entity;
   if (identity.storeIdentifier != s.store.storeIdentifier || identity.entityName != own.name) return false;
-  return translatingErrors(fmt::format("A record of {} could not be read", entity.name), [&] {
+  return translatingErrors("A record of {} could not be read", entity.name, [&] {
     RawStatementUse use(s.store.rawStatement(table.selectByKey));
     use.bind(1, static_cast<std::int64_t>(identity.primaryKey));
     if (!use.step()) return false;
@@ -568,7 +606,7 @@ std::size_t ModelContext::countValues(const EntitySchema& entity, const FetchReq
   const auto sql = limited ? fmt::format("SELECT count(*) FROM (SELECT 1 FROM {} WHERE {} LIMIT ? OFFSET ?)",
                                          table.table, condition.text)
                            : fmt::format("SELECT count(*) FROM {} WHERE {}", table.table, condition.text);
-  return translatingErrors(fmt::format("Records of {} could not be counted", own.name), [&] {
+  return translatingErrors("Records of {} could not be counted", own.name, [&] {
     StatementUse use(s.store.statement(sql));
     int index = bindCondition(*use, condition);
     if (limited) {
@@ -594,7 +632,7 @@ std::optional<PropertyValue> ModelContext::greatestValue(const EntitySchema& ent
   buildCondition(request.predicate, own, condition);
   const auto sql = fmt::format("SELECT max({}) FROM {} WHERE {}", quotedIdentifier(measured.name), table.table,
                                condition.text);
-  return translatingErrors(fmt::format("Records of {} could not be read", own.name), [&]() -> std::optional<PropertyValue> {
+  return translatingErrors("Records of {} could not be read", own.name, [&]() -> std::optional<PropertyValue> {
     StatementUse use(s.store.statement(sql));
     bindCondition(*use, condition);
     use->executeStep();
@@ -610,7 +648,7 @@ std::optional<RecordValues> ModelContext::valuesFor(const EntitySchema& entity, 
   if (identity.storeIdentifier != s.store.storeIdentifier || identity.entityName != table.entity->name) {
     return std::nullopt;
   }
-  return translatingErrors(fmt::format("A record of {} could not be read", entity.name),
+  return translatingErrors("A record of {} could not be read", entity.name,
                            [&] { return s.selectByKey(table, identity.primaryKey); });
 }
 
@@ -633,7 +671,7 @@ std::vector<GroupCount> ModelContext::groupCounts(const EntitySchema& entity, co
   buildCondition(request.predicate, own, condition);
   const auto sql = fmt::format("SELECT {0}, count(*) FROM {1} WHERE {2} GROUP BY {0} ORDER BY {0}", columns,
                                table.table, condition.text);
-  return translatingErrors(fmt::format("Records of {} could not be counted", own.name), [&] {
+  return translatingErrors("Records of {} could not be counted", own.name, [&] {
     StatementUse use(s.store.statement(sql));
     bindCondition(*use, condition);
     std::vector<GroupCount> groups;

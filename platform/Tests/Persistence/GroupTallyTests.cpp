@@ -69,6 +69,18 @@ TEST(GroupTally, FollowsEveryKindOfWrite) {
          n.title = "renamed";
          f.context.change(n);
        }},
+      {"captured change of one counted property and one other",
+       [](Fixture& f) {
+         const auto op = OperationToken::make();
+         f.context.beginCapture(op);
+         ModelContext::OperationScope scope(f.context, op);
+         auto n = f.fetched("c");
+         n.rank = 2;
+         n.title = "moved";
+         f.context.change(n);
+         auto unchanged = f.fetched("a");
+         f.context.change(unchanged);
+       }},
       {"delete, emptying a group", [](Fixture& f) { f.context.remove(f.fetched("c")); }},
       {"delete by predicate", [](Fixture& f) { f.context.removeAll<Note>(Property("rank") == 2); }},
       {"rollback of pending changes",
