@@ -29,7 +29,7 @@ namespace {
 
 namespace UI = Platform::UI;
 namespace UT = Platform::UI::Testing;
-using Board = MacProjectsSelectorBoardController;
+using SelectorBoard = MacProjectsSelectorBoardController;
 using Kind = AllProjectsBoardSectionKind;
 using P = AllProjectsProjectOrderPersistence;
 using testing::ElementsAre;
@@ -42,12 +42,12 @@ struct BoardStage {
       QPainter(this).fillRect(rect(), Theme::resolve(ZelCore::DesignColor::background(), Theme::appearanceOf(this)));
     }
   } window;
-  Board* board = nullptr;
-  BoardStage(Board::Props props, QSize size, ZelCore::Appearance appearance = ZelCore::Appearance::light) {
+  SelectorBoard* board = nullptr;
+  BoardStage(SelectorBoard::Props props, QSize size, ZelCore::Appearance appearance = ZelCore::Appearance::light) {
     Theme::setAppearance(window, appearance);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    board = Board::make(std::move(props)).release();
+    board = SelectorBoard::make(std::move(props)).release();
     layout->addWidget(board);
     harness().show(window, size);
   }
@@ -83,18 +83,19 @@ struct BoardView : AllProjectsTest {
     for (int i = 0; i < 3; ++i) seedProject(makeProject("a" + std::to_string(i + 1), "A", i));
     seedProject(makeProject("b1", "B", 0));
   }
-  Board::Props props(double width = 0) {
-    return {.sections = Board::currentSections(),
+  SelectorBoard::Props props(double width = 0) {
+    return {.sections = SelectorBoard::currentSections(),
             .availableWidth = width,
             .onProjectSelected = [this](const ZelCore::Project& p) { selected.push_back(p.id); },
             .onRequestEditArea = [this](const std::string& id) { editRequests.push_back(id); }};
   }
-  Board& show(QSize size = {400, 900}, ZelCore::Appearance appearance = ZelCore::Appearance::light, double width = 0) {
+  SelectorBoard& show(QSize size = {400, 900}, ZelCore::Appearance appearance = ZelCore::Appearance::light,
+                      double width = 0) {
     stage = std::make_unique<BoardStage>(props(width), size, appearance);
     harness().settle();
     return *stage->board;
   }
-  Board& board() const { return *stage->board; }
+  SelectorBoard& board() const { return *stage->board; }
   UI::CollectionView& view() const { return board().collectionView(); }
   QWidget& canvas() const { return view().canvas(); }
   // The host's next update, from the shared collections the stores republished.

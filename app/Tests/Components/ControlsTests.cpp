@@ -41,7 +41,7 @@ using Vorna::Testing::harness;
 namespace UI = Platform::UI;
 namespace DC = ZelCore::DesignColor;
 
-struct Window {
+struct ControlWindow {
   QWidget widget;
   UI::StackLayout* layout = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 8}, &widget);
   template <class W>
@@ -53,13 +53,13 @@ struct Window {
   void show(QSize size = {400, 300}) { harness().show(widget, size); }
 };
 
-void key(QWidget& w, Qt::Key k) {
+void pressKey(QWidget& w, Qt::Key k) {
   QTest::keyClick(&w, k);
   harness().flush();
 }
 
 TEST(TaskCheckbox, ClickRunsTheActionOnceAndNamesFollowDone) {
-  Window window;
+  ControlWindow window;
   int clicks = 0;
   auto* box = window.add(new TaskCheckboxButtonView({.action = [&] { ++clicks; }, .color = DC::gray(), .done = false}));
   window.show();
@@ -88,7 +88,7 @@ TEST(TaskCheckbox, ARepaintAfterAChangeShowsWhatABoxMadeAfreshShows) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Window window;
+    ControlWindow window;
     auto* box = window.add(new TaskCheckboxButtonView(c.start));
     window.show();
     const QImage before = box->grab().toImage();
@@ -108,7 +108,7 @@ TEST(TaskCheckbox, ARepaintAfterAChangeShowsWhatABoxMadeAfreshShows) {
 }
 
 TEST(BrandButtons, StylesAndClicks) {
-  Window window;
+  ControlWindow window;
   int clicks = 0;
   auto* primary = window.add(new ZelButton({.text = "Continue", .style = ZelButtonStyle::primary, .action = [&] { ++clicks; }}));
   auto* destructive = window.add(new ZelButton({.text = "Cancel", .style = ZelButtonStyle::destructive}));
@@ -153,7 +153,7 @@ TEST(IconButton, FillsOfSelectionAndDestructiveHover) {
   EXPECT_EQ(selected.backgroundFill(), Theme::resolve(DC::borderHalf(), &selected));
   ZelIconButton plain({.icon = "plus", .title = "Add"});
   EXPECT_EQ(plain.backgroundFill().alpha(), 0);
-  Window window;
+  ControlWindow window;
   auto* destructive = window.add(new ZelIconButton({.buttonStyle = IconButtonStyle::destructive, .icon = "trash", .title = "Delete"}));
   window.show();
   UI::Testing::hover(*destructive);
@@ -167,7 +167,7 @@ TEST(IconButton, FillsOfSelectionAndDestructiveHover) {
 TEST(IconButton, TooltipOpensAfterOneSecondAndClosesOnClick) {
   const Platform::SharedTesting::TemporaryHome home;
   auto clock = std::make_shared<Platform::TestClock>();
-  Window window;
+  ControlWindow window;
   int actions = 0;
   auto* button = window.add(new ZelIconButton({.icon = "plus", .title = "Add", .action = [&] { ++actions; }}));
   auto* textButton = window.add(new ZelIconButton({.buttonLayout = IconButtonLayout::iconText, .icon = "plus", .title = "Text"}));
@@ -200,12 +200,12 @@ TEST(IconButton, TooltipOpensAfterOneSecondAndClosesOnClick) {
 }
 
 TEST(IconButton, ReturnRunsTheActionAndLeavesFocus) {
-  Window window;
+  ControlWindow window;
   int actions = 0;
   auto* button = window.add(new ZelIconButton({.icon = "plus", .title = "Add", .action = [&] { ++actions; }}));
   window.show();
   button->setFocus();
-  key(*button, Qt::Key_Return);
+  pressKey(*button, Qt::Key_Return);
   EXPECT_EQ(actions, 1);
   EXPECT_FALSE(button->hasFocus());
 }
@@ -218,7 +218,7 @@ TEST(TooltipContent, ShortcutShowsCtrlAndTheWidthIsTheColumn) {
 
 TEST(SelectorButton, OpensAPanelThatClosesOnChoiceEscapeOrOutsideClick) {
   const Platform::SharedTesting::TemporaryHome home;
-  Window window;
+  ControlWindow window;
   int actions = 0, dismissals = 0, chosen = 0;
   auto* selector = window.add(new ZelSelectorButton(
       {.button = {.icon = "calendar", .title = "Date", .action = [&] { ++actions; }},
@@ -275,17 +275,17 @@ TEST(PickerRow, MarksColoursAndReturn) {
   EXPECT_EQ(destructive.titleColor(), Theme::resolve(DC::red(), &destructive));
   PickerButton secondary({.buttonStyle = ZelButtonStyle::secondary, .title = "S", .isInsideOverlay = true});
   EXPECT_EQ(secondary.titleColor(), Theme::resolve(DC::gray(), &secondary));
-  Window window;
+  ControlWindow window;
   int actions = 0;
   auto* row = window.add(new PickerButton({.title = "Row", .isInsideOverlay = true, .action = [&] { ++actions; }}));
   window.show();
   row->setFocus();
-  key(*row, Qt::Key_Return);
+  pressKey(*row, Qt::Key_Return);
   EXPECT_EQ(actions, 1);
 }
 
 TEST(Switch, ClicksReportAndOwnerChangesDoNot) {
-  Window window;
+  ControlWindow window;
   std::vector<bool> reported;
   auto* on = window.add(new AnimatedSwitch({.isOn = false, .onSwitch = [&](bool v) { reported.push_back(v); }}));
   auto* disabled = window.add(new AnimatedSwitch({.isOn = false, .isDisabled = true, .onSwitch = [&](bool v) { reported.push_back(v); }}));
@@ -317,7 +317,7 @@ TEST(Loader, PhaseAndLineWidth) {
 }
 
 TEST(Alert, CancelDismissesAfterOnCancelAndTheActionOnlyRunsItsHandler) {
-  Window window;
+  ControlWindow window;
   std::vector<std::string> log;
   auto* alert = window.add(new AlertView({.dismiss = [&] { log.push_back("dismiss"); },
                                           .title = "Delete project?",
@@ -330,8 +330,8 @@ TEST(Alert, CancelDismissesAfterOnCancelAndTheActionOnlyRunsItsHandler) {
   UI::Testing::click(UI::Testing::Harness::find(*alert, "Cancel"));
   EXPECT_EQ(log, (std::vector<std::string>{"delete", "cancel", "dismiss"}));
   alert->setFocus();
-  key(*alert, Qt::Key_Return);
-  key(*alert, Qt::Key_Escape);
+  pressKey(*alert, Qt::Key_Return);
+  pressKey(*alert, Qt::Key_Escape);
   EXPECT_EQ(log, (std::vector<std::string>{"delete", "cancel", "dismiss", "delete", "cancel", "dismiss"}));
   auto& deleteButton = dynamic_cast<AlertButton&>(UI::Testing::Harness::find(*alert, "Delete"));
   EXPECT_EQ(deleteButton.labelColor(), QColor(Qt::white));
@@ -358,7 +358,7 @@ TEST(ModalChrome, TrailingControlAndButtonRow) {
   ModalButtonsView empty({});
   EXPECT_EQ(empty.primaryButton(), nullptr);
   EXPECT_EQ(empty.secondaryButton(), nullptr);
-  Window window;
+  ControlWindow window;
   int primary = 0, secondary = 0;
   auto* row = window.add(new ModalButtonsView({.primaryButtonTitle = LocalizedStringKey("Save"),
                                                .secondaryButtonTitle = LocalizedStringKey("Back"),
@@ -367,9 +367,9 @@ TEST(ModalChrome, TrailingControlAndButtonRow) {
                                                .isDisabled = true}));
   window.show();
   UI::Testing::click(*row->primaryButton());
-  key(window.widget, Qt::Key_Return);
+  pressKey(window.widget, Qt::Key_Return);
   EXPECT_EQ(primary, 0);
-  key(window.widget, Qt::Key_Escape);  // answers Escape whatever its title
+  pressKey(window.widget, Qt::Key_Escape);  // answers Escape whatever its title
   EXPECT_EQ(secondary, 1);
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 namespace UI = Platform::UI;
 using Option = RecurringDeletionOption;
-using Mode = RecurringScopeMode;
+using ScopeMode = RecurringScopeMode;
 
 struct DialogStage {
   struct Window final : QWidget {
@@ -29,7 +29,7 @@ struct DialogStage {
   RecurringEventDeletionView* view = nullptr;
   std::vector<Option> reported;
 
-  DialogStage(Mode mode, Option start, ZelCore::CalendarSource source = ZelCore::CalendarSource::appleCalendar(),
+  DialogStage(ScopeMode mode, Option start, ZelCore::CalendarSource source = ZelCore::CalendarSource::appleCalendar(),
               ZelCore::Appearance appearance = ZelCore::Appearance::light, bool report = true) {
     Theme::setAppearance(window, appearance);
     auto* layout = new QVBoxLayout(&window);
@@ -55,22 +55,22 @@ TEST_F(RecurringScopeDialog, ReportsTheChoiceOnShowAndAfterEveryTapOrArrow) {
   };
   struct Row {
     const char* name;
-    Mode mode;
+    ScopeMode mode;
     Option start;
     std::vector<Step> steps;
     std::vector<Option> reported;  // the first is the report on show
     Option selected;
   };
   const Row rows[] = {
-      {"delete: the start only", Mode::delete_, Option::thisEvent, {}, {Option::thisEvent}, Option::thisEvent},
-      {"delete: the selected row again", Mode::delete_, Option::allEvents, {{Option::allEvents}},
+      {"delete: the start only", ScopeMode::delete_, Option::thisEvent, {}, {Option::thisEvent}, Option::thisEvent},
+      {"delete: the selected row again", ScopeMode::delete_, Option::allEvents, {{Option::allEvents}},
        {Option::allEvents, Option::allEvents}, Option::allEvents},
-      {"edit: two taps", Mode::edit, Option::thisEvent, {{Option::thisAndFollowing}, {Option::allEvents}},
+      {"edit: two taps", ScopeMode::edit, Option::thisEvent, {{Option::thisAndFollowing}, {Option::allEvents}},
        {Option::thisEvent, Option::thisAndFollowing, Option::allEvents}, Option::allEvents},
-      {"edit: down, down, down stops at the last", Mode::edit, Option::thisEvent,
+      {"edit: down, down, down stops at the last", ScopeMode::edit, Option::thisEvent,
        {{std::nullopt, Qt::Key_Down}, {std::nullopt, Qt::Key_Down}, {std::nullopt, Qt::Key_Down}},
        {Option::thisEvent, Option::thisAndFollowing, Option::allEvents}, Option::allEvents},
-      {"delete: up from the middle", Mode::delete_, Option::thisAndFollowing, {{std::nullopt, Qt::Key_Up}, {std::nullopt, Qt::Key_Up}},
+      {"delete: up from the middle", ScopeMode::delete_, Option::thisAndFollowing, {{std::nullopt, Qt::Key_Up}, {std::nullopt, Qt::Key_Up}},
        {Option::thisAndFollowing, Option::thisEvent}, Option::thisEvent},
   };
   for (const auto& row : rows) {
@@ -99,8 +99,8 @@ TEST_F(RecurringScopeDialog, ReportsTheChoiceOnShowAndAfterEveryTapOrArrow) {
 
 TEST_F(RecurringScopeDialog, TextsByModeTheSameOptionsForBothProvidersAndTheBounce) {
   for (const auto& source : {ZelCore::CalendarSource::appleCalendar(), ZelCore::CalendarSource::googleCalendar("a@example.com")}) {
-    DialogStage del(Mode::delete_, Option::thisEvent, source);
-    DialogStage edit(Mode::edit, Option::thisEvent, source);
+    DialogStage del(ScopeMode::delete_, Option::thisEvent, source);
+    DialogStage edit(ScopeMode::edit, Option::thisEvent, source);
     ASSERT_EQ(del.view->rows().size(), 3u);
     EXPECT_NE(del.view->headerText(), edit.view->headerText());
     EXPECT_FALSE(del.view->headerText().startsWith("recurring_event"));  // a text, never its key
@@ -110,11 +110,11 @@ TEST_F(RecurringScopeDialog, TextsByModeTheSameOptionsForBothProvidersAndTheBoun
       EXPECT_FALSE(del.view->row(option).descriptionText().startsWith("recurring_event"));
     }
   }
-  EXPECT_EQ(descriptionKey(Option::thisAndFollowing, Mode::edit), "recurring_event.scope.this_and_following.edit_description");
-  EXPECT_EQ(headerKey(Mode::delete_), "recurring_event.scope.delete_header");
+  EXPECT_EQ(descriptionKey(Option::thisAndFollowing, ScopeMode::edit), "recurring_event.scope.this_and_following.edit_description");
+  EXPECT_EQ(headerKey(ScopeMode::delete_), "recurring_event.scope.delete_header");
 
   // A newly chosen row bounces its icon and settles back; the chosen row tapped again does not.
-  DialogStage stage(Mode::delete_, Option::thisEvent, ZelCore::CalendarSource::appleCalendar(), ZelCore::Appearance::light, false);
+  DialogStage stage(ScopeMode::delete_, Option::thisEvent, ZelCore::CalendarSource::appleCalendar(), ZelCore::Appearance::light, false);
   auto& next = stage.view->row(Option::allEvents);
   stage.view->choose(Option::allEvents);
   harness().flush();
@@ -135,9 +135,9 @@ TEST_F(RecurringScopeDialog, SnapshotsOfBothModesInLightAndDark) {
     qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/components").toLocal8Bit());
   }
   for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
-    for (const auto mode : {Mode::delete_, Mode::edit}) {
+    for (const auto mode : {ScopeMode::delete_, ScopeMode::edit}) {
       DialogStage stage(mode, Option::thisAndFollowing, ZelCore::CalendarSource::appleCalendar(), appearance);
-      const std::string name = std::string("recurring-scope-") + (mode == Mode::delete_ ? "delete-" : "edit-") +
+      const std::string name = std::string("recurring-scope-") + (mode == ScopeMode::delete_ ? "delete-" : "edit-") +
                                (appearance == ZelCore::Appearance::light ? "light" : "dark");
       EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, name)));
     }

@@ -12,7 +12,6 @@
 
 namespace {
 
-using Vorna::DetailColumn;
 using Vorna::DetailColumnFeature;
 using Vorna::Panel;
 using Vorna::Testing::harness;
@@ -27,7 +26,7 @@ TEST(DetailColumnView, AsksForAProjectPageOnlyWhenThePageChangesToOne) {
   page.set(Panel(Panel::Kind::today));
   auto store = Platform::makeStore<DetailColumnFeature>(DetailColumnFeature::State(page));
   QWidget window;
-  auto* column = new DetailColumn(store, &window);
+  auto* column = new Vorna::DetailColumn(store, &window);
   harness().show(window, {700, 500});
   column->resize(700, 500);
   harness().settle();
@@ -69,7 +68,7 @@ TEST(DetailColumnView, IsAtLeast600WideAndShowsTheTodayPage) {
   const Platform::SharedTesting::TemporaryHome home;
   auto store = Platform::makeStore<DetailColumnFeature>(
       DetailColumnFeature::State(Platform::Shared<Panel>{Vorna::SharedKeys::selectedPage}));
-  DetailColumn column(store);
+  Vorna::DetailColumn column(store);
   EXPECT_EQ(column.minimumSizeHint().width(), 600);
   EXPECT_EQ(column.minimumWidth(), 600);
   EXPECT_EQ(column.todayView().accessibleName(), "Today");

@@ -20,8 +20,8 @@ using LocalSearch::highlightMatches;
 using LocalSearch::matchSnippet;
 using LocalSearch::suggestionOrder;
 
-const Platform::Date now(750'000'000);
-const Platform::Locale english("en_US");
+const Platform::Date searchDate(750'000'000);
+const Platform::Locale usEnglish("en_US");
 constexpr double day = 86'400;
 
 // The text with every highlighted run in brackets.
@@ -136,27 +136,28 @@ TEST(LocalSearch, TheOrderIsScoreThenDatedThenNearestThenTitle) {
   };
   const std::vector<Row> rows{
       {"the higher score", made("b", 5), made("a", 3), true, false},
-      {"a dated one before an undated one", made("b", 3), made("a", 3, now), false, true},
-      {"the nearer date, past or future", made("a", 3, now.addingTimeInterval(-2 * day)),
-       made("b", 3, now.addingTimeInterval(day)), false, true},
-      {"equal distances: the title", made("b", 3, now.addingTimeInterval(-day)), made("a", 3, now.addingTimeInterval(day)),
-       false, true},
+      {"a dated one before an undated one", made("b", 3), made("a", 3, searchDate), false, true},
+      {"the nearer date, past or future", made("a", 3, searchDate.addingTimeInterval(-2 * day)),
+       made("b", 3, searchDate.addingTimeInterval(day)), false, true},
+      {"equal distances: the title", made("b", 3, searchDate.addingTimeInterval(-day)),
+       made("a", 3, searchDate.addingTimeInterval(day)), false, true},
       {"undated: the title, ignoring case", made("apple", 3), made("Banana", 3), true, false},
       {"equal in everything", made("same", 3), made("same", 3), false, false},
       // A score that is not a number ranks after every number ...
       {"a number before a score that is none", made("z", 1), made("a", nan), true, false},
       // ... and is level with another such score, so the later keys decide.
-      {"two scores that are none", made("b", nan), made("a", nan, now), false, true},
+      {"two scores that are none", made("b", nan), made("a", nan, searchDate), false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(suggestionOrder(row.a, row.b, now, english), row.aFirst);
-    EXPECT_EQ(suggestionOrder(row.b, row.a, now, english), row.bFirst);
-    EXPECT_FALSE(suggestionOrder(row.a, row.a, now, english));
+    EXPECT_EQ(suggestionOrder(row.a, row.b, searchDate, usEnglish), row.aFirst);
+    EXPECT_EQ(suggestionOrder(row.b, row.a, searchDate, usEnglish), row.bFirst);
+    EXPECT_FALSE(suggestionOrder(row.a, row.a, searchDate, usEnglish));
   }
   // Sorting a list with such scores gives every number first, best first.
   const auto merged = LocalSearch::mergeSuggestions(
-      {made("n1", nan), made("three", 3), made("n2", nan, now), made("five", 5), made("n3", nan)}, now, english);
+      {made("n1", nan), made("three", 3), made("n2", nan, searchDate), made("five", 5), made("n3", nan)}, searchDate,
+      usEnglish);
   EXPECT_THAT(titles(merged), ElementsAre("five", "three", "n2", "n1", "n3"));
 }
 
@@ -164,7 +165,7 @@ TEST(LocalSearch, MergingKeepsTheBestFiftyAndListsEventsBeforeEqualTasks) {
   std::vector<SearchSuggestion> all;
   for (int i = 0; i < 40; ++i) all.push_back(made("event " + std::to_string(i), i, std::nullopt, SearchSuggestion::Kind::event));
   for (int i = 0; i < 30; ++i) all.push_back(made("task " + std::to_string(i), i + 0.5));
-  const auto merged = LocalSearch::mergeSuggestions(all, now, english);
+  const auto merged = LocalSearch::mergeSuggestions(all, searchDate, usEnglish);
   ASSERT_EQ(merged.size(), 50U);
   EXPECT_EQ(merged.front().title, "event 39");
   // Events 39 to 30 lead; then tasks 29.5 to 10.5 and events 29 to 10 alternate.
@@ -172,11 +173,11 @@ TEST(LocalSearch, MergingKeepsTheBestFiftyAndListsEventsBeforeEqualTasks) {
   for (std::size_t i = 1; i < merged.size(); ++i) EXPECT_GE(merged[i - 1].score, merged[i].score);
   // Equal in everything: the input order stays.
   const auto tied = LocalSearch::mergeSuggestions(
-      {made("same", 1, std::nullopt, SearchSuggestion::Kind::event), made("same", 1)}, now, english);
+      {made("same", 1, std::nullopt, SearchSuggestion::Kind::event), made("same", 1)}, searchDate, usEnglish);
   EXPECT_EQ(tied.front().kind, SearchSuggestion::Kind::event);
 }
 
-ZelCore::Event event(std::string id, std::string eventID, Platform::Date start, std::string title = "Standup") {
+ZelCore::Event calendarEvent(std::string id, std::string eventID, Platform::Date start, std::string title = "Standup") {
   ZelCore::Event e;
   e.id = std::move(id);
   e.eventID = std::move(eventID);
@@ -202,9 +203,9 @@ TEST(LocalSearch, HitsBecomeSuggestions) {
   task.score = 4.5;
   task.matchedInTitle = true;
   task.matchedInNotes = true;
-  const auto start = now.addingTimeInterval(day);
-  const auto deadline = now.addingTimeInterval(2 * day);
-  const auto reminder = now.addingTimeInterval(3 * day);
+  const auto start = searchDate.addingTimeInterval(day);
+  const auto deadline = searchDate.addingTimeInterval(2 * day);
+  const auto reminder = searchDate.addingTimeInterval(3 * day);
   struct DateRow {
     const char* name;
     std::optional<Platform::Date> start, end, deadline, reminder, expected;
@@ -245,7 +246,7 @@ TEST(LocalSearch, HitsBecomeSuggestions) {
                      .score = 7,
                      .matchedInNotes = true,
                      .matchedInLocation = true};
-  const auto e = event("E", "ev", start);
+  const auto e = calendarEvent("E", "ev", start);
   struct SnippetRow {
     const char* name;
     bool inNotes, inLocation;
@@ -276,9 +277,9 @@ TEST(LocalSearch, HitsBecomeSuggestions) {
 }
 
 TEST(LocalSearch, EventHitsCarryTheirWholeEventAndUnknownIdsAreLeftOut) {
-  const auto first = event("E1", "ev1", now, "Old title");
-  const auto replaced = event("E1", "ev1", now, "Standup");  // a later event with the same id counts
-  const auto other = event("E2", "ev2", now);
+  const auto first = calendarEvent("E1", "ev1", searchDate, "Old title");
+  const auto replaced = calendarEvent("E1", "ev1", searchDate, "Standup");  // a later event with the same id counts
+  const auto other = calendarEvent("E2", "ev2", searchDate);
   std::vector<EventSearchOptions> asked;
   LocalSearch::Searches searches{.events = [&](const auto&, const auto&, const EventSearchOptions& options) {
     asked.push_back(options);
@@ -315,27 +316,27 @@ TEST(LocalSearch, BuildingTrimsTheQueryAndSearchesNothingForWhiteSpace) {
         hit.score = 1;
         return std::vector{hit};
       }};
-  EXPECT_TRUE(LocalSearch::buildSuggestions(" \n\t ", {}, {}, {}, {}, now, english, searches).empty());
-  const auto found = LocalSearch::buildSuggestions("  pay \n", {}, {}, {}, {}, now, english, searches);
+  EXPECT_TRUE(LocalSearch::buildSuggestions(" \n\t ", {}, {}, {}, {}, searchDate, usEnglish, searches).empty());
+  const auto found = LocalSearch::buildSuggestions("  pay \n", {}, {}, {}, {}, searchDate, usEnglish, searches);
   EXPECT_THAT(taskQueries, ElementsAre("pay"));
   ASSERT_EQ(found.size(), 1U);
   EXPECT_EQ(bracketed(found[0].highlightedTitle), "[Pay] rent");
 }
 
 TEST(LocalSearch, AChosenEventSelectsWhatTheEventsHoldAndWritesNothing) {
-  const auto chosen = event("E1", "ev", now);
+  const auto chosen = calendarEvent("E1", "ev", searchDate);
   struct Row {
     const char* name;
     std::vector<ZelCore::Event> held;
     LocalSearch::ChosenEvent expected;
   };
   const std::vector<Row> rows{
-      {"held unchanged", {event("E0", "other", now), chosen}, {"E1", false}},
+      {"held unchanged", {calendarEvent("E0", "other", searchDate), chosen}, {"E1", false}},
       // Fetched again under another key: that entry's id, and it is at least as new.
-      {"the occurrence under another id", {event("K7", "ev", now)}, {"K7", false}},
-      {"the id, moved since the search", {event("E1", "ev", now.addingTimeInterval(3600))}, {"E1", false}},
+      {"the occurrence under another id", {calendarEvent("K7", "ev", searchDate)}, {"K7", false}},
+      {"the id, moved since the search", {calendarEvent("E1", "ev", searchDate.addingTimeInterval(3600))}, {"E1", false}},
       // Only in the disk cache, or removed since: its day is loaded; nothing is appended.
-      {"not held", {event("E0", "other", now)}, {"E1", true}},
+      {"not held", {calendarEvent("E0", "other", searchDate)}, {"E1", true}},
       {"nothing held", {}, {"E1", true}},
   };
   for (const Row& row : rows) {

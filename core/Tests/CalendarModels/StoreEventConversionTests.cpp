@@ -16,7 +16,7 @@ using Platform::RecurrenceDayOfWeek;
 using Platform::RecurrenceFrequency;
 using Platform::StoreRecurrenceRule;
 
-const Platform::Date march1At10 = Platform::Date::fromTimeIntervalSince1970(1709287200);
+const Platform::Date march1At10Utc = Platform::Date::fromTimeIntervalSince1970(1709287200);
 
 Platform::StoreCalendar calendar(std::string identifier, Platform::CalendarType type = Platform::CalendarType::local) {
   Platform::StoreCalendar c;
@@ -46,7 +46,7 @@ TEST(StoreEventConversion, RuleLines) {
     r.daysOfTheWeek = {{2, 0}, {6, 0}};
     cases.push_back({"weekly on days", r, "RRULE:FREQ=WEEKLY;BYDAY=MO,FR"});
     r.interval = 2;
-    r.recurrenceEnd = Platform::RecurrenceEnd{march1At10, 0};
+    r.recurrenceEnd = Platform::RecurrenceEnd{march1At10Utc, 0};
     cases.push_back({"with interval and end date", r, "RRULE:FREQ=WEEKLY;INTERVAL=2;UNTIL=20240301T100000Z;BYDAY=MO,FR"});
   }
   {
@@ -131,7 +131,7 @@ TEST(StoreEventConversion, EventFieldByField) {
   Platform::StoreEvent e({.eventIdentifier = "UID-7",
                           .calendarItemIdentifier = "personal/UID-7.ics",
                           .calendarItemExternalIdentifier = "UID-7",
-                          .occurrenceDate = march1At10,
+                          .occurrenceDate = march1At10Utc,
                           .isDetached = false,
                           .hasRecurrenceRules = true,
                           .status = Platform::StoreEventStatus::tentative,
@@ -139,8 +139,8 @@ TEST(StoreEventConversion, EventFieldByField) {
                           .organizer = organizer});
   e.calendar = calendar("personal");
   e.title = "Planning";
-  e.startDate = march1At10;
-  e.endDate = march1At10.addingTimeInterval(1800);
+  e.startDate = march1At10Utc;
+  e.endDate = march1At10Utc.addingTimeInterval(1800);
   e.notes = "agenda";
   e.url = "https://example.com/meet";
   e.location = "plain text is not read";
@@ -158,7 +158,7 @@ TEST(StoreEventConversion, EventFieldByField) {
       .calendarID = "personal",
       .color = "#3A87FD",
       .creator = std::nullopt,
-      .endDate = march1At10.addingTimeInterval(1800),
+      .endDate = march1At10Utc.addingTimeInterval(1800),
       .eventID = "UID-7",
       .id = "apple:UID-7:1709287200",
       .isAllDay = false,
@@ -168,13 +168,13 @@ TEST(StoreEventConversion, EventFieldByField) {
       .recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=FR", "RRULE:FREQ=YEARLY"},
       .recurringEventId = "UID-7",
       .source = CalendarSource::appleCalendar(),
-      .startDate = march1At10,
+      .startDate = march1At10Utc,
       .status = EventStatus::tentative,
       .title = "Planning",
       .type = EventType::defaultEvent,
       .url = "https://example.com/meet",
   });
-  expected.originalStartTime = march1At10;
+  expected.originalStartTime = march1At10Utc;
   EXPECT_EQ(converted, expected);
 }
 
@@ -220,10 +220,10 @@ TEST(StoreEventConversion, SeriesFieldsFollowTheStoreFlag) {
 
   // A series without an identifier of its own has no series id but keeps its place.
   Platform::StoreEvent anonymous({.eventIdentifier = "", .calendarItemIdentifier = "work/x.ics", .hasRecurrenceRules = true});
-  anonymous.startDate = march1At10;
+  anonymous.startDate = march1At10Utc;
   const Event series = Event::fromEventKit(anonymous);
   EXPECT_FALSE(series.recurringEventId);
-  EXPECT_EQ(series.originalStartTime, march1At10);
+  EXPECT_EQ(series.originalStartTime, march1At10Utc);
   EXPECT_FALSE(series.recurrence);
 }
 

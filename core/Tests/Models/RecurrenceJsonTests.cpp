@@ -12,7 +12,7 @@ using ZelCore::RecurrenceType;
 using ZelCore::Weekday;
 using Frequency = Recurrence::Frequency;
 
-std::vector<std::string> keysOf(const Json& json) {
+std::vector<std::string> ruleKeys(const Json& json) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
   return keys;
@@ -72,7 +72,7 @@ TEST(RecurrenceJson, EncodesCurrentAndLegacyKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Json json = c.rule.toJson();
-    EXPECT_EQ(keysOf(json), keysOf(c.expected));
+    EXPECT_EQ(ruleKeys(json), ruleKeys(c.expected));
     Json comparable = json;
     comparable["weeklyDays"] = c.expected["weeklyDays"];  // the set's order is not fixed
     EXPECT_EQ(comparable, c.expected);

@@ -31,7 +31,7 @@ Date at(const Calendar& calendar, int year, int month, int day, int hour = 0, in
   return *calendar.dateFrom(components);
 }
 
-struct Case {
+struct OccurrenceCase {
   const char* name;
   Recurrence rule;
   // year, month, day, hour of `date`, then of the anchor, then of the expected day (0 = nothing)
@@ -47,8 +47,8 @@ Recurrence monthlyDays(std::vector<std::int64_t> days, std::int64_t interval = 1
   return Recurrence(Frequency::monthly, interval, {}, Recurrence::MonthlyDayOfMonth{std::move(days)});
 }
 
-void runCases(const Calendar& calendar, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void runCases(const Calendar& calendar, const std::vector<OccurrenceCase>& cases) {
+  for (const OccurrenceCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Date date = at(calendar, c.date[0], c.date[1], c.date[2], c.date[3]);
     const Date anchor = at(calendar, c.anchor[0], c.anchor[1], c.anchor[2], 12);
@@ -64,7 +64,7 @@ void runCases(const Calendar& calendar, const std::vector<Case>& cases) {
 
 TEST(RecurrenceNextOccurrence, SundayWeeksTable) {
   const Calendar calendar = calendarIn("Europe/Berlin");
-  const std::vector<Case> cases = {
+  const std::vector<OccurrenceCase> cases = {
       {"daily every 3", Recurrence(Frequency::daily, 3), {2024, 5, 10, 15}, {2024, 5, 10}, {2024, 5, 13}},
       {"mon+thu from monday", weekly({Weekday::monday, Weekday::thursday}), {2024, 6, 3, 9}, {2024, 6, 3}, {2024, 6, 6}},
       {"mon+thu from thursday", weekly({Weekday::monday, Weekday::thursday}), {2024, 6, 6, 9}, {2024, 6, 3}, {2024, 6, 10}},

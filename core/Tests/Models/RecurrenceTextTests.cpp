@@ -9,7 +9,7 @@ using ZelCore::Weekday;
 using Frequency = Recurrence::Frequency;
 using Position = Recurrence::OrdinalPosition;
 
-Recurrence monthlyDays(std::vector<std::int64_t> days) {
+Recurrence monthlyOnDays(std::vector<std::int64_t> days) {
   return Recurrence(Frequency::monthly, 1, {}, Recurrence::MonthlyDayOfMonth{std::move(days)});
 }
 Recurrence monthlyNth(Position position, Weekday weekday) {
@@ -39,8 +39,8 @@ TEST(RecurrenceRRule, WritesAndReadsBack) {
        "RRULE:FREQ=WEEKLY;BYDAY=FR,MO,SA,SU,TH,TU,WE"},
       {Recurrence(Frequency::weekly, 1), "RRULE:FREQ=WEEKLY"},
       {monthlyNth(Position::last, Weekday::friday), "RRULE:FREQ=MONTHLY;BYDAY=FR;BYSETPOS=-1"},
-      {monthlyDays({-1, 15}), "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1,15"},
-      {monthlyDays({-1, 5, 20}), "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1,5,20"},
+      {monthlyOnDays({-1, 15}), "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1,15"},
+      {monthlyOnDays({-1, 5, 20}), "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1,5,20"},
       {yearlyDay(3, 15), "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=15"},
       {yearlyNth(11, Position::fourth, Weekday::thursday),
        "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=TH;BYSETPOS=4"},
@@ -51,8 +51,8 @@ TEST(RecurrenceRRule, WritesAndReadsBack) {
     EXPECT_EQ(Recurrence::parse(c.text), c.rule);
   }
   // What does not survive the text: unsorted day lists, foreign fields, empty lists.
-  EXPECT_EQ(monthlyDays({20, 5, -1}).rruleString(), "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1,5,20");
-  EXPECT_EQ(Recurrence::parse(monthlyDays({}).rruleString()), Recurrence(Frequency::monthly, 1));
+  EXPECT_EQ(monthlyOnDays({20, 5, -1}).rruleString(), "RRULE:FREQ=MONTHLY;BYMONTHDAY=-1,5,20");
+  EXPECT_EQ(Recurrence::parse(monthlyOnDays({}).rruleString()), Recurrence(Frequency::monthly, 1));
   Recurrence leftover(Frequency::daily, 3, {Weekday::monday});
   EXPECT_EQ(leftover.rruleString(), "RRULE:FREQ=DAILY;INTERVAL=3");
 }
@@ -83,8 +83,8 @@ TEST(RecurrenceRRule, ParsesLenientlyAndIgnoresWhatItCannotUse) {
       {"FREQ=MONTHLY;BYDAY=FR", Recurrence(Frequency::monthly, 1)},
       {"FREQ=MONTHLY;BYDAY=5MO", Recurrence(Frequency::monthly, 1)},
       {"FREQ=MONTHLY;BYDAY=MO,WE;BYSETPOS=2", monthlyNth(Position::second, Weekday::monday)},
-      {"FREQ=MONTHLY;BYDAY=5MO;BYMONTHDAY=3", monthlyDays({3})},
-      {"FREQ=MONTHLY;BYMONTHDAY=15,a,1", monthlyDays({15, 1})},
+      {"FREQ=MONTHLY;BYDAY=5MO;BYMONTHDAY=3", monthlyOnDays({3})},
+      {"FREQ=MONTHLY;BYMONTHDAY=15,a,1", monthlyOnDays({15, 1})},
       {"FREQ=YEARLY;BYMONTH=7", yearlyDay(7, 1)},
       {"FREQ=YEARLY;BYMONTH=13;BYMONTHDAY=40", yearlyDay(13, 40)},
       {"FREQ=YEARLY;BYMONTHDAY=4", Recurrence(Frequency::yearly, 1)},
@@ -112,7 +112,7 @@ TEST(RecurrenceStoredText, ReadsRuleTextAndLegacyBarText) {
       {"daily", std::nullopt},
       {"weekly||2|Friday", Recurrence(Frequency::weekly, 2, {Weekday::friday})},
       {"weekly|2|Friday|Monday", Recurrence(Frequency::weekly, 2)},
-      {"monthly|1|15,,1", monthlyDays({15, 1})},
+      {"monthly|1|15,,1", monthlyOnDays({15, 1})},
       {"freq=daily", Recurrence(Frequency::daily, 1)},
   };
   for (const Case& c : cases) {
@@ -136,8 +136,8 @@ TEST(RecurrenceDescriptions, SummaryAndFullDescription) {
       {Recurrence(Frequency::weekly, 1, {Weekday::monday, Weekday::wednesday, Weekday::friday}),
        "on Fri, Mon, Wed"},
       {monthlyNth(Position::last, Weekday::friday), "on the Last Friday"},
-      {monthlyDays({15, 1, -1}), "on the last day, 1, 15"},
-      {monthlyDays({}), std::nullopt},
+      {monthlyOnDays({15, 1, -1}), "on the last day, 1, 15"},
+      {monthlyOnDays({}), std::nullopt},
       {yearlyNth(11, Position::fourth, Weekday::thursday), "on the Fourth Thursday of November"},
       {yearlyDay(2, -1), "on the last day of February"},
       {yearlyDay(3, 15), "on March 15"},

@@ -29,7 +29,7 @@ TaskDo sampleTask() {
   return TaskDo(fields);
 }
 
-std::vector<std::string> keysOf(const Json& json) {
+std::vector<std::string> recordKeys(const Json& json) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
   return keys;
@@ -49,7 +49,7 @@ TEST(TaskDoRecord, EncodesTheFixedKeysInOrder) {
   TaskDo task = sampleTask();
   task.hadChanges = false;
   const Json json = task.toJson();
-  EXPECT_EQ(keysOf(json),
+  EXPECT_EQ(recordKeys(json),
             (std::vector<std::string>{"beforeDoneProjectID", "beforeDoneSectionID", "coins",
                                       "creationDate", "done", "endDateIncludesTime", "id",
                                       "index", "isEncrypted", "isRepeating", "notes", "priority",
@@ -67,7 +67,7 @@ TEST(TaskDoRecord, EncodesTheFixedKeysInOrder) {
   EXPECT_FALSE(second.contains("priority"));
   EXPECT_FALSE(second.contains("hadChanges"));
   EXPECT_TRUE(second.contains("recurrence"));
-  EXPECT_EQ(keysOf(second)[4], "deadline");
+  EXPECT_EQ(recordKeys(second)[4], "deadline");
 
   // Round trip: equal except hadChanges (true again) and priority (1 again).
   const TaskDo back = TaskDo::decode(second);

@@ -15,7 +15,7 @@ using namespace Platform;
 
 namespace {
 
-struct Fixture {
+struct TallyFixture {
   ModelContainer container{testSchema(), ModelConfiguration::inMemory()};
   ModelContext context{container};
 
@@ -47,30 +47,30 @@ struct Fixture {
 TEST(GroupTally, FollowsEveryKindOfWrite) {
   struct Row {
     const char* name;
-    std::function<void(Fixture&)> change;
+    std::function<void(TallyFixture&)> change;
   };
   const std::vector<Row> rows{
-      {"insert", [](Fixture& f) { f.stored("new", 7); }},
+      {"insert", [](TallyFixture& f) { f.stored("new", 7); }},
       {"insert under a stored id takes that record over",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          auto again = note("a", "again", 9);
          f.context.insert(again);
        }},
       {"change of a counted property",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          auto n = f.fetched("b");
          n.rank = 1;
          n.done = true;
          f.context.change(n);
        }},
       {"change of another property only",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          auto n = f.fetched("b");
          n.title = "renamed";
          f.context.change(n);
        }},
       {"captured change of one counted property and one other",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          const auto op = OperationToken::make();
          f.context.beginCapture(op);
          ModelContext::OperationScope scope(f.context, op);
@@ -81,22 +81,22 @@ TEST(GroupTally, FollowsEveryKindOfWrite) {
          auto unchanged = f.fetched("a");
          f.context.change(unchanged);
        }},
-      {"delete, emptying a group", [](Fixture& f) { f.context.remove(f.fetched("c")); }},
-      {"delete by predicate", [](Fixture& f) { f.context.removeAll<Note>(Property("rank") == 2); }},
+      {"delete, emptying a group", [](TallyFixture& f) { f.context.remove(f.fetched("c")); }},
+      {"delete by predicate", [](TallyFixture& f) { f.context.removeAll<Note>(Property("rank") == 2); }},
       {"rollback of pending changes",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          f.stored("pending", 5);
          f.context.remove(f.fetched("a"));
          f.context.rollback();
        }},
       {"saved, then more pending",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          f.stored("saved", 3);
          f.context.save();
          f.stored("later", 3);
        }},
       {"an operation rolled back alone",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          const auto op = OperationToken::make();
          f.context.save();
          f.stored("outside", 4);
@@ -111,7 +111,7 @@ TEST(GroupTally, FollowsEveryKindOfWrite) {
          f.context.rollbackOperation(op);
        }},
       {"undo and redo of a step",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          f.context.save();
          const auto op = OperationToken::make();
          f.context.beginCapture(op);
@@ -129,7 +129,7 @@ TEST(GroupTally, FollowsEveryKindOfWrite) {
   for (const bool readFirst : {true, false}) {
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(row.name) + (readFirst ? ", tally read before" : ", tally first read after"));
-      Fixture f;
+      TallyFixture f;
       f.stored("a", 2);
       f.stored("b", 2);
       f.stored("c", 1, true);
@@ -144,7 +144,7 @@ TEST(GroupTally, FollowsEveryKindOfWrite) {
 // A tally first made inside a transaction that is then rolled back disappears with it; the next
 // read makes it again instead of failing or reading stale counts.
 TEST(GroupTally, ComesBackAfterTheTransactionThatMadeItRollsBack) {
-  Fixture f;
+  TallyFixture f;
   f.stored("a", 1);
   f.context.save();
   f.stored("b", 1);
@@ -171,7 +171,7 @@ TEST(GroupTally, ComesBackAfterTheTransactionThatMadeItRollsBack) {
 }
 
 TEST(GroupTally, RefusesPropertiesItCannotKeep) {
-  Fixture f;
+  TallyFixture f;
   const std::vector<std::vector<std::string_view>> refused{{}, {"missing"}, {"due"}, {"tags"}, {"flags"}};
   for (const auto& groupBy : refused) {
     SCOPED_TRACE(groupBy.empty() ? "none" : std::string(groupBy.front()));
@@ -200,7 +200,7 @@ TEST(GroupTally, SelectionReturnsTheGroupsItNames) {
       {"a value no group has", {{std::int64_t{9}}, std::nullopt}, [](const GroupCount&) { return false; }},
       {"nothing asked", {}, [](const GroupCount&) { return false; }},
   };
-  Fixture f;
+  TallyFixture f;
   for (const auto& [id, rankValue] : std::vector<std::pair<const char*, int>>{
            {"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}, {"e", 2}, {"f", 3}, {"g", 4}}) {
     f.stored(id, rankValue, rankValue == 2);
@@ -226,23 +226,23 @@ TEST(GroupTally, SelectionReturnsTheGroupsItNames) {
 TEST(GroupTally, StampsMoveWithTheirTally) {
   struct Row {
     const char* name;
-    std::function<void(Fixture&)> change;
+    std::function<void(TallyFixture&)> change;
     bool appeared;
     bool emptied;
     bool counts;
   };
   const auto rank = [](const char* id, int value) {
-    return [=](Fixture& f) {
+    return [=](TallyFixture& f) {
       auto n = f.fetched(id);
       n.rank = value;
       f.context.change(n);
     };
   };
   const std::vector<Row> rows{
-      {"insert into a group", [](Fixture& f) { f.stored("new", 2); }, false, false, true},
-      {"insert making a group", [](Fixture& f) { f.stored("new", 7); }, true, false, true},
+      {"insert into a group", [](TallyFixture& f) { f.stored("new", 2); }, false, false, true},
+      {"insert making a group", [](TallyFixture& f) { f.stored("new", 7); }, true, false, true},
       {"change of another property",
-       [](Fixture& f) {
+       [](TallyFixture& f) {
          auto n = f.fetched("a");
          n.title = "renamed";
          f.context.change(n);
@@ -252,13 +252,13 @@ TEST(GroupTally, StampsMoveWithTheirTally) {
       {"move emptying a group", rank("c", 2), false, true, true},
       {"move making a group", rank("a", 7), true, false, true},
       {"move making one group and emptying another", rank("c", 7), true, true, true},
-      {"delete from a group", [](Fixture& f) { f.context.remove(f.fetched("a")); }, false, false, true},
-      {"delete emptying a group", [](Fixture& f) { f.context.remove(f.fetched("c")); }, false, true, true},
+      {"delete from a group", [](TallyFixture& f) { f.context.remove(f.fetched("a")); }, false, false, true},
+      {"delete emptying a group", [](TallyFixture& f) { f.context.remove(f.fetched("c")); }, false, true, true},
   };
   for (const bool countedFirst : {false, true}) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.name) + (countedFirst ? ", counts read before the stamps" : ""));
-    Fixture f;
+    TallyFixture f;
     f.stored("a", 2);
     f.stored("b", 2);
     f.stored("c", 1);
@@ -283,8 +283,8 @@ TEST(GroupTally, StampsMoveWithTheirTally) {
 
 // Two tallies, on one kind or two, and two stores never share a stamp.
 TEST(GroupTally, StampsOfDifferentTalliesDiffer) {
-  Fixture one;
-  Fixture two;
+  TallyFixture one;
+  TallyFixture two;
   one.stored("a", 1);
   two.stored("a", 1);
   const std::vector<GroupTally::Stamps> seen{GroupTally::stamps<Note>(one.context, {"rank"}),

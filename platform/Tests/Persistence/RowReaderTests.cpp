@@ -13,7 +13,7 @@ using namespace Platform;
 
 namespace {
 
-std::filesystem::path storeFile(const std::string& name) {
+std::filesystem::path homeFile(const std::string& name) {
   return std::filesystem::path(std::getenv("VORNA_HOME")) / name;
 }
 
@@ -49,7 +49,7 @@ TEST(RowReader, ListAndMapTextsReadAsTheValueListReadsThem) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto file = storeFile(std::string("rows-") + row.name + ".store");
+    const auto file = homeFile(std::string("rows-") + row.name + ".store");
     std::filesystem::remove(file);
     {
       ModelContainer container(testSchema(), ModelConfiguration::onDisk(file));

@@ -19,10 +19,10 @@ using Platform::IdentifiedArray;
 using Platform::Shared;
 using Platform::SharedKey;
 
-struct Row {
+struct SharedRow {
   std::string id;
   int value = 0;
-  bool operator==(const Row&) const = default;
+  bool operator==(const SharedRow&) const = default;
 };
 
 int defaultCalls = 0;
@@ -33,7 +33,7 @@ int makeSeven() {
 
 constexpr auto counterKey = SharedKey<int>::inMemory("counter", &makeSeven);
 constexpr auto otherCounterKey = SharedKey<int>::inMemory("otherCounter");
-constexpr auto rowsKey = SharedKey<IdentifiedArray<Row>>::inMemory("rows");
+constexpr auto rowsKey = SharedKey<IdentifiedArray<SharedRow>>::inMemory("rows");
 constexpr auto selectionKey = SharedKey<std::optional<std::string>>::inMemory("selection");
 
 class SharedTest : public ::testing::Test {
@@ -67,26 +67,26 @@ TEST_F(SharedTest, handlesOfOneKeyShareOneValueWhoseDefaultIsMadeOnFirstNeed) {
 
 TEST_F(SharedTest, changesAreSignalledLaterOnTheMainActorAndEqualWritesSignalNoOne) {
   Shared rows{rowsKey};
-  rows.set(IdentifiedArray<Row>({{"a", 1}, {"b", 2}}));
-  std::vector<IdentifiedArray<Row>> seen;
-  const auto subscription = rows.observe([&seen](const IdentifiedArray<Row>& value) { seen.push_back(value); });
+  rows.set(IdentifiedArray<SharedRow>({{"a", 1}, {"b", 2}}));
+  std::vector<IdentifiedArray<SharedRow>> seen;
+  const auto subscription = rows.observe([&seen](const IdentifiedArray<SharedRow>& value) { seen.push_back(value); });
 
   struct Write {
     const char* what;
-    std::function<void(Shared<IdentifiedArray<Row>>&)> apply;
+    std::function<void(Shared<IdentifiedArray<SharedRow>>&)> apply;
     bool signals;
   };
   const std::vector<Write> writes = {
-      {"set to an equal array", [](auto& s) { s.set(IdentifiedArray<Row>({{"a", 1}, {"b", 2}})); }, false},
-      {"append an id already there", [](auto& s) { s.append(Row{"a", 5}); }, false},
-      {"upsert an equal element", [](auto& s) { s.upsert(Row{"b", 2}); }, false},
+      {"set to an equal array", [](auto& s) { s.set(IdentifiedArray<SharedRow>({{"a", 1}, {"b", 2}})); }, false},
+      {"append an id already there", [](auto& s) { s.append(SharedRow{"a", 5}); }, false},
+      {"upsert an equal element", [](auto& s) { s.upsert(SharedRow{"b", 2}); }, false},
       {"remove an absent id", [](auto& s) { s.remove(std::string("zzz")); }, false},
       {"withLock that changes nothing", [](auto& s) { s.withLock([](auto& a) { return a.size(); }); }, false},
-      {"append a new id", [](auto& s) { s.append(Row{"c", 3}); }, true},
-      {"upsert a changed element", [](auto& s) { s.upsert(Row{"a", 10}); }, true},
+      {"append a new id", [](auto& s) { s.append(SharedRow{"c", 3}); }, true},
+      {"upsert a changed element", [](auto& s) { s.upsert(SharedRow{"a", 10}); }, true},
       {"remove an id", [](auto& s) { s.remove(std::string("b")); }, true},
       {"withLock that changes an element", [](auto& s) { s.withLock([](auto& a) {
-         if (Row* row = a.findMutable("c")) row->value = 30;
+         if (SharedRow* row = a.findMutable("c")) row->value = 30;
        }); },
        true},
   };
@@ -157,8 +157,8 @@ TEST_F(SharedTest, concurrentWritersOfOneKeyLoseNothing) {
   constexpr int perWriter = 250;
   Shared rows{rowsKey};
   Shared counter{otherCounterKey};
-  std::optional<IdentifiedArray<Row>> lastSeen;
-  const auto subscription = rows.observe([&lastSeen](const IdentifiedArray<Row>& value) { lastSeen = value; });
+  std::optional<IdentifiedArray<SharedRow>> lastSeen;
+  const auto subscription = rows.observe([&lastSeen](const IdentifiedArray<SharedRow>& value) { lastSeen = value; });
 
   std::vector<std::thread> threads;
   for (int w = 0; w < writers; ++w) {
@@ -166,9 +166,9 @@ TEST_F(SharedTest, concurrentWritersOfOneKeyLoseNothing) {
       Shared mine{rowsKey};  // each thread's own handle on the one value
       Shared count{otherCounterKey};
       for (int i = 0; i < perWriter; ++i) {
-        mine.append(Row{std::to_string(w) + "-" + std::to_string(i), i});
+        mine.append(SharedRow{std::to_string(w) + "-" + std::to_string(i), i});
         count.withLock([](int& n) { ++n; });
-        if (i % 10 == 0) mine.upsert(Row{std::to_string(w) + "-0", i});
+        if (i % 10 == 0) mine.upsert(SharedRow{std::to_string(w) + "-0", i});
       }
     });
   }

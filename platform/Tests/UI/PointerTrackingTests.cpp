@@ -15,7 +15,7 @@ using Platform::UI::Testing::harness;
 
 namespace {
 // Content that counts the mouse events it is given.
-class Content final : public QWidget {
+class CountingContent final : public QWidget {
  public:
   using QWidget::QWidget;
   int presses = 0, moves = 0, releases = 0;
@@ -26,10 +26,10 @@ class Content final : public QWidget {
   void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
 };
 
-struct Row {
+struct TrackedRow {
   QWidget window;
-  Content* content = new Content(&window);
-  Row() {
+  CountingContent* content = new CountingContent(&window);
+  TrackedRow() {
     content->setGeometry(0, 0, 200, 40);
     harness().show(window, {200, 100});
   }
@@ -52,7 +52,7 @@ TEST(DragStartDetector, ReportsOncePerPressPastTheThresholdAndSwallowsTheCrossin
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Row row;
+    TrackedRow row;
     DragStartDetector detector(*row.content, c.options);
     std::vector<QPointF> began;
     detector.began = [&](QPointF p) { began.push_back(p); };
@@ -68,7 +68,7 @@ TEST(DragStartDetector, ReportsOncePerPressPastTheThresholdAndSwallowsTheCrossin
 }
 
 TEST(DragStartDetector, WatchesLaterChildrenAndCancelsThePressOfTheContent) {
-  Row row;
+  TrackedRow row;
   DragStartDetector detector(*row.content, {.threshold = 3, .deferred = false});
   auto* button = new QPushButton(QStringLiteral("Open"), row.content);  // added after the detector
   button->setGeometry(0, 0, 100, 40);
@@ -85,7 +85,7 @@ TEST(DragStartDetector, WatchesLaterChildrenAndCancelsThePressOfTheContent) {
 }
 
 TEST(PanRecognizer, PansPastTheThresholdAndCancelsOnEscapeOrHiding) {
-  Row row;
+  TrackedRow row;
   PanRecognizer pan(*row.content);
   std::vector<std::string> log;
   pan.began = [&](QPointF p) { log.push_back("began " + std::to_string(static_cast<int>(p.x()))); };
@@ -111,7 +111,7 @@ TEST(PanRecognizer, PansPastTheThresholdAndCancelsOnEscapeOrHiding) {
 }
 
 TEST(PanRecognizer, APressInATextFieldBeingEditedNeverPans) {
-  Row row;
+  TrackedRow row;
   auto* field = new QLineEdit(row.content);
   field->setGeometry(0, 0, 200, 30);
   field->setText(QStringLiteral("select some of this text"));

@@ -9,7 +9,7 @@
 #include "platform/Keychain/KeychainKey.hpp"
 
 using Vorna::KeychainHelper;
-using Case = KeychainHelper::KeychainError::Case;
+using ErrorCase = KeychainHelper::KeychainError::Case;
 
 namespace {
 
@@ -22,7 +22,7 @@ struct KeychainFixture {
   }()};
 };
 
-std::optional<Case> failure(const std::function<void()>& operation) {
+std::optional<ErrorCase> failure(const std::function<void()>& operation) {
   try {
     operation();
   } catch (const KeychainHelper::KeychainError& error) {
@@ -52,7 +52,7 @@ TEST(KeychainHelper, savesReadsAndDeletesItemsByName) {
 
   KeychainHelper::deleteRecoveryCode("user");
   KeychainHelper::remove("nothing-here");  // deleting a missing item does nothing
-  EXPECT_EQ(failure([] { (void)KeychainHelper::getRecoveryCode("user"); }), Case::noRecoveryCode);
+  EXPECT_EQ(failure([] { (void)KeychainHelper::getRecoveryCode("user"); }), ErrorCase::noRecoveryCode);
   EXPECT_EQ(KeychainHelper::getPassword("user"), "password");
 }
 
@@ -62,13 +62,13 @@ TEST(KeychainHelper, eachReadHasItsOwnMissingCase) {
   f.keychain->write("broken", invalid);
   const struct {
     std::function<void()> read;
-    Case expected;
+    ErrorCase expected;
   } cases[] = {
-      {[] { (void)KeychainHelper::getPassword("missing"); }, Case::noPassword},
-      {[] { (void)KeychainHelper::getApiKey("missing"); }, Case::noApiKey},
-      {[] { (void)KeychainHelper::getRecoveryCode("missing"); }, Case::noRecoveryCode},
-      {[] { (void)KeychainHelper::getPassword("broken"); }, Case::noPassword},  // not UTF-8
-      {[] { (void)KeychainHelper::getRecoveryCode("broken"); }, Case::noRecoveryCode},
+      {[] { (void)KeychainHelper::getPassword("missing"); }, ErrorCase::noPassword},
+      {[] { (void)KeychainHelper::getApiKey("missing"); }, ErrorCase::noApiKey},
+      {[] { (void)KeychainHelper::getRecoveryCode("missing"); }, ErrorCase::noRecoveryCode},
+      {[] { (void)KeychainHelper::getPassword("broken"); }, ErrorCase::noPassword},  // not UTF-8
+      {[] { (void)KeychainHelper::getRecoveryCode("broken"); }, ErrorCase::noRecoveryCode},
   };
   for (const auto& c : cases) EXPECT_EQ(failure(c.read), c.expected);
 }
@@ -76,9 +76,9 @@ TEST(KeychainHelper, eachReadHasItsOwnMissingCase) {
 TEST(KeychainHelper, aLockedOrUnreachableKeyringIsNeverTakenForAMissingItem) {
   const struct {
     Platform::InMemoryKeychain::State state;
-    Case expected;
-  } cases[] = {{Platform::InMemoryKeychain::State::locked, Case::locked},
-               {Platform::InMemoryKeychain::State::unavailable, Case::unavailable}};
+    ErrorCase expected;
+  } cases[] = {{Platform::InMemoryKeychain::State::locked, ErrorCase::locked},
+               {Platform::InMemoryKeychain::State::unavailable, ErrorCase::unavailable}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.expected));
     KeychainFixture f;
@@ -95,7 +95,7 @@ TEST(KeychainHelper, aFailedSaveIsReportedAndKeepsTheOldSecret) {
   KeychainFixture f;
   KeychainHelper::saveRecoveryCode("old", "user");
   f.keychain->setFailsWrites(true);
-  EXPECT_EQ(failure([] { KeychainHelper::saveRecoveryCode("new", "user"); }), Case::unknown);
+  EXPECT_EQ(failure([] { KeychainHelper::saveRecoveryCode("new", "user"); }), ErrorCase::unknown);
   f.keychain->setFailsWrites(false);
   EXPECT_EQ(KeychainHelper::getRecoveryCode("user"), "old");
 }

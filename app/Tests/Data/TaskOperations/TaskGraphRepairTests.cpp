@@ -14,9 +14,9 @@ using Vorna::TaskGraphRepair::nextRepeatRuleRepair;
 using Vorna::TaskGraphRepair::projectReferenceRepair;
 using ZelCore::TaskDo;
 
-const Platform::Date now{800'000'000};
+const Platform::Date repairTime{800'000'000};
 
-TaskDo task(std::string projectID, std::string sectionID) {
+TaskDo taskIn(std::string projectID, std::string sectionID) {
   TaskDo t;
   t.id = "T";
   t.projectID = std::move(projectID);
@@ -28,7 +28,7 @@ TaskDo task(std::string projectID, std::string sectionID) {
 std::vector<TaskDo> builtInSaves(TaskDo t, const std::set<std::string>& projects) {
   const auto names = [&](const std::string& id) { return projects.contains(id); };
   std::vector<TaskDo> saves;
-  while (auto next = nextBuiltInListRepair(t, names, now)) {
+  while (auto next = nextBuiltInListRepair(t, names, repairTime)) {
     t = *next;
     saves.push_back(t);
     if (saves.size() > 10) break;
@@ -40,19 +40,19 @@ const std::set<std::string> snapshot{"inbox", "completed", "deleted", "P"};
 
 TEST(BuiltInListRepair, CompletedTaskIsSavedOncePerRepairInOrder) {
   // Done, in "completed", no completion date, a deletion date, restore target "completed".
-  auto t = task("completed", "completed");
+  auto t = taskIn("completed", "completed");
   t.done = true;
   t.deletionDate = Platform::Date{5};
   t.beforeDoneProjectID = "completed";
   t.beforeDoneSectionID = "completed";
   const auto saves = builtInSaves(t, snapshot);
   ASSERT_EQ(saves.size(), 3u);
-  EXPECT_EQ(saves[0].completionDate, now);
+  EXPECT_EQ(saves[0].completionDate, repairTime);
   EXPECT_EQ(saves[0].deletionDate, Platform::Date{5});
   EXPECT_FALSE(saves[1].deletionDate);
   EXPECT_EQ(saves[1].beforeDoneProjectID, "completed");
   // The third save carries all three changes.
-  EXPECT_EQ(saves[2].completionDate, now);
+  EXPECT_EQ(saves[2].completionDate, repairTime);
   EXPECT_FALSE(saves[2].deletionDate);
   EXPECT_EQ(saves[2].beforeDoneProjectID, "inbox");
   EXPECT_EQ(saves[2].beforeDoneSectionID, "inbox");
@@ -66,7 +66,7 @@ TEST(BuiltInListRepair, SequencesAsATable) {
   };
   const auto make = [](std::string project, std::string section, bool done, bool hasCompletion, bool hasDeletion,
                        std::string before, std::string beforeSection = "S") {
-    auto t = task(std::move(project), std::move(section));
+    auto t = taskIn(std::move(project), std::move(section));
     t.done = done;
     if (hasCompletion) t.completionDate = Platform::Date{1};
     if (hasDeletion) t.deletionDate = Platform::Date{2};
@@ -102,7 +102,7 @@ TEST(BuiltInListRepair, SequencesAsATable) {
   // A done deleted task without a deletion date gets exactly that date; done and completion stay.
   const auto saves = builtInSaves(make("deleted", "deleted", true, true, false, "P"), snapshot);
   ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].deletionDate, now);
+  EXPECT_EQ(saves[0].deletionDate, repairTime);
   EXPECT_TRUE(saves[0].done);
   EXPECT_EQ(saves[0].completionDate, Platform::Date{1});
   // Not done in completed: dates and restore target keep their values.
@@ -132,7 +132,7 @@ TEST(RepeatRuleRepair, SequencesAsATable) {
       {"unreadable stored rule keeps the flag", false, false, false, true, true, {}},
   };
   for (const auto& c : cases) {
-    auto t = task("P", "P");
+    auto t = taskIn("P", "P");
     if (c.rule) t.recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::daily, 1);
     if (c.start) t.startDate = Platform::Date{10};
     if (c.end) t.endDate = Platform::Date{20};
@@ -166,19 +166,19 @@ TEST(ProjectReferenceRepair, AtMostOneRepairAsATable) {
       {"missing project, own list", "P", false, false, "inbox/inbox"},
   };
   for (const auto& c : cases) {
-    const auto repaired = projectReferenceRepair(task("P", c.section), c.sectionStored, c.projectStored);
+    const auto repaired = projectReferenceRepair(taskIn("P", c.section), c.sectionStored, c.projectStored);
     std::optional<std::string> got;
     if (repaired) got = repaired->projectID + "/" + repaired->sectionID;
     EXPECT_EQ(got, c.expected) << c.name;
   }
-  EXPECT_FALSE(projectReferenceRepair(task("inbox", "gone"), false, false));
+  EXPECT_FALSE(projectReferenceRepair(taskIn("inbox", "gone"), false, false));
 }
 
 TEST(InboxSectionRepair, OnlyAMissingSectionIsRepaired) {
-  EXPECT_FALSE(inboxSectionRepair(task("inbox", "inbox"), false));
-  EXPECT_FALSE(inboxSectionRepair(task("inbox", "S-of-another-project"), true));
+  EXPECT_FALSE(inboxSectionRepair(taskIn("inbox", "inbox"), false));
+  EXPECT_FALSE(inboxSectionRepair(taskIn("inbox", "S-of-another-project"), true));
   for (const std::string section : {"", "gone", "completed", "Inbox"}) {
-    const auto repaired = inboxSectionRepair(task("inbox", section), false);
+    const auto repaired = inboxSectionRepair(taskIn("inbox", section), false);
     ASSERT_TRUE(repaired) << section;
     EXPECT_EQ(repaired->sectionID, "inbox");
     EXPECT_EQ(repaired->projectID, "inbox");

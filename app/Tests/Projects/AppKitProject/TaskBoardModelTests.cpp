@@ -25,7 +25,7 @@ ProjectHeaderModel headerOf(std::string id) {
 }
 
 // "t<position>", "·" for the placeholder, "toggle", "empty", "e<position>" for timeline entries.
-std::vector<std::string> slots(const TaskBoardModel& m, int s) {
+std::vector<std::string> slotNames(const TaskBoardModel& m, int s) {
   std::vector<std::string> out;
   for (int i = 0; i < m.slotCount(s); ++i) {
     const auto slot = m.slot({s, i});
@@ -65,7 +65,7 @@ TEST(TaskBoardModel, SlotsByKindAndPlaceholder) {
     TaskBoardModel m;
     m.sections = {c.section, normal("other", {task("X")})};
     m.dropTarget = c.target;
-    EXPECT_EQ(slots(m, 0), c.expected) << c.name;
+    EXPECT_EQ(slotNames(m, 0), c.expected) << c.name;
   }
 }
 
