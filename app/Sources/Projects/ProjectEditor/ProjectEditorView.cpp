@@ -34,7 +34,7 @@ constexpr double labelHorizontalPadding = 8;
 constexpr double labelVerticalPadding = 6;
 constexpr double buttonPadding = 8;
 
-std::vector<std::string> projectIcons() {
+std::vector<std::string> availableProjectIcons() {
   const auto& icons = ZelCore::IconManager::projectIcons();
   return {icons.begin(), icons.end()};
 }
@@ -100,7 +100,7 @@ ProjectEditorView::ProjectEditorView(Props props, QWidget* parent) : ControlWidg
              divider(),
              vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::fill},
                     label("face.smiling", "Icon", iconSymbol, iconLabel),
-                    control(icons_, IconPicker::Props{.availableIcons = projectIcons(),
+                    control(icons_, IconPicker::Props{.availableIcons = availableProjectIcons(),
                                                       .selectedIcon = initial.selectedIcon.value_or(""),
                                                       .columns = iconColumns})
                         .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultPadding)),
@@ -176,7 +176,7 @@ void ProjectEditorView::render(const EditorState& state, const UI::Transaction& 
                      .columns = colorColumns,
                      .onSelectedColor = [this](const std::string& c) { send(Editor::ColorTapped{c}, Editor::fieldSpring); }},
                     tx);
-  icons_->setProps({.availableIcons = projectIcons(),
+  icons_->setProps({.availableIcons = availableProjectIcons(),
                     .selectedIcon = state.selectedIcon.value_or(""),
                     .columns = iconColumns,
                     .onIconSelected = [this](const std::string& i) { send(Editor::IconTapped{i}, Editor::fieldSpring); }},

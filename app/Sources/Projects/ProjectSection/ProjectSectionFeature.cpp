@@ -70,7 +70,7 @@ Platform::Async<void> deleteSection(SectionSend, std::string id, Platform::Logge
 
 std::string firstOf(const std::vector<std::string>& ids) { return ids.empty() ? std::string() : ids.front(); }
 
-struct Reduce {
+struct SectionReducer {
   const Section& feature;
   SectionState& state;
 
@@ -174,7 +174,7 @@ bool ProjectSectionFeature::State::isSelected() const {
 }
 
 ProjectSectionFeature::Effect ProjectSectionFeature::reduce(SectionState& state, const Action& action) const {
-  return std::visit(Reduce{*this, state}, action);
+  return std::visit(SectionReducer{*this, state}, action);
 }
 
 }  // namespace Vorna
