@@ -13,13 +13,13 @@ namespace Platform {
 
 namespace {
 
-struct ProcessDefault {
+struct PinnedZone {
   std::mutex mutex;
   std::optional<std::string> identifier;
 };
 
-ProcessDefault& processDefault() {
-  static ProcessDefault instance;
+PinnedZone& pinnedZone() {
+  static PinnedZone instance;
   return instance;
 }
 
@@ -111,7 +111,7 @@ namespace Icu {
 
 std::string systemZoneIdentifier() {
   {
-    auto& pinned = processDefault();
+    auto& pinned = pinnedZone();
     const std::lock_guard lock(pinned.mutex);
     if (pinned.identifier)
       return *pinned.identifier;
@@ -159,7 +159,7 @@ TimeZone TimeZone::autoupdatingCurrent() {
 }
 
 void TimeZone::setProcessDefault(std::optional<TimeZone> zone) {
-  auto& pinned = processDefault();
+  auto& pinned = pinnedZone();
   std::optional<std::string> identifier;
   if (zone)
     identifier = zone->identifier();

@@ -177,7 +177,7 @@ bool isSafeFileStem(std::string_view stem) {
   });
 }
 
-bool meets(Date start, Date end, Date from, Date to) {
+bool overlapsWindow(Date start, Date end, Date from, Date to) {
   if (start == end) {
     return from <= start && start < to;
   }
@@ -1180,7 +1180,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       auto it = std::lower_bound(folder.spans.begin(), folder.spans.end(), lower,
                                  [](const Span& span, Date value) { return span.start < value; });
       for (; it != folder.spans.end() && it->start < to; ++it) {
-        if (meets(it->start, it->end, from, to)) {
+        if (overlapsWindow(it->start, it->end, from, to)) {
           const EventComponent& component = it->item->components[it->component];
           const Date occurrence = component.kind == Kind::override ? component.recurrenceInstant : component.start;
           singles.push_back(

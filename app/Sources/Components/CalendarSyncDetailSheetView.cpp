@@ -36,7 +36,7 @@ constexpr double barTrackOpacity = 0.2;
 constexpr auto cardSpring = Platform::Animation::spring(0.5, 1.0, 0);
 
 QFont cardFont() { return customFont(TextStyle::callout, FontWeight::medium); }
-QString text(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
+QString localizedOrKey(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
 }  // namespace
 
 // MARK: - Sheet
@@ -120,7 +120,7 @@ void CalendarSyncDetailSheetView::AccountCard::set(const AccountSyncProgress& ac
   bar_.set(std::clamp(account_.progress(), 0.0, 1.0), tx);
   setToolTip(QString::fromStdString(account_.email));  // the whole address, however it is shortened
   UI::Accessibility::set(*this, {.label = QString::fromStdString(account_.email),
-                                 .value = showsCheck() ? text("Complete") : countText(),
+                                 .value = showsCheck() ? localizedOrKey("Complete") : countText(),
                                  .combinesChildren = true});
   updateGeometry();
   update();
@@ -130,7 +130,7 @@ QString CalendarSyncDetailSheetView::AccountCard::emailText() const { return sho
 
 QString CalendarSyncDetailSheetView::AccountCard::countText() const {
   if (showsCheck()) return {};
-  return text(LocalizedStringKey("%lld / %lld", {account_.completedCalendars, account_.totalCalendars}));
+  return localizedOrKey(LocalizedStringKey("%lld / %lld", {account_.completedCalendars, account_.totalCalendars}));
 }
 
 QColor CalendarSyncDetailSheetView::AccountCard::barTint() const {

@@ -21,7 +21,7 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double buttonSide = 28;
-constexpr double cornerRadius = 8;
+constexpr double headerCornerRadius = 8;
 QFont headerFont() { return customFont(TextStyle::body, FontWeight::medium); }
 }  // namespace
 
@@ -65,7 +65,7 @@ class DatePickerHeader::SymbolButton final : public PaintedButton {
     if (hovering_ && isEnabled()) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(color(hoverFill_));
-      painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+      painter.drawRoundedRect(frame, headerCornerRadius, headerCornerRadius);
     }
     if (hasFocus()) FocusBorder::paint(painter, frame.adjusted(1, 1, -1, -1));
     const double side = headerFont().pointSizeF() * 1.1;

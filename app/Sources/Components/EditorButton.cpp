@@ -18,7 +18,7 @@ namespace UI = Platform::UI;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double cornerRadius = 8;
+constexpr double buttonCornerRadius = 8;
 QFont rowFont() { return customFont(TextStyle::body); }
 }  // namespace
 
@@ -147,13 +147,13 @@ void EditorButton::paintContent(QPainter& painter) {
       pen.setMiterLimit(10);
       painter.setPen(pen);
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+      painter.drawRoundedRect(frame, buttonCornerRadius, buttonCornerRadius);
       break;
     }
     case Background::fill:
       painter.setPen(Qt::NoPen);
       painter.setBrush(color(DC::borderAlt()));
-      painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+      painter.drawRoundedRect(frame, buttonCornerRadius, buttonCornerRadius);
       break;
     case Background::focusRing: FocusBorder::paint(painter, frame); break;
     case Background::none: break;

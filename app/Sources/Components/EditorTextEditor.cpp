@@ -23,8 +23,8 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double cornerRadius = 8;
-constexpr double imageSide = 16;
+constexpr double editorCornerRadius = 8;
+constexpr double editorImageSide = 16;
 
 QFont editorFont() { return customFont(TextStyle::body); }
 
@@ -82,7 +82,7 @@ EditorTextEditor::EditorTextEditor(Props props, QWidget* parent) : ControlWidget
                      p.save();
                      p.setOpacity(p.opacity() * leadingOpacity());
                      if (props_.image) {
-                       ZelIcon::paint(p, *props_.image, UI::centred(r, QSizeF(imageSide, imageSide)), Qt::white);
+                       ZelIcon::paint(p, *props_.image, UI::centred(r, QSizeF(editorImageSide, editorImageSide)), Qt::white);
                      } else if (props_.icon) {
                        const double side = editorFont().pointSizeF();
                        UI::Symbols::draw(p, *props_.icon, UI::centred(r, QSizeF(side, side)),
@@ -90,8 +90,8 @@ EditorTextEditor::EditorTextEditor(Props props, QWidget* parent) : ControlWidget
                      }
                      p.restore();
                    },
-                         QSizeF(imageSide, imageSide))
-                       .frame(imageSide, imageSide)
+                         QSizeF(editorImageSide, editorImageSide))
+                       .frame(editorImageSide, editorImageSide)
                        .key("leading"),
                    control(std::move(entry)).maxSize(UI::infinity))
                 .padding(UI::Edges::horizontal, 6)
@@ -218,12 +218,12 @@ void EditorTextEditor::paintEvent(QPaintEvent*) {
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(frame, editorCornerRadius, editorCornerRadius);
   }
   if (showsFocusFill()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color(DC::borderAlt()));
-    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(frame, editorCornerRadius, editorCornerRadius);
   }
 }
 

@@ -28,8 +28,8 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double cornerRadius = 8;
-constexpr double imageSide = 16;
+constexpr double fieldCornerRadius = 8;
+constexpr double fieldImageSide = 16;
 constexpr double errorBorderWidth = 1.2;
 constexpr double borderWidth = 1.0;
 
@@ -142,7 +142,7 @@ EditorTextField::EditorTextField(Props props, QWidget* parent) : ControlWidget(p
                      if (props_.image) {
                        p.save();
                        p.setOpacity(p.opacity() * leadingImageOpacity());
-                       ZelIcon::paint(p, *props_.image, UI::centred(r, QSizeF(imageSide, imageSide)), Qt::white);
+                       ZelIcon::paint(p, *props_.image, UI::centred(r, QSizeF(fieldImageSide, fieldImageSide)), Qt::white);
                        p.restore();
                      } else if (props_.icon) {
                        const double side = entryFont().pointSizeF();
@@ -150,8 +150,8 @@ EditorTextField::EditorTextField(Props props, QWidget* parent) : ControlWidget(p
                                          {.size = side, .color = leadingSymbolColor()});
                      }
                    },
-                         QSizeF(imageSide, imageSide))
-                       .frame(imageSide, imageSide)
+                         QSizeF(fieldImageSide, fieldImageSide))
+                       .frame(fieldImageSide, fieldImageSide)
                        .key("leading"),
                    control(std::move(entry)).maxSize(UI::infinity),
                    control(clear_, [this] {
@@ -282,12 +282,12 @@ void EditorTextField::paintEvent(QPaintEvent*) {
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(frame, fieldCornerRadius, fieldCornerRadius);
   }
   if (showsFocusFill()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color(DC::borderAlt()));
-    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(frame, fieldCornerRadius, fieldCornerRadius);
   }
 }
 

@@ -18,8 +18,8 @@ namespace {
 constexpr double descriptionOpacity = 0.75;
 constexpr double defaultWidth = 360;
 
-QFont titleFont() { return customFont(TextStyle::title3); }
-QFont descriptionFont() { return customFont(TextStyle::subheadline, FontWeight::medium); }
+QFont headerTitleFont() { return customFont(TextStyle::title3); }
+QFont headerDescriptionFont() { return customFont(TextStyle::subheadline, FontWeight::medium); }
 
 std::unique_ptr<QLabel> label(const QFont& font, const QColor& colour) {
   auto l = std::make_unique<QLabel>();
@@ -33,7 +33,7 @@ std::unique_ptr<QLabel> label(const QFont& font, const QColor& colour) {
   return l;
 }
 
-QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+QString headerText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
 }  // namespace
 
 ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -54,8 +54,8 @@ ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent) : C
              vstack({.spacing = spacing, .alignment = UI::Alignment::fill},
                     hstack({.spacing = 0}, spacer(), control(close_, CloseButton::Props{.style = props_.closeButtonStyle})),
                     // The texts wrap within the card's whole width.
-                    control(label(titleFont(), Theme::white())).into(title_).maxSize(UI::infinity),
-                    control(label(descriptionFont(), Theme::white(descriptionOpacity)))
+                    control(label(headerTitleFont(), Theme::white())).into(title_).maxSize(UI::infinity),
+                    control(label(headerDescriptionFont(), Theme::white(descriptionOpacity)))
                         .into(description_)
                         .maxSize(UI::infinity)
                         .key("description"))
@@ -92,11 +92,11 @@ void ExpandedTrayHeaderView::apply(const UI::Transaction& tx) {
   setAccessibleName(title);
 }
 
-QString ExpandedTrayHeaderView::titleText() const { return textOf(props_.title); }
+QString ExpandedTrayHeaderView::titleText() const { return headerText(props_.title); }
 
 std::optional<QString> ExpandedTrayHeaderView::descriptionText() const {
   if (!props_.description) return std::nullopt;
-  return textOf(*props_.description);
+  return headerText(*props_.description);
 }
 
 QRectF ExpandedTrayHeaderView::titleFrame() const { return QRectF(title_->geometry()).translated(box_->pos()); }
@@ -118,8 +118,8 @@ bool ExpandedTrayHeaderView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ExpandedTrayHeaderView::textScaleChanged() {
-  title_->setFont(titleFont());
-  description_->setFont(descriptionFont());
+  title_->setFont(headerTitleFont());
+  description_->setFont(headerDescriptionFont());
 }
 
 }  // namespace Vorna

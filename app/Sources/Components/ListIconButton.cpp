@@ -17,7 +17,7 @@ namespace UI = Platform::UI;
 namespace {
 constexpr double symbolSide = 16;
 constexpr double cellPadding = 8;
-constexpr double cornerRadius = 8;
+constexpr double iconButtonCornerRadius = 8;
 }  // namespace
 
 ListIconButton::ListIconButton(Props props, QWidget* parent)
@@ -73,7 +73,7 @@ void ListIconButton::paintContent(QPainter& painter) {
   if (fill.alpha() > 0) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(frame, iconButtonCornerRadius, iconButtonCornerRadius);
   }
   if (hasFocus()) {
     FocusBorder::paint(painter, frame.adjusted(1, 1, -1, -1));

@@ -29,12 +29,12 @@ constexpr double loaderSize = 28;
 constexpr double sectionGap = 16;     // above the title under a large symbol, and above the divider
 constexpr double descriptionGap = 4;  // above the description
 
-QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
-QString textOf(const std::optional<LocalizedStringKey>& key) { return key ? textOf(*key) : QString(); }
+QString modalText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+QString modalText(const std::optional<LocalizedStringKey>& key) { return key ? modalText(*key) : QString(); }
 
 QFont rowTitleFont() { return customFont(TextStyle::headline, FontWeight::semibold); }
 QFont iconTitleFont() { return customFont(TextStyle::title3, FontWeight::semibold); }
-QFont descriptionFont() { return customFont(TextStyle::body); }
+QFont modalDescriptionFont() { return customFont(TextStyle::body); }
 
 std::unique_ptr<QLabel> label(const QString& s, const QFont& font) {
   auto l = std::make_unique<QLabel>(s);
@@ -89,7 +89,7 @@ class ModalHeaderView::TrailingTextButton final : public PaintedButton {
 
 ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
-  const QString title = textOf(props_.title);
+  const QString title = modalText(props_.title);
   box_ = UI::Box::make(
       this,
       vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::fill},
@@ -110,7 +110,7 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
                  .maxSize(UI::infinity)
                  .padding(UI::Edges::top, sectionGap)
                  .key("iconTitle"),
-             control(label(textOf(props_.description), descriptionFont()))
+             control(label(modalText(props_.description), modalDescriptionFont()))
                  .into(description_)
                  .maxSize(UI::infinity)
                  .padding(UI::Edges::top, descriptionGap)
@@ -142,11 +142,11 @@ void ModalHeaderView::setProps(Props props, const UI::Transaction& tx) {
 
 void ModalHeaderView::apply(const UI::Transaction& tx) {
   const bool hasIcon = props_.icon.has_value();
-  const QString title = textOf(props_.title);
+  const QString title = modalText(props_.title);
   if (hasIcon) icon_->setName(*props_.icon);
   setLabel(*rowTitle_, title, !hasIcon);
   setLabel(*iconTitle_, title, hasIcon);
-  setLabel(*description_, textOf(props_.description), props_.description.has_value());
+  setLabel(*description_, modalText(props_.description), props_.description.has_value());
   // The accessory sits beside the title, so it goes with the title when a large symbol takes
   // the row.
   if (props_.leadingTitleAccessory && !hasIcon) {
@@ -155,8 +155,8 @@ void ModalHeaderView::apply(const UI::Transaction& tx) {
     accessory_.clear(tx);
   }
   const Trailing t = trailing();
-  loader_->setAccessibleName(textOf(props_.processingAccessibilityLabel));
-  textButton_->set(textOf(props_.trailingButtonTitle), props_.trailingButtonAction);
+  loader_->setAccessibleName(modalText(props_.processingAccessibilityLabel));
+  textButton_->set(modalText(props_.trailingButtonTitle), props_.trailingButtonAction);
   close_->setProps({.style = CloseButton::Style::opaque, .action = props_.closeButtonAction}, tx);
   const std::pair<const char*, bool> shown[] = {
       {"icon", hasIcon},
@@ -174,7 +174,7 @@ void ModalHeaderView::apply(const UI::Transaction& tx) {
 void ModalHeaderView::textScaleChanged() {
   rowTitle_->setFont(rowTitleFont());
   iconTitle_->setFont(iconTitleFont());
-  description_->setFont(descriptionFont());
+  description_->setFont(modalDescriptionFont());
 }
 
 }  // namespace Vorna

@@ -19,12 +19,12 @@ using ZelCore::TextStyle;
 namespace {
 constexpr double columnWidth = 160;  // the description wraps within it; the tooltip is never narrower
 constexpr double contentPadding = 12;
-constexpr double cornerRadius = 10;
+constexpr double overlayCornerRadius = 10;
 
-QFont titleFont() { return UI::Fonts::make(13, QFont::Medium); }
+QFont overlayTitleFont() { return UI::Fonts::make(13, QFont::Medium); }
 QFont shortcutFont() { return customFont(TextStyle::callout, FontWeight::medium); }
-QFont descriptionFont() { return customFont(TextStyle::caption); }
-QString textOf(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
+QFont overlayDescriptionFont() { return customFont(TextStyle::caption); }
+QString overlayText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
 }  // namespace
 
 OverlayContentView::OverlayContentView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -35,17 +35,17 @@ OverlayContentView::OverlayContentView(Props props, QWidget* parent) : ControlWi
       this,
       vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
              hstack({.spacing = 0},
-                    text({}, {.font = titleFont(), .color = Qt::white, .fixedSize = true}).into(title_),  // never wrapped
+                    text({}, {.font = overlayTitleFont(), .color = Qt::white, .fixedSize = true}).into(title_),  // never wrapped
                     spacer(0),
                     text({}, {.font = shortcutFont(), .fixedSize = true})
                         .into(shortcut_)
                         .padding(UI::Edges::leading, ZelCore::SpacingManager::defaultSpacing)
                         .key("shortcut"))
                  .minSize(columnWidth),
-             text({}, {.font = descriptionFont(), .lineLimit = 0, .wrapWidth = columnWidth}).into(description_).key("description"))
+             text({}, {.font = overlayDescriptionFont(), .lineLimit = 0, .wrapWidth = columnWidth}).into(description_).key("description"))
           .padding(contentPadding)
           .background([this](QPainter& p, const QRectF& r) {
-            RoundedBackground{.backgroundColor = DC::overlayBackground(), .borderColor = DC::border(), .cornerRadius = cornerRadius}
+            RoundedBackground{.backgroundColor = DC::overlayBackground(), .borderColor = DC::border(), .cornerRadius = overlayCornerRadius}
                 .paint(p, r, Theme::appearanceOf(this));
           }));
   tint(*shortcut_, DC::lightGray());
@@ -59,8 +59,8 @@ void OverlayContentView::setProps(Props props, const UI::Transaction& tx) {
 }
 
 void OverlayContentView::apply(const UI::Transaction& tx) {
-  const QString title = textOf(props_.title);
-  const QString description = props_.description ? textOf(*props_.description) : QString();
+  const QString title = overlayText(props_.title);
+  const QString description = props_.description ? overlayText(*props_.description) : QString();
   title_->setText(title);
   shortcut_->setText(props_.shortcut ? shortcutLabel(*props_.shortcut) : QString());
   description_->setText(description);
@@ -72,7 +72,7 @@ void OverlayContentView::apply(const UI::Transaction& tx) {
 
 void OverlayContentView::textScaleChanged() {
   shortcut_->setFont(shortcutFont());
-  description_->setFont(descriptionFont());
+  description_->setFont(overlayDescriptionFont());
 }
 
 QString OverlayContentView::shortcutLabel(const QKeySequence& shortcut) {

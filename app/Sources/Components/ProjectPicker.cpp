@@ -20,7 +20,7 @@ using ZelCore::Project;
 
 namespace {
 constexpr double listPadding = 8;
-constexpr double sectionGap = 24;
+constexpr double pickerSectionGap = 24;
 constexpr double headerGap = 8;
 constexpr double headerInset = 4;
 }  // namespace
@@ -94,7 +94,7 @@ void ProjectPicker::apply(const UI::Transaction& tx) {
                             .header = PickerListView::Header{.title = QString::fromStdString(e.area->title),
                                                              .icon = e.area->icon,
                                                              .style = ZelCore::TextStyle::subheadline,
-                                                             .padding = {sectionGap, headerInset, headerGap, headerInset}}});
+                                                             .padding = {pickerSectionGap, headerInset, headerGap, headerInset}}});
       continue;
     }
     const Project& p = *e.project;

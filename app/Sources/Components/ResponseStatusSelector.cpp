@@ -11,7 +11,7 @@ namespace UI = Platform::UI;
 using ZelCore::ResponseStatus;
 
 namespace {
-constexpr double listMaxHeight = 240;
+constexpr double statusListMaxHeight = 240;
 
 struct Answer {
   const char* title;
@@ -30,7 +30,7 @@ Answer answer(ResponseStatus status) {
 
 ResponseStatusSelector::ResponseStatusSelector(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
-  UI::Box::make(this, control(list_, PickerListView::Props{.width = width, .maxHeight = listMaxHeight}));
+  UI::Box::make(this, control(list_, PickerListView::Props{.width = width, .maxHeight = statusListMaxHeight}));
   apply(UI::Transaction::none());
 }
 
@@ -42,7 +42,7 @@ void ResponseStatusSelector::setProps(Props props, const UI::Transaction& tx) {
 }
 
 void ResponseStatusSelector::apply(const UI::Transaction& tx) {
-  PickerListView::Props list{.width = width, .maxHeight = listMaxHeight};
+  PickerListView::Props list{.width = width, .maxHeight = statusListMaxHeight};
   for (const ResponseStatus status : offered) {
     const Answer a = answer(status);
     list.items.push_back({.key = std::string(ZelCore::rawValue(status)),

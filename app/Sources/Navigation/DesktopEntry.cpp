@@ -11,7 +11,7 @@
 namespace Vorna {
 namespace {
 
-const Platform::Logger logger("DesktopEntry");
+const Platform::Logger desktopEntryLogger("DesktopEntry");
 
 constexpr std::string_view defaultsGroup = "[Default Applications]";
 
@@ -197,7 +197,7 @@ DesktopEntry::Folders DesktopEntry::Folders::fromEnvironment() {
 std::filesystem::path DesktopEntry::currentExecutable() {
   std::error_code error;
   auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) logger.error("Cannot find the program's own path: {}", Platform::pub(error.message()));
+  if (error) desktopEntryLogger.error("Cannot find the program's own path: {}", Platform::pub(error.message()));
   return path;
 }
 
@@ -205,7 +205,7 @@ DesktopEntry::InstallResult DesktopEntry::install(const std::filesystem::path& e
   InstallResult result;
   const auto entry = contents(executable);
   if (!entry) {
-    logger.error("No desktop entry: the program's path {} cannot stand in one", Platform::priv(executable.string()));
+    desktopEntryLogger.error("No desktop entry: the program's path {} cannot stand in one", Platform::priv(executable.string()));
     return result;
   }
   try {
@@ -214,7 +214,7 @@ DesktopEntry::InstallResult DesktopEntry::install(const std::filesystem::path& e
     if (!existing || existingExec(*existing) != execValue(executable)) {
       Platform::writeFileAtomically(entryPath, *entry);
       result.entryWritten = true;
-      logger.info("Desktop entry written for {}", Platform::priv(executable.string()));
+      desktopEntryLogger.info("Desktop entry written for {}", Platform::priv(executable.string()));
     }
 
     auto listPath = folders.config / "mimeapps.list";
@@ -230,20 +230,20 @@ DesktopEntry::InstallResult DesktopEntry::install(const std::filesystem::path& e
     switch (change.association) {
       case Association::added:
         Platform::writeFileAtomically(listPath, change.text);
-        logger.info("Made the desktop entry the default for kobrant links");
+        desktopEntryLogger.info("Made the desktop entry the default for kobrant links");
         break;
       case Association::alreadyOurs:
         break;
       case Association::anotherProgram:
-        logger.info("Another program opens kobrant links; the association is left as it is");
+        desktopEntryLogger.info("Another program opens kobrant links; the association is left as it is");
         break;
       case Association::malformed:
-        logger.error("{} holds a line that is no group, key or comment; it is left as it is",
+        desktopEntryLogger.error("{} holds a line that is no group, key or comment; it is left as it is",
                      Platform::priv(listPath.string()));
         break;
     }
   } catch (const std::exception& failure) {
-    logger.error("Cannot write the desktop entry: {}", Platform::priv(failure.what()));
+    desktopEntryLogger.error("Cannot write the desktop entry: {}", Platform::priv(failure.what()));
   }
   return result;
 }

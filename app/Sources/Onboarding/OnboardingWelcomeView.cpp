@@ -40,7 +40,7 @@ std::unique_ptr<QLabel> centredLabel(const QString& text) {
   return label;
 }
 
-QString localized(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
+QString welcomeText(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
 }  // namespace
 
 OnboardingWelcomeView::OnboardingWelcomeView(Props props, QWidget* parent)
@@ -62,8 +62,8 @@ OnboardingWelcomeView::OnboardingWelcomeView(Props props, QWidget* parent)
                         .frame(appIconSize, appIconSize)
                         .accessibility({.hidden = true}),
                     vstack({.spacing = textSpacing},
-                           control(centredLabel(localized("Welcome to Vorna"))).into(greeting_).maxSize(UI::infinity),
-                           control(centredLabel(localized("Keep track of your\nprojects, tasks and\nevents, in one place")))
+                           control(centredLabel(welcomeText("Welcome to Vorna"))).into(greeting_).maxSize(UI::infinity),
+                           control(centredLabel(welcomeText("Keep track of your\nprojects, tasks and\nevents, in one place")))
                                .into(productLine_)
                                .maxSize(UI::infinity))
                         .maxSize(UI::infinity))

@@ -25,7 +25,7 @@ using Platform::Date;
 using ZelCore::TaskDo;
 namespace Effects = TaskEditorEffects;
 
-Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+Date currentDate() { return Platform::Dependency<Platform::DateKey>{}()(); }
 Platform::Calendar calendar() { return Platform::Calendar::current(); }
 std::string timeText(Date date) { return ZelCore::timeString(date, calendar()); }
 
@@ -99,7 +99,7 @@ Effect dateSelected(State& state, const F::DateSelected& action) {
   setFocus(state, std::nullopt);
   return Effect::run(&Effects::saveSelectedDate, state.id, action.field ? action.field : focused, action.date,
                      task.startDate, task.endDate, task.endDateIncludesTime, task.reminder, task.reminderIsAlarm,
-                     task.title, now());
+                     task.title, currentDate());
 }
 
 Effect timeSelected(State& state, Date picked) {
@@ -109,7 +109,7 @@ Effect timeSelected(State& state, Date picked) {
     task.reminder = picked;
     state.reminderString = timeText(picked);
     setFocus(state, std::nullopt);
-    return Effect::run(&Effects::saveReminderTime, state.id, picked, task.reminderIsAlarm, task.title, now());
+    return Effect::run(&Effects::saveReminderTime, state.id, picked, task.reminderIsAlarm, task.title, currentDate());
   }
   if (field != FieldType::startTime && field != FieldType::endTime) return {};
   if (!task.startDate) return {};
@@ -122,14 +122,14 @@ Effect timeSelected(State& state, Date picked) {
     task.startDateIncludesTime = true;
     change.startDate = combined;
     change.startDateIncludesTime = true;
-    return save(state, std::move(change), now(), {"Failed to update start time", false});
+    return save(state, std::move(change), currentDate(), {"Failed to update start time", false});
   }
   task.endDate = combined;
   state.endTimeString = timeText(*combined);
   task.endDateIncludesTime = true;
   change.endDate = combined;
   change.endDateIncludesTime = true;
-  return save(state, std::move(change), now(), {"Failed to update end time", false});
+  return save(state, std::move(change), currentDate(), {"Failed to update end time", false});
 }
 
 Effect previewTimeSelected(State& state, Date picked) {
@@ -171,7 +171,7 @@ Effect checkStartTimeString(State& state) {
   }
   task.startDate = moved;
   task.startDateIncludesTime = true;
-  return Effect::run(&Effects::saveCheckedStartTime, state.id, task.title, *moved, task.reminder, now());
+  return Effect::run(&Effects::saveCheckedStartTime, state.id, task.title, *moved, task.reminder, currentDate());
 }
 
 Effect updateTaskTimes(State& state, const F::UpdateTaskTimes& action) {
@@ -192,7 +192,7 @@ Effect updateTaskTimes(State& state, const F::UpdateTaskTimes& action) {
   change.endDate = action.endDate;
   change.startDateIncludesTime = true;
   change.endDateIncludesTime = true;
-  return save(state, std::move(change), now(), {"Error updating task times", false});
+  return save(state, std::move(change), currentDate(), {"Error updating task times", false});
 }
 
 // --- attachments ----------------------------------------------------------------------------------
@@ -209,7 +209,7 @@ Effect addAttachmentLink(State& state, const std::string& text) {
   attachment.kind = ZelCore::AttachmentKind::link;
   attachment.name = link->host.empty() ? link->text : link->host;
   attachment.url = link->text;
-  const Date moment = now();
+  const Date moment = currentDate();
   attachment.createdAt = moment;
   state.task.attachments.push_back(attachment);
   return Effect::run(&Effects::addLinkAttachment, state.id, std::move(attachment), moment);
@@ -217,14 +217,14 @@ Effect addAttachmentLink(State& state, const std::string& text) {
 
 Effect removeAttachment(State& state, const std::string& attachmentID) {
   std::erase_if(state.task.attachments, [&](const ZelCore::Attachment& a) { return a.id == attachmentID; });
-  return Effect::run(&Effects::removeAttachment, state.id, attachmentID, now());
+  return Effect::run(&Effects::removeAttachment, state.id, attachmentID, currentDate());
 }
 
 // --- repeat rules ---------------------------------------------------------------------------------
 
 Effect presetChosen(State& state, const std::string& interval) {
   const auto oldStart = state.task.startDate;
-  auto rule = recurrencePreset(interval, oldStart, now(), calendar());
+  auto rule = recurrencePreset(interval, oldStart, currentDate(), calendar());
   // "Custom..." opens the full editor elsewhere; it makes no rule, so it changes nothing here.
   if (!rule) return {};
   state.showRecurrencePicker = false;
@@ -237,7 +237,7 @@ Effect presetChosen(State& state, const std::string& interval) {
   change.recurrence = std::optional<ZelCore::Recurrence>(*rule);
   change.startDate = std::optional<Date>();
   change.startDateIncludesTime = false;
-  return save(state, std::move(change), now(), {"Error updating task recurrence", false});
+  return save(state, std::move(change), currentDate(), {"Error updating task recurrence", false});
 }
 
 // --- the whole catalogue --------------------------------------------------------------------------
@@ -248,13 +248,13 @@ struct Reduce {
   Effect operator()(const F::Binding& binding) const {
     if (!binding.is<&State::task, &TaskDo::reminderIsAlarm>()) return {};
     const TaskDo& task = state.task;
-    return Effect::run(&Effects::saveReminderAlarm, state.id, task.reminder, task.reminderIsAlarm, task.title, now());
+    return Effect::run(&Effects::saveReminderAlarm, state.id, task.reminder, task.reminderIsAlarm, task.title, currentDate());
   }
   Effect operator()(const F::AddAttachmentLink& a) const { return addAttachmentLink(state, a.link); }
   Effect operator()(const F::ImportAttachmentFile& a) const {
     state.isUploadingAttachment = true;
     const std::string objectName = Platform::Dependency<Platform::UUIDKey>{}()().uuidString();
-    return Effect::run(&Effects::importAttachmentFile, state.id, a.path, objectName, now());
+    return Effect::run(&Effects::importAttachmentFile, state.id, a.path, objectName, currentDate());
   }
   Effect operator()(const F::SetUploadingAttachment& a) const {
     state.isUploadingAttachment = a.value;
@@ -274,13 +274,13 @@ struct Reduce {
     state.task.deadline.reset();
     TaskChange change;
     change.deadline = std::optional<Date>();
-    return save(state, std::move(change), now(), {"Error updating task deadline", false});
+    return save(state, std::move(change), currentDate(), {"Error updating task deadline", false});
   }
   Effect operator()(const F::ClearNotesButtonTapped&) const {
     state.task.notes.clear();
     TaskChange change;
     change.notes = std::string();
-    return save(state, std::move(change), now(), {"Error updating task notes", false});
+    return save(state, std::move(change), currentDate(), {"Error updating task notes", false});
   }
   Effect operator()(const F::ClearRecurrenceSelected&) const {
     return Effect::run(&Effects::forward, F::Action(F::ClearRepeatButtonTapped{}));
@@ -289,7 +289,7 @@ struct Reduce {
     state.reminderString.clear();
     state.task.reminder.reset();
     state.task.reminderIsAlarm = false;
-    return Effect::run(&Effects::clearReminder, state.id, now());
+    return Effect::run(&Effects::clearReminder, state.id, currentDate());
   }
   Effect operator()(const F::ClearRepeatButtonTapped&) const {
     state.task.recurrence.reset();
@@ -297,7 +297,7 @@ struct Reduce {
     TaskChange change;
     change.isRepeating = std::optional<bool>(false);
     change.recurrence = std::optional<ZelCore::Recurrence>();
-    return save(state, std::move(change), now(), {"Error updating task repeat", false});
+    return save(state, std::move(change), currentDate(), {"Error updating task repeat", false});
   }
   Effect operator()(const F::ClearStartDateButtonTapped&) const {
     state.startTimeString.clear();
@@ -313,7 +313,7 @@ struct Reduce {
     change.endDateIncludesTime = false;
     change.endDate = std::optional<Date>();
     change.reminder = std::optional<Date>();
-    return save(state, std::move(change), now(), {"Error updating task on SwiftData", true});
+    return save(state, std::move(change), currentDate(), {"Error updating task on SwiftData", true});
   }
   Effect operator()(const F::ClearTimeButtonTapped&) const {
     TaskDo& task = state.task;
@@ -326,7 +326,7 @@ struct Reduce {
     change.startDateIncludesTime = false;
     change.endDateIncludesTime = false;
     change.endDate = std::optional<Date>();
-    return save(state, std::move(change), now(), {"Error updating task times", true});
+    return save(state, std::move(change), currentDate(), {"Error updating task times", true});
   }
   Effect operator()(const F::ClearTitleButtonTapped&) const {
     state.task.title.clear();
@@ -344,7 +344,7 @@ struct Reduce {
   Effect operator()(const F::DeadlineButtonTapped&) const {
     return toggle(state, FieldType::deadline, [&] {
       setFocus(state, FieldType::deadline);
-      state.selectedDate = state.task.deadline.value_or(now());
+      state.selectedDate = state.task.deadline.value_or(currentDate());
       return Effect();
     });
   }
@@ -359,7 +359,7 @@ struct Reduce {
   Effect operator()(const F::EndTimeButtonTapped&) const {
     if (focus(state) == FieldType::endTime) return {};
     setFocus(state, FieldType::endTime);
-    state.endTimePickerDate = now();
+    state.endTimePickerDate = currentDate();
     state.showTimePicker = true;
     return {};
   }
@@ -369,7 +369,7 @@ struct Reduce {
   }
   Effect operator()(const F::OnAppear&) const { return Effect::run(&Effects::trackScreen); }
   Effect operator()(const F::QuickRecurrenceSelected& a) const {
-    auto rule = quickRule(a.frequency, state.task, now(), calendar());
+    auto rule = quickRule(a.frequency, state.task, currentDate(), calendar());
     return Effect::run(&Effects::forward, F::Action(F::SaveRepeatButtonTapped{std::move(rule)}));
   }
   Effect operator()(const F::TimeSelected& a) const { return timeSelected(state, a.date); }
@@ -386,7 +386,7 @@ struct Reduce {
     change.startDateIncludesTime = true;
     change.endDate = a.endDate;
     change.endDateIncludesTime = true;
-    return save(state, std::move(change), now(), {"Failed to update end time", false});
+    return save(state, std::move(change), currentDate(), {"Failed to update end time", false});
   }
   Effect operator()(const F::ProjectFieldPressed&) const {
     setFocus(state, FieldType::projectSelection);
@@ -425,7 +425,7 @@ struct Reduce {
     state.task.recurrence = a.newRecurrence;
     state.task.reminderIsAlarm = false;
     state.showRecurrencePicker = false;
-    return Effect::run(&Effects::saveRepeat, state.id, a.newRecurrence, now());
+    return Effect::run(&Effects::saveRepeat, state.id, a.newRecurrence, currentDate());
   }
   Effect operator()(const F::SetFocusedField& a) const {
     setFocus(state, a.field);
@@ -436,19 +436,19 @@ struct Reduce {
       setFocus(state, std::nullopt);
       setFocus(state, FieldType::startDate);
       if (state.task.startDate) {
-        const Date current = now();
+        const Date current = currentDate();
         state.selectedDate = *state.task.startDate < current ? current : *state.task.startDate;
         return Effect();
       }
-      state.selectedDate = now();
-      state.task.startDate = now();
-      return Effect::run(&Effects::setStartDateNow, state.id, now());
+      state.selectedDate = currentDate();
+      state.task.startDate = currentDate();
+      return Effect::run(&Effects::setStartDateNow, state.id, currentDate());
     });
   }
   Effect operator()(const F::StartTimeButtonTapped&) const {
     return toggle(state, FieldType::startTime, [&] {
       setFocus(state, FieldType::startTime);
-      state.startTimePickerDate = now();
+      state.startTimePickerDate = currentDate();
       state.showTimePicker = true;
       return Effect();
     });
@@ -464,15 +464,15 @@ struct Reduce {
     return {};
   }
   Effect operator()(const F::UpdateEndTimeString&) const {
-    if (state.task.endDateIncludesTime) state.endTimeString = timeText(state.task.endDate.value_or(now()));
+    if (state.task.endDateIncludesTime) state.endTimeString = timeText(state.task.endDate.value_or(currentDate()));
     return {};
   }
   Effect operator()(const F::UpdateStartTimeString&) const {
-    if (state.task.startDateIncludesTime) state.startTimeString = timeText(state.task.startDate.value_or(now()));
+    if (state.task.startDateIncludesTime) state.startTimeString = timeText(state.task.startDate.value_or(currentDate()));
     return {};
   }
   Effect operator()(const F::UpdateTask& a) const {
-    const Date moment = now();
+    const Date moment = currentDate();
     TaskDo& task = state.task;
     TaskChange change;
     if (a.title) {
@@ -495,7 +495,7 @@ struct Reduce {
     state.task.tags = a.tags;
     TaskChange change;
     change.tags = a.tags;
-    return save(state, std::move(change), now(), {"Error updating task tags", false});
+    return save(state, std::move(change), currentDate(), {"Error updating task tags", false});
   }
   Effect operator()(const F::UpdateTaskTimes& a) const { return updateTaskTimes(state, a); }
   Effect operator()(const F::UpdateStartDate& a) const {
@@ -506,11 +506,11 @@ struct Reduce {
       state.task.reminder = a.date;
       change.reminder = a.date;
     }
-    return save(state, std::move(change), now(), {"Error updating task start date", false});
+    return save(state, std::move(change), currentDate(), {"Error updating task start date", false});
   }
   Effect operator()(const F::PreviewTimeSelected& a) const { return previewTimeSelected(state, a.date); }
   Effect operator()(const F::SaveTaskNotes& a) const {
-    const Date moment = now();
+    const Date moment = currentDate();
     state.task.notes = a.notes;
     state.task.updatedAt = moment;
     state.allTasks.upsert(state.task);
@@ -526,7 +526,7 @@ TaskEditorFeature::State::State(TaskDo editedTask)
     : allProjects(SharedKeys::allProjects),
       allTags(SharedKeys::allTags),
       allTasks(SharedKeys::allTasks),
-      endTimePickerDate(now()),
+      endTimePickerDate(currentDate()),
       focusedField(SharedKeys::focusedField),
       id(editedTask.id),
       selectedDate(endTimePickerDate),

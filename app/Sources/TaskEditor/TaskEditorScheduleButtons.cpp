@@ -20,16 +20,16 @@ using ZelCore::Recurrence;
 namespace {
 constexpr auto buttonSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 constexpr double buttonSpacing = 12;
-constexpr double buttonPadding = 8;
+constexpr double scheduleButtonPadding = 8;
 
-Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+Platform::Date currentTime() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
 ZelIconButton::Props look(LocalizedStringKey title, std::string icon, std::optional<std::string> text, bool set) {
   ZelIconButton::Props p;
   p.alignment = ControlAlignment::bottom;
   p.buttonLayout = set ? IconButtonLayout::iconText : IconButtonLayout::iconOnly;
   p.buttonStyle = set ? IconButtonStyle::active : IconButtonStyle::idle;
-  p.horizontalPadding = buttonPadding;
+  p.horizontalPadding = scheduleButtonPadding;
   p.icon = std::move(icon);
   p.title = std::move(title);
   if (text) p.text = LocalizedStringKey(*text);
@@ -65,7 +65,7 @@ TaskEditorScheduleButtons::Shown TaskEditorScheduleButtons::project(const F::Sta
           .deadline = task.deadline,
           .repeating = task.isRepeating.value_or(false),
           .recurrence = task.recurrence,
-          .effectiveStart = task.effectiveStartDate(now())};
+          .effectiveStart = task.effectiveStartDate(currentTime())};
 }
 
 void TaskEditorScheduleButtons::render(const Shown& value, const UI::Transaction& tx) {
@@ -79,7 +79,7 @@ void TaskEditorScheduleButtons::render(const Shown& value, const UI::Transaction
   reminderLook.action = [this] { tapped(FieldType::reminder, F::ReminderButtonTapped{}); };
   reminder_->setProps({.button = std::move(reminderLook),
                        .selectorContent =
-                           [this, selected = value.reminder, day = value.effectiveStart.value_or(now())] {
+                           [this, selected = value.reminder, day = value.effectiveStart.value_or(currentTime())] {
                              return std::make_unique<TimePickerView>(TimePickerView::Props{
                                  .isForEndTime = false,
                                  .selectedDate = selected,
@@ -91,12 +91,12 @@ void TaskEditorScheduleButtons::render(const Shown& value, const UI::Transaction
 
   auto deadlineLook =
       look("Deadline", "flag.checkered",
-           value.deadline ? std::optional(ZelCore::relativeDayLabel(*value.deadline, now(), calendar)) : std::nullopt,
+           value.deadline ? std::optional(ZelCore::relativeDayLabel(*value.deadline, currentTime(), calendar)) : std::nullopt,
            value.deadline.has_value());
   deadlineLook.action = [this] { tapped(FieldType::deadline, F::DeadlineButtonTapped{}); };
   deadline_->setProps({.button = std::move(deadlineLook),
                        .selectorContent =
-                           [this, selected = value.deadline.value_or(now())] {
+                           [this, selected = value.deadline.value_or(currentTime())] {
                              return std::make_unique<DatePickerView>(DatePickerView::Props{
                                  .allowPastDates = false,
                                  .isInsideOverlay = true,

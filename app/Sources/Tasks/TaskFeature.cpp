@@ -17,7 +17,7 @@ using Effect = F::Effect;
 
 bool isBuiltInDoneList(const std::string& projectID) { return projectID == "completed" || projectID == "deleted"; }
 
-bool contains(const std::vector<std::string>& ids, const std::string& id) {
+bool containsID(const std::vector<std::string>& ids, const std::string& id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
@@ -52,7 +52,7 @@ struct Reduce {
   }
 
   Effect operator()(const F::DropEntered& action) const {
-    if (contains(state.draggedTasks.value(), state.id)) return {};
+    if (containsID(state.draggedTasks.value(), state.id)) return {};
     const double moved = state.initialDragPosition.value().y - action.position.y;
     if (moved < -F::directionThreshold) {
       state.dragDirection.set(DragDirection::down);
@@ -84,7 +84,7 @@ struct Reduce {
       return {};
     }
     state.highlightedTasks.withLock([&](std::vector<std::string>& ids) {
-      if (!contains(ids, state.id)) ids.push_back(state.id);
+      if (!containsID(ids, state.id)) ids.push_back(state.id);
     });
     return {};
   }
@@ -132,7 +132,7 @@ TaskFeature::State::State(bool inToday, ZelCore::TaskDo rowTask, std::optional<P
       selectedTask(SharedKeys::selectedTask),
       taskDropTarget(SharedKeys::taskDropTarget) {}
 
-bool TaskFeature::State::hasPendingCompletion() const { return contains(pendingCompletions.value(), id); }
+bool TaskFeature::State::hasPendingCompletion() const { return containsID(pendingCompletions.value(), id); }
 
 TaskFeature::Effect TaskFeature::reduce(State& state, const Action& action) const {
   return std::visit(Reduce{state}, action);

@@ -37,7 +37,7 @@ constexpr double darkFillOpacity = 0.02;
 constexpr int riseMs = 300;
 constexpr int holdMs = 750;
 constexpr int fallMs = 750;
-QFont titleFont() { return customFont(TextStyle::headline, FontWeight::semibold); }
+QFont deadlineTitleFont() { return customFont(TextStyle::headline, FontWeight::semibold); }
 }  // namespace
 
 std::string DeadlineTasksSectionView::deadlineIDsKey(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks) {
@@ -62,7 +62,7 @@ DeadlineTasksSectionView::DeadlineTasksSectionView(Props props, QWidget* parent)
              hstack({.spacing = headerSpacing, .alignment = UI::Alignment::center},
                     symbol("flag.checkered", {.size = side}).into(flag).accessibility({.hidden = true}),
                     text(QString::fromStdString(LocalizedStringKey("Deadlines").localizedText().value_or("Deadlines")),
-                         {.font = titleFont()})
+                         {.font = deadlineTitleFont()})
                         .into(title_),
                     spacer(0))
                  .padding(UI::Edges::horizontal, headerInset)
@@ -170,6 +170,6 @@ void DeadlineTasksSectionView::hideEvent(QHideEvent* event) {
   }
 }
 
-void DeadlineTasksSectionView::textScaleChanged() { title_->setFont(titleFont()); }
+void DeadlineTasksSectionView::textScaleChanged() { title_->setFont(deadlineTitleFont()); }
 
 }  // namespace Vorna

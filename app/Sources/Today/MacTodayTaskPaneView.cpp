@@ -42,7 +42,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double headerSpacing = 12;
+constexpr double paneHeaderSpacing = 12;
 constexpr double headerVertical = 12;
 constexpr double labelSpacing = 8;
 constexpr double starSide = 16;
@@ -135,8 +135,8 @@ MacTodayTaskPaneView::MacTodayTaskPaneView(Props props, QWidget* parent)
     : ControlWidget(parent), props_(std::move(props)), selectedPage_(SharedKeys::selectedPage) {
   using namespace UI::Build;
   box_ = UI::Box::make(
-      this, vstack({.spacing = headerSpacing, .alignment = UI::Alignment::fill},
-                   hstack({.spacing = headerSpacing, .alignment = UI::Alignment::center},
+      this, vstack({.spacing = paneHeaderSpacing, .alignment = UI::Alignment::fill},
+                   hstack({.spacing = paneHeaderSpacing, .alignment = UI::Alignment::center},
                           control(title_, ZelIconButton::Props{.alignment = ControlAlignment::top, .title = "Project Selection"}),
                           spacer(0),
                           control(create_, ZelSelectorButton::Props{.button = createLook(),

@@ -15,11 +15,11 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double headerSpacing = 6;
-constexpr double headerInset = 24;
-constexpr double headerTop = 12;
-constexpr double rowsInset = 4;
-QFont titleFont() { return customFont(TextStyle::callout, FontWeight::semibold); }
+constexpr double listHeaderSpacing = 6;
+constexpr double listHeaderInset = 24;
+constexpr double listHeaderTop = 12;
+constexpr double listRowsInset = 4;
+QFont listTitleFont() { return customFont(TextStyle::callout, FontWeight::semibold); }
 
 QString localizedWith(const char* key, const std::string& value) {
   return QString::fromStdString(LocalizedStringKey(key, {Platform::FormatArg(value)}).localizedText().value_or(key));
@@ -29,16 +29,16 @@ QString localizedWith(const char* key, const std::string& value) {
 ProjectTasksListView::ProjectTasksListView(Props props, QWidget* parent) : TodayListWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   const double side = ZelCore::FontSizeManager::scaledSize(TextStyle::callout);
-  auto rows = TodayTaskRows::make(false, rowsInset);
+  auto rows = TodayTaskRows::make(false, listRowsInset);
   rows_ = rows.get();
   box_ = UI::Box::make(
       this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
-                   hstack({.spacing = headerSpacing, .alignment = UI::Alignment::center},
+                   hstack({.spacing = listHeaderSpacing, .alignment = UI::Alignment::center},
                           symbol("folder", {.size = side}).into(icon_).accessibility({.hidden = true}),
-                          text({}, {.font = titleFont()}).into(title_), spacer(0))
-                       .padding(UI::Edges::horizontal, headerInset)
-                       .padding(UI::Edges::top, headerTop),
-                   control(std::unique_ptr<QWidget>(std::move(rows))).padding(UI::Edges::horizontal, rowsInset)));
+                          text({}, {.font = listTitleFont()}).into(title_), spacer(0))
+                       .padding(UI::Edges::horizontal, listHeaderInset)
+                       .padding(UI::Edges::top, listHeaderTop),
+                   control(std::unique_ptr<QWidget>(std::move(rows))).padding(UI::Edges::horizontal, listRowsInset)));
   render(UI::Transaction::none());
 }
 
@@ -64,6 +64,6 @@ void ProjectTasksListView::render(const UI::Transaction& tx) {
   updateGeometry();
 }
 
-void ProjectTasksListView::textScaleChanged() { title_->setFont(titleFont()); }
+void ProjectTasksListView::textScaleChanged() { title_->setFont(listTitleFont()); }
 
 }  // namespace Vorna

@@ -14,9 +14,9 @@ namespace Vorna {
 
 namespace {
 
-Platform::Logger logger() { return Platform::Logger{"MacProjectsSelectorBoardController"}; }
+Platform::Logger boardLogger() { return Platform::Logger{"MacProjectsSelectorBoardController"}; }
 
-std::string describe(const std::exception_ptr& error) {
+std::string describeFailure(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -45,7 +45,7 @@ Platform::Async<void> ProjectsBoardSaving::persistProjectOrder(std::weak_ptr<Pro
     if (live) live->projectOrderSaved();
     co_return;
   }
-  logger().error("Error persisting project order: {}", Platform::priv(describe(error)));
+  boardLogger().error("Error persisting project order: {}", Platform::priv(describeFailure(error)));
   WarningHelper::showError(error, "Error updating project order");
   if (!live) co_return;
   live->rollBackProjectOrder(snapshot);
@@ -64,7 +64,7 @@ Platform::Async<void> ProjectsBoardSaving::persistAreaOrder(std::weak_ptr<Projec
     error = std::current_exception();
   }
   if (!error) co_return;
-  logger().error("Error persisting area order: {}", Platform::priv(describe(error)));
+  boardLogger().error("Error persisting area order: {}", Platform::priv(describeFailure(error)));
   WarningHelper::showError(error, "Error updating area order");
   if (const auto live = board.lock()) {
     live->areaOrderFailed();

@@ -17,7 +17,7 @@ namespace {
 
 Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
-std::shared_ptr<ModelActorDatabase> store() { return Platform::Dependency<SwiftDataKey>{}(); }
+std::shared_ptr<ModelActorDatabase> streakStore() { return Platform::Dependency<SwiftDataKey>{}(); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ Platform::Async<void> StreakDatabase::recordCompletion(bool completed) const {
   auto saving = saveDailyProgress(*progress);
   co_await std::move(saving);
 
-  auto streakReading = store()->fetchStreak();
+  auto streakReading = streakStore()->fetchStreak();
   auto streak = co_await std::move(streakReading);
   const auto yesterdayValue = calendar.dateByAdding(Platform::Calendar::Component::day, -1, today);
   const auto yesterday = yesterdayValue.value_or(today);
@@ -49,7 +49,7 @@ Platform::Async<void> StreakDatabase::recordCompletion(bool completed) const {
 
 Platform::Async<std::optional<DailyProgress>> StreakDatabase::fetchDailyProgress(Platform::Date date) const {
   const auto start = Platform::Calendar::autoupdatingCurrent().startOfDay(date);
-  auto reading = store()->fetchDailyProgress(start);
+  auto reading = streakStore()->fetchDailyProgress(start);
   co_return co_await std::move(reading);
 }
 
@@ -61,10 +61,10 @@ Platform::Async<void> StreakDatabase::saveDailyProgress(DailyProgress progress) 
   auto dated = progress;
   dated.date = start;
   if (!stored) {
-    auto adding = store()->addDailyProgress(dated);
+    auto adding = streakStore()->addDailyProgress(dated);
     co_await std::move(adding);
   } else {
-    auto updating = store()->updateDailyProgress(dated);
+    auto updating = streakStore()->updateDailyProgress(dated);
     co_await std::move(updating);
   }
 
@@ -89,7 +89,7 @@ Platform::Async<void> StreakDatabase::saveDailyProgress(DailyProgress progress) 
 }
 
 Platform::Async<void> StreakDatabase::saveStreak(Streak streak) const {
-  auto updating = store()->updateStreak(streak);
+  auto updating = streakStore()->updateStreak(streak);
   co_await std::move(updating);
   Platform::Shared current{SharedKeys::currentStreak};
   current.set(streak);
@@ -109,7 +109,7 @@ Streak StreakDatabase::merged(const Streak& local, const Streak& remote) {
 Platform::Async<void> StreakDatabase::applyRemoteStreak(Streak remote) const {
   Platform::Shared current{SharedKeys::currentStreak};
   const auto combined = merged(current.value(), remote);
-  auto updating = store()->updateStreak(combined);
+  auto updating = streakStore()->updateStreak(combined);
   co_await std::move(updating);
   current.set(combined);
 }
@@ -138,7 +138,7 @@ void putIntoHistory(Platform::Date dayStart, std::int64_t tasksCompleted, const 
 
 Platform::Async<void> StreakDatabase::applyRemoteDailyProgress(DailyProgress progress) const {
   const auto calendar = Platform::Calendar::autoupdatingCurrent();
-  auto updating = store()->updateDailyProgress(progress);
+  auto updating = streakStore()->updateDailyProgress(progress);
   co_await std::move(updating);
   putIntoHistory(calendar.startOfDay(progress.date), progress.tasksCompleted, calendar);
 }
@@ -146,7 +146,7 @@ Platform::Async<void> StreakDatabase::applyRemoteDailyProgress(DailyProgress pro
 Platform::Async<void> StreakDatabase::applyRemoteProgressDeletion(Platform::Date date) const {
   const auto calendar = Platform::Calendar::autoupdatingCurrent();
   const auto start = calendar.startOfDay(date);
-  auto deleting = store()->deleteDailyProgress(start);
+  auto deleting = streakStore()->deleteDailyProgress(start);
   co_await std::move(deleting);
   Platform::Shared history{SharedKeys::dailyProgressHistory};
   history.withLock([&](std::vector<DailyProgress>& entries) {
@@ -158,7 +158,7 @@ Platform::Async<void> StreakDatabase::applyRemoteProgressDeletion(Platform::Date
 }
 
 Platform::Async<void> StreakDatabase::validateStreak() const {
-  auto reading = store()->fetchStreak();
+  auto reading = streakStore()->fetchStreak();
   auto streak = co_await std::move(reading);
   if (!streak.lastStreakDate) co_return;
   const auto calendar = Platform::Calendar::autoupdatingCurrent();
@@ -172,7 +172,7 @@ Platform::Async<void> StreakDatabase::validateStreak() const {
 }
 
 Platform::Async<void> StreakDatabase::deleteAllStreakData() const {
-  const auto db = store();
+  const auto db = streakStore();
   auto deletingStreaks = db->deleteAllStreaks();
   co_await std::move(deletingStreaks);
   auto deletingDays = db->deleteAllDailyProgress();
@@ -182,18 +182,18 @@ Platform::Async<void> StreakDatabase::deleteAllStreakData() const {
 }
 
 Platform::Async<void> StreakDatabase::deleteStreak() const {
-  auto deleting = store()->deleteStreak();
+  auto deleting = streakStore()->deleteStreak();
   co_await std::move(deleting);
   Platform::Shared(SharedKeys::currentStreak).set(Streak::fresh());
 }
 
 Platform::Async<Streak> StreakDatabase::fetchStreak() const {
-  auto reading = store()->fetchStreak();
+  auto reading = streakStore()->fetchStreak();
   co_return co_await std::move(reading);
 }
 
 Platform::Async<std::vector<DailyProgress>> StreakDatabase::fetchDailyProgressHistory(std::int64_t days) const {
-  auto reading = store()->fetchDailyProgressHistory(days);
+  auto reading = streakStore()->fetchDailyProgressHistory(days);
   co_return co_await std::move(reading);
 }
 

@@ -14,7 +14,7 @@ constexpr std::string_view completedID = "completed";
 constexpr std::string_view deletedID = "deleted";
 constexpr std::string_view noAreaID = "noArea";
 
-using Counts = std::unordered_map<std::string, std::int64_t>;
+using CountsByID = std::unordered_map<std::string, std::int64_t>;
 
 // The last occurrence of each id, in the order of first appearance.
 template <class T>
@@ -32,12 +32,12 @@ std::vector<const T*> lastOfEachID(const std::vector<T>& records) {
   return result;
 }
 
-void lower(Counts& counts, const std::string& key) {
+void lower(CountsByID& counts, const std::string& key) {
   auto& count = counts[key];
   count = std::max<std::int64_t>(0, count - 1);
 }
 
-bool allWithin(const Counts& counts, std::int64_t limit) {
+bool allWithin(const CountsByID& counts, std::int64_t limit) {
   return std::ranges::none_of(counts, [limit](const auto& entry) { return entry.second > limit; });
 }
 
@@ -88,7 +88,7 @@ bool WorkspaceLimitCounts::projectsWithinLimit(const std::vector<ZelCore::Projec
                                                const std::vector<ZelCore::Project>& givenProjects) {
   // A stored duplicate id keeps its first record, as a lookup by id would find it.
   std::unordered_map<std::string, const ZelCore::Project*> storedByID;
-  Counts counts;
+  CountsByID counts;
   for (const auto& project : storedProjects) {
     storedByID.try_emplace(project.id, &project);
     if (isCountedProject(project)) ++counts[project.areaID];
@@ -112,7 +112,7 @@ bool WorkspaceLimitCounts::tasksWithinLimit(const std::vector<TaskListTally>& st
                                             const SectionProjects& sections,
                                             const std::unordered_map<std::string, TaskPlacement>& storedPlacements,
                                             const std::vector<ZelCore::TaskDo>& givenTasks) {
-  Counts counts;
+  CountsByID counts;
   for (const auto& list : storedLists) {
     if (const auto project = effectiveProjectID(list.projectID, list.sectionID, sections)) {
       counts[*project] += list.count;

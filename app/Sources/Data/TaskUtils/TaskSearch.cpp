@@ -47,12 +47,12 @@ bool isTitleBefore(std::string_view a, std::string_view b, const Platform::Local
   return Platform::Text::localizedCaseInsensitiveCompare(a, b, locale) < 0;
 }
 
-bool isAscii(std::string_view text) {
+bool isAllAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80U) == 0; });
 }
 
 std::string scoringForm(std::string_view text) {
-  if (isAscii(text)) {
+  if (isAllAscii(text)) {
     std::string lowered(text);
     for (auto& c : lowered) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -73,15 +73,15 @@ std::string scoringForm(std::string_view text) {
   return lowered;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Where the lower-cased query stands in the lower-cased text: 3 equal, 2 at the start, 1 further
 // in, 0 nowhere. ASCII text against an ASCII query is compared in place.
 int queryPlace(std::string_view text, std::string_view loweredQuery) {
-  if (isAscii(text) && isAscii(loweredQuery)) {
+  if (isAllAscii(text) && isAllAscii(loweredQuery)) {
     const auto matchesAt = [&](std::size_t at) {
       for (std::size_t i = 0; i < loweredQuery.size(); ++i) {
-        if (lowerAscii(text[at + i]) != loweredQuery[i]) return false;
+        if (asciiLowered(text[at + i]) != loweredQuery[i]) return false;
       }
       return true;
     };

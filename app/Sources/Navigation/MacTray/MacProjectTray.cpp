@@ -16,7 +16,7 @@ namespace Vorna {
 namespace UI = Platform::UI;
 
 namespace {
-const Platform::Logger& logger() {
+const Platform::Logger& trayLogger() {
   static const Platform::Logger l("MacTray");
   return l;
 }
@@ -71,7 +71,7 @@ Platform::Async<void> MacProjectTray::addTaskToProject(std::string projectID) {
   } catch (const Platform::CancellationError&) {
     throw;
   } catch (const std::exception& error) {
-    logger().error("Error creating task: {}", Platform::priv(std::string(error.what())));
+    trayLogger().error("Error creating task: {}", Platform::priv(std::string(error.what())));
     WarningHelper::showError(error, "Error creating task");
     co_return;
   }
@@ -86,7 +86,7 @@ Platform::Async<void> MacProjectTray::addSectionToProject(std::string projectID)
   } catch (const Platform::CancellationError&) {
     throw;
   } catch (const std::exception& error) {
-    logger().error("Error creating section: {}", Platform::priv(std::string(error.what())));
+    trayLogger().error("Error creating section: {}", Platform::priv(std::string(error.what())));
     WarningHelper::showWarning("Error creating section", std::nullopt, WarningType::error);
   }
 }

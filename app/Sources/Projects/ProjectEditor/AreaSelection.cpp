@@ -8,11 +8,9 @@ namespace Vorna {
 
 namespace {
 
-using F = AreaSelectionFeature;
-
 // Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
 // co_await expression.
-Platform::Async<void> refresh(Platform::Send<F::Action> send, Platform::Logger logger) {
+Platform::Async<void> refresh(Platform::Send<AreaSelectionFeature::Action> send, Platform::Logger logger) {
   Platform::IdentifiedArray<ZelCore::Area> areas;
   try {
     const auto store = Platform::Dependency<DataManagerKey>{}().areaDB;
@@ -22,7 +20,7 @@ Platform::Async<void> refresh(Platform::Send<F::Action> send, Platform::Logger l
     logger.error("Failed to refresh area selection options: {}", Platform::priv(std::string(error.what())));
     co_return;
   }
-  auto sending = send(F::UpdateAllAreasValue{std::move(areas)}, Platform::Animation::spring(0.5, 1.0, 0));
+  auto sending = send(AreaSelectionFeature::UpdateAllAreasValue{std::move(areas)}, Platform::Animation::spring(0.5, 1.0, 0));
   co_await std::move(sending);
 }
 

@@ -15,12 +15,12 @@ namespace Vorna {
 
 namespace {
 
-using F = ProjectEditorFeature;
-using Effect = F::Effect;
-using State = F::State;
-using Send = Platform::Send<F::Action>;
+using Editor = ProjectEditorFeature;
+using EditorEffect = Editor::Effect;
+using EditorState = Editor::State;
+using EditorSend = Platform::Send<Editor::Action>;
 
-Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+Platform::Date currentDate() { return Platform::Dependency<Platform::DateKey>{}()(); }
 std::string message(const std::exception& error) { return error.what(); }
 
 // How a failed save is reported: its log line (the error's text appended when it ends in ": ")
@@ -32,7 +32,7 @@ struct SaveFailure {
 
 // Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
 // co_await expression.
-Platform::Async<void> save(Send, std::string id, ProjectChange change, Platform::Date moment, SaveFailure failure,
+Platform::Async<void> save(EditorSend, std::string id, ProjectChange change, Platform::Date moment, SaveFailure failure,
                            Platform::Logger logger) {
   try {
     const auto projects = Platform::Dependency<DataManagerKey>{}().projectDB;
@@ -44,7 +44,7 @@ Platform::Async<void> save(Send, std::string id, ProjectChange change, Platform:
   }
 }
 
-Platform::Async<void> complete(Send send, std::string id, bool completing, Platform::Logger logger) {
+Platform::Async<void> complete(EditorSend send, std::string id, bool completing, Platform::Logger logger) {
   try {
     const auto projects = Platform::Dependency<DataManagerKey>{}().projectDB;
     auto storing = completing ? projects->completeProject(id) : projects->uncompleteProject(id);
@@ -61,12 +61,12 @@ Platform::Async<void> complete(Send send, std::string id, bool completing, Platf
   // The completed list, or the project's own page, then the editor closes.
   Platform::Shared(SharedKeys::selectedPage).set(Panel::project(completing ? std::string("completed") : id));
   Platform::Shared(SharedKeys::selectedProject).set(std::nullopt);
-  F::Action finished = completing ? F::Action(F::CompleteProjectFinished{}) : F::Action(F::UncompleteProjectFinished{});
+  Editor::Action finished = completing ? Editor::Action(Editor::CompleteProjectFinished{}) : Editor::Action(Editor::UncompleteProjectFinished{});
   auto sending = send(std::move(finished));
   co_await std::move(sending);
 }
 
-Platform::Async<void> deleteProject(Send, std::string id, Platform::Logger logger) {
+Platform::Async<void> deleteProject(EditorSend, std::string id, Platform::Logger logger) {
   try {
     const auto projects = Platform::Dependency<DataManagerKey>{}().projectDB;
     auto deleting = projects->deleteProject(id);
@@ -78,93 +78,93 @@ Platform::Async<void> deleteProject(Send, std::string id, Platform::Logger logge
 }
 
 struct Reduce {
-  const F& feature;
-  State& state;
+  const Editor& feature;
+  EditorState& state;
 
-  Effect saveChange(ProjectChange change, SaveFailure failure) const {
-    return Effect::run(save, state.id, std::move(change), now(), std::move(failure), feature.logger);
+  EditorEffect saveChange(ProjectChange change, SaveFailure failure) const {
+    return EditorEffect::run(save, state.id, std::move(change), currentDate(), std::move(failure), feature.logger);
   }
 
-  Effect operator()(const F::Binding& binding) const {
+  EditorEffect operator()(const Editor::Binding& binding) const {
     ProjectChange change;
-    if (binding.is<&State::title>()) {
+    if (binding.is<&EditorState::title>()) {
       change.title = state.title;
-    } else if (binding.is<&State::notes>()) {
+    } else if (binding.is<&EditorState::notes>()) {
       change.notes = state.notes;
     } else {
       return {};  // a dialog's flag: nothing stored changed
     }
     return saveChange(std::move(change), {"Error updating project", "Error updating project"});
   }
-  Effect operator()(const F::ColorTapped& tap) const {
+  EditorEffect operator()(const Editor::ColorTapped& tap) const {
     state.selectedColor = tap.color;
     ProjectChange change;
     change.color = tap.color;
     return saveChange(std::move(change), {"Error updating project color", "Error updating project"});
   }
-  Effect operator()(const F::IconTapped& tap) const {
+  EditorEffect operator()(const Editor::IconTapped& tap) const {
     state.selectedIcon = tap.icon;
     state.focusedField.reset();
     ProjectChange change;
     change.icon = tap.icon;
     return saveChange(std::move(change), {"Error updating project icon", "Error updating project"});
   }
-  Effect operator()(const F::SetFocusedField& focus) const {
+  EditorEffect operator()(const Editor::SetFocusedField& focus) const {
     state.focusedField = focus.field;
     return {};
   }
-  Effect operator()(const F::TitleDoneButtonTapped& done) const {
+  EditorEffect operator()(const Editor::TitleDoneButtonTapped& done) const {
     state.title = done.newTitle;
     ProjectChange change;
     change.title = done.newTitle;
     return saveChange(std::move(change), {"Error updating project title", "Error updating project title"});
   }
-  Effect operator()(const F::ColorButtonTapped&) const {
+  EditorEffect operator()(const Editor::ColorButtonTapped&) const {
     state.showColorPicker = true;
     state.focusedField = FieldType::color;
     return {};
   }
-  Effect operator()(const F::CompleteButtonTapped&) const {
+  EditorEffect operator()(const Editor::CompleteButtonTapped&) const {
     const auto tasks = state.allTasks.value();
     state.incompleteTaskCount = static_cast<int>(std::count_if(tasks.begin(), tasks.end(), [&](const ZelCore::TaskDo& t) {
       return t.projectID == state.id && !t.done;
     }));
     if (state.isCompleted) return {};
-    if (state.incompleteTaskCount < 1) return Effect::run(complete, state.id, true, feature.logger);
+    if (state.incompleteTaskCount < 1) return EditorEffect::run(complete, state.id, true, feature.logger);
     state.showCompleteConfirmation = true;
     return {};
   }
-  Effect operator()(const F::CompleteConfirmationButtonTapped&) const {
+  EditorEffect operator()(const Editor::CompleteConfirmationButtonTapped&) const {
     state.showCompleteConfirmation = false;
-    return Effect::run(complete, state.id, true, feature.logger);
+    return EditorEffect::run(complete, state.id, true, feature.logger);
   }
-  Effect operator()(const F::CompleteProjectFinished&) const {
+  EditorEffect operator()(const Editor::CompleteProjectFinished&) const {
     state.incompleteTaskCount = 0;
     state.isCompleted = true;
     state.shouldDismissEditor = true;
     return {};
   }
-  Effect operator()(const F::DeleteButtonTapped&) const {
+  EditorEffect operator()(const Editor::DeleteButtonTapped&) const {
     state.showDeleteConfirmation = true;
     return {};
   }
-  Effect operator()(const F::DeleteConfirmationButtonTapped&) const {
-    return Effect::run(deleteProject, state.id, feature.logger);
+  EditorEffect operator()(const Editor::DeleteConfirmationButtonTapped&) const {
+    return EditorEffect::run(deleteProject, state.id, feature.logger);
   }
-  Effect operator()(const F::IconButtonTapped&) const {
+  EditorEffect operator()(const Editor::IconButtonTapped&) const {
     state.showIconPicker = true;
     state.focusedField = FieldType::icon;
     return {};
   }
-  Effect operator()(const F::UncompleteButtonTapped&) const {
+  EditorEffect operator()(const Editor::UncompleteButtonTapped&) const {
     state.showUncompleteConfirmation = true;
     return {};
   }
-  Effect operator()(const F::UncompleteConfirmationButtonTapped&) const {
+  EditorEffect operator()(const Editor::UncompleteConfirmationButtonTapped&) const {
     state.showUncompleteConfirmation = false;
-    return Effect::run(complete, state.id, false, feature.logger);
+    return EditorEffect::run(complete, state.id, false, feature.logger);
   }
-  Effect operator()(const F::UncompleteProjectFinished&) const {
+  EditorEffect operator()(const Editor::UncompleteProjectFinished&) const {
     state.incompleteTaskCount = 0;
     state.isCompleted = false;
     state.shouldDismissEditor = true;
@@ -189,7 +189,7 @@ ProjectEditorFeature::State::State(const ZelCore::Project& project)
       selectedIcon(project.icon),
       title(project.title) {}
 
-ProjectEditorFeature::Effect ProjectEditorFeature::reduce(State& state, const Action& action) const {
+ProjectEditorFeature::Effect ProjectEditorFeature::reduce(EditorState& state, const Action& action) const {
   return std::visit(Reduce{*this, state}, action);
 }
 

@@ -24,8 +24,8 @@ namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
-using F = ProjectEditorFeature;
-using State = F::State;
+using Editor = ProjectEditorFeature;
+using EditorState = Editor::State;
 
 namespace {
 
@@ -34,7 +34,7 @@ constexpr double labelHorizontalPadding = 8;
 constexpr double labelVerticalPadding = 6;
 constexpr double buttonPadding = 8;
 
-std::vector<std::string> projectIcons() {
+std::vector<std::string> availableProjectIcons() {
   const auto& icons = ZelCore::IconManager::projectIcons();
   return {icons.begin(), icons.end()};
 }
@@ -42,7 +42,7 @@ std::vector<std::string> projectIcons() {
 }  // namespace
 
 std::unique_ptr<ProjectEditorView> ProjectEditorView::make(const ZelCore::Project& project) {
-  return std::make_unique<ProjectEditorView>(Props{Platform::makeStore<ProjectEditorFeature>(State(project))});
+  return std::make_unique<ProjectEditorView>(Props{Platform::makeStore<ProjectEditorFeature>(EditorState(project))});
 }
 
 ProjectEditorView::ProjectEditorView(Props props, QWidget* parent) : ControlWidget(parent) {
@@ -68,7 +68,7 @@ ProjectEditorView::ProjectEditorView(Props props, QWidget* parent) : ControlWidg
         .padding(UI::Edges::horizontal, labelHorizontalPadding)
         .padding(UI::Edges::vertical, labelVerticalPadding);
   };
-  const State& initial = store_.state();
+  const EditorState& initial = store_.state();
   UI::Box::make(
       this,
       vstack({.spacing = spacing, .alignment = UI::Alignment::fill},
@@ -100,7 +100,7 @@ ProjectEditorView::ProjectEditorView(Props props, QWidget* parent) : ControlWidg
              divider(),
              vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::fill},
                     label("face.smiling", "Icon", iconSymbol, iconLabel),
-                    control(icons_, IconPicker::Props{.availableIcons = projectIcons(),
+                    control(icons_, IconPicker::Props{.availableIcons = availableProjectIcons(),
                                                       .selectedIcon = initial.selectedIcon.value_or(""),
                                                       .columns = iconColumns})
                         .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultPadding)),
@@ -113,26 +113,26 @@ ProjectEditorView::ProjectEditorView(Props props, QWidget* parent) : ControlWidg
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
   // Focus both ways: the state's field moves the caret; a focus the user moves is reported.
-  host_.bind(store_, [](const State& s) { return s.focusedField; },
+  host_.bind(store_, [](const EditorState& s) { return s.focusedField; },
              [this](const std::optional<FieldType>& field, const UI::Transaction&) { focus_.set(field); });
   focusWatch_ = focus_.observe([this](std::optional<FieldType>, std::optional<FieldType> now) {
-    if (store_.isPresent() && store_.state().focusedField != now) send(F::SetFocusedField{now}, F::fieldSpring);
+    if (store_.isPresent() && store_.state().focusedField != now) send(Editor::SetFocusedField{now}, Editor::fieldSpring);
   });
-  host_.bind(store_, [](const State& s) { return s; }, [this](const State& s, const UI::Transaction& tx) { render(s, tx); });
+  host_.bind(store_, [](const EditorState& s) { return s; }, [this](const EditorState& s, const UI::Transaction& tx) { render(s, tx); });
 
   sheets_.push_back(&UI::presentSheet(
-      host_, store_, [](const State& s) { return !s.isCompleted && s.showCompleteConfirmation; },
-      [this] { return dialog(true); }, {.closesOnEscape = true, .defaultAction = [this] { send(F::CompleteConfirmationButtonTapped{}); }},
-      [this] { send(F::Binding::set<&State::showCompleteConfirmation>(false)); }));
+      host_, store_, [](const EditorState& s) { return !s.isCompleted && s.showCompleteConfirmation; },
+      [this] { return dialog(true); }, {.closesOnEscape = true, .defaultAction = [this] { send(Editor::CompleteConfirmationButtonTapped{}); }},
+      [this] { send(Editor::Binding::set<&EditorState::showCompleteConfirmation>(false)); }));
   sheets_.push_back(&UI::presentSheet(
-      host_, store_, [](const State& s) { return s.isCompleted && s.showUncompleteConfirmation; },
+      host_, store_, [](const EditorState& s) { return s.isCompleted && s.showUncompleteConfirmation; },
       [this] { return dialog(false); },
-      {.closesOnEscape = true, .defaultAction = [this] { send(F::UncompleteConfirmationButtonTapped{}); }},
-      [this] { send(F::Binding::set<&State::showUncompleteConfirmation>(false)); }));
+      {.closesOnEscape = true, .defaultAction = [this] { send(Editor::UncompleteConfirmationButtonTapped{}); }},
+      [this] { send(Editor::Binding::set<&EditorState::showUncompleteConfirmation>(false)); }));
   sheets_.push_back(&UI::presentSheet(
-      host_, store_, [](const State& s) { return s.showDeleteConfirmation; }, [this] { return deleteDialog(); },
-      {.closesOnEscape = true, .defaultAction = [this] { send(F::DeleteConfirmationButtonTapped{}); }},
-      [this] { send(F::Binding::set<&State::showDeleteConfirmation>(false)); }));
+      host_, store_, [](const EditorState& s) { return s.showDeleteConfirmation; }, [this] { return deleteDialog(); },
+      {.closesOnEscape = true, .defaultAction = [this] { send(Editor::DeleteConfirmationButtonTapped{}); }},
+      [this] { send(Editor::Binding::set<&EditorState::showDeleteConfirmation>(false)); }));
 }
 
 ProjectEditorView::~ProjectEditorView() = default;
@@ -141,22 +141,22 @@ void ProjectEditorView::setProps(Props props, const UI::Transaction&) {
   store_.keepFirst([&] { return std::move(props.store); });
 }
 
-void ProjectEditorView::send(F::Action action, std::optional<Platform::Animation> animation) {
+void ProjectEditorView::send(Editor::Action action, std::optional<Platform::Animation> animation) {
   if (store_.isPresent()) store_->send(std::move(action), animation);
 }
 
-void ProjectEditorView::render(const State& state, const UI::Transaction& tx) {
+void ProjectEditorView::render(const EditorState& state, const UI::Transaction& tx) {
   title_->setProps({.field = FieldType::title,
                     .focusState = &focus_,
                     .lineLimit = 2,
                     .placeholder = "Project Title",
                     .sourceText = state.title,
                     .textColor = DC::neutral(),
-                    .onChange = [this](const std::string& text) { send(F::Binding::set<&State::title>(text)); },
+                    .onChange = [this](const std::string& text) { send(Editor::Binding::set<&EditorState::title>(text)); },
                     .onSubmit =
                         [this](const std::string& text) {
-                          send(F::Binding::set<&State::title>(text));
-                          send(F::SetFocusedField{std::nullopt}, F::fieldSpring);
+                          send(Editor::Binding::set<&EditorState::title>(text));
+                          send(Editor::SetFocusedField{std::nullopt}, Editor::fieldSpring);
                         }},
                    tx);
   notes_->setProps({.field = FieldType::notes,
@@ -167,19 +167,19 @@ void ProjectEditorView::render(const State& state, const UI::Transaction& tx) {
                     .textColor = DC::neutral(),
                     .onSubmit =
                         [this](const std::string& text) {
-                          send(F::Binding::set<&State::notes>(text));
-                          send(F::SetFocusedField{std::nullopt}, F::fieldSpring);
+                          send(Editor::Binding::set<&EditorState::notes>(text));
+                          send(Editor::SetFocusedField{std::nullopt}, Editor::fieldSpring);
                         }},
                    tx);
   colors_->setProps({.availableColors = ZelCore::ColorManager::selectableColorHexes(),
                      .selectedColor = state.selectedColor,
                      .columns = colorColumns,
-                     .onSelectedColor = [this](const std::string& c) { send(F::ColorTapped{c}, F::fieldSpring); }},
+                     .onSelectedColor = [this](const std::string& c) { send(Editor::ColorTapped{c}, Editor::fieldSpring); }},
                     tx);
-  icons_->setProps({.availableIcons = projectIcons(),
+  icons_->setProps({.availableIcons = availableProjectIcons(),
                     .selectedIcon = state.selectedIcon.value_or(""),
                     .columns = iconColumns,
-                    .onIconSelected = [this](const std::string& i) { send(F::IconTapped{i}, F::fieldSpring); }},
+                    .onIconSelected = [this](const std::string& i) { send(Editor::IconTapped{i}, Editor::fieldSpring); }},
                    tx);
   const bool completed = state.isCompleted;
   complete_->setProps({.alignment = ControlAlignment::bottom,
@@ -192,9 +192,9 @@ void ProjectEditorView::render(const State& state, const UI::Transaction& tx) {
                        .action =
                            [this, completed] {
                              if (completed) {
-                               send(F::UncompleteButtonTapped{}, F::buttonSpring);
+                               send(Editor::UncompleteButtonTapped{}, Editor::buttonSpring);
                              } else {
-                               send(F::CompleteButtonTapped{}, F::buttonSpring);
+                               send(Editor::CompleteButtonTapped{}, Editor::buttonSpring);
                              }
                            }},
                       tx);
@@ -206,7 +206,7 @@ void ProjectEditorView::render(const State& state, const UI::Transaction& tx) {
                      .icon = "xmark.bin",
                      .systemIcon = true,
                      .title = "Delete project",
-                     .action = [this] { send(F::DeleteButtonTapped{}, F::buttonSpring); }},
+                     .action = [this] { send(Editor::DeleteButtonTapped{}, Editor::buttonSpring); }},
                     tx);
 }
 
@@ -221,9 +221,9 @@ std::unique_ptr<QWidget> ProjectEditorView::dialog(bool completing) {
       .dismiss =
           [this, completing] {
             if (completing) {
-              send(F::Binding::set<&State::showCompleteConfirmation>(false));
+              send(Editor::Binding::set<&EditorState::showCompleteConfirmation>(false));
             } else {
-              send(F::Binding::set<&State::showUncompleteConfirmation>(false));
+              send(Editor::Binding::set<&EditorState::showUncompleteConfirmation>(false));
             }
           },
       .title = completing ? "Complete Project?" : "Mark Project as Active?",
@@ -236,9 +236,9 @@ std::unique_ptr<QWidget> ProjectEditorView::dialog(bool completing) {
                  .handler =
                      [this, completing] {
                        if (completing) {
-                         send(F::CompleteConfirmationButtonTapped{});
+                         send(Editor::CompleteConfirmationButtonTapped{});
                        } else {
-                         send(F::UncompleteConfirmationButtonTapped{});
+                         send(Editor::UncompleteConfirmationButtonTapped{});
                        }
                      }},
       .onCancel = {},
@@ -249,12 +249,12 @@ std::unique_ptr<QWidget> ProjectEditorView::dialog(bool completing) {
 
 std::unique_ptr<QWidget> ProjectEditorView::deleteDialog() {
   auto view = std::make_unique<AlertView>(AlertView::Props{
-      .dismiss = [this] { send(F::Binding::set<&State::showDeleteConfirmation>(false)); },
+      .dismiss = [this] { send(Editor::Binding::set<&EditorState::showDeleteConfirmation>(false)); },
       .title = deleteDialogTitle(),
       .description = LocalizedStringKey("All tasks in this project will be deleted."),
       .action = {.title = "Delete",
                  .style = AlertActionStyle::destructive,
-                 .handler = [this] { send(F::DeleteConfirmationButtonTapped{}); }},
+                 .handler = [this] { send(Editor::DeleteConfirmationButtonTapped{}); }},
       .onCancel = {},
       .content = std::nullopt});
   view->resize(view->sizeHint());
@@ -273,7 +273,7 @@ void ProjectEditorView::showEvent(QShowEvent* event) {
   // A project without a title opens with the caret in its title.
   if (!focusedOnAppear_ && store_.isPresent()) {
     focusedOnAppear_ = true;
-    if (store_.state().title.empty()) send(F::SetFocusedField{FieldType::title}, F::fieldSpring);
+    if (store_.state().title.empty()) send(Editor::SetFocusedField{FieldType::title}, Editor::fieldSpring);
   }
 }
 

@@ -20,7 +20,7 @@ using State = F::State;
 using Send = Platform::Send<F::Action>;
 using ZelCore::TaskDo;
 
-std::string message(const std::exception& error) { return error.what(); }
+std::string errorText(const std::exception& error) { return error.what(); }
 
 Platform::Async<void> addTask(Send, TaskDo task, Platform::Logger logger) {
   try {
@@ -31,7 +31,7 @@ Platform::Async<void> addTask(Send, TaskDo task, Platform::Logger logger) {
     auto adding = tasks->addTaskUndoable(id, std::move(task), projectID, sectionID, true);
     co_await std::move(adding);
   } catch (const std::exception& error) {
-    logger.error("Error creating task: {}", Platform::priv(message(error)));
+    logger.error("Error creating task: {}", Platform::priv(errorText(error)));
     WarningHelper::showError(error, "Error creating task");
   }
 }
@@ -51,7 +51,7 @@ Platform::Async<void> discardIfBlank(Send, std::string id, Platform::Logger logg
     auto deleting = tasks->permanentlyDeleteTask(id);
     co_await std::move(deleting);
   } catch (const std::exception& error) {
-    logger.error("Error checking for task details for deletion: {}", Platform::priv(message(error)));
+    logger.error("Error checking for task details for deletion: {}", Platform::priv(errorText(error)));
     WarningHelper::showError(error, "Error checking for task details for deletion");
   }
 }
@@ -65,7 +65,7 @@ Platform::Async<void> deleteHighlighted(Send send, std::vector<std::string> ids,
       co_await std::move(deleting);
     }
   } catch (const std::exception& error) {
-    logger.error("Error deleting tasks: {}", Platform::priv(message(error)));
+    logger.error("Error deleting tasks: {}", Platform::priv(errorText(error)));
     WarningHelper::showError(error, "Error deleting tasks");
     co_return;
   }
@@ -81,7 +81,7 @@ Platform::Async<void> deleteAll(Send, std::vector<std::string> ids, Platform::Lo
       co_await std::move(deleting);
     }
   } catch (const std::exception& error) {
-    logger.error("Error deleting all tasks: {}", Platform::priv(message(error)));
+    logger.error("Error deleting all tasks: {}", Platform::priv(errorText(error)));
   }
 }
 
@@ -91,7 +91,7 @@ Platform::Async<void> reopen(Send, std::string id, Platform::Logger logger) {
     auto reopening = tasks->reopenTask(id);
     co_await std::move(reopening);
   } catch (const std::exception& error) {
-    logger.error("Error trying to move task from completed back to project: {}", Platform::priv(message(error)));
+    logger.error("Error trying to move task from completed back to project: {}", Platform::priv(errorText(error)));
     WarningHelper::showError(error, "Error trying to move task from completed back to project");
   }
 }

@@ -16,7 +16,7 @@ namespace {
 using ZelCore::ProjectSection;
 using ZelCore::TaskDo;
 
-Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+Platform::Date currentTime() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
 template <class T>
 void sortByIndex(std::vector<T>& records) {
@@ -54,7 +54,7 @@ Platform::Async<void> shiftTasks(std::vector<TaskDo> tasks, std::string droppedI
     for (auto& task : tasks) {
       if (task.id == droppedID) continue;
       task.index += by;
-      auto saving = store->updateTask(task, now());
+      auto saving = store->updateTask(task, currentTime());
       co_await std::move(saving);
     }
   } catch (const std::exception& error) {
@@ -91,7 +91,7 @@ Platform::Async<void> dropTask(TaskDo task, ProjectSection section, Platform::Lo
   task.sectionID = section.id;
   try {
     const auto store = Platform::Dependency<DataManagerKey>{}().taskDB;
-    auto saving = store->updateTask(std::move(task), now());
+    auto saving = store->updateTask(std::move(task), currentTime());
     co_await std::move(saving);
   } catch (const std::exception& error) {
     logger.error("Error updating task: {}", Platform::priv(std::string(error.what())));

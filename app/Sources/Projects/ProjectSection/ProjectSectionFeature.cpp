@@ -14,29 +14,29 @@ namespace Vorna {
 
 namespace {
 
-using F = ProjectSectionFeature;
-using Effect = F::Effect;
-using State = F::State;
-using Send = Platform::Send<F::Action>;
+using Section = ProjectSectionFeature;
+using SectionEffect = Section::Effect;
+using SectionState = Section::State;
+using SectionSend = Platform::Send<Section::Action>;
 
-Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+Platform::Date currentDate() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
 // Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
 // co_await expression.
-Platform::Async<void> resend(Send send, F::Action action, std::optional<Platform::Animation> animation) {
+Platform::Async<void> resend(SectionSend send, Section::Action action, std::optional<Platform::Animation> animation) {
   auto sending = send(std::move(action), animation);
   co_await std::move(sending);
 }
 
-Platform::Async<void> selectAfterFinishing(Send send, std::string id) {
-  auto sending = send(F::FinishTaskEdit{}, F::spring);
+Platform::Async<void> selectAfterFinishing(SectionSend send, std::string id) {
+  auto sending = send(Section::FinishTaskEdit{}, Section::spring);
   co_await std::move(sending);
   Platform::Shared(SharedKeys::selectedSections).set({id});
 }
 
 // One save per keystroke, each carrying its action's moment: a save that reaches the store after
 // a later one leaves the later title in place.
-Platform::Async<void> saveTitle(Send, std::string id, std::string title, Platform::Date moment,
+Platform::Async<void> saveTitle(SectionSend, std::string id, std::string title, Platform::Date moment,
                                 Platform::Logger logger) {
   try {
     const auto sections = Platform::Dependency<DataManagerKey>{}().sectionDB;
@@ -50,7 +50,7 @@ Platform::Async<void> saveTitle(Send, std::string id, std::string title, Platfor
   }
 }
 
-Platform::Async<void> deleteSection(Send, std::string id, Platform::Logger logger) {
+Platform::Async<void> deleteSection(SectionSend, std::string id, Platform::Logger logger) {
   try {
     const DataManager data = Platform::Dependency<DataManagerKey>{}();
     auto reading = data.taskDB->fetchTasksInSection(id);
@@ -70,39 +70,39 @@ Platform::Async<void> deleteSection(Send, std::string id, Platform::Logger logge
 
 std::string firstOf(const std::vector<std::string>& ids) { return ids.empty() ? std::string() : ids.front(); }
 
-struct Reduce {
-  const F& feature;
-  State& state;
+struct SectionReducer {
+  const Section& feature;
+  SectionState& state;
 
-  Effect operator()(const F::Binding& binding) const {
+  SectionEffect operator()(const Section::Binding& binding) const {
     // Only the title is stored; a flag of the dialog writes nothing.
-    if (!binding.is<&State::title>()) return {};
-    return Effect::run(saveTitle, state.id, state.title, now(), feature.logger);
+    if (!binding.is<&SectionState::title>()) return {};
+    return SectionEffect::run(saveTitle, state.id, state.title, currentDate(), feature.logger);
   }
-  Effect operator()(const F::OnDrag& drag) const {
-    const Platform::Date moment = now();
-    if (moment.timeIntervalSince(state.lastDragTime) <= F::dragThrottleSeconds) return {};
+  SectionEffect operator()(const Section::OnDrag& drag) const {
+    const Platform::Date moment = currentDate();
+    if (moment.timeIntervalSince(state.lastDragTime) <= Section::dragThrottleSeconds) return {};
     state.lastDragTime = moment;
     state.draggedSections.set({state.id});
     state.dragPosition.set(drag.position);
     return {};
   }
-  Effect operator()(const F::SectionDropUpdated& update) const {
+  SectionEffect operator()(const Section::SectionDropUpdated& update) const {
     state.dragPosition.set(update.position);
     return {};
   }
-  Effect operator()(const F::DeleteButtonTapped&) const {
+  SectionEffect operator()(const Section::DeleteButtonTapped&) const {
     const auto tasks = state.allTasks.value();
     const bool hasTasks =
         std::any_of(tasks.begin(), tasks.end(), [&](const ZelCore::TaskDo& task) { return task.sectionID == state.id; });
-    if (!hasTasks) return Effect::run(resend, F::Action(F::DeleteConfirmationButtonTapped{}), std::nullopt);
+    if (!hasTasks) return SectionEffect::run(resend, Section::Action(Section::DeleteConfirmationButtonTapped{}), std::nullopt);
     state.showDeleteAlert = true;
     return {};
   }
-  Effect operator()(const F::DeleteConfirmationButtonTapped&) const {
-    return Effect::run(deleteSection, state.id, feature.logger);
+  SectionEffect operator()(const Section::DeleteConfirmationButtonTapped&) const {
+    return SectionEffect::run(deleteSection, state.id, feature.logger);
   }
-  Effect operator()(const F::FinishTaskEdit&) const {
+  SectionEffect operator()(const Section::FinishTaskEdit&) const {
     state.selectedTask.set(std::nullopt);
     state.draggedSections.set({});
     state.draggedTasks.set({});
@@ -112,41 +112,41 @@ struct Reduce {
     state.focusedField.set(FieldType::title);
     return {};
   }
-  Effect operator()(const F::PerformDrop&) const {
-    F::Drop drop{state.id, firstOf(state.draggedTasks.value()), state.sectionDropDestination.value(),
+  SectionEffect operator()(const Section::PerformDrop&) const {
+    Section::Drop drop{state.id, firstOf(state.draggedTasks.value()), state.sectionDropDestination.value(),
                  firstOf(state.draggedSections.value())};
     state.draggedSections.set({});
     state.sectionDropDestination.set("");
-    return Effect::run(&F::performDrop, std::move(drop), feature.logger);
+    return SectionEffect::run(&Section::performDrop, std::move(drop), feature.logger);
   }
-  Effect operator()(const F::RenameButtonTapped&) const {
+  SectionEffect operator()(const Section::RenameButtonTapped&) const {
     state.isEditing = true;
-    return Effect::run(resend, F::Action(F::TitleTapped{}), F::spring);
+    return SectionEffect::run(resend, Section::Action(Section::TitleTapped{}), Section::spring);
   }
-  Effect operator()(const F::SectionDropEntered&) const {
+  SectionEffect operator()(const Section::SectionDropEntered&) const {
     const std::string dragged = firstOf(state.draggedSections.value());
     if (dragged != state.id && state.allSections.value().find(dragged) != nullptr) {
       state.sectionDropDestination.set(state.id);
     }
     return {};
   }
-  Effect operator()(const F::TaskDropEntered&) const {
+  SectionEffect operator()(const Section::TaskDropEntered&) const {
     if (!state.draggedTasks.value().empty()) {
       state.taskDropTarget.set(TaskDropTarget{TaskDropTarget::Section{state.id}});
     }
     return {};
   }
-  Effect operator()(const F::TitleDoubleTapped&) const {
+  SectionEffect operator()(const Section::TitleDoubleTapped&) const {
     state.isEditing = true;
     state.selectedSections.set({state.id});
-    return Effect::run(resend, F::Action(F::FinishTaskEdit{}), F::spring);
+    return SectionEffect::run(resend, Section::Action(Section::FinishTaskEdit{}), Section::spring);
   }
-  Effect operator()(const F::TitleTapped&) const {
+  SectionEffect operator()(const Section::TitleTapped&) const {
     if (state.isSelected()) {
       state.isEditing = true;
       state.focusedField.set(FieldType::title);
     }
-    return Effect::run(selectAfterFinishing, state.id);
+    return SectionEffect::run(selectAfterFinishing, state.id);
   }
 };
 
@@ -173,8 +173,8 @@ bool ProjectSectionFeature::State::isSelected() const {
   return std::find(selected.begin(), selected.end(), id) != selected.end();
 }
 
-ProjectSectionFeature::Effect ProjectSectionFeature::reduce(State& state, const Action& action) const {
-  return std::visit(Reduce{*this, state}, action);
+ProjectSectionFeature::Effect ProjectSectionFeature::reduce(SectionState& state, const Action& action) const {
+  return std::visit(SectionReducer{*this, state}, action);
 }
 
 }  // namespace Vorna

@@ -20,7 +20,7 @@ namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
-using F = ProjectSectionFeature;
+using Section = ProjectSectionFeature;
 
 namespace {
 
@@ -59,19 +59,19 @@ ProjectSectionTitleView::ProjectSectionTitleView(Props props, QWidget* parent) :
   field_->installEventFilter(this);
   connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (seeding_) return;
-    send(F::Binding::set<&F::State::title>(text.toStdString()));
+    send(Section::Binding::set<&Section::State::title>(text.toStdString()));
   });
   UI::ContextMenu::attach(*this, [this]() -> std::vector<UI::MenuItem> {
     if (look_.nothing || !store_.isPresent() || store_.state().id == "noArea") return {};
-    return {{localized("Rename"), [this] { send(F::RenameButtonTapped{}); }},
-            {localized("Delete"), [this] { send(F::DeleteButtonTapped{}); }}};
+    return {{localized("Rename"), [this] { send(Section::RenameButtonTapped{}); }},
+            {localized("Delete"), [this] { send(Section::DeleteButtonTapped{}); }}};
   });
   setFocusPolicy(Qt::NoFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
   host_.bind(store_, &ProjectSectionTitleView::lookOf, [this](const Look& look, const UI::Transaction& tx) { render(look, tx); });
   // Entering the editing state focuses the field; leaving it takes the focus away.
-  host_.onChange(store_, [](const F::State& s) { return s.isEditing; }, [this](bool, bool editing, const UI::Transaction&) {
+  host_.onChange(store_, [](const Section::State& s) { return s.isEditing; }, [this](bool, bool editing, const UI::Transaction&) {
     if (editing && look_.editing) {
       field_->setFocus(Qt::OtherFocusReason);
     } else if (!editing) {
@@ -79,23 +79,23 @@ ProjectSectionTitleView::ProjectSectionTitleView(Props props, QWidget* parent) :
     }
   });
   UI::presentSheet(
-      host_, store_, [](const F::State& s) { return s.showDeleteAlert && s.id != s.projectID; },
+      host_, store_, [](const Section::State& s) { return s.showDeleteAlert && s.id != s.projectID; },
       [this]() -> std::unique_ptr<QWidget> {
         auto dialog = std::make_unique<AlertView>(AlertView::Props{
-            .dismiss = [this] { send(F::Binding::set<&F::State::showDeleteAlert>(false)); },
+            .dismiss = [this] { send(Section::Binding::set<&Section::State::showDeleteAlert>(false)); },
             .title = "Delete Section?",
             .description = LocalizedStringKey("The section tasks will also be deleted."),
             .action = {.title = "Delete",
                        .style = AlertActionStyle::destructive,
-                       .handler = [this] { send(F::DeleteConfirmationButtonTapped{}); }},
+                       .handler = [this] { send(Section::DeleteConfirmationButtonTapped{}); }},
             .onCancel = {},
             .content = std::nullopt});
         dialog->resize(dialog->sizeHint());
         return dialog;
       },
       {.closesOnEscape = true,
-       .defaultAction = [this] { send(F::DeleteConfirmationButtonTapped{}); }},
-      [this] { send(F::Binding::set<&F::State::showDeleteAlert>(false)); });
+       .defaultAction = [this] { send(Section::DeleteConfirmationButtonTapped{}); }},
+      [this] { send(Section::Binding::set<&Section::State::showDeleteAlert>(false)); });
 }
 
 ProjectSectionTitleView::~ProjectSectionTitleView() = default;
@@ -104,7 +104,7 @@ void ProjectSectionTitleView::setProps(Props props, const UI::Transaction&) {
   store_.keepFirst([&] { return std::move(props.store); });
 }
 
-ProjectSectionTitleView::Look ProjectSectionTitleView::lookOf(const F::State& state) {
+ProjectSectionTitleView::Look ProjectSectionTitleView::lookOf(const Section::State& state) {
   Look look;
   look.nothing = state.id == state.projectID;
   look.selected = state.isSelected();
@@ -134,7 +134,7 @@ void ProjectSectionTitleView::render(const Look& look, const UI::Transaction& tx
   update();
 }
 
-void ProjectSectionTitleView::send(F::Action action, std::optional<Platform::Animation> animation) {
+void ProjectSectionTitleView::send(Section::Action action, std::optional<Platform::Animation> animation) {
   if (store_.isPresent()) store_->send(std::move(action), animation);
 }
 
@@ -174,7 +174,7 @@ void ProjectSectionTitleView::mousePressEvent(QMouseEvent* event) {
 
 void ProjectSectionTitleView::mouseReleaseEvent(QMouseEvent* event) {
   if (!look_.nothing && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    send(F::TitleTapped{}, F::spring);
+    send(Section::TitleTapped{}, Section::spring);
     event->accept();
     return;
   }
@@ -183,7 +183,7 @@ void ProjectSectionTitleView::mouseReleaseEvent(QMouseEvent* event) {
 
 void ProjectSectionTitleView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!look_.nothing && event->button() == Qt::LeftButton) {
-    send(F::TitleDoubleTapped{}, F::spring);
+    send(Section::TitleDoubleTapped{}, Section::spring);
     event->accept();
     return;
   }
