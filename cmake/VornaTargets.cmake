@@ -54,6 +54,11 @@ function(vorna_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
     -Werror)
+  # In a batch every source is an included file, where types of one file's anonymous namespace
+  # inside another type of that file are no sign of a type shared across translation units.
+  if(VORNA_BATCHES)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   # g++ 12's optimiser reports impossible bounds inside std::string and std::vector (GCC bugs
   # 105329, 105651, 106199); those three diagnostics are off rather than our code bent around them.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -72,8 +77,61 @@ else()
   set(VORNA_LIBRARY_KIND STATIC)
 endif()
 function(vorna_add_library target)
-  add_library(${target} ${VORNA_LIBRARY_KIND} ${ARGN})
+  vorna_batches(${target} compiled ${ARGN})
+  add_library(${target} ${VORNA_LIBRARY_KIND} ${compiled})
   set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+endfunction()
+
+# Batches: a target's sources compile a few at a time, each batch one translation unit that
+# includes its files. Files of one feature instantiate the same templates (its state's copies, its
+# store, the shared keys' boxes), and a batch makes them once where every file made its own; the
+# cold build takes about half the compiler time. The batch files name their sources relative to the
+# source root, so a checkout in another folder writes the same files and reuses the compiler
+# cache. The sources stay in the target, marked as not compiled, for moc and for editors.
+option(VORNA_BATCHES "Compile each target's sources in batches" ON)
+set(VORNA_BATCH_SIZE 8 CACHE STRING "How many sources one batch compiles")
+# Sources that compile on their own: none need it today.
+set(VORNA_BATCH_ALONE "")
+
+function(vorna_batches target out)
+  if(NOT VORNA_BATCHES)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result "")
+  set(batched "")
+  set(content "")
+  set(count 0)
+  set(index 0)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+    if(NOT path MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\." OR relative IN_LIST VORNA_BATCH_ALONE)
+      list(APPEND result ${source})
+      continue()
+    endif()
+    list(APPEND batched ${path})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL VORNA_BATCH_SIZE)
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+      list(APPEND result ${file})
+      set(content "")
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    list(APPEND result ${file})
+  endif()
+  if(batched)
+    set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND result ${batched})
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
 # One precompiled header for the whole tree: every target reuses the artifacts of one holder target
@@ -120,7 +178,8 @@ function(vorna_test name)
   if(VORNA_TSAN AND NOT T_RUNTIME)
     return()
   endif()
-  add_executable(${name} ${T_SOURCES})
+  vorna_batches(${name} compiled ${T_SOURCES})
+  add_executable(${name} ${compiled})
   target_link_libraries(${name} PRIVATE ${T_LIBS} PlatformTestSupport GTest::gmock)
   vorna_warnings(${name})
   vorna_pch(${name})

@@ -9,15 +9,6 @@
 #include "platform/Persistence/ModelContainerImpl.hpp"
 
 namespace Platform {
-namespace {
-
-std::string_view columnText(sqlite3_stmt* statement, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  if (text == nullptr) return {};
-  return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
-}
-
-}  // namespace
 
 const PropertySchema& RowReader::expect(PropertyType type) const {
   if (property_ >= entity_.properties.size()) {
@@ -33,13 +24,28 @@ const PropertySchema& RowReader::expect(PropertyType type) const {
   return property;
 }
 
+namespace {
+
+[[noreturn]] void throwAbsent(const PropertySchema& property, const EntitySchema& entity) {
+  throw PersistenceError(PersistenceError::Kind::invalidRequest,
+                         fmt::format("The property {} of {} is absent in the store.", property.name, entity.name));
+}
+
+// A text column is absent exactly when the engine has no text for it, so its presence is known
+// from the text itself without asking the statement once more (each question takes its lock).
+std::string_view presentText(sqlite3_stmt* statement, int column, const PropertySchema& property,
+                             const EntitySchema& entity) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  if (text == nullptr) throwAbsent(property, entity);
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+}  // namespace
+
 int RowReader::take(PropertyType type) {
   const auto& property = expect(type);
   const int column = first_ + static_cast<int>(property_);
-  if (sqlite3_column_type(statement_, column) == SQLITE_NULL) {
-    throw PersistenceError(PersistenceError::Kind::invalidRequest,
-                           fmt::format("The property {} of {} is absent in the store.", property.name, entity_.name));
-  }
+  if (sqlite3_column_type(statement_, column) == SQLITE_NULL) throwAbsent(property, entity_);
   ++property_;
   return column;
 }
@@ -55,8 +61,8 @@ void RowReader::skipAbsent(PropertyType type) {
 }
 
 void RowReader::read(std::string& field) {
-  const int column = take(PropertyType::text);
-  field.assign(columnText(statement_, column));
+  const auto& property = expect(PropertyType::text);
+  field.assign(presentText(statement_, first_ + static_cast<int>(property_++), property, entity_));
 }
 
 void RowReader::read(std::int64_t& field) {
@@ -68,11 +74,13 @@ void RowReader::read(bool& field) { field = sqlite3_column_int64(statement_, tak
 void RowReader::read(Date& field) { field = Date(sqlite3_column_double(statement_, take(PropertyType::date))); }
 
 void RowReader::read(TextList& field) {
-  field = decodeTextList(columnText(statement_, take(PropertyType::textList)));
+  const auto& property = expect(PropertyType::textList);
+  field = decodeTextList(presentText(statement_, first_ + static_cast<int>(property_++), property, entity_));
 }
 
 void RowReader::read(TextBoolMap& field) {
-  field = decodeTextBoolMap(columnText(statement_, take(PropertyType::textBoolMap)));
+  const auto& property = expect(PropertyType::textBoolMap);
+  field = decodeTextBoolMap(presentText(statement_, first_ + static_cast<int>(property_++), property, entity_));
 }
 
 void RowReader::finish() const {
