@@ -3,7 +3,7 @@
 #include "platform/Dependencies/IssueReporter.hpp"
 
 #include <concepts>
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 #include <stdexcept>
 #include <string>
 #include <string_view>

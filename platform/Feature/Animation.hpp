@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 
 namespace Platform {
 

@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 
 #include "platform/Base/Date.hpp"
 #include "platform/Feature/Cases.hpp"

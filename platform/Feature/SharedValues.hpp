@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 
 #include "platform/Feature/Describe.hpp"
 #include "platform/Feature/Fields.hpp"

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 #include <gtest/gtest.h>
 
 #include "platform/Concurrency/TestClock.hpp"

@@ -27,7 +27,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 
 namespace Platform {
 

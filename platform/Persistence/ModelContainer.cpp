@@ -191,10 +191,15 @@ void configureEngine() {
   (void)configured;
 }
 
+// One context at a time works on a container, on one strand, so the connection is never used by two
+// threads at once (its statement cache relies on that too). The engine's own lock around every call
+// (several hundred for one task change) would only repeat that guarantee.
+constexpr int openFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+
 std::unique_ptr<SQLite::Database> openDatabase(const ModelConfiguration& configuration, const std::string& store) {
   configureEngine();
   if (configuration.isStoredInMemoryOnly) {
-    return std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    return std::make_unique<SQLite::Database>(":memory:", openFlags);
   }
   if (configuration.url.empty()) {
     throw PersistenceError(PersistenceError::Kind::cannotOpen, "The store on disk has no file name.");
@@ -207,7 +212,7 @@ std::unique_ptr<SQLite::Database> openDatabase(const ModelConfiguration& configu
                            fmt::format("{} cannot be opened: its folder cannot be made ({}).", store, error.message()));
   }
   refuseWhatTheEngineWouldDiscard(configuration.url, store);
-  auto database = std::make_unique<SQLite::Database>(configuration.url, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  auto database = std::make_unique<SQLite::Database>(configuration.url, openFlags);
   // SQLite falls back to reading only when the file is write-protected; a store that cannot save
   // is not opened at all.
   if (sqlite3_db_readonly(database->getHandle(), "main") == 1) {

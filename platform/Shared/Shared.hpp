@@ -62,35 +62,22 @@ class ChangeProbe<IdentifiedArray<E>> {
   std::uint64_t revision_;
 };
 
-// One key's value in the process, its lock and its observers.
+// One key's value in the process, its lock and its observers. Apart from write() (which takes the
+// caller's code), the members are defined below the class, not inside it: they are then not
+// inline, so a file that declares a type's box instantiated elsewhere ("extern template class")
+// calls that one copy instead of compiling its own.
 template <class T>
 class SharedBox final : public SharedBoxBase {
  public:
   using Callback = std::function<void(const T&, const std::any&)>;
 
-  SharedBox(const SharedKey<T>& key, std::shared_ptr<SharedStorage> storage)
-      : SharedBoxBase(key.kind, key.name, typeid(T), std::move(storage)),
-        makeDefault_(key.makeDefault),
-        codec_(key.codec) {}
-
+  SharedBox(const SharedKey<T>& key, std::shared_ptr<SharedStorage> storage);
   // A detached copy: holds `value` and belongs to no key.
-  SharedBox(std::string_view name, T value)
-      : SharedBoxBase(SharedKeyKind::inMemory, name, typeid(T), nullptr), value_(std::move(value)) {}
+  SharedBox(std::string_view name, T value);
+  ~SharedBox() override;
 
-  T value() {
-    const std::lock_guard lock(mutex_);
-    return current();
-  }
-
-  void set(T newValue) {
-    std::unique_lock lock(mutex_);
-    T& value = current();
-    if constexpr (std::equality_comparable<T>) {
-      if (value == newValue) return;
-    }
-    value = std::move(newValue);
-    committed(lock);
-  }
+  T value();
+  void set(T newValue);
 
   template <class Fn>
   auto write(Fn&& fn) {
@@ -111,20 +98,7 @@ class SharedBox final : public SharedBoxBase {
     return static_cast<Result>(fn(value));
   }
 
-  SharedSubscription observe(Callback callback) {
-    auto observer = std::make_shared<Observer>(std::move(callback));
-    {
-      const std::lock_guard lock(mutex_);
-      auto next = observers_ ? std::make_shared<Observers>(*observers_) : std::make_shared<Observers>();
-      next->push_back(observer);
-      observers_ = std::move(next);
-    }
-    std::weak_ptr<SharedBox> weak = self();
-    return SharedSubscription([weak, observer] {
-      observer->active.store(false);
-      if (const auto box = weak.lock()) box->forget(observer);
-    });
-  }
+  SharedSubscription observe(Callback callback);
 
  private:
   struct Observer {
@@ -142,85 +116,16 @@ class SharedBox final : public SharedBoxBase {
     return *value_;
   }
 
-  void load() {
-    if (persistent()) {
-      std::optional<T> stored;
-      const auto decode = codec_->decode;
-      if (loadStored([&stored, decode](const Json& json) { stored.emplace(decode(json)); })) {
-        value_ = std::move(stored);
-        return;
-      }
-    }
-    if (makeDefault_) {
-      value_.emplace(makeDefault_());
-    } else if constexpr (std::default_initializable<T>) {
-      value_.emplace();
-    } else {
-      throw std::logic_error("shared key \"" + name() + "\" has no default");
-    }
-  }
-
+  void load();
   // After a change, under the lock: numbers the change and releases the lock, then stores the
   // value and makes sure a signal is on its way to the main actor. Signals coalesce: while one is
   // pending, later writes only update what it will carry, and it reads the value when it runs. So
   // no copy of the value waits in the main actor's queue, and in-place changes made meanwhile stay
   // in place instead of copying a storage that a pending signal holds.
-  void committed(std::unique_lock<std::mutex>& lock) noexcept {
-    bool posting = false;
-    try {
-      const std::uint64_t version = ++version_;
-      if (observers_ && !observers_->empty()) {
-        pendingContext_ = SharedChangeContext::current();
-        posting = !deliveryPending_;
-        deliveryPending_ = true;
-      }
-      std::shared_ptr<const T> stored;
-      if (persistent()) stored = std::make_shared<const T>(*value_);
-      lock.unlock();
-      if (stored) {
-        const auto encode = codec_->encode;
-        saveStored(version, [&stored, encode](Json& out) { encode(*stored, out); });
-      }
-      if (posting) deliverOnMainActor([box = self()] { box->deliverPending(); });
-    } catch (...) {
-      // Only allocation can fail here; the value itself is already changed. Let the next write
-      // try to signal again.
-      if (!lock.owns_lock()) lock.lock();
-      if (posting) deliveryPending_ = false;
-      lock.unlock();
-    }
-  }
-
+  void committed(std::unique_lock<std::mutex>& lock) noexcept;
   // On the main actor: signals the observers with the value as it is now.
-  void deliverPending() {
-    std::shared_ptr<const Observers> observers;
-    std::optional<T> value;
-    std::any context;
-    {
-      const std::lock_guard lock(mutex_);
-      deliveryPending_ = false;
-      observers = observers_;
-      value.emplace(*value_);
-      context = std::exchange(pendingContext_, std::any{});
-    }
-    if (!observers) return;
-    for (const auto& observer : *observers) {
-      if (!observer->active.load()) continue;
-      try {
-        observer->callback(*value, context);
-      } catch (const std::exception& error) {
-        logObserverFailure(name(), error);  // one failing observer does not silence the others
-      }
-    }
-  }
-
-  void forget(const std::shared_ptr<Observer>& observer) {
-    const std::lock_guard lock(mutex_);
-    if (!observers_) return;
-    auto next = std::make_shared<Observers>(*observers_);
-    std::erase(*next, observer);
-    observers_ = std::move(next);
-  }
+  void deliverPending();
+  void forget(const std::shared_ptr<Observer>& observer);
 
   std::mutex mutex_;
   std::optional<T> value_;
@@ -231,6 +136,130 @@ class SharedBox final : public SharedBoxBase {
   bool deliveryPending_ = false;
   std::any pendingContext_;  // the latest signalling write's context
 };
+
+template <class T>
+SharedBox<T>::SharedBox(const SharedKey<T>& key, std::shared_ptr<SharedStorage> storage)
+    : SharedBoxBase(key.kind, key.name, typeid(T), std::move(storage)),
+      makeDefault_(key.makeDefault),
+      codec_(key.codec) {}
+
+template <class T>
+SharedBox<T>::SharedBox(std::string_view name, T value)
+    : SharedBoxBase(SharedKeyKind::inMemory, name, typeid(T), nullptr), value_(std::move(value)) {}
+
+template <class T>
+SharedBox<T>::~SharedBox() = default;
+
+template <class T>
+T SharedBox<T>::value() {
+  const std::lock_guard lock(mutex_);
+  return current();
+}
+
+template <class T>
+void SharedBox<T>::set(T newValue) {
+  std::unique_lock lock(mutex_);
+  T& value = current();
+  if constexpr (std::equality_comparable<T>) {
+    if (value == newValue) return;
+  }
+  value = std::move(newValue);
+  committed(lock);
+}
+
+template <class T>
+SharedSubscription SharedBox<T>::observe(Callback callback) {
+  auto observer = std::make_shared<Observer>(std::move(callback));
+  {
+    const std::lock_guard lock(mutex_);
+    auto next = observers_ ? std::make_shared<Observers>(*observers_) : std::make_shared<Observers>();
+    next->push_back(observer);
+    observers_ = std::move(next);
+  }
+  std::weak_ptr<SharedBox> weak = self();
+  return SharedSubscription([weak, observer] {
+    observer->active.store(false);
+    if (const auto box = weak.lock()) box->forget(observer);
+  });
+}
+
+template <class T>
+void SharedBox<T>::load() {
+  if (persistent()) {
+    std::optional<T> stored;
+    const auto decode = codec_->decode;
+    if (loadStored([&stored, decode](const Json& json) { stored.emplace(decode(json)); })) {
+      value_ = std::move(stored);
+      return;
+    }
+  }
+  if (makeDefault_) {
+    value_.emplace(makeDefault_());
+  } else if constexpr (std::default_initializable<T>) {
+    value_.emplace();
+  } else {
+    throw std::logic_error("shared key \"" + name() + "\" has no default");
+  }
+}
+
+template <class T>
+void SharedBox<T>::committed(std::unique_lock<std::mutex>& lock) noexcept {
+  bool posting = false;
+  try {
+    const std::uint64_t version = ++version_;
+    if (observers_ && !observers_->empty()) {
+      pendingContext_ = SharedChangeContext::current();
+      posting = !deliveryPending_;
+      deliveryPending_ = true;
+    }
+    std::shared_ptr<const T> stored;
+    if (persistent()) stored = std::make_shared<const T>(*value_);
+    lock.unlock();
+    if (stored) {
+      const auto encode = codec_->encode;
+      saveStored(version, [&stored, encode](Json& out) { encode(*stored, out); });
+    }
+    if (posting) deliverOnMainActor([box = self()] { box->deliverPending(); });
+  } catch (...) {
+    // Only allocation can fail here; the value itself is already changed. Let the next write
+    // try to signal again.
+    if (!lock.owns_lock()) lock.lock();
+    if (posting) deliveryPending_ = false;
+    lock.unlock();
+  }
+}
+
+template <class T>
+void SharedBox<T>::deliverPending() {
+  std::shared_ptr<const Observers> observers;
+  std::optional<T> value;
+  std::any context;
+  {
+    const std::lock_guard lock(mutex_);
+    deliveryPending_ = false;
+    observers = observers_;
+    value.emplace(*value_);
+    context = std::exchange(pendingContext_, std::any{});
+  }
+  if (!observers) return;
+  for (const auto& observer : *observers) {
+    if (!observer->active.load()) continue;
+    try {
+      observer->callback(*value, context);
+    } catch (const std::exception& error) {
+      logObserverFailure(name(), error);  // one failing observer does not silence the others
+    }
+  }
+}
+
+template <class T>
+void SharedBox<T>::forget(const std::shared_ptr<Observer>& observer) {
+  const std::lock_guard lock(mutex_);
+  if (!observers_) return;
+  auto next = std::make_shared<Observers>(*observers_);
+  std::erase(*next, observer);
+  observers_ = std::move(next);
+}
 
 }  // namespace detail
 
@@ -322,25 +351,31 @@ class Shared {
  private:
   using Box = detail::SharedBox<T>;
 
-  static std::shared_ptr<Box> open(const SharedKey<T>& key) {
-    const detail::SharedBoxRequest request{key.kind, key.name, key.folder, key.locate, typeid(T)};
-    auto box = detail::findOrMakeBox(
-        request, [&key](std::shared_ptr<detail::SharedStorage> storage) -> std::shared_ptr<detail::SharedBoxBase> {
-          return std::make_shared<Box>(key, std::move(storage));
-        });
-    return std::static_pointer_cast<Box>(std::move(box));
-  }
-
-  static std::shared_ptr<Box> copied(const std::shared_ptr<Box>& source) {
-    SnapshotScope* scope = SnapshotScope::current();
-    if (scope == nullptr) return source;
-    return std::static_pointer_cast<Box>(scope->detached(source.get(), source->name(), [&source] {
-      return std::static_pointer_cast<void>(std::make_shared<Box>(source->name(), source->value()));
-    }));
-  }
+  // Defined below the class (not inline), like the box's members.
+  static std::shared_ptr<Box> open(const SharedKey<T>& key);
+  static std::shared_ptr<Box> copied(const std::shared_ptr<Box>& source);
 
   std::shared_ptr<Box> box_;
 };
+
+template <class T>
+std::shared_ptr<detail::SharedBox<T>> Shared<T>::open(const SharedKey<T>& key) {
+  const detail::SharedBoxRequest request{key.kind, key.name, key.folder, key.locate, typeid(T)};
+  auto box = detail::findOrMakeBox(
+      request, [&key](std::shared_ptr<detail::SharedStorage> storage) -> std::shared_ptr<detail::SharedBoxBase> {
+        return std::make_shared<Box>(key, std::move(storage));
+      });
+  return std::static_pointer_cast<Box>(std::move(box));
+}
+
+template <class T>
+std::shared_ptr<detail::SharedBox<T>> Shared<T>::copied(const std::shared_ptr<Box>& source) {
+  SnapshotScope* scope = SnapshotScope::current();
+  if (scope == nullptr) return source;
+  return std::static_pointer_cast<Box>(scope->detached(source.get(), source->name(), [&source] {
+    return std::static_pointer_cast<void>(std::make_shared<Box>(source->name(), source->value()));
+  }));
+}
 
 template <class T>
 Shared(const SharedKey<T>&) -> Shared<T>;

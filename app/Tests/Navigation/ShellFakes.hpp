@@ -3,7 +3,7 @@
 // Recording stand-ins for the services the shell starts: the sync manager, the app-open
 // maintenance, the sign-in client and the tracker. Every call lands in one log in order.
 
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 
 #include <chrono>
 #include <memory>

@@ -166,4 +166,12 @@ Event Event::decode(const Platform::Json& json) {
   return event;
 }
 
+Event::Event() = default;
+Event::Event(const Event&) = default;
+Event::Event(Event&&) noexcept = default;
+Event& Event::operator=(const Event&) = default;
+Event& Event::operator=(Event&&) noexcept = default;
+Event::~Event() = default;
+bool Event::operator==(const Event&) const = default;
+
 }  // namespace ZelCore

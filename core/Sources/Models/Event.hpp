@@ -84,7 +84,15 @@ struct Event {
     std::optional<std::optional<bool>> isLocked = {};
   };
 
-  Event() = default;
+  Event();
+  // Copies, moves and comparisons are compiled once, in this type's own file: an event is
+  // copied and compared in most of the program's files, and each would otherwise carry its own copy
+  // of these member-by-member functions.
+  Event(const Event&);
+  Event(Event&&) noexcept;
+  Event& operator=(const Event&);
+  Event& operator=(Event&&) noexcept;
+  ~Event();
   explicit Event(Init init);
 
   // From the local calendar store. `id` is the key the provider gives this occurrence; without one
@@ -130,7 +138,7 @@ struct Event {
   // The first repeat rule line, parsed; later lines are ignored.
   std::optional<EventRecurrence> recurrenceRule() const;
 
-  bool operator==(const Event&) const = default;
+  bool operator==(const Event&) const;
 
   // The 25 keys named after the fields; optional ones only when present. Dates are written as
   // seconds since the reference date, the form of every document the program writes itself.

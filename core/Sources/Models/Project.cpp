@@ -201,6 +201,13 @@ void ProjectSection::decryptFields(std::string_view passphrase) {
   isEncrypted = false;
 }
 
+Project::Project(const Project&) = default;
+Project::Project(Project&&) noexcept = default;
+Project& Project::operator=(const Project&) = default;
+Project& Project::operator=(Project&&) noexcept = default;
+Project::~Project() = default;
+bool Project::operator==(const Project&) const = default;
+
 }  // namespace ZelCore
 
 std::size_t std::hash<ZelCore::Project>::operator()(const ZelCore::Project& project) const noexcept {

@@ -21,6 +21,14 @@ struct Project {
           std::optional<Platform::Date> completionDate, std::string userID, std::string icon,
           std::string id, std::int64_t index, bool isCompleted, bool isEncrypted, std::string notes,
           Platform::IdentifiedArray<TaskDo> tasks, std::string title);
+  // Copies, moves and comparisons are compiled once, in this type's own file: a project is
+  // copied and compared in most of the program's files, and each would otherwise carry its own copy
+  // of these member-by-member functions.
+  Project(const Project&);
+  Project(Project&&) noexcept;
+  Project& operator=(const Project&);
+  Project& operator=(Project&&) noexcept;
+  ~Project();
 
   // The built-in list for the id: "inbox", "completed", and "deleted" for anything else. Colours
   // come from the palette current at the call. (Named apart from the `baseProject` field.)
@@ -41,7 +49,7 @@ struct Project {
   Platform::IdentifiedArray<TaskDo> tasks;
   std::string title;
 
-  bool operator==(const Project&) const = default;
+  bool operator==(const Project&) const;
 
   // All 14 keys in field order, "hadChanges" included; "completionDate" only when present. Every
   // key but "completionDate" is required when reading.

@@ -179,6 +179,14 @@ std::optional<Platform::Date> TaskDo::effectiveStartDate(Platform::Date referenc
   return startDate;
 }
 
+TaskDo::TaskDo() = default;
+TaskDo::TaskDo(const TaskDo&) = default;
+TaskDo::TaskDo(TaskDo&&) noexcept = default;
+TaskDo& TaskDo::operator=(const TaskDo&) = default;
+TaskDo& TaskDo::operator=(TaskDo&&) noexcept = default;
+TaskDo::~TaskDo() = default;
+bool TaskDo::operator==(const TaskDo&) const = default;
+
 }  // namespace ZelCore
 
 std::size_t std::hash<ZelCore::TaskDo>::operator()(const ZelCore::TaskDo& task) const noexcept {

@@ -54,7 +54,15 @@ struct TaskDo {
     std::vector<Attachment> attachments;
   };
 
-  TaskDo() = default;
+  TaskDo();
+  // Copies, moves and comparisons are compiled once, in this type's own file: a task is
+  // copied and compared in most of the program's files, and each would otherwise carry its own copy
+  // of these member-by-member functions.
+  TaskDo(const TaskDo&);
+  TaskDo(TaskDo&&) noexcept;
+  TaskDo& operator=(const TaskDo&);
+  TaskDo& operator=(TaskDo&&) noexcept;
+  ~TaskDo();
   explicit TaskDo(Fields fields);
 
   std::string beforeDoneProjectID;
@@ -89,7 +97,7 @@ struct TaskDo {
   std::string userID;
   std::vector<Attachment> attachments;
 
-  bool operator==(const TaskDo&) const = default;
+  bool operator==(const TaskDo&) const;
 
   // The 30 keys in field order (no "hadChanges"); absent optionals are left out.
   Platform::Json toJson() const;

@@ -59,3 +59,9 @@ fs::path cachesFileURL(std::string_view name) {
 }
 
 }  // namespace Vorna::SharedKeys
+
+#define VORNA_SHARED_BOX_INSTANCE(...)                        \
+  template class Platform::detail::SharedBox<__VA_ARGS__>; \
+  template class Platform::Shared<__VA_ARGS__>;
+VORNA_SHARED_KEY_VALUE_TYPES(VORNA_SHARED_BOX_INSTANCE)
+#undef VORNA_SHARED_BOX_INSTANCE

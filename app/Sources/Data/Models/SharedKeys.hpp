@@ -45,6 +45,7 @@
 #include "core/Sources/Models/UserTag.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedCoding.hpp"
 #include "platform/Shared/SharedKey.hpp"
 
@@ -192,3 +193,48 @@ inline constexpr auto cachedPersonProfiles = SharedKey<std::map<std::string, Cac
     "cachedPersonProfiles.json", nullptr, &cachesFileURL);
 
 }  // namespace Vorna::SharedKeys
+
+// Every key's box and handle are compiled once, in SharedKeys.cpp, instead of in each of the many
+// files that open a key: a box's members (its lock, its observers, its signal to the main actor)
+// are several kilobytes of code for each type of value.
+#define VORNA_SHARED_KEY_VALUE_TYPES(X) \
+  X(Platform::IdentifiedArray<ZelCore::TaskDo>) \
+  X(Platform::IdentifiedArray<ZelCore::Project>) \
+  X(Platform::IdentifiedArray<ZelCore::Area>) \
+  X(Platform::IdentifiedArray<ZelCore::ProjectSection>) \
+  X(Platform::IdentifiedArray<ZelCore::UserTag>) \
+  X(Platform::IdentifiedArray<ZelCore::Event>) \
+  X(Platform::IdentifiedArray<ZelCore::UserCalendar>) \
+  X(std::optional<ZelCore::Event>) \
+  X(std::optional<Vorna::AuthState>) \
+  X(Vorna::UserInfo) \
+  X(Vorna::Streak) \
+  X(std::optional<Vorna::DaySummary>) \
+  X(Vorna::PlannerAvailabilityOverlayState) \
+  X(std::map<std::string, Platform::Date>) \
+  X(Vorna::GoogleCalendarSyncStatus) \
+  X(std::optional<Vorna::Warning>) \
+  X(Vorna::Panel) \
+  X(std::optional<std::string>) \
+  X(std::vector<std::string>) \
+  X(Platform::Date) \
+  X(std::optional<Vorna::FieldType>) \
+  X(Vorna::Point) \
+  X(std::optional<Vorna::TaskDropTarget>) \
+  X(std::string) \
+  X(Vorna::DragDirection) \
+  X(bool) \
+  X(std::uint64_t) \
+  X(Vorna::PlannerLayout) \
+  X(double) \
+  X(std::optional<Vorna::GoogleCalendarColors>) \
+  X(std::vector<Vorna::EventNotificationType>) \
+  X(Vorna::AIChatThread) \
+  X(std::vector<Vorna::DailyProgress>) \
+  X(std::map<std::string, Vorna::CachedPersonProfile>)
+
+#define VORNA_SHARED_BOX_EXTERN(...)                                 \
+  extern template class Platform::detail::SharedBox<__VA_ARGS__>; \
+  extern template class Platform::Shared<__VA_ARGS__>;
+VORNA_SHARED_KEY_VALUE_TYPES(VORNA_SHARED_BOX_EXTERN)
+#undef VORNA_SHARED_BOX_EXTERN

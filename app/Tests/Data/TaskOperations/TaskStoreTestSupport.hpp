@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 
 #include <atomic>
 #include <memory>

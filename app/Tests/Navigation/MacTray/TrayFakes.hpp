@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
+#include "platform/Base/Format.hpp"
 #include <fmt/ranges.h>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
