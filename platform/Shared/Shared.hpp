@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/Shared/IdentifiedArray.hpp"
@@ -37,19 +38,28 @@ namespace detail {
 template <class T>
 class ChangeProbe {
  public:
-  explicit ChangeProbe(const T& value) {
-    if constexpr (std::equality_comparable<T>) before_.emplace(value);
-  }
+  explicit ChangeProbe(const T& value) : before_(kept(value)) {}
   bool changed(const T& value) const {
     if constexpr (std::equality_comparable<T>) {
-      return !(*before_ == value);
+      return !(before_ == value);
     } else {
       return true;  // values that cannot be compared count every write as a change
     }
   }
 
  private:
-  std::optional<T> before_;
+  // The previous copy, held directly (not in an optional): the optimiser then sees that it is
+  // always there and raises no "may be used uninitialized" about it.
+  using Kept = std::conditional_t<std::equality_comparable<T>, T, std::monostate>;
+  static Kept kept(const T& value) {
+    if constexpr (std::equality_comparable<T>) {
+      return value;
+    } else {
+      return {};
+    }
+  }
+
+  Kept before_;
 };
 
 template <class E>
