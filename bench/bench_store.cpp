@@ -68,8 +68,10 @@ void createEmptyStore(const fs::path& file) {
   Platform::ModelContainer container(Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(file));
 }
 
+// One thread uses the connection, so like the store it goes without the engine's lock around each
+// call: the comparison measures the store's own work, not a lock only one side takes.
 SQLite::Database openRaw(const fs::path& file) {
-  SQLite::Database database(file, SQLite::OPEN_READWRITE);
+  SQLite::Database database(file, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
   database.exec("PRAGMA journal_mode = WAL");
   database.exec("PRAGMA synchronous = FULL");
   return database;
