@@ -3,11 +3,12 @@
 #include "platform/Dependencies/IssueReporter.hpp"
 
 #include <concepts>
-#include "platform/Base/Format.hpp"
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "platform/Base/Format.hpp"
 
 namespace Platform {
 

@@ -22,9 +22,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Base/Format.hpp"
-
 #include "platform/Base/Date.hpp"
+#include "platform/Base/Format.hpp"
 #include "platform/Feature/Cases.hpp"
 #include "platform/Feature/Fields.hpp"
 #include "platform/Feature/TypeName.hpp"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/Base/Format.hpp"
-
 #include "platform/Feature/Describe.hpp"
 #include "platform/Feature/Fields.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"

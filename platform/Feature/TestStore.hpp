@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Base/Format.hpp"
 #include <gtest/gtest.h>
 
+#include "platform/Base/Format.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyKey.hpp"
