@@ -194,9 +194,10 @@ inline constexpr auto cachedPersonProfiles = SharedKey<std::map<std::string, Cac
 
 }  // namespace Vorna::SharedKeys
 
-// Every key's box and handle are compiled once, in SharedKeys.cpp, instead of in each of the many
-// files that open a key: a box's members (its lock, its observers, its signal to the main actor)
-// are several kilobytes of code for each type of value.
+// The boxes and handles of these value types are compiled once, in SharedKeys.cpp, instead of in
+// each of the many files that open a key: a box's members (its lock, its observers, its signal to
+// the main actor) are several kilobytes of code for each type of value. A key of a new type works
+// without being listed here; listing its type only saves the copies.
 #define VORNA_SHARED_KEY_VALUE_TYPES(X) \
   X(Platform::IdentifiedArray<ZelCore::TaskDo>) \
   X(Platform::IdentifiedArray<ZelCore::Project>) \
