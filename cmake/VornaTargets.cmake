@@ -13,6 +13,10 @@ if(VORNA_CCACHE)
 endif()
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-include ${PROJECT_SOURCE_DIR}/cmake/ClangCompat.hpp)
+endif()
+
 # mold links the forty-odd sanitizer test programs several times faster than the default linker.
 find_program(VORNA_MOLD mold)
 if(VORNA_MOLD)
@@ -56,7 +60,7 @@ function(vorna_warnings target)
     -Werror)
   # In a batch every source is an included file, where types of one file's anonymous namespace
   # inside another type of that file are no sign of a type shared across translation units.
-  if(VORNA_BATCHES)
+  if(VORNA_BATCHES AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   # g++ 12's optimiser reports impossible bounds inside std::string and std::vector (GCC bugs

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential g++ cmake ninja-build ccache mold pkg-config git
+  # the sanitizer build's compiler, and the symbolizer that puts file and line in its reports
+  clang-16 llvm-16
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # runtime libraries

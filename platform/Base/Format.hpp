@@ -8,6 +8,10 @@
 
 #include <fmt/format.h>
 
+// clang mangles the signature's dependent argument types apart from g++, which built the library,
+// so it cannot name the exported copy and instantiates its own.
+#if !defined(__clang__)
 extern template void fmt::detail::vformat_to<char>(fmt::detail::buffer<char>&, fmt::basic_string_view<char>,
                                                    fmt::basic_format_args<fmt::buffer_context<char>>,
                                                    fmt::detail::locale_ref);
+#endif

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Base/JsonError.hpp"
-#include "platform/Base/JsonFwd.hpp"
+#include "platform/Base/Json.hpp"
 #include "platform/Http/HttpError.hpp"
 #include "platform/Http/HttpHeaders.hpp"
 

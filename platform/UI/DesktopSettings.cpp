@@ -19,7 +19,7 @@ namespace Platform::UI {
 namespace {
 
 const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
 
 // The portal wraps values in one or two variants depending on its version.
@@ -42,7 +42,7 @@ std::optional<QVariant> readSetting(const QString& nameSpace, const QString& key
   auto bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return std::nullopt;
   for (const char* method : {"ReadOne", "Read"}) {
-    auto call = QDBusMessage::createMethodCall(service, path, interface, QString::fromLatin1(method));
+    auto call = QDBusMessage::createMethodCall(service, portalPath, interface, QString::fromLatin1(method));
     call << nameSpace << key;
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
@@ -67,7 +67,7 @@ DesktopSettings::DesktopSettings(QObject* parent) : QObject(parent) {
   }
   read();
   if (auto bus = QDBusConnection::sessionBus(); bus.isConnected()) {
-    portal_ = bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
+    portal_ = bus.connect(service, portalPath, interface, QStringLiteral("SettingChanged"), this,
                           SLOT(settingChanged(QString, QString, QVariant)));
   }
   if (qApp != nullptr) qApp->installEventFilter(this);  // palette changes, for the fallback

@@ -38,7 +38,6 @@ class CalendarSyncDetailSheetView final : public ControlWidget {
     LocalizedStringKey title;
     std::optional<std::string> icon;
     LocalizedStringKey description;
-    bool operator==(const HeaderTexts&) const = default;
   };
   static constexpr std::size_t emailLimit = 24, emailKept = 20;
 

@@ -118,9 +118,9 @@ GradientGlowStrokeView* GradientGlowStrokeView::attach(QWidget& target, Props pr
   return glow;
 }
 
-GradientGlowStrokeView::Shape GradientGlowStrokeView::roundedRect(double cornerRadius) {
-  return [cornerRadius](const QRectF& r) {
-    return Platform::UI::Shapes::roundedRect(r, Platform::UI::Shapes::CornerRadii::all(cornerRadius));
+GradientGlowStrokeView::Shape GradientGlowStrokeView::roundedRect(double radius) {
+  return [radius](const QRectF& r) {
+    return Platform::UI::Shapes::roundedRect(r, Platform::UI::Shapes::CornerRadii::all(radius));
   };
 }
 

@@ -12,9 +12,9 @@
 namespace Vorna {
 
 namespace UI = Platform::UI;
-using F = ProjectFeature;
-
 namespace {
+
+using F = ProjectFeature;
 
 // A link dragged in from elsewhere is only ever copied: a program that sees its drop accepted as
 // a move deletes what was dragged, and the page keeps nothing of it.

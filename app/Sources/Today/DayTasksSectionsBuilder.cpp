@@ -66,9 +66,9 @@ struct DayTasksSectionsBuilder::Moment {
   struct SameDay {
     const Platform::Calendar* calendar;
     Platform::Date reference;
-    bool operator()(const std::optional<Platform::Date>& date) const {
-      if (!date || !(std::abs(date->timeIntervalSince(reference)) < nearby)) return false;
-      return calendar->isDateInSameDayAs(*date, reference);
+    bool operator()(const std::optional<Platform::Date>& instant) const {
+      if (!instant || !(std::abs(instant->timeIntervalSince(reference)) < nearby)) return false;
+      return calendar->isDateInSameDayAs(*instant, reference);
     }
   };
   static constexpr double nearby = 3 * 86'400.0;

@@ -21,8 +21,11 @@ struct OnboardingFixture {
   Platform::SharedTesting::TemporaryHome home;
   Vorna::Testing::ShellFakes fakes;
   Platform::LogRecorder logs;
-  Platform::TestStore<OnboardingFeature> store{OnboardingFeature::State{},
-                                               [this](auto& values) { fakes.install(values); }};
+  Platform::TestStore<OnboardingFeature> store;
+
+  // A constructor rather than a member initialiser: clang 16 rejects the store's default source
+  // location inside an implicit constructor.
+  OnboardingFixture() : store{OnboardingFeature::State{}, [this](auto& values) { fakes.install(values); }} {}
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace Vorna {
 
 class AreaDatabase;
-class GeneralSettingsDatabase;
+struct GeneralSettingsDatabase;
 class ProjectDatabase;
 class SectionDatabase;
 class StreakDatabase;

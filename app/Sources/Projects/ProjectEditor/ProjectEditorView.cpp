@@ -24,10 +24,10 @@ namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
+namespace {
+
 using Editor = ProjectEditorFeature;
 using EditorState = Editor::State;
-
-namespace {
 
 constexpr double dividerHeight = 1;
 constexpr double labelHorizontalPadding = 8;

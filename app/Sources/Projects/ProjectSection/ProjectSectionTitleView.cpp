@@ -20,9 +20,9 @@ namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
-using Section = ProjectSectionFeature;
-
 namespace {
+
+using Section = ProjectSectionFeature;
 
 QFont titleFont() { return customFont(ZelCore::TextStyle::headline); }
 constexpr const char* placeholder = "New Section";
