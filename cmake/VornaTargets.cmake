@@ -4,12 +4,14 @@
 # ccache, set up so that a second checkout in another folder (as CI makes) reuses the first one's
 # objects: paths below the source root are hashed relative to it, the build folder is not hashed,
 # and the compiler records source paths relative to the root, so no object names its checkout. The
-# settings travel in the launcher, so `make` and a plain `cmake --build` see the same ones.
+# cache keys each object on the headers the compiler lists in its dependency file (depend mode):
+# a miss then costs one compilation, not a preprocessor run before it. The settings travel in the
+# launcher, so `make` and a plain `cmake --build` see the same ones.
 find_program(VORNA_CCACHE ccache)
 if(VORNA_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER /usr/bin/env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${VORNA_CCACHE}
-      CACHE STRING "" FORCE)
+      CCACHE_DEPEND=true CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${VORNA_CCACHE} CACHE STRING "" FORCE)
 endif()
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
