@@ -2,8 +2,6 @@
 # make test  — install what is missing, build with sanitizers, run every test
 # make bench — install what is missing, build optimised, run every benchmark
 JOBS ?= $(shell nproc)
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: setup run test test-dev test-tsan bench build-release clean
 
