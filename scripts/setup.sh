@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential g++ cmake ninja-build ccache mold pkg-config git
-  # the sanitizer build's compiler, and the symbolizer that puts file and line in its reports
-  clang-16 llvm-16
+  # the sanitizer builds' compiler, its sanitizer runtimes, and the symbolizer that puts file and
+  # line in their reports
+  clang-16 llvm-16 libclang-rt-16-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # runtime libraries
