@@ -17,9 +17,8 @@ run: build-release
 
 test: setup
 	@cmake --preset dev >/dev/null
-	@cmake --build --preset dev -j $(JOBS)
 	@cmake --preset tsan >/dev/null
-	@cmake --build --preset tsan -j $(JOBS)
+	@bash scripts/build-tests.sh $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
 	@ctest --preset dev -j $(JOBS)
 
