@@ -25,6 +25,12 @@ if(VORNA_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# A target's moc step waits, by default, until every library the target links is built, and its
+# objects wait for that step: every test program's objects would start only after the app library
+# links. Nothing moc reads comes from another target (each target's generated files are its own),
+# so the step depends on its own sources only, and a target compiles beside the libraries it links.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json REQUIRED)
@@ -99,6 +105,16 @@ set(VORNA_BATCH_SIZE 8 CACHE STRING "How many sources one batch compiles")
 # Sources that compile on their own: none need it today.
 set(VORNA_BATCH_ALONE "")
 
+# The summed size in bytes of the given files: a rough measure of how long they take to compile.
+function(vorna_source_size out)
+  set(total 0)
+  foreach(file IN LISTS ARGN)
+    file(SIZE ${file} size)
+    math(EXPR total "${total} + ${size}")
+  endforeach()
+  set(${out} ${total} PARENT_SCOPE)
+endfunction()
+
 function(vorna_batches target out)
   if(NOT VORNA_BATCHES)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -117,20 +133,29 @@ function(vorna_batches target out)
   endforeach()
   list(LENGTH batched count)
   set(index 0)
+  set(sized "")
   foreach(first RANGE 0 ${count} ${VORNA_BATCH_SIZE})
     if(first EQUAL count)
       break()
     endif()
     list(SUBLIST batched ${first} ${VORNA_BATCH_SIZE} members)
     set(content "")
+    vorna_source_size(size ${members})
     foreach(member IN LISTS members)
       file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${member})
       string(APPEND content "#include \"${relative}\"\n")
     endforeach()
     set(file ${CMAKE_CURRENT_BINARY_DIR}/batches/${target}_${index}.cpp)
     file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
-    list(APPEND result ${file})
+    list(APPEND sized "${size}|${file}")
     math(EXPR index "${index} + 1")
+  endforeach()
+  # The larger batches first: ninja starts ready work in the order the build lists it, and the
+  # longest compilations must not be the last to start, or a few cores finish the build alone.
+  list(SORT sized COMPARE NATURAL ORDER DESCENDING)
+  foreach(entry IN LISTS sized)
+    string(REGEX REPLACE "^[0-9]+[|]" "" file "${entry}")
+    list(APPEND result ${file})
   endforeach()
   if(batched)
     set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
@@ -280,9 +305,11 @@ function(vorna_library target)
 
   # Tests: files directly in the tests folder form one program, and so does every folder below it
   # that holds test files of its own (app/Tests/Data/LocalStore -> VornaAppDataLocalStoreTests), so
-  # one feature's tests build and run apart from another's.
+  # one feature's tests build and run apart from another's. The programs are listed largest first,
+  # for the same reason as the batches.
   file(GLOB top_tests CONFIGURE_DEPENDS ${L_TESTS_DIR}/*.cpp)
-  vorna_test(${target}Tests SOURCES ${top_tests} LIBS ${target} ${L_TEST_LIBS})
+  vorna_source_size(size ${top_tests})
+  set(programs "${size}|${target}Tests|${L_TESTS_DIR}")
   file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${L_TESTS_DIR}/*.cpp)
   set(folders "")
   foreach(file IN LISTS all_tests)
@@ -296,6 +323,15 @@ function(vorna_library target)
     file(RELATIVE_PATH rel ${L_TESTS_DIR} ${dir})
     string(REPLACE "/" "" name ${rel})
     file(GLOB folder_tests CONFIGURE_DEPENDS ${dir}/*.cpp)
-    vorna_test(${target}${name}Tests SOURCES ${folder_tests} LIBS ${target} ${L_TEST_LIBS})
+    vorna_source_size(size ${folder_tests})
+    list(APPEND programs "${size}|${target}${name}Tests|${dir}")
+  endforeach()
+  list(SORT programs COMPARE NATURAL ORDER DESCENDING)
+  foreach(program IN LISTS programs)
+    string(REPLACE "|" ";" fields "${program}")
+    list(GET fields 1 name)
+    list(GET fields 2 dir)
+    file(GLOB program_tests CONFIGURE_DEPENDS ${dir}/*.cpp)
+    vorna_test(${name} SOURCES ${program_tests} LIBS ${target} ${L_TEST_LIBS})
   endforeach()
 endfunction()
