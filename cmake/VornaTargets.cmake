@@ -115,6 +115,16 @@ function(vorna_source_size out)
   set(${out} ${total} PARENT_SCOPE)
 endfunction()
 
+# The items of "size|item" entries, largest first. Ninja starts ready work in the order the build
+# lists it, and the longest compilations must not be the last to start, or a few cores finish the
+# build alone; source size is the rough measure of length.
+function(vorna_largest_first out)
+  set(entries ${ARGN})
+  list(SORT entries COMPARE NATURAL ORDER DESCENDING)
+  list(TRANSFORM entries REPLACE "^[0-9]+[|]" "")
+  set(${out} ${entries} PARENT_SCOPE)
+endfunction()
+
 function(vorna_batches target out)
   if(NOT VORNA_BATCHES)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -150,13 +160,8 @@ function(vorna_batches target out)
     list(APPEND sized "${size}|${file}")
     math(EXPR index "${index} + 1")
   endforeach()
-  # The larger batches first: ninja starts ready work in the order the build lists it, and the
-  # longest compilations must not be the last to start, or a few cores finish the build alone.
-  list(SORT sized COMPARE NATURAL ORDER DESCENDING)
-  foreach(entry IN LISTS sized)
-    string(REGEX REPLACE "^[0-9]+[|]" "" file "${entry}")
-    list(APPEND result ${file})
-  endforeach()
+  vorna_largest_first(ordered ${sized})
+  list(APPEND result ${ordered})
   if(batched)
     set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
     list(APPEND result ${batched})
@@ -194,9 +199,9 @@ set(VORNA_TEST_SHARE 12 CACHE STRING "How many cases of a test program one CTest
 
 # vorna_test(NAME SOURCES a.cpp ... LIBS lib ... [RUNTIME] [DISPLAY_TESTS filter])
 # One test program, which CTest runs in shares of its cases (GoogleTest's sharding), each share its
-# own CTest test. Starting an instrumented program costs seconds before its first case runs (the
-# loader relocates the sanitizers' records of the whole app), so a process per case spent more
-# time starting than testing, while shares of a few dozen cases keep CTest's parallel runs busy.
+# own CTest test. A process per case would start each instrumented program hundreds of times, a
+# quarter of a second each for the app's, while shares of about a dozen cases keep CTest's parallel
+# runs busy.
 # RUNTIME marks the tests that the ThreadSanitizer build runs too. DISPLAY_TESTS names (as a
 # GoogleTest filter) the cases that need a real display: they run on a private Xvfb server, and the
 # program's other cases run with no display at all, so neither kind is skipped for want of the other.
@@ -307,9 +312,8 @@ function(vorna_library target)
   # that holds test files of its own (app/Tests/Data/LocalStore -> VornaAppDataLocalStoreTests), so
   # one feature's tests build and run apart from another's. The programs are listed largest first,
   # for the same reason as the batches.
-  file(GLOB top_tests CONFIGURE_DEPENDS ${L_TESTS_DIR}/*.cpp)
-  vorna_source_size(size ${top_tests})
-  set(programs "${size}|${target}Tests|${L_TESTS_DIR}")
+  file(GLOB sources_${target}Tests CONFIGURE_DEPENDS ${L_TESTS_DIR}/*.cpp)
+  set(programs ${target}Tests)
   file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${L_TESTS_DIR}/*.cpp)
   set(folders "")
   foreach(file IN LISTS all_tests)
@@ -322,16 +326,16 @@ function(vorna_library target)
   foreach(dir IN LISTS folders)
     file(RELATIVE_PATH rel ${L_TESTS_DIR} ${dir})
     string(REPLACE "/" "" name ${rel})
-    file(GLOB folder_tests CONFIGURE_DEPENDS ${dir}/*.cpp)
-    vorna_source_size(size ${folder_tests})
-    list(APPEND programs "${size}|${target}${name}Tests|${dir}")
+    file(GLOB sources_${target}${name}Tests CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND programs ${target}${name}Tests)
   endforeach()
-  list(SORT programs COMPARE NATURAL ORDER DESCENDING)
-  foreach(program IN LISTS programs)
-    string(REPLACE "|" ";" fields "${program}")
-    list(GET fields 1 name)
-    list(GET fields 2 dir)
-    file(GLOB program_tests CONFIGURE_DEPENDS ${dir}/*.cpp)
-    vorna_test(${name} SOURCES ${program_tests} LIBS ${target} ${L_TEST_LIBS})
+  set(sized "")
+  foreach(name IN LISTS programs)
+    vorna_source_size(size ${sources_${name}})
+    list(APPEND sized "${size}|${name}")
+  endforeach()
+  vorna_largest_first(programs ${sized})
+  foreach(name IN LISTS programs)
+    vorna_test(${name} SOURCES ${sources_${name}} LIBS ${target} ${L_TEST_LIBS})
   endforeach()
 endfunction()
