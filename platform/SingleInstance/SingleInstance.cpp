@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -31,10 +31,39 @@ constexpr char okAnswer[] = "ok\n";
 constexpr char refusedAnswer[] = "refused\n";
 constexpr std::chrono::milliseconds retryPause{50};
 
-std::filesystem::path runtimeFolder() {
-  if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && *value == '/') return value;
-  // Qt's fallback is a private folder below the temporary one, made user-only.
-  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
+// A folder only this user can reach: a real folder (no link), owned by the user, mode 0700.
+bool isPrivateFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 07777) == S_IRWXU;
+}
+
+// Where the socket lives: the session's runtime folder when it is the user's alone, else a private
+// folder inside the data folder. A shared or foreign folder would let another user take the
+// socket's name and answer in the running program's place.
+std::filesystem::path runtimeFolder(const std::filesystem::path& dataFolder) {
+  if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && *value == '/') {
+    if (isPrivateFolder(value)) return value;
+    logger.notice("The runtime folder {} is not the user's alone; the socket goes into the data folder",
+                  priv(std::string(value)));
+  }
+  std::error_code error;
+  auto folder = std::filesystem::absolute(dataFolder, error);
+  if (error) folder = std::filesystem::path("/") / dataFolder;  // never a relative path
+  folder /= "runtime";
+  if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+    logger.error("Cannot create the private folder {}: {}", priv(folder.string()), pub(std::strerror(errno)));
+    return folder;
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+      (info.st_mode & 07777) != S_IRWXU) {
+    ::chmod(folder.c_str(), S_IRWXU);
+  }
+  if (!isPrivateFolder(folder)) {
+    logger.error("The folder {} is not the user's alone", priv(folder.string()));
+  }
+  return folder;
 }
 
 // The lock file's descriptor, held for the life of the running program; closing it lets go.
@@ -89,6 +118,12 @@ std::optional<SingleInstance::Outcome> handOver(const std::filesystem::path& soc
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(socketPath.string()));
   if (!socket.waitForConnected(static_cast<int>(remaining(deadline).count()))) return std::nullopt;
+  if (!samePeerUser(socket)) {
+    // Not our program: the line (a link, perhaps with a task's id) is not given to it.
+    logger.error("The program listening at {} belongs to another user; the line is not handed over",
+                 priv(socketPath.string()));
+    return SingleInstance::Outcome::notAnswering;
+  }
   QByteArray message(line.data(), static_cast<qsizetype>(line.size()));
   message.append('\n');
   socket.write(message);
@@ -193,7 +228,7 @@ std::filesystem::path SingleInstance::socketPath(const std::filesystem::path& da
   if (error) folder = dataFolder.lexically_normal();
   const auto text = QByteArray::fromStdString(folder.string());
   const auto digest = QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(16);
-  return runtimeFolder() / ("vorna-" + digest.toStdString() + ".sock");
+  return runtimeFolder(folder) / ("vorna-" + digest.toStdString() + ".sock");
 }
 
 std::filesystem::path SingleInstance::lockPath(const std::filesystem::path& dataFolder) {

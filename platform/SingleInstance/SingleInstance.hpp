@@ -13,14 +13,17 @@ namespace Platform {
 
 // One running program per data folder, so its settings file and its store have one writer.
 //
-// A start first tries the running program's socket ("vorna-<digest of the data folder>.sock" in
-// $XDG_RUNTIME_DIR, so two data folders never meet) and hands it one line: a link, or nothing to
-// just bring the window forward. Only when nobody answers does it take the lock in the data folder
+// A start first tries the running program's socket and hands it one line: a link, or nothing to
+// just bring the window forward. The socket is "vorna-<digest of the data folder>.sock", so two
+// data folders never meet, in $XDG_RUNTIME_DIR when that is a folder of the user's with mode 0700,
+// else in the private folder "runtime" of the data folder; never in a shared folder, where another
+// user could take its name. Only when nobody answers does it take the lock in the data folder
 // and listen itself; a socket file left by a program that died is removed then. A program that
 // holds the lock but does not answer within the time-out (still starting, or hung) leaves the
 // start `notAnswering`.
 //
-// The socket is the user's alone (its file mode, and every peer's user id is checked). The running
+// The socket is the user's alone (its folder and file mode, and every peer's user id is checked on
+// both sides: a listener of another user is taken for one that does not answer). The running
 // program answers "ok" or "refused" and closes: a line over `maximumLineBytes` or one that is not a
 // link is refused, and so is a connection that sends no full line within the time-out.
 //

@@ -36,12 +36,14 @@
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 #include "platform/SingleInstance/SingleInstance.hpp"
+#include "platform/TestSupport/ForeignListener.hpp"
 #include "platform/TestSupport/ScopedEnvironment.hpp"
 #include "platform/TestSupport/TemporaryFolder.hpp"
 
 namespace Vorna {
 namespace {
 
+using Platform::Testing::ForeignListener;
 using Platform::Testing::ScopedEnvironment;
 using Platform::Testing::TemporaryFolder;
 using Testing::harness;
@@ -247,6 +249,37 @@ TEST(SecondStart, LinksDuringOnboardingAreDroppedAndLogged) {
   int dropped = 0;
   for (const auto& entry : logs.entries("DeepLink")) dropped += entry.message.find("onboarding") != std::string::npos;
   EXPECT_EQ(dropped, 4);
+}
+
+// Another user on the machine listens where a later start looks for the running program, and
+// answers "ok" to anything, as a taker of links would.
+TEST(SecondStart, ALaterStartHandsNoLinkToAnotherUsersListener) {
+  if (!ForeignListener::possible()) GTEST_SKIP() << "only root can listen as another user";
+  RunningInstance running(true);  // not started: no program of ours listens
+  ForeignListener foreign(Platform::SingleInstance::socketPath(Platform::AppPaths::dataDirectory()));
+  ASSERT_TRUE(foreign.listening());
+  EXPECT_EQ(running.laterStart({"kobrant://task-editor?id=T1"}), 1);  // "Vorna is running but not answering"
+  EXPECT_EQ(foreign.received(), "");
+}
+
+// The session's runtime folder is another user's (as a folder in the shared temporary one can
+// be): the socket goes into the data folder instead, where the running program answers.
+TEST(SecondStart, ARuntimeFolderOfAnotherUserIsNotUsed) {
+  if (!ForeignListener::possible()) GTEST_SKIP() << "only root can make a folder of another user";
+  RunningInstance running(true);
+  const TemporaryFolder shared;
+  ASSERT_EQ(::chown(shared.path().c_str(), ForeignListener::foreignUser, ForeignListener::foreignGroup), 0);
+  const ScopedEnvironment environment{{"XDG_RUNTIME_DIR", shared.path().c_str()}};
+  const auto name = Platform::SingleInstance::socketPath(Platform::AppPaths::dataDirectory()).filename();
+  ForeignListener foreign(shared.path() / name);
+  ASSERT_TRUE(foreign.listening());
+
+  running.start();
+  running.settle();
+  EXPECT_EQ(running.laterStart({"kobrant://task-editor?id=T1"}), 0);
+  running.settle();
+  EXPECT_EQ(running.selectedTask(), "T1");
+  EXPECT_EQ(foreign.received(), "");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -19,7 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Log/LogRecorder.hpp"
 #include "platform/SingleInstance/SingleInstance.hpp"
+#include "platform/TestSupport/ForeignListener.hpp"
 #include "platform/TestSupport/ScopedEnvironment.hpp"
 #include "platform/TestSupport/TemporaryFolder.hpp"
 
@@ -28,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Outcome = SingleInstance::Outcome;
+using Testing::ForeignListener;
 using Testing::ScopedEnvironment;
 using Testing::TemporaryFolder;
 
@@ -181,6 +186,86 @@ TEST_F(SingleInstanceTest, EachDataFolderHasItsOwnInstanceAndAnEndedOneMakesRoom
   EXPECT_FALSE(std::filesystem::exists(SingleInstance::socketPath(data_.path())));
   const auto again = SingleInstance::claim(data_.path(), "kobrant://today", 500ms);
   EXPECT_EQ(again.outcome, Outcome::first);
+}
+
+// The socket goes only into a folder of this user's with mode 0700: a shared or foreign folder
+// would let another user take its name first.
+TEST(SingleInstanceFolder, TheSocketLivesOnlyInAFolderOfTheUsersAlone) {
+  application();
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::filesystem::path& scratch)> runtime;  // XDG_RUNTIME_DIR; "" unsets
+    bool usesRuntime;
+    bool onlyAsRoot = false;
+  };
+  const auto folder = [](const std::filesystem::path& scratch, mode_t mode) {
+    const auto path = scratch / "run";
+    ::mkdir(path.c_str(), mode);
+    ::chmod(path.c_str(), mode);
+    return path.string();
+  };
+  const Case cases[] = {
+      {"the user's folder, mode 0700", [&](const auto& s) { return folder(s, 0700); }, true},
+      {"readable by others", [&](const auto& s) { return folder(s, 0755); }, false},
+      {"writable by everybody", [&](const auto& s) { return folder(s, 01777); }, false},
+      {"another user's folder", [&](const auto& s) {
+         const auto path = folder(s, 0700);
+         ::chown(path.c_str(), ForeignListener::foreignUser, ForeignListener::foreignGroup);
+         return path;
+       }, false, true},
+      {"a link to the user's folder", [&](const auto& s) {
+         std::filesystem::create_directory_symlink(folder(s, 0700), s / "link");
+         return (s / "link").string();
+       }, false},
+      {"a file", [](const auto& s) {
+         std::ofstream(s / "file") << "x";
+         return (s / "file").string();
+       }, false},
+      {"not there", [](const auto& s) { return (s / "missing").string(); }, false},
+      {"relative", [](const auto&) { return std::string("run"); }, false},
+      {"unset", [](const auto&) { return std::string(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.onlyAsRoot && !ForeignListener::possible()) continue;
+    TemporaryFolder scratch;
+    TemporaryFolder data;
+    const std::string runtime = c.runtime(scratch.path());
+    const ScopedEnvironment environment{{"XDG_RUNTIME_DIR", runtime.empty() ? nullptr : runtime.c_str()}};
+    const auto socket = SingleInstance::socketPath(data.path());
+    EXPECT_TRUE(socket.is_absolute());
+    if (c.usesRuntime) {
+      EXPECT_EQ(socket.parent_path(), runtime);
+      continue;
+    }
+    EXPECT_EQ(socket.parent_path(), data.path() / "runtime");
+    struct stat info{};
+    ASSERT_EQ(::lstat(socket.parent_path().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    const auto again = SingleInstance::claim(data.path(), "", 500ms);
+    EXPECT_EQ(again.outcome, Outcome::first);
+    EXPECT_TRUE(std::filesystem::exists(socket));
+  }
+}
+
+// Another user's listener at the socket's name gets no line: a later start takes it for a program
+// that does not answer, and says so in the log.
+TEST_F(SingleInstanceTest, AListenerOfAnotherUserIsTakenForOneThatDoesNotAnswer) {
+  if (!ForeignListener::possible()) GTEST_SKIP() << "only root can listen as another user";
+  ForeignListener foreign(SingleInstance::socketPath(data_.path()));
+  ASSERT_TRUE(foreign.listening());
+  const LogRecorder log;
+  const auto started = std::chrono::steady_clock::now();
+  const auto claim = SingleInstance::claim(data_.path(), "kobrant://task-editor?id=T1", 5000ms);
+  EXPECT_EQ(claim.outcome, Outcome::notAnswering);
+  EXPECT_FALSE(claim.instance);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4000ms) << "told at once, not after the time-out";
+  EXPECT_EQ(foreign.received(), "");
+  const auto entries = log.entries("SingleInstance");
+  EXPECT_TRUE(std::ranges::any_of(entries, [](const LogEntry& entry) {
+    return entry.level == LogLevel::error && entry.message.find("another user") != std::string::npos;
+  }));
 }
 
 }  // namespace
