@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # runtime libraries
   libasio-dev nlohmann-json3-dev libicu-dev libssl-dev libspdlog-dev libfmt-dev
-  libsqlite3-dev libsqlitecpp-dev libcurl4-openssl-dev libcpp-httplib-dev libical-dev
+  libsqlite3-dev libsqlitecpp-dev libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev libical-dev
   libsecret-1-dev librlottie-dev
   # desktop
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev xvfb xauth

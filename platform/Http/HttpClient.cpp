@@ -58,6 +58,12 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Where a request went, as its log lines say it: scheme and host. The path and query name the
+// user's files and the sites they link; those stay in the errors handed to the caller.
+std::string whereTo(std::string_view url) {
+  return fmt::format("{}://{}", HttpURL::scheme(url).value_or("?"), HttpURL::host(url).value_or("?"));
+}
+
 bool isRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -156,6 +162,7 @@ struct HttpTransfer {
   std::unique_ptr<std::FILE, FileCloser> file;
   std::int64_t written = 0;
   std::string fileFailure;
+  bool overLimit = false;  // the body passed maxBodyBytes
 
   HttpTransfer() = default;
   HttpTransfer(const HttpTransfer&) = delete;
@@ -373,6 +380,11 @@ class HttpEngine {
       // Compressed replies are fine in memory; a download keeps the bytes (and length) as served.
       curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     }
+    if (request.maxBodyBytes) {
+      // Refuses a reply whose announced length is over the limit before its body; onBody counts
+      // the decoded bytes of the others.
+      curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*request.maxBodyBytes));
+    }
 
     if (request.method == "GET") {
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -441,6 +453,14 @@ class HttpEngine {
     transfer.lastActivity = Clock::now();
     if (transfer.control->cancelled) return CURL_WRITEFUNC_ERROR;
     const bool toFile = transfer.target && transfer.response.isSuccess();
+    if (const auto& limit = transfer.request.maxBodyBytes) {
+      // Returning an error here stops the transfer, and with it the decompression that feeds it.
+      const auto held = toFile ? transfer.written : static_cast<std::int64_t>(transfer.response.body.size());
+      if (held + static_cast<std::int64_t>(length) > *limit) {
+        transfer.overLimit = true;
+        return CURL_WRITEFUNC_ERROR;
+      }
+    }
     if (!toFile) {
       transfer.response.body.append(data, length);
       return length;
@@ -523,8 +543,8 @@ class HttpEngine {
     }
     ++transfer->redirects;
     if (origin(location) != origin(transfer->currentURL)) transfer->sendAuthorization = false;
-    logger().debug("{} {} redirected to {}", pub(transfer->request.method), pub(transfer->redactedURL),
-                   pub(redactedLocation));
+    logger().debug("{} {} redirected to {}", pub(transfer->request.method), pub(whereTo(transfer->currentURL)),
+                   pub(whereTo(location)));
     transfer->currentURL = location;
     transfer->redactedURL = redactedLocation;
     if (!begin(*transfer)) return;
@@ -571,6 +591,9 @@ class HttpEngine {
       fail(transfer, HttpError::Kind::cancelled, "cancelled");
     } else if (!transfer.fileFailure.empty()) {
       fail(transfer, HttpError::Kind::file, transfer.fileFailure);
+    } else if (transfer.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+      fail(transfer, HttpError::Kind::tooLarge,
+           fmt::format("the reply is longer than {} bytes", transfer.request.maxBodyBytes.value_or(0)));
     } else {
       const std::string detail = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(code);
       fail(transfer, kindOf(code), detail);
@@ -583,7 +606,7 @@ class HttpEngine {
   }
 
   void succeed(HttpTransfer& transfer) {
-    logger().debug("{} {} -> {} in {} ms", pub(transfer.request.method), pub(transfer.redactedURL),
+    logger().debug("{} {} -> {} in {} ms", pub(transfer.request.method), pub(whereTo(transfer.currentURL)),
                    transfer.response.status, elapsedMilliseconds(transfer));
     if (transfer.progress) {
       // The last report is throttled away easily; the caller always sees the final counts.
@@ -605,7 +628,8 @@ class HttpEngine {
     transfer.discardPartial();
     const std::string method = transfer.request.method;
     const std::string url = transfer.redactedURL.empty() ? HttpURL::redacted(transfer.request.url) : transfer.redactedURL;
-    logger().info("{} {} failed ({}): {}", pub(method), pub(url), pub(describe(kind)), pub(detail));
+    // The detail may repeat the address (a refused redirect's): it stays in the error too.
+    logger().info("{} {} failed ({}): {}", pub(method), pub(whereTo(url)), pub(describe(kind)), priv(detail));
     Failure failure{kind, fmt::format("{} {}: {}", method, url, detail), status, std::move(body),
                     kind == HttpError::Kind::cancelled && transfer.control->cancelled};
     if (transfer.completion) {

@@ -20,6 +20,7 @@ std::string_view describe(HttpError::Kind kind) {
     case HttpError::Kind::tooManyRedirects: return "too many redirects";
     case HttpError::Kind::connectionLost: return "connection lost";
     case HttpError::Kind::file: return "file not written";
+    case HttpError::Kind::tooLarge: return "reply too large";
   }
   return "unknown";
 }

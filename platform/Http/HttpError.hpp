@@ -8,6 +8,7 @@ namespace Platform {
 
 // Every way an exchange can fail, as one error type so that each caller maps the kinds to its own
 // errors. The message names the method and the URL with secrets redacted; it never holds a header.
+// The log line of a failure names only the method, the scheme and the host.
 class HttpError : public std::runtime_error {
  public:
   enum class Kind {
@@ -22,6 +23,7 @@ class HttpError : public std::runtime_error {
     tooManyRedirects,  // more redirects than the request allows
     connectionLost,    // the connection closed early or the reply was malformed
     file,              // a download's target could not be written
+    tooLarge,          // the reply's body is longer than the request's maxBodyBytes
   };
 
   HttpError(Kind kind, std::string message, int status = 0, std::string body = {});

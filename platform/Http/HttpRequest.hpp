@@ -40,6 +40,10 @@ struct HttpRequest {
   std::optional<std::chrono::milliseconds> totalTimeout;
   // Redirects followed for GET and HEAD; other methods get the redirect reply itself.
   int maxRedirects = 5;
+  // At most this many bytes of a reply's body, counted as decoded (a compressed reply is never
+  // expanded past it): a longer announced length is refused before the body, a longer body is cut
+  // off once that many bytes arrived; both end with HttpError{tooLarge}. None by default.
+  std::optional<std::int64_t> maxBodyBytes;
 
   // Called on the awaiting task's executor while bytes move, at most every few tens of milliseconds.
   std::function<void(const HttpProgress&)> onProgress;

@@ -1,5 +1,5 @@
 #include <gmock/gmock.h>
-
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -31,6 +31,21 @@ std::string readFile(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// `bytes` in gzip form, as a server sends a reply with "Content-Encoding: gzip".
+std::string gzipped(const std::string& bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return status == Z_STREAM_END ? out : std::string();
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -336,6 +351,85 @@ TEST_F(HttpClientTest, ManyParallelRequestsEachResumeOnce) {
   io.run();
   EXPECT_EQ(completions, 40);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(bodies[static_cast<std::size_t>(i)], std::to_string(i));
+}
+
+// A byte limit bounds what a reply can make the program hold: an announced length over it is
+// refused before the body, a body (also a compressed one as it expands) is cut off once it passes
+// it, and the stalled rows show the cut comes at the limit, not at the end of the body.
+TEST_F(HttpClientTest, TheByteLimitRefusesOrCutsOffLongerReplies) {
+  constexpr std::int64_t limit = 1024 * 1024;
+  const std::string exact(static_cast<std::size_t>(limit), 'e');
+  const std::string bomb = gzipped(std::string(64 * 1024 * 1024, '\0'));
+  ASSERT_FALSE(bomb.empty());
+  ASSERT_LT(static_cast<std::int64_t>(bomb.size()), limit);  // its announced length passes
+  const auto compressed = [](std::string body) {
+    return TestResponse::bytes(std::move(body), "application/octet-stream").header("Content-Encoding", "gzip");
+  };
+  struct Case {
+    const char* name;
+    TestResponse reply;
+    std::optional<Kind> kind;  // none: the whole body arrives
+    std::string body;
+  };
+  const Case cases[] = {
+      {"exactly the limit", TestResponse::bytes(exact, "application/pdf"), std::nullopt, exact},
+      {"compressed, expands to the limit", compressed(gzipped(exact)), std::nullopt, exact},
+      {"announced one byte over", TestResponse::bytes(exact + "e", "application/pdf").stallingAfter(0), Kind::tooLarge, ""},
+      {"an error status over the limit", TestResponse::withStatus(500, exact + "e"), Kind::tooLarge, ""},
+      {"a compressed bomb", compressed(bomb), Kind::tooLarge, ""},
+      {"a compressed bomb, stalled half-way", compressed(bomb).stallingAfter(bomb.size() / 2), Kind::tooLarge, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.route("GET", "/reply", c.reply);
+    auto request = HttpRequest::get(server.url("/reply"));
+    request.maxBodyBytes = limit;
+    request.idleTimeout = 5s;  // a client that waited for the whole body would time out instead
+    if (!c.kind) {
+      EXPECT_EQ(await(client.send(request)).body, c.body);
+      continue;
+    }
+    const auto error = awaitError(client.send(request));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), *c.kind) << error->what();
+  }
+
+  // A download is held to it too, and one over it leaves nothing behind.
+  server.route("GET", "/file", TestResponse::bytes(exact + "e", "application/pdf").closingAfter(exact.size()));
+  auto download = HttpRequest::get(server.url("/file"));
+  download.maxBodyBytes = limit;
+  const auto error = awaitError(client.download(download, folder / "big.pdf"));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->kind(), Kind::tooLarge) << error->what();
+  EXPECT_THAT(folderEntries(folder), IsEmpty());
+}
+
+// A failure's log line names the method, the scheme and the host; the path and query (a cloud
+// file's name and its owner's id, the site a favicon is asked for) stay in the caller's error.
+TEST_F(HttpClientTest, AFailureLogsOnlyMethodSchemeAndHost) {
+  const LogRecorder recorder;
+  HttpTestServer closedServer;
+  const std::string deadURL = closedServer.url("/favicon?sz=32&domain=private-site.example");
+  closedServer.stop();
+  server.route("GET", "/users/U-owner/files/Payslip.pdf", TestResponse::withStatus(404));
+
+  const auto refused = awaitError(client.send(HttpRequest::get(deadURL)));
+  const auto missing = awaitError(
+      client.download(HttpRequest::get(server.url("/users/U-owner/files/Payslip.pdf")), folder / "Payslip.pdf"));
+  ASSERT_TRUE(refused.has_value());
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_THAT(refused->what(), HasSubstr("domain=private-site.example"));
+  EXPECT_THAT(missing->what(), HasSubstr("/users/U-owner/files/Payslip.pdf"));
+
+  const auto entries = recorder.entries("Http");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_THAT(entries[0].message, ::testing::StartsWith("GET http://127.0.0.1 failed (could not connect)"));
+  EXPECT_THAT(entries[1].message, ::testing::StartsWith("GET http://127.0.0.1 failed (unexpected status)"));
+  for (const auto& entry : entries) {
+    for (const char* part : {"private-site", "domain", "U-owner", "Payslip", "/favicon"}) {
+      EXPECT_THAT(entry.message, Not(HasSubstr(part))) << entry.message;
+    }
+  }
 }
 
 TEST(HttpClientShutdown, DestroyingTheClientResumesWaitingCallersWithCancelled) {
