@@ -1,9 +1,12 @@
 #include "platform/Crypto/AesGcm.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <climits>
 #include <memory>
+
+#include "platform/Crypto/AesGcmOpener.hpp"
 
 namespace Platform {
 
@@ -70,39 +73,15 @@ AesGcm::SealedBox AesGcm::seal(const Key& key, const Nonce& nonce,
 
 std::vector<std::uint8_t> AesGcm::open(const Key& key, const Nonce& nonce,
                                        std::span<const std::uint8_t> ciphertext, const Tag& tag) {
-  const auto fail = [] {
-    return AesGcmError(AesGcmError::Kind::authenticationFailure,
-                       "AES-GCM authentication failed");
-  };
-  const Context context(EVP_CIPHER_CTX_new());
-  Tag expected = tag;
-  if (!context ||
-      EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonceSize),
-                          nullptr) != 1 ||
-      EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.data(), nonce.data()) != 1) {
-    throw fail();
-  }
+  AesGcmOpener opener(key, nonce);
   std::vector<std::uint8_t> plaintext(ciphertext.size());
-  std::size_t offset = 0;
-  while (offset < ciphertext.size()) {
-    const std::size_t piece = std::min(chunkSize, ciphertext.size() - offset);
-    int written = 0;
-    if (EVP_DecryptUpdate(context.get(), plaintext.data() + offset, &written,
-                          ciphertext.data() + offset, static_cast<int>(piece)) != 1 ||
-        static_cast<std::size_t>(written) != piece) {
-      throw fail();
-    }
-    offset += piece;
-  }
-  int finalLength = 0;
-  std::array<std::uint8_t, 16> rest{};
-  if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagSize),
-                          expected.data()) != 1 ||
-      EVP_DecryptFinal_ex(context.get(), rest.data(), &finalLength) != 1 || finalLength != 0) {
+  opener.update(ciphertext, plaintext);
+  try {
+    opener.finish(tag);
+  } catch (const AesGcmError&) {
     // Nothing unverified leaves this function.
     OPENSSL_cleanse(plaintext.data(), plaintext.size());
-    throw fail();
+    throw;
   }
   return plaintext;
 }

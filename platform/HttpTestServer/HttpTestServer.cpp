@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -95,6 +96,23 @@ TestResponse TestResponse::bytes(std::string body, std::string contentType) {
   TestResponse response = text(std::move(body));
   response.contentType = std::move(contentType);
   return response;
+}
+
+TestResponse TestResponse::gzipped(const std::string& body, std::string contentType) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("zlib did not start");
+  }
+  std::string compressed(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  stream.avail_in = static_cast<uInt>(body.size());
+  stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
+  stream.avail_out = static_cast<uInt>(compressed.size());
+  const int status = deflate(&stream, Z_FINISH);
+  compressed.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) throw std::runtime_error("zlib did not compress");
+  return bytes(std::move(compressed), std::move(contentType)).header("Content-Encoding", "gzip");
 }
 
 TestResponse TestResponse::malformedJson() { return json(R"({"items": [1, 2,)"); }

@@ -43,6 +43,9 @@ struct TestResponse {
   static TestResponse text(std::string body, int status = 200);
   static TestResponse json(std::string body, int status = 200);
   static TestResponse bytes(std::string body, std::string contentType);
+  // `body` in gzip form, sent with "Content-Encoding: gzip": `body` holds (and the length
+  // announces) the compressed bytes, a client that decodes gets the original ones.
+  static TestResponse gzipped(const std::string& body, std::string contentType);
   // "application/json" whose body does not parse.
   static TestResponse malformedJson();
   // Well-formed JSON labelled as a web page.

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -45,34 +46,49 @@ void removeAtQuit(const fs::path& folder) {
     });
   });
 }
+
+// Text our own window shows: text/* and the plain data formats that are text.
+bool showsAsText(const QMimeType& type) {
+  static const char* const data[] = {"application/json", "application/xml", "application/x-yaml"};
+  return type.name().startsWith(QLatin1String("text/")) ||
+         std::ranges::any_of(data, [&](const char* name) { return type.name() == QLatin1String(name); });
+}
 }  // namespace
 
-bool AttachmentPreviewWindow::isProgram(const fs::path& file) {
-  static const char* const programs[] = {
-      "application/x-executable", "application/x-sharedlib",    "application/x-pie-executable",
-      "application/x-shellscript", "application/x-desktop",     "application/x-msdownload",
-      "application/x-ms-dos-executable", "application/x-msi",   "application/vnd.microsoft.portable-executable",
-      "application/x-java-archive", "application/x-perl",       "application/x-python-code",
-      "application/x-ruby", "application/x-executable-script", "application/x-appimage",
-      "application/vnd.flatpak.ref", "application/x-deb",       "application/x-rpm",
+bool AttachmentPreviewWindow::opensWithDefaultApplication(const QMimeType& type) {
+  static const char* const passive[] = {
+      // documents
+      "application/pdf", "application/rtf", "application/msword", "application/vnd.ms-excel",
+      "application/vnd.ms-powerpoint", "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+      "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+      "application/vnd.oasis.opendocument.text", "application/vnd.oasis.opendocument.spreadsheet",
+      "application/vnd.oasis.opendocument.presentation", "application/vnd.oasis.opendocument.graphics",
+      // plain images (no drawings: a browser runs an SVG's scripts)
+      "image/png", "image/jpeg", "image/gif", "image/webp", "image/bmp", "image/tiff", "image/heif", "image/avif",
+      // audio and video (no playlists: they fetch what they list)
+      "audio/mpeg", "audio/x-wav", "audio/flac", "audio/ogg", "audio/x-vorbis+ogg", "audio/x-opus+ogg", "audio/mp4",
+      "audio/aac", "audio/webm", "video/mp4", "video/webm", "video/x-matroska", "video/quicktime", "video/x-msvideo",
+      "video/mpeg", "video/ogg", "video/3gpp",
+      // archives
+      "application/zip", "application/x-tar", "application/gzip", "application/x-compressed-tar", "application/x-bzip",
+      "application/x-bzip-compressed-tar", "application/x-xz", "application/x-xz-compressed-tar", "application/zstd",
+      "application/x-zstd-compressed-tar", "application/x-7z-compressed", "application/vnd.rar",
   };
-  const QMimeDatabase db;
-  const QMimeType type = db.mimeTypeForFile(QString::fromStdString(file.string()));
-  for (const char* name : programs) {
-    if (type.inherits(QString::fromLatin1(name))) return true;
-  }
-  const QString suffix = QString::fromStdString(file.extension().string()).toLower();
-  return suffix == ".desktop" || suffix == ".sh" || suffix == ".exe" || suffix == ".appimage" || suffix == ".run";
+  // Compared with the type's name and its aliases, as databases of other versions name some
+  // types differently.
+  QStringList names = type.aliases();
+  names.append(type.name());
+  return std::ranges::any_of(passive, [&](const char* name) { return names.contains(QLatin1String(name)); });
 }
 
 AttachmentPreviewWindow::Outcome AttachmentPreviewWindow::present(const fs::path& file) {
   const QString path = QString::fromStdString(file.string());
   const QMimeDatabase db;
   const QMimeType type = db.mimeTypeForFile(path);
-  // Scripts and desktop entries are text too; they are refused before anything looks at them.
-  if (isProgram(file)) return Outcome::refused;
+  // Scripts and desktop entries are text too, but no text type by name: they are refused below.
   const bool image = !QImageReader::imageFormat(path).isEmpty();
-  if (image || type.inherits("text/plain") || type.name().startsWith("text/")) {
+  if (image || showsAsText(type)) {
     if (auto* old = shown().data()) old->close();
     auto* window = new AttachmentPreviewWindow(file);
     shown() = window;
@@ -81,6 +97,7 @@ AttachmentPreviewWindow::Outcome AttachmentPreviewWindow::present(const fs::path
     window->activateWindow();
     return Outcome::shownHere;
   }
+  if (!opensWithDefaultApplication(type)) return Outcome::refused;
   removeAtQuit(file.parent_path());
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
   return Outcome::handedToDesktop;

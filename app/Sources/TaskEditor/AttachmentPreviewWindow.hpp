@@ -1,14 +1,17 @@
 #pragma once
 
 // Our own preview of an attachment's local copy, since the desktop has no shared preview panel:
-// images (formats Qt reads) and text files (text/* in the MIME database) show in one window
-// titled with the file name, closed by Escape; its folder goes when the window closes. Other
-// files open in the desktop's default application, programs, scripts and desktop entries never:
-// those are refused so that a synced record cannot start anything.
+// images (formats Qt reads) and text files (text/* in the MIME database, and JSON, XML and YAML)
+// show in one window titled with the file name, closed by Escape; its folder goes when the window
+// closes. Of the other files only passive documents open in the desktop's default application;
+// anything else is refused (the user downloads it to open it), so that a synced record cannot
+// start anything: a type not known to be passive may have a handler that runs or fetches code.
 
 #include <filesystem>
 
 #include <QWidget>
+
+class QMimeType;
 
 namespace Vorna {
 
@@ -18,8 +21,10 @@ class AttachmentPreviewWindow final : public QWidget {
   enum class Outcome { shownHere, handedToDesktop, refused };
   // Shows the file (and owns its folder from then on); `refused` leaves the file to the caller.
   static Outcome present(const std::filesystem::path& file);
-  // Whether a file of this kind must never be opened by another program.
-  static bool isProgram(const std::filesystem::path& file);
+  // Whether a file of this type may be opened by the desktop's default application: PDF, office
+  // documents, plain images, audio, video and archives, by their exact type (a type derived from
+  // one of them, such as a macro document or a Java archive, is not).
+  static bool opensWithDefaultApplication(const QMimeType& type);
   // The window showing a preview now, if any (one at a time).
   static AttachmentPreviewWindow* current();
 

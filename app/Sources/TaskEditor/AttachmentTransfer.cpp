@@ -11,11 +11,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <span>
 #include <system_error>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
+#include "platform/Crypto/AesGcmOpener.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/UUID.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -31,6 +32,8 @@ namespace Vorna {
 namespace {
 constexpr std::size_t maxNameBytes = 255;
 constexpr int maxFreeNameTries = 10000;
+// A download is copied and opened this many bytes at a time, never held whole.
+constexpr std::size_t pieceBytes = 1 << 20;
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -68,36 +71,115 @@ std::string lastPathComponent(std::string_view url) {
   return std::string(last == std::string_view::npos ? rest : rest.substr(last + 1));
 }
 
-std::vector<std::uint8_t> readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, "cannot read " + file.filename().string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+[[noreturn]] void writeFailed(const std::string& reason) {
+  throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, reason);
 }
 
-// Writes `bytes` into a file that did not exist, with `mode`; false when the name is taken.
-bool createExclusively(const fs::path& file, const std::vector<std::uint8_t>& bytes, mode_t mode) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, std::strerror(errno));
-  }
+std::ifstream openForReading(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) writeFailed("cannot read " + file.filename().string());
+  return in;
+}
+
+// Reads up to `buffer.size()` bytes; fewer only at the end of the file.
+std::size_t readPiece(std::ifstream& in, std::span<std::uint8_t> buffer) {
+  in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+  if (in.bad()) writeFailed("cannot read the fetched file");
+  return static_cast<std::size_t>(in.gcount());
+}
+
+void writeAll(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const std::string reason = std::strerror(errno);
-      ::close(fd);
-      fs::remove(file);
-      throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, reason);
+      writeFailed(std::strerror(errno));
     }
     written += static_cast<std::size_t>(n);
   }
+}
+
+// Creates `file`, which did not exist, with `mode` and whatever `fill` writes into its
+// descriptor; false when the name is taken. A failure part-way removes the file.
+template <class Fill>
+bool createExclusively(const fs::path& file, mode_t mode, Fill fill) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    writeFailed(std::strerror(errno));
+  }
+  try {
+    fill(fd);
+  } catch (...) {
+    ::close(fd);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    throw;
+  }
   if (::close(fd) != 0) {
-    fs::remove(file);
-    throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, "close failed");
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    writeFailed("close failed");
   }
   return true;
+}
+
+bool createExclusively(const fs::path& file, const std::vector<std::uint8_t>& bytes, mode_t mode) {
+  return createExclusively(file, mode, [&](int fd) { writeAll(fd, bytes); });
+}
+
+// A copy of `source` into the new `file`, a piece at a time.
+bool copyExclusively(const fs::path& file, const fs::path& source, mode_t mode) {
+  auto in = openForReading(source);
+  std::vector<std::uint8_t> buffer(pieceBytes);
+  return createExclusively(file, mode, [&](int fd) {
+    while (const std::size_t n = readPiece(in, buffer)) writeAll(fd, std::span(buffer).first(n));
+  });
+}
+
+// How fetched bytes are read, by the attachment's announced size: exactly the sealed form of it
+// must open; exactly its size is the plain file; anything else opens if it is sealed with the
+// user's code and is kept as fetched otherwise, as older records were.
+enum class Reading { sealed, plain, perhapsSealed };
+
+Reading readingOf(std::int64_t size, std::optional<std::int64_t> fileSize) {
+  if (fileSize && size == *fileSize + static_cast<std::int64_t>(AttachmentTransfer::sealOverhead)) return Reading::sealed;
+  if (fileSize && size == *fileSize) return Reading::plain;
+  return Reading::perhapsSealed;
+}
+
+// Opens the sealed file `sealed` (nonce, ciphertext, tag) into the new file `plain` a piece at a
+// time. Throws what the cipher throws when the tag does not verify; `plain` is gone then.
+void openSealedFile(const fs::path& sealed, std::int64_t size, const std::string& recoveryCode, const fs::path& plain) {
+  using Platform::AesGcm;
+  if (size < static_cast<std::int64_t>(AttachmentTransfer::sealOverhead)) {
+    throw ZelCore::CryptoError(ZelCore::CryptoError::Code::invalidDecryption);
+  }
+  auto in = openForReading(sealed);
+  AesGcm::Nonce nonce{};
+  AesGcm::Tag tag{};
+  if (readPiece(in, nonce) != nonce.size()) writeFailed("cannot read the fetched file");
+  in.seekg(size - static_cast<std::int64_t>(tag.size()));
+  if (readPiece(in, tag) != tag.size()) writeFailed("cannot read the fetched file");
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(nonce.size()));
+  Platform::AesGcmOpener opener(ZelCore::CryptoUtils::symmetricKey(recoveryCode), nonce);
+  std::vector<std::uint8_t> cipher(pieceBytes);
+  std::vector<std::uint8_t> opened(pieceBytes);
+  auto left = static_cast<std::size_t>(size) - nonce.size() - tag.size();
+  if (!createExclusively(plain, 0600, [&](int fd) {
+        while (left > 0) {
+          const std::size_t n = readPiece(in, std::span(cipher).first(std::min(left, cipher.size())));
+          if (n == 0) writeFailed("the fetched file ended early");
+          opener.update(std::span(cipher).first(n), std::span(opened).first(n));
+          writeAll(fd, std::span(opened).first(n));
+          left -= n;
+        }
+        opener.finish(tag);
+      })) {
+    writeFailed("the opened file's name is taken");
+  }
 }
 
 void makePrivateFolder(const fs::path& folder) {
@@ -175,25 +257,62 @@ fs::path AttachmentTransfer::freeName(const fs::path& folder, const std::string&
 
 std::vector<std::uint8_t> AttachmentTransfer::opened(std::vector<std::uint8_t> body, std::optional<std::int64_t> fileSize,
                                                      const std::optional<std::string>& recoveryCode) {
-  const auto size = static_cast<std::int64_t>(body.size());
-  if (fileSize && size == *fileSize + static_cast<std::int64_t>(sealOverhead)) {
-    // Exactly the sealed form of the announced file: it must open.
-    if (!recoveryCode) throw AttachmentTransferError(AttachmentTransferError::Case::noRecoveryCode, "sealed object");
-    try {
-      return ZelCore::CryptoUtils::decryptData(body, *recoveryCode);
-    } catch (const std::exception& error) {
-      throw AttachmentTransferError(AttachmentTransferError::Case::decryptionFailed, error.what());
-    }
-  }
-  if (fileSize && size == *fileSize) return body;  // the plain file
-  if (recoveryCode) {
-    try {
-      return ZelCore::CryptoUtils::decryptData(body, *recoveryCode);
-    } catch (const std::exception&) {
-      // Not sealed with this code: kept as fetched, as older records were.
-    }
+  switch (readingOf(static_cast<std::int64_t>(body.size()), fileSize)) {
+    case Reading::sealed:
+      if (!recoveryCode) throw AttachmentTransferError(AttachmentTransferError::Case::noRecoveryCode, "sealed object");
+      try {
+        return ZelCore::CryptoUtils::decryptData(body, *recoveryCode);
+      } catch (const std::exception& error) {
+        throw AttachmentTransferError(AttachmentTransferError::Case::decryptionFailed, error.what());
+      }
+    case Reading::plain:
+      return body;
+    case Reading::perhapsSealed:
+      if (recoveryCode) {
+        try {
+          return ZelCore::CryptoUtils::decryptData(body, *recoveryCode);
+        } catch (const std::exception&) {
+          // Not sealed with this code: kept as fetched.
+        }
+      }
+      return body;
   }
   return body;
+}
+
+fs::path AttachmentTransfer::openedFile(const fs::path& fetched, std::optional<std::int64_t> fileSize,
+                                        const std::optional<std::string>& recoveryCode, const fs::path& work) {
+  std::error_code error;
+  const auto size = static_cast<std::int64_t>(fs::file_size(fetched, error));
+  if (error) writeFailed(error.message());
+  const fs::path opened = work / (Platform::UUID().uuidString() + ".open");
+  switch (readingOf(size, fileSize)) {
+    case Reading::sealed:
+      if (!recoveryCode) throw AttachmentTransferError(AttachmentTransferError::Case::noRecoveryCode, "sealed object");
+      try {
+        openSealedFile(fetched, size, *recoveryCode, opened);
+      } catch (const AttachmentTransferError&) {
+        throw;
+      } catch (const std::exception& failure) {
+        throw AttachmentTransferError(AttachmentTransferError::Case::decryptionFailed, failure.what());
+      }
+      return opened;
+    case Reading::plain:
+      return fetched;
+    case Reading::perhapsSealed:
+      if (recoveryCode) {
+        try {
+          openSealedFile(fetched, size, *recoveryCode, opened);
+          return opened;
+        } catch (const AttachmentTransferError&) {
+          throw;
+        } catch (const std::exception&) {
+          // Not sealed with this code: kept as fetched.
+        }
+      }
+      return fetched;
+  }
+  return fetched;
 }
 
 fs::path AttachmentTransfer::downloads() const {
@@ -246,12 +365,13 @@ Platform::Async<fs::path> AttachmentTransfer::download(ZelCore::Attachment attac
     throw AttachmentTransferError(AttachmentTransferError::Case::fetchFailed, error.what());
   }
   const auto recovery = co_await code();
-  const auto bytes = opened(readAll(temporary.path), attachment.fileSize, recovery);
+  const fs::path source = openedFile(temporary.path, attachment.fileSize, recovery, work);
+  const RemovedAtEnd openedCopy{source == temporary.path ? fs::path() : source};
   const fs::path folder = downloads();
   const std::string name = fileNameOf(attachment);
   for (int counter = 0; counter < maxFreeNameTries; ++counter) {
     const fs::path candidate = freeName(folder, name, counter);
-    if (createExclusively(candidate, bytes, 0644)) co_return candidate;
+    if (copyExclusively(candidate, source, 0644)) co_return candidate;
   }
   throw AttachmentTransferError(AttachmentTransferError::Case::writeFailed, "no free name");
 }
@@ -261,18 +381,22 @@ Platform::Async<fs::path> AttachmentTransfer::preview(ZelCore::Attachment attach
     throw AttachmentTransferError(AttachmentTransferError::Case::unsupportedAddress, "not an http or https address");
   }
   Platform::HttpResponse response;
+  auto request = Platform::HttpRequest::get(attachment.url);
+  // The sealed form of the largest preview; a longer reply is never held (nor expanded) whole.
+  request.maxBodyBytes = previewLimit + static_cast<std::int64_t>(sealOverhead);
   try {
-    response = co_await http_->send(Platform::HttpRequest::get(attachment.url));
+    response = co_await http_->send(std::move(request));
   } catch (const Platform::CancellationError&) {
     throw;
+  } catch (const Platform::HttpError& error) {
+    const bool tooLarge = error.kind() == Platform::HttpError::Kind::tooLarge;
+    throw AttachmentTransferError(tooLarge ? AttachmentTransferError::Case::tooLarge : AttachmentTransferError::Case::fetchFailed,
+                                  error.what());
   } catch (const std::exception& error) {
     throw AttachmentTransferError(AttachmentTransferError::Case::fetchFailed, error.what());
   }
   if (!response.isSuccess()) {
     throw AttachmentTransferError(AttachmentTransferError::Case::fetchFailed, "status " + std::to_string(response.status));
-  }
-  if (static_cast<std::int64_t>(response.body.size()) > previewLimit + static_cast<std::int64_t>(sealOverhead)) {
-    throw AttachmentTransferError(AttachmentTransferError::Case::tooLarge, "over 5 MiB");
   }
   const auto recovery = co_await code();
   const auto bytes = opened(std::vector<std::uint8_t>(response.body.begin(), response.body.end()), attachment.fileSize, recovery);

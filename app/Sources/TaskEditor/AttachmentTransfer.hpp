@@ -5,9 +5,10 @@
 //
 // Synced and imported records are outside input, so: names become one safe file name; a download
 // goes into a private temporary file (removed in every outcome) and only a complete, opened file
-// is given a free name in Downloads, created exclusively so that nothing there is replaced;
-// previews are fetched anew each time (at most 5 MiB) into a private folder of the cache, never
-// reused. A reply that is not 2xx keeps nothing.
+// is given a free name in Downloads, created exclusively so that nothing there is replaced; it is
+// opened and copied a piece at a time, never held whole. Previews are fetched anew each time into
+// a private folder of the cache, never reused; a reply over 5 MiB (announced, or as it arrives or
+// expands) is cut off. A reply that is not 2xx keeps nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -76,6 +77,12 @@ class AttachmentTransfer {
   // Opens the bytes by the rule for the attachment's announced size.
   [[nodiscard]] static std::vector<std::uint8_t> opened(std::vector<std::uint8_t> body, std::optional<std::int64_t> fileSize,
                                                         const std::optional<std::string>& recoveryCode);
+  // The same for a fetched file, read a piece at a time: `fetched` itself when it is kept as it
+  // is, else its opened copy, a new file in `work` that the caller removes.
+  [[nodiscard]] static std::filesystem::path openedFile(const std::filesystem::path& fetched,
+                                                        std::optional<std::int64_t> fileSize,
+                                                        const std::optional<std::string>& recoveryCode,
+                                                        const std::filesystem::path& work);
 
  private:
   std::filesystem::path downloads() const;

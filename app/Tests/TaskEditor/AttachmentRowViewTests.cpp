@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -152,8 +153,46 @@ TEST_F(AttachmentRowTest, ThePreviewWindowShowsImagesAndTextAndNeverStartsAProgr
   const fs::path scripts = fs::path(home.path()) / "preview-b";
   fs::create_directories(scripts);
   std::ofstream(scripts / "run.desktop") << "[Desktop Entry]\nType=Application\nExec=true\n";
-  EXPECT_TRUE(AttachmentPreviewWindow::isProgram(scripts / "run.desktop"));
-  EXPECT_EQ(AttachmentPreviewWindow::present(scripts / "run.desktop"), AttachmentPreviewWindow::Outcome::refused);
+  std::ofstream(scripts / "install.sh") << "#!/bin/sh\ntrue\n";
+  std::ofstream(scripts / "page.xhtml") << "<html xmlns=\"http://www.w3.org/1999/xhtml\"><script>x()</script></html>\n";
+  std::ofstream(scripts / "app.snap") << std::string("hsqs") + std::string(60, '\0');
+  for (const char* name : {"run.desktop", "install.sh", "page.xhtml", "app.snap"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(AttachmentPreviewWindow::present(scripts / name), AttachmentPreviewWindow::Outcome::refused);
+    EXPECT_TRUE(fs::exists(scripts / name));  // left to the caller, which removes it
+  }
+}
+
+// Only passive documents go to the desktop's default application; a type not on the list (one
+// whose handler may run or fetch code, or one nobody knows) is not opened.
+TEST(AttachmentOpening, OnlyPassiveDocumentsOpenWithTheDefaultApplication) {
+  const struct {
+    const char* file;
+    bool opens;
+  } rows[] = {
+      {"report.pdf", true},         {"letter.docx", true},       {"sheet.xlsx", true},
+      {"slides.pptx", true},        {"letter.odt", true},        {"old.doc", true},
+      {"table.ods", true},          {"memo.rtf", true},          {"photo.jpg", true},
+      {"photo.png", true},          {"photo.heic", true},        {"scan.tiff", true},
+      {"song.mp3", true},           {"voice.flac", true},        {"clip.mp4", true},
+      {"clip.mkv", true},           {"clip.mov", true},          {"files.zip", true},
+      {"files.tar.gz", true},       {"files.7z", true},          {"files.tar.xz", true},
+      {"launch.jnlp", false},       {"repo.flatpakrepo", false}, {"app.flatpakref", false},
+      {"app.snap", false},          {"desk.rdp", false},         {"page.xhtml", false},
+      {"drawing.svg", false},       {"page.html", false},        {"run.desktop", false},
+      {"install.sh", false},        {"setup.exe", false},        {"setup.msi", false},
+      {"app.AppImage", false},      {"tool.jar", false},         {"package.deb", false},
+      {"package.rpm", false},       {"macro.docm", false},       {"macro.xlsm", false},
+      {"playlist.m3u", false},      {"playlist.pls", false},     {"script.py", false},
+      {"script.js", false},         {"link.url", false},         {"unknown.xyz", false},
+      {"no-extension", false},
+  };
+  const QMimeDatabase db;
+  for (const auto& row : rows) {
+    const QMimeType type = db.mimeTypeForFile(QString::fromLatin1(row.file), QMimeDatabase::MatchExtension);
+    SCOPED_TRACE(std::string(row.file) + " " + type.name().toStdString());
+    EXPECT_EQ(AttachmentPreviewWindow::opensWithDefaultApplication(type), row.opens);
+  }
 }
 
 TEST(FaviconAddress, AsksTheServiceForThirtyTwoPixelsOfTheLinksHost) {

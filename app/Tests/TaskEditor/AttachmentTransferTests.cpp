@@ -159,6 +159,77 @@ TEST_F(AttachmentTransferTest, PreviewsAreFreshPrivateCopiesAndFailuresWriteNoth
   EXPECT_FALSE(fs::exists(transfer->previewRoot()));
 }
 
+// Files larger than a piece are opened and copied a piece at a time: what arrives in Downloads is
+// the whole file, and a sealed file altered anywhere keeps nothing.
+TEST_F(AttachmentTransferTest, LargeFilesAreOpenedAPieceAtATime) {
+  std::string plain(5 * 1024 * 1024 / 2 + 77, '\0');
+  for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 % 251);
+  const std::string seal = sealed(plain, "correct horse");
+  std::string altered = seal;
+  altered[altered.size() / 2] ^= 1;
+  server.route("GET", "/plain", TestResponse::bytes(plain, "application/pdf"));
+  server.route("GET", "/sealed", TestResponse::bytes(seal, "application/octet-stream"));
+  server.route("GET", "/altered", TestResponse::bytes(altered, "application/octet-stream"));
+  const auto size = static_cast<std::int64_t>(plain.size());
+  struct Row {
+    const char* name;
+    std::string path;
+    std::optional<std::int64_t> size;
+    std::optional<std::string> saved;  // none: the download fails as the record can't be opened
+  };
+  const Row rows[] = {
+      {"plain", "/plain", size, plain},
+      {"sealed", "/sealed", size, plain},
+      {"sealed, no size recorded", "/sealed", std::nullopt, plain},
+      {"plain, no size recorded", "/plain", std::nullopt, plain},
+      {"altered", "/altered", size, std::nullopt},
+      {"altered, no size recorded: kept as fetched", "/altered", std::nullopt, altered},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(downloads);
+    const auto a = attachment(row.path, "big.bin", row.size);
+    if (row.saved) {
+      EXPECT_EQ(read(download(a)), *row.saved);
+    } else {
+      try {
+        download(a);
+        ADD_FAILURE() << "the download succeeded";
+      } catch (const AttachmentTransferError& error) {
+        EXPECT_EQ(error.kind(), AttachmentTransferError::Case::decryptionFailed);
+      }
+      EXPECT_FALSE(fs::exists(downloads / "big.bin"));
+    }
+    EXPECT_TRUE(workFolderEmpty());
+  }
+}
+
+// A preview holds at most the sealed form of 5 MiB: a longer announced reply is refused before its
+// body, and a compressed one is cut off as it expands, before it has all arrived.
+TEST_F(AttachmentTransferTest, APreviewNeverHoldsMoreThanItsLimit) {
+  const auto limit = static_cast<std::size_t>(AttachmentTransfer::previewLimit) + AttachmentTransfer::sealOverhead;
+  const TestResponse bomb = TestResponse::gzipped(std::string(256 * 1024 * 1024, '\0'), "text/plain");
+  struct Row {
+    const char* name;
+    TestResponse reply;
+  };
+  const Row rows[] = {
+      {"a long reply", TestResponse::bytes(std::string(limit + 1, 'x'), "text/plain").stallingAfter(0)},
+      {"a compressed bomb", TestResponse(bomb).stallingAfter(bomb.body.size() / 2)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    server.route("GET", "/big", row.reply);
+    try {
+      awaitBlocking(transfer->preview(attachment("/big", "big.txt", std::nullopt)));
+      ADD_FAILURE() << "the preview was made";
+    } catch (const AttachmentTransferError& error) {
+      EXPECT_EQ(error.kind(), AttachmentTransferError::Case::tooLarge) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(transfer->previewRoot()) && !fs::is_empty(transfer->previewRoot()));
+  }
+}
+
 TEST(AttachmentNames, SafeNamesAndFreeNames) {
   struct Row {
     std::string name;

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/Crypto/AesGcm.hpp"
+#include "platform/Crypto/AesGcmOpener.hpp"
 #include "platform/Crypto/Base64.hpp"
 #include "platform/Crypto/SecureRandom.hpp"
 #include "platform/Crypto/Sha256.hpp"
@@ -67,6 +70,36 @@ TEST(AesGcm, TamperingFailsAuthentication) {
   AesGcm::Key otherKey = key;
   otherKey[31] = 7;
   expectAuthFailure([&] { AesGcm::open(otherKey, nonce, box.ciphertext, box.tag); });
+}
+
+// Opened in pieces of any size, sealed bytes give what one opening gives; a flipped byte anywhere
+// is told at the end.
+TEST(AesGcmOpener, PiecesOpenAsTheWholeAndTamperingIsToldAtTheEnd) {
+  const AesGcm::Key key{4, 5, 6};
+  const AesGcm::Nonce nonce{7};
+  std::vector<std::uint8_t> plaintext(100'003);
+  for (std::size_t i = 0; i < plaintext.size(); ++i) plaintext[i] = static_cast<std::uint8_t>(i * 31);
+  const auto box = AesGcm::seal(key, nonce, plaintext);
+  const auto openInPieces = [&](const std::vector<std::uint8_t>& ciphertext, std::size_t piece, const AesGcm::Tag& tag) {
+    Platform::AesGcmOpener opener(key, nonce);
+    std::vector<std::uint8_t> out(ciphertext.size());
+    for (std::size_t offset = 0; offset < ciphertext.size(); offset += piece) {
+      const std::size_t n = std::min(piece, ciphertext.size() - offset);
+      opener.update(std::span(ciphertext).subspan(offset, n), std::span(out).subspan(offset, n));
+    }
+    opener.finish(tag);
+    return out;
+  };
+  for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{4096}, std::size_t{17}}) {
+    SCOPED_TRACE(piece);
+    EXPECT_EQ(openInPieces(box.ciphertext, piece, box.tag), plaintext);
+  }
+  auto flipped = box.ciphertext;
+  flipped[70'000] ^= 1;
+  EXPECT_THROW(openInPieces(flipped, 4096, box.tag), Platform::AesGcmError);
+  auto flippedTag = box.tag;
+  flippedTag[0] ^= 1;
+  EXPECT_THROW(openInPieces(box.ciphertext, 4096, flippedTag), Platform::AesGcmError);
 }
 
 TEST(Base64, RoundTripsAndRejectsAnythingLoose) {

@@ -1,5 +1,5 @@
 #include <gmock/gmock.h>
-#include <zlib.h>
+
 
 #include <atomic>
 #include <chrono>
@@ -31,21 +31,6 @@ std::string readFile(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// `bytes` in gzip form, as a server sends a reply with "Content-Encoding: gzip".
-std::string gzipped(const std::string& bytes) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
-  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int status = deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return status == Z_STREAM_END ? out : std::string();
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -359,12 +344,8 @@ TEST_F(HttpClientTest, ManyParallelRequestsEachResumeOnce) {
 TEST_F(HttpClientTest, TheByteLimitRefusesOrCutsOffLongerReplies) {
   constexpr std::int64_t limit = 1024 * 1024;
   const std::string exact(static_cast<std::size_t>(limit), 'e');
-  const std::string bomb = gzipped(std::string(64 * 1024 * 1024, '\0'));
-  ASSERT_FALSE(bomb.empty());
-  ASSERT_LT(static_cast<std::int64_t>(bomb.size()), limit);  // its announced length passes
-  const auto compressed = [](std::string body) {
-    return TestResponse::bytes(std::move(body), "application/octet-stream").header("Content-Encoding", "gzip");
-  };
+  const TestResponse bomb = TestResponse::gzipped(std::string(64 * 1024 * 1024, '\0'), "application/octet-stream");
+  ASSERT_LT(static_cast<std::int64_t>(bomb.body.size()), limit);  // its announced length passes
   struct Case {
     const char* name;
     TestResponse reply;
@@ -373,11 +354,11 @@ TEST_F(HttpClientTest, TheByteLimitRefusesOrCutsOffLongerReplies) {
   };
   const Case cases[] = {
       {"exactly the limit", TestResponse::bytes(exact, "application/pdf"), std::nullopt, exact},
-      {"compressed, expands to the limit", compressed(gzipped(exact)), std::nullopt, exact},
+      {"compressed, expands to the limit", TestResponse::gzipped(exact, "text/plain"), std::nullopt, exact},
       {"announced one byte over", TestResponse::bytes(exact + "e", "application/pdf").stallingAfter(0), Kind::tooLarge, ""},
       {"an error status over the limit", TestResponse::withStatus(500, exact + "e"), Kind::tooLarge, ""},
-      {"a compressed bomb", compressed(bomb), Kind::tooLarge, ""},
-      {"a compressed bomb, stalled half-way", compressed(bomb).stallingAfter(bomb.size() / 2), Kind::tooLarge, ""},
+      {"a compressed bomb", bomb, Kind::tooLarge, ""},
+      {"a compressed bomb, stalled half-way", TestResponse(bomb).stallingAfter(bomb.body.size() / 2), Kind::tooLarge, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
