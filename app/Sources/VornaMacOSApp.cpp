@@ -18,7 +18,9 @@
 #include "app/Sources/Navigation/DeepLink.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
+#include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
+#include "platform/Base/AppPaths.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -81,6 +83,13 @@ void AppDelegate::launch() {
   const bool configured = GoogleServiceInfo::current().isConfigured();
   logger_.info("Cloud platform configured: {}", Platform::pub(configured ? "yes" : "no: settings hold no project"));
   configureImageCache();
+  try {
+    // Decrypted preview copies live only while their window does: a run that crashed or was
+    // killed left its copies behind.
+    AttachmentTransfer::removeLocalCopies(Platform::AppPaths::cacheDirectory());
+  } catch (const std::exception& error) {
+    logger_.error("Preview copies of an earlier run stay: {}", Platform::priv(std::string(error.what())));
+  }
   Platform::spawn(Platform::MainActor::executor(), []() -> Platform::Async<void> {
     MeetingOverlayManager::shared().start();
     co_return;

@@ -23,9 +23,10 @@ class AppDelegate {
   // then stops the meeting overlay in a main-actor task nobody waits for.
   void applicationWillTerminate();
 
-  // Configures the cloud platform and the image cache, starts the meeting overlay, then starts the
-  // launch task: the sign-in state is brought up to date, cloud sync is switched off when nobody
-  // is signed in, and the first full sync runs. Returns once both tasks exist.
+  // Configures the cloud platform and the image cache, removes the attachment copies an earlier
+  // run left, starts the meeting overlay, then starts the launch task: the sign-in state is
+  // brought up to date, cloud sync is switched off when nobody is signed in, and the first full
+  // sync runs. Returns once both tasks exist.
   void launch();
 
  private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
+#include "platform/Base/AppPaths.hpp"
+#include "platform/Base/AtomicFile.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/ImageCache/ImageCache.hpp"
 #include "platform/Log/LogRecorder.hpp"
@@ -64,6 +67,26 @@ TEST(AppDelegate, launchBringsTheSignInUpToDateThenSyncs) {
     f.loop.runUntilIdle();
     EXPECT_FALSE(Vorna::MeetingOverlayManager::shared().isWatching());
   }
+}
+
+// Decrypted preview copies and partial downloads that an earlier run left (it crashed, or was
+// killed) are gone once the program has started.
+TEST(AppDelegate, launchRemovesTheCopiesAnEarlierRunLeft) {
+  LaunchFixture f;
+  const auto caches = Platform::AppPaths::cacheDirectory();
+  const auto preview = caches / "attachment-previews" / "0D7E" / "Payslip.pdf";
+  const auto partial = caches / "attachment-downloads" / "0D7F.part";
+  for (const auto& file : {preview, partial}) {
+    std::filesystem::create_directories(file.parent_path());
+    Platform::writeFileAtomically(file, "secret");
+  }
+  Vorna::AppDelegate delegate;
+  delegate.launch();
+  EXPECT_FALSE(std::filesystem::exists(preview));
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  f.loop.runUntilIdle();
+  delegate.applicationWillTerminate();
+  f.loop.runUntilIdle();
 }
 
 TEST(AppDelegate, aFailedFirstSyncIsLoggedAndShowsNothing) {

@@ -18,6 +18,7 @@
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/Crypto/AesGcmOpener.hpp"
 #include "platform/Base/AppPaths.hpp"
+#include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/UUID.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Http/HttpClient.hpp"
@@ -216,10 +217,7 @@ AttachmentTransfer::AttachmentTransfer(Options options)
 AttachmentTransfer::~AttachmentTransfer() = default;
 
 AttachmentTransferKey::Value AttachmentTransferKey::liveValue() {
-  static const auto instance = [] {
-    AttachmentTransfer::removeLeftoverPreviews(Platform::AppPaths::cacheDirectory());
-    return std::make_shared<AttachmentTransfer>();
-  }();
+  static const auto instance = std::make_shared<AttachmentTransfer>();
   return instance;
 }
 
@@ -333,10 +331,12 @@ fs::path AttachmentTransfer::cache() const {
 
 fs::path AttachmentTransfer::previewRoot() const { return cache() / "attachment-previews"; }
 
-void AttachmentTransfer::removeLeftoverPreviews(const fs::path& cacheFolder) {
-  std::error_code ignored;
-  fs::remove_all(cacheFolder / "attachment-previews", ignored);
-  fs::remove_all(cacheFolder / "attachment-downloads", ignored);
+void AttachmentTransfer::removeLocalCopies(const fs::path& cacheFolder) {
+  for (const char* folder : {"attachment-previews", "attachment-downloads"}) {
+    std::error_code error;
+    fs::remove_all(cacheFolder / folder, error);
+    if (error) throw Platform::FileError(cacheFolder / folder, error.message());
+  }
 }
 
 Platform::Async<std::optional<std::string>> AttachmentTransfer::code() const {

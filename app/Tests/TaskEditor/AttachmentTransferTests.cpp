@@ -155,7 +155,7 @@ TEST_F(AttachmentTransferTest, PreviewsAreFreshPrivateCopiesAndFailuresWriteNoth
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
   EXPECT_THROW(awaitBlocking(transfer->preview(attachment("/missing", "x.txt", std::nullopt))), AttachmentTransferError);
-  AttachmentTransfer::removeLeftoverPreviews(cache);
+  AttachmentTransfer::removeLocalCopies(cache);
   EXPECT_FALSE(fs::exists(transfer->previewRoot()));
 }
 

@@ -22,6 +22,7 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -232,6 +233,7 @@ Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   // The image cache's folder (Platform::ImageCache::defaultFolder, not reached from here so this
   // layer stays free of Qt).
   complete = wipeNow(logger, "image cache", [&caches] { removeFolder(caches / "images"); }) && complete;
+  complete = wipeNow(logger, "attachment copies", [&caches] { AttachmentTransfer::removeLocalCopies(caches); }) && complete;
 
   auto cache = EventCacheManager::shared()->deleteCache();
   co_await std::move(cache);

@@ -253,6 +253,8 @@ std::vector<std::pair<std::string, std::filesystem::path>> userFiles() {
       {"default event notifications", appGroupFileURL("defaultEventNotifications.json")},
       {"image cache", caches / "images" / "3f2a"},
       {"event cache", appGroupFileURL("allEvents.json")},
+      {"a decrypted preview copy", caches / "attachment-previews" / "0D7E" / "Payslip.pdf"},
+      {"a partial download", caches / "attachment-downloads" / "0D7F.part"},
   };
 }
 
