@@ -16,10 +16,10 @@
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
-#include "platform/Crypto/AesGcmOpener.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/UUID.hpp"
+#include "platform/Crypto/AesGcmOpener.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/Http/HttpError.hpp"
@@ -139,15 +139,35 @@ bool copyExclusively(const fs::path& file, const fs::path& source, mode_t mode) 
   });
 }
 
-// How fetched bytes are read, by the attachment's announced size: exactly the sealed form of it
-// must open; exactly its size is the plain file; anything else opens if it is sealed with the
-// user's code and is kept as fetched otherwise, as older records were.
-enum class Reading { sealed, plain, perhapsSealed };
-
-Reading readingOf(std::int64_t size, std::optional<std::int64_t> fileSize) {
-  if (fileSize && size == *fileSize + static_cast<std::int64_t>(AttachmentTransfer::sealOverhead)) return Reading::sealed;
-  if (fileSize && size == *fileSize) return Reading::plain;
-  return Reading::perhapsSealed;
+// How `size` fetched bytes are read, by the attachment's announced size: exactly the sealed form
+// of it must open; exactly its size is the plain file; anything else opens if it is sealed with
+// the user's code and is kept as fetched otherwise, as older records were. `open(code)` opens the
+// sealed form (throwing what the key or the cipher throws), `asFetched()` keeps the bytes.
+template <class Open, class Keep>
+auto openedByRule(std::int64_t size, std::optional<std::int64_t> fileSize, const std::optional<std::string>& recoveryCode,
+                  Open open, Keep asFetched) -> decltype(asFetched()) {
+  const auto sealOverhead = static_cast<std::int64_t>(AttachmentTransfer::sealOverhead);
+  if (fileSize && size == *fileSize + sealOverhead) {
+    if (!recoveryCode) throw AttachmentTransferError(AttachmentTransferError::Case::noRecoveryCode, "sealed object");
+    try {
+      return open(*recoveryCode);
+    } catch (const AttachmentTransferError&) {
+      throw;
+    } catch (const std::exception& error) {
+      throw AttachmentTransferError(AttachmentTransferError::Case::decryptionFailed, error.what());
+    }
+  }
+  if (fileSize && size == *fileSize) return asFetched();
+  if (recoveryCode) {
+    try {
+      return open(*recoveryCode);
+    } catch (const AttachmentTransferError&) {
+      throw;
+    } catch (const std::exception&) {
+      // Not sealed with this code: kept as fetched.
+    }
+  }
+  return asFetched();
 }
 
 // Opens the sealed file `sealed` (nonce, ciphertext, tag) into the new file `plain` a piece at a
@@ -255,27 +275,10 @@ fs::path AttachmentTransfer::freeName(const fs::path& folder, const std::string&
 
 std::vector<std::uint8_t> AttachmentTransfer::opened(std::vector<std::uint8_t> body, std::optional<std::int64_t> fileSize,
                                                      const std::optional<std::string>& recoveryCode) {
-  switch (readingOf(static_cast<std::int64_t>(body.size()), fileSize)) {
-    case Reading::sealed:
-      if (!recoveryCode) throw AttachmentTransferError(AttachmentTransferError::Case::noRecoveryCode, "sealed object");
-      try {
-        return ZelCore::CryptoUtils::decryptData(body, *recoveryCode);
-      } catch (const std::exception& error) {
-        throw AttachmentTransferError(AttachmentTransferError::Case::decryptionFailed, error.what());
-      }
-    case Reading::plain:
-      return body;
-    case Reading::perhapsSealed:
-      if (recoveryCode) {
-        try {
-          return ZelCore::CryptoUtils::decryptData(body, *recoveryCode);
-        } catch (const std::exception&) {
-          // Not sealed with this code: kept as fetched.
-        }
-      }
-      return body;
-  }
-  return body;
+  const auto size = static_cast<std::int64_t>(body.size());
+  return openedByRule(
+      size, fileSize, recoveryCode, [&](const std::string& code) { return ZelCore::CryptoUtils::decryptData(body, code); },
+      [&] { return std::move(body); });
 }
 
 fs::path AttachmentTransfer::openedFile(const fs::path& fetched, std::optional<std::int64_t> fileSize,
@@ -284,33 +287,13 @@ fs::path AttachmentTransfer::openedFile(const fs::path& fetched, std::optional<s
   const auto size = static_cast<std::int64_t>(fs::file_size(fetched, error));
   if (error) writeFailed(error.message());
   const fs::path opened = work / (Platform::UUID().uuidString() + ".open");
-  switch (readingOf(size, fileSize)) {
-    case Reading::sealed:
-      if (!recoveryCode) throw AttachmentTransferError(AttachmentTransferError::Case::noRecoveryCode, "sealed object");
-      try {
-        openSealedFile(fetched, size, *recoveryCode, opened);
-      } catch (const AttachmentTransferError&) {
-        throw;
-      } catch (const std::exception& failure) {
-        throw AttachmentTransferError(AttachmentTransferError::Case::decryptionFailed, failure.what());
-      }
-      return opened;
-    case Reading::plain:
-      return fetched;
-    case Reading::perhapsSealed:
-      if (recoveryCode) {
-        try {
-          openSealedFile(fetched, size, *recoveryCode, opened);
-          return opened;
-        } catch (const AttachmentTransferError&) {
-          throw;
-        } catch (const std::exception&) {
-          // Not sealed with this code: kept as fetched.
-        }
-      }
-      return fetched;
-  }
-  return fetched;
+  return openedByRule(
+      size, fileSize, recoveryCode,
+      [&](const std::string& code) {
+        openSealedFile(fetched, size, code, opened);
+        return opened;
+      },
+      [&] { return fetched; });
 }
 
 fs::path AttachmentTransfer::downloads() const {

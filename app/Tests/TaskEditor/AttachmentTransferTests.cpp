@@ -162,7 +162,7 @@ TEST_F(AttachmentTransferTest, PreviewsAreFreshPrivateCopiesAndFailuresWriteNoth
 // Files larger than a piece are opened and copied a piece at a time: what arrives in Downloads is
 // the whole file, and a sealed file altered anywhere keeps nothing.
 TEST_F(AttachmentTransferTest, LargeFilesAreOpenedAPieceAtATime) {
-  std::string plain(5 * 1024 * 1024 / 2 + 77, '\0');
+  std::string plain((1 << 20) + 77, '\0');  // more than one piece of 1 MiB
   for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 7 % 251);
   const std::string seal = sealed(plain, "correct horse");
   std::string altered = seal;
@@ -208,7 +208,7 @@ TEST_F(AttachmentTransferTest, LargeFilesAreOpenedAPieceAtATime) {
 // body, and a compressed one is cut off as it expands, before it has all arrived.
 TEST_F(AttachmentTransferTest, APreviewNeverHoldsMoreThanItsLimit) {
   const auto limit = static_cast<std::size_t>(AttachmentTransfer::previewLimit) + AttachmentTransfer::sealOverhead;
-  const TestResponse bomb = TestResponse::gzipped(std::string(256 * 1024 * 1024, '\0'), "text/plain");
+  const TestResponse bomb = TestResponse::gzipped(std::string(64 * 1024 * 1024, '\0'), "text/plain");
   struct Row {
     const char* name;
     TestResponse reply;
