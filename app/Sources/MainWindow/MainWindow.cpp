@@ -101,10 +101,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  QMainWindow::closeEvent(event);
-  if (event->isAccepted()) {
-    QMetaObject::invokeMethod(qApp, [] { QApplication::quit(); }, Qt::QueuedConnection);
+  if (event->spontaneous()) {
+    // The desktop's close (the title bar's button, the window manager) only hides the window: the
+    // program, its store and its reminders keep running until a quit.
+    event->ignore();
+    hide();
+    return;
   }
+  // Closed by the program: the quit closes every window on its way out.
+  QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::textFieldHasFocus() {

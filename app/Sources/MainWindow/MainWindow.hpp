@@ -19,7 +19,8 @@ class ContentView;
 
 // The program's one window, showing ContentView on the root store. It owns the undo manager of
 // the window (Ctrl+Z, Ctrl+Shift+Z), reports its own full-screen changes, its visibility (shown,
-// not minimised, exposed; only changes) and the scene phase, and closing it quits the program.
+// not minimised, exposed; only changes) and the scene phase. Closing it from the desktop hides it
+// and the program keeps running; Ctrl+Q quits.
 class MainWindow final : public QMainWindow {
   Q_OBJECT
 
