@@ -145,6 +145,12 @@ int main(int argc, char** argv) {
   // what is pending is scheduled again.
   const auto notifications = Platform::Dependency<Vorna::NotificationManagerProvider>{}();
 
+  // Logout, shutdown and `kill` end the program through the same quit as Ctrl+Q: what waits is
+  // stored first. The handlers stay until the end, so a second signal does not cut the quit short.
+  const Platform::TerminationSignals termination([](int signal) {
+    Platform::Logger{"AppLaunch"}.info("Quitting on signal {}", Platform::pub(signal));
+    QApplication::quit();
+  });
   int status = EXIT_SUCCESS;
   {
     Vorna::VornaApp app;
@@ -161,12 +167,6 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<Vorna::QuitProbe> quitProbe;
     if (const auto task = Vorna::QuitProbe::requestedTask()) quitProbe = std::make_unique<Vorna::QuitProbe>(*task);
-    // Logout, shutdown and `kill` end the program through the same quit as Ctrl+Q: what waits is
-    // stored first.
-    const Platform::TerminationSignals termination([](int signal) {
-      Platform::Logger{"AppLaunch"}.info("Quitting on signal {}", Platform::pub(signal));
-      QApplication::quit();
-    });
     app.start();
     status = QApplication::exec();
     probe.reset();
