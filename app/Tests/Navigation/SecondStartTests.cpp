@@ -228,7 +228,9 @@ TEST(SecondStart, AWindowClosedFromTheDesktopComesBackWithALaterStartOrALink) {
   auto& window = running.app->mainWindow();
   ASSERT_TRUE(window.isVisible());
   ASSERT_NE(window.windowHandle(), nullptr);
-  window.windowHandle()->close();  // as the title bar's close button asks
+  // As the title bar's close button asks: the close is refused and the window hidden, so nothing
+  // ends the program.
+  EXPECT_FALSE(window.windowHandle()->close());
   running.settle();
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.reportedVisibility(), false);
@@ -237,8 +239,9 @@ TEST(SecondStart, AWindowClosedFromTheDesktopComesBackWithALaterStartOrALink) {
   running.settle();
   EXPECT_TRUE(window.isVisible());
 
-  window.windowHandle()->close();
+  EXPECT_FALSE(window.windowHandle()->close());
   running.settle();
+  EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(running.laterStart({"kobrant://project?id=P1"}), 0);
   running.settle();
   EXPECT_TRUE(window.isVisible());
