@@ -5,11 +5,13 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <string>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
@@ -17,9 +19,8 @@
 #include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
 #include "app/Sources/Navigation/DeepLink.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
-#include "app/Sources/Settings/SettingsWindow.hpp"
-#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Concurrency/Asio.hpp"
