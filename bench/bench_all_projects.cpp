@@ -10,6 +10,7 @@
 
 #include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
 #include "app/Sources/AllProjects/AppKit/ProjectsBoardState.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 #include "platform/UI/FlowLayout.hpp"
 
@@ -85,4 +86,4 @@ BENCHMARK(ApplyUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

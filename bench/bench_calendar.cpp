@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchHome.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/Text.hpp"
@@ -93,4 +94,4 @@ BENCHMARK(containsIgnoringCase);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

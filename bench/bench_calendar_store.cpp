@@ -17,6 +17,7 @@
 #include <asio/strand.hpp>
 #include <fmt/format.h>
 
+#include "bench/BenchHome.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
@@ -196,4 +197,4 @@ BENCHMARK(splitOfASeries)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchHome.hpp"
 #include "platform/UI/Animator.hpp"
 #include "platform/UI/CollectionView.hpp"
 #include "platform/UI/FlowLayout.hpp"
@@ -144,6 +145,7 @@ BENCHMARK(flowLayoutPass)->Arg(static_cast<int>(Shape::rows))->Arg(static_cast<i
 }  // namespace
 
 int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);

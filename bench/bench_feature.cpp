@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/BenchHome.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Feature/Composition.hpp"
 #include "platform/Feature/Feature.hpp"
@@ -159,4 +160,4 @@ BENCHMARK(BM_Send100kActionsThroughAnObservedScopedChild)->Unit(benchmark::kMill
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/BenchHome.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/HttpTestServer/HttpTestServer.hpp"
 
@@ -48,4 +49,4 @@ void requests(benchmark::State& state) {
 
 BENCHMARK(requests)->Arg(1)->Arg(16)->ArgName("parallel")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchHome.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
 #include "platform/Base/Calendar.hpp"
 
@@ -189,6 +190,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

@@ -15,6 +15,7 @@
 #include "app/Sources/Search/LocalSearch.hpp"
 #include "app/Sources/Search/TaskSearchIndex.hpp"
 #include "app/Sources/Search/TaskSearchTable.hpp"
+#include "bench/BenchHome.hpp"
 #include "bench/SearchSampleTasks.hpp"
 #include "platform/Base/Locale.hpp"
 
@@ -137,4 +138,4 @@ BENCHMARK(BM_TypeCafe)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchHome.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
@@ -191,4 +192,4 @@ BENCHMARK(findByIDInAHashMapAndVector)->Arg(1'000)->Arg(50'000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

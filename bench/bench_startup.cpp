@@ -25,6 +25,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
@@ -48,11 +49,6 @@ ZelCore::TaskDo makeTask(int n) {
 
 // The workspace in `home`'s store file, and onboarding marked done in its settings.
 void seed(const std::filesystem::path& home) {
-  setenv("VORNA_HOME", home.c_str(), 1);
-  // The program writes its desktop entry at start: keep it and the scheme default out of the
-  // user's own folders.
-  setenv("XDG_DATA_HOME", (home / "xdg-data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / "xdg-config").c_str(), 1);
   {
     Platform::TestMainLoop loop;
     const auto db = Vorna::SwiftDataKey::liveValue();
@@ -124,9 +120,10 @@ int main(int argc, char** argv) {
   const bool desktop = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
   if (!desktop) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-  const auto home = std::filesystem::temp_directory_path() / ("vorna-startup-" + std::to_string(getpid()));
-  std::filesystem::create_directories(home);
-  seed(home);
+  // The program writes its desktop entry and the link handler at start: they go to the bench's
+  // own folders, as its store does.
+  VornaBench::TemporaryHome home;
+  seed(home.path());
 
   std::vector<double> frames;
   std::vector<double> loads;
@@ -135,14 +132,14 @@ int main(int argc, char** argv) {
     const auto run = start(program);
     if (!run) {
       // The data folder stays for a look at what went wrong.
-      std::fprintf(stderr, "the data folder is kept in %s\n", home.c_str());
+      home.keep();
+      std::fprintf(stderr, "the data folder is kept in %s\n", home.path().c_str());
       return EXIT_FAILURE;
     }
     frames.push_back(run->firstFrame);
     loads.push_back(run->localLoad);
     peakKiB = std::max(peakKiB, run->peakKiB);
   }
-  std::filesystem::remove_all(home);
   Platform::Executors::shutdown();
 
   const char* display = desktop ? (std::getenv("WAYLAND_DISPLAY") ? "Wayland" : "X11") : "offscreen";

@@ -17,6 +17,7 @@
 
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/Persistence/ModelContext.hpp"
 
 namespace {
@@ -352,6 +353,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

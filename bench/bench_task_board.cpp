@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/Sources/Projects/AppKitProject/TaskBoardViewController.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/UI/CollectionView.hpp"
 
@@ -53,9 +54,7 @@ double ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed())
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const auto home = std::filesystem::temp_directory_path() / ("vorna-bench-board-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  setenv("VORNA_HOME", home.c_str(), 1);
+  const VornaBench::TemporaryHome home;
   QApplication app(argc, argv);
   const Platform::QtMainActor mainActor;
 
@@ -88,6 +87,5 @@ int main(int argc, char** argv) {
   board.collectionView().layoutIfNeeded();
   QCoreApplication::processEvents();
   std::printf("setProps with one changed section, reload included: %.3f ms\n", ms(apply));
-  std::filesystem::remove_all(home);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -131,6 +132,7 @@ void BM_TitleKeystrokes(benchmark::State& state) {
 BENCHMARK(BM_TitleKeystrokes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -24,6 +24,7 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Tasks/TaskFeature.hpp"
 #include "app/Sources/Tasks/TaskView.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -96,9 +97,7 @@ constexpr int samples = 9;
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  const auto home = std::filesystem::temp_directory_path() / ("vorna-bench-rows-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home);
-  setenv("VORNA_HOME", home.c_str(), 1);
+  const VornaBench::TemporaryHome home;
   QApplication app(argc, argv);
   const Platform::QtMainActor mainActor;
   const Platform::Date now = Platform::Date::now();
@@ -153,6 +152,5 @@ int main(int argc, char** argv) {
               notches, scrolled.median, scrolled.slowest, scrollPaints, samples);
   std::printf("one write of \"selectedTask\": %.2f ms per frame, slowest %.2f ms, %d paints in %d frames (goal under 8 ms)\n",
               selected.median, selected.slowest, selectPaints, samples);
-  std::filesystem::remove_all(home);
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -180,4 +181,4 @@ BENCHMARK(BM_CompleteTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->U
 BENCHMARK(BM_MoveTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntegrityPass)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Sources/Today/DayTasksSectionsBuilder.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
 
@@ -123,4 +124,4 @@ BENCHMARK(BM_AllTasksSections)->Arg(10'000)->Arg(100'000)->Repetitions(9)->Repor
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VORNA_BENCH_MAIN();

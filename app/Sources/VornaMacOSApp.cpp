@@ -5,11 +5,13 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <string>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
@@ -17,9 +19,11 @@
 #include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
 #include "app/Sources/Navigation/DeepLink.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
+#include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
@@ -30,6 +34,7 @@ namespace Vorna {
 namespace {
 
 constexpr int quitCommitTimeout = 5000;  // milliseconds
+constexpr std::chrono::seconds storeDrainTimeout{5};
 
 Platform::Async<void> launchTask(std::shared_ptr<const FirebaseAuthClient> auth, std::shared_ptr<SyncManager> sync) {
   co_await auth->startAuthStateListener();
@@ -46,10 +51,11 @@ Platform::Async<void> launchTask(std::shared_ptr<const FirebaseAuthClient> auth,
   }
 }
 
-Platform::DependencyValues installOpenSettings(VornaApp& app) {
+Platform::DependencyValues installWindowActions(VornaApp& app) {
   auto previous = Platform::DependencyValues::processDefault();
   auto values = previous;
   values.set<OpenSettingsKey>([&app] { app.openSettings(); });
+  values.set<ShowMainWindowKey>([&app] { app.raiseMainWindow(); });
   Platform::DependencyValues::setProcessDefault(values);
   return previous;
 }
@@ -79,6 +85,21 @@ void AppDelegate::applicationWillTerminate() {
   });
 }
 
+void AppDelegate::applicationWillExit() {
+  finishQueuedWork();
+  Platform::Executors::shutdown();
+}
+
+void AppDelegate::finishQueuedWork() {
+  // A write already queued on the store (a drop just before the quit) is finished, not dropped.
+  if (!Platform::Dependency<SwiftDataKey>{}()->drain(storeDrainTimeout)) {
+    Platform::Logger{"AppLaunch"}.error("The store did not finish its work within {} s; the rest is dropped",
+                                        Platform::pub(storeDrainTimeout.count()));
+  }
+  // The pending-reminder list is written in the background: finish that write before the pools stop.
+  Platform::Dependency<NotificationManagerProvider>{}()->center()->flush();
+}
+
 void AppDelegate::launch() {
   const bool configured = GoogleServiceInfo::current().isConfigured();
   logger_.info("Cloud platform configured: {}", Platform::pub(configured ? "yes" : "no: settings hold no project"));
@@ -100,20 +121,26 @@ void AppDelegate::launch() {
 }
 
 VornaApp::VornaApp()
-    : previousDependencies_(installOpenSettings(*this)), store_(Platform::makeStore<AppFeature>(AppFeature::State{})) {
+    : previousDependencies_(installWindowActions(*this)), store_(Platform::makeStore<AppFeature>(AppFeature::State{})) {
   window_ = std::make_unique<MainWindow>(store_);
 }
 
 VornaApp::~VornaApp() {
+  QObject::disconnect(terminating_);
   settings_.reset();
   window_.reset();
   Platform::DependencyValues::setProcessDefault(previousDependencies_);
 }
 
 void VornaApp::start() {
+  // Only Ctrl+Q, the session's end and the termination signals end the program; its windows
+  // come and go.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   window_->show();
   QMetaObject::invokeMethod(qApp, [this] { delegate_.applicationDidFinishLaunching(); }, Qt::QueuedConnection);
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { delegate_.applicationWillTerminate(); });
+  QObject::disconnect(terminating_);
+  terminating_ =
+      QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { delegate_.applicationWillTerminate(); });
 }
 
 void VornaApp::openSettings() {

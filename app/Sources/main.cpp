@@ -18,13 +18,15 @@
 #include "app/Sources/Navigation/DesktopEntry.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Sources/Utils/QuitProbe.hpp"
 #include "app/Sources/Utils/StartupProbe.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
+#include "platform/ConcurrencyQt/TerminationSignals.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
-#include "platform/Notifications/UserNotificationCenter.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/SingleInstance/SingleInstance.hpp"
 #include "platform/WebView/WebView.hpp"
 
@@ -143,6 +145,12 @@ int main(int argc, char** argv) {
   // what is pending is scheduled again.
   const auto notifications = Platform::Dependency<Vorna::NotificationManagerProvider>{}();
 
+  // Logout, shutdown and `kill` end the program through the same quit as Ctrl+Q: what waits is
+  // stored first. The handlers stay until the end, so a second signal does not cut the quit short.
+  const Platform::TerminationSignals termination([](int signal) {
+    Platform::Logger{"AppLaunch"}.info("Quitting on signal {}", Platform::pub(signal));
+    QApplication::quit();
+  });
   int status = EXIT_SUCCESS;
   {
     Vorna::VornaApp app;
@@ -157,12 +165,12 @@ int main(int argc, char** argv) {
     if (Vorna::StartupProbe::requested()) {
       probe = std::make_unique<Vorna::StartupProbe>(app.mainWindow(), started);
     }
+    std::unique_ptr<Vorna::QuitProbe> quitProbe;
+    if (const auto task = Vorna::QuitProbe::requestedTask()) quitProbe = std::make_unique<Vorna::QuitProbe>(*task);
     app.start();
     status = QApplication::exec();
     probe.reset();
   }
-  // The pending-reminder list is written in the background: finish that write before the pools stop.
-  notifications->center()->flush();
-  Platform::Executors::shutdown();
+  Vorna::AppDelegate::applicationWillExit();
   return status;
 }

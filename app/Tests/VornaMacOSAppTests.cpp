@@ -1,19 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/ImageCache/ImageCache.hpp"
 #include "platform/Log/LogRecorder.hpp"
+#include "platform/Notifications/RecordingNotificationPresenter.hpp"
+#include "platform/Notifications/UserNotificationCenter.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
@@ -106,4 +117,53 @@ TEST(AppDelegate, aFailedFirstSyncIsLoggedAndShowsNothing) {
   EXPECT_TRUE(logged);
   delegate.applicationWillTerminate();
   f.loop.runUntilIdle();
+}
+
+namespace {
+
+ZelCore::TaskDo inboxTask(std::string id) {
+  ZelCore::TaskDo::Fields fields;
+  fields.id = std::move(id);
+  fields.projectID = fields.sectionID = "inbox";
+  fields.title = "Task " + fields.id;
+  fields.creationDate = Platform::Date(700'000'000);
+  return ZelCore::TaskDo(std::move(fields));
+}
+
+}  // namespace
+
+// The end after the event loop, on the live pools: a slow write runs on the store and another is
+// queued behind it; both are in the store file once the queued work is finished, before the pools
+// would stop.
+TEST(AppDelegate, theExitFinishesTheWritesQueuedOnTheStore) {
+  Platform::SharedTesting::TemporaryHome home;
+  // A reminder centre whose wait sleeps on a clock nobody moves, made before the scope so that its
+  // wait does not hold the scope's values.
+  Platform::UserNotificationCenterConfiguration reminders;
+  reminders.presenter = std::make_shared<Platform::RecordingNotificationPresenter>();
+  reminders.now = [] { return Platform::Date(700'000'000); };
+  reminders.clock = std::make_shared<Platform::TestClock>();
+  const auto notifications = Vorna::NotificationManager::make(Platform::UserNotificationCenter::make(std::move(reminders)));
+  auto db = std::make_shared<Vorna::ModelActorDatabase>(Vorna::ModelActorDatabaseContainer::makeContainer(false));
+  auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
+  values.set<Vorna::SwiftDataKey>(db);
+  values.set<Vorna::NotificationManagerProvider>(notifications);
+  values.set<Platform::DateKey>(Platform::DateGenerator([] { return Platform::Date(700'000'000); }));
+  const Platform::DependencyScope scope{values};
+  auto slow = Platform::spawn(db->executor(), db->run([](Platform::ModelContext& context) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto record = Vorna::SDTaskDo::initFromTaskDo(inboxTask("slow"));
+    context.insert(record);
+    context.save();
+  }));
+  auto queued = Platform::spawn(db->executor(), db->addTask(inboxTask("queued")));
+  Vorna::AppDelegate::finishQueuedWork();
+  {
+    // What the file holds now, read beside the program's own connection.
+    Platform::TestMainLoop loop;
+    Vorna::ModelActorDatabase reader(Vorna::ModelActorDatabaseContainer::makeContainer(false));
+    EXPECT_TRUE(loop.runToCompletion(reader.fetchTask("slow")).has_value());
+    EXPECT_TRUE(loop.runToCompletion(reader.fetchTask("queued")).has_value());
+  }
+  while (!slow.isFinished() || !queued.isFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

@@ -2,6 +2,8 @@
 
 #include "platform/Concurrency/Async.hpp"
 
+#include <chrono>
+
 namespace Platform {
 
 // The base of a class that owns a strand: each public async operation moves onto it with
@@ -23,6 +25,11 @@ class Actor {
   const Executor& executor() const noexcept { return serial_; }
   // Whether the calling code runs on this actor's strand right now.
   bool isCurrent() const;
+  // Blocks the calling thread until the work queued on the actor before the call has run, for at
+  // most `timeout`; false when the time ran out. For the program's end: after the event loop and
+  // before the pools stop, so that a write already on its way is not dropped. Work that awaits
+  // something else in between is not waited for beyond that await. Never on the actor itself.
+  bool drain(std::chrono::milliseconds timeout) const;
 
   // Runs an Async<T>, or a synchronous nullary closure returning R, on the actor; gives Async<T>
   // or Async<R>. Defined in Asio.hpp: include it where you call it.

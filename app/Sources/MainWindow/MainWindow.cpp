@@ -48,6 +48,7 @@ MainWindow::MainWindow(Platform::Store<AppFeature> store, QWidget* parent)
   auto content = std::make_unique<ContentView>(ContentView::Props{.store = store_, .undoManager = undoManager_});
   content_ = content.get();
   setCentralWidget(content.release());  // the window owns its central widget
+  QCoreApplication::instance()->installEventFilter(this);
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
                    [this](Qt::ApplicationState state) { content_->handleScenePhase(phaseOf(state)); });
 }
@@ -93,7 +94,11 @@ void MainWindow::hideEvent(QHideEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle() && event->type() == QEvent::Expose) {
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+    // Ctrl+Q, the session's end and the termination signals all reach the application as this
+    // event, before it closes the windows.
+    quitting_ = true;
+  } else if (watched == windowHandle() && event->type() == QEvent::Expose) {
     // Seen after the window system has handled it, so isExposed() is already the new state.
     QMetaObject::invokeMethod(this, [this] { reportVisibility(); }, Qt::QueuedConnection);
   }
@@ -101,10 +106,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  QMainWindow::closeEvent(event);
-  if (event->isAccepted()) {
-    QMetaObject::invokeMethod(qApp, [] { QApplication::quit(); }, Qt::QueuedConnection);
+  if (!quitting_) {
+    // The desktop's close (the title bar's button, the window manager) only hides the window: the
+    // program, its store and its reminders keep running until a quit.
+    event->ignore();
+    hide();
+    return;
   }
+  // The quit closes every window on its way out.
+  QMainWindow::closeEvent(event);
 }
 
 bool MainWindow::textFieldHasFocus() {

@@ -19,7 +19,8 @@ class ContentView;
 
 // The program's one window, showing ContentView on the root store. It owns the undo manager of
 // the window (Ctrl+Z, Ctrl+Shift+Z), reports its own full-screen changes, its visibility (shown,
-// not minimised, exposed; only changes) and the scene phase, and closing it quits the program.
+// not minimised, exposed; only changes) and the scene phase. Closing it hides it and the program
+// keeps running; only the application's quit (Ctrl+Q, the session's end) closes it.
 class MainWindow final : public QMainWindow {
   Q_OBJECT
 
@@ -53,6 +54,7 @@ class MainWindow final : public QMainWindow {
   ContentView* content_ = nullptr;
   std::optional<bool> lastVisibility_;
   bool wasFullScreen_ = false;
+  bool quitting_ = false;  // the application's quit has begun: a close closes
   Platform::UI::Shortcut quit_;
   Platform::UI::Shortcut settings_;
   Platform::UI::Shortcut undo_;

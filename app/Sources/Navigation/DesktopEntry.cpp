@@ -54,6 +54,18 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return lines;
 }
 
+// Where a write to `path` lands: the end of its chain of links, which need not exist. A chain
+// that does not end (a loop) throws.
+std::filesystem::path linkTarget(std::filesystem::path path) {
+  constexpr int maximumLinks = 40;  // as the kernel allows in one path
+  for (int followed = 0; followed <= maximumLinks; ++followed) {
+    if (!std::filesystem::is_symlink(path)) return path;
+    const auto target = std::filesystem::read_symlink(path);
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  throw std::filesystem::filesystem_error("too many links", path, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
 std::filesystem::path environmentBase(const char* variable, const char* belowHome) {
   if (const char* value = std::getenv(variable); value != nullptr && *value == '/') return value;
   const char* home = std::getenv("HOME");
@@ -217,13 +229,9 @@ DesktopEntry::InstallResult DesktopEntry::install(const std::filesystem::path& e
       desktopEntryLogger.info("Desktop entry written for {}", Platform::priv(executable.string()));
     }
 
-    auto listPath = folders.config / "mimeapps.list";
-    // A list kept elsewhere and linked here (a dotfiles folder) is written where it lives.
-    std::error_code error;
-    if (std::filesystem::is_symlink(listPath, error)) {
-      const auto target = std::filesystem::canonical(listPath, error);
-      if (!error) listPath = target;
-    }
+    // A list kept elsewhere and linked here (a dotfiles folder) is written where it lives, also when
+    // it is not there yet: the link stays.
+    const auto listPath = linkTarget(folders.config / "mimeapps.list");
     const auto list = Platform::readFileIfExists(listPath);
     auto change = associating(list ? std::optional<std::string_view>(*list) : std::nullopt);
     result.association = change.association;

@@ -6,6 +6,7 @@
 #include "app/Sources/Data/Models/AIChatThread.hpp"
 #include "app/Sources/Data/Models/MessageOrigin.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -85,7 +86,11 @@ void NotificationManager::didReceive(const Platform::NotificationResponse& respo
 }
 
 Platform::Async<void> NotificationManager::handleResponse(Platform::NotificationResponse response) const {
-  auto routing = Platform::MainActor::run([this, &response] { route(response); });
+  auto routing = Platform::MainActor::run([this, &response] {
+    // A click on a reminder brings the window back, also when it was closed.
+    Platform::Dependency<ShowMainWindowKey>{}()();
+    route(response);
+  });
   co_await std::move(routing);
 }
 

@@ -267,10 +267,13 @@ bool AttachmentTransfer::isWebAddress(std::string_view url) {
 
 fs::path AttachmentTransfer::freeName(const fs::path& folder, const std::string& name, int counter) {
   if (counter == 0) return folder / name;
-  const fs::path plain(name);
-  const std::string extension = plain.extension().string();
-  const std::string base = extension.empty() ? name : name.substr(0, name.size() - extension.size());
-  return folder / (base + " " + std::to_string(counter) + extension);
+  const std::string number = " " + std::to_string(counter);
+  std::string extension = fs::path(name).extension().string();
+  // An extension that leaves no room for the number becomes part of the base.
+  if (extension.size() + number.size() > maxNameBytes) extension.clear();
+  const std::string base = name.substr(0, name.size() - extension.size());
+  // A name already cut to the limit gives up as much of its base as the number needs.
+  return folder / (cutUTF8(base, maxNameBytes - number.size() - extension.size()) + number + extension);
 }
 
 std::vector<std::uint8_t> AttachmentTransfer::opened(std::vector<std::uint8_t> body, std::optional<std::int64_t> fileSize,

@@ -61,7 +61,8 @@ class AttachmentTransfer {
   static std::string fileNameOf(const ZelCore::Attachment& attachment);
   // Whether a link of this text may be opened or fetched: http or https, compared without case.
   static bool isWebAddress(std::string_view url);
-  // A free name in `folder` for `name`: "photo.png", "photo 1.png", "photo 2.png" …
+  // A free name in `folder` for `name`: "photo.png", "photo 1.png", "photo 2.png" …; the base is
+  // shortened (whole letters) so that the numbered name fits 255 bytes.
   static std::filesystem::path freeName(const std::filesystem::path& folder, const std::string& name, int counter);
 
   // Fetches, opens and saves the attachment in Downloads; gives the saved file. `progress` gets

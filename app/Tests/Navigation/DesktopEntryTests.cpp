@@ -168,6 +168,44 @@ TEST_F(DesktopEntryInstall, AListLinkedFromElsewhereIsWrittenWhereItLives) {
   EXPECT_EQ(read(target), "[Default Applications]\nx-scheme-handler/kobrant=vorna.desktop;\ntext/html=f.desktop\n");
 }
 
+TEST_F(DesktopEntryInstall, ALinkToAListNotThereYetMakesItWhereTheLinkPoints) {
+  const struct {
+    const char* name;
+    bool relative;
+    bool throughSecondLink;
+  } rows[] = {
+      {"absolute link", false, false},
+      {"relative link", true, false},
+      {"a link to a link", false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TemporaryFolder dotfiles;
+    const auto target = dotfiles.path() / "vorna-dots" / "mimeapps.list";
+    std::filesystem::remove(list_);
+    auto pointsAt = row.relative ? std::filesystem::relative(target, list_.parent_path()) : target;
+    if (row.throughSecondLink) {
+      const auto middle = dotfiles.path() / "middle.list";
+      std::filesystem::create_symlink(pointsAt, middle);
+      pointsAt = middle;
+    }
+    std::filesystem::create_symlink(pointsAt, list_);
+
+    DesktopEntry::install("/opt/vorna", folders_);
+    EXPECT_TRUE(std::filesystem::is_symlink(list_));
+    EXPECT_EQ(read(target), "[Default Applications]\nx-scheme-handler/kobrant=vorna.desktop;\n");
+  }
+}
+
+TEST_F(DesktopEntryInstall, ALoopOfLinksIsLeftAsItIs) {
+  const auto other = list_.parent_path() / "other.list";
+  std::filesystem::create_symlink(other, list_);
+  std::filesystem::create_symlink(list_, other);
+  DesktopEntry::install("/opt/vorna", folders_);
+  EXPECT_EQ(std::filesystem::read_symlink(list_), other);
+  EXPECT_EQ(std::filesystem::read_symlink(other), list_);
+}
+
 TEST_F(DesktopEntryInstall, APathNoEntryCanHoldWritesNothing) {
   const auto result = DesktopEntry::install("/opt/a\nb", folders_);
   EXPECT_FALSE(result.entryWritten);

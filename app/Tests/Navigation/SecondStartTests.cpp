@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
+#include "app/Tests/Navigation/ProgramPath.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
 #include "app/Tests/Onboarding/ViewHarness.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -47,9 +49,7 @@ using Platform::Testing::ForeignListener;
 using Platform::Testing::ScopedEnvironment;
 using Platform::Testing::TemporaryFolder;
 using Testing::harness;
-
-// The program beside this test program in the build folder.
-std::filesystem::path programPath() { return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vorna"; }
+using Testing::programPath;
 
 ZelCore::TaskDo storedTask(std::string id) {
   ZelCore::TaskDo::Fields fields;
@@ -219,6 +219,40 @@ TEST(SecondStart, LinksOfLaterStartsOpenAPageOrATaskOrAddATask) {
   running.settle();
   EXPECT_EQ(running.page(), Panel::project("P1"));
   EXPECT_EQ(running.newTaskIDs().size(), 1u);
+}
+
+// The desktop's close hides the window and the program runs on; a later start or a link shows it
+// again; the application's quit (Ctrl+Q, the session's end) is not held up by it.
+TEST(SecondStart, AWindowClosedFromTheDesktopComesBackWithALaterStartOrALink) {
+  RunningInstance running(true);
+  running.start();
+  running.settle();
+  auto& window = running.app->mainWindow();
+  ASSERT_TRUE(window.isVisible());
+  ASSERT_NE(window.windowHandle(), nullptr);
+  // As the title bar's close button asks: the close is refused and the window hidden, so nothing
+  // ends the program.
+  EXPECT_FALSE(window.windowHandle()->close());
+  running.settle();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.reportedVisibility(), false);
+
+  EXPECT_EQ(running.laterStart({}), 0);
+  running.settle();
+  EXPECT_TRUE(window.isVisible());
+
+  EXPECT_FALSE(window.windowHandle()->close());
+  running.settle();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(running.laterStart({"kobrant://project?id=P1"}), 0);
+  running.settle();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(running.page(), Panel::project("P1"));
+
+  QEvent quit(QEvent::Quit);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+  EXPECT_TRUE(quit.isAccepted());
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST(SecondStart, AtAColdStartLinksWaitForTheFirstLocalLoad) {

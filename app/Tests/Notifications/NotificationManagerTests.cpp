@@ -7,6 +7,7 @@
 #include "app/Sources/Data/AlarmManager/TaskAlarmSchedulerProvider.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
+#include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Concurrency/TestClock.hpp"
@@ -120,7 +121,9 @@ TEST_F(NotificationManagerTest, RoutesATapByItsPayload) {
   }
 }
 
-TEST_F(NotificationManagerTest, ScheduledNotificationIsDeliveredAndItsClickSelectsTheTask) {
+TEST_F(NotificationManagerTest, ScheduledNotificationIsDeliveredAndItsClickSelectsTheTaskInTheWindowShownAgain) {
+  int windowShown = 0;
+  values.set<ShowMainWindowKey>([&windowShown] { ++windowShown; });
   Platform::DependencyScope scope{values};
   manager->scheduleNotification("T1", "Buy milk", std::nullopt, moment.addingTimeInterval(90), Json{{"taskID", "T1"}},
                                 Platform::NotificationInterruptionLevel::timeSensitive);
@@ -137,9 +140,11 @@ TEST_F(NotificationManagerTest, ScheduledNotificationIsDeliveredAndItsClickSelec
   EXPECT_TRUE(presenter->shown()[0].playSound);
   EXPECT_EQ(presenter->shown()[0].content.interruptionLevel, Platform::NotificationInterruptionLevel::timeSensitive);
 
+  EXPECT_EQ(windowShown, 0);
   ASSERT_TRUE(presenter->click("T1"));
   loop.runUntilIdle();
   EXPECT_EQ(Platform::Shared{SharedKeys::selectedTask}.value(), "T1");
+  EXPECT_EQ(windowShown, 1);
 
   // A refused request is logged by the manager.
   Platform::LogRecorder log;

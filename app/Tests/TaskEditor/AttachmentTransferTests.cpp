@@ -263,5 +263,36 @@ TEST(AttachmentNames, SafeNamesAndFreeNames) {
   EXPECT_FALSE(AttachmentTransfer::isWebAddress("javascript:alert(1)"));
 }
 
+TEST(AttachmentNames, NumberedFreeNamesOfLongNamesStayWithinTheNameLimit) {
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  auto repeat = [](const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  struct Row {
+    const char* name;
+    std::string file;
+    int counter;
+    std::string free;
+  };
+  const Row rows[] = {
+      {"short names only get the number", "photo.png", 1, "photo 1.png"},
+      {"a cut name loses as much of its base as the number needs", std::string(251, 'a') + ".pdf", 1,
+       std::string(249, 'a') + " 1.pdf"},
+      {"two digits", std::string(251, 'a') + ".pdf", 12, std::string(248, 'a') + " 12.pdf"},
+      {"no extension", std::string(255, 'a'), 3, std::string(253, 'a') + " 3"},
+      {"the cut falls inside a letter: the whole letter goes", repeat(e, 125) + ".pdf", 1, repeat(e, 124) + " 1.pdf"},
+      {"an extension too long to keep with the number", "a." + std::string(253, 'x'), 1,
+       "a." + std::string(251, 'x') + " 1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto free = AttachmentTransfer::freeName("/d", row.file, row.counter);
+    EXPECT_EQ(free, fs::path("/d") / row.free);
+    EXPECT_LE(free.filename().string().size(), 255u);
+  }
+}
+
 }  // namespace
 }  // namespace Vorna

@@ -6,7 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,6 +151,33 @@ TEST(Actor, cancellingTheCallerCancelsTheOperationItAwaitsOnTheActor) {
   EXPECT_EQ(clock->pendingSleeps(), 0U);
   EXPECT_THAT(journal.lines, testing::ElementsAre("op starts"));
   EXPECT_THROW(task.resultNow(), Platform::CancellationError);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's end on the live pools: a slow write runs and another is queued behind it when the
+// drain is asked; both finish before the pools stop.
+TEST(ActorDrain, WorkQueuedBeforeTheDrainFinishesBeforeThePoolsStop) {
+  Counter counter;
+  std::atomic<bool> slowDone{false};
+  asio::post(counter.executor(), [&slowDone] {
+    std::this_thread::sleep_for(200ms);
+    slowDone = true;
+  });
+  auto queued = Platform::spawn(counter.executor(), counter.increment());
+  EXPECT_TRUE(counter.drain(5s));
+  EXPECT_TRUE(slowDone.load());
+  EXPECT_EQ(counter.value(), 1);
+  Platform::Executors::shutdown();
+
+  // A drain that runs out of time says so.
+  Counter stuck;
+  asio::post(stuck.executor(), [] { std::this_thread::sleep_for(300ms); });
+  EXPECT_FALSE(stuck.drain(20ms));
+  EXPECT_TRUE(stuck.drain(5s));
+  Platform::Executors::shutdown();
 }
 
 }  // namespace

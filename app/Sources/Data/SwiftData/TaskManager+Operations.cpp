@@ -297,9 +297,16 @@ Platform::Async<void> TaskDatabase::renormalizeTaskIndexes(std::int64_t threshol
   try {
     auto reading = store()->fetchTasks();
     const auto tasks = co_await std::move(reading);
+    // A list that cannot be renumbered (one task refused, say) keeps its order; the others go on.
     for (auto& listID : TaskListRules::crowdedLists(tasks, threshold)) {
-      auto renumbering = reorderTasks(std::move(listID));
-      co_await std::move(renumbering);
+      try {
+        auto renumbering = reorderTasks(listID);
+        co_await std::move(renumbering);
+      } catch (const Platform::CancellationError&) {
+        throw;
+      } catch (const std::exception& error) {
+        logger.error("Error renumbering a list {}: {}", Platform::priv(listID), Platform::priv(describe(error)));
+      }
     }
   } catch (const std::exception& error) {
     logger.error("Error during task renormalization sweep: {}", Platform::priv(describe(error)));
@@ -466,9 +473,17 @@ Platform::Async<void> TaskDatabase::generateRepeatingTasks() const {
       }
     }
     const auto calendar = Platform::Calendar::autoupdatingCurrent();
+    // One repeating task whose pass fails (its list full, a refused save) leaves the others to run.
     for (auto& repeating : templates) {
-      auto generating = addDueOccurrences(std::move(repeating), calendar, pool);
-      co_await std::move(generating);
+      const std::string id = repeating.id;
+      try {
+        auto generating = addDueOccurrences(std::move(repeating), calendar, pool);
+        co_await std::move(generating);
+      } catch (const Platform::CancellationError&) {
+        throw;
+      } catch (const std::exception& error) {
+        logger.error("Error generating repeating tasks of {}: {}", Platform::priv(id), Platform::priv(describe(error)));
+      }
     }
   } catch (const std::exception& error) {
     logger.error("Error generating repeating tasks: {}", Platform::priv(describe(error)));

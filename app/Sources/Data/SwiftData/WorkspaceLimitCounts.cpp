@@ -37,8 +37,10 @@ void lower(CountsByID& counts, const std::string& key) {
   count = std::max<std::int64_t>(0, count - 1);
 }
 
-bool allWithin(const CountsByID& counts, std::int64_t limit) {
-  return std::ranges::none_of(counts, [limit](const auto& entry) { return entry.second > limit; });
+// Only the lists that receive a record are checked: one already over its limit (an import, another
+// device) blocks nothing but a new entry into it.
+bool receivingWithin(const CountsByID& counts, const std::unordered_set<std::string>& receiving, std::int64_t limit) {
+  return std::ranges::none_of(receiving, [&](const std::string& key) { return counts.at(key) > limit; });
 }
 
 }  // namespace
@@ -93,19 +95,22 @@ bool WorkspaceLimitCounts::projectsWithinLimit(const std::vector<ZelCore::Projec
     storedByID.try_emplace(project.id, &project);
     if (isCountedProject(project)) ++counts[project.areaID];
   }
+  std::unordered_set<std::string> receiving;
   for (const auto* project : lastOfEachID(givenProjects)) {
     if (!isCountedProject(*project)) continue;
     const auto stored = storedByID.find(project->id);
     if (stored == storedByID.end()) {
       ++counts[project->areaID];
+      receiving.insert(project->areaID);
       continue;
     }
     const auto& old = *stored->second;
     if (!isCountedProject(old) || old.areaID == project->areaID) continue;
     lower(counts, old.areaID);
     ++counts[project->areaID];
+    receiving.insert(project->areaID);
   }
-  return allWithin(counts, WorkspaceLimits::maxProjectsPerArea);
+  return receivingWithin(counts, receiving, WorkspaceLimits::maxProjectsPerArea);
 }
 
 bool WorkspaceLimitCounts::tasksWithinLimit(const std::vector<TaskListTally>& storedLists,
@@ -118,19 +123,21 @@ bool WorkspaceLimitCounts::tasksWithinLimit(const std::vector<TaskListTally>& st
       counts[*project] += list.count;
     }
   }
+  std::unordered_set<std::string> receiving;
   for (const auto* task : lastOfEachID(givenTasks)) {
     const auto now = effectiveProjectID(task->projectID, task->sectionID, sections);
     const auto stored = storedPlacements.find(task->id);
-    if (stored == storedPlacements.end()) {
-      if (now) ++counts[*now];
-      continue;
+    if (stored != storedPlacements.end()) {
+      const auto old = effectiveProjectID(stored->second.projectID, stored->second.sectionID, sections);
+      if (now == old) continue;
+      if (old) lower(counts, *old);
     }
-    const auto old = effectiveProjectID(stored->second.projectID, stored->second.sectionID, sections);
-    if (now == old) continue;
-    if (old) lower(counts, *old);
-    if (now) ++counts[*now];
+    if (now) {
+      ++counts[*now];
+      receiving.insert(*now);
+    }
   }
-  return allWithin(counts, WorkspaceLimits::maxTasksPerProject);
+  return receivingWithin(counts, receiving, WorkspaceLimits::maxTasksPerProject);
 }
 
 }  // namespace Vorna

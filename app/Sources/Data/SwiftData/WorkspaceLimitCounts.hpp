@@ -14,8 +14,10 @@
 namespace Vorna {
 
 // The counting behind the workspace limits, over values: what the areas, projects and open tasks
-// would number once the given records are written. Each answers whether every count stays within
-// its limit; the validator reads the store and turns a refusal into its error.
+// would number once the given records are written. Each answers whether every list that receives a
+// record (an area a project enters, a project a task enters) stays within its limit; a list already
+// over it blocks nothing else, and a record saved where it stands adds nothing. The validator reads
+// the store and turns a refusal into its error.
 struct WorkspaceLimitCounts {
   // How many stored tasks stand in one list (a project and a section id); the task check counts
   // from these instead of from every stored task.

@@ -125,9 +125,9 @@ Platform::Async<void> saveDrop(QPointer<TaskBoardViewController> board, std::fun
   if (!saved && board) showStored();
 }
 
-Platform::Async<void> saveSectionOrder(QPointer<TaskBoardViewController> board, std::vector<ZelCore::ProjectSection> sections,
-                                       Platform::Logger logger) {
-  if (!board || sections.empty()) co_return;
+// Runs to its end also when the board that started it is gone.
+Platform::Async<void> saveSectionOrder(std::vector<ZelCore::ProjectSection> sections, Platform::Logger logger) {
+  if (sections.empty()) co_return;
   const std::string projectID = sections.front().projectID;
   auto store = Platform::Dependency<DataManagerKey>{}().sectionDB;
   for (auto& section : sections) {
@@ -871,10 +871,9 @@ void TaskBoardViewController::updateSectionDrag(QPointF content) {
 void TaskBoardViewController::endSectionDrag() {
   if (!model_.isReorderingSections) return;
   const auto all = Platform::Shared(SharedKeys::allSections).value();
-  auto renumbered = model_.reorderedProjectSections(std::vector<ZelCore::ProjectSection>(all.begin(), all.end()));
-  Platform::Shared(SharedKeys::allSections).withLock([&](Platform::IdentifiedArray<ZelCore::ProjectSection>& sections) {
-    for (const auto& s : renumbered) sections.upsert(s);
-  });
+  // The order is stored now, when the drop is taken; the image settles afterwards, and a board that
+  // goes away meanwhile loses nothing.
+  persistSectionOrder(model_.reorderedProjectSections(std::vector<ZelCore::ProjectSection>(all.begin(), all.end())));
   model_.isReorderingSections = false;
   if (onReorderingChanged) onReorderingChanged(false);
   collection_->invalidateLayout();
@@ -883,7 +882,7 @@ void TaskBoardViewController::endSectionDrag() {
   model_.draggingSectionIndex.reset();
   model_.draggingSectionID.reset();
   QPointer<UI::FloatingImage> image = sectionSnapshot_;
-  auto finish = [self = QPointer(this), image, renumbered]() mutable {
+  auto finish = [self = QPointer(this), image] {
     if (!self) return;
     const bool mine = self->sectionSnapshot_ == image;
     delete image.data();
@@ -892,7 +891,6 @@ void TaskBoardViewController::endSectionDrag() {
       self->sectionSnapshot_ = nullptr;
       self->reload();
     }
-    self->persistSectionOrder(std::move(renumbered));
   };
   if (index && image) {
     collection_->layoutIfNeeded();
@@ -917,7 +915,7 @@ void TaskBoardViewController::persistSectionOrder(std::vector<ZelCore::ProjectSe
     persistSectionOrderOverride(renumbered);
     return;
   }
-  Platform::spawn(Platform::MainActor::executor(), saveSectionOrder(QPointer(this), std::move(renumbered), logger_));
+  Platform::spawn(Platform::MainActor::executor(), saveSectionOrder(std::move(renumbered), logger_));
 }
 
 }  // namespace Vorna

@@ -287,6 +287,46 @@ TEST_F(TaskStore, OrderRenumberingAndListReads) {
   EXPECT_THAT(order, ElementsAre("late", "early", "undated"));
 }
 
+// A list whose renumbering or a repeating task whose pass fails is logged; the other lists and
+// repeating tasks are still done.
+TEST_F(TaskStore, TheRenumberingAndRepeatingPassesGoOnPastAFailingList) {
+  seedProject("P");
+  seedProject("Q");
+  for (const std::string failing : {"P", "Q"}) {
+    SCOPED_TRACE("failing " + failing);
+    const std::string other = failing == "P" ? "Q" : "P";
+    await(tasks.deleteAllTasks());
+    Platform::LogRecorder logs;
+    for (const auto& list : {"P", "Q"}) {
+      seed(makeTask(std::string(list) + "1", list, list, 5));
+      seed(makeTask(std::string(list) + "2", list, list, 6));
+    }
+    taskCloud->held = taskCloud->failUploads = {failing + "2"};  // its save fails in the upload
+    await(tasks.renormalizeTaskIndexes(2));
+    EXPECT_EQ(stored(other + "2")->index, 1024);
+    EXPECT_TRUE(logged(logs, "Error renumbering a list"));
+
+    // Two repeating tasks with a due day; the pass of one fails when it records its progress.
+    for (const auto& list : {"P", "Q"}) {
+      auto repeating = makeTask("R" + std::string(list), list, list, 100);
+      repeating.title = std::string("Water ") + list;
+      repeating.recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::daily, 1);
+      repeating.isRepeating = true;
+      repeating.creationDate = at(-3 * 86'400);
+      repeating.startDate = at(-3 * 86'400);
+      seed(repeating);
+    }
+    taskCloud->held = taskCloud->failUploads = {"R" + failing};
+    await(tasks.generateRepeatingTasks());
+    int occurrences = 0;
+    for (const auto& task : await(db->fetchAllTasks())) occurrences += task.title == "Water " + other && task.id != "R" + other;
+    EXPECT_GT(occurrences, 0);
+    EXPECT_TRUE(logged(logs, "Error generating repeating tasks"));
+    taskCloud->held.clear();
+    taskCloud->failUploads.clear();
+  }
+}
+
 // The completed list is newest completion first; the deleted list, asked for under its own id or
 // the page's "recentlyDeleted", newest deletion first (a soft delete stamps deletionDate and files
 // the task in "deleted"); equal dates keep index order.

@@ -84,8 +84,10 @@ TEST(WorkspaceLimitCounts, ProjectsPerArea) {
       {"a built-in id adds nothing", withExtras, {project("completed", "A")}, true},
       {"a stored completed project given back open", withExtras, {project("done", "A")}, true},
       {"the last of one id wins", withExtras, {project("new", "A"), project("new", "B")}, true},
-      {"an area already over the limit fails any check", joined(projectsIn("C", 51, "pc"), roomyB),
-       {project("pb1", "B")}, false},
+      {"an area over the limit blocks nothing in another", joined(projectsIn("C", 51, "pc"), roomyB),
+       {project("pb1", "B"), project("new", "B")}, true},
+      {"an area over the limit keeps its projects saveable", projectsIn("C", 51, "pc"), {project("pc3", "C")}, true},
+      {"but takes no new one", projectsIn("C", 51, "pc"), {project("new", "C")}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -130,8 +132,11 @@ TEST(WorkspaceLimitCounts, OpenTasksPerProject) {
       {"a task in the completed list counts nowhere", lists, {task("new", "completed")}, true},
       {"restoring a completed task into a full project", lists, {task("done", "P")}, false},
       {"the last of one id wins", lists, {task("new", "P"), task("new", "Q")}, true},
-      {"a project already over the limit fails any check",
-       {{"R", "R", 501}, {"Q", "Q", 1}}, {task("inQ", "Q")}, false},
+      {"a project over the limit blocks nothing in another", {{"R", "R", 501}, {"Q", "Q", 1}},
+       {task("inQ", "Q"), task("new", "Q")}, true},
+      {"a project over the limit keeps its tasks saveable", {{"P", "P", 501}}, {task("inP", "P")}, true},
+      {"but takes no new one", {{"P", "P", 501}}, {task("new", "P")}, false},
+      {"nor one moved in", {{"P", "P", 501}, {"Q", "Q", 1}}, {task("inQ", "P")}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

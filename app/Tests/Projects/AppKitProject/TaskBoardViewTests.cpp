@@ -409,6 +409,42 @@ TEST_F(BoardTest, SectionsReorderByPanningAHeaderAndSaveOnceAsMultiplesOf1024) {
   EXPECT_EQ(rows("S1"), (Rows{"A", "B", "C"}));
 }
 
+TEST_F(BoardTest, ASectionOrderIsStoredAtTheDropAlsoWhenTheBoardGoesAwayWhileItSettles) {
+  for (const bool boardCloses : {false, true}) {
+    SCOPED_TRACE(boardCloses ? "the board closes during the settle animation" : "the board stays");
+    open();
+    auto* header = panAbove("S3", "S1");
+    ASSERT_NE(header, nullptr);
+    QTest::mouseRelease(header, Qt::LeftButton);
+    // No animation time has passed: the drop image is still on its way.
+    EXPECT_NE(view().findChild<UI::FloatingImage*>(), nullptr);
+    if (boardCloses) {
+      delete page;
+      page = nullptr;
+    }
+    loop.runUntilIdle();
+    for (const auto& [id, index] : std::vector<std::pair<std::string, std::int64_t>>{{"S3", 0}, {"S1", 1024}, {"S2", 2048}}) {
+      EXPECT_EQ(storedSection(id)->index, index) << id;
+      EXPECT_EQ(Shared(SharedKeys::allSections).value().find(id)->index, index) << id;
+    }
+    if (!boardCloses) {
+      harness().advance(std::chrono::milliseconds(400));
+      settle();
+      EXPECT_EQ(view().findChild<UI::FloatingImage*>(), nullptr);
+      EXPECT_EQ(sectionOf("S3"), 1);
+      delete page;
+      page = nullptr;
+    }
+    // The next row starts from the seeded order.
+    for (const auto& [id, index] : std::vector<std::pair<std::string, std::int64_t>>{{"S1", 0}, {"S2", 1024}, {"S3", 2048}}) {
+      auto section = *storedSection(id);
+      section.index = index;
+      loop.runToCompletion(db->updateSection(section, true));
+      Shared(SharedKeys::allSections).upsert(section);
+    }
+  }
+}
+
 TEST_F(BoardTest, AFailedSectionSaveWarnsAndPutsTheStoredOrderBack) {
   open();
   sectionCloud->failing->insert("S3");
