@@ -2,7 +2,7 @@
 // offscreen view, as one-column rows 36 points high and as two-column cards 82 points high.
 // Measured: a full layout pass (every size asked, every frame computed, the views of the band
 // placed), a batch of 100 item moves across sections under an ease-out transaction (the check,
-// the relayout, the glides started), and the FlowLayout pass alone.
+// the relayout, the glides started), and the FlowLayout pass alone. Goal: a layout pass within 4 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoal.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "platform/UI/Animator.hpp"
 #include "platform/UI/CollectionView.hpp"
 #include "platform/UI/FlowLayout.hpp"
@@ -149,7 +151,11 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   Animator::shared().useManualClock(true);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  VornaBench::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // A full layout pass within 4 ms, in both shapes.
+  if (const auto ms = reporter.milliseconds("layoutPass/0")) VornaBench::reportGoal("collection-layout-pass-rows", *ms, "ms", 4);
+  if (const auto ms = reporter.milliseconds("layoutPass/1")) VornaBench::reportGoal("collection-layout-pass-cards", *ms, "ms", 4);
   benchmark::Shutdown();
   return 0;
 }
