@@ -26,12 +26,14 @@
 #include <vector>
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "bench/BenchGoal.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Persistence/ModelContext.hpp"
 
 namespace {
 
@@ -116,12 +118,16 @@ std::optional<Run> start(const std::string& program) {
 }
 
 // The reference for the first local load, in the same run: the same tasks read and decoded straight
-// from the store file (a fresh connection to it, every row, each made a task), in this process.
+// from the store file (a connection of its own, every row, each made a task, as the store actor's
+// read does), in this process.
 std::optional<double> readAndDecodeMs() {
-  Platform::TestMainLoop loop;
   const auto started = std::chrono::steady_clock::now();
-  const auto db = Vorna::ModelActorDatabase::makeLiveContainer();
-  const auto tasks = loop.runToCompletion(db->fetchAllTasks());
+  const auto container = Vorna::ModelActorDatabaseContainer::makeContainer(false);
+  Platform::ModelContext context(container);
+  std::vector<ZelCore::TaskDo> tasks;
+  const auto records = context.fetch<Vorna::SDTaskDo>();
+  tasks.reserve(records.size());
+  for (const auto& record : records) tasks.push_back(record.toTaskDo());
   const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
   if (tasks.size() != static_cast<std::size_t>(taskCount)) {
     std::fprintf(stderr, "the store gave %zu tasks, not %d\n", tasks.size(), taskCount);
