@@ -20,6 +20,9 @@ namespace VornaBench {
 
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  // Without colours: their escape codes would run into the start of the lines printed after the table.
+  RecordingReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {

@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   VornaBench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (const auto ms = reporter.milliseconds("LayoutPass")) VornaBench::reportGoal("all-projects-layout-pass", *ms, "ms", 4);
+  // Within 4 ms, given in microseconds: a pass takes a few.
+  if (const auto ms = reporter.milliseconds("LayoutPass")) VornaBench::reportGoal("all-projects-layout-pass", *ms * 1000, "us", 4000);
   benchmark::Shutdown();
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchGoal.hpp"
@@ -153,9 +154,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   VornaBench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // A full layout pass within 4 ms, in both shapes.
-  if (const auto ms = reporter.milliseconds("layoutPass/0")) VornaBench::reportGoal("collection-layout-pass-rows", *ms, "ms", 4);
-  if (const auto ms = reporter.milliseconds("layoutPass/1")) VornaBench::reportGoal("collection-layout-pass-cards", *ms, "ms", 4);
+  // A full layout pass within 4 ms in both shapes, given in microseconds.
+  for (const auto& [run, goal] : {std::pair{"layoutPass/0", "collection-layout-pass-rows"},
+                                  std::pair{"layoutPass/1", "collection-layout-pass-cards"}}) {
+    if (const auto ms = reporter.milliseconds(run)) VornaBench::reportGoal(goal, *ms * 1000, "us", 4000);
+  }
   benchmark::Shutdown();
   return 0;
 }
