@@ -1,7 +1,7 @@
 // The all-projects board with 300 projects in 30 areas: one pass of the board's flow layout at 400
 // points (every section's visible items, each item's size, every header and inset asked of the
 // board's model, as on a width change) and one apply of the host's unchanged sections, which every
-// page update sends.
+// page update sends. Goal: a layout pass within 4 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,9 @@
 
 #include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
 #include "app/Sources/AllProjects/AppKit/ProjectsBoardState.hpp"
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 #include "platform/UI/FlowLayout.hpp"
 
@@ -86,4 +88,14 @@ BENCHMARK(ApplyUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-VORNA_BENCH_MAIN();
+int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  VornaBench::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Within 4 ms, given in microseconds: a pass takes a few.
+  if (const auto ms = reporter.milliseconds("LayoutPass")) VornaBench::reportGoal("all-projects-layout-pass", *ms * 1000, "us", 4000);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,13 +3,18 @@
 // daily series), some with moved occurrences. Measures the
 // cold load, a rescan without changes, queries of a day, a week, five years and the archive
 // warm-up's 20 three-month chunks, and the two heaviest writes: one occurrence edited and a split.
+// Goals: the cold load within 1.5 times libical parsing the same files alone (in the same run), and
+// the five-year query at most 2 us an occurrence.
 
 #include <benchmark/benchmark.h>
 
+#include <libical/ical.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -17,7 +22,9 @@
 #include <asio/strand.hpp>
 #include <fmt/format.h>
 
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
@@ -119,12 +126,35 @@ CalendarStore& loadedStore() {
 }
 
 void coldLoad(benchmark::State& state) {
+  tree();  // written before the clock starts
   for (auto _ : state) {
     CalendarStore store(tree().options(), asio::make_strand(tree().io));
     benchmark::DoNotOptimize(store.calendarsForEvents());
   }
 }
 BENCHMARK(coldLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reference for the cold load: every event file of the tree read and parsed by libical alone,
+// in the same run (no index, no occurrences, no checks).
+void libicalParseAlone(benchmark::State& state) {
+  tree();
+  for (auto _ : state) {
+    std::size_t components = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(tree().base / "calendars")) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".ics") continue;
+      std::ifstream file(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      icalcomponent* parsed = icalparser_parse_string(text.c_str());
+      if (parsed != nullptr) {
+        ++components;
+        icalcomponent_free(parsed);
+      }
+    }
+    if (components != eventCount) state.SkipWithError("libical did not read every file");
+    benchmark::DoNotOptimize(components);
+  }
+}
+BENCHMARK(libicalParseAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void rescanWithoutChanges(benchmark::State& state) {
   CalendarStore& store = loadedStore();
@@ -197,4 +227,21 @@ BENCHMARK(splitOfASeries)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
-VORNA_BENCH_MAIN();
+int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  VornaBench::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (const auto ratio = reporter.ratio("coldLoad/iterations:3", "libicalParseAlone/iterations:3")) {
+    std::printf("ratio cold load / libical parsing alone: %.2f\n", *ratio);
+    VornaBench::reportGoal("calendar-cold-load-10k-vs-libical", *ratio, "x", 1.5);
+  }
+  const auto fiveYearsMs = reporter.milliseconds("query/fiveYears");
+  const auto occurrences = reporter.counter("query/fiveYears", "events");
+  if (fiveYearsMs && occurrences && *occurrences > 0) {
+    VornaBench::reportGoal("calendar-five-years-per-occurrence", *fiveYearsMs * 1000 / *occurrences, "us", 2);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,7 +2,7 @@
 // offscreen view, as one-column rows 36 points high and as two-column cards 82 points high.
 // Measured: a full layout pass (every size asked, every frame computed, the views of the band
 // placed), a batch of 100 item moves across sections under an ease-out transaction (the check,
-// the relayout, the glides started), and the FlowLayout pass alone.
+// the relayout, the glides started), and the FlowLayout pass alone. Goal: a layout pass within 4 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +11,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "platform/UI/Animator.hpp"
 #include "platform/UI/CollectionView.hpp"
 #include "platform/UI/FlowLayout.hpp"
@@ -151,7 +154,13 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   Animator::shared().useManualClock(true);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  VornaBench::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // A full layout pass within 4 ms in both shapes, given in microseconds.
+  for (const auto& [run, goal] : {std::pair{"layoutPass/0", "collection-layout-pass-rows"},
+                                  std::pair{"layoutPass/1", "collection-layout-pass-cards"}}) {
+    if (const auto ms = reporter.milliseconds(run)) VornaBench::reportGoal(goal, *ms * 1000, "us", 4000);
+  }
   benchmark::Shutdown();
   return 0;
 }

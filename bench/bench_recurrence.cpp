@@ -1,18 +1,19 @@
 // Task repeat rules: reading and writing their rule text and stepping through occurrences, over a
 // few thousand varied rules, with libical doing the same work on the same rules in the same run as
-// the reference. The last lines print ours / libical for each pair (below 1: we are faster).
+// the reference. The last lines print ours / libical for each pair (below 1: we are faster; goal: at most 1 for both).
 
 #include <benchmark/benchmark.h>
 #include <libical/ical.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
 #include "platform/Base/Calendar.hpp"
 
@@ -163,39 +164,21 @@ void libicalNextOccurrences(benchmark::State& state) {
 }
 BENCHMARK(libicalNextOccurrences);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-  void printRatios() const {
-    const auto ratio = [&](const char* ours, const char* theirs, const char* what) {
-      const auto a = times_.find(ours);
-      const auto b = times_.find(theirs);
-      if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-      std::printf("ratio ours/libical %-28s %.3f\n", what, a->second / b->second);
-    };
-    ratio("oursParseAndWrite", "libicalParseAndWrite", "RRULE parse + write:");
-    ratio("oursNextOccurrences", "libicalNextOccurrences", "next occurrences:");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  VornaBench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  const auto parse = reporter.ratio("oursParseAndWrite", "libicalParseAndWrite");
+  const auto next = reporter.ratio("oursNextOccurrences", "libicalNextOccurrences");
+  if (parse) std::printf("ratio ours/libical %-28s %.3f\n", "RRULE parse + write:", *parse);
+  if (next) std::printf("ratio ours/libical %-28s %.3f\n", "next occurrences:", *next);
+  // Both at most libical's time on the same rules.
+  if (parse) VornaBench::reportGoal("rrule-parse-write-vs-libical", *parse, "x", 1.0);
+  if (next) VornaBench::reportGoal("next-occurrences-vs-libical", *next, "x", 1.0);
   benchmark::Shutdown();
   return 0;
 }

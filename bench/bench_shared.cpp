@@ -13,7 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
@@ -192,4 +194,23 @@ BENCHMARK(findByIDInAHashMapAndVector)->Arg(1'000)->Arg(50'000);
 
 }  // namespace
 
-VORNA_BENCH_MAIN();
+// A copy and a read from another thread cost the same at both sizes (within 1.5 times); a write
+// under a held snapshot at 50,000 elements costs at most 5 us.
+int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  VornaBench::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (const auto ratio = reporter.ratio("copyState/50000", "copyState/1000")) {
+    VornaBench::reportGoal("copy-state-50k-vs-1k", *ratio, "x", 1.5);
+  }
+  if (const auto ratio = reporter.ratio("readSharedSnapshotFromAnotherThread/50000", "readSharedSnapshotFromAnotherThread/1000")) {
+    VornaBench::reportGoal("read-shared-snapshot-50k-vs-1k", *ratio, "x", 1.5);
+  }
+  if (const auto ms = reporter.milliseconds("upsertWhileASnapshotIsHeld/50000")) {
+    VornaBench::reportGoal("write-under-snapshot-50k", *ms * 1000, "us", 5);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,7 +2,9 @@
 // five starts, each told by VORNA_STARTUP_PROBE=1 to print the milliseconds to its first painted
 // frame and to the end of the first local load ("finishedSwiftDataSync") and quit. Reports the
 // median and the worst of both, the peak resident memory, and the display used (the desktop's when
-// DISPLAY or WAYLAND_DISPLAY is set, else Qt's offscreen platform). Goal: under 300 ms and 150 MB.
+// DISPLAY or WAYLAND_DISPLAY is set, else Qt's offscreen platform). The reference for the local load
+// is reading and decoding the same tasks straight from the store file, in this process. Goals: the
+// first frame under 300 ms, the local load within 1.5 times the reference, at most 100 MB resident.
 //
 //   build/release/bench/bench_startup [path-to-vorna]
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +26,15 @@
 #include <vector>
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Persistence/ModelContext.hpp"
 
 namespace {
 
@@ -107,6 +113,25 @@ std::optional<Run> start(const std::string& program) {
   return run;
 }
 
+// The reference for the first local load, in the same run: the same tasks read and decoded straight
+// from the store file (a connection of its own, every row, each made a task, as the store actor's
+// read does), in this process.
+std::optional<double> readAndDecodeMs() {
+  const auto started = std::chrono::steady_clock::now();
+  const auto container = Vorna::ModelActorDatabaseContainer::makeContainer(false);
+  Platform::ModelContext context(container);
+  std::vector<ZelCore::TaskDo> tasks;
+  const auto records = context.fetch<Vorna::SDTaskDo>();
+  tasks.reserve(records.size());
+  for (const auto& record : records) tasks.push_back(record.toTaskDo());
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+  if (tasks.size() != static_cast<std::size_t>(taskCount)) {
+    std::fprintf(stderr, "the store gave %zu tasks, not %d\n", tasks.size(), taskCount);
+    return std::nullopt;
+  }
+  return elapsed.count();
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -140,6 +165,12 @@ int main(int argc, char** argv) {
     loads.push_back(run->localLoad);
     peakKiB = std::max(peakKiB, run->peakKiB);
   }
+  std::vector<double> references;
+  for (int i = 0; i < runs; ++i) {
+    const auto reference = readAndDecodeMs();
+    if (!reference) return EXIT_FAILURE;
+    references.push_back(*reference);
+  }
   Platform::Executors::shutdown();
 
   const char* display = desktop ? (std::getenv("WAYLAND_DISPLAY") ? "Wayland" : "X11") : "offscreen";
@@ -148,6 +179,11 @@ int main(int argc, char** argv) {
               *std::max_element(frames.begin(), frames.end()));
   std::printf("first local load:    median %.1f ms, worst %.1f ms\n", median(loads),
               *std::max_element(loads.begin(), loads.end()));
+  std::printf("reading and decoding the %d tasks straight from the store: median %.1f ms\n", taskCount,
+              median(references));
   std::printf("peak resident memory: %.1f MB\n", static_cast<double>(peakKiB) / 1024.0);
+  VornaBench::reportGoal("startup-first-frame-10k", median(frames), "ms", 300);
+  VornaBench::reportGoal("startup-local-load-10k-vs-read-and-decode", median(loads) / median(references), "x", 1.5);
+  VornaBench::reportGoal("startup-peak-resident-memory-10k", static_cast<double>(peakKiB) / 1024.0, "MB", 100);
   return EXIT_SUCCESS;
 }

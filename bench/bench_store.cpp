@@ -1,6 +1,6 @@
 // The local store against raw SQLite: the same work through the engine's context and through
 // hand-written prepared statements in one transaction, on the same table layout, in the same run.
-// Prints the ratio ours / raw for each job at the end. The raw fetch uses SQLite's C interface
+// Prints the ratio ours / raw for each job at the end (goal: 1.3 at most). The raw fetch uses SQLite's C interface
 // directly, the floor for reading these rows.
 
 #include <benchmark/benchmark.h>
@@ -10,14 +10,16 @@
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
 
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "platform/Persistence/ModelContext.hpp"
 
 namespace {
@@ -325,39 +327,33 @@ BENCHMARK(BM_FetchAll_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeThousandAndSave_Ours)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ChangeThousandAndSave_Raw)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Keeps each run's time per iteration, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void printRatios() const {
-    for (const char* job : {"InsertTenThousand", "FetchAll", "ChangeThousandAndSave"}) {
-      const auto find = [&](const std::string& prefix) {
-        for (const auto& [name, time] : times_) {
-          if (name.starts_with(prefix)) return time;
-        }
-        return 0.0;
-      };
-      const double oursTime = find(std::string("BM_") + job + "_Ours");
-      const double rawTime = find(std::string("BM_") + job + "_Raw");
-      if (rawTime > 0) std::printf("ratio ours/raw %-22s %.2f\n", job, oursTime / rawTime);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  VornaBench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  // Each job within 1.3 times the plain-C side's time, in the same run.
+  struct Job {
+    const char* label;
+    const char* ours;
+    const char* raw;
+    const char* goal;
+  };
+  const Job jobs[] = {
+      {"InsertTenThousand", "BM_InsertTenThousand_Ours/iterations:8", "BM_InsertTenThousand_Raw/iterations:8",
+       "store-insert-10k-vs-sqlite"},
+      {"FetchAll", "BM_FetchAll_Ours", "BM_FetchAll_Raw", "store-fetch-all-10k-vs-sqlite"},
+      {"ChangeThousandAndSave", "BM_ChangeThousandAndSave_Ours/iterations:20", "BM_ChangeThousandAndSave_Raw/iterations:20",
+       "store-change-1k-vs-sqlite"},
+  };
+  for (const Job& job : jobs) {
+    if (const auto ratio = reporter.ratio(job.ours, job.raw)) std::printf("ratio ours/raw %-22s %.2f\n", job.label, *ratio);
+  }
+  for (const Job& job : jobs) {
+    if (const auto ratio = reporter.ratio(job.ours, job.raw)) VornaBench::reportGoal(job.goal, *ratio, "x", 1.3);
+  }
   benchmark::Shutdown();
   return 0;
 }

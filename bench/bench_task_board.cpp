@@ -1,8 +1,8 @@
 // The project board at scale: 500 tasks in 20 sections (every seventh task repeating, so two-line
 // rows mix in) on a board 600 x 900 points. Prints the time of one layout pass of the whole board
 // (the rows' sizes asked again, as a text-scale change or a width change does), then the time of one
-// setProps whose sections changed (one task retitled), the full reload included. Goal: a layout pass
-// within 4 ms.
+// setProps whose sections changed (one task retitled, in a section below the screen or in the first
+// one), the reload included, as the median of several. Goal: each within 4 ms (half a frame at 120 Hz).
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_task_board
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/Sources/Projects/AppKitProject/TaskBoardViewController.hpp"
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/UI/CollectionView.hpp"
@@ -81,11 +82,29 @@ int main(int argc, char** argv) {
   std::sort(times.begin(), times.end());
   std::printf("layout pass: median %.3f ms, worst %.3f ms (goal 4 ms)\n", times[times.size() / 2], times.back());
 
-  QElapsedTimer apply;
-  apply.start();
-  board.setProps({makeSections("task-250"), Vorna::ProjectHeaderModel{project, std::nullopt}, true});
-  board.collectionView().layoutIfNeeded();
-  QCoreApplication::processEvents();
-  std::printf("setProps with one changed section, reload included: %.3f ms\n", ms(apply));
+  // Each setProps retitles one task (back and forth), so each one changes one section: one far
+  // below the screen, or the first one, on screen.
+  const auto applyTimes = [&](const std::string& retitled) {
+    std::vector<double> applies;
+    for (int i = 0; i < passes; ++i) {
+      QElapsedTimer apply;
+      apply.start();
+      board.setProps({makeSections(i % 2 == 0 ? retitled : ""), Vorna::ProjectHeaderModel{project, std::nullopt}, true});
+      board.collectionView().layoutIfNeeded();
+      QCoreApplication::processEvents();
+      applies.push_back(ms(apply));
+    }
+    std::sort(applies.begin(), applies.end());
+    return applies;
+  };
+  const auto below = applyTimes("task-250");
+  const auto onScreen = applyTimes("task-20");
+  std::printf("setProps with one changed section below the screen, reload included: median %.3f ms, worst %.3f ms (goal 4 ms)\n",
+              below[below.size() / 2], below.back());
+  std::printf("setProps with one changed section on screen, reload included: median %.3f ms, worst %.3f ms (goal 4 ms)\n",
+              onScreen[onScreen.size() / 2], onScreen.back());
+  VornaBench::reportGoal("board-layout-pass", times[times.size() / 2], "ms", 4);
+  VornaBench::reportGoal("board-setprops-one-changed-section-below-screen", below[below.size() / 2], "ms", 4);
+  VornaBench::reportGoal("board-setprops-one-changed-section-on-screen", onScreen[onScreen.size() / 2], "ms", 4);
   return 0;
 }

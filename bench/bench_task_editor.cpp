@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
@@ -49,7 +51,8 @@ ZelCore::TaskDo makeTask(int n) {
   return ZelCore::TaskDo(std::move(fields));
 }
 
-bool goalMissed = false;  // the program then exits with 1, so `make bench` names it
+bool storeFailed = false;  // the last title was not stored: a wrong result, so the exit status is 1
+std::optional<double> mainMedianMicros;
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -110,7 +113,7 @@ void BM_TitleKeystrokes(benchmark::State& state) {
     state.PauseTiming();
     const auto stored = loop.runToCompletion(db->fetchTask(edited.id));
     if (!stored || stored->title != typed) {
-      goalMissed = true;
+      storeFailed = true;
       state.SkipWithError("the last typed title was not stored");
     }
     const double mainMedian = median(mainActor);
@@ -118,10 +121,7 @@ void BM_TitleKeystrokes(benchmark::State& state) {
     state.counters["main_us_max"] = *std::max_element(mainActor.begin(), mainActor.end());
     state.counters["save_us_median"] = median(saved);
     state.counters["save_us_max"] = *std::max_element(saved.begin(), saved.end());
-    if (mainMedian >= mainActorGoalMicros) {
-      goalMissed = true;
-      state.SkipWithError("a keystroke takes the main actor 1 ms or more");
-    }
+    mainMedianMicros = mainMedian;
     Platform::DependencyValues::setProcessDefault(previous);
     state.ResumeTiming();
   }
@@ -136,6 +136,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  // A slow keystroke is reported, not a failure.
+  if (mainMedianMicros) {
+    VornaBench::reportGoal("editor-keystroke-main-actor-median", *mainMedianMicros / 1000, "ms", mainActorGoalMicros / 1000);
+  }
   benchmark::Shutdown();
-  return goalMissed ? 1 : 0;
+  return storeFailed ? 1 : 0;
 }

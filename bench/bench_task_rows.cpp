@@ -24,6 +24,7 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Tasks/TaskFeature.hpp"
 #include "app/Sources/Tasks/TaskView.hpp"
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/Feature/Store.hpp"
@@ -152,5 +153,7 @@ int main(int argc, char** argv) {
               notches, scrolled.median, scrolled.slowest, scrollPaints, samples);
   std::printf("one write of \"selectedTask\": %.2f ms per frame, slowest %.2f ms, %d paints in %d frames (goal under 8 ms)\n",
               selected.median, selected.slowest, selectPaints, samples);
+  VornaBench::reportGoal("rows-scroll-frame-median", scrolled.median, "ms", 8);
+  VornaBench::reportGoal("rows-selected-task-frame-median", selected.median, "ms", 8);
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
@@ -21,7 +22,9 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -181,4 +184,29 @@ BENCHMARK(BM_CompleteTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->U
 BENCHMARK(BM_MoveTasks)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntegrityPass)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-VORNA_BENCH_MAIN();
+// Add, update and complete: at most 100 us an operation at 50,000 tasks and at most 1.5 times the
+// cost at 1,000; the integrity pass linear (its cost per task at 50,000 within 1.5 times that at 1,000).
+int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  VornaBench::RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto perOp = [&](const std::string& job, int count) {
+    return reporter.counter(job + "/" + std::to_string(count) + "/iterations:1", "us_per_op");
+  };
+  for (const auto& [job, goal] : {std::pair{"BM_AddTasks", "add"}, std::pair{"BM_UpdateTasks", "update"},
+                                  std::pair{"BM_CompleteTasks", "complete"}}) {
+    const auto small = perOp(job, 1000);
+    const auto large = perOp(job, 50000);
+    if (large) VornaBench::reportGoal(std::string(goal) + "-task-50k", *large, "us", 100);
+    if (small && large && *small > 0) VornaBench::reportGoal(std::string(goal) + "-task-50k-vs-1k", *large / *small, "x", 1.5);
+  }
+  const auto passSmall = perOp("BM_IntegrityPass", 1000);
+  const auto passLarge = perOp("BM_IntegrityPass", 50000);
+  if (passSmall && passLarge && *passSmall > 0) {
+    VornaBench::reportGoal("integrity-pass-per-task-50k-vs-1k", *passLarge / *passSmall, "x", 1.5);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -97,49 +97,67 @@ std::optional<FileSignature> signatureOf(const std::filesystem::path& path) {
   return signature;
 }
 
-bool repairUtf8(std::string& text) {
-  std::string repaired;
-  bool valid = true;
-  std::size_t index = 0;
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `index`, or 0 when none starts there.
+std::size_t sequenceLength(const std::string& text, std::size_t index) {
   const std::size_t size = text.size();
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(index);
+  std::size_t length = 0;
+  std::uint32_t minimum = 0;
+  if (lead < 0x80) {
+    return 1;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    minimum = 0x10000;
+  }
+  bool good = length != 0 && index + length <= size;
+  std::uint32_t code = lead & (0x7F >> length);
+  for (std::size_t k = 1; good && k < length; ++k) {
+    const unsigned char next = byte(index + k);
+    good = (next & 0xC0) == 0x80;
+    code = (code << 6) | (next & 0x3F);
+  }
+  good = good && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+  return good ? length : 0;
+}
+
+}  // namespace
+
+bool repairUtf8(std::string& text) {
+  // Nearly every file is well formed: it is checked without a copy, and copied only from the first
+  // sequence that is not.
+  std::size_t index = 0;
+  const std::size_t size = text.size();
   while (index < size) {
-    const unsigned char lead = byte(index);
-    std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    if (lead < 0x80) {
-      length = 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      minimum = 0x10000;
-    }
-    bool good = length != 0 && index + length <= size;
-    std::uint32_t code = length == 1 ? lead : (lead & (0x7F >> length));
-    for (std::size_t k = 1; good && k < length; ++k) {
-      const unsigned char next = byte(index + k);
-      good = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    good = good && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-    if (good) {
+    const std::size_t length = sequenceLength(text, index);
+    if (length == 0) break;
+    index += length;
+  }
+  if (index == size) {
+    return true;
+  }
+  std::string repaired(text, 0, index);
+  while (index < size) {
+    const std::size_t length = sequenceLength(text, index);
+    if (length != 0) {
       repaired.append(text, index, length);
       index += length;
     } else {
-      valid = false;
       repaired.append("\xEF\xBF\xBD");
       ++index;
     }
   }
-  if (!valid) {
-    text = std::move(repaired);
-  }
-  return valid;
+  text = std::move(repaired);
+  return false;
 }
 
 std::string lowercased(std::string_view text) {

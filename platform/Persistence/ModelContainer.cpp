@@ -64,6 +64,8 @@ TableStatements makeStatements(const EntitySchema& entity) {
   t.selectColumns = fmt::format("\"pk\", {}", columns);
   t.insert = fmt::format("INSERT INTO {} ({}) VALUES ({})", t.table, columns, placeholders);
   t.insertWithKey = fmt::format("INSERT INTO {} (\"pk\", {}) VALUES (?, {})", t.table, columns, placeholders);
+  t.insertIfAbsent =
+      fmt::format("INSERT INTO {} ({}) VALUES ({}) ON CONFLICT({}) DO NOTHING", t.table, columns, placeholders, id);
   t.upsert = fmt::format("INSERT INTO {} ({}) VALUES ({}) ON CONFLICT({}) DO UPDATE SET {} RETURNING \"pk\"",
                          t.table, columns, placeholders, id, takeOver);
   t.update = fmt::format("UPDATE {} SET {} WHERE \"pk\" = ?", t.table, assignments);

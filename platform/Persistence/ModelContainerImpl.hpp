@@ -25,6 +25,7 @@ struct TableStatements {
   std::string selectColumns;             // "pk", then every property
   std::string insert;                    // every property
   std::string insertWithKey;             // "pk" first, then every property
+  std::string insertIfAbsent;            // insert unless a record holds the id; then nothing
   std::string upsert;                    // insert, or take over the record holding the id
   std::string update;                    // every property, by "pk"
   std::string selectByKey;
@@ -107,6 +108,10 @@ void checkValue(const EntitySchema& entity, const PropertySchema& property, cons
 void checkValues(const EntitySchema& entity, const RecordValues& values);
 
 void bindValue(SQLite::Statement& statement, int index, const PropertySchema& property, const PropertyValue& value);
+// As bindValue, but a text is bound where it is, without a copy: for the writes, which bind their
+// record's values and step at once. `value` must outlive the step; the next use of the cached
+// statement clears the binding before anything reads it.
+void bindValueInPlace(SQLite::Statement& statement, int index, const PropertySchema& property, const PropertyValue& value);
 // Lists and maps from their JSON text; what cannot be read is left out (an unreadable text is an
 // empty list or map).
 TextList decodeTextList(std::string_view text);

@@ -269,7 +269,7 @@ struct ModelContext::State {
     StatementUse use(store.statement(key ? table.insertWithKey : table.insert));
     int index = 1;
     if (key) use->bind(index++, static_cast<std::int64_t>(*key));
-    for (std::size_t i = 0; i < values.size(); ++i) bindValue(*use, index++, entity.properties[i], values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, index++, entity.properties[i], values[i]);
     use->exec();
     const std::int64_t inserted = key ? *key : store.database->getLastInsertRowid();
     record(capture, entity.name, inserted, RecordChange::Kind::inserted, std::nullopt, values);
@@ -307,9 +307,9 @@ struct ModelContext::State {
     StatementUse use(store.statement(partial.empty() ? table.update : partial));
     int index = 1;
     if (partial.empty()) {
-      for (std::size_t i = 0; i < values.size(); ++i) bindValue(*use, index++, entity.properties[i], values[i]);
+      for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, index++, entity.properties[i], values[i]);
     } else {
-      for (const std::size_t i : changed) bindValue(*use, index++, entity.properties[i], values[i]);
+      for (const std::size_t i : changed) bindValueInPlace(*use, index++, entity.properties[i], values[i]);
     }
     use->bind(index, static_cast<std::int64_t>(key));
     if (use->exec() == 0) {
@@ -449,8 +449,18 @@ PersistentIdentifier ModelContext::insertValues(const EntitySchema& entity, Reco
       }
       return s.writeInsert(table, values, std::nullopt);
     }
+    // A new id, the common case, is a plain insert: the upsert's RETURNING makes the engine collect
+    // its result in a temporary table at every row.
+    {
+      StatementUse use(s.store.statement(table.insertIfAbsent));
+      for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, static_cast<int>(i) + 1, own.properties[i], values[i]);
+      if (use->exec() == 1) {
+        s.wrote(nullptr);
+        return s.store.database->getLastInsertRowid();
+      }
+    }
     StatementUse use(s.store.statement(table.upsert));
-    for (std::size_t i = 0; i < values.size(); ++i) bindValue(*use, static_cast<int>(i) + 1, own.properties[i], values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, static_cast<int>(i) + 1, own.properties[i], values[i]);
     use->executeStep();
     const std::int64_t written = use->getColumn(0).getInt64();
     s.wrote(nullptr);

@@ -159,6 +159,14 @@ void bindValue(SQLite::Statement& statement, int index, const PropertySchema& pr
   });
 }
 
+void bindValueInPlace(SQLite::Statement& statement, int index, const PropertySchema& property, const PropertyValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    statement.bindNoCopy(index, *text);
+    return;
+  }
+  bindValue(statement, index, property, value);
+}
+
 RawStatementUse::~RawStatementUse() { sqlite3_reset(statement_); }
 
 bool RawStatementUse::step() {

@@ -14,11 +14,13 @@ namespace Vorna {
 
 namespace {
 
-// Every stored task in the task store's order (by index), a failed read thrown: the task store's
-// own fetchAllTasks gives an empty list on failure, which would read as "no reminders".
+// Every stored task with a reminder in the task store's order (by index), a failed read thrown: the
+// task store's own fetchAllTasks gives an empty list on failure, which would read as "no reminders".
+// Only tasks with a reminder are scheduled, so the others are not read: at start-up this read
+// shares the store actor with the first load.
 Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> readStoredTasks() {
   const auto store = Platform::Dependency<SwiftDataKey>{}();
-  auto reading = store->fetchTasks();
+  auto reading = store->fetchTasks(Platform::Property("reminder") != std::nullopt);
   std::vector<ZelCore::TaskDo> tasks = co_await std::move(reading);
   TaskDatabase::sortTasksByIndex(tasks);
   co_return Platform::IdentifiedArray<ZelCore::TaskDo>(std::move(tasks));

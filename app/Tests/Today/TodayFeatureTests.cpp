@@ -340,7 +340,8 @@ TEST_F(TaskNotificationRebuildTest, ReplacesTaskRequestsWithTheStoredTasksRemind
   TaskDo gone = makeTask("gone");
   gone.projectID = "deleted";
   gone.reminder = berlinTime(2025, 3, 30, 9);
-  for (const TaskDo& t : {later, passed, done, gone}) loop.runToCompletion(db->addTask(t));
+  const TaskDo none = makeTask("none");  // no reminder: nothing to schedule
+  for (const TaskDo& t : {none, later, passed, done, gone}) loop.runToCompletion(db->addTask(t));
   rebuild->request();
   EXPECT_EQ(pendingIDs(), (std::vector<std::string>{"later", "number"}));
   for (const auto& request : pending()) {

@@ -1,6 +1,8 @@
 // The repeat rule's text forms: RRULE-shaped rule text, the legacy bar text, and the summaries.
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstddef>
 
 #include <fmt/format.h>
 
@@ -15,16 +17,6 @@ using Platform::localizedFormat;
 
 namespace {
 
-std::string upperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
-  return upper;
-}
-
 bool isTrimmedSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
@@ -33,6 +25,43 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && isTrimmedSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isTrimmedSpace(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// The ASCII upper case of `c`; rule texts are read without regard to case.
+char upperASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether `text` reads `upper` (upper-case ASCII) in any case.
+bool equalsIgnoringCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (upperASCII(text[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+// Whether `text` holds `upper` (upper-case ASCII) in any case.
+bool containsIgnoringCase(std::string_view text, std::string_view upper) {
+  for (std::size_t at = 0; at + upper.size() <= text.size(); ++at) {
+    if (equalsIgnoringCase(text.substr(at, upper.size()), upper)) return true;
+  }
+  return false;
+}
+
+// Calls `each` with every non-empty piece of `text` between separators, as `split` below gives them.
+template <class Each>
+void forEachPiece(std::string_view text, char separator, Each&& each) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != separator) continue;
+    if (i > start) each(text.substr(start, i - start));
+    start = i + 1;
+  }
+}
+
+void appendInteger(std::string& out, std::int64_t value) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  out.append(digits.data(), end);
 }
 
 // Splits like the standard library of the program's first platform: empty pieces are dropped and
@@ -71,18 +100,19 @@ struct OrdinalWeekday {
   Weekday weekday;
 };
 
-std::optional<OrdinalWeekday> ordinalWeekday(const std::vector<std::string>& byDay,
+// Of a rule's BYDAY list only the first day counts for the monthly and yearly patterns: "FR" with
+// BYSETPOS, or "-1FR" on its own.
+std::optional<OrdinalWeekday> ordinalWeekday(std::optional<std::string_view> first,
                                              std::optional<std::int64_t> setPosition) {
-  if (byDay.empty()) return std::nullopt;
-  const std::string first = upperCased(byDay.front());
+  if (!first) return std::nullopt;
   if (setPosition) {
-    const auto weekday = weekdayFromRRuleCode(first);
+    const auto weekday = weekdayFromRRuleCode(*first);
     const auto position = ordinalPositionFromRawValue(*setPosition);
     if (weekday && position) return OrdinalWeekday{*position, *weekday};
   }
-  if (first.size() < 3) return std::nullopt;
-  const auto weekday = weekdayFromRRuleCode(std::string_view(first).substr(first.size() - 2));
-  const auto number = RRuleText::parseInteger(std::string_view(first).substr(0, first.size() - 2));
+  if (first->size() < 3) return std::nullopt;
+  const auto weekday = weekdayFromRRuleCode(first->substr(first->size() - 2));
+  const auto number = RRuleText::parseInteger(first->substr(0, first->size() - 2));
   if (!weekday || !number) return std::nullopt;
   const auto position = ordinalPositionFromRawValue(*number);
   if (!position) return std::nullopt;
@@ -93,110 +123,141 @@ std::string decimal(std::int64_t value) { return std::to_string(value); }
 
 }  // namespace
 
+// Read and written for every repeating task the store loads or saves, so both go without a piece
+// list or a string per field.
 std::string Recurrence::rruleString() const {
-  std::vector<std::string> parts;
-  parts.push_back(fmt::format("RRULE:FREQ={}", frequencyWord(frequency)));
-  if (interval_ > 1) parts.push_back(fmt::format("INTERVAL={}", interval_));
+  std::string out;
+  out.reserve(64);
+  out += "RRULE:FREQ=";
+  out += frequencyWord(frequency);
+  if (interval_ > 1) {
+    out += ";INTERVAL=";
+    appendInteger(out, interval_);
+  }
   switch (frequency) {
     case Frequency::daily:
       break;
     case Frequency::weekly:
       if (!weeklyDays.empty()) {
-        std::vector<std::string_view> codes;
-        for (const Weekday weekday : weeklyDays) codes.push_back(rruleCode(weekday));
-        std::sort(codes.begin(), codes.end());
-        parts.push_back(fmt::format("BYDAY={}", fmt::join(codes, ",")));
+        // The days in the order of their codes, as the rule text has always listed them.
+        static constexpr Weekday byCode[] = {Weekday::friday,   Weekday::monday,  Weekday::saturday, Weekday::sunday,
+                                             Weekday::thursday, Weekday::tuesday, Weekday::wednesday};
+        out += ";BYDAY=";
+        bool first = true;
+        for (const Weekday weekday : byCode) {
+          if (!weeklyDays.contains(weekday)) continue;
+          if (!first) out += ',';
+          out += rruleCode(weekday);
+          first = false;
+        }
       }
       break;
     case Frequency::monthly:
       if (!monthly) break;
       if (const auto* nth = std::get_if<MonthlyNthWeekday>(&*monthly)) {
-        parts.push_back(fmt::format("BYDAY={}", rruleCode(nth->weekday)));
-        parts.push_back(fmt::format("BYSETPOS={}", rawValue(nth->position)));
+        out += ";BYDAY=";
+        out += rruleCode(nth->weekday);
+        out += ";BYSETPOS=";
+        appendInteger(out, rawValue(nth->position));
       } else {
         auto days = std::get<MonthlyDayOfMonth>(*monthly).days;
         if (!days.empty()) {
           std::sort(days.begin(), days.end());
-          parts.push_back(fmt::format("BYMONTHDAY={}", fmt::join(days, ",")));
+          out += ";BYMONTHDAY=";
+          for (std::size_t i = 0; i < days.size(); ++i) {
+            if (i > 0) out += ',';
+            appendInteger(out, days[i]);
+          }
         }
       }
       break;
     case Frequency::yearly:
       if (!yearly) break;
       if (const auto* day = std::get_if<YearlyDayOfMonth>(&*yearly)) {
-        parts.push_back(fmt::format("BYMONTH={}", day->month));
-        parts.push_back(fmt::format("BYMONTHDAY={}", day->day));
+        out += ";BYMONTH=";
+        appendInteger(out, day->month);
+        out += ";BYMONTHDAY=";
+        appendInteger(out, day->day);
       } else {
         const auto& nth = std::get<YearlyNthWeekday>(*yearly);
-        parts.push_back(fmt::format("BYMONTH={}", nth.month));
-        parts.push_back(fmt::format("BYDAY={}", rruleCode(nth.weekday)));
-        parts.push_back(fmt::format("BYSETPOS={}", rawValue(nth.position)));
+        out += ";BYMONTH=";
+        appendInteger(out, nth.month);
+        out += ";BYDAY=";
+        out += rruleCode(nth.weekday);
+        out += ";BYSETPOS=";
+        appendInteger(out, rawValue(nth.position));
       }
       break;
   }
-  return fmt::format("{}", fmt::join(parts, ";"));
+  return out;
 }
 
 std::optional<Recurrence> Recurrence::parse(std::string_view text) {
   std::string_view body = trimmed(text);
-  if (body.size() >= 6 && upperCased(body.substr(0, 6)) == "RRULE:") body.remove_prefix(6);
+  if (body.size() >= 6 && equalsIgnoringCase(body.substr(0, 6), "RRULE:")) body.remove_prefix(6);
 
   std::optional<Frequency> parsedFrequency;
   std::int64_t interval = 1;
-  std::vector<std::string> byDay;
+  std::optional<std::string_view> byDay;  // the list of the last BYDAY, as written
   std::vector<std::int64_t> byMonthDay;
   std::optional<std::int64_t> byMonth;
   std::optional<std::int64_t> bySetPosition;
 
-  for (const std::string_view part : split(body, ';')) {
+  forEachPiece(body, ';', [&](std::string_view part) {
     const auto equals = part.find('=');
-    if (equals == std::string_view::npos || equals == 0 || equals + 1 == part.size()) continue;
-    const std::string name = upperCased(part.substr(0, equals));
+    if (equals == std::string_view::npos || equals == 0 || equals + 1 == part.size()) return;
+    const std::string_view name = part.substr(0, equals);
     const std::string_view value = part.substr(equals + 1);
-    if (name == "FREQ") {
+    if (equalsIgnoringCase(name, "FREQ")) {
       parsedFrequency.reset();
-      const std::string word = upperCased(value);
       for (const Frequency candidate :
            {Frequency::daily, Frequency::weekly, Frequency::monthly, Frequency::yearly}) {
-        if (frequencyWord(candidate) == word) parsedFrequency = candidate;
+        if (equalsIgnoringCase(value, frequencyWord(candidate))) parsedFrequency = candidate;
       }
-    } else if (name == "INTERVAL") {
+    } else if (equalsIgnoringCase(name, "INTERVAL")) {
       interval = RRuleText::parseInteger(value).value_or(1);
-    } else if (name == "BYDAY") {
-      byDay.clear();
-      for (const std::string_view piece : split(value, ',')) byDay.emplace_back(piece);
-    } else if (name == "BYMONTHDAY") {
+    } else if (equalsIgnoringCase(name, "BYDAY")) {
+      byDay = value;
+    } else if (equalsIgnoringCase(name, "BYMONTHDAY")) {
       byMonthDay.clear();
-      for (const std::string_view piece : split(value, ',')) {
+      forEachPiece(value, ',', [&](std::string_view piece) {
         if (const auto day = RRuleText::parseInteger(piece)) byMonthDay.push_back(*day);
-      }
-    } else if (name == "BYMONTH") {
+      });
+    } else if (equalsIgnoringCase(name, "BYMONTH")) {
       byMonth = RRuleText::parseInteger(value);
-    } else if (name == "BYSETPOS") {
+    } else if (equalsIgnoringCase(name, "BYSETPOS")) {
       bySetPosition = RRuleText::parseInteger(value);
     }
-  }
+  });
   if (!parsedFrequency) return std::nullopt;
 
+  std::optional<std::string_view> firstDay;
+  if (byDay) {
+    forEachPiece(*byDay, ',', [&](std::string_view piece) {
+      if (!firstDay) firstDay = piece;
+    });
+  }
   Recurrence rule(*parsedFrequency, interval);
   switch (*parsedFrequency) {
     case Frequency::daily:
       break;
     case Frequency::weekly:
-      for (const std::string& piece : byDay) {
-        if (const auto weekday = weekdayFromRRuleCode(piece)) rule.weeklyDays.insert(*weekday);
+      if (byDay) {
+        forEachPiece(*byDay, ',', [&](std::string_view piece) {
+          if (const auto weekday = weekdayFromRRuleCode(piece)) rule.weeklyDays.insert(*weekday);
+        });
       }
       break;
     case Frequency::monthly:
-      if (const auto nth = ordinalWeekday(byDay, bySetPosition)) {
+      if (const auto nth = ordinalWeekday(firstDay, bySetPosition)) {
         rule.monthly = MonthlyNthWeekday{nth->position, nth->weekday};
       } else if (!byMonthDay.empty()) {
-        rule.monthly = MonthlyDayOfMonth{byMonthDay};
+        rule.monthly = MonthlyDayOfMonth{std::move(byMonthDay)};
       }
       break;
     case Frequency::yearly:
       if (!byMonth) break;
-      if (const auto nth = ordinalWeekday(byDay, bySetPosition)) {
+      if (const auto nth = ordinalWeekday(firstDay, bySetPosition)) {
         rule.yearly = YearlyNthWeekday{*byMonth, nth->position, nth->weekday};
       } else {
         rule.yearly = YearlyDayOfMonth{*byMonth, byMonthDay.empty() ? 1 : byMonthDay.front()};
@@ -208,7 +269,7 @@ std::optional<Recurrence> Recurrence::parse(std::string_view text) {
 
 std::optional<Recurrence> Recurrence::fromStoredText(std::optional<std::string_view> text) {
   if (!text || text->empty()) return std::nullopt;
-  if (upperCased(*text).find("FREQ=") != std::string::npos) return parse(*text);
+  if (containsIgnoringCase(*text, "FREQ=")) return parse(*text);
   return fromLegacyText(*text);
 }
 

@@ -55,14 +55,13 @@ std::optional<Weekday> weekdayFromRRuleCode(std::string_view text) {
   if (text.size() != 2) {
     return std::nullopt;
   }
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
+  // In any case, compared in place: rule texts are read for every repeating task loaded.
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  const char first = upper(text[0]);
+  const char second = upper(text[1]);
   for (const Weekday weekday : allWeekdays) {
-    if (rruleCode(weekday) == upper) {
+    const std::string_view code = rruleCode(weekday);
+    if (code[0] == first && code[1] == second) {
       return weekday;
     }
   }

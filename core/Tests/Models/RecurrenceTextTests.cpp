@@ -90,6 +90,11 @@ TEST(RecurrenceRRule, ParsesLenientlyAndIgnoresWhatItCannotUse) {
       {"FREQ=YEARLY;BYMONTHDAY=4", Recurrence(Frequency::yearly, 1)},
       {"FREQ=YEARLY;BYMONTH=11;BYDAY=4TH", yearlyNth(11, Position::fourth, Weekday::thursday)},
       {"FREQ=WEEKLY;INTERVAL=1000000000;BYDAY=MO", Recurrence(Frequency::weekly, 1000000000, {Weekday::monday})},
+      {"Freq=Daily;Interval=2", Recurrence(Frequency::daily, 2)},
+      {"FREQ=WEEKLY;;BYDAY=mo,,FR;", Recurrence(Frequency::weekly, 1, {Weekday::monday, Weekday::friday})},
+      {"FREQ=WEEKLY;BYDAY=MO;BYDAY=TU", Recurrence(Frequency::weekly, 1, {Weekday::tuesday})},
+      {"FREQ=MONTHLY;BYDAY=,fr,MO;BYSETPOS=-1", monthlyNth(Position::last, Weekday::friday)},
+      {"FREQ=MONTHLY;BYMONTHDAY=3;BYMONTHDAY=,7,", monthlyOnDays({7})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -7,6 +7,7 @@
 
 #include <fmt/chrono.h>
 
+#include "platform/CalendarStore/IcalSupport.hpp"
 #include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
 
 namespace Platform::Testing {
@@ -27,6 +28,34 @@ CalendarStoreError::Code failureOf(const std::function<void()>& operation) {
   }
   ADD_FAILURE() << "no error";
   return CalendarStoreError::Code::io;
+}
+
+// Well-formed text is kept as it is; each byte that starts no well-formed sequence becomes U+FFFD.
+TEST(CalendarText, RepairUtf8KeepsWellFormedTextAndReplacesEachBadByte) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string repaired;
+    bool valid;
+  };
+  const std::vector<Case> cases{
+      {"empty", "", "", true},
+      {"plain", "SUMMARY:Tea\r\n", "SUMMARY:Tea\r\n", true},
+      {"two, three and four bytes", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8D\xB5", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8D\xB5", true},
+      {"a Latin-1 byte", "Caf\xE9!", "Caf" + replacement + "!", false},
+      {"an overlong form", "a\xC0\xAF" "b", "a" + replacement + replacement + "b", false},
+      {"a surrogate", "\xED\xA0\x80", replacement + replacement + replacement, false},
+      {"cut off at the end", "x\xE2\x82", "x" + replacement + replacement, false},
+      {"past the last code point", "\xF4\x90\x80\x80", replacement + replacement + replacement + replacement, false},
+      {"good after bad", "\xFF\xC3\xA9", replacement + "\xC3\xA9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = c.text;
+    EXPECT_EQ(Ical::repairUtf8(text), c.valid);
+    EXPECT_EQ(text, c.repaired);
+  }
 }
 
 const std::string goodEvent = calendarText(

@@ -130,7 +130,17 @@ Async<void> TaskDatabase::applyRemoteTask(TaskDo task) const {
 }
 
 void TaskDatabase::sortTasksByIndex(std::vector<TaskDo>& tasks) {
-  std::ranges::stable_sort(tasks, {}, &TaskDo::index);
+  // Every full read is sorted, and tasks are large: the order is found on (index, position) pairs,
+  // which keeps tasks of equal index in their order as a stable sort does, and each task moves once.
+  if (std::ranges::is_sorted(tasks, {}, &TaskDo::index)) return;
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
+  order.reserve(tasks.size());
+  for (std::size_t i = 0; i < tasks.size(); ++i) order.emplace_back(tasks[i].index, i);
+  std::ranges::sort(order);
+  std::vector<TaskDo> sorted;
+  sorted.reserve(tasks.size());
+  for (const auto& [index, position] : order) sorted.push_back(std::move(tasks[position]));
+  tasks = std::move(sorted);
 }
 
 }  // namespace Vorna

@@ -23,13 +23,42 @@ TaskBoardModel::ApplyResult TaskBoardModel::apply(TaskBoardInput input) {
   const bool suppress = suppressNextApplyReload;
   suppressNextApplyReload = false;
   if (!suppress) deferred.reset();
+  changedInPlace = suppress ? std::nullopt : sectionsChangedInPlace(input);
   sections = std::move(input.sections);
   header = std::move(input.header);
   if (input.canReorder) allowsReordering = *input.canReorder;
   return suppress ? ApplyResult::storedWithoutReload : ApplyResult::reloaded;
 }
 
+namespace {
+
+// The same rows: the same header, the same kind and the same tasks in the same places.
+bool sameRows(const TaskSection& a, const TaskSection& b) {
+  return a.title == b.title && a.kind == b.kind && a.archivedItems == b.archivedItems && a.items.size() == b.items.size() &&
+         std::equal(a.items.begin(), a.items.end(), b.items.begin(),
+                    [](const ZelCore::TaskDo& x, const ZelCore::TaskDo& y) { return x.id == y.id; });
+}
+
+}  // namespace
+
+std::optional<TaskBoardModel::ChangeInPlace> TaskBoardModel::sectionsChangedInPlace(const TaskBoardInput& input) const {
+  if (input.header != header || (input.canReorder && *input.canReorder != allowsReordering) ||
+      input.sections.size() != sections.size()) {
+    return std::nullopt;
+  }
+  ChangeInPlace change;
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    const auto& now = input.sections[s];
+    const auto& was = sections[s];
+    if (now.id != was.id) return std::nullopt;
+    if (now == was) continue;
+    (sameRows(now, was) ? change.updated : change.reloaded).push_back(static_cast<int>(s));
+  }
+  return change;
+}
+
 bool TaskBoardModel::applyDeferred() {
+  changedInPlace.reset();
   if (!deferred) return false;
   auto input = std::move(*deferred);
   deferred.reset();

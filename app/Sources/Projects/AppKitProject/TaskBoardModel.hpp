@@ -78,8 +78,19 @@ class TaskBoardModel {
   // The host's latest input, whatever became of it: a failed save shows it again.
   std::optional<TaskBoardInput> lastInput;
 
+  // What an apply that reloaded changed, when every section kept its place (the same sections by id
+  // in the same order, the same header and ordering): the sections to read again, and those that
+  // show the same tasks in the same rows with only the tasks' values changed, whose rows take the
+  // new values in place. Nothing when the board changed shape and is read again whole.
+  struct ChangeInPlace {
+    std::vector<int> reloaded;
+    std::vector<int> updated;
+    bool operator==(const ChangeInPlace&) const = default;
+  };
+  std::optional<ChangeInPlace> changedInPlace;
+
   // The host's input: unchanged, held back during a drag, stored without reload right after the
-  // board's own drop, or stored for a full reload.
+  // board's own drop, or stored for a reload (of the changed sections alone when they can be told).
   ApplyResult apply(TaskBoardInput input);
   // Takes a held-back input; true when there was one (the caller reloads).
   bool applyDeferred();
@@ -114,6 +125,9 @@ class TaskBoardModel {
   // one without a stored section leaves a gap) from the stored sections.
   std::vector<ZelCore::ProjectSection> reorderedProjectSections(
       const std::vector<ZelCore::ProjectSection>& stored) const;
+
+ private:
+  std::optional<ChangeInPlace> sectionsChangedInPlace(const TaskBoardInput& input) const;
 };
 
 }  // namespace Vorna

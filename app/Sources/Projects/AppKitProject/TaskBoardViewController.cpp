@@ -227,7 +227,27 @@ void TaskBoardViewController::setProps(Props props, const UI::Transaction&) {
       pruneKept();
       break;
     case TaskBoardModel::ApplyResult::reloaded:
-      reload();
+      // Where every section kept its place only the changed ones are read again, and rows that
+      // show the same task take its new values: the other views stay, as a full reload would give
+      // them back the same.
+      if (model_.changedInPlace && collection_->displayedSections() == numberOfSections()) {
+        for (const int s : model_.changedInPlace->updated) {
+          for (const auto& task : model_.sections[static_cast<std::size_t>(s)].items) {
+            if (auto found = rows_.find(task.id); found != rows_.end() && found->second.store.state().task != task) {
+              found->second.store.send(TaskFeature::Binding::set<&TaskFeature::State::task>(task));
+            }
+          }
+        }
+        if (model_.changedInPlace->reloaded.empty()) {
+          collection_->invalidateLayout();  // a row's height may follow its task
+          collection_->layoutIfNeeded();
+        } else {
+          reloadSections(model_.changedInPlace->reloaded, UI::Transaction::none());
+        }
+        pruneKept();
+      } else {
+        reload();
+      }
       break;
   }
 }

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -286,6 +288,27 @@ TEST(TaskSortByIndex, StableAscending) {
   for (const auto& t : tasks) ids.push_back(t.id);
   EXPECT_THAT(ids, testing::ElementsAre("n", "a", "b1", "b2", "c"));
   EXPECT_EQ(tasks[2].index, 1024);
+
+  // The order a plain stable sort gives, on lists already sorted, reversed and with many ties.
+  const auto idsOf = [](const std::vector<TaskDo>& list) {
+    std::vector<std::string> out;
+    for (const auto& t : list) out.push_back(t.id);
+    return out;
+  };
+  for (const auto& [name, indexOf] : std::vector<std::pair<std::string, std::function<std::int64_t(int)>>>{
+           {"sorted", [](int n) { return n * 1024; }},
+           {"reversed", [](int n) { return -n; }},
+           {"ties", [](int n) { return (n * 7919) % 13; }},
+           {"all equal", [](int) { return 5; }}}) {
+    SCOPED_TRACE(name);
+    std::vector<TaskDo> list;
+    for (int n = 0; n < 500; ++n) list.push_back(Vorna::Testing::makeTask("t" + std::to_string(n), "p", indexOf(n)));
+    auto expected = list;
+    std::ranges::stable_sort(expected, {}, &TaskDo::index);
+    TaskDatabase::sortTasksByIndex(list);
+    EXPECT_EQ(idsOf(list), idsOf(expected));
+    EXPECT_EQ(list, expected);
+  }
 }
 
 }  // namespace

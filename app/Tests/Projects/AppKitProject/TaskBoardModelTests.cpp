@@ -178,6 +178,43 @@ TEST(TaskBoardModel, ApplyIsUnchangedDeferredStoredOrReloaded) {
   EXPECT_FALSE(m.applyDeferred());
 }
 
+TEST(TaskBoardModel, AChangeInPlaceNamesTheSectionsToReadAgainAndThoseToUpdate) {
+  const TaskBoardInput start{{normal("P", {task("D")}), normal("S1", {task("A"), task("B")}), normal("S2", {})}, headerOf("P"), true};
+  using Change = TaskBoardModel::ChangeInPlace;
+  struct Case {
+    std::string name;
+    std::function<void(TaskBoardInput&)> edit;
+    std::optional<Change> expected;
+  };
+  const std::vector<Case> cases{
+      {"a task's value", [](auto& in) { in.sections[1].items[1].title = "Renamed"; }, Change{{}, {1}}},
+      {"a task made repeating", [](auto& in) { in.sections[0].items[0] = task("D", true); }, Change{{}, {0}}},
+      {"a task added", [](auto& in) { in.sections[2].items.push_back(task("E")); }, Change{{2}, {}}},
+      {"two tasks swapped", [](auto& in) { std::swap(in.sections[1].items[0], in.sections[1].items[1]); }, Change{{1}, {}}},
+      {"a section title and a task value",
+       [](auto& in) {
+         in.sections[2].title = "Later";
+         in.sections[0].items[0].title = "x";
+       },
+       Change{{2}, {0}}},
+      {"a section kind", [](auto& in) { in.sections[2].kind = SectionKind::completed(); }, Change{{2}, {}}},
+      {"another header", [](auto& in) { in.header = headerOf("Q"); }, std::nullopt},
+      {"another ordering", [](auto& in) { in.canReorder = false; }, std::nullopt},
+      {"a section more", [](auto& in) { in.sections.push_back(normal("S3", {})); }, std::nullopt},
+      {"sections swapped", [](auto& in) { std::swap(in.sections[1], in.sections[2]); }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskBoardModel m;
+    m.apply(start);
+    auto input = start;
+    c.edit(input);
+    EXPECT_EQ(m.apply(input), Result::reloaded);
+    EXPECT_EQ(m.changedInPlace, c.expected);
+    EXPECT_EQ(m.sections, input.sections);
+  }
+}
+
 TEST(TaskBoardModel, DropGapsAndModelIndexes) {
   TaskBoardModel m;
   m.sections = {normal("S0", {task("A"), task("B"), task("C")}), normal("S1", {}),

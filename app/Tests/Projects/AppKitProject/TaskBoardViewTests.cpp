@@ -489,6 +489,100 @@ TEST_F(BoardTest, ARowIsNeverShorterThanItsContent) {
   Shared(ZelCore::fontFactor).set(1.0);
 }
 
+// What a board shows: every displayed row and header with its frame and what it holds.
+std::vector<std::string> screenOf(TaskBoardViewController& board) {
+  auto& view = board.collectionView();
+  view.layoutIfNeeded();
+  const auto frameText = [](const QRectF& f) {
+    return std::to_string(f.x()) + "," + std::to_string(f.y()) + " " + std::to_string(f.width()) + "x" + std::to_string(f.height());
+  };
+  std::vector<std::string> out;
+  for (int s = 0; s < view.displayedSections(); ++s) {
+    std::string header = "header " + std::to_string(s);
+    if (const auto frame = view.headerFrame(s)) header += " " + frameText(*frame);
+    if (auto* cell = view.visibleHeader(s)) header += " " + cell->accessibleName().toStdString();
+    out.push_back(header);
+    for (int i = 0; i < view.displayedItems(s); ++i) {
+      std::string row = "row " + std::to_string(s) + "." + std::to_string(i) + " " + frameText(*view.itemFrame({s, i}));
+      auto* cell = view.visibleItem({s, i});
+      if (dynamic_cast<DropTargetItem*>(cell) != nullptr) {
+        row += " ·";
+      } else if (auto* hosting = dynamic_cast<HostingItem*>(cell); hosting != nullptr && qobject_cast<TaskView*>(hosting->content())) {
+        const auto& task = qobject_cast<TaskView*>(hosting->content())->props().store.state().task;
+        row += " " + task.id + " " + task.title + (task.recurrence ? " repeating" : "");
+      } else if (cell != nullptr) {
+        row += " other";
+      }
+      out.push_back(row);
+    }
+  }
+  return out;
+}
+
+// A change that leaves every section in its place reads only the changed sections again; the board
+// then shows exactly what a board given the changed sections from the start shows.
+TEST_F(BoardTest, AChangeInSomeSectionsShowsWhatAFullReloadShows) {
+  const auto sections = [](const std::function<void(std::vector<TaskSection>&)>& change) {
+    std::vector<TaskSection> made;
+    for (int s = 0; s < 4; ++s) {
+      TaskSection section{s == 0 ? "P" : "S" + std::to_string(s), "Section " + std::to_string(s), {}, {}, SectionKind::normal()};
+      for (int i = 0; i < 3; ++i) {
+        ZelCore::TaskDo task;
+        task.id = "t" + std::to_string(s) + std::to_string(i);
+        task.title = "Task " + task.id;
+        task.projectID = "P";
+        task.sectionID = section.id;
+        task.index = i * 1024;
+        section.items.push_back(task);
+      }
+      made.push_back(std::move(section));
+    }
+    if (change) change(made);
+    return made;
+  };
+  struct Case {
+    std::string name;
+    std::function<void(std::vector<TaskSection>&)> change;
+    bool inPlace;  // the sections kept their places
+  };
+  const std::vector<Case> cases{
+      {"a task retitled", [](auto& s) { s[1].items[1].title = "Renamed"; }, true},
+      {"a task made repeating (a taller row)",
+       [](auto& s) { s[1].items[0].recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::daily, 1); }, true},
+      {"a task added to a section", [](auto& s) {
+         s[2].items.push_back(s[2].items.front());
+         s[2].items.back().id = "new";
+       }, true},
+      {"a task removed and another renamed", [](auto& s) {
+         s[1].items.erase(s[1].items.begin());
+         s[3].items[2].title = "Z";
+       }, true},
+      {"a section emptied", [](auto& s) { s[2].items.clear(); }, true},
+      {"a section renamed", [](auto& s) { s[3].title = "Renamed section"; }, true},
+      {"the first section changed", [](auto& s) { s[0].items[0].title = "First"; }, true},
+      {"a task moved across sections", [](auto& s) {
+         s[3].items.push_back(s[1].items[2]);
+         s[1].items.pop_back();
+       }, true},
+      {"a section removed", [](auto& s) { s.erase(s.begin() + 2); }, false},
+      {"two sections swapped", [](auto& s) { std::swap(s[1], s[2]); }, false},
+  };
+  auto project = makeProject("P", "Garden");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskBoardViewController changed;
+    TaskBoardViewController fresh;
+    for (auto* board : {&changed, &fresh}) harness().show(*board, {420, 720});
+    changed.setProps({sections({}), ProjectHeaderModel{project, std::nullopt}, true});
+    harness().flush();
+    changed.setProps({sections(c.change), ProjectHeaderModel{project, std::nullopt}, true});
+    EXPECT_EQ(changed.model().changedInPlace.has_value(), c.inPlace);
+    fresh.setProps({sections(c.change), ProjectHeaderModel{project, std::nullopt}, true});
+    harness().flush();
+    EXPECT_EQ(screenOf(changed), screenOf(fresh));
+  }
+}
+
 TEST_F(BoardTest, SnapshotsLightAndDark) {
   for (const auto appearance : {Appearance::light, Appearance::dark}) {
     const std::string suffix = appearance == Appearance::light ? "light" : "dark";
