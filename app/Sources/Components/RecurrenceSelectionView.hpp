@@ -11,7 +11,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
-#include "app/Sources/TaskEditor/RecurrenceSelectionFeature.hpp"
+#include "app/Sources/Components/RecurrenceSelectionFeature.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/ViewHost.hpp"

@@ -19,9 +19,9 @@
 #include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
-#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -176,7 +176,7 @@ Platform::Async<void> removeTaskReminders(std::shared_ptr<ModelActorDatabase> db
     failure = std::current_exception();  // the cached ones still go
   }
   if (!ids.empty()) {
-    Platform::Dependency<NotificationManagerProvider>{}()->center()->removePendingNotificationRequests(
+    Platform::Dependency<TaskReminderSchedulerKey>{}()->removePending(
         std::vector<std::string>(ids.begin(), ids.end()));
   }
   if (failure) std::rethrow_exception(failure);
