@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/UI/Delay.hpp"
+#include "platform/UI/Animator.hpp"
 
 namespace Platform::UI {
 
@@ -21,6 +21,28 @@ QColor defaultColor(const QWidget&) { return QColor(128, 128, 128, 140); }
 QColor defaultHoverColor(const QWidget&) { return QColor(128, 128, 128, 200); }
 
 }  // namespace
+
+class OverlayScrollBar::Linger final : public AnimationNode {
+ public:
+  explicit Linger(OverlayScrollBar& bar) : AnimationNode(&bar), bar_(bar) {}
+  void start(double seconds) {
+    deadline_ = Animator::shared().now() + seconds;
+    startTicking();
+  }
+  void cancel() {
+    if (ticking()) stopTicking();
+  }
+  bool step(double now) override {
+    if (now < deadline_) return true;
+    bar_.lingerEnded();
+    return false;
+  }
+  void finish() override { bar_.lingerEnded(); }
+
+ private:
+  OverlayScrollBar& bar_;
+  double deadline_ = 0;
+};
 
 OverlayScrollBar& OverlayScrollBar::attach(QAbstractScrollArea& area, Qt::Orientation orientation, Look look) {
   if (OverlayScrollBar* existing = of(area, orientation)) {
@@ -42,7 +64,8 @@ OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea& area, Qt::Orientation or
       model_(orientation == Qt::Vertical ? area.verticalScrollBar() : area.horizontalScrollBar()),
       viewport_(area.viewport()),
       orientation_(orientation), look_(std::move(look)), presence_(this, 0.0),
-      thickness_(this, look_.thickness) {
+      thickness_(this, look_.thickness),
+      linger_(std::make_unique<Linger>(*this)) {
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TranslucentBackground);
   setMouseTracking(true);
@@ -64,6 +87,8 @@ OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea& area, Qt::Orientation or
   area.viewport()->installEventFilter(this);
   place();
 }
+
+OverlayScrollBar::~OverlayScrollBar() = default;
 
 void OverlayScrollBar::setLook(Look look) {
   look_ = std::move(look);
@@ -131,10 +156,11 @@ void OverlayScrollBar::flash() {
 }
 
 void OverlayScrollBar::scheduleHide() {
-  hide_.cancel();
-  hide_ = after(look_.hideDelay, *this, [this] {
-    if (!hovered_ && !dragging_) setShowing(false);
-  });
+  linger_->start(std::chrono::duration<double>(look_.hideDelay).count());
+}
+
+void OverlayScrollBar::lingerEnded() {
+  if (!hovered_ && !dragging_) setShowing(false);
 }
 
 bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event) {
@@ -163,7 +189,7 @@ void OverlayScrollBar::paintEvent(QPaintEvent*) {
 
 void OverlayScrollBar::enterEvent(QEnterEvent*) {
   hovered_ = true;
-  hide_.cancel();
+  linger_->cancel();
   setShowing(true);
   setWide(true);
 }

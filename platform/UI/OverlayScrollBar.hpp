@@ -13,7 +13,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
-#include "platform/Concurrency/Task.hpp"
+#include <memory>
+
 #include "platform/UI/Animated.hpp"
 #include "platform/UI/OverlayScrollBarLook.hpp"
 
@@ -32,6 +33,7 @@ class OverlayScrollBar final : public QWidget {
   static OverlayScrollBar* of(const QAbstractScrollArea& area, Qt::Orientation orientation);
 
   void setLook(Look look);
+  const Look& look() const { return look_; }
   // How much of the bar shows (0 hidden, 1 shown), and whether it is widened.
   double presence() const { return presence_.value(); }
   bool isShowing() const { return showing_; }
@@ -40,6 +42,9 @@ class OverlayScrollBar final : public QWidget {
   QRectF thumbRect() const;
   // Shows the bar as scrolling does, then lets it fade after the delay.
   void flash();
+
+ public:
+  ~OverlayScrollBar() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +58,7 @@ class OverlayScrollBar final : public QWidget {
 
  private:
   OverlayScrollBar(QAbstractScrollArea& area, Qt::Orientation orientation, Look look);
+  void lingerEnded();
   QScrollBar& bar() const { return *model_; }
   bool vertical() const { return orientation_ == Qt::Vertical; }
   bool scrollable() const;
@@ -79,7 +85,10 @@ class OverlayScrollBar final : public QWidget {
   bool dragging_ = false;
   double dragOrigin_ = 0;  // pointer position along the axis at the press
   int dragValue_ = 0;      // the bar's value at the press
-  Platform::AnyTaskHandle hide_;
+  // The wait before the bar fades, on the animation clock (tests move it frame by frame; a
+  // finished wait hides the bar).
+  class Linger;
+  std::unique_ptr<Linger> linger_;
 };
 
 }  // namespace Platform::UI

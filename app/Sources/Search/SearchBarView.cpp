@@ -11,6 +11,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Search/SearchSuggestionView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
@@ -64,7 +65,7 @@ class SearchBarView::SuggestionList final : public QWidget {
     rows_->makeRow = [this](const SearchSuggestion& s) {
       return new SearchSuggestionView({.suggestion = s, .onSelect = onSelect_});  // owned by the list
     };
-    auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = true});
+    auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = true, .indicator = ZelScrollBar::look()});
     scroll_ = scroll.get();
     scroll_->setContent(std::move(rows));
     scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes from the field straight to the rows

@@ -4,9 +4,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "platform/Concurrency/TestClock.hpp"
-#include "platform/Dependencies/DependencyValues.hpp"
-#include "platform/Dependencies/Keys.hpp"
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/EdgeFade.hpp"
 #include "platform/UI/OverlayScrollBar.hpp"
@@ -155,14 +152,9 @@ TEST(EdgeFade, StripsFadeFromTheColourAtBothEndsOverTheContentAtEveryPosition) {
 }
 
 namespace {
-// A 100 x 200 scroll view with indicators over the tall content, its hide delay on `clock`.
+// A 100 x 200 scroll view with indicators over the tall content. Time moves on the harness's
+// frame clock; settling finishes every wait, so these tests advance it instead.
 struct BarStage {
-  std::shared_ptr<Platform::TestClock> clock = std::make_shared<Platform::TestClock>();
-  Platform::DependencyScope scope{[this] {
-    auto values = Platform::DependencyValues::current();
-    values.set<Platform::ContinuousClockKey>(clock);
-    return values;
-  }()};
   QWidget window;
   ScrollView* scroll = new ScrollView({.showsIndicators = true}, &window);
   Tall* content = nullptr;
@@ -180,13 +172,9 @@ struct BarStage {
     QWheelEvent event(QPointF(50, 50), scroll->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton, {},
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(scroll->viewport(), &event);
-    harness().settle();
+    harness().advance(std::chrono::milliseconds(200));  // faded in, still lingering
   }
-  void waitOut() {
-    clock->advance(std::chrono::seconds(1));
-    for (int i = 0; i < 3; ++i) harness().flush();
-    harness().settle();
-  }
+  void waitOut() { harness().advance(std::chrono::milliseconds(1400)); }
 };
 }  // namespace
 
@@ -208,8 +196,17 @@ TEST(OverlayScrollBar, LiesOverTheEdgeInsteadOfTheStyledBarAndShowsWhileScrollin
   EXPECT_NEAR(thumb.height(), (200 - 4) * 0.2, 1);
   EXPECT_GT(thumb.top(), 2);
   EXPECT_LT(thumb.width(), 6);
+  // Scrolling again keeps it a while longer.
+  harness().advance(std::chrono::milliseconds(600));
+  stage.wheel();
+  harness().advance(std::chrono::milliseconds(600));
+  EXPECT_EQ(stage.bar->presence(), 1.0);
 
   stage.waitOut();
+  EXPECT_EQ(stage.bar->presence(), 0.0);
+  // Settling (as a snapshot does) ends the wait too.
+  stage.wheel();
+  harness().settle();
   EXPECT_EQ(stage.bar->presence(), 0.0);
 }
 
@@ -236,8 +233,9 @@ TEST(OverlayScrollBar, UnderThePointerItStaysAndWidensAndItsThumbAndTrackScroll)
   EXPECT_NEAR(stage.scroll->offset(), before + stage.scroll->verticalScrollBar()->pageStep(), 1);
 
   Testing::unhover(*stage.bar);
-  harness().settle();
+  harness().advance(std::chrono::milliseconds(200));
   EXPECT_FALSE(stage.bar->isWide());
+  EXPECT_EQ(stage.bar->presence(), 1.0);  // lingers after the pointer left
   stage.waitOut();
   EXPECT_EQ(stage.bar->presence(), 0.0);
 }
