@@ -7,10 +7,10 @@
 #include "app/Sources/Components/CompactRecurrenceSelectionView.hpp"
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Tests/Components/RecurrencePresetsTestSupport.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestCalendar.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
-#include "platform/Base/StringCatalogue.hpp"
 #include "platform/Feature/TestStore.hpp"
 
 namespace Vorna::Testing {
@@ -49,24 +49,13 @@ struct CompactStage {
   }
 };
 
-class CompactRecurrenceSelection : public testing::Test {
+class CompactRecurrenceSelection : public RecurrencePresetsTest {
  protected:
-  CompactRecurrenceSelection() {
-    Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier("Europe/Berlin"));
-    Platform::Locale::setProcessDefault(Platform::Locale("en_US"));
-    loadEnglishStrings();
-  }
-  ~CompactRecurrenceSelection() override {
-    Platform::StringCatalogue::clear();
-    Platform::TimeZone::setProcessDefault(std::nullopt);
-    Platform::Locale::setProcessDefault(std::nullopt);
-  }
   static std::vector<std::string> column(const View& view, bool subtitles) {
     std::vector<std::string> out;
     for (const auto& entry : view.entries()) {
       const auto& props = view.row(entry)->props();
-      out.push_back(subtitles ? (props.subtitle ? props.subtitle->localizedText().value_or("") : "-")
-                              : props.title.localizedText().value_or(""));
+      out.push_back(subtitles ? subtitleOf(props) : props.title.localizedText().value_or(""));
     }
     return out;
   }
