@@ -21,7 +21,7 @@
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
-#include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
+#include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -107,7 +107,7 @@ void AppDelegate::launch() {
   try {
     // Decrypted preview copies live only while their window does: a run that crashed or was
     // killed left its copies behind.
-    AttachmentTransfer::removeLocalCopies(Platform::AppPaths::cacheDirectory());
+    AttachmentLocalCopies::removeAll(Platform::AppPaths::cacheDirectory());
   } catch (const std::exception& error) {
     logger_.error("Preview copies of an earlier run stay: {}", Platform::priv(std::string(error.what())));
   }

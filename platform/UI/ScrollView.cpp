@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/UI/OverlayScrollBar.hpp"
+
 namespace Platform::UI {
 
 ScrollView::ScrollView(Options options, QWidget* parent) : QScrollArea(parent), options_(options), position_(this, 0.0) {
@@ -12,9 +14,11 @@ ScrollView::ScrollView(Options options, QWidget* parent) : QScrollArea(parent), 
   viewport()->setAutoFillBackground(false);
   setAutoFillBackground(false);
   const bool vertical = options_.axis == Axis::vertical;
-  const auto shown = options_.showsIndicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-  setVerticalScrollBarPolicy(vertical ? shown : Qt::ScrollBarAlwaysOff);
-  setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : shown);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (options_.showsIndicators) {
+    OverlayScrollBar::attach(*this, vertical ? Qt::Vertical : Qt::Horizontal, options_.indicator);
+  }
   position_.onFrame = [this](const double& v) {
     driving_ = true;
     bar()->setValue(static_cast<int>(std::lround(v)));

@@ -1,7 +1,7 @@
 #pragma once
 
 // A scroll view along one axis: indicators hidden unless asked for (the wheel and the trackpad
-// still scroll), no frame, a transparent background, content sized to the viewport across the
+// still scroll; asked for, a thin OverlayScrollBar over the trailing edge), no frame, a transparent background, content sized to the viewport across the
 // axis. scrollTo brings a rectangle or a descendant into view under a transaction (it glides with
 // an animation); visibleRect tells what is on screen, in content coordinates.
 
@@ -16,12 +16,14 @@
 
 #include "platform/UI/Animated.hpp"
 #include "platform/UI/Geometry.hpp"
+#include "platform/UI/OverlayScrollBarLook.hpp"
 
 namespace Platform::UI {
 
 struct ScrollOptions {
   Axis axis = Axis::vertical;
   bool showsIndicators = false;
+  OverlayScrollBarLook indicator{};  // the bar's look when indicators show
 };
 
 class ScrollView final : public QScrollArea {

@@ -10,9 +10,9 @@ DaySelection::DaySelection(Platform::Date day, std::optional<std::string> abbrev
     : date(day), id(describe(day)), monthAbbreviation(std::move(abbreviation)) {}
 
 std::string DaySelection::describe(Platform::Date date) {
-  using C = Platform::CalendarComponent;
+  using Part = Platform::CalendarComponent;
   const auto c = Platform::Calendar::gregorianUTC().dateComponents(
-      {C::year, C::month, C::day, C::hour, C::minute, C::second}, date);
+      {Part::year, Part::month, Part::day, Part::hour, Part::minute, Part::second}, date);
   return fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} +0000", c.year.value_or(0), c.month.value_or(0),
                      c.day.value_or(0), c.hour.value_or(0), c.minute.value_or(0), c.second.value_or(0));
 }

@@ -9,6 +9,7 @@
 
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/HoverTracker.hpp"
@@ -34,7 +35,7 @@ class GrowingText final : public QPlainTextEdit {
   explicit GrowingText(int limit) : limit_(std::max(1, limit)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ZelScrollBar::attach(*this);  // past the limit the text scrolls under the thin bar
     setTabChangesFocus(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(0);

@@ -20,7 +20,7 @@
 #include "app/Sources/Components/PickerListView.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
-#include "app/Sources/TaskEditor/TaskRecurrenceDraftState.hpp"
+#include "app/Sources/Components/TaskRecurrenceDraftState.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
 #include "platform/UI/OverlayHost.hpp"
 #include "platform/UI/ViewHost.hpp"

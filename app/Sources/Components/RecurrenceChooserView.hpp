@@ -10,7 +10,7 @@
 
 #include "app/Sources/Components/PickerListView.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
-#include "app/Sources/TaskEditor/TaskRecurrenceDraftState.hpp"
+#include "app/Sources/Components/TaskRecurrenceDraftState.hpp"
 #include "platform/UI/ViewHost.hpp"
 
 namespace Vorna {

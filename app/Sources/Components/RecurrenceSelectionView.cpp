@@ -13,7 +13,7 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double listPadding = 8;
+constexpr double presetListPadding = 8;
 constexpr double listMaxHeight = 320;
 constexpr auto tapSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 const std::string customEntry = "Custom...";
@@ -29,7 +29,7 @@ RecurrenceSelectionView::RecurrenceSelectionView(Props props, QWidget* parent) :
   store_.replace(props_.store, UI::Transaction::none());
   UI::Box::make(this, control(list_, PickerListView::Props{.width = listWidth,
                                                            .maxHeight = listMaxHeight,
-                                                           .contentPadding = UI::Insets::of(UI::Edges::all, listPadding)}));
+                                                           .contentPadding = UI::Insets::of(UI::Edges::all, presetListPadding)}));
   host_.bind(store_, [](const RecurrenceSelectionFeature::State& s) { return s; },
              [this](const RecurrenceSelectionFeature::State& s, const UI::Transaction& tx) { render(s, tx); });
 }
@@ -67,26 +67,30 @@ bool RecurrenceSelectionView::isSelected(const RecurrenceSelectionFeature::State
 }
 
 void RecurrenceSelectionView::render(const RecurrenceSelectionFeature::State& state, const UI::Transaction& tx) {
-  PickerListView::Props props{.width = listWidth, .maxHeight = listMaxHeight, .contentPadding = UI::Insets::of(UI::Edges::all, listPadding)};
+  PickerListView::Props props{.width = listWidth, .maxHeight = listMaxHeight, .contentPadding = UI::Insets::of(UI::Edges::all, presetListPadding)};
   for (const auto& entry : state.intervals) {
     if (entry == customEntry) continue;  // the desktop list leaves the custom rule to the repeat menu
-    props.items.push_back({.key = entry,
-                           .row = {.buttonStyle = ZelButtonStyle::primary,
-                                   .iconColor = DC::gray(),
-                                   .title = presetTitle(entry, customEntry),
-                                   .titleColor = DC::neutral(),
-                                   .subtitle = presetLabel(state, entry),
-                                   .isSelected = isSelected(state, entry),
-                                   .multiSelect = false,
-                                   .isInsideOverlay = true,
-                                   .autoSizing = true,
-                                   .action = [this, entry] { sendIntervalTapped(entry); }}});
+    props.items.push_back({.key = entry, .row = rowProps(state, entry, customEntry, store_)});
   }
   list_->setProps(std::move(props), tx);
 }
 
-void RecurrenceSelectionView::sendIntervalTapped(const std::string& entry) const {
-  if (store_.hasStore()) store_->send(RecurrenceSelectionFeature::IntervalButtonTapped{entry}, tapSpring);
+PickerButton::Props RecurrenceSelectionView::rowProps(const RecurrenceSelectionFeature::State& state, const std::string& entry,
+                                                      const LocalizedStringKey& customTitle,
+                                                      const UI::StoreRef<RecurrenceSelectionFeature>& store) {
+  return {.buttonStyle = ZelButtonStyle::primary,
+          .iconColor = DC::gray(),
+          .title = presetTitle(entry, customTitle),
+          .titleColor = DC::neutral(),
+          .subtitle = presetLabel(state, entry),
+          .isSelected = isSelected(state, entry),
+          .multiSelect = false,
+          .isInsideOverlay = true,
+          .autoSizing = true,
+          // The view owns its store reference and its rows, so the reference outlives every tap.
+          .action = [&store, entry] {
+            if (store.hasStore()) store->send(RecurrenceSelectionFeature::IntervalButtonTapped{entry}, tapSpring);
+          }};
 }
 
 }  // namespace Vorna

@@ -3,15 +3,17 @@
 // The task's quick repeat presets as a list: every day, week, month and year, each with when it
 // would fall for the task's start date ("On Tuesday"), the one matching the task's rule marked.
 // A tap sends the preset to the store and closes the enclosing selector panel; turning it into a
-// rule is the task editor's work. The list has no "Custom..." row.
+// rule is the task editor's work. The list has no "Custom..." row (the compact list,
+// CompactRecurrenceSelectionView, has one).
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/Sources/Components/PickerButton.hpp"
+#include "app/Sources/Components/RecurrenceSelectionFeature.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
-#include "app/Sources/TaskEditor/RecurrenceSelectionFeature.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/ViewHost.hpp"
@@ -37,12 +39,15 @@ class RecurrenceSelectionView final : public ControlWidget {
   static std::optional<LocalizedStringKey> presetLabel(const RecurrenceSelectionFeature::State& state, const std::string& entry,
                                                        const Platform::Calendar& calendar = Platform::Calendar::autoupdatingCurrent());
   static bool isSelected(const RecurrenceSelectionFeature::State& state, const std::string& entry);
+  // The row of one entry, as both preset lists show it; a tap sends the entry to the store.
+  static PickerButton::Props rowProps(const RecurrenceSelectionFeature::State& state, const std::string& entry,
+                                      const LocalizedStringKey& customTitle,
+                                      const Platform::UI::StoreRef<RecurrenceSelectionFeature>& store);
 
   PickerListView& list() const { return *list_; }
 
  private:
   void render(const RecurrenceSelectionFeature::State& state, const Platform::UI::Transaction& tx);
-  void sendIntervalTapped(const std::string& entry) const;
 
   Props props_;
   Platform::UI::StoreRef<RecurrenceSelectionFeature> store_;

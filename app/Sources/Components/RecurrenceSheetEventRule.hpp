@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Sources/TaskEditor/TaskRecurrenceDraftState.hpp"
+#include "app/Sources/Components/TaskRecurrenceDraftState.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
 

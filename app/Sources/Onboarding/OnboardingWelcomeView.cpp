@@ -8,7 +8,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
-#include "app/Sources/Navigation/OpenURLKey.hpp"
+#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Sources/Onboarding/ConsentText.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"

@@ -22,7 +22,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-QFont titleFont() { return customFont(TextStyle::body); }
+QFont rowTitleFont() { return customFont(TextStyle::body); }
 double symbolSize() { return ZelCore::FontSizeManager::scaledSize(TextStyle::callout); }
 }  // namespace
 
@@ -40,7 +40,7 @@ CompletedProjectRowView::CompletedProjectRowView(Props props, QWidget* parent)
                        .frame(badgeSide, badgeSide)
                        .background(badge)
                        .accessibility({.hidden = true}),
-                   text({}, {.font = titleFont()}).into(title_),
+                   text({}, {.font = rowTitleFont()}).into(title_),
                    spacer(0),
                    control(edit_, ZelIconButton::Props{}))
                 .padding(UI::Edges::vertical, verticalPadding)
@@ -134,7 +134,7 @@ void CompletedProjectRowView::paintEvent(QPaintEvent* event) {
 }
 
 void CompletedProjectRowView::textScaleChanged() {
-  title_->setFont(titleFont());
+  title_->setFont(rowTitleFont());
   updateGeometry();
 }
 

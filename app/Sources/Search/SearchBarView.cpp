@@ -11,6 +11,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Search/SearchSuggestionView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
@@ -25,7 +26,7 @@ namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
-using F = SearchBarFeature;
+using Bar = SearchBarFeature;
 using ZelCore::FontWeight;
 using ZelCore::SpacingManager;
 using ZelCore::TextStyle;
@@ -64,7 +65,7 @@ class SearchBarView::SuggestionList final : public QWidget {
     rows_->makeRow = [this](const SearchSuggestion& s) {
       return new SearchSuggestionView({.suggestion = s, .onSelect = onSelect_});  // owned by the list
     };
-    auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = true});
+    auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = true, .indicator = ZelScrollBar::look()});
     scroll_ = scroll.get();
     scroll_->setContent(std::move(rows));
     scroll_->setFocusPolicy(Qt::NoFocus);  // Tab goes from the field straight to the rows
@@ -103,8 +104,8 @@ class SearchBarView::SuggestionList final : public QWidget {
 };
 
 SearchBarView::SearchBarView(Props props, QWidget* parent)
-    : ControlWidget(parent), escape_(*this, QKeySequence(Qt::Key_Escape), [this] { send(F::ExitCommand{}); }) {
-  store_.keepFirst([&] { return props.store ? std::move(*props.store) : Platform::makeStore<F>(F::State{}); });
+    : ControlWidget(parent), escape_(*this, QKeySequence(Qt::Key_Escape), [this] { send(Bar::ExitCommand{}); }) {
+  store_.keepFirst([&] { return props.store ? std::move(*props.store) : Platform::makeStore<Bar>(Bar::State{}); });
   using namespace UI::Build;
   auto field = std::make_unique<QLineEdit>();
   field_ = field.get();
@@ -127,7 +128,7 @@ SearchBarView::SearchBarView(Props props, QWidget* parent)
                            control(std::unique_ptr<QWidget>(std::move(glass))),
                            control(std::unique_ptr<QWidget>(std::move(field))).maxSize(UI::infinity))
                         .padding(SpacingManager::defaultPadding),
-                    control(list_, [this](const SearchSuggestion& s) { send(F::SuggestionSelected{s}); })
+                    control(list_, [this](const SearchSuggestion& s) { send(Bar::SuggestionSelected{s}); })
                         .padding(UI::Edges::horizontal, SpacingManager::defaultPadding)
                         .key("list")
                         .hidden())
@@ -139,29 +140,29 @@ SearchBarView::SearchBarView(Props props, QWidget* parent)
           .padding(UI::Edges::bottom, shadowRoom + bottomInset));
   textScaleChanged();
 
-  UI::bindText(host_, *field_, store_, [](const F::State& s) { return s.searchText; }, [this](const QString& text) {
-    send(F::SearchTextChanged{text.toStdString()}, searchSpring);
+  UI::bindText(host_, *field_, store_, [](const Bar::State& s) { return s.searchText; }, [this](const QString& text) {
+    send(Bar::SearchTextChanged{text.toStdString()}, searchSpring);
   });
-  host_.bind(store_, [](const F::State& s) { return s.suggestions; },
+  host_.bind(store_, [](const Bar::State& s) { return s.suggestions; },
              [this](const std::vector<SearchSuggestion>& suggestions, const UI::Transaction& tx) {
                list_->apply(suggestions, tx);
                box_->item("list")->setShown(!suggestions.empty(), tx);
              });
-  host_.animateChanges(store_, [](const F::State& s) { return s.suggestions; }, searchSpring);
+  host_.animateChanges(store_, [](const Bar::State& s) { return s.suggestions; }, searchSpring);
   host_.onAppear([this] {
     field_->setFocus(Qt::OtherFocusReason);
-    send(F::Task{});
+    send(Bar::Task{});
   });
-  host_.onDisappear([this] { send(F::OnDisappear{}); });
+  host_.onDisappear([this] { send(Bar::OnDisappear{}); });
 }
 
 SearchBarView::~SearchBarView() = default;
 
 void SearchBarView::setProps(Props props, const UI::Transaction&) {
-  store_.keepFirst([&] { return props.store ? std::move(*props.store) : Platform::makeStore<F>(F::State{}); });
+  store_.keepFirst([&] { return props.store ? std::move(*props.store) : Platform::makeStore<Bar>(Bar::State{}); });
 }
 
-void SearchBarView::send(F::Action action, std::optional<Platform::Animation> animation) {
+void SearchBarView::send(Bar::Action action, std::optional<Platform::Animation> animation) {
   if (store_.isPresent()) store_->send(std::move(action), animation);
 }
 

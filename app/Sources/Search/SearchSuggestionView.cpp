@@ -31,7 +31,7 @@ namespace {
 constexpr double sourceShare = 0.4;  // of the content's width, at most, for a long source name
 constexpr double preferredWidth = 440;
 
-QFont titleFont() { return customFont(TextStyle::body); }
+QFont suggestionTitleFont() { return customFont(TextStyle::body); }
 QFont snippetFont() { return customFont(TextStyle::subheadline); }
 QFont dateFont() { return customFont(TextStyle::footnote); }
 QFont sourceFont() { return customFont(TextStyle::footnote); }
@@ -164,10 +164,10 @@ void SearchSuggestionView::keyPressEvent(QKeyEvent* event) {
 }
 
 double SearchSuggestionView::contentHeight() const {
-  double column = lineHeight(titleFont());
+  double column = lineHeight(suggestionTitleFont());
   if (props_.suggestion.highlightedSnippet) column += lineSpacing + lineHeight(snippetFont());
   if (props_.suggestion.date) column += lineSpacing + lineHeight(dateFont());
-  return std::max({column, titleFont().pointSizeF(), lineHeight(sourceFont())});
+  return std::max({column, suggestionTitleFont().pointSizeF(), lineHeight(sourceFont())});
 }
 
 QSize SearchSuggestionView::sizeHint() const {
@@ -191,7 +191,7 @@ void SearchSuggestionView::paintContent(QPainter& p) {
   const double centreY = content.center().y();
   const QColor grey = color(DC::gray());
 
-  const double kindSide = titleFont().pointSizeF();
+  const double kindSide = suggestionTitleFont().pointSizeF();
   UI::Symbols::draw(p, kindSymbol(), QRectF(content.left(), centreY - kindSide / 2, kindSide, kindSide),
                     {.size = kindSide, .color = grey});
 
@@ -216,14 +216,14 @@ void SearchSuggestionView::paintContent(QPainter& p) {
   // The lines between the icon and the source.
   const double left = content.left() + kindSide + spacing;
   const double width = std::max(0.0, sourceLeft - spacing - left);
-  double column = lineHeight(titleFont());
+  double column = lineHeight(suggestionTitleFont());
   if (s.highlightedSnippet) column += lineSpacing + lineHeight(snippetFont());
   const auto date = dateText();
   if (date) column += lineSpacing + lineHeight(dateFont());
   double y = centreY - column / 2;
   const QColor accent = color(DC::customAccent());
-  drawHighlighted(p, s.highlightedTitle, {left, y}, width, titleFont(), color(DC::neutral()), accent);
-  y += lineHeight(titleFont()) + lineSpacing;
+  drawHighlighted(p, s.highlightedTitle, {left, y}, width, suggestionTitleFont(), color(DC::neutral()), accent);
+  y += lineHeight(suggestionTitleFont()) + lineSpacing;
   if (s.highlightedSnippet) {
     drawHighlighted(p, *s.highlightedSnippet, {left, y}, width, snippetFont(), grey, accent);
     y += lineHeight(snippetFont()) + lineSpacing;

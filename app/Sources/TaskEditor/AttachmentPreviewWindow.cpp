@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Sources/DesignSystem/ZelScrollBar.hpp"
+
 namespace fs = std::filesystem;
 
 namespace Vorna {
@@ -123,6 +125,7 @@ AttachmentPreviewWindow::AttachmentPreviewWindow(const fs::path& file) : file_(f
     label->setAccessibleName(windowTitle());
     scroll->setWidget(label);
     scroll->setWidgetResizable(true);
+    ZelScrollBar::attach(*scroll, Qt::Vertical | Qt::Horizontal);
     layout->addWidget(scroll);
   } else {
     auto* text = new QPlainTextEdit(this);
@@ -130,6 +133,7 @@ AttachmentPreviewWindow::AttachmentPreviewWindow(const fs::path& file) : file_(f
     QFile in(path);
     if (in.open(QIODevice::ReadOnly)) text->setPlainText(QString::fromUtf8(in.read(textLimit)));
     text->setAccessibleName(windowTitle());
+    ZelScrollBar::attach(*text, Qt::Vertical | Qt::Horizontal);
     layout->addWidget(text);
   }
   resize(previewSize);

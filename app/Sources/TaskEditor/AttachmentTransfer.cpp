@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
@@ -315,15 +316,7 @@ fs::path AttachmentTransfer::cache() const {
   return options_.cacheFolder.empty() ? Platform::AppPaths::cacheDirectory() : options_.cacheFolder;
 }
 
-fs::path AttachmentTransfer::previewRoot() const { return cache() / "attachment-previews"; }
-
-void AttachmentTransfer::removeLocalCopies(const fs::path& cacheFolder) {
-  for (const char* folder : {"attachment-previews", "attachment-downloads"}) {
-    std::error_code error;
-    fs::remove_all(cacheFolder / folder, error);
-    if (error) throw Platform::FileError(cacheFolder / folder, error.message());
-  }
-}
+fs::path AttachmentTransfer::previewRoot() const { return cache() / AttachmentLocalCopies::previewsFolder; }
 
 Platform::Async<std::optional<std::string>> AttachmentTransfer::code() const {
   if (options_.recoveryCode) co_return co_await options_.recoveryCode();
@@ -336,7 +329,7 @@ Platform::Async<fs::path> AttachmentTransfer::download(ZelCore::Attachment attac
   if (!isWebAddress(attachment.url)) {
     throw AttachmentTransferError(AttachmentTransferError::Case::unsupportedAddress, "not an http or https address");
   }
-  const fs::path work = cache() / "attachment-downloads";
+  const fs::path work = cache() / AttachmentLocalCopies::downloadsFolder;
   makePrivateFolder(work);
   const RemovedAtEnd temporary{work / (Platform::UUID().uuidString() + ".part")};
   Platform::HttpRequest request = Platform::HttpRequest::get(attachment.url);

@@ -73,9 +73,6 @@ class AttachmentTransfer {
   [[nodiscard]] Platform::Async<std::filesystem::path> preview(ZelCore::Attachment attachment);
   // The folder under which preview copies live.
   std::filesystem::path previewRoot() const;
-  // Removes every preview copy and partial download below `cacheFolder`: at start (what a run
-  // that crashed or was killed left) and at sign-out. Throws Platform::FileError when one stays.
-  static void removeLocalCopies(const std::filesystem::path& cacheFolder);
 
   // Opens the bytes by the rule for the attachment's announced size.
   [[nodiscard]] static std::vector<std::uint8_t> opened(std::vector<std::uint8_t> body, std::optional<std::int64_t> fileSize,

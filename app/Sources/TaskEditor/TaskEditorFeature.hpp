@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Models/FieldType.hpp"
-#include "app/Sources/TaskEditor/RecurrenceSelectionFeature.hpp"
+#include "app/Sources/Components/RecurrenceSelectionFeature.hpp"
 #include "core/Sources/Models/Project.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
 #include "core/Sources/Models/TaskDo.hpp"

@@ -23,7 +23,7 @@ namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
-using F = TaskFeature;
+using TF = TaskFeature;
 
 namespace {
 constexpr auto dropSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
@@ -75,7 +75,7 @@ DraggableTaskView::DraggableTaskView(Props props, QWidget* parent) : ControlWidg
     const auto report = [this](QPointF local, const QMimeData&) {
       const auto& state = props_.store.state();
       if (!state.draggedTasks.value().empty() && props_.detectsDrop) {
-        props_.store.send(F::DropEntered{Point{local.x(), local.y()}}, dropSpring);
+        props_.store.send(TF::DropEntered{Point{local.x(), local.y()}}, dropSpring);
       }
       return UI::DropProposal{UI::DropOperation::move};
     };
@@ -112,7 +112,7 @@ std::optional<UI::DragItem> DraggableTaskView::dragItem() {
   const auto& state = props_.store.state();
   if (contains(state.draggedTasks.value(), state.id)) return std::nullopt;
   const QRectF frame = rect();
-  props_.store.send(F::OnDrag{Point{frame.center().x(), frame.center().y()}});
+  props_.store.send(TF::OnDrag{Point{frame.center().x(), frame.center().y()}});
   const auto& task = props_.store.state().task;
   const std::string title =
       task.title.empty() ? LocalizedStringKey("New Task").localizedText().value_or("New Task") : task.title;

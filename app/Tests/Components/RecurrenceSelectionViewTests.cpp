@@ -11,10 +11,10 @@
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Tests/Components/RecurrencePresetsTestSupport.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestCalendar.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
-#include "platform/Base/StringCatalogue.hpp"
 #include "platform/Feature/TestStore.hpp"
 
 namespace Vorna::Testing {
@@ -50,23 +50,13 @@ struct ListStage {
   View& view() const { return *selector->panelContent()->findChild<View*>(); }
 };
 
-class RecurrenceSelection : public testing::Test {
+class RecurrenceSelection : public RecurrencePresetsTest {
  protected:
-  RecurrenceSelection() {
-    Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier("Europe/Berlin"));
-    Platform::Locale::setProcessDefault(Platform::Locale("en_US"));
-    loadEnglishStrings();
-  }
-  ~RecurrenceSelection() override {
-    Platform::StringCatalogue::clear();
-    Platform::TimeZone::setProcessDefault(std::nullopt);
-    Platform::Locale::setProcessDefault(std::nullopt);
-  }
   static std::vector<std::string> rowTexts(const View& view, bool subtitles) {
     std::vector<std::string> out;
     for (const auto& key : view.list().keys()) {
       const auto& props = view.list().row(key)->props();
-      out.push_back(subtitles ? (props.subtitle ? props.subtitle->localizedText().value_or("") : "-") : props.title.key);
+      out.push_back(subtitles ? subtitleOf(props) : props.title.key);
     }
     return out;
   }

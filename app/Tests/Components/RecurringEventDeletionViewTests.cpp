@@ -45,7 +45,13 @@ struct DialogStage {
 class RecurringScopeDialog : public testing::Test {
  protected:
   RecurringScopeDialog() { loadEnglishStrings(); }
-  ~RecurringScopeDialog() override { Platform::StringCatalogue::clear(); }
+  ~RecurringScopeDialog() override {
+    // A choice's bounce waits on the program's clock; a wait still running when the program ends
+    // is reported as a leak, so each test lets its waits end.
+    QTest::qWait(200);
+    harness().flush();
+    Platform::StringCatalogue::clear();
+  }
 };
 
 TEST_F(RecurringScopeDialog, ReportsTheChoiceOnShowAndAfterEveryTapOrArrow) {

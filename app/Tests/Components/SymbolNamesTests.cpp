@@ -3,10 +3,22 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/Sources/Components/WarningView.hpp"
+#include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
+#include "core/Sources/DesignSystem/IconManager.hpp"
 #include "platform/UI/Symbols.hpp"
 
 namespace {
@@ -30,6 +42,156 @@ double coverage(std::string_view name) {
     }
   }
   return static_cast<double>(covered) / (image.width() * image.height());
+}
+
+// --- the names the sources write -------------------------------------------------------------
+
+// A string literal of the sources and the code just before it (comments and literals left out).
+struct Literal {
+  std::string text;
+  std::string before;
+};
+
+// The string literals of a C++ source, skipping comments, character literals and raw strings
+// (the compiled-in artwork).
+std::vector<Literal> literalsOf(const std::string& source) {
+  std::vector<Literal> found;
+  std::string code;
+  const std::size_t n = source.size();
+  std::size_t i = 0;
+  const auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  while (i < n) {
+    const char c = source[i];
+    if (source.compare(i, 2, "//") == 0) {
+      i = std::min(n, source.find('\n', i));
+    } else if (source.compare(i, 2, "/*") == 0) {
+      const std::size_t end = source.find("*/", i + 2);
+      i = end == std::string::npos ? n : end + 2;
+    } else if (c == 'R' && i + 1 < n && source[i + 1] == '"' && (i == 0 || !identifierChar(source[i - 1]))) {
+      const std::size_t open = source.find('(', i + 2);
+      const std::string close = ")" + source.substr(i + 2, open - i - 2) + "\"";
+      const std::size_t end = source.find(close, open);
+      i = end == std::string::npos ? n : end + close.size();
+      code += "\"\"";
+    } else if (c == '"' || (c == '\'' && (i == 0 || !std::isxdigit(static_cast<unsigned char>(source[i - 1]))))) {
+      std::string text;
+      std::size_t j = i + 1;
+      while (j < n && source[j] != c) {
+        if (source[j] == '\\' && j + 1 < n) text += source[j++];
+        text += source[j++];
+      }
+      if (c == '"') {
+        found.push_back({std::move(text), code.substr(code.size() - std::min<std::size_t>(code.size(), 80))});
+      }
+      code += "\"\"";
+      i = j + 1;
+    } else {
+      code += c;
+      ++i;
+    }
+    if (code.size() > 4096) code.erase(0, 2048);
+  }
+  return found;
+}
+
+std::string_view trimmedEnd(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) text.remove_suffix(1);
+  return text;
+}
+
+// How a literal is used as an image name: handed to the symbol painter itself (only the symbol
+// table answers), named as an icon (a symbol, or an image asset of the design system), or written
+// in the symbol names' own form ("square.stack") anywhere else.
+enum class NameUse { none, symbol, icon, dotted };
+
+bool hasDottedForm(std::string_view text) {
+  // Lower-case words and digits joined by dots; not a file name, a reverse-domain id or a number.
+  static constexpr std::array<std::string_view, 14> fileEndings = {"json", "store", "lock", "list", "desktop", "log", "ics",
+                                                                   "sqlite", "svg", "png", "sock", "tmp", "txt", "conf"};
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = text.find('.', start);
+    words.push_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (words.size() < 2) return false;
+  bool allDigits = true;
+  for (const auto word : words) {
+    if (word.empty()) return false;
+    for (const char c : word) {
+      if (!(std::islower(static_cast<unsigned char>(c)) != 0 || std::isdigit(static_cast<unsigned char>(c)) != 0)) return false;
+    }
+    allDigits = allDigits && std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  }
+  if (allDigits || words.front() == "com" || words.front() == "org") return false;
+  return std::find(fileEndings.begin(), fileEndings.end(), words.back()) == fileEndings.end();
+}
+
+NameUse useOf(const Literal& literal) {
+  const std::string_view before = trimmedEnd(literal.before);
+  if (before.ends_with("symbol(")) return NameUse::symbol;
+  if (const std::size_t call = before.rfind("Symbols::"); call != std::string_view::npos &&
+      before.find_first_of(";{}", call) == std::string_view::npos && (before.ends_with(",") || before.ends_with("("))) {
+    return NameUse::symbol;
+  }
+  if (before.ends_with("VornaImages(")) return NameUse::icon;
+  if (before.ends_with("=") && !before.ends_with("==")) {
+    std::string_view name = trimmedEnd(before.substr(0, before.size() - 1));
+    std::size_t first = name.size();
+    while (first > 0 && (std::isalnum(static_cast<unsigned char>(name[first - 1])) != 0 || name[first - 1] == '_')) --first;
+    name = name.substr(first);
+    if (name.find("icon") != std::string_view::npos || name.find("Icon") != std::string_view::npos ||
+        name == "imageName" || name == "systemName") {
+      return NameUse::icon;
+    }
+  }
+  return hasDottedForm(literal.text) ? NameUse::dotted : NameUse::none;
+}
+
+// The repository: the first folder above this test program that holds the symbol table.
+std::filesystem::path sourceRoot() {
+  std::error_code error;
+  for (auto dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (std::filesystem::exists(dir / "platform/UI/SymbolTable.inc")) return dir;
+    if (dir == dir.root_path()) break;
+  }
+  return {};
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The program's sources, and the test headers the sample-workspace tool compiles in (the sample
+// data is a test fixture), followed from the tool's includes.
+std::vector<std::filesystem::path> programSources(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> files;
+  for (const char* folder : {"app/Sources", "core/Sources", "app/Tools"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      const auto extension = entry.path().extension();
+      if (entry.is_regular_file() && (extension == ".cpp" || extension == ".hpp")) files.push_back(entry.path());
+    }
+  }
+  std::set<std::filesystem::path> seen(files.begin(), files.end());
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    if (files[index].string().find("/app/Tools/") == std::string::npos &&
+        files[index].string().find("/app/Tests/") == std::string::npos) {
+      continue;
+    }
+    std::istringstream lines(readFile(files[index]));
+    for (std::string line; std::getline(lines, line);) {
+      constexpr std::string_view marker = "#include \"app/Tests/";
+      if (!line.starts_with(marker)) continue;
+      const auto header = root / line.substr(10, line.find('"', 10) - 10);
+      if (seen.insert(header).second) files.push_back(header);
+    }
+  }
+  return files;
 }
 
 TEST(SymbolNames, EveryNameTheScreensUseDrawsAnImage) {
@@ -101,6 +263,57 @@ TEST(SymbolNames, DirectionalChevronsMirrorInRightToLeftLayouts) {
   EXPECT_EQ(drawn("chevron.backward", Qt::RightToLeft), drawn("chevron.left", Qt::LeftToRight).mirrored(true, false));
   EXPECT_EQ(drawn("chevron.forward", Qt::RightToLeft), drawn("chevron.right", Qt::LeftToRight).mirrored(true, false));
   EXPECT_EQ(drawn("chevron.left", Qt::RightToLeft), drawn("chevron.left", Qt::LeftToRight));
+}
+
+// Every name the program's sources write for an image (the symbol painter's argument, an icon
+// field, a text in the symbols' dotted form) and every icon a project or area can pick is in the
+// symbol table, or, where it is not handed to the symbol painter itself, among the design
+// system's image assets.
+TEST(SymbolNames, EveryNameTheSourcesWriteIsInTheTable) {
+  const auto root = sourceRoot();
+  ASSERT_FALSE(root.empty()) << "no source tree above the test program";
+  std::vector<std::string> missing;
+  std::size_t checked = 0;
+  const auto check = [&](const std::string& name, NameUse use, const std::string& where) {
+    ++checked;
+    const bool symbol = Symbols::lookup(name).has_value();
+    if (symbol || (use != NameUse::symbol && Vorna::VornaAsset::findImage(name) != nullptr)) return;
+    missing.push_back("\"" + name + "\" in " + where);
+  };
+  for (const auto& file : programSources(root)) {
+    const std::string where = std::filesystem::relative(file, root).string();
+    for (const auto& literal : literalsOf(readFile(file))) {
+      if (const NameUse use = useOf(literal); use != NameUse::none) check(literal.text, use, where);
+    }
+  }
+  for (const auto name : ZelCore::IconManager::projectIcons()) check(std::string(name), NameUse::icon, "the project icons");
+  for (const auto name : ZelCore::IconManager::customIcons()) check(std::string(name), NameUse::icon, "the custom icons");
+  EXPECT_GT(checked, 200U);  // the scan found the sources' names
+  std::string list;
+  for (const auto& entry : missing) list += "\n  " + entry;
+  EXPECT_TRUE(missing.empty()) << "Names without an image (a text in the dotted form that names no image belongs "
+                                  "among the file endings and ids of hasDottedForm):"
+                               << list;
+}
+
+// The scan tells names from other texts by how they are written and used.
+TEST(SymbolNames, TheScanFindsNamesByTheirUse) {
+  const auto uses = [](const std::string& source) {
+    std::vector<std::pair<std::string, NameUse>> out;
+    for (const auto& literal : literalsOf(source)) out.emplace_back(literal.text, useOf(literal));
+    return out;
+  };
+  using P = std::vector<std::pair<std::string, NameUse>>;
+  EXPECT_EQ(uses(R"(symbol("tray", {.size = 4}); UI::Symbols::draw(p, "plus", r); Symbols::pixmap("link", s);)"),
+            (P{{"tray", NameUse::symbol}, {"plus", NameUse::symbol}, {"link", NameUse::symbol}}));
+  EXPECT_EQ(uses(R"(p.icon = "flag"; look.leadingIcon = "star"; x.title = "flag"; if (icon == "gear") {})"),
+            (P{{"flag", NameUse::icon}, {"star", NameUse::icon}, {"flag", NameUse::none}, {"gear", NameUse::none}}));
+  EXPECT_EQ(uses(R"(return "square.stack"; f("settings.json", "com.kobrant.task", "1.0.0", "Every day.", "a.b");)"),
+            (P{{"square.stack", NameUse::dotted}, {"settings.json", NameUse::none}, {"com.kobrant.task", NameUse::none},
+               {"1.0.0", NameUse::none}, {"Every day.", NameUse::none}, {"a.b", NameUse::dotted}}));
+  // Comments, character literals and raw strings hold no names; escaped quotes stay inside.
+  EXPECT_EQ(uses("// symbol(\"a.b\")\n/* \"c.d\" */ char q = '\"'; auto svg = R\"x(\"e.f\")x\"; s = \"g\\\"h\";"),
+            (P{{"g\\\"h", NameUse::none}}));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
-#include "app/Sources/Navigation/OpenURLKey.hpp"
+#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Sources/Onboarding/NotificationPreferencesOnboardingView.hpp"
 #include "app/Sources/Onboarding/OnboardingView.hpp"
 #include "app/Sources/Onboarding/OnboardingWelcomeView.hpp"

@@ -3,8 +3,10 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 #include <string>
@@ -21,6 +23,8 @@
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Feature/FeatureTest.hpp"
+#include "platform/UI/OverlayScrollBar.hpp"
+#include "platform/UI/ScrollView.hpp"
 #include "platform/UI/UITesting.hpp"
 
 namespace Vorna::Testing {
@@ -257,6 +261,37 @@ TEST_F(SearchBarViewTest, SnapshotsOfSearchResults) {
         EXPECT_TRUE(QFile::exists(path)) << name;
       }
     }
+  }
+}
+
+// The results scroll under the design system's thin bar, never Qt's styled one.
+TEST_F(SearchBarViewTest, AScrolledResultListShowsTheThinScrollBar) {
+  loadWorkspace();
+  for (const auto appearance : {Appearance::light, Appearance::dark}) {
+    Stage stage(appearance, {620, 620});
+    settle();
+    search(stage, "the");
+    auto* scroll = stage.bar->findChild<Platform::UI::ScrollView*>();
+    ASSERT_NE(scroll, nullptr);
+    auto* bar = Platform::UI::OverlayScrollBar::of(*scroll, Qt::Vertical);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(bar->isVisible());  // more results than the list's height
+    QWheelEvent wheel(QPointF(100, 100), scroll->viewport()->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, -240),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &wheel);
+    settle();
+    EXPECT_GT(scroll->offset(), 0);
+    UT::hover(*bar);
+    settle();
+    EXPECT_EQ(bar->presence(), 1.0);
+    EXPECT_TRUE(bar->isWide());
+    const QString path = harness().snapshot(
+        stage.window, std::string("search-results-scrolled-") + (appearance == Appearance::light ? "light" : "dark"));
+    if (!path.isEmpty()) {
+      EXPECT_TRUE(QFile::exists(path));
+    }
+    UT::unhover(*bar);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
+#include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/HttpTestServer/HttpTestServer.hpp"
 #include "platform/Shared/SharedTesting.hpp"
@@ -155,7 +156,7 @@ TEST_F(AttachmentTransferTest, PreviewsAreFreshPrivateCopiesAndFailuresWriteNoth
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
   EXPECT_THROW(awaitBlocking(transfer->preview(attachment("/missing", "x.txt", std::nullopt))), AttachmentTransferError);
-  AttachmentTransfer::removeLocalCopies(cache);
+  AttachmentLocalCopies::removeAll(cache);
   EXPECT_FALSE(fs::exists(transfer->previewRoot()));
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/Sources/TaskEditor/RecurrenceRules.hpp"
 #include "app/Sources/TaskEditor/RecurrenceSummary.hpp"
-#include "app/Sources/TaskEditor/TaskRecurrenceDraftState.hpp"
+#include "app/Sources/Components/TaskRecurrenceDraftState.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestCalendar.hpp"
 
 namespace {

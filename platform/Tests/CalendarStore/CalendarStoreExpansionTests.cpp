@@ -57,6 +57,26 @@ std::vector<ExpansionCase> expansionCases() {
        utc(2024, 1, 1), utc(2029, 1, 1),
        {{utc(2024, 2, 28, 23), utc(2024, 2, 29, 22, 59, 59), utc(2024, 2, 28, 23), false},
         {utc(2028, 2, 28, 23), utc(2028, 2, 29, 22, 59, 59), utc(2028, 2, 28, 23), false}}},
+      // DTSTART is always the first occurrence, whatever the rule says; a rule that ends before it
+      // adds nothing.
+      {"UNTIL before DTSTART: DTSTART once",
+       "BEGIN:VEVENT\r\nUID:b1\r\nDTSTART:20240902T100000Z\r\nDTEND:20240902T110000Z\r\n"
+       "RRULE:FREQ=DAILY;UNTIL=20240801T000000Z\r\nEND:VEVENT\r\n",
+       utc(2024, 7, 1), utc(2024, 10, 1), {{utc(2024, 9, 2, 10), utc(2024, 9, 2, 11), utc(2024, 9, 2, 10), false}}},
+      {"UNTIL before a TZID DTSTART, weekly with BYDAY: DTSTART once",
+       "BEGIN:VEVENT\r\nUID:b2\r\nDTSTART;TZID=Europe/Berlin:20240902T090000\r\nDTEND;TZID=Europe/Berlin:20240902T100000\r\n"
+       "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20240902T060000Z\r\nEND:VEVENT\r\n",
+       utc(2024, 8, 1), utc(2024, 10, 1), {{utc(2024, 9, 2, 7), utc(2024, 9, 2, 8), utc(2024, 9, 2, 7), false}}},
+      {"all-day with a DATE UNTIL the day before: the day once",
+       "BEGIN:VEVENT\r\nUID:b3\r\nDTSTART;VALUE=DATE:20240905\r\nDTEND;VALUE=DATE:20240906\r\n"
+       "RRULE:FREQ=WEEKLY;UNTIL=20240904\r\nEND:VEVENT\r\n",
+       utc(2024, 8, 1), utc(2024, 10, 1), {{utc(2024, 9, 4, 22), utc(2024, 9, 5, 21, 59, 59), utc(2024, 9, 4, 22), false}}},
+      {"UNTIL before DTSTART with an RDATE: DTSTART and the RDATE",
+       "BEGIN:VEVENT\r\nUID:b4\r\nDTSTART:20240902T100000Z\r\nDTEND:20240902T110000Z\r\n"
+       "RRULE:FREQ=DAILY;UNTIL=20240101T000000Z\r\nRDATE:20240910T100000Z\r\nEND:VEVENT\r\n",
+       utc(2024, 7, 1), utc(2024, 10, 1),
+       {{utc(2024, 9, 2, 10), utc(2024, 9, 2, 11), utc(2024, 9, 2, 10), false},
+        {utc(2024, 9, 10, 10), utc(2024, 9, 10, 11), utc(2024, 9, 10, 10), false}}},
       {"DTSTART not matching BYDAY is still the first occurrence",
        "BEGIN:VEVENT\r\nUID:d1\r\nDTSTART:20240902T100000Z\r\nDTEND:20240902T110000Z\r\n"
        "RRULE:FREQ=WEEKLY;BYDAY=WE;UNTIL=20240912T000000Z\r\nEND:VEVENT\r\n",

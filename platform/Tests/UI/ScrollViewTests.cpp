@@ -6,6 +6,7 @@
 
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/EdgeFade.hpp"
+#include "platform/UI/OverlayScrollBar.hpp"
 #include "platform/UI/ScrollView.hpp"
 #include "platform/UI/UITesting.hpp"
 
@@ -148,4 +149,103 @@ TEST(EdgeFade, StripsFadeFromTheColourAtBothEndsOverTheContentAtEveryPosition) {
   auto& none = EdgeFade::attach(other, {.thickness = 0});
   other.resize(50, 50);
   EXPECT_FALSE(none.strips()[0]->isVisibleTo(&other));
+}
+
+namespace {
+// A 100 x 200 scroll view with indicators over the tall content. Time moves on the harness's
+// frame clock; settling finishes every wait, so these tests advance it instead.
+struct BarStage {
+  QWidget window;
+  ScrollView* scroll = new ScrollView({.showsIndicators = true}, &window);
+  Tall* content = nullptr;
+  OverlayScrollBar* bar = nullptr;
+
+  BarStage() {
+    auto tall = std::make_unique<Tall>();
+    content = tall.get();
+    scroll->setContent(std::move(tall));
+    scroll->setGeometry(0, 0, 100, 200);
+    bar = OverlayScrollBar::of(*scroll, Qt::Vertical);
+    harness().show(window, {100, 200});
+  }
+  void wheel() {
+    QWheelEvent event(QPointF(50, 50), scroll->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &event);
+    harness().advance(std::chrono::milliseconds(200));  // faded in, still lingering
+  }
+  void waitOut() { harness().advance(std::chrono::milliseconds(1400)); }
+};
+}  // namespace
+
+TEST(OverlayScrollBar, LiesOverTheEdgeInsteadOfTheStyledBarAndShowsWhileScrolling) {
+  BarStage stage;
+  ASSERT_NE(stage.bar, nullptr);
+  EXPECT_FALSE(stage.scroll->verticalScrollBar()->isVisible());
+  EXPECT_EQ(stage.content->width(), 100);  // the content keeps the whole width
+  EXPECT_TRUE(stage.bar->isVisible());
+  EXPECT_EQ(stage.bar->geometry().right(), stage.scroll->viewport()->geometry().right());
+  EXPECT_EQ(stage.bar->geometry().height(), 200);
+  EXPECT_EQ(stage.bar->presence(), 0.0);  // at rest: nothing shows
+
+  stage.wheel();
+  EXPECT_GT(stage.scroll->offset(), 0);
+  EXPECT_EQ(stage.bar->presence(), 1.0);
+  // The thumb is a fifth of the track (200 of 1,000) and has moved down with the content.
+  const QRectF thumb = stage.bar->thumbRect();
+  EXPECT_NEAR(thumb.height(), (200 - 4) * 0.2, 1);
+  EXPECT_GT(thumb.top(), 2);
+  EXPECT_LT(thumb.width(), 6);
+  // Scrolling again keeps it a while longer.
+  harness().advance(std::chrono::milliseconds(600));
+  stage.wheel();
+  harness().advance(std::chrono::milliseconds(600));
+  EXPECT_EQ(stage.bar->presence(), 1.0);
+
+  stage.waitOut();
+  EXPECT_EQ(stage.bar->presence(), 0.0);
+  // Settling (as a snapshot does) ends the wait too.
+  stage.wheel();
+  harness().settle();
+  EXPECT_EQ(stage.bar->presence(), 0.0);
+}
+
+TEST(OverlayScrollBar, UnderThePointerItStaysAndWidensAndItsThumbAndTrackScroll) {
+  BarStage stage;
+  Testing::hover(*stage.bar);
+  harness().settle();
+  EXPECT_EQ(stage.bar->presence(), 1.0);
+  EXPECT_TRUE(stage.bar->isWide());
+  EXPECT_GT(stage.bar->thumbRect().width(), 7);
+  stage.waitOut();
+  EXPECT_EQ(stage.bar->presence(), 1.0);  // still under the pointer
+
+  // Dragging the thumb by half the free travel scrolls half the range.
+  const QRectF thumb = stage.bar->thumbRect();
+  const double travel = (200 - 4) - thumb.height();
+  Testing::drag(*stage.bar, thumb.center(), thumb.center() + QPointF(0, travel / 2));
+  harness().settle();
+  EXPECT_NEAR(stage.scroll->offset(), 400, 4);
+  // A click below the thumb moves a page.
+  const double before = stage.scroll->offset();
+  Testing::click(*stage.bar, QPoint(6, 196));
+  harness().settle();
+  EXPECT_NEAR(stage.scroll->offset(), before + stage.scroll->verticalScrollBar()->pageStep(), 1);
+
+  Testing::unhover(*stage.bar);
+  harness().advance(std::chrono::milliseconds(200));
+  EXPECT_FALSE(stage.bar->isWide());
+  EXPECT_EQ(stage.bar->presence(), 1.0);  // lingers after the pointer left
+  stage.waitOut();
+  EXPECT_EQ(stage.bar->presence(), 0.0);
+}
+
+TEST(OverlayScrollBar, NothingToScrollShowsNoBar) {
+  QWidget window;
+  auto* scroll = new ScrollView({.showsIndicators = true}, &window);
+  scroll->setContent(std::make_unique<QWidget>());
+  scroll->setGeometry(0, 0, 100, 200);
+  harness().show(window, {100, 200});
+  EXPECT_FALSE(OverlayScrollBar::of(*scroll, Qt::Vertical)->isVisible());
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }

@@ -21,7 +21,7 @@ using ZelCore::Project;
 
 namespace {
 
-std::shared_ptr<ModelActorDatabase> store() { return Platform::Dependency<SwiftDataKey>{}(); }
+std::shared_ptr<ModelActorDatabase> projectStore() { return Platform::Dependency<SwiftDataKey>{}(); }
 std::shared_ptr<const FirestoreClient> cloud() { return Platform::Dependency<FirestoreClientKey>{}(); }
 void track(AppTracker::Event event) { Platform::Dependency<AppTrackerKey>{}()->trackEvent(event, {}); }
 
@@ -32,7 +32,7 @@ void setInAllProjects(const Project& project) { Platform::Shared(SharedKeys::all
 // answers false to leave the record as it is.
 template <class Change>
 Platform::Async<std::optional<Project>> changeStoredProject(std::string id, Change change) {
-  auto changing = store()->run([id = std::move(id), change](Platform::ModelContext& context) -> std::optional<Project> {
+  auto changing = projectStore()->run([id = std::move(id), change](Platform::ModelContext& context) -> std::optional<Project> {
     auto records = context.fetch(Platform::FetchDescriptor<SDProject>(Platform::Property("id") == id));
     if (records.empty()) return std::nullopt;
     auto& record = records.front();
@@ -77,7 +77,7 @@ Platform::Async<Platform::IdentifiedArray<Project>> ProjectDatabase::fetchAllPro
 }
 
 Platform::Async<Platform::IdentifiedArray<Project>> ProjectDatabase::readAllProjects() const {
-  auto reading = store()->fetchProjects();
+  auto reading = projectStore()->fetchProjects();
   auto stored = co_await std::move(reading);
   Platform::IdentifiedArray<Project> projects;
   // The page id "recentlyDeleted" names the Deleted base project.
@@ -91,7 +91,7 @@ Platform::Async<Platform::IdentifiedArray<Project>> ProjectDatabase::readAllProj
 }
 
 Platform::Async<std::optional<Project>> ProjectDatabase::fetchProject(std::string id) const {
-  auto reading = store()->fetchProject(std::move(id));
+  auto reading = projectStore()->fetchProject(std::move(id));
   co_return co_await std::move(reading);
 }
 
@@ -107,7 +107,7 @@ Platform::Async<void> ProjectDatabase::addProject(Project project) const {
   }
   auto validating = WorkspaceLimitValidator::validateProjectsPerArea({project});
   co_await std::move(validating);
-  auto inserting = store()->insert(SDProject::initFromProject(project));
+  auto inserting = projectStore()->insert(SDProject::initFromProject(project));
   co_await std::move(inserting);
   Platform::Shared(SharedKeys::allProjects).append(project);
   auto uploading = cloud()->projectClient->uploadProject(project);
@@ -117,7 +117,7 @@ Platform::Async<void> ProjectDatabase::addProject(Project project) const {
 
 Platform::Async<void> ProjectDatabase::updateProject(Project project) const {
   if (isBaseProjectID(project.id)) co_return;
-  const auto db = store();
+  const auto db = projectStore();
   auto reading = db->fetchProject(project.id);
   const auto stored = co_await std::move(reading);
   if (stored && stored->areaID != project.areaID) {
@@ -137,7 +137,7 @@ Platform::Async<void> ProjectDatabase::updateProject(Project project) const {
 }
 
 Platform::Async<std::vector<Project>> ProjectDatabase::reorderProjectsInArea(std::string areaID) const {
-  auto reading = store()->fetchProjects(Platform::Property("areaID") == areaID);
+  auto reading = projectStore()->fetchProjects(Platform::Property("areaID") == areaID);
   auto projects = co_await std::move(reading);
   std::stable_sort(projects.begin(), projects.end(),
                    [](const Project& a, const Project& b) { return a.index < b.index; });
@@ -203,7 +203,7 @@ Platform::Async<void> deleteTaskForGood(const TaskDatabase& tasks, std::string i
 
 Platform::Async<void> ProjectDatabase::deleteProject(std::string id) const {
   if (isBaseProjectID(id)) co_return;
-  const auto db = store();
+  const auto db = projectStore();
   const auto data = Platform::Dependency<DataManagerKey>{}();
   const auto clients = cloud();
 
@@ -243,7 +243,7 @@ Platform::Async<void> ProjectDatabase::deleteProject(std::string id) const {
 
 Platform::Async<void> ProjectDatabase::applyRemoteProject(Project project) const {
   if (isBaseProjectID(project.id)) co_return;
-  const auto db = store();
+  const auto db = projectStore();
   auto reading = db->fetchProject(project.id);
   if (co_await std::move(reading)) {
     auto updating = db->updateProject(project, false);
@@ -256,7 +256,7 @@ Platform::Async<void> ProjectDatabase::applyRemoteProject(Project project) const
 }
 
 Platform::Async<void> ProjectDatabase::deleteAllProjects() const {
-  const auto db = store();
+  const auto db = projectStore();
   auto reading = db->fetchProjects();
   const auto stored = co_await std::move(reading);
   for (const auto& project : stored) {

@@ -16,18 +16,18 @@ using ZelCore::UserTag;
 
 namespace {
 
-std::shared_ptr<ModelActorDatabase> store() { return Platform::Dependency<SwiftDataKey>{}(); }
-std::shared_ptr<const TagsFirestoreClient> cloud() { return Platform::Dependency<FirestoreClientKey>{}()->tagsClient; }
+std::shared_ptr<ModelActorDatabase> tagStore() { return Platform::Dependency<SwiftDataKey>{}(); }
+std::shared_ptr<const TagsFirestoreClient> tagCloud() { return Platform::Dependency<FirestoreClientKey>{}()->tagsClient; }
 
 }  // namespace
 
 Platform::Async<std::optional<UserTag>> TagDatabase::fetchTag(std::string id) const {
-  auto reading = store()->fetchTag(std::move(id));
+  auto reading = tagStore()->fetchTag(std::move(id));
   co_return co_await std::move(reading);
 }
 
 Platform::Async<Platform::IdentifiedArray<UserTag>> TagDatabase::fetchAllTags() const {
-  auto reading = store()->fetchTags();
+  auto reading = tagStore()->fetchTags();
   co_return Platform::IdentifiedArray<UserTag>(co_await std::move(reading));
 }
 
@@ -38,23 +38,23 @@ Platform::Async<void> TagDatabase::addTag(UserTag tag) const {
     co_await std::move(updating);
     co_return;
   }
-  auto inserting = store()->insert(SDUserTag::initFromUserTag(tag));
+  auto inserting = tagStore()->insert(SDUserTag::initFromUserTag(tag));
   co_await std::move(inserting);
   Platform::Shared(SharedKeys::allTags).append(tag);
-  auto uploading = cloud()->uploadTag(std::move(tag));
+  auto uploading = tagCloud()->uploadTag(std::move(tag));
   co_await std::move(uploading);
 }
 
 Platform::Async<void> TagDatabase::updateTag(UserTag tag) const {
-  auto writing = store()->updateTag(tag, true);
+  auto writing = tagStore()->updateTag(tag, true);
   co_await std::move(writing);
   Platform::Shared(SharedKeys::allTags).upsert(tag);
-  auto uploading = cloud()->uploadTag(std::move(tag));
+  auto uploading = tagCloud()->uploadTag(std::move(tag));
   co_await std::move(uploading);
 }
 
 Platform::Async<void> TagDatabase::applyRemoteTag(UserTag tag) const {
-  const auto db = store();
+  const auto db = tagStore();
   auto looking = db->fetchTag(tag.id);
   if (co_await std::move(looking)) {
     auto updating = db->updateTag(tag, true);
@@ -67,17 +67,17 @@ Platform::Async<void> TagDatabase::applyRemoteTag(UserTag tag) const {
 }
 
 Platform::Async<void> TagDatabase::deleteTag(std::string id) const {
-  auto deleting = store()->deleteTag(id);
+  auto deleting = tagStore()->deleteTag(id);
   co_await std::move(deleting);
   auto untagging = Platform::Dependency<DataManagerKey>{}().taskDB->updateTasksForTag(id);
   co_await std::move(untagging);
   Platform::Shared(SharedKeys::allTags).remove(id);
-  auto cloudDeleting = cloud()->deleteTag(std::move(id));
+  auto cloudDeleting = tagCloud()->deleteTag(std::move(id));
   co_await std::move(cloudDeleting);
 }
 
 Platform::Async<void> TagDatabase::deleteAllTags() const {
-  const auto db = store();
+  const auto db = tagStore();
   auto reading = db->fetchTags();
   const auto stored = co_await std::move(reading);
   for (const auto& tag : stored) {
@@ -90,7 +90,7 @@ Platform::Async<void> TagDatabase::deleteAllTags() const {
 Platform::Async<void> TagDatabase::syncLocalChanges() const {
   auto reading = fetchAllTags();
   const auto tags = co_await std::move(reading);
-  const auto client = cloud();
+  const auto client = tagCloud();
   for (const auto& tag : tags) {
     auto uploading = client->uploadTag(tag);
     co_await std::move(uploading);

@@ -11,8 +11,7 @@
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderRequest.hpp"
-#include "app/Sources/Notifications/NotificationManager.hpp"
-#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -62,22 +61,17 @@ bool TaskDatabase::isFreshAgainstCache(const TaskDo& task) const {
 Async<void> TaskDatabase::rescheduleTaskReminders(TaskDo task) const {
   const Date now = Dependency<Platform::DateKey>{}()();
   if (task.projectID == deletedListID || !task.reminder || *task.reminder <= now) {
-    const auto manager = Dependency<NotificationManagerProvider>{}();
-    manager->center()->removePendingNotificationRequests({task.id});
+    Dependency<TaskReminderSchedulerKey>{}()->removePending({task.id});
     co_return;
   }
   scheduleTaskReminder(task, *task.reminder);
 }
 
 void TaskDatabase::scheduleTaskReminder(const TaskDo& task, Date date) const {
-  const auto manager = Dependency<NotificationManagerProvider>{}();
-  const auto& center = manager->center();
-  center->removePendingNotificationRequests({task.id});
+  const auto reminders = Dependency<TaskReminderSchedulerKey>{}();
+  reminders->removePending({task.id});
   const Date now = Dependency<Platform::DateKey>{}()();
-  auto request = TaskReminderRequest::make(task, date, now, Platform::Calendar::current());
-  center->add(std::move(request), [manager, id = task.id](const std::optional<Platform::NotificationError>& error) {
-    manager->logScheduleError(error, id);
-  });
+  reminders->add(TaskReminderRequest::make(task, date, now, Platform::Calendar::current()));
 }
 
 Async<void> TaskDatabase::publishTaskUpdate(TaskDo task, PublishUpload upload) const {

@@ -19,10 +19,10 @@
 #include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
+#include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
-#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
-#include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -177,7 +177,7 @@ Platform::Async<void> removeTaskReminders(std::shared_ptr<ModelActorDatabase> db
     failure = std::current_exception();  // the cached ones still go
   }
   if (!ids.empty()) {
-    Platform::Dependency<NotificationManagerProvider>{}()->center()->removePendingNotificationRequests(
+    Platform::Dependency<TaskReminderSchedulerKey>{}()->removePending(
         std::vector<std::string>(ids.begin(), ids.end()));
   }
   if (failure) std::rethrow_exception(failure);
@@ -233,7 +233,7 @@ Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   // The image cache's folder (Platform::ImageCache::defaultFolder, not reached from here so this
   // layer stays free of Qt).
   complete = wipeNow(logger, "image cache", [&caches] { removeFolder(caches / "images"); }) && complete;
-  complete = wipeNow(logger, "attachment copies", [&caches] { AttachmentTransfer::removeLocalCopies(caches); }) && complete;
+  complete = wipeNow(logger, "attachment copies", [&caches] { AttachmentLocalCopies::removeAll(caches); }) && complete;
 
   auto cache = EventCacheManager::shared()->deleteCache();
   co_await std::move(cache);

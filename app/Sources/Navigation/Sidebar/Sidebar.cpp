@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
-#include "app/Sources/Navigation/OpenURLKey.hpp"
+#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarButton.hpp"
 #include "app/Sources/Navigation/Sidebar/SyncIndicatorPlace.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Projects/AppKitProject/SectionHeaderView.hpp"
 #include "app/Sources/Tasks/TaskView.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
@@ -19,7 +20,7 @@ CompletedTasksViewController::CompletedTasksViewController(QWidget* parent) : QW
   estimatedRowHeight_ = baseCellHeight * Platform::Shared(ZelCore::fontFactor).value();
   shelf_ = new QWidget(this);
   shelf_->hide();
-  scroll_ = new UI::ScrollView({.axis = UI::Axis::vertical, .showsIndicators = true}, this);
+  scroll_ = new UI::ScrollView({.axis = UI::Axis::vertical, .showsIndicators = true, .indicator = ZelScrollBar::look()}, this);
   auto content = std::make_unique<QWidget>();
   content_ = content.get();
   scroll_->setContent(std::move(content));

@@ -15,6 +15,7 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/TaskUtils/TaskDragDrop.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Projects/AppKitProject/CompletedToggleRow.hpp"
 #include "app/Sources/Projects/AppKitProject/DropTargetItem.hpp"
 #include "app/Sources/Projects/AppKitProject/HostingItem.hpp"
@@ -163,7 +164,7 @@ TaskBoardViewController::TaskBoardViewController(QWidget* parent)
   shelf_ = new QWidget(this);
   shelf_->hide();
   UI::CollectionView::Options options;
-  options.scroll = {.axis = UI::Axis::vertical, .showsIndicators = true};
+  options.scroll = {.axis = UI::Axis::vertical, .showsIndicators = true, .indicator = ZelScrollBar::look()};
   options.contentInsets = {0, 0, bottomContentInset, 0};
   options.metrics = {.itemSize = {minimumHeaderWidth, 36},
                      .headerSize = {minimumHeaderWidth, SectionHeaderView::preferredHeight()},

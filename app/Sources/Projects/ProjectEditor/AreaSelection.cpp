@@ -10,7 +10,7 @@ namespace {
 
 // Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
 // co_await expression.
-Platform::Async<void> refresh(Platform::Send<AreaSelectionFeature::Action> send, Platform::Logger logger) {
+Platform::Async<void> refreshAreas(Platform::Send<AreaSelectionFeature::Action> send, Platform::Logger logger) {
   Platform::IdentifiedArray<ZelCore::Area> areas;
   try {
     const auto store = Platform::Dependency<DataManagerKey>{}().areaDB;
@@ -41,7 +41,7 @@ AreaSelectionFeature::Effect AreaSelectionFeature::reduce(State& state, const Ac
                           state.highlightedAreaID = hover.hovering ? hover.areaID : std::string();
                           return {};
                         },
-                        [&](const UpdateAllAreas&) -> Effect { return Effect::run(refresh, logger); },
+                        [&](const UpdateAllAreas&) -> Effect { return Effect::run(refreshAreas, logger); },
                     },
                     action);
 }

@@ -78,7 +78,7 @@ Platform::Async<void> addSection(Send, std::string id, Platform::Logger logger) 
   }
 }
 
-struct Reduce {
+struct ProjectReduce {
   const F& feature;
   State& state;
   const F::Action& action;
@@ -190,7 +190,7 @@ Platform::IdentifiedArray<ProjectSectionFeature::State> ProjectFeature::sectionS
 }
 
 ProjectFeature::Effect ProjectFeature::reduce(State& state, const Action& action) const {
-  return std::visit(Reduce{*this, state, action}, action);
+  return std::visit(ProjectReduce{*this, state, action}, action);
 }
 
 }  // namespace Vorna

@@ -19,7 +19,7 @@ using SectionEffect = Section::Effect;
 using SectionState = Section::State;
 using SectionSend = Platform::Send<Section::Action>;
 
-Platform::Date currentDate() { return Platform::Dependency<Platform::DateKey>{}()(); }
+Platform::Date sectionCurrentDate() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
 // Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
 // co_await expression.
@@ -77,10 +77,10 @@ struct SectionReducer {
   SectionEffect operator()(const Section::Binding& binding) const {
     // Only the title is stored; a flag of the dialog writes nothing.
     if (!binding.is<&SectionState::title>()) return {};
-    return SectionEffect::run(saveTitle, state.id, state.title, currentDate(), feature.logger);
+    return SectionEffect::run(saveTitle, state.id, state.title, sectionCurrentDate(), feature.logger);
   }
   SectionEffect operator()(const Section::OnDrag& drag) const {
-    const Platform::Date moment = currentDate();
+    const Platform::Date moment = sectionCurrentDate();
     if (moment.timeIntervalSince(state.lastDragTime) <= Section::dragThrottleSeconds) return {};
     state.lastDragTime = moment;
     state.draggedSections.set({state.id});

@@ -13,7 +13,7 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
-#include "app/Sources/Navigation/OpenURLKey.hpp"
+#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Sources/Navigation/Sidebar/Sidebar.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarButton.hpp"
 #include "app/Tests/Components/TestHarness.hpp"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
@@ -27,6 +29,8 @@
 #include "platform/UI/CollectionView.hpp"
 #include "platform/UI/DragDrop.hpp"
 #include "platform/UI/FloatingImage.hpp"
+#include "platform/UI/OverlayScrollBar.hpp"
+#include "platform/UI/ScrollView.hpp"
 #include "platform/UI/UITesting.hpp"
 
 namespace Vorna::Testing {
@@ -674,6 +678,42 @@ TEST_F(BoardOnDisk, TheOrderOfADropAndOfSectionsSurvivesARestart) {
     shape.push_back(line);
   }
   EXPECT_EQ(shape, (std::vector<std::string>{"P:", "S3:", "S1:BAC", "S2:"}));
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
+
+namespace Vorna::Testing {
+namespace {
+
+// A board taller than its window scrolls under the design system's thin bar, never Qt's styled
+// one: it shows while the board scrolls and under the pointer, in light and dark.
+TEST_F(BoardTest, AScrolledBoardShowsTheThinScrollBar) {
+  for (int i = 0; i < 24; ++i) seed(taskIn("T" + std::to_string(i), "P", "S2", 1024 * i));
+  for (const auto appearance : {Appearance::light, Appearance::dark}) {
+    open("P", appearance);
+    UI::ScrollView& scroll = view().scrollView();
+    auto* bar = UI::OverlayScrollBar::of(scroll, Qt::Vertical);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(scroll.verticalScrollBar()->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->presence(), 0.0);
+    QWheelEvent wheel(QPointF(100, 300), scroll.viewport()->mapToGlobal(QPointF(100, 300)), {}, QPoint(0, -360),
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll.viewport(), &wheel);
+    settle();
+    EXPECT_GT(scroll.offset(), 0);
+    // Under the pointer it stays and widens; the thumb has moved down with the board.
+    UI::Testing::hover(*bar);
+    settle();
+    EXPECT_EQ(bar->presence(), 1.0);
+    EXPECT_TRUE(bar->isWide());
+    EXPECT_GT(bar->thumbRect().top(), bar->look().inset);
+    harness().snapshot(window, std::string("project-board-scrolled-") + (appearance == Appearance::light ? "light" : "dark"));
+    UI::Testing::unhover(*bar);
+    delete page;
+    page = nullptr;
+  }
 }
 
 }  // namespace

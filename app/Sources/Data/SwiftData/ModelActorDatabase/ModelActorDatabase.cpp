@@ -2,7 +2,7 @@
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
-#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TaskContext.hpp"
@@ -360,7 +360,7 @@ Platform::Async<void> rescheduleChangedReminders(Platform::IdentifiedArray<ZelCo
     if (task.reminder && !after.contains(task.id)) gone.push_back(task.id);
   }
   if (!gone.empty()) {
-    Platform::Dependency<NotificationManagerProvider>{}()->center()->removePendingNotificationRequests(gone);
+    Platform::Dependency<TaskReminderSchedulerKey>{}()->removePending(gone);
   }
   for (const auto& task : after) {
     const auto* old = before.find(task.id);

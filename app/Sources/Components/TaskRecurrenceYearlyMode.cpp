@@ -1,4 +1,4 @@
-#include "app/Sources/TaskEditor/TaskRecurrenceYearlyMode.hpp"
+#include "app/Sources/Components/TaskRecurrenceYearlyMode.hpp"
 
 namespace Vorna {
 

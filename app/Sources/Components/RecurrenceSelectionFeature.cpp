@@ -1,4 +1,4 @@
-#include "app/Sources/TaskEditor/RecurrenceSelectionFeature.hpp"
+#include "app/Sources/Components/RecurrenceSelectionFeature.hpp"
 
 namespace Vorna {
 

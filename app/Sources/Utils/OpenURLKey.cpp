@@ -1,4 +1,4 @@
-#include "app/Sources/Navigation/OpenURLKey.hpp"
+#include "app/Sources/Utils/OpenURLKey.hpp"
 
 #include <QDesktopServices>
 #include <QString>

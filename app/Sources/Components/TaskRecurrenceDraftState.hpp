@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <set>
 
-#include "app/Sources/TaskEditor/TaskRecurrenceDraftMutation.hpp"
-#include "app/Sources/TaskEditor/TaskRecurrenceMonthlyMode.hpp"
-#include "app/Sources/TaskEditor/TaskRecurrenceYearlyMode.hpp"
+#include "app/Sources/Components/TaskRecurrenceDraftMutation.hpp"
+#include "app/Sources/Components/TaskRecurrenceMonthlyMode.hpp"
+#include "app/Sources/Components/TaskRecurrenceYearlyMode.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
 #include "core/Sources/Models/Weekday.hpp"
 #include "platform/Base/Calendar.hpp"

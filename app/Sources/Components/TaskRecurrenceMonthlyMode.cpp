@@ -1,4 +1,4 @@
-#include "app/Sources/TaskEditor/TaskRecurrenceMonthlyMode.hpp"
+#include "app/Sources/Components/TaskRecurrenceMonthlyMode.hpp"
 
 namespace Vorna {
 

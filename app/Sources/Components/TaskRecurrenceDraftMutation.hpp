@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <variant>
 
-#include "app/Sources/TaskEditor/TaskRecurrenceMonthlyMode.hpp"
-#include "app/Sources/TaskEditor/TaskRecurrenceYearlyMode.hpp"
+#include "app/Sources/Components/TaskRecurrenceMonthlyMode.hpp"
+#include "app/Sources/Components/TaskRecurrenceYearlyMode.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
 #include "core/Sources/Models/Weekday.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/Sources/TaskEditor/TaskRecurrenceDraftState.hpp"
+#include "app/Sources/Components/TaskRecurrenceDraftState.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,0 +1,28 @@
+# cmake -DROOT=<source root> -P CheckLayerIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+# The app's shared folders (the controls, the design system, the store and the small helpers) sit
+# below its features: a feature may include them, never the other way round. Fails naming every
+# file of a shared folder that includes a header of a feature folder or of the app's root.
+set(shared Components Data DesignSystem Utils)
+set(violations "")
+foreach(folder IN LISTS shared)
+  file(GLOB_RECURSE files ${ROOT}/app/Sources/${folder}/*.hpp ${ROOT}/app/Sources/${folder}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"app/Sources/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[^\"]*\"app/Sources/([^\"]*)\".*$" "\\1" header "${line}")
+      string(REGEX MATCH "^[^/]+/" top "${header}")
+      string(REGEX REPLACE "/$" "" top "${top}")
+      if(NOT top IN_LIST shared)
+        file(RELATIVE_PATH relative ${ROOT} ${file})
+        list(APPEND violations "${relative} includes app/Sources/${header}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "Shared folders include feature headers:\n  ${text}")
+endif()
+list(LENGTH shared count)
+message(STATUS "No file of the ${count} shared folders includes a feature header")
