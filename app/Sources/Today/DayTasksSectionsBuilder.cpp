@@ -5,7 +5,11 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <cstdint>
+#include <future>
+#include <numeric>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "platform/Log/Logger.hpp"
 
@@ -22,6 +26,53 @@ constexpr std::string_view baseProjectsAreaID = "baseProjects";
 const Platform::Logger& perfLog() {
   static const Platform::Logger logger{"TodayTasksPerf"};
   return logger;
+}
+
+// How many threads share a look at `count` things: one below `sharedFrom`, else a few.
+std::size_t sharesFor(std::size_t count, std::size_t sharedFrom) {
+  return count < sharedFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+// Runs job(0) to job(parts - 1) at once, the first on this thread, and returns once all are done.
+template <class Job>
+void runShared(std::size_t parts, const Job& job) {
+  std::vector<std::future<void>> others;
+  for (std::size_t part = 1; part < parts; ++part) {
+    try {
+      others.push_back(std::async(std::launch::async, job, part));
+    } catch (const std::system_error&) {
+      job(part);  // no thread to be had: done here
+    }
+  }
+  job(0);
+  for (auto& other : others) other.get();
+}
+
+// Copies of the tasks of each list. Each task is copied once, straight into its list's storage
+// (the collection's ids are distinct). Copying is most of a large build, so past a few thousand
+// tasks whole lists are copied on a few threads at once, the largest first to the least loaded,
+// and all are joined before the copies are given: what is read is the collection, which does not
+// change meanwhile.
+std::vector<Platform::IdentifiedArray<TaskDo>> copiesOf(const std::vector<std::vector<const TaskDo*>>& lists) {
+  std::vector<Platform::IdentifiedArray<TaskDo>> copies(lists.size());
+  std::size_t total = 0;
+  for (const auto& list : lists) total += list.size();
+  const std::size_t parts = sharesFor(total, 8'192);
+  std::vector<std::size_t> order(lists.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&lists](std::size_t a, std::size_t b) { return lists[a].size() > lists[b].size(); });
+  std::vector<std::vector<std::size_t>> shares(parts);
+  std::vector<std::size_t> loads(parts, 0);
+  for (const std::size_t list : order) {
+    const auto least = static_cast<std::size_t>(std::min_element(loads.begin(), loads.end()) - loads.begin());
+    shares[least].push_back(list);
+    loads[least] += lists[list].size();
+  }
+  runShared(parts, [&](std::size_t share) {
+    for (const std::size_t list : shares[share]) copies[list] = Platform::IdentifiedArray<TaskDo>::copiesOfDistinct(lists[list]);
+  });
+  return copies;
 }
 
 // The places of the listed projects by id, looked up once for every shown task: a small open table
@@ -406,17 +457,43 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
   }
 
   // One pass over the collection in its order, which is each list's order: a task's fields are
-  // read while it is at hand, and only a shown task's project is looked up.
-  std::vector<const TaskDo*> deadlineTasks;
-  std::vector<std::vector<const TaskDo*>> shown(listed.size());
-  DayTasksSectionsCache::Basis* basis = cache != nullptr ? &*cache->basis_ : nullptr;
-  for (const TaskDo& task : tasks) {
-    if (basis != nullptr) basis->note(task);
-    const Place place = placeOf(task, moment);
-    if (place == Place::hidden) continue;
-    const auto list = places.find(task.projectID);
-    if (!list) continue;
-    (place == Place::deadlines ? deadlineTasks : shown[*list]).push_back(&task);
+  // read while it is at hand, and only a shown task's project is looked up. A large collection is
+  // read in a few stretches at once, joined in their order: the same lists as one pass.
+  struct Stretch {
+    std::vector<const TaskDo*> deadlines;
+    std::vector<std::vector<const TaskDo*>> lists;
+    std::optional<DayTasksSectionsCache::Basis> basis;  // the instants seen in it
+  };
+  const std::size_t parts = sharesFor(tasks.size(), 32'768);
+  std::vector<Stretch> stretches(parts);
+  const std::size_t length = (tasks.size() + parts - 1) / parts;
+  runShared(parts, [&](std::size_t part) {
+    Stretch& stretch = stretches[part];
+    stretch.lists.resize(listed.size());
+    if (cache != nullptr) stretch.basis = cache->basis_;
+    const std::size_t begin = std::min(tasks.size(), part * length);
+    const std::size_t end = std::min(tasks.size(), begin + length);
+    auto task = tasks.begin() + static_cast<std::ptrdiff_t>(begin);
+    for (std::size_t i = begin; i < end; ++i, ++task) {
+      if (stretch.basis) stretch.basis->note(*task);
+      const Place place = placeOf(*task, moment);
+      if (place == Place::hidden) continue;
+      const auto list = places.find(task->projectID);
+      if (!list) continue;
+      (place == Place::deadlines ? stretch.deadlines : stretch.lists[*list]).push_back(&*task);
+    }
+  });
+  std::vector<const TaskDo*> deadlineTasks = std::move(stretches.front().deadlines);
+  std::vector<std::vector<const TaskDo*>> shown = std::move(stretches.front().lists);
+  for (std::size_t part = 1; part < parts; ++part) {
+    Stretch& stretch = stretches[part];
+    deadlineTasks.insert(deadlineTasks.end(), stretch.deadlines.begin(), stretch.deadlines.end());
+    for (std::size_t list = 0; list < listed.size(); ++list) {
+      shown[list].insert(shown[list].end(), stretch.lists[list].begin(), stretch.lists[list].end());
+    }
+  }
+  if (cache != nullptr) {
+    for (const Stretch& stretch : stretches) cache->basis_->merge(*stretch.basis);
   }
   // In deadlineOrder, sorted through keys kept side by side (the sort reads them many times) rather
   // than through the tasks spread over the collection.
@@ -434,16 +511,14 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
     return a.task->id < b.task->id;
   });
   for (std::size_t i = 0; i < keys.size(); ++i) deadlineTasks[i] = keys[i].task;
-  // Each shown task is copied once, straight into its list's storage (the collection's ids are
-  // distinct).
-  using Copies = Platform::IdentifiedArray<TaskDo>;
+  shown.push_back(std::move(deadlineTasks));
+  std::vector<Platform::IdentifiedArray<TaskDo>> copied = copiesOf(shown);
   std::vector<ProjectTasksList> result;
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (shown[i].empty()) continue;
-    result.push_back(ProjectTasksList{listed[i]->id, *listed[i], Copies::copiesOfDistinct(shown[i])});
+    if (copied[i].empty()) continue;
+    result.push_back(ProjectTasksList{listed[i]->id, *listed[i], std::move(copied[i])});
   }
-  return DayTasksSections{Copies::copiesOfDistinct(deadlineTasks),
-                          Platform::IdentifiedArray<ProjectTasksList>(std::move(result))};
+  return DayTasksSections{std::move(copied.back()), Platform::IdentifiedArray<ProjectTasksList>(std::move(result))};
 }
 
 }  // namespace Vorna

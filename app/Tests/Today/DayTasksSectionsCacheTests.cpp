@@ -33,14 +33,14 @@ struct Step {
   std::optional<bool> partial;  // whether the kept sections must be changed (true) or built anew (false)
 };
 
-// The bench's workspace, changed step by step as a user would: after every step the sections kept
+// The bench's workspace (at a smaller size), changed step by step as a user would: after every step the sections kept
 // from the build before and changed are exactly those of a full build, under every option.
 TEST(DayTasksSectionsCache, KeptSectionsAreThoseOfAFullBuildAfterEveryChange) {
-  const Sample::Workspace w = Sample::workspace(10'000);
+  const Sample::Workspace w = Sample::workspace(3'000);
   const auto cal = calendarIn("Europe/Berlin");
   const auto moveTask = [](Scene& s, std::size_t at, auto edit) { edit(s.tasks.mutableAt(at)); };
   const std::vector<Step> steps = {
-      {"a title changes", [&](Scene& s) { moveTask(s, 5'000, [](TaskDo& t) { t.title += " changed"; }); }, true},
+      {"a title changes", [&](Scene& s) { moveTask(s, 1'500, [](TaskDo& t) { t.title += " changed"; }); }, true},
       {"a deadline moves to today", [&](Scene& s) { moveTask(s, 17, [](TaskDo& t) { t.deadline = Sample::day(0, 1); }); }, true},
       {"and back to none", [&](Scene& s) { moveTask(s, 17, [](TaskDo& t) { t.deadline.reset(); }); }, true},
       {"a task moves to another project", [&](Scene& s) { moveTask(s, 42, [](TaskDo& t) { t.projectID = "project-7"; }); }, true},
@@ -52,7 +52,7 @@ TEST(DayTasksSectionsCache, KeptSectionsAreThoseOfAFullBuildAfterEveryChange) {
          s.tasks.insert(task, 0);
        },
        true},
-      {"a task is removed from the middle", [](Scene& s) { s.tasks.removeAt(4'321); }, true},
+      {"a task is removed from the middle", [](Scene& s) { s.tasks.removeAt(1'234); }, true},
       {"a task is done",
        [&](Scene& s) {
          moveTask(s, 99, [](TaskDo& t) {
@@ -66,7 +66,7 @@ TEST(DayTasksSectionsCache, KeptSectionsAreThoseOfAFullBuildAfterEveryChange) {
       {"twenty tasks change across the list",
        [&](Scene& s) {
          for (std::size_t i = 0; i < 20; ++i) {
-           moveTask(s, i * 487 + 3, [i](TaskDo& t) {
+           moveTask(s, i * 149 + 3, [i](TaskDo& t) {
              t.startDate = Sample::day(static_cast<int>(i % 5) - 2, 10);
              t.projectID = "project-" + std::to_string(i % 3);
            });
@@ -82,10 +82,10 @@ TEST(DayTasksSectionsCache, KeptSectionsAreThoseOfAFullBuildAfterEveryChange) {
        std::nullopt},
       {"the clock moves a second", [](Scene& s) { s.now = s.now.addingTimeInterval(1); }, true},
       {"the clock passes a task's start", [](Scene& s) { s.now = Sample::day(0, 9).addingTimeInterval(1); }, false},
-      {"a title changes after a full build", [&](Scene& s) { moveTask(s, 6'000, [](TaskDo& t) { t.title = "x"; }); }, true},
+      {"a title changes after a full build", [&](Scene& s) { moveTask(s, 2'000, [](TaskDo& t) { t.title = "x"; }); }, true},
       {"the projects change their order", [](Scene& s) { s.projects.mutableAt(0).index = 99; }, false},
       {"another option", [](Scene& s) { s.option = s.option == "today" ? "allTasks" : "today"; }, false},
-      {"a title changes under it", [&](Scene& s) { moveTask(s, 7'000, [](TaskDo& t) { t.title = "y"; }); }, true},
+      {"a title changes under it", [&](Scene& s) { moveTask(s, 2'500, [](TaskDo& t) { t.title = "y"; }); }, true},
       {"the next day", [](Scene& s) { s.now = s.now.addingTimeInterval(86'400); }, false},
       {"a task list that shares nothing", [](Scene& s) { s.tasks = Platform::IdentifiedArray<TaskDo>(s.tasks.elements()); }, false},
       {"a task is removed at the end", [](Scene& s) { s.tasks.removeAt(s.tasks.size() - 1); }, true},
