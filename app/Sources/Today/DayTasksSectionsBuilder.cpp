@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 #include <cstdint>
 #include <future>
 #include <numeric>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/Log/Logger.hpp"
 
