@@ -6,8 +6,9 @@
 //   benchmark::RunSpecifiedBenchmarks(&reporter);
 //   if (const auto ms = reporter.milliseconds("layoutPass/0")) VornaBench::reportGoal("layout-pass", *ms, "ms", 4);
 //
-// Names are the runs' full names ("BM_AddTasks/50000", "query/fiveYears"); only iteration runs are
-// kept, not aggregates, and a run that skipped with an error is left out.
+// Names are the runs' full names ("BM_AddTasks/50000", "query/fiveYears",
+// "BM_TodaySections/100000/repeats:9"). A repeated run keeps the median of its repetitions; the other
+// aggregates are not kept, and a run that skipped with an error is left out.
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,10 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      Kept& kept = runs_[run.benchmark_name()];
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      // The median comes after the repetitions it sums up, so it is the figure that stays.
+      Kept& kept = runs_[run.run_name.str()];
       kept.milliseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
       for (const auto& [name, counter] : run.counters) kept.counters[name] = counter.value;
     }

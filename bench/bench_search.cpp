@@ -1,21 +1,25 @@
 // The task search as the search bar runs it on every keystroke: 100,000 tasks, completed ones
 // included, at most 50 hits (the tasks of SearchSampleTasks.hpp). The plain search over the task
 // list per query; the search bar's table: its build, its update after one changed task, and the
-// searches of queries typed key by key and deleted again, in ms per keystroke (median and slowest),
-// with the hits of the whole query and the table's size.
+// searches of queries typed key by key and deleted again, in ms per keystroke (median and slowest,
+// and the median of the first key, which has no earlier matches to narrow), with the hits of the
+// whole query and the table's size; then the goal lines of the keystrokes.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
 #include "app/Sources/Search/LocalSearch.hpp"
 #include "app/Sources/Search/TaskSearchIndex.hpp"
 #include "app/Sources/Search/TaskSearchTable.hpp"
+#include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/RecordingReporter.hpp"
 #include "bench/SearchSampleTasks.hpp"
 #include "platform/Base/Locale.hpp"
 
@@ -106,6 +110,7 @@ void typeAndDelete(benchmark::State& state, const std::string& query) {
   index.prepare(tasks, english());
   const auto keys = Sample::keystrokes(query);
   std::vector<double> times;
+  std::vector<double> firstKeys;
   std::size_t hits = 0;
   for (auto _ : state) {
     // A query no task holds starts the next burst afresh, so its first key scans the whole table.
@@ -116,12 +121,15 @@ void typeAndDelete(benchmark::State& state, const std::string& query) {
       const auto started = std::chrono::steady_clock::now();
       auto found = index.search(tasks, projects, Vorna::LocalSearch::taskRequest(typed), Sample::now, english());
       times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+      if (&typed == &keys.front()) firstKeys.push_back(times.back());
       if (typed == query) hits = found.size();
       benchmark::DoNotOptimize(found);
     }
   }
   std::sort(times.begin(), times.end());
+  std::sort(firstKeys.begin(), firstKeys.end());
   state.counters["keys"] = static_cast<double>(keys.size());
+  state.counters["first_key_ms"] = firstKeys[firstKeys.size() / 2];
   state.counters["median_ms"] = times[times.size() / 2];
   state.counters["slowest_ms"] = times.back();
   state.counters["hits"] = static_cast<double>(hits);
@@ -138,4 +146,20 @@ BENCHMARK(BM_TypeCafe)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-VORNA_BENCH_MAIN();
+int main(int argc, char** argv) {
+  const VornaBench::TemporaryHome home;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  VornaBench::RecordingReporter table;
+  benchmark::RunSpecifiedBenchmarks(&table);
+  for (const auto& [query, benchmark] : {std::pair{"quarterly-budget", "BM_TypeQuarterlyBudget"},
+                                         std::pair{"pay", "BM_TypePay"}, std::pair{"cafe", "BM_TypeCafe"}}) {
+    const auto median = table.counter(benchmark, "median_ms");
+    const auto slowest = table.counter(benchmark, "slowest_ms");
+    if (!median || !slowest) continue;
+    VornaBench::reportGoal(std::string("search-keystroke-median-") + query + "-100k", *median, "ms", 1);
+    VornaBench::reportGoal(std::string("search-keystroke-slowest-") + query + "-100k", *slowest, "ms", 5);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

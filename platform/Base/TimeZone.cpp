@@ -7,6 +7,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include <unicode/basictz.h>
+#include <unicode/tztrans.h>
+
 #include "platform/Base/IcuSupport.hpp"
 
 namespace Platform {
@@ -179,6 +182,17 @@ int TimeZone::secondsFromGMT(Date date) const {
   if (U_FAILURE(status))
     return 0;
   return (raw + dst) / 1000;
+}
+
+std::optional<Date> TimeZone::nextTransition(Date date) const {
+  // Every zone ICU makes from an identifier keeps its rules as transitions.
+  const auto* rules = dynamic_cast<const icu::BasicTimeZone*>(&Icu::zone(identifier()));
+  if (rules == nullptr)
+    return date;
+  icu::TimeZoneTransition transition;
+  if (!rules->getNextTransition(Icu::toUDate(date), false, transition))
+    return std::nullopt;
+  return Icu::fromUDate(transition.getTime());
 }
 
 bool TimeZone::isDaylightSavingTime(Date date) const {

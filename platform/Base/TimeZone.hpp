@@ -32,6 +32,10 @@ class TimeZone {
 
   int secondsFromGMT(Date date) const;
   bool isDaylightSavingTime(Date date) const;
+  // The first moment after `date` at which the zone's offset or its rules change; nothing when the
+  // zone has no later change. A zone whose changes cannot be listed answers `date` itself, so that
+  // a caller assumes the worst.
+  std::optional<Date> nextTransition(Date date) const;
 
   bool operator==(const TimeZone&) const = default;
 

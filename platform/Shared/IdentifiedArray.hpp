@@ -75,6 +75,19 @@ class IdentifiedArray {
   }
   IdentifiedArray(std::initializer_list<T> elements) : IdentifiedArray(std::vector<T>(elements)) {}
 
+  // Copies of the records `records` points at, in that order, each copied once straight into its
+  // place and the id index made in one pass. The ids must be distinct: records of one array, say.
+  static IdentifiedArray copiesOfDistinct(const std::vector<const T*>& records) {
+    IdentifiedArray made;
+    if (records.empty()) return made;
+    made.sequence_ = Sequence::generate(records.size(), [&records](size_type i) -> const T& { return *records[i]; });
+    made.index_ = detail::PersistentIndex<ID>::ofDistinct(records.size(), [&records](size_type i) -> const ID& {
+      return records[i]->id;
+    });
+    made.revision_ = detail::nextIdentifiedRevision();
+    return made;
+  }
+
   IdentifiedArray(const IdentifiedArray& other)
       : sequence_(other.sequence_), index_(other.index_), revision_(other.revision_) {
     if constexpr (MayHoldShared<T>::value) {
@@ -220,6 +233,23 @@ class IdentifiedArray {
   std::uint64_t revision() const { return revision_; }
   // Whether both arrays share one storage (copies that neither side has changed since).
   bool sharesStorageWith(const IdentifiedArray& other) const { return sequence_.sharesRootWith(other.sequence_); }
+
+  // What differs from `older`, an earlier copy of this array that was held since (or any other
+  // array): the records of either side outside the storage both still share, each side in its
+  // order. Every record added, changed or removed since is among them, beside a few unchanged
+  // neighbours, and the records left out keep their order relative to each other. Costs the
+  // changed places rather than the size; nothing once more than `limit` of the storage's nodes
+  // on one level differ, each holding one record or more (a snapshot's copy shares nothing, for
+  // instance). The pointers are valid while both arrays are unchanged.
+  struct Difference {
+    std::vector<const T*> older;
+    std::vector<const T*> newer;
+  };
+  std::optional<Difference> differenceFrom(const IdentifiedArray& older, size_type limit) const {
+    Difference difference;
+    if (!sequence_.unsharedElements(older.sequence_, limit, difference.older, difference.newer)) return std::nullopt;
+    return difference;
+  }
 
   friend bool operator==(const IdentifiedArray& a, const IdentifiedArray& b)
     requires std::equality_comparable<T>

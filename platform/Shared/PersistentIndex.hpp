@@ -79,6 +79,52 @@ class PersistentIndex {
     return std::nullopt;
   }
 
+  // The index of `count` distinct keys, `keyAt(i)` at position i, made in one pass: the keys are
+  // ordered by the slots they take level by level and each node is made once, full, with no
+  // bucket split on the way. The same lookups as setting each key in turn.
+  template <class KeyAt>
+  static PersistentIndex ofDistinct(size_type count, KeyAt keyAt) {
+    PersistentIndex index;
+    if (count == 0) return index;
+    struct Placed {
+      std::uint64_t order;  // the hash's slots, the first level's in the highest bits
+      std::uint64_t hash;
+      size_type position;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(count);
+    for (size_type i = 0; i < count; ++i) {
+      const auto hash = hashOf(keyAt(i));
+      std::uint64_t order = 0;
+      for (unsigned level = 0; level < levels; ++level) order = (order << bitsPerLevel) | slot(hash, level);
+      placed.push_back(Placed{order, hash, i});
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.order < b.order; });
+    const auto make = [&](const auto& self, std::size_t begin, std::size_t end, unsigned level) -> Ref {
+      Ref ref = Ref::make();
+      Node& node = ref.mutate();
+      // A bucket holds what `set` leaves in one: at most bucketCapacity keys above the last level.
+      if (end - begin <= bucketCapacity || level >= levels) {
+        node.entries.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+          node.entries.push_back(Entry{placed[i].hash, keyAt(placed[i].position), placed[i].position, 0});
+        }
+        return ref;
+      }
+      node.branch = true;
+      for (std::size_t from = begin; from < end;) {
+        const std::size_t kid = slot(placed[from].hash, level);
+        std::size_t to = from + 1;
+        while (to < end && slot(placed[to].hash, level) == kid) ++to;
+        node.kids[kid] = self(self, from, to, level + 1);
+        from = to;
+      }
+      return ref;
+    };
+    index.root_ = make(make, 0, placed.size(), 0);
+    return index;
+  }
+
   // Sets the key's position, adding the key when it is new.
   void set(const K& key, size_type position) {
     const auto hash = hashOf(key);

@@ -145,6 +145,65 @@ class PersistentSequence {
   const_iterator begin() const { return const_iterator(root_.get(), 0); }
   const_iterator end() const { return const_iterator(root_.get(), size()); }
 
+  // The elements of `older` and of this sequence that lie in leaves the two do not share, each
+  // side in its order. A shared node is never changed in place, so every element inserted,
+  // replaced or erased since one was a copy of the other is among them, beside the few unchanged
+  // neighbours in its leaf; the elements of the shared leaves keep their order relative to each
+  // other. Walks only the nodes on changed paths: the trees are compared level by level from the
+  // top, and a node both hold is left with everything under it. Gives nothing (false) once more
+  // than `limit` nodes of one level differ on one side.
+  bool unsharedElements(const PersistentSequence& older, size_type limit, std::vector<const T*>& olderElements,
+                        std::vector<const T*>& newerElements) const {
+    std::vector<const Node*> was;
+    std::vector<const Node*> is;
+    if (older.root_) was.push_back(older.root_.get());
+    if (root_) is.push_back(root_.get());
+    // Every leaf lies at the same depth, so a node both hold stands at one height in both.
+    std::size_t wasHeight = height(older.root_.get());
+    std::size_t isHeight = height(root_.get());
+    const auto descend = [](std::vector<const Node*>& level) {
+      std::vector<const Node*> below;
+      for (const Node* node : level) {
+        for (const Ref& kid : node->kids) below.push_back(kid.get());
+      }
+      level = std::move(below);
+    };
+    std::vector<const Node*> sorted;
+    std::vector<const Node*> common;
+    for (;;) {
+      sorted = was;
+      std::sort(sorted.begin(), sorted.end());
+      common.clear();
+      for (const Node* node : is) {
+        if (std::binary_search(sorted.begin(), sorted.end(), node)) common.push_back(node);
+      }
+      if (!common.empty()) {
+        std::sort(common.begin(), common.end());
+        const auto held = [&common](const Node* node) { return std::binary_search(common.begin(), common.end(), node); };
+        std::erase_if(was, held);
+        std::erase_if(is, held);
+      }
+      if (was.size() > limit || is.size() > limit) return false;
+      if (wasHeight == 0 && isHeight == 0) break;
+      const std::size_t top = std::max(wasHeight, isHeight);
+      if (wasHeight == top) {
+        descend(was);
+        --wasHeight;
+      }
+      if (isHeight == top) {
+        descend(is);
+        --isHeight;
+      }
+    }
+    for (const Node* leaf : was) {
+      for (const T& element : leaf->items) olderElements.push_back(&element);
+    }
+    for (const Node* leaf : is) {
+      for (const T& element : leaf->items) newerElements.push_back(&element);
+    }
+    return true;
+  }
+
   // Building and changing.
 
   // Fills full leaves and branches from the elements, in order.
@@ -156,6 +215,12 @@ class PersistentSequence {
   static PersistentSequence copyOf(const PersistentSequence& other) {
     auto it = other.begin();
     return fill(other.size(), [&it](size_type) -> const T& { return *it++; });
+  }
+  // Full leaves and branches of `size` elements, the i-th made in place from `element(i)` (a
+  // reference to copy or to move from), in order.
+  template <class Source>
+  static PersistentSequence generate(size_type size, Source element) {
+    return fill(size, std::move(element));
   }
 
  private:
@@ -247,6 +312,13 @@ class PersistentSequence {
   void clear() { root_.reset(); }
 
  private:
+  // How many branches lie above the leaves under `node` (0 for a leaf or none).
+  static std::size_t height(const Node* node) {
+    std::size_t levels = 0;
+    for (; node != nullptr && !node->leaf; node = node->kids.front().get()) ++levels;
+    return levels;
+  }
+
   // The leaf under `root` holding `index`, and the index of its first element; with the branch
   // above it and its place there when asked.
   static const Node* leafAt(const Node* root, size_type index, size_type& leafStart,

@@ -10,6 +10,7 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Today/DayTasksContext.hpp"
 #include "app/Sources/Today/DayTasksSections.hpp"
+#include "app/Sources/Today/DayTasksSectionsCache.hpp"
 #include "app/Sources/Today/TodayDisplayOption.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
@@ -33,9 +34,10 @@ struct DayTasksFeature {
 
     explicit State(Platform::Date day) : date(day) {}
 
-    // The sections as of `now` in `calendar` (timed tasks are left out of the Today lists).
+    // The sections as of `now` in `calendar` (timed tasks are left out of the Today lists); with
+    // a cache, changed from the last build it kept where that build allows.
     DayTasksSections sections(DayTasksContext context, bool showPreviousDays, Platform::Date now,
-                              const Platform::Calendar& calendar) const;
+                              const Platform::Calendar& calendar, DayTasksSectionsCache* cache = nullptr) const;
 
     bool operator==(const State&) const = default;
     VORNA_FIELDS(State, allAreas, allProjects, allSections, allTasks, date, selectedTask, selectedTodayDisplayOption,

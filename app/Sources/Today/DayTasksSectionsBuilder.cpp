@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <future>
+#include <numeric>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +27,98 @@ const Platform::Logger& perfLog() {
   static const Platform::Logger logger{"TodayTasksPerf"};
   return logger;
 }
+
+// How many threads share a look at `count` things: one below `sharedFrom`, else a few.
+std::size_t sharesFor(std::size_t count, std::size_t sharedFrom) {
+  return count < sharedFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+// Runs job(0) to job(parts - 1) at once, the first on this thread, and returns once all are done.
+template <class Job>
+void runShared(std::size_t parts, const Job& job) {
+  std::vector<std::future<void>> others;
+  for (std::size_t part = 1; part < parts; ++part) {
+    try {
+      others.push_back(std::async(std::launch::async, job, part));
+    } catch (const std::system_error&) {
+      job(part);  // no thread to be had: done here
+    }
+  }
+  job(0);
+  for (auto& other : others) other.get();
+}
+
+// Copies of the tasks of each list. Each task is copied once, straight into its list's storage
+// (the collection's ids are distinct). Copying is most of a large build, so past a few thousand
+// tasks whole lists are copied on a few threads at once, the largest first to the least loaded,
+// and all are joined before the copies are given: what is read is the collection, which does not
+// change meanwhile.
+std::vector<Platform::IdentifiedArray<TaskDo>> copiesOf(const std::vector<std::vector<const TaskDo*>>& lists) {
+  std::vector<Platform::IdentifiedArray<TaskDo>> copies(lists.size());
+  std::size_t total = 0;
+  for (const auto& list : lists) total += list.size();
+  const std::size_t parts = sharesFor(total, 8'192);
+  std::vector<std::size_t> order(lists.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&lists](std::size_t a, std::size_t b) { return lists[a].size() > lists[b].size(); });
+  std::vector<std::vector<std::size_t>> shares(parts);
+  std::vector<std::size_t> loads(parts, 0);
+  for (const std::size_t list : order) {
+    const auto least = static_cast<std::size_t>(std::min_element(loads.begin(), loads.end()) - loads.begin());
+    shares[least].push_back(list);
+    loads[least] += lists[list].size();
+  }
+  runShared(parts, [&](std::size_t share) {
+    for (const std::size_t list : shares[share]) copies[list] = Platform::IdentifiedArray<TaskDo>::copiesOfDistinct(lists[list]);
+  });
+  return copies;
+}
+
+// The places of the listed projects by id, looked up once for every shown task: a small open table
+// over a cheap hash of the short ids, which a general map's hashing would cost several times over.
+class ListPlaces {
+ public:
+  explicit ListPlaces(std::size_t count) {
+    std::size_t size = 8;
+    while (size < 2 * count) size *= 2;
+    slots_.resize(size);
+  }
+  // Gives the id a place unless it has one; answers whether it did.
+  bool add(std::string_view id, std::size_t place) {
+    const std::uint64_t hash = hashOf(id);
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (!slot.used) {
+        slot = Slot{id, hash, place, true};
+        return true;
+      }
+      if (slot.hash == hash && slot.id == id) return false;
+    }
+  }
+  std::optional<std::size_t> find(std::string_view id) const {
+    const std::uint64_t hash = hashOf(id);
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (!slot.used) return std::nullopt;
+      if (slot.hash == hash && slot.id == id) return slot.place;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::string_view id;
+    std::uint64_t hash = 0;
+    std::size_t place = 0;
+    bool used = false;
+  };
+  static std::uint64_t hashOf(std::string_view id) {
+    std::uint64_t hash = 14'695'981'039'346'656'037ULL;  // FNV-1a
+    for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1'099'511'628'211ULL;
+    return hash ^ (hash >> 29);
+  }
+  std::vector<Slot> slots_;
+};
 
 }  // namespace
 
@@ -62,16 +160,35 @@ struct DayTasksSectionsBuilder::Moment {
   // Whether instants fall on the wall day of a reference instant. The calendar is asked only about
   // instants near the reference: two instants of one wall day are less than 24 hours of wall time
   // plus the largest change of a zone's offset (about a day) apart, so three days apart or more
-  // they never share a day, in any zone.
+  // they never share a day, in any zone. Where the zone's offset does not change for a day on
+  // either side of that stretch, wall time runs evenly through it, so the day is the instants from
+  // its start to 24 hours later and nothing need be asked.
   struct SameDay {
-    const Platform::Calendar* calendar;
+    const Platform::Calendar* calendar = nullptr;
     Platform::Date reference;
+    Platform::Date start;  // of the reference's day
+    bool even = false;     // the day is [start, start + 24 h) and the stretch holds no change
     bool operator()(const std::optional<Platform::Date>& instant) const {
       if (!instant || !(std::abs(instant->timeIntervalSince(reference)) < nearby)) return false;
+      if (even) return !(*instant < start) && *instant < start.addingTimeInterval(day);
       return calendar->isDateInSameDayAs(*instant, reference);
     }
+    // Whether an instant near the reference lies on an earlier day than the reference's.
+    bool isOnEarlierDay(Platform::Date instant) const {
+      if (even) return instant < start;
+      return calendar->startOfDay(instant) < start;
+    }
+    static SameDay around(const Platform::Calendar& calendar, Platform::Date reference) {
+      SameDay made{&calendar, reference, calendar.startOfDay(reference)};
+      const double reach = nearby + day;
+      const auto change = calendar.timeZone().nextTransition(reference.addingTimeInterval(-reach));
+      made.even = std::isfinite(reference.timeIntervalSinceReferenceDate()) &&
+                  (!change || *change > reference.addingTimeInterval(reach));
+      return made;
+    }
   };
-  static constexpr double nearby = 3 * 86'400.0;
+  static constexpr double day = 86'400.0;
+  static constexpr double nearby = 3 * day;
 
   // The option's rule; a text that names no option lets in only tasks on the list's day and those
   // with an earlier deadline.
@@ -91,17 +208,36 @@ struct DayTasksSectionsBuilder::Moment {
         rule(ruleFor(input.displayOption)),
         hidesTimedTasks(input.hidesTimedTasks),
         date(input.date),
-        onDate{&calendar, input.date},
-        onNow{&calendar, builder.now} {
+        onDate(SameDay::around(calendar, input.date)),
+        onNow(SameDay::around(calendar, builder.now)),
+        pinning(input.context == DayTasksContext::todayView && input.highlightDeadlines &&
+                input.displayOption == "today") {
     using Component = Platform::Calendar::Component;
     if (rule == Rule::tomorrow) {
-      onTomorrow = SameDay{&calendar, calendar.dateByAdding(Component::day, 1, date).value_or(now)};
+      onTomorrow = SameDay::around(calendar, calendar.dateByAdding(Component::day, 1, date).value_or(now));
     }
     if (rule == Rule::thisWeek) {
       weekEnd = calendar.dateByAdding(Component::day, 7, now).value_or(now);
-      onWeekEnd = SameDay{&calendar, weekEnd};
+      onWeekEnd = SameDay::around(calendar, weekEnd);
     }
     previousDaysCount = rule == Rule::today && (input.showPreviousDays || calendar.isDateInSameDayAs(date, now));
+  }
+
+  // The starts of the days the rule compares with: equal for two moments on the same days.
+  std::vector<Platform::Date> dayStarts() const {
+    std::vector<Platform::Date> starts{onDate.start, onNow.start};
+    if (rule == Rule::tomorrow) starts.push_back(onTomorrow.start);
+    if (rule == Rule::thisWeek) starts.push_back(onWeekEnd.start);
+    return starts;
+  }
+
+  // A deadline on the list's day or an earlier one; the calendar is asked only near the day's start.
+  bool isDueByListDay(Platform::Date deadline) const {
+    if (onDate(deadline)) return true;
+    const double fromStart = deadline.timeIntervalSince(onDate.start);
+    if (fromStart < -nearby) return true;  // its own day starts before it, well before the list's
+    if (fromStart > nearby) return false;   // its own day starts well after the list's
+    return onDate.isOnEarlierDay(deadline);
   }
 
   const Platform::Calendar& calendar;
@@ -114,6 +250,7 @@ struct DayTasksSectionsBuilder::Moment {
   SameDay onTomorrow{};
   Platform::Date weekEnd;
   SameDay onWeekEnd{};
+  bool pinning;                    // deadlines due by the list's day go to the Deadlines card
   bool previousDaysCount = false;  // "today": a task started before now counts
 };
 
@@ -153,6 +290,12 @@ bool DayTasksSectionsBuilder::includes(const TaskDo& task, const Moment& m) cons
   return earlier(task.deadline, m.date) || m.onDate(task.startDate) || m.onDate(task.deadline);
 }
 
+DayTasksSectionsBuilder::Place DayTasksSectionsBuilder::placeOf(const TaskDo& task, const Moment& moment) const {
+  if (!includes(task, moment)) return Place::hidden;
+  if (moment.pinning && task.deadline && moment.isDueByListDay(*task.deadline)) return Place::deadlines;
+  return Place::list;
+}
+
 bool DayTasksSectionsBuilder::deadlineOrder(const TaskDo& a, const TaskDo& b) {
   // A missing deadline counts as later than every deadline.
   if (a.deadline != b.deadline) {
@@ -164,53 +307,193 @@ bool DayTasksSectionsBuilder::deadlineOrder(const TaskDo& a, const TaskDo& b) {
   return a.id < b.id;
 }
 
+
 DayTasksSections DayTasksSectionsBuilder::build(const Platform::IdentifiedArray<Area>& areas,
                                                 const Platform::IdentifiedArray<Project>& projects,
                                                 const Platform::IdentifiedArray<TaskDo>& tasks,
                                                 const Input& input) const {
   auto interval = perfLog().beginInterval("dayTasks.sections.build");
-  const std::vector<Project> ordered = orderedProjects(areas, projects);
+  return buildInFull(areas, projects, tasks, Moment(*this, input), nullptr);
+}
+
+DayTasksSections DayTasksSectionsBuilder::build(const Platform::IdentifiedArray<Area>& areas,
+                                                const Platform::IdentifiedArray<Project>& projects,
+                                                const Platform::IdentifiedArray<TaskDo>& tasks, const Input& input,
+                                                DayTasksSectionsCache& cache) const {
+  auto interval = perfLog().beginInterval("dayTasks.sections.build");
   const Moment moment(*this, input);
+  if (mayUpdate(cache, areas, projects, input, moment) && update(cache, tasks, moment)) {
+    cache.lastBuildWasPartial_ = true;
+    return cache.sections_;
+  }
+  cache.lastBuildWasPartial_ = false;
+  cache.basis_ = DayTasksSectionsCache::Basis{.calendar = calendar,
+                                              .displayOption = std::string(input.displayOption),
+                                              .highlightDeadlines = input.highlightDeadlines,
+                                              .showPreviousDays = input.showPreviousDays,
+                                              .context = input.context,
+                                              .hidesTimedTasks = input.hidesTimedTasks,
+                                              .dayStarts = moment.dayStarts(),
+                                              .now = {.reference = now},
+                                              .date = {.reference = input.date}};
+  if (moment.rule == Moment::Rule::thisWeek) cache.basis_->weekEnd = DayTasksSectionsCache::Reach{.reference = moment.weekEnd};
+  cache.areas_ = areas;
+  cache.projects_ = projects;
+  cache.tasks_ = tasks;
+  cache.sections_ = buildInFull(areas, projects, tasks, moment, &cache);
+  return cache.sections_;
+}
 
-  std::unordered_map<std::string_view, std::vector<const TaskDo*>> byProject;
-  byProject.reserve(ordered.size() + 3);
-  for (const TaskDo& task : tasks) byProject[task.projectID].push_back(&task);
+bool DayTasksSectionsBuilder::mayUpdate(const DayTasksSectionsCache& cache, const Platform::IdentifiedArray<Area>& areas,
+                                        const Platform::IdentifiedArray<Project>& projects, const Input& input,
+                                        const Moment& moment) const {
+  if (!cache.basis_) return false;
+  const DayTasksSectionsCache::Basis& basis = *cache.basis_;
+  // A zone that follows the system's may have moved under the same name.
+  if (calendar.timeZone().isAutoupdating() || !(basis.calendar == calendar)) return false;
+  if (basis.displayOption != input.displayOption || basis.highlightDeadlines != input.highlightDeadlines ||
+      basis.showPreviousDays != input.showPreviousDays || basis.context != input.context ||
+      basis.hidesTimedTasks != input.hidesTimedTasks) {
+    return false;
+  }
+  if (basis.dayStarts != moment.dayStarts()) return false;
+  if (!basis.now.allows(now) || !basis.date.allows(input.date)) return false;
+  if (basis.weekEnd && !basis.weekEnd->allows(moment.weekEnd)) return false;
+  return cache.areas_ == areas && cache.projects_ == projects;
+}
 
-  const bool pinning = input.context == DayTasksContext::todayView && input.highlightDeadlines &&
-                       input.displayOption == "today";
-  const Platform::Date dayStart = calendar.startOfDay(input.date);
-  // A deadline on the list's day or an earlier one; the calendar is asked only near the day's start.
-  const auto dueByListDay = [&](Platform::Date deadline) {
-    if (moment.onDate(deadline)) return true;
-    const double fromStart = deadline.timeIntervalSince(dayStart);
-    if (fromStart < -Moment::nearby) return true;  // its own day starts before it, well before dayStart
-    if (fromStart > Moment::nearby) return false;   // its own day starts well after dayStart
-    return calendar.startOfDay(deadline) < dayStart;
+bool DayTasksSectionsBuilder::update(DayTasksSectionsCache& cache, const Platform::IdentifiedArray<TaskDo>& tasks,
+                                     const Moment& moment) const {
+  // Past a few hundred changed places a full build costs about as much.
+  constexpr std::size_t mostChangedNodes = 256;
+  const auto difference = tasks.differenceFrom(cache.tasks_, mostChangedNodes);
+  if (!difference) return false;
+  DayTasksSections& sections = cache.sections_;
+  const auto listPlace = [&cache](const std::string& projectID) -> std::optional<std::size_t> {
+    const auto found = cache.placeOfList_.find(projectID);
+    if (found == cache.placeOfList_.end()) return std::nullopt;
+    return found->second;
   };
 
-  // Task ids are unique in the collection and a task sits in one project's group, so each group
-  // is gathered once (a project id met twice, an Inbox record filed in an area, adds nothing).
-  std::vector<const TaskDo*> deadlineTasks;
-  struct Gathered {
-    const Project* project;
-    std::vector<const TaskDo*> tasks;
-  };
-  std::vector<Gathered> lists;
-  std::unordered_set<std::string_view> gathered;
-  for (const Project& project : ordered) {
-    if (!gathered.insert(project.id).second) continue;
-    const auto group = byProject.find(project.id);
-    if (group == byProject.end()) continue;
-    Gathered list{&project, {}};
-    for (const TaskDo* task : group->second) {
-      if (!includes(*task, moment)) continue;
-      if (pinning && task->deadline && dueByListDay(*task->deadline)) {
-        deadlineTasks.push_back(task);
-      } else {
-        list.tasks.push_back(task);
+  // The tasks as they were leave their places first, so that every task left in a list stands in
+  // the new version in the list's order, and the new ones can be placed by it.
+  for (const TaskDo* task : difference->older) {
+    if (!listPlace(task->projectID)) continue;
+    switch (placeOf(*task, moment)) {
+      case Place::hidden: break;
+      case Place::deadlines: sections.deadlineTasks.remove(task->id); break;
+      case Place::list: {
+        ProjectTasksList* list = sections.projectTaskLists.findMutable(task->projectID);
+        if (list == nullptr) break;
+        list->tasks.remove(task->id);
+        if (list->tasks.empty()) sections.projectTaskLists.remove(task->projectID);
+        break;
       }
     }
-    if (!list.tasks.empty()) lists.push_back(std::move(list));
+  }
+  for (const TaskDo* task : difference->newer) {
+    const auto place = listPlace(task->projectID);
+    if (!place) continue;
+    switch (placeOf(*task, moment)) {
+      case Place::hidden: break;
+      case Place::deadlines: {
+        const auto& pinned = sections.deadlineTasks;
+        const auto at = std::lower_bound(pinned.begin(), pinned.end(), *task, deadlineOrder);
+        sections.deadlineTasks.insert(*task, static_cast<std::size_t>(at - pinned.begin()));
+        break;
+      }
+      case Place::list: {
+        auto& lists = sections.projectTaskLists;
+        if (!lists.contains(task->projectID)) {
+          const auto at = std::partition_point(lists.begin(), lists.end(), [&](const ProjectTasksList& list) {
+            return cache.placeOfList_.at(list.id) < *place;
+          });
+          const Project& project = cache.listed_[*place];
+          lists.insert(ProjectTasksList{project.id, project, {}}, static_cast<std::size_t>(at - lists.begin()));
+        }
+        ProjectTasksList& list = *lists.findMutable(task->projectID);
+        const std::size_t order = tasks.indexOf(task->id).value_or(0);
+        const auto at = std::partition_point(list.tasks.begin(), list.tasks.end(), [&](const TaskDo& shown) {
+          return tasks.indexOf(shown.id).value_or(0) < order;
+        });
+        list.tasks.insert(*task, static_cast<std::size_t>(at - list.tasks.begin()));
+        break;
+      }
+    }
+  }
+
+  // The new versions' instants bound how far the moment may move before the next build.
+  DayTasksSectionsCache::Basis& basis = *cache.basis_;
+  basis.now.reference = now;
+  basis.date.reference = moment.date;
+  if (basis.weekEnd) basis.weekEnd->reference = moment.weekEnd;
+  for (const TaskDo* task : difference->newer) basis.note(*task);
+  cache.tasks_ = tasks;
+  return true;
+}
+
+DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::IdentifiedArray<Area>& areas,
+                                                      const Platform::IdentifiedArray<Project>& projects,
+                                                      const Platform::IdentifiedArray<TaskDo>& tasks,
+                                                      const Moment& moment, DayTasksSectionsCache* cache) const {
+  const std::vector<Project> ordered = orderedProjects(areas, projects);
+
+  // Task ids are unique in the collection and a task sits in one project's list, so each list
+  // is gathered once, for the first project of its id (a project id met twice, an Inbox record
+  // filed in an area, adds nothing).
+  std::vector<const Project*> listed;
+  listed.reserve(ordered.size());
+  ListPlaces places(ordered.size());
+  for (const Project& project : ordered) {
+    if (places.add(project.id, listed.size())) listed.push_back(&project);
+  }
+  if (cache != nullptr) {
+    cache->listed_.clear();
+    cache->placeOfList_.clear();
+    for (const Project* project : listed) {
+      cache->placeOfList_.emplace(project->id, cache->listed_.size());
+      cache->listed_.push_back(*project);
+    }
+  }
+
+  // One pass over the collection in its order, which is each list's order: a task's fields are
+  // read while it is at hand, and only a shown task's project is looked up. A large collection is
+  // read in a few stretches at once, joined in their order: the same lists as one pass.
+  struct Stretch {
+    std::vector<const TaskDo*> deadlines;
+    std::vector<std::vector<const TaskDo*>> lists;
+    std::optional<DayTasksSectionsCache::Basis> basis;  // the instants seen in it
+  };
+  const std::size_t parts = sharesFor(tasks.size(), 32'768);
+  std::vector<Stretch> stretches(parts);
+  const std::size_t length = (tasks.size() + parts - 1) / parts;
+  runShared(parts, [&](std::size_t part) {
+    Stretch& stretch = stretches[part];
+    stretch.lists.resize(listed.size());
+    if (cache != nullptr) stretch.basis = cache->basis_;
+    const std::size_t begin = std::min(tasks.size(), part * length);
+    const std::size_t end = std::min(tasks.size(), begin + length);
+    auto task = tasks.begin() + static_cast<std::ptrdiff_t>(begin);
+    for (std::size_t i = begin; i < end; ++i, ++task) {
+      if (stretch.basis) stretch.basis->note(*task);
+      const Place place = placeOf(*task, moment);
+      if (place == Place::hidden) continue;
+      const auto list = places.find(task->projectID);
+      if (!list) continue;
+      (place == Place::deadlines ? stretch.deadlines : stretch.lists[*list]).push_back(&*task);
+    }
+  });
+  std::vector<const TaskDo*> deadlineTasks = std::move(stretches.front().deadlines);
+  std::vector<std::vector<const TaskDo*>> shown = std::move(stretches.front().lists);
+  for (std::size_t part = 1; part < parts; ++part) {
+    Stretch& stretch = stretches[part];
+    deadlineTasks.insert(deadlineTasks.end(), stretch.deadlines.begin(), stretch.deadlines.end());
+    for (std::size_t list = 0; list < listed.size(); ++list) {
+      shown[list].insert(shown[list].end(), stretch.lists[list].begin(), stretch.lists[list].end());
+    }
+  }
+  if (cache != nullptr) {
+    for (const Stretch& stretch : stretches) cache->basis_->merge(*stretch.basis);
   }
   // In deadlineOrder, sorted through keys kept side by side (the sort reads them many times) rather
   // than through the tasks spread over the collection.
@@ -228,18 +511,14 @@ DayTasksSections DayTasksSectionsBuilder::build(const Platform::IdentifiedArray<
     return a.task->id < b.task->id;
   });
   for (std::size_t i = 0; i < keys.size(); ++i) deadlineTasks[i] = keys[i].task;
-  // Each shown task is copied once, straight into its list: no list-sized buffer comes and goes.
-  const auto copies = [](const std::vector<const TaskDo*>& from) {
-    Platform::IdentifiedArray<TaskDo> out;
-    for (const TaskDo* task : from) out.append(*task);
-    return out;
-  };
+  shown.push_back(std::move(deadlineTasks));
+  std::vector<Platform::IdentifiedArray<TaskDo>> copied = copiesOf(shown);
   std::vector<ProjectTasksList> result;
-  result.reserve(lists.size());
-  for (const Gathered& list : lists) {
-    result.push_back(ProjectTasksList{list.project->id, *list.project, copies(list.tasks)});
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (copied[i].empty()) continue;
+    result.push_back(ProjectTasksList{listed[i]->id, *listed[i], std::move(copied[i])});
   }
-  return DayTasksSections{copies(deadlineTasks), Platform::IdentifiedArray<ProjectTasksList>(std::move(result))};
+  return DayTasksSections{std::move(copied.back()), Platform::IdentifiedArray<ProjectTasksList>(std::move(result))};
 }
 
 }  // namespace Vorna

@@ -99,7 +99,7 @@ void DayTasksView::render(const UI::Transaction& tx) {
   const Platform::Calendar calendar = Platform::Calendar::current();
   // The list stands for the moment it is laid out at.
   state_.date = now;
-  sections_ = state_.sections(props_.context, props_.showPreviousDays, now, calendar);
+  sections_ = state_.sections(props_.context, props_.showPreviousDays, now, calendar, &sectionsCache_);
   card_->setProps({.tasks = sections_.deadlineTasks, .cornerRadius = cardCornerRadius}, tx);
   box_->item("card")->setShown(!sections_.deadlineTasks.empty(), tx);
   const std::vector<ProjectTasksList> lists = sections_.projectTaskLists.elements();

@@ -4,7 +4,8 @@
 // project, or a faint star when the day has nothing. The sections are computed anew whenever a
 // shared value they come from changes, and when the clock passes a moment that changes them
 // (local midnight, or the end of a timed task that waits to be listed); at the latest hourly, so
-// a wake or a change of time zone shows within the hour.
+// a wake or a change of time zone shows within the hour. The view keeps its last build, so a
+// render after a few changed tasks looks only at those.
 
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "app/Sources/Today/DayTasksContext.hpp"
 #include "app/Sources/Today/DayTasksFeature.hpp"
 #include "app/Sources/Today/DayTasksSections.hpp"
+#include "app/Sources/Today/DayTasksSectionsCache.hpp"
 #include "platform/UI/KeyedList.hpp"
 #include "platform/UI/ViewHost.hpp"
 
@@ -56,6 +58,7 @@ class DayTasksView final : public TodayListWidget {
 
   Props props_;
   DayTasksFeature::State state_;
+  DayTasksSectionsCache sectionsCache_;
   DayTasksSections sections_;
   Platform::UI::Box* box_ = nullptr;
   DeadlineTasksSectionView* card_ = nullptr;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Today/DayTasksSectionsBuilder.hpp"
+#include "app/Sources/Today/DayTasksSectionsCache.hpp"
 #include "app/Sources/Today/TodayDisplayOption.hpp"
 #include "app/Tests/Today/TodayTestSupport.hpp"
+#include "bench/TodaySampleTasks.hpp"
 
 namespace {
 
@@ -230,6 +235,58 @@ TEST(DayTasksSectionsBuilder, AWallDayOfFortySevenHoursKeepsItsTasksTogether) {
                                       Input{.date = now, .displayOption = "today", .context = DayTasksContext::todayView});
   EXPECT_EQ(ids(sections.deadlineTasks), (std::vector<std::string>{"due"}));
   EXPECT_EQ(shown(sections), (std::vector<std::string>{"due", "starts"}));
+}
+
+// A collection large enough to be read in stretches on several threads, and lists large enough to
+// be copied on several: every passing task of a listed project is in its project's list, in the
+// collection's order, or pinned, in deadline order; nothing else is shown.
+TEST(DayTasksSectionsBuilder, ALargeBuildShowsEachPassingTaskOnceInItsOrder) {
+  const auto w = TodaySample::workspace(40'000);
+  const auto cal = calendarIn("Europe/Berlin");
+  const DayTasksSectionsBuilder builder{cal, TodaySample::now};
+  for (const char* option : {"today", "allTasks"}) {
+    SCOPED_TRACE(option);
+    const Input input{.date = TodaySample::now, .displayOption = option, .context = DayTasksContext::todayView};
+    const DayTasksSections sections = builder.build(w.areas, w.projects, w.tasks, input);
+    std::map<std::string, std::vector<std::string>> expected;  // by project: passing and not pinned
+    std::vector<const TaskDo*> pinned;
+    for (const TaskDo& task : w.tasks) {
+      if (!builder.includes(task, input) || (task.projectID != "inbox" && !w.projects.contains(task.projectID))) continue;
+      if (sections.deadlineTasks.contains(task.id)) {
+        pinned.push_back(&task);
+      } else {
+        expected[task.projectID].push_back(task.id);
+      }
+    }
+    std::stable_sort(pinned.begin(), pinned.end(),
+                     [](const TaskDo* a, const TaskDo* b) { return DayTasksSectionsBuilder::deadlineOrder(*a, *b); });
+    std::vector<std::string> pinnedIDs;
+    for (const TaskDo* task : pinned) pinnedIDs.push_back(task->id);
+    EXPECT_EQ(ids(sections.deadlineTasks), pinnedIDs);
+    EXPECT_EQ(sections.deadlineTasks.empty(), option != std::string("today"));
+    std::size_t listed = 0;
+    for (const ProjectTasksList& list : sections.projectTaskLists) {
+      EXPECT_EQ(ids(list.tasks), expected[list.id]) << list.id;
+      listed += list.tasks.size();
+    }
+    std::size_t passing = 0;
+    for (const auto& [project, tasks] : expected) passing += tasks.size();
+    EXPECT_EQ(listed, passing);
+    if (option == std::string("allTasks")) EXPECT_GT(listed, 8'192U);  // copied on several threads
+
+    // Kept through a cache, the instants of every stretch bound how far the clock may move.
+    DayTasksSectionsCache cache;
+    EXPECT_EQ(builder.build(w.areas, w.projects, w.tasks, input, cache), sections);
+    for (const auto& [later, partial] : {std::pair{TodaySample::now.addingTimeInterval(1), true},
+                                         std::pair{TodaySample::day(0, 9).addingTimeInterval(1), false}}) {
+      const DayTasksSectionsBuilder laterBuilder{cal, later};
+      Input laterInput = input;
+      laterInput.date = later;
+      EXPECT_EQ(laterBuilder.build(w.areas, w.projects, w.tasks, laterInput, cache),
+                laterBuilder.build(w.areas, w.projects, w.tasks, laterInput));
+      EXPECT_EQ(cache.lastBuildWasPartial(), partial);
+    }
+  }
 }
 
 TEST(TodayDisplayOption, RawValuesAreExactAndSubtitlesNameTheDays) {

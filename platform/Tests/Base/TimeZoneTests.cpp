@@ -54,6 +54,22 @@ TEST(TimeZone, IdentifiersAreCheckedAndOffsetsFollowTheRules) {
   EXPECT_EQ(TimeZone::utc().secondsFromGMT(summer), 0);
 }
 
+// Berlin springs forward on 31 March 2024 at 01:00 UTC and falls back on 27 October at 01:00 UTC;
+// a zone that never changes has no next change.
+TEST(TimeZone, TheNextTransitionIsTheNextChangeOfOffset) {
+  const auto berlin = TimeZone::fromIdentifier("Europe/Berlin");
+  ASSERT_TRUE(berlin);
+  const Date spring = Date::fromTimeIntervalSince1970(1711846800);
+  const Date autumn = Date::fromTimeIntervalSince1970(1729990800);
+  EXPECT_EQ(berlin->nextTransition(winter), spring);
+  EXPECT_EQ(berlin->nextTransition(spring.addingTimeInterval(-1)), spring);
+  EXPECT_EQ(berlin->nextTransition(spring), autumn);  // strictly after
+  EXPECT_EQ(berlin->nextTransition(summer), autumn);
+  EXPECT_EQ(berlin->secondsFromGMT(spring.addingTimeInterval(-1)), 3600);
+  EXPECT_EQ(berlin->secondsFromGMT(spring), 7200);
+  EXPECT_EQ(TimeZone::utc().nextTransition(summer), std::nullopt);
+}
+
 TEST(TimeZone, TheSystemZoneComesFromTheProcessDefaultThenTZ) {
   TimeZone::setProcessDefault(std::nullopt);
   struct Case {

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -384,6 +386,71 @@ TEST(IdentifiedArray, changesAtNodeEdgesFollowAPlainListAndLeaveAHeldCopyAlone) 
       EXPECT_FALSE(array.contains("missing"));
     }
   }
+}
+
+// Copies of distinct records made in one pass follow the plain list as one made record by record
+// does, whatever the size (one bucket, many levels of the index), and go on changing as it does.
+TEST(IdentifiedArray, copiesOfDistinctRecordsFollowThePlainListAndKeepChanging) {
+  for (const std::size_t size : {0U, 1U, 8U, 9U, 200U, 20'000U}) {
+    SCOPED_TRACE(size);
+    std::vector<Row> list = numberedRows(size);
+    std::reverse(list.begin(), list.end());
+    std::vector<const Row*> records;
+    for (const Row& row : list) records.push_back(&row);
+    IdentifiedArray<Row> copies = IdentifiedArray<Row>::copiesOfDistinct(records);
+    expectFollows(copies, list);
+    EXPECT_FALSE(copies.contains("missing"));
+    EXPECT_TRUE(copies == IdentifiedArray<Row>(list));
+    EXPECT_EQ(copies.empty(), copies.revision() == 0);
+    const Row added{"added", -1};
+    ASSERT_TRUE(copies.insert(added, size / 2));
+    EXPECT_FALSE(copies.insert(added, 0));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(size / 2), added);
+    if (size > 3) {
+      ASSERT_TRUE(copies.remove(list[3].id).has_value());
+      list.erase(list.begin() + 3);
+    }
+    expectFollows(copies, list);
+  }
+}
+
+// The difference from a held copy holds every record added, changed or removed: the records it
+// leaves out are the same, in the same order, on both sides. One change costs a leaf or two,
+// however large the array; a copy that shares nothing is given up past the limit.
+TEST(IdentifiedArray, theDifferenceFromAHeldCopyLeavesOutOnlyWhatBothStillHold) {
+  const auto outside = [](const IdentifiedArray<Row>& array, const std::vector<const Row*>& given) {
+    const std::unordered_set<const Row*> left(given.begin(), given.end());
+    std::vector<Row> rest;
+    for (const Row& row : array) {
+      if (!left.contains(&row)) rest.push_back(row);
+    }
+    return rest;
+  };
+  for (const auto& edge : edgeCases()) {
+    SCOPED_TRACE(edge.name);
+    std::vector<Row> list = numberedRows(edge.size);
+    IdentifiedArray<Row> array(list);
+    const IdentifiedArray<Row> held = array;
+    edge.change(array, list);
+    const auto difference = array.differenceFrom(held, 1'000'000);
+    ASSERT_TRUE(difference.has_value());
+    EXPECT_EQ(outside(array, difference->newer), outside(held, difference->older));
+    // A change of one or two records touches a few leaves of 25 rows.
+    const std::string_view name = edge.name;
+    if (edge.size >= 800 && !name.contains("half") && !name.contains("everything")) {
+      EXPECT_LE(difference->older.size() + difference->newer.size(), 6 * 25U);
+    }
+  }
+  const IdentifiedArray<Row> large(numberedRows(20'000));
+  const IdentifiedArray<Row> sameContents(numberedRows(20'000));
+  EXPECT_FALSE(sameContents.differenceFrom(large, 100).has_value());
+  const auto whole = sameContents.differenceFrom(large, 100'000);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->older.size(), 20'000U);
+  EXPECT_EQ(whole->newer.size(), 20'000U);
+  const auto none = large.differenceFrom(large, 0);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->older.empty() && none->newer.empty());
 }
 
 // Ids removed from anywhere are gone from the index, and come back at their new place when added
