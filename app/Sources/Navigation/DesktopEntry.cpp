@@ -60,8 +60,9 @@ std::filesystem::path environmentBase(const char* variable, const char* belowHom
   return std::filesystem::path(home != nullptr && *home != '\0' ? home : "/") / belowHome;
 }
 
-// The Exec value an existing entry holds, if any.
-std::optional<std::string> existingExec(std::string_view entry) {
+}  // namespace
+
+std::optional<std::string> DesktopEntry::existingExec(std::string_view entry) {
   bool inMainGroup = false;
   for (const auto line : linesOf(entry)) {
     const auto text = trimmed(line);
@@ -77,8 +78,6 @@ std::optional<std::string> existingExec(std::string_view entry) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<std::string> DesktopEntry::execValue(const std::filesystem::path& executable) {
   const auto& path = executable.native();
