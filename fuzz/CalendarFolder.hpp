@@ -33,7 +33,7 @@ class CalendarFolder {
     std::filesystem::remove_all(root_, ignored);
     std::filesystem::remove_all(history_, ignored);
     std::filesystem::create_directories(root_ / "personal");
-    Platform::writeFileAtomically(file(), text);
+    Vorna::Fuzz::writeFile(file(), text);
     Platform::CalendarStore::Options options;
     options.root = root_;
     options.historyRoot = history_;

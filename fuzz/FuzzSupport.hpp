@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,15 @@ inline Split splitFirstLine(std::string_view input) {
   const auto newline = input.find('\n');
   if (newline == std::string_view::npos) return {{}, input};
   return {input.substr(0, newline), input.substr(newline + 1)};
+}
+
+// Puts an input where a reader finds it. A plain write: the program's atomic one waits for the
+// disk on every input, which would make the set-up, not the reader, what a run measures.
+inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) broken("an input can be written to its file");
 }
 
 // A fresh folder below the temporary one, made VORNA_HOME (so every path the program derives

@@ -25,7 +25,6 @@
 #include "app/Sources/Data/SwiftData/SettingsDataTransferError.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "fuzz/FuzzSupport.hpp"
-#include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
@@ -156,7 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto file = workspace->home.path() / "AppData.json";
-  Platform::writeFileAtomically(file, Vorna::Fuzz::text(data, size));
+  Vorna::Fuzz::writeFile(file, Vorna::Fuzz::text(data, size));
   const auto before = workspace->snapshot();
   std::exception_ptr failure;
   try {

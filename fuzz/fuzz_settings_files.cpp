@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   clear();
   const auto settingsPath = folder / "settings.json";
-  Platform::writeFileAtomically(settingsPath, input);
+  Vorna::Fuzz::writeFile(settingsPath, input);
   {
     Platform::detail::SharedSettingsFile settings(settingsPath);
     const char* names[] = {"b", "i", "d", "s", "a", "o"};
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto keyPath = folder / "key.json";
   for (const auto& decode : decoders()) {
     clear();
-    Platform::writeFileAtomically(keyPath, input);
+    Vorna::Fuzz::writeFile(keyPath, input);
     bool decodes = false;
     if (json) {
       try {

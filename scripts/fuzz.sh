@@ -35,7 +35,10 @@ max_len() {
 cmake --preset fuzz >/dev/null || exit 1
 cmake --build --preset fuzz -j "$build_jobs" --target "${targets[@]/#/fuzz_}" || exit 1
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# asio frees some of its own blocks with `operator delete` in one library after `aligned_alloc` in
+# another (its choice depends on which standard header a file included first); glibc frees both
+# alike, and ASan would stop every run that touches a strand on it.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:alloc_dealloc_mismatch=0}
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
@@ -62,10 +65,13 @@ for name in "${targets[@]}"; do
   status=$?
   after=$(find "$corpus" -type f | wc -l)
   faults=$(( $(find "$artifacts" -type f | wc -l) - faults_before ))
-  # The last status line: "#<executions>: cov: <n> ft: <n> corp: … exec/s: <n> …".
+  # The last status line: "#<executions>: cov: <n> ft: <n> corp: … time: <seconds>s …". Its own
+  # exec/s is the last job's; the rate printed is of the whole run.
   stats=$(grep -E '^#[0-9]+: cov: ' "$log" | tail -n 1)
   executions=$(sed -nE 's/^#([0-9]+):.*/\1/p' <<<"$stats")
-  rate=$(sed -nE 's/.* exec\/s: ([0-9]+).*/\1/p' <<<"$stats")
+  elapsed=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$stats")
+  rate=""
+  [ -n "$executions" ] && [ "${elapsed:-0}" -gt 0 ] && rate=$((executions / elapsed))
   cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$stats")
   ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$stats")
   printf '%-22s executions %s  exec/s %s  cov: %s  ft: %s  new corpus files %d  faults %d\n' \

@@ -172,7 +172,9 @@ DesktopEntry::AssociationChange DesktopEntry::associating(std::optional<std::str
       continue;
     }
     out += raw;
-    if (!raw.ends_with('\n')) out += lineEnd;
+    // A last line without its line end gets one; one that ends in half of a windows line end gets
+    // the other half (a whole one after it would leave a line holding a carriage return).
+    if (!raw.ends_with('\n')) out += raw.ends_with('\r') ? std::string_view("\n") : lineEnd;
     if (!emptyHandler && defaultsHeader == i) {
       out += ours;
       out += lineEnd;
