@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/Base/CivilDate.hpp"
@@ -439,6 +440,31 @@ std::size_t componentsInTree(icalcomponent* component) {
   return count;
 }
 
+// Whether a list property (categories, resources) holds a value with a comma in it. libical reads
+// "a\, b" as one value "a, b" but writes it back unescaped, which the next read splits in two; such
+// a file cannot be rewritten without changing it.
+bool holdsCommaInListValue(icalcomponent* component) {
+  for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY);
+       property != nullptr; property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+    const icalproperty_kind kind = icalproperty_isa(property);
+    if (kind != ICAL_CATEGORIES_PROPERTY && kind != ICAL_RESOURCES_PROPERTY) {
+      continue;
+    }
+    const icalvalue* value = icalproperty_get_value(property);
+    const char* text = value != nullptr && icalvalue_isa(value) == ICAL_TEXT_VALUE ? icalvalue_get_text(value) : nullptr;
+    if (text != nullptr && std::string_view(text).find(',') != std::string_view::npos) {
+      return true;
+    }
+  }
+  for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child != nullptr;
+       child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+    if (holdsCommaInListValue(child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 const EventComponent* CalendarItem::master() const {
@@ -805,6 +831,10 @@ CalendarItem parseItem(std::string text, std::string calendar, std::string fileN
   if (componentsInTree(root.get()) < componentsInText(text)) {
     problem(StoreProblem::Kind::hasErrors, "The file holds components that cannot be read.");
     notWritable("The file holds components that cannot be read.");
+  }
+  if (holdsCommaInListValue(root.get())) {
+    problem(StoreProblem::Kind::hasErrors, "A category or resource holds a comma, which cannot be written back.");
+    notWritable("A category or resource holds a comma.");
   }
   if (!validText) {
     problem(StoreProblem::Kind::hasErrors, "The file is not valid UTF-8 text.");
