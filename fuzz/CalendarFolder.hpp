@@ -24,7 +24,11 @@ class CalendarFolder {
  public:
   static constexpr std::string_view itemIdentifier = "personal/event.ics";
 
-  CalendarFolder() : root_(privateHome() / "calendars"), history_(privateHome() / "history") {}
+  // The one folder of a run, made on first use (a target asks for it in LLVMFuzzerInitialize).
+  static CalendarFolder& ofThisRun() {
+    static CalendarFolder folder;
+    return folder;
+  }
 
   // The input as the calendar's one file, and a store that has read it.
   Platform::CalendarStore& storeHolding(std::string_view text) {
@@ -65,6 +69,8 @@ class CalendarFolder {
   }
 
  private:
+  CalendarFolder() : root_(privateHome() / "calendars"), history_(privateHome() / "history") {}
+
   std::filesystem::path root_, history_;
   asio::io_context io_;
   asio::strand<asio::io_context::executor_type> strand_ = asio::make_strand(io_);

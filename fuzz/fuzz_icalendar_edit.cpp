@@ -18,8 +18,6 @@
 
 namespace {
 
-std::optional<Vorna::Fuzz::CalendarFolder> folder;
-
 // The properties the edit may change: the title and the stamps every write renews.
 bool ownedByTheEdit(icalproperty_kind kind) {
   return kind == ICAL_SUMMARY_PROPERTY || kind == ICAL_DTSTAMP_PROPERTY || kind == ICAL_LASTMODIFIED_PROPERTY ||
@@ -50,27 +48,27 @@ std::map<std::string, int> propertiesOf(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Vorna::Fuzz::privateHome();
-  folder.emplace();
+  Vorna::Fuzz::CalendarFolder::ofThisRun();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using Vorna::Fuzz::check;
   const std::string input(Vorna::Fuzz::text(data, size));
-  auto& store = folder->storeHolding(input);
-  if (folder->isProblem()) return 0;
-  auto event = folder->firstEvent();
+  auto& folder = Vorna::Fuzz::CalendarFolder::ofThisRun();
+  auto& store = folder.storeHolding(input);
+  if (folder.isProblem()) return 0;
+  auto event = folder.firstEvent();
   if (!event) return 0;
 
   event->title += " (edited)";
   try {
     store.saveEvent(*event, Platform::CalendarSpan::thisEvent);
   } catch (const Platform::CalendarStoreError&) {
-    check(folder->fileText() == input, "a refused edit writes nothing");
+    check(folder.fileText() == input, "a refused edit writes nothing");
     return 0;
   }
-  const auto written = folder->fileText();
+  const auto written = folder.fileText();
   check(written.has_value(), "an edited file is still there");
   const auto before = propertiesOf(input);
   const auto after = propertiesOf(*written);

@@ -4,38 +4,31 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "fuzz/CalendarFolder.hpp"
 #include "fuzz/FuzzSupport.hpp"
 
-namespace {
-
-std::optional<Vorna::Fuzz::CalendarFolder> folder;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Vorna::Fuzz::privateHome();
-  folder.emplace();
+  Vorna::Fuzz::CalendarFolder::ofThisRun();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using Vorna::Fuzz::check;
   const auto input = Vorna::Fuzz::text(data, size);
-  auto& store = folder->storeHolding(input);
+  auto& folder = Vorna::Fuzz::CalendarFolder::ofThisRun();
+  auto& store = folder.storeHolding(input);
 
-  if (const auto event = folder->firstEvent()) {
+  if (const auto event = folder.firstEvent()) {
     // A year from the first event's start: long enough for its repeat rule to matter.
     const auto from = event->startDate.addingTimeInterval(-86400);
     const auto to = event->startDate.addingTimeInterval(366 * 86400.0);
     store.eventsMatching(store.predicateForEvents(from, to, std::nullopt));
   }
   store.eventWithIdentifier("personal/event.ics");
-  if (folder->isProblem()) {
-    check(folder->fileText() == input, "a file the store will not touch stays byte for byte as it was");
+  if (folder.isProblem()) {
+    check(folder.fileText() == input, "a file the store will not touch stays byte for byte as it was");
   }
-  check(folder->fileText() == input, "reading a calendar writes nothing");
+  check(folder.fileText() == input, "reading a calendar writes nothing");
   return 0;
 }

@@ -63,6 +63,9 @@ for name in "${targets[@]}"; do
     -max_len="$(max_len "$name")" -artifact_prefix="$artifacts/" "${dictionary[@]}" \
     "$corpus" "fuzz/corpus/$name" >"$log" 2>&1
   status=$?
+  # A run that stops on a fault can leave new inputs in the committed corpus; they belong to the
+  # run's own. Only inputs that found a fault are committed, by hand, once minimised.
+  git ls-files --others --exclude-standard -z "fuzz/corpus/$name" 2>/dev/null | xargs -0 -r mv -t "$corpus"
   after=$(find "$corpus" -type f | wc -l)
   faults=$(( $(find "$artifacts" -type f | wc -l) - faults_before ))
   # The last status line: "#<executions>: cov: <n> ft: <n> corp: … time: <seconds>s …". Its own
