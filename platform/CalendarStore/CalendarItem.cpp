@@ -465,6 +465,15 @@ bool holdsCommaInListValue(icalcomponent* component) {
   return false;
 }
 
+// Whether the text holds a control character besides the tab and the line ends: no content line
+// may, and libical writes such a character back as something else.
+bool holdsControlCharacters(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F;
+  });
+}
+
 }  // namespace
 
 const EventComponent* CalendarItem::master() const {
@@ -835,6 +844,10 @@ CalendarItem parseItem(std::string text, std::string calendar, std::string fileN
   if (holdsCommaInListValue(root.get())) {
     problem(StoreProblem::Kind::hasErrors, "A category or resource holds a comma, which cannot be written back.");
     notWritable("A category or resource holds a comma.");
+  }
+  if (holdsControlCharacters(text)) {
+    problem(StoreProblem::Kind::hasErrors, "The file holds control characters.");
+    notWritable("The file holds control characters.");
   }
   if (!validText) {
     problem(StoreProblem::Kind::hasErrors, "The file is not valid UTF-8 text.");

@@ -73,6 +73,9 @@ std::vector<Malformed> malformedFiles() {
       {"a resource holding a comma",
        calendarText("BEGIN:VEVENT\r\nUID:resource\r\n" + event + "RESOURCES:Room 1\\, east\r\nEND:VEVENT\r\n"),
        StoreProblem::Kind::hasErrors, true},
+      {"a control character in a parameter",
+       calendarText("BEGIN:VEVENT\r\nUID:control\r\n" + event + "ORGANIZER;CN=B\x19:mailto:b@example.org\r\nEND:VEVENT\r\n"),
+       StoreProblem::Kind::hasErrors, true},
       {"no UID", calendarText("BEGIN:VEVENT\r\n" + event + "SUMMARY:Anonymous\r\nEND:VEVENT\r\n"), std::nullopt, true},
   };
 }
