@@ -17,6 +17,7 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
 
 namespace Vorna::Fuzz {
 
@@ -33,6 +34,7 @@ class CalendarFolder {
   // The input as the calendar's one file, and a store that has read it.
   Platform::CalendarStore& storeHolding(std::string_view text) {
     store_.reset();
+    loop_.runUntilIdle();  // the last input's change notices, on this thread
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
     std::filesystem::remove_all(history_, ignored);
@@ -71,6 +73,9 @@ class CalendarFolder {
  private:
   CalendarFolder() : root_(privateHome() / "calendars"), history_(privateHome() / "history") {}
 
+  // The main actor while the run lasts: the store posts its change notices there, and they are
+  // delivered here between inputs rather than on a pool thread racing the end of the process.
+  Platform::TestMainLoop loop_;
   std::filesystem::path root_, history_;
   asio::io_context io_;
   asio::strand<asio::io_context::executor_type> strand_ = asio::make_strand(io_);
