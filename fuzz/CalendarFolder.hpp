@@ -17,6 +17,7 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
+#include "platform/Concurrency/NotificationCenter.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 
 namespace Vorna::Fuzz {
@@ -73,6 +74,9 @@ class CalendarFolder {
  private:
   CalendarFolder() : root_(privateHome() / "calendars"), history_(privateHome() / "history") {}
 
+  // Made before the folder, so it outlives the last input's change notice, which the loop
+  // delivers as it goes at exit.
+  Platform::NotificationCenter& center_ = Platform::NotificationCenter::defaultCenter();
   // The main actor while the run lasts: the store posts its change notices there, and they are
   // delivered here between inputs rather than on a pool thread racing the end of the process.
   Platform::TestMainLoop loop_;
