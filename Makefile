@@ -1,9 +1,10 @@
 # make run   — install what is missing, build optimised, start Vorna on its local store
 # make test  — install what is missing, build with sanitizers, run every test
 # make bench — install what is missing, build optimised, run every benchmark
+# make fuzz  — install what is missing, build the fuzz targets, fuzz each for FUZZ_SECONDS
 JOBS ?= $(shell nproc)
 
-.PHONY: setup run test test-dev test-tsan bench build-release clean
+.PHONY: setup run test test-dev test-tsan bench fuzz build-release clean
 
 setup:
 	@bash scripts/setup.sh
@@ -31,6 +32,10 @@ bench: build-release
 	  "$$b" || failed="$$failed $$(basename $$b)"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed" >&2; exit 1; fi
+
+# Never part of `make test`, which only replays the committed corpora (fuzz_replay_<name>).
+fuzz: setup
+	@JOBS=$(JOBS) bash scripts/fuzz.sh
 
 clean:
 	rm -rf build

@@ -45,7 +45,11 @@ if(VORNA_TESTS)
 endif()
 
 set(VORNA_SANITIZER_FLAGS "")
-if(VORNA_SANITIZE)
+if(VORNA_FUZZ)
+  # Every library carries libFuzzer's coverage counters; only the fuzz programs link its main.
+  set(VORNA_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+elseif(VORNA_SANITIZE)
   set(VORNA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
 elseif(VORNA_TSAN)
@@ -81,9 +85,9 @@ endfunction()
 # The sanitizer build links its libraries as shared objects: every one of its test programs would
 # otherwise carry its own copy of the whole instrumented app (a gigabyte each, mostly sanitizer
 # metadata), which fills a disk and makes every link slow. The optimised and ThreadSanitizer builds
-# stay static. No export macro is defined, so an object compiles the same either way and the
+# stay static; the fuzz build is shared for the same reason. No export macro is defined, so an object compiles the same either way and the
 # compiler cache serves both.
-if(VORNA_SANITIZE)
+if(VORNA_SANITIZE OR VORNA_FUZZ)
   set(VORNA_LIBRARY_KIND SHARED)
 else()
   set(VORNA_LIBRARY_KIND STATIC)

@@ -45,7 +45,8 @@ void throwWrongType(std::string_view key, std::string_view expected, const Json&
 Json parseJson(std::string_view text) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
+    // A parse error, or a number beyond a double's range (which the library reports apart).
     throw JsonError(JsonError::Kind::malformed, "", error.what());
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/Base/CivilDate.hpp"
@@ -439,6 +440,40 @@ std::size_t componentsInTree(icalcomponent* component) {
   return count;
 }
 
+// Whether a list property (categories, resources) holds a value with a comma in it. libical reads
+// "a\, b" as one value "a, b" but writes it back unescaped, which the next read splits in two; such
+// a file cannot be rewritten without changing it.
+bool holdsCommaInListValue(icalcomponent* component) {
+  for (icalproperty* property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY);
+       property != nullptr; property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+    const icalproperty_kind kind = icalproperty_isa(property);
+    if (kind != ICAL_CATEGORIES_PROPERTY && kind != ICAL_RESOURCES_PROPERTY) {
+      continue;
+    }
+    const icalvalue* value = icalproperty_get_value(property);
+    const char* text = value != nullptr && icalvalue_isa(value) == ICAL_TEXT_VALUE ? icalvalue_get_text(value) : nullptr;
+    if (text != nullptr && std::string_view(text).find(',') != std::string_view::npos) {
+      return true;
+    }
+  }
+  for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child != nullptr;
+       child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+    if (holdsCommaInListValue(child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the text holds a control character besides the tab and the line ends: no content line
+// may, and libical writes such a character back as something else.
+bool holdsControlCharacters(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F;
+  });
+}
+
 }  // namespace
 
 const EventComponent* CalendarItem::master() const {
@@ -805,6 +840,14 @@ CalendarItem parseItem(std::string text, std::string calendar, std::string fileN
   if (componentsInTree(root.get()) < componentsInText(text)) {
     problem(StoreProblem::Kind::hasErrors, "The file holds components that cannot be read.");
     notWritable("The file holds components that cannot be read.");
+  }
+  if (holdsCommaInListValue(root.get())) {
+    problem(StoreProblem::Kind::hasErrors, "A category or resource holds a comma, which cannot be written back.");
+    notWritable("A category or resource holds a comma.");
+  }
+  if (holdsControlCharacters(text)) {
+    problem(StoreProblem::Kind::hasErrors, "The file holds control characters.");
+    notWritable("The file holds control characters.");
   }
   if (!validText) {
     problem(StoreProblem::Kind::hasErrors, "The file is not valid UTF-8 text.");

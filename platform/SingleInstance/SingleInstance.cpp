@@ -21,6 +21,7 @@
 
 #include "platform/Base/URLComponents.hpp"
 #include "platform/Log/Logger.hpp"
+#include "platform/SingleInstance/LineFraming.hpp"
 
 namespace Platform {
 namespace {
@@ -153,7 +154,7 @@ struct SingleInstance::Private {
 
   // What one connection has sent so far.
   struct Connection {
-    QByteArray bytes;
+    LineFraming framing{maximumLineBytes};
     bool answered = false;
   };
 
@@ -189,23 +190,22 @@ void SingleInstance::Private::read(QLocalSocket& socket, Connection& connection)
     socket.readAll();  // anything after the first line is ignored
     return;
   }
-  const auto room = static_cast<qint64>(maximumLineBytes + 1) - connection.bytes.size();
-  connection.bytes.append(socket.read(room));
-  const auto newline = connection.bytes.indexOf('\n');
-  if (newline < 0 && static_cast<std::size_t>(connection.bytes.size()) <= maximumLineBytes) return;  // more to come
+  const auto bytes = socket.read(static_cast<qint64>(connection.framing.room()));
+  const auto& step = connection.framing.take(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (!connection.framing.answered()) return;  // more to come
 
   connection.answered = true;
   socket.readAll();
-  const std::string line = newline < 0 ? std::string() : connection.bytes.left(newline).toStdString();
-  const bool accepted = newline >= 0 && acceptsLine(line);
+  const auto* line = std::get_if<LineFraming::Line>(&step);
+  const bool accepted = line != nullptr && acceptsLine(line->text);
   socket.write(accepted ? okAnswer : refusedAnswer);
   socket.disconnectFromServer();
   if (!accepted) {
     logger.notice("Refused a line from a later start: {} bytes, not a link or too long",
-                  pub(newline < 0 ? connection.bytes.size() : newline));
+                  pub(line != nullptr ? line->text.size() : std::get<LineFraming::Refusal>(step).bytes));
     return;
   }
-  if (handler) handler(line);
+  if (handler) handler(line->text);
 }
 
 SingleInstance::SingleInstance(Passkey, std::unique_ptr<Private> d) : d_(std::move(d)) {}

@@ -72,8 +72,9 @@ std::filesystem::path environmentBase(const char* variable, const char* belowHom
   return std::filesystem::path(home != nullptr && *home != '\0' ? home : "/") / belowHome;
 }
 
-// The Exec value an existing entry holds, if any.
-std::optional<std::string> existingExec(std::string_view entry) {
+}  // namespace
+
+std::optional<std::string> DesktopEntry::existingExec(std::string_view entry) {
   bool inMainGroup = false;
   for (const auto line : linesOf(entry)) {
     const auto text = trimmed(line);
@@ -89,8 +90,6 @@ std::optional<std::string> existingExec(std::string_view entry) {
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<std::string> DesktopEntry::execValue(const std::filesystem::path& executable) {
   const auto& path = executable.native();
@@ -185,7 +184,9 @@ DesktopEntry::AssociationChange DesktopEntry::associating(std::optional<std::str
       continue;
     }
     out += raw;
-    if (!raw.ends_with('\n')) out += lineEnd;
+    // A last line without its line end gets one; one that ends in half of a windows line end gets
+    // the other half (a whole one after it would leave a line holding a carriage return).
+    if (!raw.ends_with('\n')) out += raw.ends_with('\r') ? std::string_view("\n") : lineEnd;
     if (!emptyHandler && defaultsHeader == i) {
       out += ours;
       out += lineEnd;

@@ -21,6 +21,9 @@ struct DesktopEntry {
   // then the link's field code "%u". None for a path no desktop entry can hold (a line break, a
   // control character, bytes that are not UTF-8, a relative path).
   static std::optional<std::string> execValue(const std::filesystem::path& executable);
+  // The Exec value of an entry's text (its "[Desktop Entry]" group), as written; none without one.
+  // `install` rewrites an entry whose value is not execValue's.
+  static std::optional<std::string> existingExec(std::string_view entry);
 
   // What a start does to the user's mimeapps.list.
   enum class Association {

@@ -83,6 +83,13 @@ TEST(DesktopEntry, MimeAppsListGetsOurDefaultOnlyWhereNoOtherProgramHasIt) {
        Association::added, "[Default Applications]\n" + ours + "\ntext/html=f.desktop\n"},
       {"windows line ends kept", "[Default Applications]\r\ntext/html=f.desktop\r\n", Association::added,
        "[Default Applications]\r\n" + ours + "\r\ntext/html=f.desktop\r\n"},
+      // A last line that ends in half a windows line end is completed, not followed by a whole one:
+      // "\r\r\n" would be a line holding a carriage return, which the next start could not read.
+      {"a last line ending in a carriage return", "[Added Associations]\r\nimage/png=eog.desktop;\r",
+       Association::added,
+       "[Added Associations]\r\nimage/png=eog.desktop;\r\n\r\n[Default Applications]\r\n" + ours + "\r\n"},
+      {"blank lines of carriage returns", "\r\n\r", Association::added,
+       "\r\n\r\n\r\n[Default Applications]\r\n" + ours + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +97,7 @@ TEST(DesktopEntry, MimeAppsListGetsOurDefaultOnlyWhereNoOtherProgramHasIt) {
     EXPECT_EQ(change.association, c.association);
     if (c.association == Association::added) {
       EXPECT_EQ(change.text, c.text);
+      EXPECT_EQ(DesktopEntry::associating(change.text).association, Association::alreadyOurs) << "read again";
     }
   }
 }

@@ -70,6 +70,15 @@ TEST(Json, EachFailureNamesItsKeyAndKind) {
   EXPECT_EQ(malformed.kind(), Kind::malformed);
 }
 
+// Text that gives no document is malformed, whatever part of the parser refuses it: a number
+// beyond a double's range is refused as out of range by the library, not as a parse error.
+TEST(Json, TextThatGivesNoDocumentIsMalformed) {
+  for (const char* text : {"{\"name\": ", "1e400", R"({"d": -1e400})", "[1E+999]", "\"\xff\"", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(failureOf([&] { parseJson(text); }).kind(), JsonError::Kind::malformed);
+  }
+}
+
 TEST(Json, OptionalAndDefaultedReadsTreatMissingAndNullAlikeButNotWrongTypes) {
   const auto json = parseJson(R"({"a": null, "b": 2, "c": "x"})");
   EXPECT_EQ(optional<int>(json, "a"), std::nullopt);

@@ -94,6 +94,17 @@ std::vector<Malformed> malformedFiles() {
                     "RRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:range\r\n"
                     "RECURRENCE-ID;RANGE=THISANDFUTURE:20240611T120000Z\r\n" + event + "END:VEVENT\r\n"),
        StoreProblem::Kind::rangeOverride, true},
+      // libical splits a list value at every comma it writes, escaped or not: written back, the
+      // category "Line two, with comma" would become two.
+      {"a category holding a comma",
+       calendarText("BEGIN:VEVENT\r\nUID:comma\r\n" + event + "CATEGORIES:work,Line two\\, with comma\r\nEND:VEVENT\r\n"),
+       StoreProblem::Kind::hasErrors, true},
+      {"a resource holding a comma",
+       calendarText("BEGIN:VEVENT\r\nUID:resource\r\n" + event + "RESOURCES:Room 1\\, east\r\nEND:VEVENT\r\n"),
+       StoreProblem::Kind::hasErrors, true},
+      {"a control character in a parameter",
+       calendarText("BEGIN:VEVENT\r\nUID:control\r\n" + event + "ORGANIZER;CN=B\x19:mailto:b@example.org\r\nEND:VEVENT\r\n"),
+       StoreProblem::Kind::hasErrors, true},
       {"no UID", calendarText("BEGIN:VEVENT\r\n" + event + "SUMMARY:Anonymous\r\nEND:VEVENT\r\n"), std::nullopt, true},
   };
 }
