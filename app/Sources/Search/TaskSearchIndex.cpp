@@ -60,8 +60,9 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::Id
     auto matches = table->match(matcher, hasQuery, loweredQuery, options, now, within);
     burst_.push_back(Step{.query = query, .matches = std::move(matches)});
   }
-  return table->rank(burst_.back().matches, hasQuery, loweredQuery, options, projects, now,
-                     locale);
+  Step& step = burst_.back();
+  if (!step.groups) step.groups = TaskSearchTable::group(step.matches, hasQuery);
+  return table->rank(step.matches, *step.groups, hasQuery, loweredQuery, options, projects, now, locale);
 }
 
 std::shared_ptr<const TaskSearchTable> TaskSearchIndex::table() const {

@@ -47,6 +47,7 @@ class TaskSearchIndex {
   struct Step {
     std::string query;
     std::vector<TaskSearchTable::Match> matches;
+    std::optional<TaskSearchTable::Groups> groups;  // made when the matches are first ranked
   };
   // The request a burst's steps were found under: the same table and every field but the query.
   struct BurstKey {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -69,13 +70,33 @@ class TaskSearchTable {
                            const TaskUtils::TaskSearchOptions& options, Platform::Date now,
                            const std::vector<Match>* within = nullptr) const;
 
+  // Matches sorted into groups by the highest score each may reach before its dates are read, by
+  // halves of a point, the highest group last: what ranking walks. The groups of a set of matches
+  // depend on nothing else of a search, so a set ranked again (the user deleting back to a shorter
+  // query) keeps them.
+  struct Groups {
+    static constexpr int count = 64;
+    std::vector<std::uint32_t> order;  // places in the matches, group by group
+    std::array<std::uint32_t, count + 1> starts{};  // where each group begins in `order`
+  };
+  // The groups of the matches of a search with a query or without.
+  static Groups group(const std::vector<Match>& matches, bool hasQuery);
+
   // The best hits among the matches, ranked and limited as searchTasks ranks them; `loweredQuery`
-  // is the trimmed query in the score's lower-cased form.
-  std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches, bool hasQuery,
+  // is the trimmed query in the score's lower-cased form. `groups` are the matches' groups.
+  std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches, const Groups& groups, bool hasQuery,
                                              std::string_view loweredQuery,
                                              const TaskUtils::TaskSearchOptions& options,
                                              const Platform::IdentifiedArray<ZelCore::Project>& projects,
                                              Platform::Date now, const Platform::Locale& locale) const;
+  // The same, grouping the matches first.
+  std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches, bool hasQuery,
+                                             std::string_view loweredQuery,
+                                             const TaskUtils::TaskSearchOptions& options,
+                                             const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                             Platform::Date now, const Platform::Locale& locale) const {
+    return rank(matches, group(matches, hasQuery), hasQuery, loweredQuery, options, projects, now, locale);
+  }
 
  private:
   // Where texts are held: the lower-cased forms, the folded ones, and the joins of the texts
