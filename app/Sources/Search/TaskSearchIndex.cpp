@@ -62,7 +62,7 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::Id
   }
   Step& step = burst_.back();
   if (!step.groups) step.groups = TaskSearchTable::group(step.matches, hasQuery);
-  return table->rank(step.matches, *step.groups, hasQuery, loweredQuery, options, projects, now, locale);
+  return table->rank(step.matches, *step.groups, matcher, hasQuery, loweredQuery, options, projects, now, locale);
 }
 
 std::shared_ptr<const TaskSearchTable> TaskSearchIndex::table() const {

@@ -329,7 +329,8 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     return {-1, holds(matcher, text)};
   };
   const bool asciiQuery = isAscii(loweredQuery);
-  const auto consider = [&](std::uint32_t index, std::vector<Match>& out) {
+  // `mayLeaveNotes`: the row was no candidate of the shorter query, so its notes may stay unread.
+  const auto consider = [&](std::uint32_t index, bool mayLeaveNotes, std::vector<Match>& out) {
     const Summary& summary = summaries_[index];
     if (summary.done && !options.includeCompleted) return;
     if (hasQuery && (summary.titleBytes & needleBytes) != needleBytes &&
@@ -359,11 +360,23 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
                           ? 0
                           : placeIn(lowered(row.title), loweredQuery);
       }
-      const Found notes = look(row.notes, summary.notesForm, summary.notesBytes);
-      if (!title.matched && !notes.matched) return;
       found.inTitle = title.matched;
-      found.inNotes = notes.matched;
       found.titlePlace = static_cast<std::int8_t>(title.place);
+      // Notes are most of the text and seldom decide the hits: a match by its title, or a
+      // candidate by its notes' bytes, is kept with them unread; ranking reads the few it reaches.
+      const bool notesMayHold = summary.hasNotes && (summary.notesBytes & needleBytes) == needleBytes;
+      if (title.matched || (notesMayHold && mayLeaveNotes)) {
+        found.notesUnread = notesMayHold;
+        found.inNotes = false;
+        // Notes without the needle's bytes: the lower-cased form is that text too only for ASCII.
+        found.notesPlace =
+            static_cast<std::int8_t>(!notesMayHold && sameForms && summary.notesForm == Text::Form::ascii ? 0 : -1);
+        out.push_back(found);
+        return;
+      }
+      const Found notes = look(row.notes, summary.notesForm, summary.notesBytes);
+      if (!notes.matched) return;
+      found.inNotes = notes.matched;
       found.notesPlace = static_cast<std::int8_t>(notes.place);
     }
     out.push_back(found);
@@ -391,11 +404,12 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
           prefetchText(next.title);
           prefetchText(next.notes);
         }
-        consider((*within)[i].row, part);
+        consider((*within)[i].row, !(*within)[i].isCandidate(), part);
       }
     } else {
       part.reserve((end - begin) / 4);
-      for (std::size_t i = begin; i < end; ++i) consider(static_cast<std::uint32_t>(i), part);
+      // A first look leaves no candidates: a query pasted whole would have ranking read them all.
+      for (std::size_t i = begin; i < end; ++i) consider(static_cast<std::uint32_t>(i), false, part);
     }
     return part;
   };
@@ -493,7 +507,8 @@ TaskSearchTable::Groups TaskSearchTable::group(const std::vector<Match>& matches
 }
 
 std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Match>& matches, const Groups& groups,
-                                                            bool hasQuery, std::string_view loweredQuery,
+                                                            const TaskQueryMatcher& matcher, bool hasQuery,
+                                                            std::string_view loweredQuery,
                                                             const TaskUtils::TaskSearchOptions& options,
                                                             const Platform::IdentifiedArray<ZelCore::Project>& projects,
                                                             Platform::Date now, const Platform::Locale& locale) const {
@@ -517,15 +532,23 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
       const Facts& facts = facts_[m.row];
       const auto relevant = relevantDate(facts, now);
       std::optional<TaskUtils::TextPlaces> found;
+      bool matchedInNotes = m.inNotes;
       if (hasQuery) {
         const Row& row = rows_[m.row];
+        const int title = m.titlePlace >= 0 ? m.titlePlace : placeIn(lowered(row.title), loweredQuery);
+        if (m.notesUnread) {
+          // Not kept even with the notes' point: no need to read them.
+          const TaskUtils::TextPlaces best{.title = title, .inNotes = true};
+          if (!ranker.mayKeep(TaskUtils::scoreTask(best, m.done, relevant, now))) continue;
+          matchedInNotes = holds(matcher, row.notes);
+          if (!m.inTitle && !matchedInNotes) continue;
+        }
         const bool inNotes =
             m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : placeIn(lowered(row.notes), loweredQuery) > 0);
-        const int title = m.titlePlace >= 0 ? m.titlePlace : placeIn(lowered(row.title), loweredQuery);
         found = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
       }
       ranker.offer(*rows_[m.row].task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant,
-                   m.inTitle, m.inNotes);
+                   m.inTitle, matchedInNotes);
     }
   }
   return std::move(ranker).hits(projects);

@@ -11,6 +11,7 @@
 #include "app/Sources/Search/TaskSearchTable.hpp"
 #include "bench/SearchSampleTasks.hpp"
 #include "platform/Base/Locale.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
 
 namespace Vorna {
 namespace {
@@ -73,6 +74,23 @@ TEST(TaskSearchIndex, ASharedLookGivesTheHitsOfTheTaskSearch) {
       ASSERT_EQ(index.search(tasks, projects, options, Sample::now, locale), reference(tasks, options, locale));
     }
   }
+}
+
+// Under a test's loop the shared pool is the test's own thread, busy searching: the search takes
+// every stretch itself rather than wait for one, and the stretches left queued do nothing once the
+// loop runs them.
+TEST(TaskSearchIndex, ASharedLookOnABusyPoolIsTakenByTheSearchingThread) {
+  Platform::TestMainLoop loop;
+  const auto tasks = Sample::tasks(34'000);
+  const auto projects = Sample::projects();
+  const Platform::Locale locale("en_US");
+  TaskSearchIndex index;
+  for (const std::string typed : {"pa", "p"}) {
+    SCOPED_TRACE(typed);
+    const auto options = LocalSearch::taskRequest(typed);
+    ASSERT_EQ(index.search(tasks, projects, options, Sample::now, locale), reference(tasks, options, locale));
+  }
+  EXPECT_GT(loop.runUntilIdle(), 0U);
 }
 
 // Texts at the edges of what a search may answer without reading them: a one-byte query against a
@@ -184,7 +202,7 @@ TEST(TaskSearchTable, ANewVersionFoldsOnlyTheTextsThatChanged) {
   TaskUtils::TaskQueryMatcher matcher("review", english);
   const auto options = LocalSearch::taskRequest("review");
   const auto matches = second.match(matcher, true, "review", options, Sample::now);
-  EXPECT_EQ(second.rank(matches, true, "review", options, Sample::projects(), Sample::now, english),
+  EXPECT_EQ(second.rank(matches, matcher, true, "review", options, Sample::projects(), Sample::now, english),
             reference(next, options, english));
 }
 
