@@ -305,7 +305,8 @@ std::optional<Platform::Date> TaskSearchTable::relevantDate(const Facts& facts, 
 std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatcher& matcher, bool hasQuery,
                                                            std::string_view loweredQuery,
                                                            const TaskUtils::TaskSearchOptions& options,
-                                                           Platform::Date now, const std::vector<Match>* within) const {
+                                                           Platform::Date now, const std::vector<Match>* within,
+                                                           bool carryCandidates) const {
   const bool filtersDates = options.dateIntervalStart || options.dateIntervalEnd;
   // Where the folded needle is ASCII and equals the lower-cased query, one look at an ASCII text
   // finds both the match and the place the score counts; a needle that cannot split a CR LF pair
@@ -404,7 +405,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
           prefetchText(next.title);
           prefetchText(next.notes);
         }
-        consider((*within)[i].row, !(*within)[i].isCandidate(), part);
+        consider((*within)[i].row, carryCandidates || !(*within)[i].isCandidate(), part);
       }
     } else {
       part.reserve((end - begin) / 4);
@@ -424,7 +425,9 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   if (parts == 1) return scan(0, count);
   const std::size_t stretch = (count + parts - 1) / parts;
   std::vector<std::vector<Match>> found(parts);
-  runShared(parts, [&](std::size_t p) { found[p] = scan(std::min(count, p * stretch), std::min(count, (p + 1) * stretch)); });
+  runShared(parts, [&](std::size_t p) {
+    found[p] = scan(std::min(count, p * stretch), std::min(count, (p + 1) * stretch));
+  });
   std::vector<Match> out = std::move(found.front());
   for (std::size_t p = 1; p < parts; ++p) out.insert(out.end(), found[p].begin(), found[p].end());
   return out;
@@ -511,7 +514,8 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
                                                             std::string_view loweredQuery,
                                                             const TaskUtils::TaskSearchOptions& options,
                                                             const Platform::IdentifiedArray<ZelCore::Project>& projects,
-                                                            Platform::Date now, const Platform::Locale& locale) const {
+                                                            Platform::Date now, const Platform::Locale& locale,
+                                                            bool* readCandidates) const {
   TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
   const ScoreBound mostBeforeDate(hasQuery);
   // The matches are walked from the highest score they may have before their dates are read down,
@@ -541,6 +545,7 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
           const TaskUtils::TextPlaces best{.title = title, .inNotes = true};
           if (!ranker.mayKeep(TaskUtils::scoreTask(best, m.done, relevant, now))) continue;
           matchedInNotes = holds(matcher, row.notes);
+          if (!m.inTitle && readCandidates != nullptr) *readCandidates = true;
           if (!m.inTitle && !matchedInNotes) continue;
         }
         const bool inNotes =

@@ -70,12 +70,12 @@ class TaskSearchTable {
   // title or notes (every row that passes, without a query), in row order. With `within`, only
   // those rows are looked at: the matches of a query the matcher's text extends. Notes are left
   // unread where the title holds the text, and, when looking `within`, where the notes may hold it
-  // unless the row was itself a candidate there: a query's candidates are read by the next
-  // keystroke at the latest, so that narrowing still narrows.
+  // unless the row was itself a candidate there and `carryCandidates` is false: once ranking had
+  // to read candidates, the next keystroke reads them all, so that narrowing still narrows.
   // `loweredQuery` is the trimmed query in the score's lower-cased form.
   std::vector<Match> match(const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery, std::string_view loweredQuery,
                            const TaskUtils::TaskSearchOptions& options, Platform::Date now,
-                           const std::vector<Match>* within = nullptr) const;
+                           const std::vector<Match>* within = nullptr, bool carryCandidates = false) const;
 
   // Matches sorted into groups by the highest score each may reach before its dates are read, by
   // halves of a point, the highest group last: what ranking walks. The groups of a set of matches
@@ -91,13 +91,15 @@ class TaskSearchTable {
 
   // The best hits among the matches, ranked and limited as searchTasks ranks them; `loweredQuery`
   // is the trimmed query in the score's lower-cased form, `matcher` the query's matcher, which
-  // reads the notes match left unread. `groups` are the matches' groups.
+  // reads the notes match left unread. `groups` are the matches' groups. `readCandidates`, if
+  // given, is set when ranking read the notes of a candidate.
   std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches, const Groups& groups,
                                              const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery,
                                              std::string_view loweredQuery,
                                              const TaskUtils::TaskSearchOptions& options,
                                              const Platform::IdentifiedArray<ZelCore::Project>& projects,
-                                             Platform::Date now, const Platform::Locale& locale) const;
+                                             Platform::Date now, const Platform::Locale& locale,
+                                             bool* readCandidates = nullptr) const;
   // The same, grouping the matches first.
   std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches,
                                              const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery,

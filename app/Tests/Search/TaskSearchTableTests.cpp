@@ -76,6 +76,33 @@ TEST(TaskSearchIndex, ASharedLookGivesTheHitsOfTheTaskSearch) {
   }
 }
 
+// While titles fill the hits, notes that only may hold the query are carried unread from key to
+// key; once the titles no longer hold it, ranking reads them, and only those that hold it are hits.
+TEST(TaskSearchIndex, CarriesUnreadNotesUntilRankingNeedsThem) {
+  std::vector<TaskDo> made;
+  for (int i = 0; i < 80; ++i) {
+    TaskDo::Fields f;
+    f.id = "TASK-" + std::to_string(i);
+    f.projectID = "project-" + std::to_string(i % 50);
+    f.sectionID = f.projectID;
+    f.index = i;
+    f.title = i < 60 ? "Pay the bill" : "Call";
+    if (i >= 60) f.notes = i % 2 == 0 ? "the payroll is late" : "pay later, not the roll";
+    made.push_back(TaskDo(std::move(f)));
+  }
+  const Platform::IdentifiedArray<TaskDo> tasks(std::move(made));
+  const Platform::Locale locale("en_US");
+  TaskSearchIndex index;
+  for (const auto& typed : Sample::keystrokes("payroll")) {
+    SCOPED_TRACE(typed);
+    const auto options = LocalSearch::taskRequest(typed);
+    ASSERT_EQ(index.search(tasks, Sample::projects(), options, Sample::now, locale),
+              reference(tasks, options, locale));
+  }
+  const auto options = LocalSearch::taskRequest("payr");
+  EXPECT_EQ(index.search(tasks, Sample::projects(), options, Sample::now, locale).size(), 10U);
+}
+
 // Under a test's loop the shared pool is the test's own thread, busy searching: the search takes
 // every stretch itself rather than wait for one, and the stretches left queued do nothing once the
 // loop runs them.
