@@ -57,11 +57,19 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::Id
   while (!burst_.empty() && !extendsAtCharacterBoundary(burst_.back().query, query)) burst_.pop_back();
   if (burst_.empty() || burst_.back().query != query) {
     const std::vector<TaskSearchTable::Match>* within = burst_.empty() ? nullptr : &burst_.back().matches;
-    auto matches = table->match(matcher, hasQuery, loweredQuery, options, now, within);
+    // Candidates ranking has not needed yet are carried on unread.
+    const bool carry = !burst_.empty() && !burst_.back().candidatesRead;
+    auto matches = table->match(matcher, hasQuery, loweredQuery, options, now, within, carry);
     burst_.push_back(Step{.query = query, .matches = std::move(matches)});
   }
-  return table->rank(burst_.back().matches, hasQuery, loweredQuery, options, projects, now,
-                     locale);
+  Step& step = burst_.back();
+  if (!step.groups) step.groups = TaskSearchTable::group(step.matches, hasQuery);
+  bool readCandidates = false;
+  auto hits =
+      table->rank(step.matches, *step.groups, matcher, hasQuery, loweredQuery, options, projects, now, locale,
+                  &readCandidates);
+  step.candidatesRead = step.candidatesRead || readCandidates;
+  return hits;
 }
 
 std::shared_ptr<const TaskSearchTable> TaskSearchIndex::table() const {

@@ -22,7 +22,8 @@ namespace Vorna {
 // the task list, across keystrokes and openings of the bar. A new version folds only the texts
 // that changed. While the user types on, each query that extends the one before at a character
 // boundary is looked for only among the tasks that matched the shorter one; the shorter queries'
-// matches stay for as long as the query still extends them, so deleting back needs no scan.
+// matches stay for as long as the query still extends them, sorted into score groups once they
+// are ranked, so deleting back needs no scan and no sort.
 // Whatever it reuses, a search gives exactly the hits of TaskUtils::searchTasks. Callable from any
 // thread; one search runs at a time.
 class TaskSearchIndex {
@@ -47,6 +48,8 @@ class TaskSearchIndex {
   struct Step {
     std::string query;
     std::vector<TaskSearchTable::Match> matches;
+    std::optional<TaskSearchTable::Groups> groups;  // made when the matches are first ranked
+    bool candidatesRead = false;  // whether ranking these matches read a candidate's notes
   };
   // The request a burst's steps were found under: the same table and every field but the query.
   struct BurstKey {

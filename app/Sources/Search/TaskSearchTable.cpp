@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <future>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
+
+#include <asio/post.hpp>
 
 #include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearchRanker.hpp"
+#include "platform/Concurrency/Executors.hpp"
 
 namespace Vorna {
 
@@ -61,6 +68,55 @@ std::uint64_t bytesIn(std::string_view text) {
   std::uint64_t bytes = 0;
   for (const char c : text) bytes |= bits[static_cast<unsigned char>(c)];
   return bytes;
+}
+
+// Runs `part` for each of [0, parts) on the shared pool and the calling thread, and returns once
+// all have run. The calling thread takes every part no pool thread has begun, so it never waits on
+// work queued behind others, nor on a pool that is its own thread (a test's loop). A part that
+// throws has its error rethrown here.
+void runShared(std::size_t parts, const std::function<void(std::size_t)>& part) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<bool> claimed;
+    std::size_t running = 0;
+    const std::function<void(std::size_t)>* part = nullptr;  // read only by a part that was claimed
+    std::exception_ptr error;
+  };
+  const auto shared = std::make_shared<Shared>();
+  shared->claimed.assign(parts, false);
+  shared->part = &part;
+  const auto claim = [](Shared& s, std::size_t p) {
+    const std::lock_guard lock(s.mutex);
+    if (s.claimed[p]) return false;
+    s.claimed[p] = true;
+    ++s.running;
+    return true;
+  };
+  const auto run = [](Shared& s, std::size_t p) {
+    std::exception_ptr error;
+    try {
+      (*s.part)(p);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const std::lock_guard lock(s.mutex);
+    if (error && !s.error) s.error = error;
+    --s.running;
+    s.finished.notify_all();
+  };
+  const auto pool = Platform::Executors::pool(Platform::TaskPriority::userInitiated);
+  for (std::size_t p = 1; p < parts; ++p) {
+    asio::post(pool, [shared, p, claim, run] {
+      if (claim(*shared, p)) run(*shared, p);
+    });
+  }
+  for (std::size_t p = 0; p < parts; ++p) {
+    if (claim(*shared, p)) run(*shared, p);
+  }
+  std::unique_lock lock(shared->mutex);
+  shared->finished.wait(lock, [&] { return shared->running == 0; });
+  if (shared->error) std::rethrow_exception(shared->error);
 }
 
 // The score's place of a query in a text that holds it first at `at` (npos: nowhere).
@@ -249,7 +305,8 @@ std::optional<Platform::Date> TaskSearchTable::relevantDate(const Facts& facts, 
 std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatcher& matcher, bool hasQuery,
                                                            std::string_view loweredQuery,
                                                            const TaskUtils::TaskSearchOptions& options,
-                                                           Platform::Date now, const std::vector<Match>* within) const {
+                                                           Platform::Date now, const std::vector<Match>* within,
+                                                           bool carryCandidates) const {
   const bool filtersDates = options.dateIntervalStart || options.dateIntervalEnd;
   // Where the folded needle is ASCII and equals the lower-cased query, one look at an ASCII text
   // finds both the match and the place the score counts; a needle that cannot split a CR LF pair
@@ -273,7 +330,8 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     return {-1, holds(matcher, text)};
   };
   const bool asciiQuery = isAscii(loweredQuery);
-  const auto consider = [&](std::uint32_t index, std::vector<Match>& out) {
+  // `mayLeaveNotes`: the row was no candidate of the shorter query, so its notes may stay unread.
+  const auto consider = [&](std::uint32_t index, bool mayLeaveNotes, std::vector<Match>& out) {
     const Summary& summary = summaries_[index];
     if (summary.done && !options.includeCompleted) return;
     if (hasQuery && (summary.titleBytes & needleBytes) != needleBytes &&
@@ -303,11 +361,23 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
                           ? 0
                           : placeIn(lowered(row.title), loweredQuery);
       }
-      const Found notes = look(row.notes, summary.notesForm, summary.notesBytes);
-      if (!title.matched && !notes.matched) return;
       found.inTitle = title.matched;
-      found.inNotes = notes.matched;
       found.titlePlace = static_cast<std::int8_t>(title.place);
+      // Notes are most of the text and seldom decide the hits: a match by its title, or a
+      // candidate by its notes' bytes, is kept with them unread; ranking reads the few it reaches.
+      const bool notesMayHold = summary.hasNotes && (summary.notesBytes & needleBytes) == needleBytes;
+      if (title.matched || (notesMayHold && mayLeaveNotes)) {
+        found.notesUnread = notesMayHold;
+        found.inNotes = false;
+        // Notes without the needle's bytes: the lower-cased form is that text too only for ASCII.
+        found.notesPlace =
+            static_cast<std::int8_t>(!notesMayHold && sameForms && summary.notesForm == Text::Form::ascii ? 0 : -1);
+        out.push_back(found);
+        return;
+      }
+      const Found notes = look(row.notes, summary.notesForm, summary.notesBytes);
+      if (!notes.matched) return;
+      found.inNotes = notes.matched;
       found.notesPlace = static_cast<std::int8_t>(notes.place);
     }
     out.push_back(found);
@@ -335,11 +405,12 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
           prefetchText(next.title);
           prefetchText(next.notes);
         }
-        consider((*within)[i].row, part);
+        consider((*within)[i].row, carryCandidates || !(*within)[i].isCandidate(), part);
       }
     } else {
       part.reserve((end - begin) / 4);
-      for (std::size_t i = begin; i < end; ++i) consider(static_cast<std::uint32_t>(i), part);
+      // A first look leaves no candidates: a query pasted whole would have ranking read them all.
+      for (std::size_t i = begin; i < end; ++i) consider(static_cast<std::uint32_t>(i), false, part);
     }
     return part;
   };
@@ -352,54 +423,61 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   const std::size_t parts =
       count < sharedFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
   if (parts == 1) return scan(0, count);
-  std::vector<std::future<std::vector<Match>>> others;
   const std::size_t stretch = (count + parts - 1) / parts;
-  for (std::size_t p = 1; p < parts; ++p) {
-    others.push_back(std::async(std::launch::async, scan, std::min(count, p * stretch),
-                                std::min(count, (p + 1) * stretch)));
-  }
-  std::vector<Match> out = scan(0, std::min(count, stretch));
-  for (auto& other : others) {
-    const std::vector<Match> part = other.get();
-    out.insert(out.end(), part.begin(), part.end());
-  }
+  std::vector<std::vector<Match>> found(parts);
+  runShared(parts, [&](std::size_t p) {
+    found[p] = scan(std::min(count, p * stretch), std::min(count, (p + 1) * stretch));
+  });
+  std::vector<Match> out = std::move(found.front());
+  for (std::size_t p = 1; p < parts; ++p) out.insert(out.end(), found[p].begin(), found[p].end());
   return out;
 }
 
-std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Match>& matches, bool hasQuery,
-                                                            std::string_view loweredQuery,
-                                                            const TaskUtils::TaskSearchOptions& options,
-                                                            const Platform::IdentifiedArray<ZelCore::Project>& projects,
-                                                            Platform::Date now, const Platform::Locale& locale) const {
-  TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
-  // The score adds the points of the text, of the completion and of the date (4 at most). Each
-  // part is taken from scoreTask once; a match's highest score counts the text places found while
-  // matching and the best for the others.
-  constexpr double mostDatePoints = 4;
-  const double openBase = TaskUtils::scoreTask(std::nullopt, false, std::nullopt, now);
-  const double doneBase = TaskUtils::scoreTask(std::nullopt, true, std::nullopt, now);
-  std::array<std::array<double, 2>, 4> textPoints{};  // by the title's place and the notes
-  if (hasQuery) {
+namespace {
+
+// The highest score a match may reach before its dates are read: the points of the text, of the
+// completion and of the date (4 at most), each part taken from scoreTask once. It counts the text
+// places found while matching and the best for the others. Without a date the score does not
+// depend on the day.
+class ScoreBound {
+ public:
+  explicit ScoreBound(bool hasQuery)
+      : openBase_(TaskUtils::scoreTask(std::nullopt, false, std::nullopt, someDay)),
+        doneBase_(TaskUtils::scoreTask(std::nullopt, true, std::nullopt, someDay)) {
+    if (!hasQuery) return;
     for (int title = 0; title < 4; ++title) {
       for (const bool inNotes : {false, true}) {
-        textPoints[title][inNotes ? 1 : 0] =
-            TaskUtils::scoreTask(TaskUtils::TextPlaces{.title = title, .inNotes = inNotes}, false, std::nullopt, now) -
-            openBase;
+        textPoints_[title][inNotes ? 1 : 0] =
+            TaskUtils::scoreTask(TaskUtils::TextPlaces{.title = title, .inNotes = inNotes}, false, std::nullopt,
+                                 someDay) -
+            openBase_;
       }
     }
   }
-  const auto mostBeforeDate = [&](const Match& m) {
+
+  double operator()(const TaskSearchTable::Match& m) const {
     const int title = m.titlePlace >= 0 ? m.titlePlace : 3;
     const bool inNotes = m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : true);
-    return (m.done ? doneBase : openBase) + textPoints[title][inNotes ? 1 : 0] + mostDatePoints;
-  };
-  // The matches are walked from the highest score they may have before their dates are read down,
-  // by halves of a point, so that the ranker is soon full of high scores and the walk stops where
-  // no later match can be kept: the ranker orders by the task's place last, so the order it is
-  // offered them in does not change the hits. The topmost bucket holds everything above the others.
-  constexpr int buckets = 64;
-  constexpr int lowestHalf = -buckets / 2;
-  // A match's bucket depends only on what it tells of its completion, title and notes: looked up.
+    return (m.done ? doneBase_ : openBase_) + textPoints_[title][inNotes ? 1 : 0] + mostDatePoints;
+  }
+
+ private:
+  static constexpr double mostDatePoints = 4;
+  static constexpr Platform::Date someDay{0};
+  double openBase_;
+  double doneBase_;
+  std::array<std::array<double, 2>, 4> textPoints_{};  // by the title's place and the notes
+};
+
+// Groups by halves of a point from this one up; the topmost group holds everything above the others.
+constexpr int lowestHalf = -TaskSearchTable::Groups::count / 2;
+
+}  // namespace
+
+TaskSearchTable::Groups TaskSearchTable::group(const std::vector<Match>& matches, bool hasQuery) {
+  const ScoreBound mostBeforeDate(hasQuery);
+  constexpr int buckets = Groups::count;
+  // A match's group depends only on what it tells of its completion, title and notes: looked up.
   const auto kindOf = [](const Match& m) {
     const int notes = !m.hasNotes ? 0 : (m.notesPlace < 0 ? 1 : (m.notesPlace > 0 ? 2 : 3));
     return ((m.done ? 1 : 0) * 5 + (m.titlePlace + 1)) * 4 + notes;
@@ -417,18 +495,36 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
       }
     }
   }
+  Groups groups;
+  auto& starts = groups.starts;
   std::vector<std::uint8_t> bucket(matches.size());
-  std::array<std::uint32_t, buckets + 1> starts{};
   for (std::size_t i = 0; i < matches.size(); ++i) {
     bucket[i] = bucketOfKind[static_cast<std::size_t>(kindOf(matches[i]))];
     ++starts[bucket[i] + 1U];
   }
   for (int b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
-  std::vector<std::uint32_t> order(matches.size());
-  {
-    auto next = starts;
-    for (std::size_t i = 0; i < matches.size(); ++i) order[next[bucket[i]]++] = static_cast<std::uint32_t>(i);
-  }
+  groups.order.resize(matches.size());
+  auto next = starts;
+  for (std::size_t i = 0; i < matches.size(); ++i) groups.order[next[bucket[i]]++] = static_cast<std::uint32_t>(i);
+  return groups;
+}
+
+std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Match>& matches, const Groups& groups,
+                                                            const TaskQueryMatcher& matcher, bool hasQuery,
+                                                            std::string_view loweredQuery,
+                                                            const TaskUtils::TaskSearchOptions& options,
+                                                            const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                                            Platform::Date now, const Platform::Locale& locale,
+                                                            bool* readCandidates) const {
+  TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
+  const ScoreBound mostBeforeDate(hasQuery);
+  // The matches are walked from the highest score they may have before their dates are read down,
+  // group by group, so that the ranker is soon full of high scores and the walk stops where no
+  // later match can be kept: the ranker orders by the task's place last, so the order it is
+  // offered them in does not change the hits.
+  constexpr int buckets = Groups::count;
+  const auto& starts = groups.starts;
+  const auto& order = groups.order;
   for (int b = buckets - 1; b >= 0; --b) {
     // Every match of a lower bucket scores below this one's top.
     const double top = b == buckets - 1 ? std::numeric_limits<double>::infinity()
@@ -440,15 +536,24 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
       const Facts& facts = facts_[m.row];
       const auto relevant = relevantDate(facts, now);
       std::optional<TaskUtils::TextPlaces> found;
+      bool matchedInNotes = m.inNotes;
       if (hasQuery) {
         const Row& row = rows_[m.row];
+        const int title = m.titlePlace >= 0 ? m.titlePlace : placeIn(lowered(row.title), loweredQuery);
+        if (m.notesUnread) {
+          // Not kept even with the notes' point: no need to read them.
+          const TaskUtils::TextPlaces best{.title = title, .inNotes = true};
+          if (!ranker.mayKeep(TaskUtils::scoreTask(best, m.done, relevant, now))) continue;
+          matchedInNotes = holds(matcher, row.notes);
+          if (!m.inTitle && readCandidates != nullptr) *readCandidates = true;
+          if (!m.inTitle && !matchedInNotes) continue;
+        }
         const bool inNotes =
             m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : placeIn(lowered(row.notes), loweredQuery) > 0);
-        const int title = m.titlePlace >= 0 ? m.titlePlace : placeIn(lowered(row.title), loweredQuery);
         found = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
       }
       ranker.offer(*rows_[m.row].task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant,
-                   m.inTitle, m.inNotes);
+                   m.inTitle, matchedInNotes);
     }
   }
   return std::move(ranker).hits(projects);

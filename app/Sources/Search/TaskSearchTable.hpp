@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,9 @@ class TaskSearchTable {
  public:
   // A row that passed the filters and matched, where the text was found, the places the score
   // counts (-1: not known yet; the title's is known with a query), and what else of the task the
-  // score reads besides its dates.
+  // score reads besides its dates. The notes of a match may be left unread (`notesUnread`: whether
+  // and where they hold the query is not known), for ranking to read should it reach the match; a
+  // match whose title does not hold the query and whose notes are unread is only a candidate.
   struct Match {
     std::uint32_t row = 0;
     bool inTitle = true;
@@ -41,6 +44,8 @@ class TaskSearchTable {
     std::int8_t notesPlace = -1;
     bool done = false;
     bool hasNotes = false;
+    bool notesUnread = false;
+    bool isCandidate() const { return notesUnread && !inTitle; }
     bool operator==(const Match&) const = default;
   };
 
@@ -63,19 +68,47 @@ class TaskSearchTable {
 
   // The rows that pass the request's done and date filters and hold the matcher's text in their
   // title or notes (every row that passes, without a query), in row order. With `within`, only
-  // those rows are looked at: the matches of a query the matcher's text extends.
+  // those rows are looked at: the matches of a query the matcher's text extends. Notes are left
+  // unread where the title holds the text, and, when looking `within`, where the notes may hold it
+  // unless the row was itself a candidate there and `carryCandidates` is false: once ranking had
+  // to read candidates, the next keystroke reads them all, so that narrowing still narrows.
   // `loweredQuery` is the trimmed query in the score's lower-cased form.
   std::vector<Match> match(const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery, std::string_view loweredQuery,
                            const TaskUtils::TaskSearchOptions& options, Platform::Date now,
-                           const std::vector<Match>* within = nullptr) const;
+                           const std::vector<Match>* within = nullptr, bool carryCandidates = false) const;
+
+  // Matches sorted into groups by the highest score each may reach before its dates are read, by
+  // halves of a point, the highest group last: what ranking walks. The groups of a set of matches
+  // depend on nothing else of a search, so a set ranked again (the user deleting back to a shorter
+  // query) keeps them.
+  struct Groups {
+    static constexpr int count = 64;
+    std::vector<std::uint32_t> order;  // places in the matches, group by group
+    std::array<std::uint32_t, count + 1> starts{};  // where each group begins in `order`
+  };
+  // The groups of the matches of a search with a query or without.
+  static Groups group(const std::vector<Match>& matches, bool hasQuery);
 
   // The best hits among the matches, ranked and limited as searchTasks ranks them; `loweredQuery`
-  // is the trimmed query in the score's lower-cased form.
-  std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches, bool hasQuery,
+  // is the trimmed query in the score's lower-cased form, `matcher` the query's matcher, which
+  // reads the notes match left unread. `groups` are the matches' groups. `readCandidates`, if
+  // given, is set when ranking read the notes of a candidate.
+  std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches, const Groups& groups,
+                                             const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery,
                                              std::string_view loweredQuery,
                                              const TaskUtils::TaskSearchOptions& options,
                                              const Platform::IdentifiedArray<ZelCore::Project>& projects,
-                                             Platform::Date now, const Platform::Locale& locale) const;
+                                             Platform::Date now, const Platform::Locale& locale,
+                                             bool* readCandidates = nullptr) const;
+  // The same, grouping the matches first.
+  std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches,
+                                             const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery,
+                                             std::string_view loweredQuery,
+                                             const TaskUtils::TaskSearchOptions& options,
+                                             const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                             Platform::Date now, const Platform::Locale& locale) const {
+    return rank(matches, group(matches, hasQuery), matcher, hasQuery, loweredQuery, options, projects, now, locale);
+  }
 
  private:
   // Where texts are held: the lower-cased forms, the folded ones, and the joins of the texts

@@ -11,6 +11,7 @@
 #include "app/Sources/Search/TaskSearchTable.hpp"
 #include "bench/SearchSampleTasks.hpp"
 #include "platform/Base/Locale.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
 
 namespace Vorna {
 namespace {
@@ -73,6 +74,50 @@ TEST(TaskSearchIndex, ASharedLookGivesTheHitsOfTheTaskSearch) {
       ASSERT_EQ(index.search(tasks, projects, options, Sample::now, locale), reference(tasks, options, locale));
     }
   }
+}
+
+// While titles fill the hits, notes that only may hold the query are carried unread from key to
+// key; once the titles no longer hold it, ranking reads them, and only those that hold it are hits.
+TEST(TaskSearchIndex, CarriesUnreadNotesUntilRankingNeedsThem) {
+  std::vector<TaskDo> made;
+  for (int i = 0; i < 80; ++i) {
+    TaskDo::Fields f;
+    f.id = "TASK-" + std::to_string(i);
+    f.projectID = "project-" + std::to_string(i % 50);
+    f.sectionID = f.projectID;
+    f.index = i;
+    f.title = i < 60 ? "Pay the bill" : "Call";
+    if (i >= 60) f.notes = i % 2 == 0 ? "the payroll is late" : "pay later, not the roll";
+    made.push_back(TaskDo(std::move(f)));
+  }
+  const Platform::IdentifiedArray<TaskDo> tasks(std::move(made));
+  const Platform::Locale locale("en_US");
+  TaskSearchIndex index;
+  for (const auto& typed : Sample::keystrokes("payroll")) {
+    SCOPED_TRACE(typed);
+    const auto options = LocalSearch::taskRequest(typed);
+    ASSERT_EQ(index.search(tasks, Sample::projects(), options, Sample::now, locale),
+              reference(tasks, options, locale));
+  }
+  const auto options = LocalSearch::taskRequest("payr");
+  EXPECT_EQ(index.search(tasks, Sample::projects(), options, Sample::now, locale).size(), 10U);
+}
+
+// Under a test's loop the shared pool is the test's own thread, busy searching: the search takes
+// every stretch itself rather than wait for one, and the stretches left queued do nothing once the
+// loop runs them.
+TEST(TaskSearchIndex, ASharedLookOnABusyPoolIsTakenByTheSearchingThread) {
+  Platform::TestMainLoop loop;
+  const auto tasks = Sample::tasks(34'000);
+  const auto projects = Sample::projects();
+  const Platform::Locale locale("en_US");
+  TaskSearchIndex index;
+  for (const std::string typed : {"pa", "p"}) {
+    SCOPED_TRACE(typed);
+    const auto options = LocalSearch::taskRequest(typed);
+    ASSERT_EQ(index.search(tasks, projects, options, Sample::now, locale), reference(tasks, options, locale));
+  }
+  EXPECT_GT(loop.runUntilIdle(), 0U);
 }
 
 // Texts at the edges of what a search may answer without reading them: a one-byte query against a
@@ -184,7 +229,7 @@ TEST(TaskSearchTable, ANewVersionFoldsOnlyTheTextsThatChanged) {
   TaskUtils::TaskQueryMatcher matcher("review", english);
   const auto options = LocalSearch::taskRequest("review");
   const auto matches = second.match(matcher, true, "review", options, Sample::now);
-  EXPECT_EQ(second.rank(matches, true, "review", options, Sample::projects(), Sample::now, english),
+  EXPECT_EQ(second.rank(matches, matcher, true, "review", options, Sample::projects(), Sample::now, english),
             reference(next, options, english));
 }
 
