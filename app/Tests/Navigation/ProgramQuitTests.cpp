@@ -16,6 +16,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Tests/Navigation/ProgramPath.hpp"
+#include "app/Tests/Navigation/StoredInboxTask.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 #include "platform/TestSupport/TemporaryFolder.hpp"
@@ -25,15 +26,7 @@ namespace {
 
 using Platform::Testing::TemporaryFolder;
 using Testing::programPath;
-
-ZelCore::TaskDo taskToComplete(std::string id) {
-  ZelCore::TaskDo::Fields fields;
-  fields.id = std::move(id);
-  fields.projectID = fields.sectionID = "inbox";
-  fields.title = "Stored " + fields.id;
-  fields.creationDate = Platform::Date(600'000'000);
-  return ZelCore::TaskDo(std::move(fields));
-}
+using Testing::storedInboxTask;
 
 std::optional<ZelCore::TaskDo> storedCopy(const std::string& id) {
   Platform::TestMainLoop loop;
@@ -47,7 +40,7 @@ TEST(ProgramQuit, SigtermStoresTheCompletionThatStillWaits) {
   {
     Platform::TestMainLoop loop;
     ModelActorDatabase db(ModelActorDatabaseContainer::makeContainer(false));
-    loop.runToCompletion(db.addTask(taskToComplete("T1")));
+    loop.runToCompletion(db.addTask(storedInboxTask("T1")));
   }
   std::ofstream(home.path() / "settings.json") << R"({"finishedOnboarding": true})";
   TemporaryFolder runtime;

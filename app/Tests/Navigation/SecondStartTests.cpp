@@ -27,6 +27,7 @@
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "app/Tests/Navigation/ProgramPath.hpp"
+#include "app/Tests/Navigation/StoredInboxTask.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
 #include "app/Tests/Onboarding/ViewHarness.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -50,15 +51,7 @@ using Platform::Testing::ScopedEnvironment;
 using Platform::Testing::TemporaryFolder;
 using Testing::harness;
 using Testing::programPath;
-
-ZelCore::TaskDo storedTask(std::string id) {
-  ZelCore::TaskDo::Fields fields;
-  fields.id = std::move(id);
-  fields.projectID = fields.sectionID = "inbox";
-  fields.title = "Stored " + fields.id;
-  fields.creationDate = Platform::Date(600'000'000);
-  return ZelCore::TaskDo(std::move(fields));
-}
+using Testing::storedInboxTask;
 
 // A signed-out program's cloud: nothing is held there, every write is taken.
 struct SilentTaskCloud final : TaskFirestoreClient {
@@ -110,7 +103,7 @@ struct RunningInstance {
   explicit RunningInstance(bool finishedOnboarding) {
     loadEnglishStrings();
     Platform::Shared(SharedKeys::finishedOnboarding).set(finishedOnboarding);
-    loop.runToCompletion(db->addTask(storedTask("T1")));
+    loop.runToCompletion(db->addTask(storedInboxTask("T1")));
     loop.runToCompletion(db->addProject(
         ZelCore::Project("", false, "", std::nullopt, "", "", "P1", 0, false, false, "", {}, "Project one")));
   }
