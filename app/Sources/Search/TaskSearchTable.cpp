@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
-
-#include <asio/post.hpp>
 
 #include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearchRanker.hpp"
-#include "platform/Concurrency/Executors.hpp"
+#include "platform/Concurrency/RunShared.hpp"
 
 namespace Vorna {
 
@@ -68,55 +62,6 @@ std::uint64_t bytesIn(std::string_view text) {
   std::uint64_t bytes = 0;
   for (const char c : text) bytes |= bits[static_cast<unsigned char>(c)];
   return bytes;
-}
-
-// Runs `part` for each of [0, parts) on the shared pool and the calling thread, and returns once
-// all have run. The calling thread takes every part no pool thread has begun, so it never waits on
-// work queued behind others, nor on a pool that is its own thread (a test's loop). A part that
-// throws has its error rethrown here.
-void runShared(std::size_t parts, const std::function<void(std::size_t)>& part) {
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::vector<bool> claimed;
-    std::size_t running = 0;
-    const std::function<void(std::size_t)>* part = nullptr;  // read only by a part that was claimed
-    std::exception_ptr error;
-  };
-  const auto shared = std::make_shared<Shared>();
-  shared->claimed.assign(parts, false);
-  shared->part = &part;
-  const auto claim = [](Shared& s, std::size_t p) {
-    const std::lock_guard lock(s.mutex);
-    if (s.claimed[p]) return false;
-    s.claimed[p] = true;
-    ++s.running;
-    return true;
-  };
-  const auto run = [](Shared& s, std::size_t p) {
-    std::exception_ptr error;
-    try {
-      (*s.part)(p);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    const std::lock_guard lock(s.mutex);
-    if (error && !s.error) s.error = error;
-    --s.running;
-    s.finished.notify_all();
-  };
-  const auto pool = Platform::Executors::pool(Platform::TaskPriority::userInitiated);
-  for (std::size_t p = 1; p < parts; ++p) {
-    asio::post(pool, [shared, p, claim, run] {
-      if (claim(*shared, p)) run(*shared, p);
-    });
-  }
-  for (std::size_t p = 0; p < parts; ++p) {
-    if (claim(*shared, p)) run(*shared, p);
-  }
-  std::unique_lock lock(shared->mutex);
-  shared->finished.wait(lock, [&] { return shared->running == 0; });
-  if (shared->error) std::rethrow_exception(shared->error);
 }
 
 // The score's place of a query in a text that holds it first at `at` (npos: nowhere).
@@ -420,12 +365,11 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   // matches are the same as one thread's. Everything a look reads is the table's and does not
   // change.
   constexpr std::size_t sharedFrom = 32'768;
-  const std::size_t parts =
-      count < sharedFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  const std::size_t parts = Platform::sharesFor(count, sharedFrom);
   if (parts == 1) return scan(0, count);
   const std::size_t stretch = (count + parts - 1) / parts;
   std::vector<std::vector<Match>> found(parts);
-  runShared(parts, [&](std::size_t p) {
+  Platform::runShared(parts, [&](std::size_t p) {
     found[p] = scan(std::min(count, p * stretch), std::min(count, (p + 1) * stretch));
   });
   std::vector<Match> out = std::move(found.front());

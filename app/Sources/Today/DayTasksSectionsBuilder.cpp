@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <numeric>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/Concurrency/RunShared.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
@@ -28,26 +26,6 @@ const Platform::Logger& perfLog() {
   return logger;
 }
 
-// How many threads share a look at `count` things: one below `sharedFrom`, else a few.
-std::size_t sharesFor(std::size_t count, std::size_t sharedFrom) {
-  return count < sharedFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-}
-
-// Runs job(0) to job(parts - 1) at once, the first on this thread, and returns once all are done.
-template <class Job>
-void runShared(std::size_t parts, const Job& job) {
-  std::vector<std::future<void>> others;
-  for (std::size_t part = 1; part < parts; ++part) {
-    try {
-      others.push_back(std::async(std::launch::async, job, part));
-    } catch (const std::system_error&) {
-      job(part);  // no thread to be had: done here
-    }
-  }
-  job(0);
-  for (auto& other : others) other.get();
-}
-
 // Copies of the tasks of each list. Each task is copied once, straight into its list's storage
 // (the collection's ids are distinct). Copying is most of a large build, so past a few thousand
 // tasks whole lists are copied on a few threads at once, the largest first to the least loaded,
@@ -57,7 +35,7 @@ std::vector<Platform::IdentifiedArray<TaskDo>> copiesOf(const std::vector<std::v
   std::vector<Platform::IdentifiedArray<TaskDo>> copies(lists.size());
   std::size_t total = 0;
   for (const auto& list : lists) total += list.size();
-  const std::size_t parts = sharesFor(total, 8'192);
+  const std::size_t parts = Platform::sharesFor(total, 8'192);
   std::vector<std::size_t> order(lists.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -69,7 +47,7 @@ std::vector<Platform::IdentifiedArray<TaskDo>> copiesOf(const std::vector<std::v
     shares[least].push_back(list);
     loads[least] += lists[list].size();
   }
-  runShared(parts, [&](std::size_t share) {
+  Platform::runShared(parts, [&](std::size_t share) {
     for (const std::size_t list : shares[share]) copies[list] = Platform::IdentifiedArray<TaskDo>::copiesOfDistinct(lists[list]);
   });
   return copies;
@@ -464,10 +442,10 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
     std::vector<std::vector<const TaskDo*>> lists;
     std::optional<DayTasksSectionsCache::Basis> basis;  // the instants seen in it
   };
-  const std::size_t parts = sharesFor(tasks.size(), 32'768);
+  const std::size_t parts = Platform::sharesFor(tasks.size(), 32'768);
   std::vector<Stretch> stretches(parts);
   const std::size_t length = (tasks.size() + parts - 1) / parts;
-  runShared(parts, [&](std::size_t part) {
+  Platform::runShared(parts, [&](std::size_t part) {
     Stretch& stretch = stretches[part];
     stretch.lists.resize(listed.size());
     if (cache != nullptr) stretch.basis = cache->basis_;
