@@ -68,4 +68,13 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Kept> runs_;
 };
 
+// Google Benchmark's start, then every benchmark the command line picks, reported to `reporter`;
+// false, having said so, when the command line holds something the library does not know.
+inline bool runBenchmarks(int& argc, char** argv, RecordingReporter& reporter) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  return true;
+}
+
 }  // namespace VornaBench

@@ -90,10 +90,8 @@ BENCHMARK(ApplyUnchanged)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   VornaBench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!VornaBench::runBenchmarks(argc, argv, reporter)) return 1;
   // Within 4 ms, given in microseconds: a pass takes a few.
   if (const auto ms = reporter.milliseconds("LayoutPass")) VornaBench::reportGoal("all-projects-layout-pass", *ms * 1000, "us", 4000);
   benchmark::Shutdown();

@@ -229,10 +229,8 @@ BENCHMARK(splitOfASeries)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   VornaBench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!VornaBench::runBenchmarks(argc, argv, reporter)) return 1;
   if (const auto ratio = reporter.ratio("coldLoad/iterations:3", "libicalParseAlone/iterations:3")) {
     std::printf("ratio cold load / libical parsing alone: %.2f\n", *ratio);
     VornaBench::reportGoal("calendar-cold-load-10k-vs-libical", *ratio, "x", 1.5);

@@ -168,10 +168,8 @@ BENCHMARK(libicalNextOccurrences);
 
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   VornaBench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!VornaBench::runBenchmarks(argc, argv, reporter)) return 1;
   const auto parse = reporter.ratio("oursParseAndWrite", "libicalParseAndWrite");
   const auto next = reporter.ratio("oursNextOccurrences", "libicalNextOccurrences");
   if (parse) std::printf("ratio ours/libical %-28s %.3f\n", "RRULE parse + write:", *parse);

@@ -148,10 +148,8 @@ BENCHMARK(BM_TypeCafe)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   VornaBench::RecordingReporter table;
-  benchmark::RunSpecifiedBenchmarks(&table);
+  if (!VornaBench::runBenchmarks(argc, argv, table)) return 1;
   for (const auto& [query, benchmark] : {std::pair{"quarterly-budget", "BM_TypeQuarterlyBudget"},
                                          std::pair{"pay", "BM_TypePay"}, std::pair{"cafe", "BM_TypeCafe"}}) {
     const auto median = table.counter(benchmark, "median_ms");

@@ -198,10 +198,8 @@ BENCHMARK(findByIDInAHashMapAndVector)->Arg(1'000)->Arg(50'000);
 // under a held snapshot at 50,000 elements costs at most 5 us.
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   VornaBench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!VornaBench::runBenchmarks(argc, argv, reporter)) return 1;
   if (const auto ratio = reporter.ratio("copyState/50000", "copyState/1000")) {
     VornaBench::reportGoal("copy-state-50k-vs-1k", *ratio, "x", 1.5);
   }

@@ -188,10 +188,8 @@ BENCHMARK(BM_IntegrityPass)->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->U
 // cost at 1,000; the integrity pass linear (its cost per task at 50,000 within 1.5 times that at 1,000).
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   VornaBench::RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!VornaBench::runBenchmarks(argc, argv, reporter)) return 1;
   const auto perOp = [&](const std::string& job, int count) {
     return reporter.counter(job + "/" + std::to_string(count) + "/iterations:1", "us_per_op");
   };

@@ -111,10 +111,8 @@ BENCHMARK(BM_AllTasksSectionsAfterOneChange)->Arg(10'000)->Arg(100'000)->Repetit
 
 int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   VornaBench::RecordingReporter table;
-  benchmark::RunSpecifiedBenchmarks(&table);
+  if (!VornaBench::runBenchmarks(argc, argv, table)) return 1;
   const auto goal = [&table](const char* name, const char* benchmark, double limit) {
     if (const auto ms = table.milliseconds(std::string(benchmark) + "/repeats:9")) VornaBench::reportGoal(name, *ms, "ms", limit);
   };
