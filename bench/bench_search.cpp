@@ -80,7 +80,7 @@ void BM_TableBuild(benchmark::State& state) {
   const auto& tasks = sampleTasks();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const Vorna::TaskSearchTable table(tasks, false);
+    const Vorna::TaskSearchTable table(tasks, false, nullptr, &english());
     bytes = table.bytes();
     benchmark::DoNotOptimize(bytes);
   }
@@ -90,12 +90,12 @@ BENCHMARK(BM_TableBuild)->Unit(benchmark::kMillisecond);
 
 void BM_TableUpdateAfterOneChangedTask(benchmark::State& state) {
   const auto& tasks = sampleTasks();
-  const Vorna::TaskSearchTable previous(tasks, false);
+  const Vorna::TaskSearchTable previous(tasks, false, nullptr, &english());
   auto changed = tasks;
   changed.mutableAt(taskCount / 2).title += " changed";
   std::size_t folded = 0;
   for (auto _ : state) {
-    const Vorna::TaskSearchTable table(changed, false, &previous);
+    const Vorna::TaskSearchTable table(changed, false, &previous, &english());
     folded = table.foldedTexts();
     benchmark::DoNotOptimize(folded);
   }

@@ -7,6 +7,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -274,6 +275,24 @@ std::string prefixGraphemes(std::string_view text, std::size_t count) {
 std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::string_view b,
                                                    const Locale& locale) {
   return collate(a, b, locale, icu::Collator::SECONDARY);
+}
+
+std::string localizedCaseInsensitiveSortKey(std::string_view text, const Locale& locale) {
+  auto* coll = collator(locale, icu::Collator::SECONDARY);
+  // Without a collator the comparison is by bytes, so the text is its own key.
+  if (coll == nullptr) return std::string(text);
+  const auto value = fromUtf8(text);
+  std::string key(std::max<std::size_t>(2 * text.size() + 16, 32), '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(key.data());
+  auto length = coll->getSortKey(value, bytes, static_cast<int32_t>(key.size()));
+  if (static_cast<std::size_t>(length) > key.size()) {
+    key.resize(static_cast<std::size_t>(length));
+    bytes = reinterpret_cast<uint8_t*>(key.data());
+    length = coll->getSortKey(value, bytes, length);
+  }
+  // The key ends in a zero byte, and holds no other: without it the order is the same.
+  key.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
+  return key;
 }
 
 std::weak_ordering localizedCaseAndDiacriticInsensitiveCompare(std::string_view a,

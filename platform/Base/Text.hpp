@@ -49,6 +49,11 @@ std::weak_ordering localizedCaseAndDiacriticInsensitiveCompare(
 // The locale's plain collation order (case and accents break ties).
 std::weak_ordering localizedCompare(std::string_view a, std::string_view b,
                                     const Locale& locale = Locale::autoupdatingCurrent());
+// A key whose byte order (as std::string compares) is the order of localizedCaseInsensitiveCompare
+// in the locale: equal keys for texts that compare the same. Made once for a text compared many
+// times.
+std::string localizedCaseInsensitiveSortKey(std::string_view text,
+                                            const Locale& locale = Locale::autoupdatingCurrent());
 
 // Substring tests. An empty needle is never contained, as with the platform's. A match never
 // splits a user-perceived character: "e" is not found in "é" when accents count.

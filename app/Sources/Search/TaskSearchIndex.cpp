@@ -17,12 +17,13 @@ bool TaskSearchIndex::extendsAtCharacterBoundary(std::string_view shorter, std::
 }
 
 const std::shared_ptr<const TaskSearchTable>& TaskSearchIndex::tableFor(
-    const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, bool turkic) {
+    const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const Platform::Locale& locale) {
+  const bool turkic = TaskUtils::TaskQueryMatcher::isTurkic(locale);
   // A revision is never reused, so an equal one is the same contents.
-  const bool current = table_ && table_->isTurkic() == turkic && table_->tasks().revision() == tasks.revision() &&
-                       table_->tasks().size() == tasks.size();
+  const bool current = table_ && table_->isTurkic() == turkic && table_->collation() == locale.identifier() &&
+                       table_->tasks().revision() == tasks.revision() && table_->tasks().size() == tasks.size();
   if (!current) {
-    table_ = std::make_shared<const TaskSearchTable>(tasks, turkic, table_.get());
+    table_ = std::make_shared<const TaskSearchTable>(tasks, turkic, table_.get(), &locale);
     burst_.clear();
   }
   return table_;
@@ -30,7 +31,7 @@ const std::shared_ptr<const TaskSearchTable>& TaskSearchIndex::tableFor(
 
 void TaskSearchIndex::prepare(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const Platform::Locale& locale) {
   const std::lock_guard lock(mutex_);
-  tableFor(tasks, TaskUtils::TaskQueryMatcher::isTurkic(locale));
+  tableFor(tasks, locale);
 }
 
 std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks,
@@ -42,7 +43,7 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::Id
   const bool hasQuery = !query.empty();
   const TaskUtils::TaskQueryMatcher matcher(query, locale);
   const std::string loweredQuery = TaskUtils::loweredForScoring(query);
-  const auto& table = tableFor(tasks, matcher.isTurkic());
+  const auto& table = tableFor(tasks, locale);
 
   const bool filtersDates = options.dateIntervalStart || options.dateIntervalEnd;
   const BurstKey key{.table = table.get(),

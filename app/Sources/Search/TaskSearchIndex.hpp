@@ -28,7 +28,7 @@ namespace Vorna {
 // thread; one search runs at a time.
 class TaskSearchIndex {
  public:
-  // Makes the table for this version of the tasks unless it has it.
+  // Makes the table for this version of the tasks and the locale unless it has it.
   void prepare(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const Platform::Locale& locale);
 
   // searchTasks(tasks, projects, options, now, locale).
@@ -62,7 +62,7 @@ class TaskSearchIndex {
   };
 
   const std::shared_ptr<const TaskSearchTable>& tableFor(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks,
-                                                         bool turkic);
+                                                         const Platform::Locale& locale);
 
   mutable std::mutex mutex_;
   std::shared_ptr<const TaskSearchTable> table_;

@@ -11,6 +11,7 @@
 #include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearchRanker.hpp"
+#include "platform/Base/Text.hpp"
 #include "platform/Concurrency/RunShared.hpp"
 
 namespace Vorna {
@@ -77,8 +78,14 @@ int placeIn(std::string_view lowered, std::string_view loweredQuery) {
 
 }  // namespace
 
-TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool turkic, const TaskSearchTable* previous)
+TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool turkic, const TaskSearchTable* previous,
+                                 const Platform::Locale* collation)
     : tasks_(std::move(tasks)), turkic_(turkic) {
+  std::optional<Platform::Locale> keyLocale;
+  if (collation != nullptr) {
+    collation_ = collation->identifier();
+    keyLocale.emplace(collation_);
+  }
   if (previous != nullptr && previous->turkic_ != turkic_) previous = nullptr;
   bool sharing = false;
   if (previous != nullptr) {
@@ -118,6 +125,24 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
     const bool sameNotes = before != nullptr && before->task->notes == task.notes;
     row.title = sameTitle ? reuse(before->title) : add(task.title);
     row.notes = sameNotes ? reuse(before->notes) : add(task.notes);
+    if (keyLocale) {
+      // A kept title's key stays in the store it was made in, or moves with the title.
+      if (sameTitle && previous->collation_ == collation_ && sharing) {
+        row.key = before->key;
+        row.keySize = before->keySize;
+        row.keyStore = before->keyStore;
+      } else {
+        row.keyStore = static_cast<std::uint8_t>(stores_.size() - 1);
+        row.key = size32(own_->keys.size());
+        if (sameTitle && previous->collation_ == collation_) {
+          own_->keys.append(previous->key(*before));
+        } else {
+          own_->keys += Platform::Text::localizedCaseInsensitiveSortKey(task.title, *keyLocale);
+        }
+        row.keySize = size32(own_->keys.size()) - row.key;
+      }
+      liveBytes_ += row.keySize;
+    }
     liveBytes_ += sizeOf(row.title) + sizeOf(row.notes);
     Summary summary{.done = task.done,
                     .hasNotes = !task.notes.empty(),
@@ -150,6 +175,7 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
     own_->bytes.shrink_to_fit();
     own_->folded.shrink_to_fit();
     own_->joins.shrink_to_fit();
+    own_->keys.shrink_to_fit();
   }
   own_ = nullptr;
 }
@@ -203,7 +229,7 @@ std::size_t TaskSearchTable::bytes() const {
                      summaries_.capacity() * sizeof(Summary);
   for (const auto& store : stores_) {
     held += sizeof(Store) + store->bytes.capacity() + store->folded.capacity() +
-            store->joins.capacity() * sizeof(std::uint32_t);
+            store->joins.capacity() * sizeof(std::uint32_t) + store->keys.capacity();
   }
   return held;
 }
@@ -421,29 +447,32 @@ constexpr int lowestHalf = -TaskSearchTable::Groups::count / 2;
 TaskSearchTable::Groups TaskSearchTable::group(const std::vector<Match>& matches, bool hasQuery) {
   const ScoreBound mostBeforeDate(hasQuery);
   constexpr int buckets = Groups::count;
-  // A match's group depends only on what it tells of its completion, title and notes: looked up.
+  // A match's group depends only on what it tells of its completion, title and notes: looked up
+  // by those fields' bits (the places run from -1 to 3).
   const auto kindOf = [](const Match& m) {
-    const int notes = !m.hasNotes ? 0 : (m.notesPlace < 0 ? 1 : (m.notesPlace > 0 ? 2 : 3));
-    return ((m.done ? 1 : 0) * 5 + (m.titlePlace + 1)) * 4 + notes;
+    return static_cast<unsigned>(m.titlePlace + 1) | (static_cast<unsigned>(m.notesPlace + 1) << 3) |
+           (static_cast<unsigned>(m.done) << 6) | (static_cast<unsigned>(m.hasNotes) << 7);
   };
-  std::array<std::uint8_t, 2 * 5 * 4> bucketOfKind{};
+  std::array<std::uint8_t, 256> bucketOfKind{};
   for (const bool done : {false, true}) {
     for (int title = -1; title < 4; ++title) {
-      for (int notes = 0; notes < 4; ++notes) {
-        Match m{.titlePlace = static_cast<std::int8_t>(title),
-                .notesPlace = static_cast<std::int8_t>(notes == 1 ? -1 : (notes == 2 ? 1 : 0)),
-                .done = done,
-                .hasNotes = notes != 0};
-        bucketOfKind[static_cast<std::size_t>(kindOf(m))] = static_cast<std::uint8_t>(
-            std::clamp(static_cast<int>(std::floor(mostBeforeDate(m) * 2)) - lowestHalf, 0, buckets - 1));
+      for (int notes = -1; notes < 4; ++notes) {
+        for (const bool hasNotes : {false, true}) {
+          const Match m{.titlePlace = static_cast<std::int8_t>(title),
+                        .notesPlace = static_cast<std::int8_t>(notes),
+                        .done = done,
+                        .hasNotes = hasNotes};
+          bucketOfKind[kindOf(m)] = static_cast<std::uint8_t>(
+              std::clamp(static_cast<int>(std::floor(mostBeforeDate(m) * 2)) - lowestHalf, 0, buckets - 1));
+        }
       }
     }
   }
   Groups groups;
   auto& starts = groups.starts;
-  std::vector<std::uint8_t> bucket(matches.size());
+  const auto bucket = std::make_unique_for_overwrite<std::uint8_t[]>(matches.size());
   for (std::size_t i = 0; i < matches.size(); ++i) {
-    bucket[i] = bucketOfKind[static_cast<std::size_t>(kindOf(matches[i]))];
+    bucket[i] = bucketOfKind[kindOf(matches[i])];
     ++starts[bucket[i] + 1U];
   }
   for (int b = 0; b < buckets; ++b) starts[b + 1] += starts[b];
@@ -461,6 +490,7 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
                                                             Platform::Date now, const Platform::Locale& locale,
                                                             bool* readCandidates) const {
   TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
+  const bool keyed = !collation_.empty() && collation_ == locale.identifier();
   const ScoreBound mostBeforeDate(hasQuery);
   // The matches are walked from the highest score they may have before their dates are read down,
   // group by group, so that the ranker is soon full of high scores and the walk stops where no
@@ -496,8 +526,9 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
             m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : placeIn(lowered(row.notes), loweredQuery) > 0);
         found = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
       }
-      ranker.offer(*rows_[m.row].task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant,
-                   m.inTitle, matchedInNotes);
+      const Row& row = rows_[m.row];
+      ranker.offer(*row.task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant, m.inTitle,
+                   matchedInNotes, keyed ? std::optional(key(row)) : std::nullopt);
     }
   }
   return std::move(ranker).hits(projects);

@@ -51,15 +51,19 @@ class TaskSearchTable {
 
   // The table of `tasks` for a locale that folds the dotted and dotless i apart (`turkic`) or
   // not. The texts a task shares with the same task in `previous` (a table of an earlier version,
-  // made with the same setting) are copied from it rather than folded again.
+  // made with the same setting) are copied from it rather than folded again. With `collation`,
+  // each title's sort key in that locale is made once too, so that ranking in it orders tied hits
+  // by their keys instead of comparing titles.
   TaskSearchTable(Platform::IdentifiedArray<ZelCore::TaskDo> tasks, bool turkic,
-                  const TaskSearchTable* previous = nullptr);
+                  const TaskSearchTable* previous = nullptr, const Platform::Locale* collation = nullptr);
   // The rows point into the table's own copy of the tasks.
   TaskSearchTable(const TaskSearchTable&) = delete;
   TaskSearchTable& operator=(const TaskSearchTable&) = delete;
 
   const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks() const { return tasks_; }
   bool isTurkic() const { return turkic_; }
+  // The identifier of the locale the titles' sort keys were made in, empty without keys.
+  const std::string& collation() const { return collation_; }
   std::size_t size() const { return rows_.size(); }
   // The memory the table holds besides the tasks themselves.
   std::size_t bytes() const;
@@ -118,7 +122,10 @@ class TaskSearchTable {
     std::string bytes;
     std::string folded;
     std::vector<std::uint32_t> joins;
-    std::size_t size() const { return bytes.size() + folded.size() + joins.size() * sizeof(std::uint32_t); }
+    std::string keys;  // the titles' sort keys
+    std::size_t size() const {
+      return bytes.size() + folded.size() + joins.size() * sizeof(std::uint32_t) + keys.size();
+    }
   };
   // One text's two forms, in one store, as UTF-8: the lower-cased one in its bytes, the folded
   // one apart unless the text is ASCII (then the lower-cased bytes are the folded form too), with
@@ -134,11 +141,14 @@ class TaskSearchTable {
     std::uint8_t store = 0;
     Form form = Form::ascii;
   };
-  // A task's texts.
+  // A task's texts, and its title's sort key.
   struct Row {
     const ZelCore::TaskDo* task = nullptr;
     Text title;
     Text notes;
+    std::uint32_t key = 0;
+    std::uint32_t keySize = 0;
+    std::uint8_t keyStore = 0;
   };
   // The dates the filters and the score read of a task, apart from its texts so that ranking many
   // matches reads little: a missing date is NaN.
@@ -179,6 +189,7 @@ class TaskSearchTable {
   std::string_view lowered(const Text& t) const { return {stores_[t.store]->bytes.data() + t.lowered, t.loweredSize}; }
   std::string_view folded(const Text& t) const { return {stores_[t.store]->folded.data() + t.folded, t.foldedSize}; }
   std::span<const std::uint32_t> joins(const Text& t) const { return {stores_[t.store]->joins.data() + t.joins, t.joinCount}; }
+  std::string_view key(const Row& r) const { return {stores_[r.keyStore]->keys.data() + r.key, r.keySize}; }
   std::size_t sizeOf(const Text& t) const { return t.loweredSize + t.foldedSize + t.joinCount * sizeof(std::uint32_t); }
   bool holds(const TaskUtils::TaskQueryMatcher& matcher, const Text& text) const;
   std::uint64_t bytesOf(const Text& text) const;
@@ -187,6 +198,7 @@ class TaskSearchTable {
 
   Platform::IdentifiedArray<ZelCore::TaskDo> tasks_;  // the rows point into this copy
   bool turkic_ = false;
+  std::string collation_;
   std::vector<Row> rows_;
   std::vector<Facts> facts_;  // one per row
   std::vector<Summary> summaries_;  // one per row

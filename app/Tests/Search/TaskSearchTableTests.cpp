@@ -189,6 +189,35 @@ TEST(TaskSearchIndex, ANewTaskListOrOtherOptionsNeverReuseOlderMatches) {
         Sample::now.addingTimeInterval(86'400));
 }
 
+// Hits of the same score and date are ordered by title in the search's locale: in Swedish "Ö"
+// and "Ä" follow "Z", in English they do not. The same index searched in one locale, then
+// another, then the first again, a title changing between two of them.
+TEST(TaskSearchIndex, TiedHitsFollowTheTitleOrderOfTheSearchLocale) {
+  std::vector<TaskDo> made;
+  const std::vector<std::string> titles{"Zebra kaufen", "Öl kaufen", "Ost kaufen", "ärende kaufen", "Apfel kaufen",
+                                        "apfel kaufen", "Äpfel kaufen", "Ångest kaufen", "Ol kaufen"};
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    TaskDo::Fields f;
+    f.id = "TASK-" + std::to_string(i);
+    f.projectID = "project-1";
+    f.sectionID = f.projectID;
+    f.index = static_cast<std::int64_t>(i);
+    f.title = titles[i];
+    made.push_back(TaskDo(std::move(f)));
+  }
+  auto tasks = Platform::IdentifiedArray<TaskDo>(std::move(made));
+  TaskSearchIndex index;
+  const auto options = LocalSearch::taskRequest("kaufen");
+  for (const char* name : {"en_US", "sv_SE", "sv_SE", "en_US", "de_DE"}) {
+    SCOPED_TRACE(name);
+    const Platform::Locale locale(name);
+    const auto expected = reference(tasks, options, locale);
+    ASSERT_EQ(expected.size(), titles.size());
+    ASSERT_EQ(ids(index.search(tasks, Sample::projects(), options, Sample::now, locale)), ids(expected));
+    if (name == std::string("sv_SE")) tasks.mutableAt(0).title = tasks[0].title == "Zebra kaufen" ? "Ödla kaufen" : "Zebra kaufen";
+  }
+}
+
 TEST(TaskSearchTable, ANewVersionFoldsOnlyTheTextsThatChanged) {
   const auto tasks = Sample::tasks(400);
   const TaskSearchTable first(tasks, false);

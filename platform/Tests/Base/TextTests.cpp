@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/Base/Text.hpp"
 
 namespace Platform::Text {
@@ -99,6 +102,28 @@ TEST(Text, CaseInsensitiveComparisonKeepsAccentsTheOtherIgnoresThem) {
   // Collation order is the locale's: in Swedish "ä" sorts after "z".
   EXPECT_EQ(localizedCaseInsensitiveCompare("zebra", "Äpfel", Locale("sv_SE")), less);
   EXPECT_EQ(localizedCompare("a", "A", english), less);
+}
+
+// A key's byte order is the comparison's, for every pair: case, accents precomposed or not,
+// ignorable and control characters, punctuation and spaces, invalid UTF-8, long and empty texts,
+// in locales whose orders differ.
+TEST(Text, SortKeysOrderAsTheCaseInsensitiveComparison) {
+  const std::vector<std::string> texts{
+      "", "a", "A", "ab", "aB", "b", "é", "e\u0301", "E\u0301", "e", "f", "ä", "Äpfel", "zebra", "z",
+      "ss", "ß", "STRASSE", "Straße", "i", "I", "ı", "İ", "pay rent", "pay-rent", "payrent", "pay  rent",
+      "a\u200Bb", "a\u00ADb", "a\tb", "a\x01" "b", "1", "10", "9", "\xC3", "a\xFF" "b", "a\xED\xA0\x80" "b",
+      "會議", "会议", "λογαριασμός", "ВСТРЕЧА", "встреча", "\U0001F1E9\U0001F1EA", std::string(300, 'q'),
+      std::string(300, 'q') + "\u0301"};
+  for (const char* name : {"en_US", "sv_SE", "tr_TR", "de_DE@collation=phonebook"}) {
+    const Locale locale(name);
+    for (const auto& a : texts) {
+      for (const auto& b : texts) {
+        SCOPED_TRACE(testing::Message() << name << ": " << a << " / " << b);
+        const auto byKeys = localizedCaseInsensitiveSortKey(a, locale) <=> localizedCaseInsensitiveSortKey(b, locale);
+        EXPECT_EQ(std::weak_ordering(byKeys), localizedCaseInsensitiveCompare(a, b, locale));
+      }
+    }
+  }
 }
 
 TEST(Text, ContainsIgnoringCaseKeepsAccentsAndNeverSplitsACharacter) {

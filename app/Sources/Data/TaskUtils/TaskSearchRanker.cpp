@@ -40,20 +40,24 @@ bool TaskSearchRanker::isBefore(const Candidate& a, const Candidate& b) const {
   if (a.score != b.score) return a.score > b.score;
   if (a.dated != b.dated) return a.dated;
   if (a.dated && a.distance != b.distance) return a.distance < b.distance;
-  const auto titles = Platform::Text::localizedCaseInsensitiveCompare(a.task->title, b.task->title, locale_);
+  const auto titles = a.titleKey && b.titleKey
+                          ? std::weak_ordering(*a.titleKey <=> *b.titleKey)
+                          : Platform::Text::localizedCaseInsensitiveCompare(a.task->title, b.task->title, locale_);
   if (titles != 0) return titles < 0;
   return a.order < b.order;
 }
 
 void TaskSearchRanker::offer(const ZelCore::TaskDo& task, std::size_t order, double score,
-                             std::optional<Platform::Date> date, bool matchedInTitle, bool matchedInNotes) {
+                             std::optional<Platform::Date> date, bool matchedInTitle, bool matchedInNotes,
+                             std::optional<std::string_view> titleKey) {
   const Candidate candidate{.task = &task,
                             .score = score,
                             .dated = date.has_value(),
                             .distance = date ? std::abs(date->timeIntervalSince(now_)) : 0.0,
                             .matchedInTitle = matchedInTitle,
                             .matchedInNotes = matchedInNotes,
-                            .order = order};
+                            .order = order,
+                            .titleKey = titleKey};
   const auto before = [this](const Candidate& a, const Candidate& b) { return isBefore(a, b); };
   if (best_.size() < limit_) {
     best_.push_back(candidate);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/Sources/Data/TaskUtils/TaskSearchHit.hpp"
@@ -24,9 +25,11 @@ class TaskSearchRanker {
   TaskSearchRanker(std::int64_t limit, Platform::Date now, const Platform::Locale& locale);
 
   // A task that passed the filters and matched, with its relevant date at the ranker's now. The
-  // task must outlive the ranker.
+  // task must outlive the ranker, and so must `titleKey`: the title's sort key in the ranker's
+  // locale (Text::localizedCaseInsensitiveSortKey), which, given for both of two tied tasks,
+  // orders them in place of comparing their titles.
   void offer(const ZelCore::TaskDo& task, std::size_t order, double score, std::optional<Platform::Date> relevant,
-             bool matchedInTitle, bool matchedInNotes);
+             bool matchedInTitle, bool matchedInNotes, std::optional<std::string_view> titleKey = std::nullopt);
 
   // Whether a candidate scoring at most `maximumScore` could still be kept: false once the ranker
   // is full and even its worst kept candidate scores higher.
@@ -44,6 +47,7 @@ class TaskSearchRanker {
     bool matchedInTitle = true;
     bool matchedInNotes = true;
     std::size_t order = 0;
+    std::optional<std::string_view> titleKey;
   };
   bool isBefore(const Candidate& a, const Candidate& b) const;
 
