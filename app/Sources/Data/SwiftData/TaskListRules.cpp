@@ -147,21 +147,24 @@ bool isCrowded(const std::vector<std::int64_t>& ascendingIndexes, std::int64_t t
 }
 
 std::vector<std::string> crowdedLists(const std::vector<ZelCore::TaskDo>& tasks, std::int64_t threshold) {
-  std::unordered_map<std::string, std::vector<std::int64_t>> indexesByList;
-  std::vector<std::string> order;
+  std::unordered_map<std::string, std::size_t> place;
+  IndexesByList lists;
   for (const auto& task : tasks) {
-    auto [entry, inserted] = indexesByList.try_emplace(task.sectionID);
+    auto [entry, inserted] = place.try_emplace(task.sectionID, lists.size());
     if (inserted) {
-      order.push_back(task.sectionID);
+      lists.emplace_back(task.sectionID, std::vector<std::int64_t>{});
     }
-    entry->second.push_back(task.index);
+    lists[entry->second].second.push_back(task.index);
   }
+  return crowdedLists(std::move(lists), threshold);
+}
+
+std::vector<std::string> crowdedLists(IndexesByList lists, std::int64_t threshold) {
   std::vector<std::string> crowded;
-  for (const auto& listID : order) {
+  for (auto& [listID, indexes] : lists) {
     if (listID == TaskListID::completed || listID == TaskListID::deleted || listID == TaskListID::recentlyDeleted) {
       continue;
     }
-    auto& indexes = indexesByList[listID];
     if (indexes.size() < 2) {
       continue;
     }

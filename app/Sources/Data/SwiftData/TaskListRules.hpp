@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Sources/Models/TaskDo.hpp"
@@ -69,7 +70,11 @@ std::vector<ZelCore::TaskDo> renumbered(const std::vector<ZelCore::TaskDo>& list
 // 64-bit indexes; fewer than two indexes are never crowded).
 bool isCrowded(const std::vector<std::int64_t>& ascendingIndexes, std::int64_t threshold);
 // The list ids the index sweep renumbers: lists of at least two tasks, crowded, and not "completed",
-// "deleted" or "recentlyDeleted". One pass over the tasks, grouped by sectionID.
+// "deleted" or "recentlyDeleted". One pass over the tasks, grouped by sectionID, in the order the
+// lists first appear.
 std::vector<std::string> crowdedLists(const std::vector<ZelCore::TaskDo>& tasks, std::int64_t threshold);
+// The same of each list's task indexes (a list id with every index of its tasks), in their order.
+using IndexesByList = std::vector<std::pair<std::string, std::vector<std::int64_t>>>;
+std::vector<std::string> crowdedLists(IndexesByList lists, std::int64_t threshold);
 
 }  // namespace Vorna::TaskListRules

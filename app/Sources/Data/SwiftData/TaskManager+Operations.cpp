@@ -295,10 +295,11 @@ Platform::Async<void> TaskDatabase::reorderTasks(std::string listID) const {
 
 Platform::Async<void> TaskDatabase::renormalizeTaskIndexes(std::int64_t threshold) const {
   try {
-    auto reading = store()->fetchTasks();
-    const auto tasks = co_await std::move(reading);
+    // Only each list's indexes are read: the tasks themselves are read for the lists renumbered.
+    auto reading = store()->fetchTaskIndexesByList();
+    auto lists = co_await std::move(reading);
     // A list that cannot be renumbered (one task refused, say) keeps its order; the others go on.
-    for (auto& listID : TaskListRules::crowdedLists(tasks, threshold)) {
+    for (auto& listID : TaskListRules::crowdedLists(std::move(lists), threshold)) {
       try {
         auto renumbering = reorderTasks(listID);
         co_await std::move(renumbering);

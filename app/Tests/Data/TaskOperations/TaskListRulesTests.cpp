@@ -190,6 +190,10 @@ TEST(TaskListRules, RenumberingAndCrowdedLists) {
                           task("B", "B", 0),         task("B", "B", 1024),    task("inbox", "inbox", 2),
                           task("inbox", "inbox", 0), task("C", "C", 0)};
   EXPECT_EQ(Rules::crowdedLists(all, 2), (std::vector<std::string>{"A", "inbox"}));
+  // The same from each list's indexes alone, unsorted, a shared index twice.
+  const Rules::IndexesByList lists{{"A", {1, 0}},          {"B", {1024, 0}}, {"completed", {0, 0}}, {"deleted", {1, 1}},
+                                   {"inbox", {2, 0, 1024}}, {"C", {0}},       {"D", {7, 7}},         {"E", {}}};
+  EXPECT_EQ(Rules::crowdedLists(lists, 2), (std::vector<std::string>{"A", "inbox", "D"}));
 }
 
 }  // namespace

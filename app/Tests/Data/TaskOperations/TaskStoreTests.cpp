@@ -266,7 +266,10 @@ TEST_F(TaskStore, OrderRenumberingAndListReads) {
   seed(makeTask("c", "P", "P", 20));
   seed(makeTask("x", "Q", "Q", 0));
   seed(makeTask("y", "Q", "Q", 3));
+  seed(makeTask("r1", "R", "R", 9));  // two tasks of one index
+  seed(makeTask("r2", "R", "R", 9));
   await(tasks.renormalizeTaskIndexes(2));
+  EXPECT_EQ(stored("r1")->index + stored("r2")->index, 1024);
   EXPECT_EQ(stored("a")->index, 0);
   EXPECT_EQ(stored("b")->index, 1024);
   EXPECT_EQ(stored("c")->index, 2048);

@@ -67,6 +67,19 @@ Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchTasksInList(std::s
   });
 }
 
+Platform::Async<std::vector<std::pair<std::string, std::vector<std::int64_t>>>>
+ModelActorDatabase::fetchTaskIndexesByList() {
+  return run([](Platform::ModelContext& context) {
+    std::vector<std::pair<std::string, std::vector<std::int64_t>>> lists;
+    for (const auto& group : context.fetchGroupCounts(FetchDescriptor<SDTaskDo>(), {"sectionID", "index"})) {
+      const auto& listID = std::get<std::string>(group.values[0]);
+      if (lists.empty() || lists.back().first != listID) lists.emplace_back(listID, std::vector<std::int64_t>{});
+      lists.back().second.insert(lists.back().second.end(), group.count, std::get<std::int64_t>(group.values[1]));
+    }
+    return lists;
+  });
+}
+
 Platform::Async<std::optional<std::int64_t>> ModelActorDatabase::fetchGreatestTaskIndex(std::string sectionID) {
   return run([sectionID = std::move(sectionID)](Platform::ModelContext& context) -> std::optional<std::int64_t> {
     const auto greatest = context.fetchGreatest(FetchDescriptor<SDTaskDo>(Property("sectionID") == sectionID), "index");

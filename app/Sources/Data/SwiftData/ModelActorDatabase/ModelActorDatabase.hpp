@@ -157,6 +157,9 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasks(Platform::Predicate filter = {});
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchAllTasks();
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasksInList(std::string sectionID);
+  // Each list's task indexes (a sectionID with the index of every task in it, a shared index as
+  // often as it is held), lists by id and indexes ascending: counted by the store, no task read.
+  [[nodiscard]] Platform::Async<std::vector<std::pair<std::string, std::vector<std::int64_t>>>> fetchTaskIndexesByList();
   // The greatest index among the tasks of the list, or nothing for an empty list; reads one task.
   [[nodiscard]] Platform::Async<std::optional<std::int64_t>> fetchGreatestTaskIndex(std::string sectionID);
   // Tasks whose end date includes a time and whose start (now when absent) is on the day of `day`.
