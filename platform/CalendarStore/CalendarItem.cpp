@@ -167,15 +167,17 @@ icaltimetype withForm(icaltimetype time, const EventComponent& master) {
   return time;
 }
 
-// A rule that repeats days without end: daily or weekly, at any interval, on listed weekdays or
-// not, and nothing more. Its occurrences are the start's own time on days found by counting, the
-// days libical's iterator finds (checked against it in the tests), so they are stepped here on
-// day numbers instead of through the iterator's calendar arithmetic at every step.
+// A rule that repeats days without end, or a given number of times from a start that is one of
+// its days: daily or weekly, at any interval, on listed weekdays or not, and nothing more. Its
+// occurrences are the start's own time on days found by counting, the days libical's iterator
+// finds (checked against it in the tests), so they are stepped here on day numbers instead of
+// through the iterator's calendar arithmetic at every step.
 struct OpenDayRule {
   bool weekly = false;
   long long interval = 1;
   unsigned weekdays = 0;  // bit d - 1 for weekday d (1 = Sunday … 7 = Saturday); none: every day (daily), the start's (weekly)
   int weekStart = 2;      // Monday
+  long long count = 0;    // how many days from the start, none: without end
 };
 
 // libical's iterator gives nothing after this year.
@@ -183,8 +185,14 @@ constexpr int lastIteratedYear = 2582;
 // Before it, the iterator's calendar counts Julian days; these are counted as Gregorian ones.
 constexpr int firstSteppedYear = 1600;
 
+// 1 = Sunday … 7 = Saturday; day 0 (1970-01-01) was a Thursday.
+int weekdayOf(long long day) { return static_cast<int>(((day % 7) + 7 + 4) % 7) + 1; }
+
 std::optional<OpenDayRule> openDayRule(const icalrecurrencetype& rule, const icaltimetype& dtstart) {
-  if (rule.count != 0 || icaltime_is_null_time(rule.until) == 0 || rule.rscale != nullptr || rule.interval < 1 ||
+  // A counted rule is counted from its start, which must be a day of the rule, and never reaches
+  // the step cap.
+  if (rule.count < 0 || rule.count >= recurrenceStepCap || icaltime_is_null_time(rule.until) == 0 ||
+      rule.rscale != nullptr || rule.interval < 1 ||
       rule.week_start == ICAL_NO_WEEKDAY || dtstart.year < firstSteppedYear || dtstart.year > lastIteratedYear) {
     return std::nullopt;
   }
@@ -206,11 +214,13 @@ std::optional<OpenDayRule> openDayRule(const icalrecurrencetype& rule, const ica
     }
     open.weekdays |= 1U << (static_cast<int>(icalrecurrencetype_day_day_of_week(rule.by_day[index])) - 1);
   }
+  open.count = rule.count;
+  if (open.count > 0 && open.weekdays != 0) {
+    const int startWeekday = weekdayOf(daysFromCivil(dtstart.year, dtstart.month, dtstart.day));
+    if (((open.weekdays >> (startWeekday - 1)) & 1U) == 0) return std::nullopt;
+  }
   return open;
 }
-
-// 1 = Sunday … 7 = Saturday; day 0 (1970-01-01) was a Thursday.
-int weekdayOf(long long day) { return static_cast<int>(((day % 7) + 7 + 4) % 7) + 1; }
 
 long long floorDivide(long long value, long long divisor) {
   const long long quotient = value / divisor;
@@ -284,8 +294,10 @@ bool expandOpenDays(const icalrecurrencetype& rule, const OpenDayRule& open, con
   const bool shifting = dtstart.is_date == 0 && dtstart.zone != nullptr && dtstart.zone != icaltimezone_get_utc_timezone();
   // Two days before the window, as a day number, cover every zone's offset; one period more
   // reaches the day before the window.
-  const long long from = static_cast<long long>(std::floor(lower.timeIntervalSince1970() / 86400.0)) - 2 -
-                         (7 * open.interval + 7);
+  // A counted rule is stepped from its start.
+  const long long from = open.count > 0 ? -1'000'000'000LL
+                                        : static_cast<long long>(std::floor(lower.timeIntervalSince1970() / 86400.0)) -
+                                              2 - (7 * open.interval + 7);
   OpenDays days(open, dtstart, std::max<long long>(from, -1'000'000'000LL));
   const auto agreesWithIterator = [&](long long day, long long then, long long after) {
     icalrecur_iterator* iterator = icalrecur_iterator_new(rule, onDay(dtstart, day));
@@ -305,6 +317,7 @@ bool expandOpenDays(const icalrecurrencetype& rule, const OpenDayRule& open, con
       capped = true;
       return true;
     }
+    if (open.count > 0 && steps > open.count) return true;
     const long long day = days.next();
     if (civilFromDays(day).year > lastIteratedYear) return true;
     const icaltimetype next = onDay(dtstart, day);

@@ -84,6 +84,20 @@ std::vector<ExpansionCase> expansionCases() {
        {{utc(2024, 9, 2, 10), utc(2024, 9, 2, 11), utc(2024, 9, 2, 10), false},
         {utc(2024, 9, 4, 10), utc(2024, 9, 4, 11), utc(2024, 9, 4, 10), false},
         {utc(2024, 9, 11, 10), utc(2024, 9, 11, 11), utc(2024, 9, 11, 10), false}}},
+      {"a counted rule whose DTSTART is not one of its days counts its days after it",
+       "BEGIN:VEVENT\r\nUID:d2\r\nDTSTART:20240902T100000Z\r\nDTEND:20240902T110000Z\r\n"
+       "RRULE:FREQ=WEEKLY;BYDAY=WE;COUNT=2\r\nEND:VEVENT\r\n",
+       utc(2024, 9, 1), utc(2024, 10, 1),
+       {{utc(2024, 9, 2, 10), utc(2024, 9, 2, 11), utc(2024, 9, 2, 10), false},
+        {utc(2024, 9, 4, 10), utc(2024, 9, 4, 11), utc(2024, 9, 4, 10), false},
+        {utc(2024, 9, 11, 10), utc(2024, 9, 11, 11), utc(2024, 9, 11, 10), false}}},
+      {"a counted all-day weekly rule across the March change keeps whole local days",
+       "BEGIN:VEVENT\r\nUID:a2\r\nDTSTART;VALUE=DATE:20240324\r\nDTEND;VALUE=DATE:20240325\r\n"
+       "RRULE:FREQ=WEEKLY;COUNT=3\r\nEND:VEVENT\r\n",
+       utc(2024, 3, 1), utc(2024, 5, 1),
+       {{utc(2024, 3, 23, 23), utc(2024, 3, 24, 22, 59, 59), utc(2024, 3, 23, 23), false},
+        {utc(2024, 3, 30, 23), utc(2024, 3, 31, 21, 59, 59), utc(2024, 3, 30, 23), false},
+        {utc(2024, 4, 6, 22), utc(2024, 4, 7, 21, 59, 59), utc(2024, 4, 6, 22), false}}},
       {"RDATEs with and without PERIOD",
        "BEGIN:VEVENT\r\nUID:r1\r\nDTSTART:20240701T100000Z\r\nDTEND:20240701T110000Z\r\nRDATE:20240703T100000Z\r\n"
        "RDATE;VALUE=PERIOD:20240705T120000Z/PT30M\r\nEND:VEVENT\r\n",
@@ -202,6 +216,19 @@ TEST_F(CalendarStoreTest, ExpansionAgreesWithLibicalsOwnIteration) {
       {";TZID=America/New_York:20200102T013000", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TH;WKST=SU"},
       {";TZID=Pacific/Apia:20111226T100000", "FREQ=DAILY;INTERVAL=2"},
       {";TZID=Australia/Lord_Howe:20191230T020000", "FREQ=DAILY;BYDAY=SU,MO"},
+      // Counted day rules are counted the same way from their start; a start that is not one of
+      // the rule's days, a wall time a change of offset skips, a skipped day and the iterator's
+      // last year among them.
+      {";TZID=Europe/Berlin:20240105T090000", "FREQ=WEEKLY;COUNT=52"},
+      {";TZID=Europe/Berlin:20200105T021500", "FREQ=WEEKLY;BYDAY=SU;COUNT=300"},
+      {";TZID=America/New_York:20200105T023000", "FREQ=DAILY;COUNT=1900"},
+      {";TZID=America/New_York:20200102T013000", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TH;WKST=SU;COUNT=200"},
+      {";TZID=Australia/Lord_Howe:20191230T020000", "FREQ=DAILY;BYDAY=SU,MO;COUNT=700"},
+      {";TZID=Pacific/Apia:20111226T100000", "FREQ=DAILY;COUNT=20"},
+      {"20200106T090000Z", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;COUNT=150"},
+      {"20200104T060000Z", "FREQ=DAILY;BYDAY=SA,SU;COUNT=600"},
+      {"20200101T120000Z", "FREQ=DAILY;INTERVAL=5;COUNT=1"},
+      {"25811201T100000Z", "FREQ=WEEKLY;COUNT=20"},
   };
   const Date windows[][2] = {{utc(2020, 1, 1), utc(2020, 3, 1)},
                              {utc(2024, 3, 25), utc(2024, 4, 8)},
