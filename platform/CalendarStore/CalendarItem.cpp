@@ -283,14 +283,15 @@ bool sameFields(const icaltimetype& a, const icaltimetype& b) {
          a.second == b.second;
 }
 
-// The occurrences of an open day rule whose start lies in [lower, to), in order, into `found`;
-// false when libical's iterator would give other times. It does where the start's wall time is
-// missing on a day (a change of the zone's offset skips it): it moves that occurrence, and the one
-// after it, to a time that exists. So wherever the offset changed between two days of the rule,
-// the iterator itself, started on the first of them, must give the same three days; it is also
-// asked about the day before the window, so a moved one just before it is seen too.
+// The occurrences of a day rule whose start lies in [lower, to), in order, with their instants,
+// into `found`; false when libical's iterator would give other times. It does where the start's
+// wall time is missing on a day (a change of the zone's offset skips it): it moves that
+// occurrence, and the one after it, to a time that exists. So wherever the offset changed between
+// two days of the rule, the iterator itself, started on the first of them, must give the same
+// three days; it is also asked about the day before the window, so a moved one just before it is
+// seen too.
 bool expandOpenDays(const icalrecurrencetype& rule, const OpenDayRule& open, const icaltimetype& dtstart, Date lower,
-                    Date to, icaltimezone* current, std::vector<icaltimetype>& found, bool& capped) {
+                    Date to, icaltimezone* current, std::vector<std::pair<icaltimetype, Date>>& found, bool& capped) {
   const bool shifting = dtstart.is_date == 0 && dtstart.zone != nullptr && dtstart.zone != icaltimezone_get_utc_timezone();
   // Two days before the window, as a day number, cover every zone's offset; one period more
   // reaches the day before the window.
@@ -329,7 +330,7 @@ bool expandOpenDays(const icalrecurrencetype& rule, const OpenDayRule& open, con
     }
     previous = {day, instant};
     if (instant >= to) return true;
-    if (instant >= lower) found.push_back(next);
+    if (instant >= lower) found.emplace_back(next, instant);
   }
 }
 
@@ -338,10 +339,12 @@ bool expandOpenDays(const icalrecurrencetype& rule, const OpenDayRule& open, con
 std::vector<Occurrence> expand(const EventComponent& master, Date lower, Date to, icaltimezone* current,
                                bool& capped) {
   std::vector<Occurrence> found;
-  const auto add = [&](const icaltimetype& original, std::optional<double> length) {
+  // `instant`: the original start as an instant, when it is known already.
+  const auto add = [&](const icaltimetype& original, std::optional<double> length,
+                       std::optional<Date> instant = std::nullopt) {
     Occurrence occurrence;
     occurrence.original = original;
-    occurrence.originalStart = Ical::toDate(original, current);
+    occurrence.originalStart = instant ? *instant : Ical::toDate(original, current);
     occurrence.start = occurrence.originalStart;
     occurrence.end = length ? occurrence.start.addingTimeInterval(*length)
                             : endOf(master, original, occurrence.start, current);
@@ -352,12 +355,12 @@ std::vector<Occurrence> expand(const EventComponent& master, Date lower, Date to
   }
   for (const icalrecurrencetype& rule : master.rules) {
     if (const auto open = openDayRule(rule, master.dtstart)) {
-      std::vector<icaltimetype> days;
+      std::vector<std::pair<icaltimetype, Date>> days;
       bool openCapped = false;
       if (expandOpenDays(rule, *open, master.dtstart, lower, to, current, days, openCapped)) {
         capped = capped || openCapped;
-        for (const icaltimetype& day : days) {
-          add(day, std::nullopt);
+        for (const auto& [day, instant] : days) {
+          add(day, std::nullopt, instant);
         }
         continue;
       }
