@@ -744,9 +744,14 @@ std::optional<Occurrence> firstOccurrence(const EventComponent& master, icaltime
     }
     return master.finite->front();
   }
-  // An open series: look ahead in growing windows (EXDATEs may remove the first instances).
+  // An open series: look ahead in growing windows (EXDATEs may remove the first instances). Each
+  // window begins where the one before did, so the earliest occurrence of the first window holding
+  // one is the series' first. Most series show it within days: two short windows come first.
   Date from = master.dtstart.is_date != 0 ? Ical::toDate(master.dtstart, current) : master.start;
-  for (double span = 366 * 86400.0; span < 1e11; span *= 8) {
+  constexpr double day = 86400.0;
+  std::vector<double> spans{8 * day, 64 * day};
+  for (double span = 366 * day; span < 1e11; span *= 8) spans.push_back(span);
+  for (const double span : spans) {
     bool capped = false;
     const auto found = expand(master, from.addingTimeInterval(-1), from.addingTimeInterval(span), current, capped);
     if (!found.empty()) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <iterator>
+#include <string>
+
 #include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
 
 namespace Platform::Testing {
@@ -112,6 +116,54 @@ TEST_F(CalendarStoreTest, ASeriesIsFoundByItsFirstRemainingOccurrence) {
   EXPECT_EQ(third->startDate, utc(2024, 1, 3, 10));
   EXPECT_FALSE(store().occurrence("s", utc(2024, 1, 1, 10)).has_value());
   EXPECT_FALSE(store().occurrence("s", utc(2024, 1, 3, 11)).has_value());
+}
+
+// An open series whose first instances are excluded is found by the first one left, however far
+// on it lies: inside the first week, the first two months, the first year, or years later; an
+// RDATE soon after DTSTART comes first.
+TEST_F(CalendarStoreTest, AnOpenSeriesIsFoundByItsFirstRemainingOccurrence) {
+  // EXDATEs of the first `count` instances, `step` days apart, from DTSTART (1 January 2024, 10:00 UTC).
+  const auto excluding = [](int count, int step) {
+    std::string lines;
+    for (int n = 0; n < count; ++n) {
+      const auto unix = static_cast<time_t>(utc(2024, 1, 1, 10).timeIntervalSince1970() + n * step * 86400.0);
+      std::tm fields{};
+      gmtime_r(&unix, &fields);
+      char text[32];
+      std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &fields);
+      lines += std::string("EXDATE:") + text + "\r\n";
+    }
+    return lines;
+  };
+  struct Row {
+    const char* name;
+    const char* rule;
+    std::string more;
+    Date first;
+  };
+  const Row rows[] = {
+      {"nothing excluded", "FREQ=DAILY", "", utc(2024, 1, 1, 10)},
+      {"three days excluded", "FREQ=DAILY", excluding(3, 1), utc(2024, 1, 4, 10)},
+      {"thirty days excluded", "FREQ=DAILY", excluding(30, 1), utc(2024, 1, 31, 10)},
+      {"a hundred days excluded", "FREQ=DAILY", excluding(100, 1), utc(2024, 4, 10, 10)},
+      {"seven weeks excluded", "FREQ=WEEKLY", excluding(7, 7), utc(2024, 2, 19, 10)},
+      {"every 400 days, the first excluded", "FREQ=DAILY;INTERVAL=400", excluding(1, 400), utc(2025, 2, 4, 10)},
+      {"an RDATE after the excluded start", "FREQ=WEEKLY", excluding(1, 7) + "RDATE:20240103T100000Z\r\n",
+       utc(2024, 1, 3, 10)},
+  };
+  for (std::size_t index = 0; index < std::size(rows); ++index) {
+    const std::string uid = "s" + std::to_string(index);
+    put("cal", uid + ".ics",
+        calendarText("BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:20240101T100000Z\r\nDTEND:20240101T110000Z\r\nRRULE:" +
+                     rows[index].rule + "\r\n" + rows[index].more + "END:VEVENT\r\n"));
+  }
+  for (std::size_t index = 0; index < std::size(rows); ++index) {
+    const Row& row = rows[index];
+    SCOPED_TRACE(row.name);
+    const auto first = store().eventWithIdentifier("s" + std::to_string(index));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->startDate, row.first);
+  }
 }
 
 TEST_F(CalendarStoreTest, ResultsAreOrderedByStartCalendarAndUid) {
