@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Http/HttpURL.hpp"
+
 namespace Platform {
 namespace {
 
@@ -165,7 +167,29 @@ struct HttpTestServer::State {
   std::condition_variable stopped;
   bool stopping = false;
   std::map<std::pair<std::string, std::string>, Handler> routes;
+  std::map<std::string, Handler> prefixRoutes;  // by encoded prefix
   std::vector<RecordedRequest> recorded;
+
+  // The handler of the longest prefix route the encoded path of `target` lies under, with the rest
+  // of the path's segments decoded one by one. Called with the mutex held.
+  std::optional<Handler> prefixRouteFor(std::string_view target, std::vector<std::string>& segments) const {
+    const std::string_view path = target.substr(0, target.find('?'));
+    const std::pair<const std::string, Handler>* best = nullptr;
+    for (const auto& entry : prefixRoutes) {
+      const std::string& prefix = entry.first;
+      const bool under = path.starts_with(prefix) && (path.size() == prefix.size() || path[prefix.size()] == '/');
+      if (under && (best == nullptr || prefix.size() > best->first.size())) best = &entry;
+    }
+    if (best == nullptr) return std::nullopt;
+    std::string_view rest = path.substr(best->first.size());
+    while (!rest.empty()) {
+      rest.remove_prefix(1);  // the "/" before each segment
+      const std::size_t end = std::min(rest.find('/'), rest.size());
+      segments.push_back(HttpURL::decodeComponent(rest.substr(0, end)));
+      rest.remove_prefix(end);
+    }
+    return best->second;
+  }
 
   // Waits until `duration` passed or the server stops; true when it stopped.
   bool waitOrStop(std::chrono::milliseconds duration) {
@@ -197,7 +221,12 @@ struct HttpTestServer::State {
       recorded.push_back(recordedRequest);
       auto found = routes.find({request.method, request.path});
       if (found == routes.end() && request.method == "HEAD") found = routes.find({"GET", request.path});
-      if (found != routes.end()) handler = found->second;
+      if (found != routes.end()) {
+        handler = found->second;
+      } else if (auto prefixed = prefixRouteFor(request.target, recordedRequest.segments)) {
+        handler = *prefixed;
+        recorded.back().segments = recordedRequest.segments;
+      }
     }
     const TestResponse response = handler ? handler(recordedRequest) : TestResponse::text("not found", 404);
     if (response.delay.count() > 0 && waitOrStop(response.delay)) {
@@ -299,6 +328,12 @@ void HttpTestServer::route(std::string method, std::string path, Handler handler
 
 void HttpTestServer::route(std::string method, std::string path, TestResponse response) {
   route(std::move(method), std::move(path), [response](const RecordedRequest&) { return response; });
+}
+
+void HttpTestServer::routePrefix(std::string prefix, Handler handler) {
+  while (prefix.ends_with('/')) prefix.pop_back();
+  const std::lock_guard lock(state_->mutex);
+  state_->prefixRoutes[std::move(prefix)] = std::move(handler);
 }
 
 std::vector<RecordedRequest> HttpTestServer::requests() const {

@@ -20,6 +20,9 @@ struct RecordedRequest {
   std::string path;    // decoded, without the query
   std::string target;  // as sent on the request line, query included, still encoded
   std::multimap<std::string, std::string> query;  // decoded names and values
+  // For a prefix route: the path after the prefix, split at "/" and each segment decoded on its
+  // own, so an encoded "/" ("%2F") stays inside its segment. Empty for exact routes.
+  std::vector<std::string> segments;
   HttpHeaders headers;
   std::string body;
 
@@ -85,6 +88,10 @@ class HttpTestServer {
   // decoded path without its query.
   void route(std::string method, std::string path, Handler handler);
   void route(std::string method, std::string path, TestResponse response);
+  // Every request, whatever its method, whose encoded path is `prefix` or begins with `prefix`
+  // followed by "/"; the handler reads the rest of the path from RecordedRequest::segments. An
+  // exact route wins over a prefix route, a longer prefix over a shorter one.
+  void routePrefix(std::string prefix, Handler handler);
 
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount(std::string_view path) const;
