@@ -27,6 +27,12 @@ struct RecordedRequest {
   std::string body;
 
   std::optional<std::string> header(std::string_view name) const { return headers.value(name); }
+  // The first value of a query item.
+  std::optional<std::string> queryItem(const std::string& name) const {
+    const auto found = query.find(name);
+    if (found == query.end()) return std::nullopt;
+    return found->second;
+  }
 };
 
 // What a route answers, faults included.
