@@ -25,6 +25,9 @@
 
 namespace Platform::Testing {
 
+// The account most tests sign in as.
+inline constexpr const char* ada = "ada@example.com";
+
 // The Calendar and People parts of the fake on a plain test server, each token of `tokens` naming
 // its caller, reached through the real Calendar client.
 struct FakeGoogleFixture : ::testing::Test {

@@ -10,7 +10,6 @@ using GoogleApi::EventsPage;
 using GoogleApi::Query;
 using Ids = std::vector<std::string>;
 
-constexpr const char* ada = "ada@example.com";
 constexpr const char* bob = "bob@example.com";
 
 struct FakeCalendar : FakeGoogleFixture {
