@@ -255,7 +255,7 @@ struct HttpTestServer::State {
   }
 };
 
-HttpTestServer::HttpTestServer(Transport transport) : state_(std::make_shared<State>()) {
+HttpTestServer::HttpTestServer(Transport transport, int port) : state_(std::make_shared<State>()) {
   // A client that hangs up mid-reply must not end the test process.
   std::signal(SIGPIPE, SIG_IGN);
   state_->transport = transport;
@@ -285,7 +285,7 @@ HttpTestServer::HttpTestServer(Transport transport) : state_(std::make_shared<St
   server.Patch(".*", handler);
   server.Delete(".*", handler);
   server.Options(".*", handler);
-  state_->port = server.bind_to_any_port("127.0.0.1");
+  state_->port = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (state_->port <= 0) throw std::runtime_error("test server could not bind to 127.0.0.1");
   state_->thread = std::thread([state] {
     state->server->listen_after_bind();

@@ -79,7 +79,8 @@ class HttpTestServer {
   enum class Transport { http, https };
   using Handler = std::function<TestResponse(const RecordedRequest&)>;
 
-  explicit HttpTestServer(Transport transport = Transport::http);
+  // `port` 0 lets the system pick one; a tool serving on a given port names it.
+  explicit HttpTestServer(Transport transport = Transport::http, int port = 0);
   ~HttpTestServer();
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
