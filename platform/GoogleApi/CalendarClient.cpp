@@ -10,8 +10,10 @@ namespace {
 
 // Answers with the reply as asked for, or throws the ApiError it amounts to.
 Json judge(const HttpResponse& response, ReplyKind expects) {
-  if (!response.isSuccess()) throw ApiError::fromReply(response.status, response.body);
-  if (expects == ReplyKind::none) return nullptr;
+  if (!response.isSuccess())
+    throw ApiError::fromReply(response.status, response.body);
+  if (expects == ReplyKind::none)
+    return nullptr;
   const std::string_view wanted = kindText(expects);
   Json reply;
   try {
@@ -21,7 +23,8 @@ Json judge(const HttpResponse& response, ReplyKind expects) {
                    "The reply is not JSON where a " + std::string(wanted) + " resource belongs");
   }
   const auto kind = reply.is_object() ? reply.find("kind") : reply.end();
-  if (!reply.is_object() || kind == reply.end() || !kind->is_string() || kind->get_ref<const std::string&>() != wanted) {
+  if (!reply.is_object() || kind == reply.end() || !kind->is_string() ||
+      kind->get_ref<const std::string&>() != wanted) {
     const std::string got = reply.is_object() && kind != reply.end() && kind->is_string()
                                 ? kind->get<std::string>()
                                 : std::string(reply.is_object() ? "no kind" : "no object");
@@ -40,14 +43,16 @@ Async<Json> send(HttpClient& http, HttpRequest request, ReplyKind expects) {
 
 }  // namespace
 
-CalendarClient::CalendarClient(HttpClient& http, std::string baseURL) : http_(http), baseURL_(std::move(baseURL)) {}
+CalendarClient::CalendarClient(HttpClient& http, std::string baseURL)
+    : http_(http), baseURL_(std::move(baseURL)) {}
 
 std::string CalendarClient::url(const Query& query) const {
   return HttpURL::withQuery(HttpURL::appendingPath(baseURL_, query.path), query.items);
 }
 
 Async<Json> CalendarClient::execute(const Query& query, const OAuthAuthorizer& authorizer) const {
-  HttpRequest request = query.body ? HttpRequest::json(query.method, url(query), *query.body) : HttpRequest::get(url(query));
+  HttpRequest request = query.body ? HttpRequest::json(query.method, url(query), *query.body)
+                                   : HttpRequest::get(url(query));
   request.method = query.method;
   request.header("Accept", "application/json");
   authorizer.authorize(request);

@@ -17,9 +17,11 @@ void checkPalette(const Json& palette) {
 std::map<std::string, ColorDefinition> paletteOf(const Json& json, std::string_view key) {
   std::map<std::string, ColorDefinition> result;
   const Json* palette = JsonMembers::object(json, key);
-  if (palette == nullptr) return result;
+  if (palette == nullptr)
+    return result;
   for (const auto& [id, definition] : palette->items()) {
-    if (!definition.is_object()) continue;  // null
+    if (!definition.is_object())
+      continue;  // null
     result[id] = {JsonMembers::text(definition, "background").value_or(""),
                   JsonMembers::text(definition, "foreground").value_or("")};
   }
@@ -41,8 +43,14 @@ Colors Colors::decode(Json json) {
   return Colors(std::move(json));
 }
 
-std::optional<Date> Colors::updated() const { return JsonMembers::instant(json_, "updated"); }
-std::map<std::string, ColorDefinition> Colors::calendar() const { return paletteOf(json_, "calendar"); }
-std::map<std::string, ColorDefinition> Colors::event() const { return paletteOf(json_, "event"); }
+std::optional<Date> Colors::updated() const {
+  return JsonMembers::instant(json_, "updated");
+}
+std::map<std::string, ColorDefinition> Colors::calendar() const {
+  return paletteOf(json_, "calendar");
+}
+std::map<std::string, ColorDefinition> Colors::event() const {
+  return paletteOf(json_, "event");
+}
 
 }  // namespace Platform::GoogleApi

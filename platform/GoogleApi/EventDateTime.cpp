@@ -31,18 +31,28 @@ EventDateTime EventDateTime::ofDateTime(Date instant, std::optional<std::string>
   return value;
 }
 
-std::optional<CivilDate> EventDateTime::date() const { return JsonMembers::day(json_, "date"); }
-std::optional<Date> EventDateTime::dateTime() const { return JsonMembers::instant(json_, "dateTime"); }
-std::optional<std::string> EventDateTime::timeZone() const { return JsonMembers::text(json_, "timeZone"); }
+std::optional<CivilDate> EventDateTime::date() const {
+  return JsonMembers::day(json_, "date");
+}
+std::optional<Date> EventDateTime::dateTime() const {
+  return JsonMembers::instant(json_, "dateTime");
+}
+std::optional<std::string> EventDateTime::timeZone() const {
+  return JsonMembers::text(json_, "timeZone");
+}
 
 void EventDateTime::setDate(std::optional<CivilDate> day) {
-  JsonMembers::setText(json_, "date", day ? std::optional(DateTimeText::write(*day)) : std::nullopt);
+  JsonMembers::setText(json_, "date",
+                       day ? std::optional(DateTimeText::write(*day)) : std::nullopt);
 }
 
 void EventDateTime::setDateTime(std::optional<Date> instant) {
-  JsonMembers::setText(json_, "dateTime", instant ? std::optional(DateTimeText::write(*instant)) : std::nullopt);
+  JsonMembers::setText(json_, "dateTime",
+                       instant ? std::optional(DateTimeText::write(*instant)) : std::nullopt);
 }
 
-void EventDateTime::setTimeZone(const std::optional<std::string>& zone) { JsonMembers::setText(json_, "timeZone", zone); }
+void EventDateTime::setTimeZone(const std::optional<std::string>& zone) {
+  JsonMembers::setText(json_, "timeZone", zone);
+}
 
 }  // namespace Platform::GoogleApi

@@ -38,7 +38,8 @@ struct JsonMembers {
   template <class Check>
   static void checkNested(const Json& object, std::string_view key, Check check) {
     const Json* nested = JsonMembers::object(object, key);
-    if (nested == nullptr) return;
+    if (nested == nullptr)
+      return;
     try {
       check(*nested);
     } catch (const JsonError& error) {
@@ -48,7 +49,8 @@ struct JsonMembers {
   template <class Check>
   static void checkEach(const Json& object, std::string_view key, Check check) {
     const Json* list = objects(object, key);
-    if (list == nullptr) return;
+    if (list == nullptr)
+      return;
     for (std::size_t i = 0; i < list->size(); ++i) {
       try {
         check((*list)[i]);
@@ -63,7 +65,8 @@ struct JsonMembers {
   static void set(Json& object, std::string_view key, std::optional<Json> value);
   static void setText(Json& object, std::string_view key, const std::optional<std::string>& value);
   static void setFlag(Json& object, std::string_view key, std::optional<bool> value);
-  static void setTexts(Json& object, std::string_view key, const std::optional<std::vector<std::string>>& value);
+  static void setTexts(Json& object, std::string_view key,
+                       const std::optional<std::vector<std::string>>& value);
 };
 
 }  // namespace Platform::GoogleApi

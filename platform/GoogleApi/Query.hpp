@@ -23,14 +23,17 @@ struct Query {
   std::optional<Json> body;
   ReplyKind expects = ReplyKind::none;
 
-  static Query eventsInsert(const std::string& calendarID, const Event& event, const std::string& sendUpdates);
+  static Query eventsInsert(const std::string& calendarID, const Event& event,
+                            const std::string& sendUpdates);
   static Query eventsGet(const std::string& calendarID, const std::string& eventID);
   static Query eventsPatch(const std::string& calendarID, const std::string& eventID, Json patch,
                            const std::string& sendUpdates);
   // conferenceDataVersion 1 lets the body's conference create request make a meeting.
-  static Query eventsUpdate(const std::string& calendarID, const std::string& eventID, const Event& event,
-                            const std::string& sendUpdates, std::optional<int> conferenceDataVersion = std::nullopt);
-  static Query eventsDelete(const std::string& calendarID, const std::string& eventID, const std::string& sendUpdates);
+  static Query eventsUpdate(const std::string& calendarID, const std::string& eventID,
+                            const Event& event, const std::string& sendUpdates,
+                            std::optional<int> conferenceDataVersion = std::nullopt);
+  static Query eventsDelete(const std::string& calendarID, const std::string& eventID,
+                            const std::string& sendUpdates);
   static Query eventsMove(const std::string& calendarID, const std::string& eventID,
                           const std::string& destinationCalendarID, const std::string& sendUpdates);
   // Throws std::invalid_argument for a sync token beside a time bound, which the API refuses.

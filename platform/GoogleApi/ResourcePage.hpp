@@ -22,7 +22,8 @@ class ResourcePage {
     JsonMembers::checkText(json, "nextSyncToken");
     ResourcePage page;
     if (const auto found = json.find("items"); found != json.end() && !found->is_null()) {
-      if (!found->is_array()) throw JsonError(JsonError::Kind::wrongType, "items", "not an array");
+      if (!found->is_array())
+        throw JsonError(JsonError::Kind::wrongType, "items", "not an array");
       page.items_.reserve(found->size());
       for (std::size_t i = 0; i < found->size(); ++i) {
         try {
@@ -46,7 +47,8 @@ class ResourcePage {
   Json json() const {
     Json result = json_;
     if (const auto found = result.find("items"); found != result.end()) {
-      for (const Item& item : items_) found->push_back(item.json());
+      for (const Item& item : items_)
+        found->push_back(item.json());
     }
     return result;
   }
@@ -54,7 +56,8 @@ class ResourcePage {
  private:
   std::optional<std::string> nonEmpty(std::string_view key) const {
     auto value = JsonMembers::text(json_, key);
-    if (value && value->empty()) return std::nullopt;
+    if (value && value->empty())
+      return std::nullopt;
     return value;
   }
 

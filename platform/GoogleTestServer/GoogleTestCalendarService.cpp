@@ -7,9 +7,10 @@
 #include <set>
 
 #include "platform/GoogleApi/DateTimeText.hpp"
-#include "platform/GoogleTestServer/GoogleTestError.hpp"
+#include "platform/GoogleTestServer/GoogleTestReply.hpp"
 #include "platform/GoogleTestServer/GoogleTestScopes.hpp"
 #include "platform/GoogleTestServer/GoogleTestSeries.hpp"
+#include "platform/GoogleTestServer/GoogleTestServer.hpp"
 
 namespace Platform {
 namespace {
@@ -23,27 +24,37 @@ constexpr int defaultCalendarsPage = 100;
 constexpr int largestCalendarsPage = 250;
 
 int levelOf(std::string_view role) {
-  if (role == "owner") return 4;
-  if (role == "writer") return 3;
-  if (role == "reader") return 2;
-  if (role == "freeBusyReader") return 1;
+  if (role == "owner")
+    return 4;
+  if (role == "writer")
+    return 3;
+  if (role == "reader")
+    return 2;
+  if (role == "freeBusyReader")
+    return 1;
   return 0;
 }
 
-TestResponse notFound() { return GoogleTestError::reply(404, "Not Found", "notFound"); }
+TestResponse notFound() {
+  return GoogleTestServer::errorReply(404, "Not Found", "notFound", "NOT_FOUND");
+}
 TestResponse badRequest(const std::string& message, const std::string& reason = "invalid") {
-  return GoogleTestError::reply(400, message, reason);
+  return GoogleTestServer::errorReply(400, message, reason, "INVALID_ARGUMENT");
 }
 TestResponse writerNeeded() {
-  return GoogleTestError::reply(403, "You need to have writer access to this calendar.", "requiredAccessLevel");
+  return GoogleTestServer::errorReply(403, "You need to have writer access to this calendar.",
+                                      "requiredAccessLevel", "PERMISSION_DENIED");
 }
 
-TestResponse jsonReply(const Json& json, int status = 200) { return GoogleTestError::json(json.dump(), status); }
+TestResponse jsonReply(const Json& json, int status = 200) {
+  return GoogleTestReply::json(json.dump(), status);
+}
 
 std::optional<int> integerOf(const std::string& text) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
   return value;
 }
 
@@ -75,17 +86,21 @@ bool isSeries(const Json& event) {
   return found != event.end() && found->is_array() && !found->empty();
 }
 
-bool isException(const Json& event) { return event.contains("recurringEventId") && event.contains("originalStartTime"); }
+bool isException(const Json& event) {
+  return event.contains("recurringEventId") && event.contains("originalStartTime");
+}
 
 // What a deleted or cancelled event is listed as.
 Json cancelledForm(const Json& event) {
   Json result = Json::object();
   result["kind"] = "calendar#event";
-  if (event.contains("etag")) result["etag"] = event["etag"];
+  if (event.contains("etag"))
+    result["etag"] = event["etag"];
   result["id"] = event.value("id", "");
   result["status"] = "cancelled";
   for (const char* key : {"recurringEventId", "originalStartTime"}) {
-    if (event.contains(key)) result[key] = event[key];
+    if (event.contains(key))
+      result[key] = event[key];
   }
   return result;
 }
@@ -93,7 +108,8 @@ Json cancelledForm(const Json& event) {
 Json freeBusyForm(const Json& event) {
   Json result = Json::object();
   for (const char* key : {"id", "status", "start", "end"}) {
-    if (event.contains(key)) result[key] = event[key];
+    if (event.contains(key))
+      result[key] = event[key];
   }
   return result;
 }
@@ -172,33 +188,41 @@ struct GoogleTestCalendarService::State {
   std::map<std::string, PageState> pageTokens;
   long long counter = 0;
 
-  std::string nextToken(std::string_view prefix) { return std::string(prefix) + std::to_string(++counter); }
+  std::string nextToken(std::string_view prefix) {
+    return std::string(prefix) + std::to_string(++counter);
+  }
   std::string nowText() const { return DateTimeText::write(now()); }
 
   std::string roleOf(const std::string& email, const std::string& calendarID) const {
     if (const auto list = lists.find(email); list != lists.end()) {
       for (const ListEntry& entry : list->second) {
-        if (entry.calendarID == calendarID) return entry.role;
+        if (entry.calendarID == calendarID)
+          return entry.role;
       }
     }
     if (const auto calendar = calendars.find(calendarID); calendar != calendars.end()) {
-      if (const auto share = calendar->second.shares.find(email); share != calendar->second.shares.end()) {
+      if (const auto share = calendar->second.shares.find(email);
+          share != calendar->second.shares.end()) {
         return share->second;
       }
     }
     return {};
   }
 
-  Date horizon(const Listing& listing) const { return listing.timeMax.value_or(now().addingTimeInterval(fourYears)); }
+  Date horizon(const Listing& listing) const {
+    return listing.timeMax.value_or(now().addingTimeInterval(fourYears));
+  }
 
   // Stores a version of an event, counting the calendar's change sequence up.
   void write(CalendarData& calendar, const std::string& id, Json json, bool deleted = false) {
     const long long change = ++calendar.change;
     auto [found, inserted] = calendar.events.try_emplace(id);
-    if (inserted) calendar.order.push_back(id);
+    if (inserted)
+      calendar.order.push_back(id);
     Stored& stored = found->second;
     json["etag"] = "\"" + std::to_string(change) + "\"";
-    if (!deleted) json["updated"] = nowText();
+    if (!deleted)
+      json["updated"] = nowText();
     stored.json = std::move(json);
     stored.changed = change;
     stored.deleted = deleted;
@@ -216,37 +240,48 @@ struct GoogleTestCalendarService::State {
     event["created"] = nowText();
     event["updated"] = nowText();
     for (const auto& [key, value] : body.items()) {
-      if (key != "kind" && key != "etag" && key != "id" && key != "status" && key != "htmlLink" && key != "created" &&
-          key != "updated") {
+      if (key != "kind" && key != "etag" && key != "id" && key != "status" && key != "htmlLink" &&
+          key != "created" && key != "updated") {
         event[key] = value;
       }
     }
-    if (!event.contains("creator")) event["creator"] = Json{{"email", calendar.owner}};
+    if (!event.contains("creator"))
+      event["creator"] = Json{{"email", calendar.owner}};
     if (!event.contains("organizer")) {
-      event["organizer"] = Json{{"email", calendar.info.id}, {"displayName", calendar.info.summary}, {"self", true}};
+      event["organizer"] =
+          Json{{"email", calendar.info.id}, {"displayName", calendar.info.summary}, {"self", true}};
     }
-    if (!event.contains("iCalUID")) event["iCalUID"] = id + "@google.com";
-    if (!event.contains("sequence")) event["sequence"] = 0;
-    if (!event.contains("reminders")) event["reminders"] = Json{{"useDefault", true}};
-    if (!event.contains("eventType")) event["eventType"] = "default";
+    if (!event.contains("iCalUID"))
+      event["iCalUID"] = id + "@google.com";
+    if (!event.contains("sequence"))
+      event["sequence"] = 0;
+    if (!event.contains("reminders"))
+      event["reminders"] = Json{{"useDefault", true}};
+    if (!event.contains("eventType"))
+      event["eventType"] = "default";
     return event;
   }
 
   // A generated instance of a stored series, or nothing.
-  std::optional<Json> instance(const CalendarData& calendar, const std::string& id, const Listing& listing) const {
+  std::optional<Json> instance(const CalendarData& calendar, const std::string& id,
+                               const Listing& listing) const {
     const auto cut = id.rfind('_');
-    if (cut == std::string::npos) return std::nullopt;
+    if (cut == std::string::npos)
+      return std::nullopt;
     const auto series = calendar.events.find(id.substr(0, cut));
-    if (series == calendar.events.end() || series->second.deleted || !isSeries(series->second.json)) return std::nullopt;
+    if (series == calendar.events.end() || series->second.deleted || !isSeries(series->second.json))
+      return std::nullopt;
     for (auto& generated : GoogleTestSeries::expand(series->second.json, horizon(listing))) {
-      if (generated.id == id) return std::move(generated.json);
+      if (generated.id == id)
+        return std::move(generated.json);
     }
     return std::nullopt;
   }
 
   // The instances of a series, its exceptions in their place; cancelled ones in their cancelled
   // form (listed only when asked for).
-  std::vector<Json> instancesOf(const CalendarData& calendar, const Json& series, const Listing& listing) const {
+  std::vector<Json> instancesOf(const CalendarData& calendar, const Json& series,
+                                const Listing& listing) const {
     std::vector<Json> result;
     for (auto& generated : GoogleTestSeries::expand(series, horizon(listing))) {
       const auto exception = calendar.events.find(generated.id);
@@ -264,9 +299,12 @@ struct GoogleTestCalendarService::State {
   bool overlaps(const Json& event, const Listing& listing) const {
     const auto start = GoogleTestSeries::instantOf(event.value("start", Json()));
     const auto end = GoogleTestSeries::instantOf(event.value("end", Json()));
-    if (!start || !end) return false;
-    if (listing.timeMax && *start >= *listing.timeMax) return false;
-    if (listing.timeMin && *end <= *listing.timeMin) return false;
+    if (!start || !end)
+      return false;
+    if (listing.timeMax && *start >= *listing.timeMax)
+      return false;
+    if (listing.timeMin && *end <= *listing.timeMin)
+      return false;
     return true;
   }
 
@@ -290,25 +328,33 @@ struct GoogleTestCalendarService::State {
     for (const std::string& id : calendar.order) {
       const Stored& stored = calendar.events.at(id);
       if (listing.since) {
-        if (stored.changed <= *listing.since) continue;
+        if (stored.changed <= *listing.since)
+          continue;
         changesOf(calendar, stored, listing, put);
         continue;
       }
       if (stored.deleted || isCancelled(stored.json)) {
-        if (listing.showDeleted && !(listing.singleEvents && isException(stored.json))) put(cancelledForm(stored.json));
+        if (listing.showDeleted && !(listing.singleEvents && isException(stored.json)))
+          put(cancelledForm(stored.json));
         continue;
       }
-      if (listing.singleEvents && isException(stored.json)) continue;  // listed in its series' place
+      if (listing.singleEvents && isException(stored.json))
+        continue;  // listed in its series' place
       if (listing.singleEvents && isSeries(stored.json)) {
         for (Json& item : instancesOf(calendar, stored.json, listing)) {
-          if (isCancelled(item) ? listing.showDeleted : overlaps(item, listing) && wanted(item, listing)) put(std::move(item));
+          if (isCancelled(item) ? listing.showDeleted
+                                : overlaps(item, listing) && wanted(item, listing))
+            put(std::move(item));
         }
         continue;
       }
-      if (!wanted(stored.json, listing)) continue;
+      if (!wanted(stored.json, listing))
+        continue;
       if (isSeries(stored.json)) {
         const auto instances = instancesOf(calendar, stored.json, listing);
-        if (std::ranges::none_of(instances, [&](const Json& item) { return overlaps(item, listing); })) continue;
+        if (std::ranges::none_of(instances,
+                                 [&](const Json& item) { return overlaps(item, listing); }))
+          continue;
       } else if (!overlaps(stored.json, listing)) {
         continue;
       }
@@ -319,7 +365,8 @@ struct GoogleTestCalendarService::State {
         const auto start = [](const Json& event) {
           for (const char* key : {"start", "originalStartTime"}) {
             if (const auto found = event.find(key); found != event.end()) {
-              if (const auto instant = GoogleTestSeries::instantOf(*found)) return *instant;
+              if (const auto instant = GoogleTestSeries::instantOf(*found))
+                return *instant;
             }
           }
           return Date::distantPast();
@@ -328,32 +375,38 @@ struct GoogleTestCalendarService::State {
       });
     }
     if (listing.freeBusy) {
-      for (Json& item : items) item = freeBusyForm(item);
+      for (Json& item : items)
+        item = freeBusyForm(item);
     }
     return items;
   }
 
   // What a changed event contributes to a sync token's listing.
   template <class Put>
-  void changesOf(const CalendarData& calendar, const Stored& stored, const Listing& listing, const Put& put) const {
-    const bool series = isSeries(stored.json) || std::ranges::any_of(stored.versions, [](const auto& version) {
-                          return version.second.is_object() && isSeries(version.second);
-                        });
+  void changesOf(const CalendarData& calendar, const Stored& stored, const Listing& listing,
+                 const Put& put) const {
+    const bool series =
+        isSeries(stored.json) || std::ranges::any_of(stored.versions, [](const auto& version) {
+          return version.second.is_object() && isSeries(version.second);
+        });
     if (listing.singleEvents && series) {
       std::set<std::string> current;
       if (!stored.deleted) {
         for (Json& item : instancesOf(calendar, stored.json, listing)) {
           current.insert(item.value("id", ""));
-          if (isCancelled(item) || wanted(item, listing)) put(std::move(item));
+          if (isCancelled(item) || wanted(item, listing))
+            put(std::move(item));
         }
       }
       const Json* before = nullptr;
       for (const auto& [change, version] : stored.versions) {
-        if (change <= *listing.since) before = &version;
+        if (change <= *listing.since)
+          before = &version;
       }
       if (before != nullptr && before->is_object()) {
         for (const auto& generated : GoogleTestSeries::expand(*before, horizon(listing))) {
-          if (!current.contains(generated.id)) put(cancelledForm(generated.json));
+          if (!current.contains(generated.id))
+            put(cancelledForm(generated.json));
         }
       }
       return;
@@ -373,9 +426,11 @@ struct GoogleTestCalendarService::State {
   Target target(const std::string& calendarID, const GoogleTestCaller& caller) {
     const std::string id = calendarID == "primary" ? caller.email : calendarID;
     const auto found = calendars.find(id);
-    if (found == calendars.end()) return {};
+    if (found == calendars.end())
+      return {};
     const std::string role = roleOf(caller.email, id);
-    if (role.empty()) return {};
+    if (role.empty())
+      return {};
     return {&found->second, role};
   }
 
@@ -384,13 +439,16 @@ struct GoogleTestCalendarService::State {
     int pageSize = defaultCalendarsPage;
     if (const auto given = request.queryItem("maxResults")) {
       const auto value = integerOf(*given);
-      if (!value || *value < 1) return badRequest("Invalid value for maxResults");
+      if (!value || *value < 1)
+        return badRequest("Invalid value for maxResults");
       pageSize = std::min(*value, largestCalendarsPage);
     }
     std::size_t offset = 0;
     if (const auto token = request.queryItem("pageToken")) {
-      const auto value = token->starts_with("calendars-") ? integerOf(token->substr(10)) : std::nullopt;
-      if (!value || *value < 0) return badRequest("Invalid page token");
+      const auto value =
+          token->starts_with("calendars-") ? integerOf(token->substr(10)) : std::nullopt;
+      if (!value || *value < 0)
+        return badRequest("Invalid page token");
       offset = static_cast<std::size_t>(*value);
     }
     Json page = Json::object();
@@ -413,7 +471,8 @@ struct GoogleTestCalendarService::State {
       item["etag"] = "\"" + std::to_string(calendar.change) + "\"";
       item["id"] = calendar.info.id;
       item["summary"] = calendar.info.summary;
-      if (!calendar.info.description.empty()) item["description"] = calendar.info.description;
+      if (!calendar.info.description.empty())
+        item["description"] = calendar.info.description;
       item["timeZone"] = calendar.info.timeZone;
       item["colorId"] = calendar.info.colorId;
       item["backgroundColor"] = color.value("background", "#9fe1e7");
@@ -421,7 +480,8 @@ struct GoogleTestCalendarService::State {
       item["selected"] = true;
       item["accessRole"] = entry.role;
       item["defaultReminders"] = Json::array();
-      if (entry.primary) item["primary"] = true;
+      if (entry.primary)
+        item["primary"] = true;
       items.push_back(std::move(item));
     }
     page["items"] = std::move(items);
@@ -433,23 +493,27 @@ struct GoogleTestCalendarService::State {
     listing.freeBusy = target.role == "freeBusyReader";
     std::string parameters;
     for (const auto& [name, value] : request.query) {
-      if (name != "pageToken") parameters += name + "=" + value + "&";
+      if (name != "pageToken")
+        parameters += name + "=" + value + "&";
     }
     for (const char* bound : {"timeMin", "timeMax"}) {
       if (const auto text = request.queryItem(bound)) {
         const auto instant = DateTimeText::readDateTime(*text);
-        if (!instant) return badRequest("Bad Request", "badRequest");
+        if (!instant)
+          return badRequest("Bad Request", "badRequest");
         (std::string_view(bound) == "timeMin" ? listing.timeMin : listing.timeMax) = instant;
       }
     }
     listing.singleEvents = request.queryItem("singleEvents") == "true";
     listing.showDeleted = request.queryItem("showDeleted") == "true";
     const auto [typesBegin, typesEnd] = request.query.equal_range("eventTypes");
-    for (auto it = typesBegin; it != typesEnd; ++it) listing.eventTypes.insert(it->second);
+    for (auto it = typesBegin; it != typesEnd; ++it)
+      listing.eventTypes.insert(it->second);
     int pageSize = defaultEventsPage;
     if (const auto given = request.queryItem("maxResults")) {
       const auto value = integerOf(*given);
-      if (!value || *value < 1) return badRequest("Invalid value for maxResults");
+      if (!value || *value < 1)
+        return badRequest("Invalid value for maxResults");
       pageSize = std::min(*value, largestEventsPage);
     }
     CalendarData& calendar = *target.calendar;
@@ -459,7 +523,9 @@ struct GoogleTestCalendarService::State {
       }
       const auto point = syncTokens.find(*token);
       if (point == syncTokens.end() || point->second.calendarID != calendar.info.id) {
-        return GoogleTestError::reply(410, "Sync token is no longer valid, a full sync is required.", "fullSyncRequired");
+        return GoogleTestServer::errorReply(
+            410, "Sync token is no longer valid, a full sync is required.", "fullSyncRequired",
+            "NOT_FOUND");
       }
       listing.since = point->second.change;
     }
@@ -496,7 +562,8 @@ struct GoogleTestCalendarService::State {
       page["nextSyncToken"] = token;
     }
     Json pageItems = Json::array();
-    for (std::size_t i = std::min(offset, items.size()); i < end; ++i) pageItems.push_back(std::move(items[i]));
+    for (std::size_t i = std::min(offset, items.size()); i < end; ++i)
+      pageItems.push_back(std::move(items[i]));
     page["items"] = std::move(pageItems);
     return jsonReply(page);
   }
@@ -514,14 +581,17 @@ struct GoogleTestCalendarService::State {
       return;
     }
     const auto data = event.find("conferenceData");
-    if (data == event.end() || !data->is_object() || !data->contains("createRequest")) return;
+    if (data == event.end() || !data->is_object() || !data->contains("createRequest"))
+      return;
     const std::string code = "vrn-" + std::to_string(1000 + counter++ % 9000) + "-fke";
     const std::string uri = "https://meet.google.com/" + code;
     Json created = Json::object();
     created["createRequest"] = (*data)["createRequest"];
     created["createRequest"]["status"] = Json{{"statusCode", "success"}};
-    created["entryPoints"] = Json::array({Json{{"entryPointType", "video"}, {"uri", uri}, {"label", "meet.google.com/" + code}}});
-    created["conferenceSolution"] = Json{{"key", Json{{"type", "hangoutsMeet"}}}, {"name", "Google Meet"}};
+    created["entryPoints"] = Json::array(
+        {Json{{"entryPointType", "video"}, {"uri", uri}, {"label", "meet.google.com/" + code}}});
+    created["conferenceSolution"] =
+        Json{{"key", Json{{"type", "hangoutsMeet"}}}, {"name", "Google Meet"}};
     created["conferenceId"] = code;
     event["conferenceData"] = std::move(created);
     event["hangoutLink"] = uri;
@@ -530,16 +600,20 @@ struct GoogleTestCalendarService::State {
   static std::optional<TestResponse> timesRefused(const Json& event) {
     const auto start = GoogleTestSeries::instantOf(event.value("start", Json()));
     const auto end = GoogleTestSeries::instantOf(event.value("end", Json()));
-    if (!start) return badRequest("Missing start time.", "required");
-    if (!end) return badRequest("Missing end time.", "required");
-    if (*end < *start) return badRequest("The specified time range is empty.", "timeRangeEmpty");
+    if (!start)
+      return badRequest("Missing start time.", "required");
+    if (!end)
+      return badRequest("Missing end time.", "required");
+    if (*end < *start)
+      return badRequest("The specified time range is empty.", "timeRangeEmpty");
     return std::nullopt;
   }
 
   static std::optional<Json> bodyOf(const RecordedRequest& request) {
     try {
       Json body = parseJson(request.body);
-      if (body.is_object()) return body;
+      if (body.is_object())
+        return body;
     } catch (const JsonError&) {
     }
     return std::nullopt;
@@ -547,14 +621,19 @@ struct GoogleTestCalendarService::State {
 
   TestResponse insert(const RecordedRequest& request, Target target) {
     auto body = bodyOf(request);
-    if (!body) return badRequest("Parse Error", "parseError");
+    if (!body)
+      return badRequest("Parse Error", "parseError");
     CalendarData& calendar = *target.calendar;
     std::string id = body->value("id", "");
-    if (id.empty()) id = "e" + std::to_string(1000000 + ++counter);
-    if (calendar.events.contains(id)) return GoogleTestError::reply(409, "The requested identifier already exists.", "duplicate");
+    if (id.empty())
+      id = "e" + std::to_string(1000000 + ++counter);
+    if (calendar.events.contains(id))
+      return GoogleTestServer::errorReply(409, "The requested identifier already exists.",
+                                          "duplicate", "ALREADY_EXISTS");
     Json event = completed(calendar, id, *body);
     conference(event, nullptr, request);
-    if (auto refused = timesRefused(event)) return *refused;
+    if (auto refused = timesRefused(event))
+      return *refused;
     write(calendar, id, std::move(event));
     return jsonReply(calendar.events.at(id).json);
   }
@@ -562,7 +641,8 @@ struct GoogleTestCalendarService::State {
   // A stored, live event or an instance of a series, for reading or changing.
   std::optional<Json> current(const CalendarData& calendar, const std::string& id) const {
     if (const auto found = calendar.events.find(id); found != calendar.events.end()) {
-      if (found->second.deleted) return std::nullopt;
+      if (found->second.deleted)
+        return std::nullopt;
       return found->second.json;
     }
     return instance(calendar, id, Listing{});
@@ -571,22 +651,28 @@ struct GoogleTestCalendarService::State {
   TestResponse change(const RecordedRequest& request, Target target, const std::string& id) {
     CalendarData& calendar = *target.calendar;
     auto before = current(calendar, id);
-    if (!before) return notFound();
+    if (!before)
+      return notFound();
     auto body = bodyOf(request);
-    if (!body) return badRequest("Parse Error", "parseError");
+    if (!body)
+      return badRequest("Parse Error", "parseError");
     Json event = *before;
     if (request.method == "PATCH") {
       mergePatch(event, *body);
     } else {
       event = completed(calendar, id, *body);
-      for (const char* kept : {"created", "iCalUID", "creator", "organizer", "recurringEventId", "originalStartTime"}) {
-        if (before->contains(kept) && !body->contains(kept)) event[kept] = (*before)[kept];
+      for (const char* kept : {"created", "iCalUID", "creator", "organizer", "recurringEventId",
+                               "originalStartTime"}) {
+        if (before->contains(kept) && !body->contains(kept))
+          event[kept] = (*before)[kept];
       }
       event["created"] = (*before)["created"];
     }
-    for (const char* fixed : {"kind", "id", "htmlLink"}) event[fixed] = (*before)[fixed];
+    for (const char* fixed : {"kind", "id", "htmlLink"})
+      event[fixed] = (*before)[fixed];
     conference(event, &*before, request);
-    if (auto refused = timesRefused(event)) return *refused;
+    if (auto refused = timesRefused(event))
+      return *refused;
     write(calendar, id, std::move(event));
     return jsonReply(calendar.events.at(id).json);
   }
@@ -595,31 +681,40 @@ struct GoogleTestCalendarService::State {
     CalendarData& calendar = *target.calendar;
     const auto found = calendar.events.find(id);
     if (found != calendar.events.end() && found->second.deleted) {
-      return GoogleTestError::reply(410, "Resource has been deleted", "deleted");
+      return GoogleTestServer::errorReply(410, "Resource has been deleted", "deleted", "NOT_FOUND");
     }
     auto event = current(calendar, id);
-    if (!event) return notFound();
+    if (!event)
+      return notFound();
     const bool series = isSeries(*event);
     write(calendar, id, std::move(*event), true);
     if (series) {
       for (auto& [otherID, stored] : calendar.events) {
-        if (!stored.deleted && stored.json.value("recurringEventId", "") == id) write(calendar, otherID, stored.json, true);
+        if (!stored.deleted && stored.json.value("recurringEventId", "") == id)
+          write(calendar, otherID, stored.json, true);
       }
     }
     return TestResponse::withStatus(204);
   }
 
-  TestResponse move(const RecordedRequest& request, Target source, const std::string& id, const GoogleTestCaller& caller) {
+  TestResponse move(const RecordedRequest& request, Target source, const std::string& id,
+                    const GoogleTestCaller& caller) {
     const auto destinationID = request.queryItem("destination");
-    if (!destinationID) return badRequest("Missing destination", "required");
+    if (!destinationID)
+      return badRequest("Missing destination", "required");
     const Target destination = this->target(*destinationID, caller);
-    if (destination.calendar == nullptr) return notFound();
-    if (levelOf(destination.role) < 3) return writerNeeded();
+    if (destination.calendar == nullptr)
+      return notFound();
+    if (levelOf(destination.role) < 3)
+      return writerNeeded();
     auto event = current(*source.calendar, id);
-    if (!event) return notFound();
-    if (destination.calendar == source.calendar) return jsonReply(*event);
+    if (!event)
+      return notFound();
+    if (destination.calendar == source.calendar)
+      return jsonReply(*event);
     write(*source.calendar, id, *event, true);
-    if (auto organizer = event->find("organizer"); organizer != event->end() && organizer->is_object()) {
+    if (auto organizer = event->find("organizer");
+        organizer != event->end() && organizer->is_object()) {
       (*organizer)["email"] = destination.calendar->info.id;
       (*organizer)["displayName"] = destination.calendar->info.summary;
     }
@@ -631,45 +726,62 @@ struct GoogleTestCalendarService::State {
     const auto& path = request.segments;
     const std::string& method = request.method;
     const bool reading = method == "GET";
-    if (reading ? !GoogleTestScopes::grantsAny(caller, {"calendar", "calendar.readonly", "calendar.events", "calendar.events.readonly"})
-                : !GoogleTestScopes::grantsAny(caller, {"calendar", "calendar.events"})) {
-      return GoogleTestError::insufficientScopes();
+    if (reading
+            ? !GoogleTestScopes::grantsAny(caller, {"calendar", "calendar.readonly",
+                                                    "calendar.events", "calendar.events.readonly"})
+            : !GoogleTestScopes::grantsAny(caller, {"calendar", "calendar.events"})) {
+      return GoogleTestReply::insufficientScopes();
     }
-    if (path == std::vector<std::string>{"colors"} && reading) return jsonReply(colorsJson());
-    if (path == std::vector<std::string>{"users", "me", "calendarList"} && reading) return calendarList(request, caller);
-    if (path.size() < 3 || path.size() > 5 || path[0] != "calendars" || path[2] != "events") return notFound();
+    if (path == std::vector<std::string>{"colors"} && reading)
+      return jsonReply(colorsJson());
+    if (path == std::vector<std::string>{"users", "me", "calendarList"} && reading)
+      return calendarList(request, caller);
+    if (path.size() < 3 || path.size() > 5 || path[0] != "calendars" || path[2] != "events")
+      return notFound();
     const Target found = target(path[1], caller);
-    if (found.calendar == nullptr) return notFound();
+    if (found.calendar == nullptr)
+      return notFound();
     const int level = levelOf(found.role);
-    if (!reading && level < 3) return writerNeeded();
+    if (!reading && level < 3)
+      return writerNeeded();
     if (path.size() == 3) {
-      if (method == "GET") return list(request, found);
-      if (method == "POST") return insert(request, found);
+      if (method == "GET")
+        return list(request, found);
+      if (method == "POST")
+        return insert(request, found);
       return notFound();
     }
     const std::string& id = path[3];
-    if (path.size() == 5) return path[4] == "move" && method == "POST" ? move(request, found, id, caller) : notFound();
+    if (path.size() == 5)
+      return path[4] == "move" && method == "POST" ? move(request, found, id, caller) : notFound();
     if (method == "GET") {
-      if (level < 2) return notFound();
+      if (level < 2)
+        return notFound();
       const auto event = current(*found.calendar, id);
       return event ? jsonReply(*event) : notFound();
     }
-    if (method == "PATCH" || method == "PUT") return change(request, found, id);
-    if (method == "DELETE") return remove(found, id);
+    if (method == "PATCH" || method == "PUT")
+      return change(request, found, id);
+    if (method == "DELETE")
+      return remove(found, id);
     return notFound();
   }
 };
 
-GoogleTestCalendarService::GoogleTestCalendarService(std::function<Date()> now) : state_(std::make_unique<State>()) {
+GoogleTestCalendarService::GoogleTestCalendarService(std::function<Date()> now)
+    : state_(std::make_unique<State>()) {
   state_->now = std::move(now);
 }
 
 GoogleTestCalendarService::~GoogleTestCalendarService() = default;
 
-std::string GoogleTestCalendarService::addCalendar(const std::string& ownerEmail, Calendar calendar, bool primary) {
+std::string GoogleTestCalendarService::addCalendar(const std::string& ownerEmail, Calendar calendar,
+                                                   bool primary) {
   const std::lock_guard lock(state_->mutex);
-  if (primary) calendar.id = ownerEmail;
-  if (calendar.summary.empty()) calendar.summary = calendar.id;
+  if (primary)
+    calendar.id = ownerEmail;
+  if (calendar.summary.empty())
+    calendar.summary = calendar.id;
   const std::string id = calendar.id;
   State::CalendarData& data = state_->calendars[id];
   data.info = std::move(calendar);
@@ -684,13 +796,15 @@ std::string GoogleTestCalendarService::addCalendar(const std::string& ownerEmail
   return id;
 }
 
-void GoogleTestCalendarService::listCalendar(const std::string& email, const std::string& calendarID,
+void GoogleTestCalendarService::listCalendar(const std::string& email,
+                                             const std::string& calendarID,
                                              const std::string& accessRole) {
   const std::lock_guard lock(state_->mutex);
   state_->lists[email].push_back({calendarID, accessRole, false});
 }
 
-void GoogleTestCalendarService::shareCalendar(const std::string& calendarID, const std::string& email,
+void GoogleTestCalendarService::shareCalendar(const std::string& calendarID,
+                                              const std::string& email,
                                               const std::string& accessRole) {
   const std::lock_guard lock(state_->mutex);
   state_->calendars[calendarID].shares[email] = accessRole;
@@ -700,7 +814,8 @@ std::string GoogleTestCalendarService::addEvent(const std::string& calendarID, J
   const std::lock_guard lock(state_->mutex);
   State::CalendarData& calendar = state_->calendars.at(calendarID);
   std::string id = event.value("id", "");
-  if (id.empty()) id = "e" + std::to_string(1000000 + ++state_->counter);
+  if (id.empty())
+    id = "e" + std::to_string(1000000 + ++state_->counter);
   state_->write(calendar, id, state_->completed(calendar, id, event));
   return id;
 }
@@ -714,13 +829,16 @@ std::optional<Json> GoogleTestCalendarService::storedEvent(const std::string& ca
                                                            const std::string& eventID) const {
   const std::lock_guard lock(state_->mutex);
   const auto calendar = state_->calendars.find(calendarID);
-  if (calendar == state_->calendars.end()) return std::nullopt;
+  if (calendar == state_->calendars.end())
+    return std::nullopt;
   const auto found = calendar->second.events.find(eventID);
-  if (found == calendar->second.events.end()) return std::nullopt;
+  if (found == calendar->second.events.end())
+    return std::nullopt;
   return found->second.json;
 }
 
-TestResponse GoogleTestCalendarService::answer(const RecordedRequest& request, const GoogleTestCaller& caller) {
+TestResponse GoogleTestCalendarService::answer(const RecordedRequest& request,
+                                               const GoogleTestCaller& caller) {
   const std::lock_guard lock(state_->mutex);
   return state_->answer(request, caller);
 }

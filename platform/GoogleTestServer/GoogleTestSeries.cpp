@@ -27,19 +27,23 @@ struct IteratorFree {
 };
 
 Date dayStart(CivilDate day) {
-  return Date(static_cast<double>((daysFromCivil(day.year, day.month, day.day) - referenceDays) * secondsPerDay));
+  return Date(static_cast<double>((daysFromCivil(day.year, day.month, day.day) - referenceDays) *
+                                  secondsPerDay));
 }
 
 CivilDate dayOf(Date instant) {
-  const auto days = static_cast<long long>(std::floor(instant.timeIntervalSince1970() / secondsPerDay));
+  const auto days =
+      static_cast<long long>(std::floor(instant.timeIntervalSince1970() / secondsPerDay));
   return civilFromDays(days);
 }
 
 std::string stamp(Date instant, bool allDay) {
-  const std::string text = allDay ? DateTimeText::write(dayOf(instant)) : DateTimeText::write(instant);
+  const std::string text =
+      allDay ? DateTimeText::write(dayOf(instant)) : DateTimeText::write(instant);
   std::string compact;
   for (const char c : text.substr(0, allDay ? 10 : 19)) {
-    if (c != '-' && c != ':') compact.push_back(c);
+    if (c != '-' && c != ':')
+      compact.push_back(c);
   }
   return allDay ? compact : compact + "Z";
 }
@@ -52,7 +56,8 @@ icaltimezone* zoneNamed(const std::string& name) {
 
 icaltimetype localTime(Date instant, bool allDay, icaltimezone* zone) {
   const auto seconds = static_cast<time_t>(std::floor(instant.timeIntervalSince1970()));
-  if (allDay) return icaltime_from_timet_with_zone(seconds, 1, icaltimezone_get_utc_timezone());
+  if (allDay)
+    return icaltime_from_timet_with_zone(seconds, 1, icaltimezone_get_utc_timezone());
   icaltimetype local = icaltime_from_timet_with_zone(seconds, 0, zone);
   local.zone = zone;
   return local;
@@ -63,15 +68,19 @@ Date instantOfTime(icaltimetype time, bool allDay, icaltimezone* zone) {
     return dayStart(CivilDate{time.year, time.month, time.day});
   }
   icaltimezone* in = time.zone != nullptr ? const_cast<icaltimezone*>(time.zone) : zone;
-  if (icaltime_is_utc(time)) in = icaltimezone_get_utc_timezone();
-  return Date::fromTimeIntervalSince1970(static_cast<double>(icaltime_as_timet_with_zone(time, in)));
+  if (icaltime_is_utc(time))
+    in = icaltimezone_get_utc_timezone();
+  return Date::fromTimeIntervalSince1970(
+      static_cast<double>(icaltime_as_timet_with_zone(time, in)));
 }
 
 // EXDATE or RDATE values of one line, as instants.
 std::vector<Date> datesOf(const std::string& line, bool allDay, icaltimezone* zone) {
   std::vector<Date> dates;
-  const std::unique_ptr<icalproperty, PropertyFree> property(icalproperty_new_from_string(line.c_str()));
-  if (!property) return dates;
+  const std::unique_ptr<icalproperty, PropertyFree> property(
+      icalproperty_new_from_string(line.c_str()));
+  if (!property)
+    return dates;
   icaltimezone* in = zone;
   if (icalparameter* tzid = icalproperty_get_first_parameter(property.get(), ICAL_TZID_PARAMETER)) {
     in = zoneNamed(icalparameter_get_tzid(tzid));
@@ -92,37 +101,44 @@ Json boundAt(Date instant, bool allDay, const std::optional<std::string>& timeZo
   } else {
     bound["dateTime"] = DateTimeText::write(instant);
   }
-  if (timeZone) bound["timeZone"] = *timeZone;
+  if (timeZone)
+    bound["timeZone"] = *timeZone;
   return bound;
 }
 
 }  // namespace
 
 std::optional<Date> GoogleTestSeries::instantOf(const Json& bound) {
-  if (!bound.is_object()) return std::nullopt;
+  if (!bound.is_object())
+    return std::nullopt;
   if (const auto found = bound.find("dateTime"); found != bound.end() && found->is_string()) {
     return DateTimeText::readDateTime(found->get<std::string>());
   }
   if (const auto found = bound.find("date"); found != bound.end() && found->is_string()) {
-    if (const auto day = DateTimeText::readDate(found->get<std::string>())) return dayStart(*day);
+    if (const auto day = DateTimeText::readDate(found->get<std::string>()))
+      return dayStart(*day);
   }
   return std::nullopt;
 }
 
-std::vector<GoogleTestSeries::Instance> GoogleTestSeries::expand(const Json& series, Date horizon, std::size_t limit) {
+std::vector<GoogleTestSeries::Instance> GoogleTestSeries::expand(const Json& series, Date horizon,
+                                                                 std::size_t limit) {
   std::vector<Instance> instances;
-  if (!series.is_object() || !series.contains("start") || !series.contains("end")) return instances;
+  if (!series.is_object() || !series.contains("start") || !series.contains("end"))
+    return instances;
   const Json& startBound = series["start"];
   const auto start = instantOf(startBound);
   const auto end = instantOf(series["end"]);
   const auto lines = series.find("recurrence");
   const auto id = series.find("id");
-  if (!start || !end || lines == series.end() || !lines->is_array() || id == series.end() || !id->is_string()) {
+  if (!start || !end || lines == series.end() || !lines->is_array() || id == series.end() ||
+      !id->is_string()) {
     return instances;
   }
   const bool allDay = startBound.is_object() && startBound.contains("date");
   std::optional<std::string> timeZone;
-  if (const auto zone = startBound.find("timeZone"); zone != startBound.end() && zone->is_string()) {
+  if (const auto zone = startBound.find("timeZone");
+      zone != startBound.end() && zone->is_string()) {
     timeZone = zone->get<std::string>();
   }
   icaltimezone* zone = zoneNamed(timeZone.value_or(""));
@@ -132,31 +148,40 @@ std::vector<GoogleTestSeries::Instance> GoogleTestSeries::expand(const Json& ser
   std::vector<Date> starts;
   std::vector<Date> excluded;
   for (const Json& entry : *lines) {
-    if (!entry.is_string()) continue;
+    if (!entry.is_string())
+      continue;
     const std::string line = entry.get<std::string>();
     if (line.starts_with("RRULE:")) {
       const icalrecurrencetype rule = icalrecurrencetype_from_string(line.c_str() + 6);
-      if (rule.freq == ICAL_NO_RECURRENCE) continue;
-      const std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(icalrecur_iterator_new(rule, dtstart));
-      if (!iterator) continue;
-      for (icaltimetype next = icalrecur_iterator_next(iterator.get()); !icaltime_is_null_time(next);
-           next = icalrecur_iterator_next(iterator.get())) {
+      if (rule.freq == ICAL_NO_RECURRENCE)
+        continue;
+      const std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(
+          icalrecur_iterator_new(rule, dtstart));
+      if (!iterator)
+        continue;
+      for (icaltimetype next = icalrecur_iterator_next(iterator.get());
+           !icaltime_is_null_time(next); next = icalrecur_iterator_next(iterator.get())) {
         const Date at = instantOfTime(next, allDay, zone);
-        if (at >= horizon || starts.size() >= limit) break;
+        if (at >= horizon || starts.size() >= limit)
+          break;
         starts.push_back(at);
       }
     } else if (line.starts_with("RDATE")) {
-      for (const Date at : datesOf(line, allDay, zone)) starts.push_back(at);
+      for (const Date at : datesOf(line, allDay, zone))
+        starts.push_back(at);
     } else if (line.starts_with("EXDATE")) {
-      for (const Date at : datesOf(line, allDay, zone)) excluded.push_back(at);
+      for (const Date at : datesOf(line, allDay, zone))
+        excluded.push_back(at);
     }
   }
   std::ranges::sort(starts);
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
   const std::string seriesId = id->get<std::string>();
   for (const Date at : starts) {
-    if (at >= horizon || instances.size() >= limit) break;
-    if (std::ranges::find(excluded, at) != excluded.end()) continue;
+    if (at >= horizon || instances.size() >= limit)
+      break;
+    if (std::ranges::find(excluded, at) != excluded.end())
+      continue;
     Json instance = series;
     instance.erase("recurrence");
     const std::string instanceId = seriesId + "_" + stamp(at, allDay);

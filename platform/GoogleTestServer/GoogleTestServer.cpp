@@ -15,6 +15,8 @@
 #include "platform/Crypto/Base64.hpp"
 #include "platform/Crypto/SecureRandom.hpp"
 #include "platform/Crypto/Sha256.hpp"
+#include "platform/GoogleTestServer/GoogleTestCalendarService.hpp"
+#include "platform/GoogleTestServer/GoogleTestPeopleService.hpp"
 #include "platform/Http/HttpURL.hpp"
 
 namespace Platform {
@@ -353,6 +355,16 @@ GoogleTestServer::GoogleTestServer(Options options)
   const std::shared_ptr<State> state = state_;
   route("GET", std::string(authorizationPath), [state](const RecordedRequest& request) { return state->authorize(request); });
   route("POST", std::string(tokenPath), [state](const RecordedRequest& request) { return state->token(request); });
+  calendar_ = std::make_unique<GoogleTestCalendarService>([state] { return state->now(); });
+  people_ = std::make_unique<GoogleTestPeopleService>();
+  http_.routePrefix("/calendar/v3", withFaults([this](const RecordedRequest& request) {
+    const auto who = caller(request);
+    return who ? calendar_->answer(request, *who) : unauthorized();
+  }));
+  http_.routePrefix("/v1", withFaults([this](const RecordedRequest& request) {
+    const auto who = caller(request);
+    return who ? people_->answer(request, *who) : unauthorized();
+  }));
 }
 
 GoogleTestServer::~GoogleTestServer() { http_.stop(); }
@@ -481,6 +493,9 @@ GoogleTestServer::Handler GoogleTestServer::withFaults(Handler handler) const {
 void GoogleTestServer::route(std::string method, std::string path, Handler handler) {
   http_.route(std::move(method), std::move(path), withFaults(std::move(handler)));
 }
+
+GoogleTestCalendarService& GoogleTestServer::calendar() { return *calendar_; }
+GoogleTestPeopleService& GoogleTestServer::people() { return *people_; }
 
 HttpTestServer& GoogleTestServer::http() { return http_; }
 

@@ -17,6 +17,9 @@
 
 namespace Platform {
 
+class GoogleTestCalendarService;
+class GoogleTestPeopleService;
+
 // A fake of Google's services on a loopback test server, for the tests, the benches and a run
 // against `vorna-fake-google`. This part is the sign-in: the authorization endpoint
 // ("/o/oauth2/v2/auth", which redirects at once as a consent screen would), the token endpoint
@@ -101,9 +104,16 @@ class GoogleTestServer {
   HttpTestServer& http();
   std::vector<RecordedRequest> requests() const;
 
+  // The Calendar v3 part, below "/calendar/v3", and the People part, below "/v1": mounted with the
+  // faults in front of them, answering for caller() and unauthorized() without one.
+  GoogleTestCalendarService& calendar();
+  GoogleTestPeopleService& people();
+
  private:
   struct State;
   std::shared_ptr<State> state_;
+  std::unique_ptr<GoogleTestCalendarService> calendar_;
+  std::unique_ptr<GoogleTestPeopleService> people_;
   // Declared last, so it stops (and no handler runs) before the state goes.
   HttpTestServer http_;
 };

@@ -41,10 +41,10 @@ TEST(DateTimeText, ReadsAnyOffsetAndFraction) {
       {"2026-12-15T03:00:00-05:30", morning},
       {"2026-12-15T08:30:00.5Z", morning + 0.5},
       {"2026-12-15T08:30:00.123456789Z", morning + 0.123456789},
-      {"2026-12-15T08:30:00", std::nullopt},          // no offset
-      {"2026-12-15T08:30Z", std::nullopt},            // no seconds
-      {"2026-12-15T08:30:00.Z", std::nullopt},        // a point without digits
-      {"2026-02-29T00:00:00Z", std::nullopt},         // no such day
+      {"2026-12-15T08:30:00", std::nullopt},    // no offset
+      {"2026-12-15T08:30Z", std::nullopt},      // no seconds
+      {"2026-12-15T08:30:00.Z", std::nullopt},  // a point without digits
+      {"2026-02-29T00:00:00Z", std::nullopt},   // no such day
       {"2026-12-15T24:00:00Z", std::nullopt},
       {"2026-12-15T08:30:00+0100", std::nullopt},
       {"2026-12-15T08:30:00Z ", std::nullopt},
@@ -54,7 +54,8 @@ TEST(DateTimeText, ReadsAnyOffsetAndFraction) {
     SCOPED_TRACE(c.text);
     const auto read = DateTimeText::readDateTime(c.text);
     ASSERT_EQ(read.has_value(), c.seconds.has_value());
-    if (read) EXPECT_NEAR(read->timeIntervalSinceReferenceDate(), *c.seconds, 1e-6);
+    if (read)
+      EXPECT_NEAR(read->timeIntervalSinceReferenceDate(), *c.seconds, 1e-6);
   }
 }
 

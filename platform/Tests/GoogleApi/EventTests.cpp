@@ -55,7 +55,8 @@ TEST(Event, RefusesMembersOfTheWrongTypeNamingThem) {
   const Case cases[] = {
       {"a number for a text", R"({"summary": 5})", "summary"},
       {"a nested date", R"({"start": {"dateTime": "tomorrow"}})", "start.dateTime"},
-      {"an attendee", R"({"attendees": [{"email": "a@example.com"}, {"self": "yes"}]})", "attendees[1].self"},
+      {"an attendee", R"({"attendees": [{"email": "a@example.com"}, {"self": "yes"}]})",
+       "attendees[1].self"},
       {"recurrence lines", R"({"recurrence": ["RRULE:FREQ=DAILY", 3]})", "recurrence[1]"},
       {"another kind", R"({"kind": "calendar#calendarListEntry"})", "kind"},
   };
@@ -96,7 +97,8 @@ TEST(Event, PagesGiveTheirItemsAndTheirJsonBack) {
 }
 
 TEST(Event, ColorsReadBothPalettes) {
-  const Colors colors = Colors::decode(parseJson(R"({"kind": "calendar#colors", "updated": "2012-02-14T00:28:59.000Z",
+  const Colors colors =
+      Colors::decode(parseJson(R"({"kind": "calendar#colors", "updated": "2012-02-14T00:28:59.000Z",
     "calendar": {"1": {"background": "#ac725e", "foreground": "#1d1d1d"}},
     "event": {"1": {"background": "#a4bdfc"}}})"));
   EXPECT_EQ(colors.calendar().at("1"), (ColorDefinition{"#ac725e", "#1d1d1d"}));

@@ -21,7 +21,8 @@ TEST(JsonPatch, SendsOnlyWhatChanged) {
   const Case cases[] = {
       {"nothing changed", "{}", "{}"},
       {"a leaf", R"({"summary": "Review"})", R"({"summary": "Review"})"},
-      {"a nested member", R"({"start": {"dateTime": "2026-12-15T09:00:00Z", "timeZone": "Europe/Berlin"}})",
+      {"a nested member",
+       R"({"start": {"dateTime": "2026-12-15T09:00:00Z", "timeZone": "Europe/Berlin"}})",
        R"({"start": {"dateTime": "2026-12-15T09:00:00Z"}})"},
       {"a nested member removed", R"({"start": {"dateTime": "2026-12-15T08:00:00Z"}})",
        R"({"start": {"timeZone": null}})"},

@@ -15,9 +15,9 @@
 #include "platform/GoogleApi/DateTimeText.hpp"
 #include "platform/GoogleApi/EventsPage.hpp"
 #include "platform/GoogleTestServer/GoogleTestCalendarService.hpp"
-#include "platform/GoogleTestServer/GoogleTestError.hpp"
 #include "platform/GoogleTestServer/GoogleTestPeopleService.hpp"
 #include "platform/GoogleTestServer/GoogleTestScopes.hpp"
+#include "platform/GoogleTestServer/GoogleTestServer.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/HttpTestServer/AwaitBlocking.hpp"
 #include "platform/HttpTestServer/HttpTestServer.hpp"
@@ -43,11 +43,11 @@ struct FakeGoogleFixture : ::testing::Test {
   FakeGoogleFixture() {
     server.routePrefix("/calendar/v3", [this](const RecordedRequest& request) {
       const auto caller = callerOf(request);
-      return caller ? calendar.answer(request, *caller) : GoogleTestError::invalidCredentials();
+      return caller ? calendar.answer(request, *caller) : GoogleTestServer::unauthorized();
     });
     server.routePrefix("/v1", [this](const RecordedRequest& request) {
       const auto caller = callerOf(request);
-      return caller ? people.answer(request, *caller) : GoogleTestError::invalidCredentials();
+      return caller ? people.answer(request, *caller) : GoogleTestServer::unauthorized();
     });
   }
 
@@ -55,14 +55,17 @@ struct FakeGoogleFixture : ::testing::Test {
     const std::string header = request.header("Authorization").value_or("");
     const std::lock_guard lock(mutex);
     const auto found = header.starts_with("Bearer ") ? tokens.find(header.substr(7)) : tokens.end();
-    if (found == tokens.end()) return std::nullopt;
+    if (found == tokens.end())
+      return std::nullopt;
     return found->second;
   }
 
-  OAuthAuthorizer signIn(const std::string& email, std::vector<std::string> scopeNames = {"calendar"},
+  OAuthAuthorizer signIn(const std::string& email,
+                         std::vector<std::string> scopeNames = {"calendar"},
                          bool domainAccount = false) {
     GoogleTestCaller caller{email, {}, domainAccount};
-    for (const auto& name : scopeNames) caller.scopes.push_back(GoogleTestScopes::named(name));
+    for (const auto& name : scopeNames)
+      caller.scopes.push_back(GoogleTestScopes::named(name));
     const std::string token = "token-" + std::to_string(tokens.size()) + "-" + email;
     const std::lock_guard lock(mutex);
     tokens[token] = caller;
@@ -72,7 +75,8 @@ struct FakeGoogleFixture : ::testing::Test {
   std::string tokenFor(const std::string& email) {
     const std::lock_guard lock(mutex);
     for (const auto& [token, caller] : tokens) {
-      if (caller.email == email) return token;
+      if (caller.email == email)
+        return token;
     }
     return {};
   }
@@ -92,23 +96,27 @@ struct FakeGoogleFixture : ::testing::Test {
   }
 
   // Every page of a listing, following the page tokens.
-  std::vector<GoogleApi::EventsPage> pages(const std::string& calendarID, GoogleApi::EventsListParameters parameters,
+  std::vector<GoogleApi::EventsPage> pages(const std::string& calendarID,
+                                           GoogleApi::EventsListParameters parameters,
                                            const OAuthAuthorizer& authorizer) {
     std::vector<GoogleApi::EventsPage> result;
     do {
-      result.push_back(GoogleApi::EventsPage::decode(run(GoogleApi::Query::eventsList(calendarID, parameters), authorizer)));
+      result.push_back(GoogleApi::EventsPage::decode(
+          run(GoogleApi::Query::eventsList(calendarID, parameters), authorizer)));
       parameters.pageToken = result.back().nextPageToken();
     } while (parameters.pageToken);
     return result;
   }
 
   // id, or "id cancelled", of every item of every page.
-  std::vector<std::string> listedIds(const std::string& calendarID, const GoogleApi::EventsListParameters& parameters,
+  std::vector<std::string> listedIds(const std::string& calendarID,
+                                     const GoogleApi::EventsListParameters& parameters,
                                      const OAuthAuthorizer& authorizer) {
     std::vector<std::string> ids;
     for (const auto& page : pages(calendarID, parameters, authorizer)) {
       for (const auto& event : page.items()) {
-        ids.push_back(event.id().value_or("?") + (event.status() == "cancelled" ? " cancelled" : ""));
+        ids.push_back(event.id().value_or("?") +
+                      (event.status() == "cancelled" ? " cancelled" : ""));
       }
     }
     return ids;
