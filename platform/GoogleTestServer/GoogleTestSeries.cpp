@@ -26,27 +26,8 @@ struct IteratorFree {
   void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
 };
 
-Date dayStart(CivilDate day) {
-  return Date(static_cast<double>((daysFromCivil(day.year, day.month, day.day) - referenceDays) *
-                                  secondsPerDay));
-}
-
-CivilDate dayOf(Date instant) {
-  const auto days =
-      static_cast<long long>(std::floor(instant.timeIntervalSince1970() / secondsPerDay));
-  return civilFromDays(days);
-}
-
-std::string stamp(Date instant, bool allDay) {
-  const std::string text =
-      allDay ? DateTimeText::write(dayOf(instant)) : DateTimeText::write(instant);
-  std::string compact;
-  for (const char c : text.substr(0, allDay ? 10 : 19)) {
-    if (c != '-' && c != ':')
-      compact.push_back(c);
-  }
-  return allDay ? compact : compact + "Z";
-}
+Date dayStart(CivilDate date) { return GoogleTestSeries::utcMidnight(date); }
+CivilDate dayOf(Date instant) { return GoogleTestSeries::utcDay(instant); }
 
 icaltimezone* zoneNamed(const std::string& name) {
   static IcalZones zones;  // under the service's lock, as the header says
@@ -107,6 +88,23 @@ Json boundAt(Date instant, bool allDay, const std::optional<std::string>& timeZo
 }
 
 }  // namespace
+
+CivilDate GoogleTestSeries::utcDay(Date instant) {
+  return civilFromDays(static_cast<long long>(std::floor(instant.timeIntervalSince1970() / secondsPerDay)));
+}
+
+Date GoogleTestSeries::utcMidnight(CivilDate date) {
+  return Date(static_cast<double>((daysFromCivil(date.year, date.month, date.day) - referenceDays) * secondsPerDay));
+}
+
+std::string GoogleTestSeries::instanceId(const std::string& seriesId, Date start, bool allDay) {
+  const std::string text = allDay ? DateTimeText::write(utcDay(start)) : DateTimeText::write(start);
+  std::string id = seriesId + "_";
+  for (const char c : text.substr(0, allDay ? 10 : 19)) {
+    if (c != '-' && c != ':') id.push_back(c);
+  }
+  return allDay ? id : id + "Z";
+}
 
 std::optional<Date> GoogleTestSeries::instantOf(const Json& bound) {
   if (!bound.is_object())
@@ -184,13 +182,13 @@ std::vector<GoogleTestSeries::Instance> GoogleTestSeries::expand(const Json& ser
       continue;
     Json instance = series;
     instance.erase("recurrence");
-    const std::string instanceId = seriesId + "_" + stamp(at, allDay);
-    instance["id"] = instanceId;
+    std::string generatedId = instanceId(seriesId, at, allDay);
+    instance["id"] = generatedId;
     instance["recurringEventId"] = seriesId;
     instance["originalStartTime"] = boundAt(at, allDay, timeZone);
     instance["start"] = boundAt(at, allDay, timeZone);
     instance["end"] = boundAt(at.addingTimeInterval(duration), allDay, timeZone);
-    instances.push_back({instanceId, at, std::move(instance)});
+    instances.push_back({std::move(generatedId), at, std::move(instance)});
   }
   return instances;
 }

@@ -26,6 +26,11 @@ struct GoogleTestSeries {
   static std::vector<Instance> expand(const Json& series, Date horizon, std::size_t limit = 2500);
   // The instant a start or end ("date" as 00:00 UTC of that day, or "dateTime") stands for.
   static std::optional<Date> instantOf(const Json& bound);
+  // The id of the instance of a series starting at `start`.
+  static std::string instanceId(const std::string& seriesId, Date start, bool allDay);
+  // The UTC day of an instant, and the instant its 00:00 UTC is.
+  static CivilDate utcDay(Date instant);
+  static Date utcMidnight(CivilDate day);
 };
 
 }  // namespace Platform

@@ -1,16 +1,12 @@
 #include <gmock/gmock.h>
 
-#include "platform/Concurrency/TestClock.hpp"
 #include "platform/GoogleApi/ApiError.hpp"
 #include "platform/GoogleApi/CalendarClient.hpp"
 #include "platform/GoogleApi/EventsPage.hpp"
 #include "platform/GoogleTestServer/GoogleTestCalendarService.hpp"
 #include "platform/GoogleTestServer/GoogleTestServer.hpp"
 #include "platform/Http/HttpClient.hpp"
-#include "platform/OAuth/OAuthAuthorizer.hpp"
-#include "platform/OAuth/OAuthClient.hpp"
-#include "platform/OAuth/SelfFetchingOpener.hpp"
-#include "platform/Tests/OAuth/OAuthTestSupport.hpp"
+#include "platform/Tests/GoogleTestServer/FakeGoogleFixture.hpp"
 
 namespace Platform::GoogleApi {
 namespace {
@@ -40,10 +36,7 @@ struct SignInToList : ::testing::Test {
   }
 
   OAuthAuthorizer signIn() {
-    const OAuthClient client({fake.authorizationEndpoint(), fake.tokenEndpoint(), "vorna-fake-google", ""}, http,
-                             std::make_shared<TestClock>(), [this] { return Date(now.load()); });
-    const AuthorizationRequest request{{"https://www.googleapis.com/auth/calendar"}, {}};
-    return OAuthAuthorizer::from(finish(client.authorize(request, SelfFetchingOpener{}).result()));
+    return Testing::signInThroughFake(fake, http, "ada@example.com", {"https://www.googleapis.com/auth/calendar"});
   }
 
   Json list(const OAuthAuthorizer& authorizer) {

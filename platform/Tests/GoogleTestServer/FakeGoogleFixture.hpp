@@ -21,7 +21,11 @@
 #include "platform/Http/HttpClient.hpp"
 #include "platform/HttpTestServer/AwaitBlocking.hpp"
 #include "platform/HttpTestServer/HttpTestServer.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/OAuth/OAuthAuthorizer.hpp"
+#include "platform/OAuth/OAuthClient.hpp"
+#include "platform/OAuth/SelfFetchingOpener.hpp"
+#include "platform/Tests/OAuth/OAuthTestSupport.hpp"
 
 namespace Platform::Testing {
 
@@ -122,6 +126,16 @@ struct FakeGoogleFixture : ::testing::Test {
     return ids;
   }
 };
+
+// A sign-in of `email` against the whole fake, through the real listener and a self-fetching
+// browser; the fake's client has the id "vorna-fake-google" and no secret.
+inline OAuthAuthorizer signInThroughFake(GoogleTestServer& fake, HttpClient& http, const std::string& email,
+                                         std::vector<std::string> scopes) {
+  const OAuthClient client({fake.authorizationEndpoint(), fake.tokenEndpoint(), "vorna-fake-google", ""}, http,
+                           std::make_shared<TestClock>(), [&fake] { return fake.now(); });
+  const AuthorizationRequest request{std::move(scopes), {{"login_hint", email}}};
+  return OAuthAuthorizer::from(finish(client.authorize(request, SelfFetchingOpener{}).result()));
+}
 
 inline Json timedEvent(const std::string& id, const std::string& start, const std::string& end,
                        const std::string& summary = "Meeting") {
