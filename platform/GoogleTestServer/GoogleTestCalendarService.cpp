@@ -58,6 +58,17 @@ std::optional<int> integerOf(const std::string& text) {
   return value;
 }
 
+// maxResults: `fallback` when absent, at most `largest`; nothing when it is no positive number.
+std::optional<int> pageSizeOf(const RecordedRequest& request, int fallback, int largest) {
+  const auto given = request.queryItem("maxResults");
+  if (!given)
+    return fallback;
+  const auto value = integerOf(*given);
+  if (!value || *value < 1)
+    return std::nullopt;
+  return std::min(*value, largest);
+}
+
 // RFC 7396: objects merge member by member, null removes, anything else replaces.
 void mergePatch(Json& target, const Json& patch) {
   for (const auto& [key, value] : patch.items()) {
@@ -436,13 +447,9 @@ struct GoogleTestCalendarService::State {
 
   TestResponse calendarList(const RecordedRequest& request, const GoogleTestCaller& caller) {
     const auto& entries = lists[caller.email];
-    int pageSize = defaultCalendarsPage;
-    if (const auto given = request.queryItem("maxResults")) {
-      const auto value = integerOf(*given);
-      if (!value || *value < 1)
-        return badRequest("Invalid value for maxResults");
-      pageSize = std::min(*value, largestCalendarsPage);
-    }
+    const auto pageSize = pageSizeOf(request, defaultCalendarsPage, largestCalendarsPage);
+    if (!pageSize)
+      return badRequest("Invalid value for maxResults");
     std::size_t offset = 0;
     if (const auto token = request.queryItem("pageToken")) {
       const auto value =
@@ -454,7 +461,7 @@ struct GoogleTestCalendarService::State {
     Json page = Json::object();
     page["kind"] = "calendar#calendarList";
     page["etag"] = "\"" + std::to_string(entries.size()) + "\"";
-    const std::size_t end = std::min(entries.size(), offset + static_cast<std::size_t>(pageSize));
+    const std::size_t end = std::min(entries.size(), offset + static_cast<std::size_t>(*pageSize));
     if (end < entries.size()) {
       page["nextPageToken"] = "calendars-" + std::to_string(end);
     } else {
@@ -509,13 +516,9 @@ struct GoogleTestCalendarService::State {
     const auto [typesBegin, typesEnd] = request.query.equal_range("eventTypes");
     for (auto it = typesBegin; it != typesEnd; ++it)
       listing.eventTypes.insert(it->second);
-    int pageSize = defaultEventsPage;
-    if (const auto given = request.queryItem("maxResults")) {
-      const auto value = integerOf(*given);
-      if (!value || *value < 1)
-        return badRequest("Invalid value for maxResults");
-      pageSize = std::min(*value, largestEventsPage);
-    }
+    const auto pageSize = pageSizeOf(request, defaultEventsPage, largestEventsPage);
+    if (!pageSize)
+      return badRequest("Invalid value for maxResults");
     CalendarData& calendar = *target.calendar;
     if (const auto token = request.queryItem("syncToken")) {
       if (listing.timeMin || listing.timeMax) {
@@ -541,7 +544,7 @@ struct GoogleTestCalendarService::State {
       change = page->second.change;
     }
     std::vector<Json> items = listed(calendar, listing);
-    const std::size_t end = std::min(items.size(), offset + static_cast<std::size_t>(pageSize));
+    const std::size_t end = std::min(items.size(), offset + static_cast<std::size_t>(*pageSize));
 
     Json page = Json::object();
     page["kind"] = "calendar#events";
