@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Base/CivilDate.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/Json.hpp"
 
