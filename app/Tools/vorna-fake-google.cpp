@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/GoogleTestServer/GoogleTestSample.hpp"
 #include "platform/GoogleTestServer/GoogleTestServer.hpp"
 
 namespace {
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     Platform::GoogleTestServer fake(options);
     fake.addAccount({.email = "sam.sample@example.com", .sub = "100000000000000000001", .grants = {},
                      .domainAccount = true});
+    Platform::GoogleTestSample::seed(fake, fake.now());
     std::printf("VORNA_GOOGLE_SERVICE=%s\n", fake.baseURL().c_str());
     std::printf("Signing in as sam.sample@example.com; access tokens last %lld s. Ctrl+C stops.\n",
                 static_cast<long long>(options.accessTokenLifetime.count()));

@@ -173,9 +173,10 @@ void seedPeople(GoogleTestPeopleService& people) {
 
 void GoogleTestSample::seed(GoogleTestServer& server, Date now) {
   const std::string primary(account);
-  server.addAccount({.email = primary, .sub = "", .grants = std::nullopt, .domainAccount = true});
-  for (const std::string_view colleague : {readerColleague, freeBusyColleague, privateColleague}) {
-    server.addAccount({.email = std::string(colleague), .sub = "", .grants = std::nullopt, .domainAccount = true});
+  for (const std::string_view email : {account, readerColleague, freeBusyColleague, privateColleague}) {
+    if (!server.account(email)) {
+      server.addAccount({.email = std::string(email), .sub = "", .grants = std::nullopt, .domainAccount = true});
+    }
   }
   GoogleTestCalendarService& calendar = server.calendar();
   calendar.addCalendar(primary, {.id = "", .summary = primary, .colorId = "1", .timeZone = "UTC", .description = ""}, true);

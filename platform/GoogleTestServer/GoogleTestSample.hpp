@@ -16,7 +16,7 @@ class GoogleTestServer;
 // without names or photos, and colleagues whose calendars are shared as reader, as free/busy and
 // not at all.
 struct GoogleTestSample {
-  static constexpr std::string_view account = "sample@example.com";
+  static constexpr std::string_view account = "sam.sample@example.com";
   static constexpr std::string_view workCalendar = "work.sample@group.calendar.example";
   static constexpr std::string_view teamCalendar = "team.sample@group.calendar.example";
   static constexpr std::string_view holidayCalendar = "en.sample#holiday@group.v.calendar.example";
@@ -24,6 +24,8 @@ struct GoogleTestSample {
   static constexpr std::string_view freeBusyColleague = "busy.colleague@example.com";
   static constexpr std::string_view privateColleague = "private.colleague@example.com";
 
+  // Adds the accounts not seeded yet (an account already there keeps its own settings) and
+  // everything they hold.
   static void seed(GoogleTestServer& server, Date now);
 };
 
