@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "platform/CalendarStore/IcalZones.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
@@ -29,8 +30,14 @@ struct IteratorFree {
 Date dayStart(CivilDate date) { return GoogleTestSeries::utcMidnight(date); }
 CivilDate dayOf(Date instant) { return GoogleTestSeries::utcDay(instant); }
 
+// libical's zone cache and our map of it are process-wide; two fakes in one process expand apart.
+std::mutex& zoneMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 icaltimezone* zoneNamed(const std::string& name) {
-  static IcalZones zones;  // under the service's lock, as the header says
+  static IcalZones zones;  // under zoneMutex()
   icaltimezone* zone = name.empty() ? nullptr : zones.system(name);
   return zone != nullptr ? zone : icaltimezone_get_utc_timezone();
 }
@@ -121,6 +128,7 @@ std::optional<Date> GoogleTestSeries::instantOf(const Json& bound) {
 
 std::vector<GoogleTestSeries::Instance> GoogleTestSeries::expand(const Json& series, Date horizon,
                                                                  std::size_t limit) {
+  const std::lock_guard lock(zoneMutex());
   std::vector<Instance> instances;
   if (!series.is_object() || !series.contains("start") || !series.contains("end"))
     return instances;

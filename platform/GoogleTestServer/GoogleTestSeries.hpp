@@ -14,7 +14,7 @@ namespace Platform {
 // EXDATE lines of the series expanded by libical in the series' time zone, each instance the
 // series' JSON without its recurrence, with the id "<seriesId>_<YYYYMMDDTHHMMSSZ>" (timed, in
 // UTC) or "<seriesId>_<YYYYMMDD>" (all-day), recurringEventId, originalStartTime and start and end
-// moved to the instance. Used under the service's lock only (libical's zone cache is shared).
+// moved to the instance.
 struct GoogleTestSeries {
   struct Instance {
     std::string id;

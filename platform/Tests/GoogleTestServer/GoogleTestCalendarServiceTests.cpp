@@ -110,6 +110,16 @@ TEST_F(FakeCalendar, ExpandsSeriesIntoInstancesWithTheirExceptions) {
   EXPECT_FALSE(generated.recurrence());
 }
 
+TEST_F(FakeCalendar, SeriesLeaveOutExcludedDatesAndAddExtraOnes) {
+  Json series = timedEvent("daily", "2027-05-03T07:00:00Z", "2027-05-03T07:15:00Z", "Daily");
+  series["start"]["timeZone"] = "Europe/Berlin";
+  series["recurrence"] = Json::array({"RRULE:FREQ=DAILY;COUNT=3", "EXDATE;TZID=Europe/Berlin:20270504T090000",
+                                      "RDATE:20270510T120000Z"});
+  calendar.addEvent(ada, series);
+  EXPECT_EQ(listedIds(ada, window("2027-05-01T00:00:00Z", "2027-06-01T00:00:00Z"), adaToken),
+            (Ids{"daily_20270503T070000Z", "daily_20270505T070000Z", "daily_20270510T120000Z"}));
+}
+
 TEST_F(FakeCalendar, SyncTokensReturnWhatChangedSince) {
   seedSeries();
   calendar.addEvent(ada, timedEvent("keep", "2027-03-16T10:00:00Z", "2027-03-16T11:00:00Z"));
