@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   if (const auto patch = reporter.milliseconds("patchOfThirtyAttendees")) {
     std::printf("JsonPatch::diff of a 30-attendee event: %.1f us\n", *patch * 1000.0);
   }
-  if (const auto rate = reporter.counter("eventsFromTheFake", "events_per_second")) {
+  if (const auto rate = reporter.counter("eventsFromTheFake/real_time", "events_per_second")) {
     std::printf("events per second from the fake (10,000 in four pages): %.0f\n", *rate);
   }
   if (ratio) VornaBench::reportGoal("events-page-parse-vs-nlohmann", *ratio, "x", 1.5);

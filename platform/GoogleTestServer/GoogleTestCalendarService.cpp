@@ -125,6 +125,23 @@ Json freeBusyForm(const Json& event) {
   return result;
 }
 
+// The instant of an event's start or end, read in place.
+std::optional<Date> boundOf(const Json& event, const char* key) {
+  const auto found = event.find(key);
+  if (found == event.end())
+    return std::nullopt;
+  return GoogleTestSeries::instantOf(*found);
+}
+
+Date sortingStart(const Json& event) {
+  for (const char* key : {"start", "originalStartTime"}) {
+    if (const auto found = event.find(key); found != event.end()) {
+      if (const auto instant = GoogleTestSeries::instantOf(*found)) return *instant;
+    }
+  }
+  return Date::distantPast();
+}
+
 const Json& colorsJson() {
   static const Json colors = parseJson(R"({
     "kind": "calendar#colors", "updated": "2012-02-14T00:28:59.000Z",
@@ -308,8 +325,8 @@ struct GoogleTestCalendarService::State {
   }
 
   bool overlaps(const Json& event, const Listing& listing) const {
-    const auto start = GoogleTestSeries::instantOf(event.value("start", Json()));
-    const auto end = GoogleTestSeries::instantOf(event.value("end", Json()));
+    const auto start = boundOf(event, "start");
+    const auto end = boundOf(event, "end");
     if (!start || !end)
       return false;
     if (listing.timeMax && *start >= *listing.timeMax)
@@ -323,12 +340,22 @@ struct GoogleTestCalendarService::State {
     return listing.eventTypes.empty() || listing.eventTypes.contains(eventTypeOf(event));
   }
 
+  // An item of a listing: a stored event as it stands (copied only onto its page), or one made
+  // for the listing (an instance, a cancelled form).
+  struct Listed {
+    const Json* stored = nullptr;
+    Json madeJson;
+    const Json& json() const { return stored != nullptr ? *stored : madeJson; }
+  };
+  static Listed made(Json json) { return {nullptr, std::move(json)}; }
+  static Listed kept(const Json& json) { return {&json, Json()}; }
+
   // Every item of a listing, before paging.
-  std::vector<Json> listed(const CalendarData& calendar, const Listing& listing) const {
-    std::vector<Json> items;
+  std::vector<Listed> listed(const CalendarData& calendar, const Listing& listing) const {
+    std::vector<Listed> items;
     std::map<std::string, std::size_t> positions;
-    const auto put = [&](Json item) {
-      const std::string id = item.value("id", "");
+    const auto put = [&](Listed item) {
+      const std::string id = item.json().value("id", "");
       if (const auto found = positions.find(id); found != positions.end()) {
         items[found->second] = std::move(item);
       } else {
@@ -346,7 +373,7 @@ struct GoogleTestCalendarService::State {
       }
       if (stored.deleted || isCancelled(stored.json)) {
         if (listing.showDeleted && !(listing.singleEvents && isException(stored.json)))
-          put(cancelledForm(stored.json));
+          put(made(cancelledForm(stored.json)));
         continue;
       }
       if (listing.singleEvents && isException(stored.json))
@@ -355,7 +382,7 @@ struct GoogleTestCalendarService::State {
         for (Json& item : instancesOf(calendar, stored.json, listing)) {
           if (isCancelled(item) ? listing.showDeleted
                                 : overlaps(item, listing) && wanted(item, listing))
-            put(std::move(item));
+            put(made(std::move(item)));
         }
         continue;
       }
@@ -369,25 +396,18 @@ struct GoogleTestCalendarService::State {
       } else if (!overlaps(stored.json, listing)) {
         continue;
       }
-      put(stored.json);
+      put(kept(stored.json));
     }
     if (!listing.since) {
-      std::ranges::stable_sort(items, [](const Json& a, const Json& b) {
-        const auto start = [](const Json& event) {
-          for (const char* key : {"start", "originalStartTime"}) {
-            if (const auto found = event.find(key); found != event.end()) {
-              if (const auto instant = GoogleTestSeries::instantOf(*found))
-                return *instant;
-            }
-          }
-          return Date::distantPast();
-        };
-        return start(a) < start(b);
-      });
-    }
-    if (listing.freeBusy) {
-      for (Json& item : items)
-        item = freeBusyForm(item);
+      // By start (a cancelled instance by its original start), each start read once.
+      std::vector<std::pair<Date, std::size_t>> order;
+      order.reserve(items.size());
+      for (std::size_t i = 0; i < items.size(); ++i) order.emplace_back(sortingStart(items[i].json()), i);
+      std::ranges::stable_sort(order, {}, &std::pair<Date, std::size_t>::first);
+      std::vector<Listed> sorted;
+      sorted.reserve(items.size());
+      for (const auto& [start, index] : order) sorted.push_back(std::move(items[index]));
+      items = std::move(sorted);
     }
     return items;
   }
@@ -406,7 +426,7 @@ struct GoogleTestCalendarService::State {
         for (Json& item : instancesOf(calendar, stored.json, listing)) {
           current.insert(item.value("id", ""));
           if (isCancelled(item) || wanted(item, listing))
-            put(std::move(item));
+            put(made(std::move(item)));
         }
       }
       const Json* before = nullptr;
@@ -417,15 +437,15 @@ struct GoogleTestCalendarService::State {
       if (before != nullptr && before->is_object()) {
         for (const auto& generated : GoogleTestSeries::expand(*before, horizon(listing))) {
           if (!current.contains(generated.id))
-            put(cancelledForm(generated.json));
+            put(made(cancelledForm(generated.json)));
         }
       }
       return;
     }
     if (stored.deleted || isCancelled(stored.json)) {
-      put(cancelledForm(stored.json));
+      put(made(cancelledForm(stored.json)));
     } else if (wanted(stored.json, listing)) {
-      put(stored.json);
+      put(kept(stored.json));
     }
   }
 
@@ -543,7 +563,7 @@ struct GoogleTestCalendarService::State {
       offset = page->second.offset;
       change = page->second.change;
     }
-    std::vector<Json> items = listed(calendar, listing);
+    std::vector<Listed> items = listed(calendar, listing);
     const std::size_t end = std::min(items.size(), offset + static_cast<std::size_t>(*pageSize));
 
     Json page = Json::object();
@@ -566,7 +586,7 @@ struct GoogleTestCalendarService::State {
     }
     Json pageItems = Json::array();
     for (std::size_t i = std::min(offset, items.size()); i < end; ++i)
-      pageItems.push_back(std::move(items[i]));
+      pageItems.push_back(listing.freeBusy ? freeBusyForm(items[i].json()) : items[i].json());
     page["items"] = std::move(pageItems);
     return jsonReply(page);
   }
@@ -601,8 +621,8 @@ struct GoogleTestCalendarService::State {
   }
 
   static std::optional<TestResponse> timesRefused(const Json& event) {
-    const auto start = GoogleTestSeries::instantOf(event.value("start", Json()));
-    const auto end = GoogleTestSeries::instantOf(event.value("end", Json()));
+    const auto start = boundOf(event, "start");
+    const auto end = boundOf(event, "end");
     if (!start)
       return badRequest("Missing start time.", "required");
     if (!end)
