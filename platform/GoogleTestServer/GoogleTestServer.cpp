@@ -11,6 +11,7 @@
 
 #include "platform/Base/Format.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Base/Separated.hpp"
 #include "platform/Base/URLComponents.hpp"
 #include "platform/Crypto/Base64.hpp"
 #include "platform/Crypto/SecureRandom.hpp"
@@ -38,26 +39,6 @@ std::optional<std::string> parameter(const RecordedRequest& request, const std::
   const auto found = request.query.find(name);
   if (found == request.query.end()) return std::nullopt;
   return found->second;
-}
-
-std::vector<std::string> splitScopes(std::string_view text) {
-  std::vector<std::string> scopes;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const auto end = std::min(text.find(' ', start), text.size());
-    if (end > start) scopes.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return scopes;
-}
-
-std::string joinScopes(const std::vector<std::string>& scopes) {
-  std::string text;
-  for (const auto& scope : scopes) {
-    if (!text.empty()) text.push_back(' ');
-    text += scope;
-  }
-  return text;
 }
 
 // A desktop client's redirect: http to a loopback host, any port and path.
@@ -214,7 +195,7 @@ struct GoogleTestServer::State {
                                  issued.addingTimeInterval(static_cast<double>(options.accessTokenLifetime.count()))};
     Json reply = {{"access_token", accessToken}, {"expires_in", options.accessTokenLifetime.count()}};
     if (refreshToken) reply["refresh_token"] = *refreshToken;
-    reply["scope"] = joinScopes(scopes);
+    reply["scope"] = joinedPieces(scopes, ' ');
     reply["token_type"] = "Bearer";
     if (!omitsIDToken) reply["id_token"] = idToken(account, issued);
     return reply;
@@ -243,7 +224,7 @@ struct GoogleTestServer::State {
     }
     const auto sentState = parameter(request, "state");
     if (!sentState || sentState->empty()) return errorPage(400, "invalid_request", "A state is required.");
-    const auto requested = splitScopes(parameter(request, "scope").value_or(""));
+    const auto requested = separatedPieces(parameter(request, "scope").value_or(""), ' ');
     if (requested.empty()) return errorPage(400, "invalid_scope", "Missing required parameter: scope");
 
     const std::lock_guard lock(mutex);
@@ -282,7 +263,7 @@ struct GoogleTestServer::State {
                      parameter(request, "prompt") == "consent",
                      now().addingTimeInterval(codeLifetimeSeconds)};
       reply.emplace_back("code", std::move(code));
-      reply.emplace_back("scope", joinScopes(granted));
+      reply.emplace_back("scope", joinedPieces(granted, ' '));
     }
     return TestResponse::redirect(HttpURL::withQuery(*redirectURI, reply)).delayed(consent.delay);
   }

@@ -204,10 +204,17 @@ namespace {
 Async<OAuthAuthState> awaitResult(std::shared_ptr<AuthorizationSession::State> state,
                                   std::shared_ptr<SessionResult> result) {
   if (const auto waiter = result->waiter()) {
-    auto waiting = waiter->wait();
-    if (!co_await std::move(waiting)) {
-      // The awaiting task was cancelled: so is the sign-in, for every other awaiter too, and this
-      // task ends as cancelled tasks do.
+    // The awaiting task cancelled (while parked, or before it got there): so is the sign-in, for
+    // every other awaiter too, and this task ends as cancelled tasks do.
+    bool woken = false;
+    try {
+      auto waiting = waiter->wait();
+      woken = co_await std::move(waiting);
+    } catch (...) {
+      if (isCancellation(std::current_exception())) state->cancel();
+      throw;
+    }
+    if (!woken) {
       state->cancel();
       throw CancellationError();
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Base/Json.hpp"
+#include "platform/Base/Separated.hpp"
 #include "platform/OAuth/OAuthError.hpp"
 
 namespace Platform {
@@ -33,16 +34,8 @@ OAuthTokenResponse readTokenResponse(const Json& object) {
 }  // namespace
 
 std::vector<std::string> OAuthAuthState::grantedScopes() const {
-  std::vector<std::string> granted;
-  if (!lastTokenResponse || !lastTokenResponse->scope) return granted;
-  const std::string& text = *lastTokenResponse->scope;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const auto end = std::min(text.find(' ', start), text.size());
-    if (end > start) granted.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return granted;
+  if (!lastTokenResponse || !lastTokenResponse->scope) return {};
+  return separatedPieces(*lastTokenResponse->scope, ' ');
 }
 
 bool OAuthAuthState::needsRefresh(Date now) const {

@@ -1,5 +1,6 @@
 #include "platform/OAuth/OAuthClient.hpp"
 
+#include "platform/Base/Separated.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/Http/HttpURL.hpp"
 #include "platform/OAuth/OAuthLog.hpp"
@@ -8,15 +9,6 @@
 
 namespace Platform {
 namespace {
-
-std::string joined(const std::vector<std::string>& scopes) {
-  std::string text;
-  for (const auto& scope : scopes) {
-    if (!text.empty()) text.push_back(' ');
-    text += scope;
-  }
-  return text;
-}
 
 Async<OAuthAuthState> fresh(OAuthAuthState state, OAuthClientConfiguration configuration, HttpClient* http,
                             std::function<Date()> now) {
@@ -50,7 +42,7 @@ std::string OAuthClient::authorizationURL(const OAuthClientConfiguration& config
   std::vector<HttpURL::QueryItem> items = {{"client_id", configuration.clientID},
                                            {"redirect_uri", redirectURI},
                                            {"response_type", "code"},
-                                           {"scope", joined(request.scopes)},
+                                           {"scope", joinedPieces(request.scopes, ' ')},
                                            {"state", secrets.state},
                                            {"code_challenge", secrets.challenge},
                                            {"code_challenge_method", "S256"}};

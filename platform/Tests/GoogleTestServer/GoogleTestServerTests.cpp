@@ -276,6 +276,11 @@ TEST_F(GoogleTestServerTest, TheConsentScreenDeniesNarrowsAndTampersAsTold) {
   fake.setConsent({.email = {}, .deny = false, .state = GoogleTestConsent::State::dropped, .delay = {}});
   EXPECT_EQ(value(authorize(authorizationItems()).value(), "state"), "<none>");
 
+  fake.setConsent({.email = {}, .deny = false, .state = GoogleTestConsent::State::kept, .delay = 30ms});
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(value(authorize(authorizationItems()).value(), "state"), "state-1");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 30ms);
+
   fake.setConsent({});
   fake.addAccount({.email = "ada@example.com", .sub = "1001", .grants = {{emailScope}}, .domainAccount = true});
   const auto narrowed = authorize(authorizationItems()).value();

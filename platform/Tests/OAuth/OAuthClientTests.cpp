@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -273,14 +274,24 @@ TEST_F(OAuthClientTest, TheTimeLimitCountsOnTheClockAndAnAwaiterCancelledCancels
   clock->advance(1min);
   EXPECT_TRUE(finish(session.result()).lastTokenResponse.has_value()) << "resolved once";
 
-  const AuthorizationSession waiting = client().authorize(request, opener);
-  auto awaiting = spawn(waiting.result());
-  std::this_thread::sleep_for(20ms);
-  awaiting.cancel();
-  EXPECT_THROW(finish(awaiting.value()), CancellationError);
-  const auto error = oauthError(waiting.result());
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->kind(), Kind::cancelled);
+  for (const auto pause : {0ms, 20ms}) {  // cancelled as it begins to wait, and while it waits
+    SCOPED_TRACE(pause.count());
+    const AuthorizationSession waiting = client().authorize(request, opener);
+    auto began = std::make_shared<std::promise<void>>();
+    auto beginning = began->get_future();
+    auto awaiting = spawn([began, waiting]() -> Async<OAuthAuthState> {
+      began->set_value();
+      auto result = waiting.result();
+      co_return co_await std::move(result);
+    });
+    beginning.wait();
+    std::this_thread::sleep_for(pause);
+    awaiting.cancel();
+    EXPECT_THROW(finish(awaiting.value()), CancellationError);
+    const auto error = oauthError(waiting.result());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), Kind::cancelled);
+  }
 }
 
 TEST_F(OAuthClientTest, SignInsSideBySideEachGetTheirOwnAccount) {
