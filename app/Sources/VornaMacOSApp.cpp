@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
@@ -25,6 +26,7 @@
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/AppPaths.hpp"
+#include "platform/Base/Separated.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -103,6 +105,16 @@ void AppDelegate::finishQueuedWork() {
 void AppDelegate::launch() {
   const bool configured = GoogleServiceInfo::current().isConfigured();
   logger_.info("Cloud platform configured: {}", Platform::pub(configured ? "yes" : "no: settings hold no project"));
+  // Read once at launch, so a refused VORNA_GOOGLE_SERVICE is said at once, and a run against the
+  // local fake says so.
+  const auto google = GoogleServiceSettings::current();
+  if (google.isFakeService()) {
+    logger_.notice("Google services: the local fake at {}", Platform::pub(google.peopleAPIBaseURL));
+  } else {
+    logger_.info("Google services configured: {}",
+                 Platform::pub(google.isConfigured() ? std::string("yes")
+                                                     : "no: settings lack " + Platform::joinedPieces(google.missingSettings(), ' ')));
+  }
   configureImageCache();
   try {
     // Decrypted preview copies live only while their window does: a run that crashed or was

@@ -88,4 +88,27 @@ std::optional<std::vector<std::uint8_t>> Base64::decode(std::string_view text) {
   return bytes;
 }
 
+std::string Base64::encodeURL(std::span<const std::uint8_t> bytes) {
+  std::string text = encode(bytes);
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  for (char& c : text) {
+    if (c == '+') c = '-';
+    if (c == '/') c = '_';
+  }
+  return text;
+}
+
+std::optional<std::vector<std::uint8_t>> Base64::decodeURL(std::string_view text) {
+  std::string standard(text);
+  for (char& c : standard) {
+    if (c == '+' || c == '/') return std::nullopt;
+    if (c == '-') c = '+';
+    if (c == '_') c = '/';
+  }
+  // A length of 1 modulo 4 is no encoding at all; padding, when present, already fills the length.
+  if (standard.size() % 4 == 1) return std::nullopt;
+  if (standard.find('=') == std::string::npos) standard.append((4 - standard.size() % 4) % 4, '=');
+  return decode(standard);
+}
+
 }  // namespace Platform

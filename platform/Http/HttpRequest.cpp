@@ -1,6 +1,7 @@
 #include "platform/Http/HttpRequest.hpp"
 
 #include "platform/Base/Json.hpp"
+#include "platform/Http/HttpURL.hpp"
 
 namespace Platform {
 
@@ -16,6 +17,20 @@ HttpRequest HttpRequest::json(std::string method, std::string url, const Json& j
   request.url = std::move(url);
   request.body = json.dump();
   request.headers.set("Content-Type", "application/json");
+  return request;
+}
+
+HttpRequest HttpRequest::form(std::string url, const std::vector<std::pair<std::string, std::string>>& fields) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = std::move(url);
+  for (const auto& [name, value] : fields) {
+    if (!request.body.empty()) request.body.push_back('&');
+    request.body += HttpURL::encodeComponent(name);
+    request.body.push_back('=');
+    request.body += HttpURL::encodeComponent(value);
+  }
+  request.headers.set("Content-Type", "application/x-www-form-urlencoded");
   return request;
 }
 

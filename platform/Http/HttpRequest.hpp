@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Base/JsonFwd.hpp"
 #include "platform/Http/HttpHeaders.hpp"
@@ -51,6 +53,9 @@ struct HttpRequest {
   static HttpRequest get(std::string url);
   // A request whose body is `json`, with "Content-Type: application/json".
   static HttpRequest json(std::string method, std::string url, const Json& json);
+  // A POST of an HTML form ("application/x-www-form-urlencoded"): each name and value encoded
+  // whole, in the given order, so an "&" or "=" inside a value stays data.
+  static HttpRequest form(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);
   // An upload of bytes with their content type; metadata travels as further headers.
   static HttpRequest upload(std::string method, std::string url, std::string bytes, std::string contentType,
                             HttpHeaders metadata = {});

@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Http/HttpURL.hpp"
+
 namespace Platform {
 namespace {
 
@@ -165,7 +167,29 @@ struct HttpTestServer::State {
   std::condition_variable stopped;
   bool stopping = false;
   std::map<std::pair<std::string, std::string>, Handler> routes;
+  std::map<std::string, Handler> prefixRoutes;  // by encoded prefix
   std::vector<RecordedRequest> recorded;
+
+  // The handler of the longest prefix route the encoded path of `target` lies under, with the rest
+  // of the path's segments decoded one by one. Called with the mutex held.
+  std::optional<Handler> prefixRouteFor(std::string_view target, std::vector<std::string>& segments) const {
+    const std::string_view path = target.substr(0, target.find('?'));
+    const std::pair<const std::string, Handler>* best = nullptr;
+    for (const auto& entry : prefixRoutes) {
+      const std::string& prefix = entry.first;
+      const bool under = path.starts_with(prefix) && (path.size() == prefix.size() || path[prefix.size()] == '/');
+      if (under && (best == nullptr || prefix.size() > best->first.size())) best = &entry;
+    }
+    if (best == nullptr) return std::nullopt;
+    std::string_view rest = path.substr(best->first.size());
+    while (!rest.empty()) {
+      rest.remove_prefix(1);  // the "/" before each segment
+      const std::size_t end = std::min(rest.find('/'), rest.size());
+      segments.push_back(HttpURL::decodeComponent(rest.substr(0, end)));
+      rest.remove_prefix(end);
+    }
+    return best->second;
+  }
 
   // Waits until `duration` passed or the server stops; true when it stopped.
   bool waitOrStop(std::chrono::milliseconds duration) {
@@ -197,7 +221,12 @@ struct HttpTestServer::State {
       recorded.push_back(recordedRequest);
       auto found = routes.find({request.method, request.path});
       if (found == routes.end() && request.method == "HEAD") found = routes.find({"GET", request.path});
-      if (found != routes.end()) handler = found->second;
+      if (found != routes.end()) {
+        handler = found->second;
+      } else if (auto prefixed = prefixRouteFor(request.target, recordedRequest.segments)) {
+        handler = *prefixed;
+        recorded.back().segments = recordedRequest.segments;
+      }
     }
     const TestResponse response = handler ? handler(recordedRequest) : TestResponse::text("not found", 404);
     if (response.delay.count() > 0 && waitOrStop(response.delay)) {
@@ -226,7 +255,7 @@ struct HttpTestServer::State {
   }
 };
 
-HttpTestServer::HttpTestServer(Transport transport) : state_(std::make_shared<State>()) {
+HttpTestServer::HttpTestServer(Transport transport, int port) : state_(std::make_shared<State>()) {
   // A client that hangs up mid-reply must not end the test process.
   std::signal(SIGPIPE, SIG_IGN);
   state_->transport = transport;
@@ -256,7 +285,7 @@ HttpTestServer::HttpTestServer(Transport transport) : state_(std::make_shared<St
   server.Patch(".*", handler);
   server.Delete(".*", handler);
   server.Options(".*", handler);
-  state_->port = server.bind_to_any_port("127.0.0.1");
+  state_->port = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (state_->port <= 0) throw std::runtime_error("test server could not bind to 127.0.0.1");
   state_->thread = std::thread([state] {
     state->server->listen_after_bind();
@@ -299,6 +328,12 @@ void HttpTestServer::route(std::string method, std::string path, Handler handler
 
 void HttpTestServer::route(std::string method, std::string path, TestResponse response) {
   route(std::move(method), std::move(path), [response](const RecordedRequest&) { return response; });
+}
+
+void HttpTestServer::routePrefix(std::string prefix, Handler handler) {
+  while (prefix.ends_with('/')) prefix.pop_back();
+  const std::lock_guard lock(state_->mutex);
+  state_->prefixRoutes[std::move(prefix)] = std::move(handler);
 }
 
 std::vector<RecordedRequest> HttpTestServer::requests() const {

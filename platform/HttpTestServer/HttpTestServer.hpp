@@ -20,10 +20,19 @@ struct RecordedRequest {
   std::string path;    // decoded, without the query
   std::string target;  // as sent on the request line, query included, still encoded
   std::multimap<std::string, std::string> query;  // decoded names and values
+  // For a prefix route: the path after the prefix, split at "/" and each segment decoded on its
+  // own, so an encoded "/" ("%2F") stays inside its segment. Empty for exact routes.
+  std::vector<std::string> segments;
   HttpHeaders headers;
   std::string body;
 
   std::optional<std::string> header(std::string_view name) const { return headers.value(name); }
+  // The first value of a query item.
+  std::optional<std::string> queryItem(const std::string& name) const {
+    const auto found = query.find(name);
+    if (found == query.end()) return std::nullopt;
+    return found->second;
+  }
 };
 
 // What a route answers, faults included.
@@ -70,7 +79,8 @@ class HttpTestServer {
   enum class Transport { http, https };
   using Handler = std::function<TestResponse(const RecordedRequest&)>;
 
-  explicit HttpTestServer(Transport transport = Transport::http);
+  // `port` 0 lets the system pick one; a tool serving on a given port names it.
+  explicit HttpTestServer(Transport transport = Transport::http, int port = 0);
   ~HttpTestServer();
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
@@ -85,6 +95,10 @@ class HttpTestServer {
   // decoded path without its query.
   void route(std::string method, std::string path, Handler handler);
   void route(std::string method, std::string path, TestResponse response);
+  // Every request, whatever its method, whose encoded path is `prefix` or begins with `prefix`
+  // followed by "/"; the handler reads the rest of the path from RecordedRequest::segments. An
+  // exact route wins over a prefix route, a longer prefix over a shorter one.
+  void routePrefix(std::string prefix, Handler handler);
 
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount(std::string_view path) const;

@@ -14,10 +14,11 @@
 namespace Vorna {
 
 namespace UI = Platform::UI;
-using F = TaskEditorFeature;
 using ZelCore::Recurrence;
 
 namespace {
+// Inside the file's own namespace, where the batched build meets the feature file's same alias.
+using F = TaskEditorFeature;
 constexpr auto buttonSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 constexpr double buttonSpacing = 12;
 constexpr double scheduleButtonPadding = 8;

@@ -30,10 +30,11 @@ namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
-using F = TaskEditorFeature;
 using ZelCore::TextStyle;
 
 namespace {
+// Inside the file's own namespace, where the batched build meets the feature file's same alias.
+using F = TaskEditorFeature;
 constexpr auto quickSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 constexpr auto moveSpring = Platform::Animation::spring(0.5, 1.0, 0);
 constexpr double formSpacing = 12;

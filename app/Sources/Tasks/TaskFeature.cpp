@@ -11,7 +11,9 @@
 
 namespace Vorna {
 
-namespace {
+// Named, not anonymous: the batched build compiles this file beside the task editor's, whose
+// file-local names (F, Effect, Reduce) are the same.
+namespace TaskFeatureSteps {
 using F = TaskFeature;
 using Effect = F::Effect;
 
@@ -116,7 +118,7 @@ struct Reduce {
     return {};
   }
 };
-}  // namespace
+}  // namespace TaskFeatureSteps
 
 TaskFeature::State::State(bool inToday, ZelCore::TaskDo rowTask, std::optional<Platform::Duration> delay)
     : task(std::move(rowTask)),
@@ -132,10 +134,10 @@ TaskFeature::State::State(bool inToday, ZelCore::TaskDo rowTask, std::optional<P
       selectedTask(SharedKeys::selectedTask),
       taskDropTarget(SharedKeys::taskDropTarget) {}
 
-bool TaskFeature::State::hasPendingCompletion() const { return containsID(pendingCompletions.value(), id); }
+bool TaskFeature::State::hasPendingCompletion() const { return TaskFeatureSteps::containsID(pendingCompletions.value(), id); }
 
 TaskFeature::Effect TaskFeature::reduce(State& state, const Action& action) const {
-  return std::visit(Reduce{state}, action);
+  return std::visit(TaskFeatureSteps::Reduce{state}, action);
 }
 
 }  // namespace Vorna

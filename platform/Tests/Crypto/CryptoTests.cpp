@@ -117,6 +117,23 @@ TEST(Base64, RoundTripsAndRejectsAnythingLoose) {
   }
 }
 
+TEST(Base64, URLFormWritesNoPaddingAndReadsItEitherWay) {
+  const std::vector<std::uint8_t> high = {0xfb, 0xff, 0xfe};  // "+//+" in the standard alphabet
+  EXPECT_EQ(Base64::encodeURL(high), "-__-");
+  EXPECT_EQ(Base64::decodeURL("-__-"), high);
+  for (const std::string text : {"", "f", "fo", "foo", "foob", "fooba"}) {
+    SCOPED_TRACE(text);
+    const std::string encoded = Base64::encodeURL(bytesOf(text));
+    EXPECT_EQ(encoded.find('='), std::string::npos);
+    EXPECT_EQ(Base64::decodeURL(encoded), bytesOf(text));
+    EXPECT_EQ(Base64::decodeURL(Base64::encode(bytesOf(text))), bytesOf(text)) << "padded";
+  }
+  for (const std::string bad : {"Zm8=\n", "+__-", "-_/-", "Z", "Zm8==", "Zm 8", "Zm=8"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(Base64::decodeURL(bad).has_value());
+  }
+}
+
 TEST(SecureRandom, FillsOrThrows) {
   std::vector<std::uint8_t> buffer(64, 0);
   Platform::SecureRandom::fill(Platform::SecureRandom::systemSource(), buffer);

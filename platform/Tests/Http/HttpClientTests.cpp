@@ -67,6 +67,22 @@ TEST_F(HttpClientTest, SendsMethodHeadersBodyAndBearerAndReadsTheReply) {
   EXPECT_EQ(received.body, R"({"title":"Milk"})");
 }
 
+TEST_F(HttpClientTest, AFormKeepsEachValueWholeWhateverItHolds) {
+  server.route("POST", "/token", TestResponse::text("ok"));
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"code", "4/a&b=c"}, {"redirect_uri", "http://127.0.0.1:5000/?x=1"}, {"note", "a+b c/é"}, {"empty", ""}};
+
+  EXPECT_EQ(await(client.send(HttpRequest::form(server.url("/token"), fields))).body, "ok");
+
+  const auto received = server.lastRequest().value();
+  EXPECT_EQ(received.method, "POST");
+  EXPECT_EQ(received.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(received.body, "code=4%2Fa%26b%3Dc&redirect_uri=http%3A%2F%2F127.0.0.1%3A5000%2F%3Fx%3D1"
+                           "&note=a%2Bb%20c%2F%C3%A9&empty=");
+  const std::multimap<std::string, std::string> expected(fields.begin(), fields.end());
+  EXPECT_EQ(received.query, expected);  // as a form reader decodes it
+}
+
 TEST_F(HttpClientTest, UploadsBytesWithMetadataAndReportsProgressToTheEnd) {
   server.route("PUT", "/blob", TestResponse::text("stored"));
   const std::string bytes(300 * 1024, 'z');

@@ -1,0 +1,39 @@
+#include "platform/OAuth/SelfFetchingOpener.hpp"
+
+#include "platform/Base/URLComponents.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Http/HttpClient.hpp"
+#include "platform/OAuth/OAuthLog.hpp"
+
+namespace Platform {
+namespace {
+
+bool isLoopback(const std::string& url) {
+  const auto parts = URLComponents::parse(url);
+  if (!parts || (parts->scheme() != "http" && parts->scheme() != "https")) return false;
+  const auto host = parts->host();
+  return host == "127.0.0.1" || host == "localhost" || host == "::1";
+}
+
+// The page's address carries the sign-in's state and challenge: only the status is logged.
+Async<void> fetch(std::shared_ptr<HttpClient> http, std::string url) {
+  try {
+    auto sending = http->send(HttpRequest::get(std::move(url)));
+    const HttpResponse response = co_await std::move(sending);
+    oauthLogger().info("The self-fetched sign-in page ended with status {}", pub(response.status));
+  } catch (const HttpError& error) {
+    oauthLogger().notice("The self-fetched sign-in page failed: {}", pub(describe(error.kind())));
+  }
+}
+
+}  // namespace
+
+SelfFetchingOpener::SelfFetchingOpener() : http_(std::make_shared<HttpClient>()) {}
+
+bool SelfFetchingOpener::operator()(const std::string& url) const {
+  if (!isLoopback(url)) return false;
+  spawn(fetch(http_, url));
+  return true;
+}
+
+}  // namespace Platform
