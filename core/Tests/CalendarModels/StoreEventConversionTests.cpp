@@ -227,5 +227,16 @@ TEST(StoreEventConversion, SeriesFieldsFollowTheStoreFlag) {
   EXPECT_FALSE(series.recurrence);
 }
 
+TEST(StoreEventConversion, AnOccurrenceKeepsItsPlaceInTheSeriesWhenMoved) {
+  const Platform::Date tenth = march1At10Utc.addingTimeInterval(9 * 86400.0);
+  Platform::StoreEvent moved(
+      {.eventIdentifier = "UID-1", .occurrenceDate = tenth, .isDetached = true, .hasRecurrenceRules = true});
+  moved.startDate = tenth.addingTimeInterval(2 * 3600.0);
+  moved.endDate = moved.startDate.addingTimeInterval(3600.0);
+  const Event converted = Event::fromEventKit(moved);
+  EXPECT_EQ(converted.startDate, moved.startDate);
+  EXPECT_EQ(converted.originalStartTime, tenth) << "the original start names the occurrence, not the first one";
+}
+
 }  // namespace
 }  // namespace ZelCore
