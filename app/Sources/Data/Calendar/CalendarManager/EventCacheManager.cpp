@@ -326,8 +326,8 @@ Platform::Async<void> EventCacheManager::upsertEvents() {
   return onActor([self = shared_from_this()] { self->merge(Platform::Shared{SharedKeys::allEvents}.value().elements(), false); });
 }
 
-Platform::Async<void> EventCacheManager::removeEvents(std::set<std::string> ids, std::set<std::string> eventIDs,
-                                                      std::set<std::string> recurringEventIDs) {
+Platform::Async<void> EventCacheManager::removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
+                                                      std::unordered_set<std::string> recurringEventIDs) {
   return onActor([self = shared_from_this(), ids = std::move(ids), eventIDs = std::move(eventIDs),
                   recurringEventIDs = std::move(recurringEventIDs)] {
     if (ids.empty() && eventIDs.empty() && recurringEventIDs.empty()) return;
