@@ -269,6 +269,28 @@ TEST_F(AppleCalendarControlTest, TheDayRefreshReadsOnlyTheGivenDays) {
   EXPECT_EQ(allEvents().size(), 4u);
 }
 
+TEST_F(AppleCalendarControlTest, AnotherProgramsEditReachesTheShownDaysAtMostEveryTwentySeconds) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  auto watching = settings();
+  watching.watch = true;
+  restart(watching);
+  Platform::Shared(SharedKeys::displayStartDate).set(monday);
+  Platform::Shared(SharedKeys::displayEndDate).set(monday.addingTimeInterval(day));
+  ASSERT_TRUE(run(control().requestAccess()));
+
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1, "", "Edited")));
+  EXPECT_TRUE(waitForTitle("Edited"));
+  EXPECT_EQ(allEvents().size(), 1u);
+
+  advance(5);
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1, "", "Again")));
+  EXPECT_FALSE(waitForTitle("Again", std::chrono::milliseconds(800))) << "the shown days were read less than 20 s ago";
+  advance(16);
+  put("personal", "two.ics", vcalendar(vevent("two", monday.addingTimeInterval(3600), 1)));
+  EXPECT_TRUE(waitForTitle("two"));
+  EXPECT_EQ(titles(allEvents()), (std::vector<std::string>{"Again", "two"}));
+}
+
 TEST_F(AppleCalendarControlTest, CalendarsKeepTheUsersVisibilityAndDeletedOnesLeave) {
   put("personal", "displayname", "Personal");
   put("work", "displayname", "Work");
