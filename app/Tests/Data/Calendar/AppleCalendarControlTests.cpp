@@ -414,12 +414,17 @@ TEST_F(AppleCalendarControlTest, AFutureEventsDeleteKeepsThePast) {
   auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
   run(control().applyFetchedEvents(*fetched, monday, monday.addingTimeInterval(7 * day)));
   ASSERT_EQ(allEvents().size(), 6u);
+  const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
+  run(cache->saveNow());
+  // Only the cache still holds the last occurrence.
+  Platform::Shared(SharedKeys::allEvents).withLock([](auto& events) { events.removeAt(events.size() - 1); });
   const auto held = allEvents();
   const Event fourth = *std::ranges::find(held, monday.addingTimeInterval(3 * day), &Event::startDate);
   run(control().deleteEvent(fourth, Span::futureEvents));
   loop.runUntilIdle();
   EXPECT_EQ(allEvents().size(), 3u);
   EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 3u);
+  EXPECT_EQ(run(cache->loadCachedEvents()).size(), 3u) << "the cache loses the later occurrences, also one not loaded";
 }
 
 TEST_F(AppleCalendarControlTest, AMoveTakesEveryEntryOfTheSeries) {
