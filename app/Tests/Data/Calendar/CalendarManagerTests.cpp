@@ -4,9 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
+#include "platform/Base/AtomicFile.hpp"
+#include "platform/CalendarStore/CalendarStoreError.hpp"
 #include "platform/Concurrency/Asio.hpp"
 
 namespace Vorna {
@@ -90,6 +95,189 @@ TEST(CalendarManager, NewEventsGoToTheDefaultCalendarWhenItTakesThem) {
     const auto chosen = CalendarManager::writableCalendar(row.defaultID, row.calendars);
     EXPECT_EQ(chosen ? std::optional(chosen->id) : std::nullopt, row.chosen);
   }
+}
+
+// The local control as the manager sees it: what it was asked, and a failure on demand.
+struct RecordingLocalControl : AppleCalendarControl {
+  RecordingLocalControl() : AppleCalendarControl(false) {}
+  struct Update {
+    std::string eventID;
+    std::vector<EKEventField> fields;
+    std::optional<Platform::Date> occurrence;
+    Platform::CalendarSpan span;
+    bool operator==(const Update&) const = default;
+  };
+  void loadEvents(CalendarFetchRange range, GoogleCalendarRequestPriority priority) const override {
+    loads.emplace_back(range, priority);
+  }
+  Platform::Async<void> updateEvent(std::string eventID, std::vector<EKEventField> fields,
+                                    std::optional<Platform::Date> occurrence, Platform::CalendarSpan span) const override {
+    updates.push_back({eventID, fields, occurrence, span});
+    if (refuse) throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::eventNotFound, "gone");
+    co_return;
+  }
+  bool refuse = false;
+  mutable std::vector<std::pair<CalendarFetchRange, GoogleCalendarRequestPriority>> loads;
+  mutable std::vector<Update> updates;
+};
+
+struct RecordingGoogleControl : GoogleCalendarControl {
+  struct Update {
+    std::string email, calendarID, eventID;
+    std::vector<GoogleCalendarEventField> fields;
+    std::string sendUpdates;
+    bool operator==(const Update&) const = default;
+  };
+  Platform::Async<bool> updateEvent(std::string email, std::string calendarID, std::string eventID,
+                                    std::vector<GoogleCalendarEventField> fields, std::string sendUpdates) override {
+    updates.push_back({email, calendarID, eventID, fields, sendUpdates});
+    co_return true;
+  }
+  std::vector<Update> updates;
+};
+
+struct CalendarManagerFakesTest : CalendarTesting::CalendarTest {
+  CalendarManagerFakesTest() {
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<AppleCalendarControlKey>(local);
+    values.set<GoogleCalendarControlKey>(google);
+    values.set<EventCacheManagerKey>(cache);
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+  template <class T>
+  T run(Platform::Async<T> op) {
+    return loop.runToCompletion(std::move(op));
+  }
+  std::shared_ptr<RecordingLocalControl> local = std::make_shared<RecordingLocalControl>();
+  std::shared_ptr<RecordingGoogleControl> google = std::make_shared<RecordingGoogleControl>();
+  std::shared_ptr<EventCacheManager> cache = std::make_shared<EventCacheManager>();
+};
+
+TEST_F(CalendarManagerFakesTest, ANewDraftGoesToACalendarThatTakesIt) {
+  const auto google = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  const std::vector<GooglePersonSuggestion> picked{{"Ann", "ann@example.com", std::nullopt},
+                                                   {"Bo", "bo@example.com", std::nullopt},
+                                                   {"Cy", "cy@example.com", std::nullopt}};
+  struct Row {
+    const char* name;
+    Platform::IdentifiedArray<ZelCore::UserCalendar> calendars;
+    std::optional<std::vector<GooglePersonSuggestion>> people;
+    std::optional<std::string> calendar;        // the draft's, none when no draft is made
+    std::vector<std::string> attendees;
+  };
+  const std::vector<Row> rows{
+      {"a read-only default gives way, the toolbar's people attend",
+       {calendar("default", AccessRole::reader), calendar("personal", AccessRole::owner)}, std::nullopt, "personal",
+       {"ann@example.com", "bo@example.com", "cy@example.com"}},
+      {"given people in a Google calendar, the account's user added",
+       {calendar("default", AccessRole::writer, google)}, std::vector<GooglePersonSuggestion>{picked[0]}, "default",
+       {"ann@example.com", "me@example.com"}},
+      {"no calendar takes events", {calendar("default", AccessRole::reader)}, std::nullopt, std::nullopt, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Platform::SharedTesting::resetAllKeys();
+    Platform::Shared{SharedKeys::allCalendars}.set(row.calendars);
+    Platform::Shared{SharedKeys::defaultCalendarID}.set(std::string("default"));
+    Platform::Shared{SharedKeys::plannerMeetingContext}.set({picked, std::nullopt});
+    const Platform::Date start = pinnedDate, end = pinnedDate.addingTimeInterval(1800);
+    run(CalendarManager::createEvent(row.people, start, end));
+
+    const auto draft = Platform::Shared{SharedKeys::draftEvent}.value();
+    if (!row.calendar) {
+      EXPECT_FALSE(draft);
+      EXPECT_TRUE(Platform::Shared{SharedKeys::selectedEvents}.value().empty());
+      ASSERT_TRUE(Platform::Shared{SharedKeys::warning}.value());
+      EXPECT_EQ(Platform::Shared{SharedKeys::warning}.value()->title, "Please select a default calendar first");
+      advance(3.0);
+      EXPECT_FALSE(Platform::Shared{SharedKeys::warning}.value()) << "the warning goes after 3 s";
+      continue;
+    }
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->calendarID, *row.calendar);
+    EXPECT_EQ(draft->source, row.calendars.find(*row.calendar)->calendarSource);
+    EXPECT_NE(draft->id, draft->eventID);
+    EXPECT_EQ(draft->startDate, start);
+    EXPECT_EQ(draft->endDate, end);
+    std::vector<std::string> emails;
+    for (const auto& attendee : draft->attendees) emails.push_back(attendee.email());
+    EXPECT_EQ(emails, row.attendees);
+    EXPECT_EQ(Platform::Shared{SharedKeys::selectedEvents}.value(), std::vector<std::string>{draft->id});
+  }
+}
+
+TEST_F(CalendarManagerFakesTest, ADraftOfAnUnknownCalendarIsRefused) {
+  Platform::Shared{SharedKeys::allCalendars}.set({calendar("personal", AccessRole::reader)});
+  const auto known = event("a", "A", pinnedDate);  // a read-only calendar is fine here
+  run(CalendarManager::saveDraftEvent(known));
+  EXPECT_EQ(Platform::Shared{SharedKeys::draftEvent}.value(), known);
+  EXPECT_EQ(Platform::Shared{SharedKeys::selectedEvents}.value(), std::vector<std::string>{"a"});
+
+  Platform::SharedTesting::resetAllKeys();
+  auto removed = known;
+  removed.calendarID = "removed";
+  run(CalendarManager::saveDraftEvent(removed));
+  EXPECT_FALSE(Platform::Shared{SharedKeys::draftEvent}.value());
+  EXPECT_TRUE(Platform::Shared{SharedKeys::selectedEvents}.value().empty());
+  EXPECT_TRUE(Platform::Shared{SharedKeys::warning}.value());
+}
+
+TEST_F(CalendarManagerFakesTest, ChangesReachTheEventsProviderAndOccurrence) {
+  using Span = Platform::CalendarSpan;
+  auto tenth = event("apple:A:123", "A", pinnedDate);
+  tenth.originalStartTime = pinnedDate.addingTimeInterval(-3600);
+  auto meeting = event("g-occurrence-7", "g-series", pinnedDate);
+  meeting.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  meeting.calendarID = "work@example.com";
+  const std::vector<CalendarEventField> fields{{CalendarEventField::Summary{"Renamed"}},
+                                               {CalendarEventField::CalendarID{"other"}},
+                                               {CalendarEventField::Status{"tentative"}}};
+
+  EXPECT_TRUE(run(CalendarManager::updateEvent(tenth, fields, Span::futureEvents)));
+  EXPECT_EQ(local->updates, (std::vector<RecordingLocalControl::Update>{
+                                {"A", {{EKEventField::Title{"Renamed"}}, {EKEventField::CalendarID{"other"}}},
+                                 tenth.originalStartTime, Span::futureEvents}}));
+  EXPECT_TRUE(std::filesystem::exists(SharedKeys::appGroupFileURL("allEvents.json"))) << "written at once";
+
+  EXPECT_TRUE(run(CalendarManager::updateEvent(meeting, fields)));
+  EXPECT_EQ(google->updates, (std::vector<RecordingGoogleControl::Update>{
+                                 {"me@example.com", "work@example.com", "g-occurrence-7",
+                                  {{GoogleCalendarEventField::Summary{"Renamed"}}, {GoogleCalendarEventField::Status{"tentative"}}},
+                                  "none"}}));
+  EXPECT_THROW(run(CalendarManager::updateEvent(meeting, fields, Span::futureEvents)), std::invalid_argument);
+  EXPECT_EQ(google->updates.size(), 1u) << "refused before any request";
+}
+
+TEST_F(CalendarManagerFakesTest, AFailedLocalChangeReachesTheCallerAndSavesNothing) {
+  local->refuse = true;
+  Platform::Shared{SharedKeys::allEvents}.set({event("a", "A", pinnedDate)});
+  EXPECT_THROW(run(CalendarManager::updateEvent(event("a", "A", pinnedDate), {{CalendarEventField::Summary{"x"}}})),
+               Platform::CalendarStoreError);
+  EXPECT_FALSE(std::filesystem::exists(SharedKeys::appGroupFileURL("allEvents.json")));
+}
+
+TEST_F(CalendarManagerFakesTest, AWindowIsHydratedFromTheCacheOnceWithinFiveSeconds) {
+  Platform::writeFileAtomically(SharedKeys::appGroupFileURL("allEvents.json"),
+                                EventCacheManager::encodeCacheFile({event("cached", "C", pinnedDate)}));
+  const auto range = CalendarFetchRange::day(pinnedDate);
+  const auto shared = [] { return CalendarTesting::ids(Platform::Shared{SharedKeys::allEvents}.value().elements()); };
+
+  CalendarManager::fetchEvents(range, GoogleCalendarRequestPriority::userInitiated);
+  loop.runUntilIdle();
+  EXPECT_EQ(shared(), std::vector<std::string>{"cached"});
+  ASSERT_EQ(local->loads.size(), 1u);
+  EXPECT_EQ(local->loads[0].first, range);
+
+  Platform::Shared{SharedKeys::allEvents}.set({});
+  advance(4.9);
+  CalendarManager::fetchEvents(range, GoogleCalendarRequestPriority::userInitiated);
+  loop.runUntilIdle();
+  EXPECT_TRUE(shared().empty()) << "hydrated once";
+  EXPECT_EQ(local->loads.size(), 2u) << "the local calendars decide for themselves";
+  advance(0.1);
+  CalendarManager::fetchEvents(range, GoogleCalendarRequestPriority::userInitiated);
+  loop.runUntilIdle();
+  EXPECT_EQ(shared(), std::vector<std::string>{"cached"});
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ void sortInCacheOrder(std::vector<ZelCore::Event>& events) {
 // From the start of this month to the start of the month three months later.
 std::optional<std::pair<Platform::Date, Platform::Date>> cacheWindow() {
   const auto calendar = Platform::Calendar::current();
-  using Component = Platform::Calendar::Component;
-  auto components = calendar.dateComponents({Component::year, Component::month}, currentDate());
+  using Unit = Platform::Calendar::Component;
+  auto components = calendar.dateComponents({Unit::year, Unit::month}, currentDate());
   components.day = 1;
   const auto start = calendar.dateFrom(components);
-  const auto end = start ? calendar.dateByAdding(Component::month, 3, *start) : std::nullopt;
+  const auto end = start ? calendar.dateByAdding(Unit::month, 3, *start) : std::nullopt;
   if (!start || !end) return std::nullopt;
   return std::pair(*start, *end);
 }
@@ -109,12 +109,12 @@ std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::
                                                            const Platform::Calendar& calendar, std::size_t maxCount,
                                                            std::size_t targetCount) {
   if (events.size() <= maxCount) return events;
-  using Component = Platform::Calendar::Component;
+  using Unit = Platform::Calendar::Component;
   Platform::DateComponents yearOnly;
-  yearOnly.year = calendar.component(Component::year, now);
+  yearOnly.year = calendar.component(Unit::year, now);
   const auto yearStart = calendar.dateFrom(yearOnly);
-  const auto windowStart = yearStart ? calendar.dateByAdding(Component::year, -1, *yearStart) : std::nullopt;
-  const auto windowEnd = yearStart ? calendar.dateByAdding(Component::year, 5, *yearStart) : std::nullopt;
+  const auto windowStart = yearStart ? calendar.dateByAdding(Unit::year, -1, *yearStart) : std::nullopt;
+  const auto windowEnd = yearStart ? calendar.dateByAdding(Unit::year, 5, *yearStart) : std::nullopt;
   if (!windowStart || !windowEnd) return events;
 
   const std::size_t inputCount = events.size();
@@ -326,8 +326,8 @@ Platform::Async<void> EventCacheManager::upsertEvents() {
   return onActor([self = shared_from_this()] { self->merge(Platform::Shared{SharedKeys::allEvents}.value().elements(), false); });
 }
 
-Platform::Async<void> EventCacheManager::removeEvents(std::set<std::string> ids, std::set<std::string> eventIDs,
-                                                      std::set<std::string> recurringEventIDs) {
+Platform::Async<void> EventCacheManager::removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
+                                                      std::unordered_set<std::string> recurringEventIDs) {
   return onActor([self = shared_from_this(), ids = std::move(ids), eventIDs = std::move(eventIDs),
                   recurringEventIDs = std::move(recurringEventIDs)] {
     if (ids.empty() && eventIDs.empty() && recurringEventIDs.empty()) return;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,8 +102,8 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   [[nodiscard]] Platform::Async<void> saveEvents(std::vector<ZelCore::Event> events);
   // Drops every event whose id, provider event id or series id is in the sets. A waiting delayed
   // save runs again a second after the removal, so changes of "allEvents" still reach the file.
-  [[nodiscard]] Platform::Async<void> removeEvents(std::set<std::string> ids, std::set<std::string> eventIDs,
-                                                   std::set<std::string> recurringEventIDs);
+  [[nodiscard]] Platform::Async<void> removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
+                                                   std::unordered_set<std::string> recurringEventIDs);
   // Merges "allEvents" into the file.
   [[nodiscard]] Platform::Async<void> upsertEvents();
   // Empties the cache and deletes its file and the widget data.
