@@ -8,18 +8,18 @@ namespace Vorna {
 
 namespace {
 
-using Unit = Platform::Calendar::Component;
+using Component = Platform::Calendar::Component;
 
 // Midnight of the first day of the date's month; the start of the date's day when the calendar
 // cannot form it.
 Platform::Date monthAnchor(const Platform::Calendar& calendar, Platform::Date date) {
-  Platform::DateComponents components = calendar.dateComponents({Unit::year, Unit::month}, date);
+  Platform::DateComponents components = calendar.dateComponents({Component::year, Component::month}, date);
   components.day = 1;
   return calendar.dateFrom(components).value_or(calendar.startOfDay(date));
 }
 
 // The date moved by whole units, or the date itself when the calendar cannot move it.
-Platform::Date moved(const Platform::Calendar& calendar, Unit unit, int value, Platform::Date date) {
+Platform::Date moved(const Platform::Calendar& calendar, Component unit, int value, Platform::Date date) {
   return calendar.dateByAdding(unit, value, date).value_or(date);
 }
 
@@ -33,13 +33,13 @@ Platform::Date CalendarFetchRange::startDate(const Platform::Calendar& calendar)
     case Kind::day:
       return calendar.startOfDay(date_);
     case Kind::week:
-      return calendar.startOfDay(moved(calendar, Unit::day, -3, date_));
+      return calendar.startOfDay(moved(calendar, Component::day, -3, date_));
     case Kind::month: {
       const Platform::Date anchor = monthAnchor(calendar, date_);
-      return moved(calendar, Unit::month, -2, anchor);
+      return moved(calendar, Component::month, -2, anchor);
     }
     case Kind::year:
-      return calendar.startOfDay(moved(calendar, Unit::month, -6, date_));
+      return calendar.startOfDay(moved(calendar, Component::month, -6, date_));
     case Kind::customRange:
       break;
   }
@@ -53,20 +53,20 @@ Platform::Date CalendarFetchRange::endDate(const Platform::Calendar& calendar) c
     case Kind::day:
       // The next day's start: where a zone skips midnight the day starts later, and a plain day
       // added to that start would reach past the next midnight.
-      end = calendar.startOfDay(calendar.dateByAdding(Unit::day, 1, start).value_or(start));
+      end = calendar.startOfDay(calendar.dateByAdding(Component::day, 1, start).value_or(start));
       break;
     case Kind::week: {
-      const auto from = calendar.dateByAdding(Unit::day, -3, date_);
-      const auto to = from ? calendar.dateByAdding(Unit::weekOfYear, 1, *from) : std::nullopt;
+      const auto from = calendar.dateByAdding(Component::day, -3, date_);
+      const auto to = from ? calendar.dateByAdding(Component::weekOfYear, 1, *from) : std::nullopt;
       end = to.value_or(start);
       break;
     }
     case Kind::month:
-      end = moved(calendar, Unit::month, 3, monthAnchor(calendar, date_));
+      end = moved(calendar, Component::month, 3, monthAnchor(calendar, date_));
       break;
     case Kind::year: {
-      const auto from = calendar.dateByAdding(Unit::month, -6, date_);
-      const auto to = from ? calendar.dateByAdding(Unit::year, 1, *from) : std::nullopt;
+      const auto from = calendar.dateByAdding(Component::month, -6, date_);
+      const auto to = from ? calendar.dateByAdding(Component::year, 1, *from) : std::nullopt;
       end = to.value_or(start);
       break;
     }
