@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarEventField.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchRange.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderScheduler.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Tests/Data/Calendar/AppleCalendarControlTestSupport.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -496,6 +500,58 @@ TEST_F(AppleCalendarControlTest, TheWarmUpReadsThreeMonthChunksAndACancelledRunH
 
   run(control().warmUpArchive(from, from, Priority::low, fetchChunk, onComplete));
   EXPECT_EQ(handedOver, 0u) << "an empty span still completes";
+}
+
+
+// The reminders the manager schedules, in memory.
+struct RecordingScheduler final : TaskReminderScheduler {
+  mutable std::vector<Platform::NotificationRequest> pending;
+  void add(Platform::NotificationRequest request) const override {
+    std::erase_if(pending, [&](const auto& p) { return p.identifier == request.identifier; });
+    pending.push_back(std::move(request));
+  }
+  void removePending(std::vector<std::string> identifiers) const override {
+    std::erase_if(pending, [&](const auto& p) { return std::ranges::find(identifiers, p.identifier) != identifiers.end(); });
+  }
+  std::vector<Platform::NotificationRequest> pendingRequests() const override { return pending; }
+};
+
+TEST_F(AppleCalendarControlTest, TheManagerPassesARefusedSaveOnAndWritesNoCache) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  auto refusing = settings();
+  refusing.beforeReplace = [] { throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::io, "disk full"); };
+  restart(refusing);
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AppleCalendarControlKey>(shared());
+  Platform::DependencyValues::setProcessDefault(values);
+  const auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  ASSERT_EQ(fetched->size(), 1u);
+  EXPECT_THROW(run(CalendarManager::updateEvent(fetched->front(), {CalendarEventField{CalendarEventField::Summary{"Never"}}})),
+               Platform::CalendarStoreError);
+  loop.runUntilIdle();
+  EXPECT_FALSE(std::filesystem::exists(SharedKeys::appGroupFileURL("allEvents.json")));
+}
+
+TEST_F(AppleCalendarControlTest, TheUsersDeclineSilencesTheReminder) {
+  const Platform::Date soon = start.addingTimeInterval(3600);
+  put("personal", "declined.ics",
+      vcalendar(vevent("declined", soon, 1, "ATTENDEE;PARTSTAT=DECLINED:mailto:me@example.com\r\n")));
+  put("personal", "kept.ics", vcalendar(vevent("kept", soon, 1, "ATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example.com\r\n")));
+  const auto scheduler = std::make_shared<RecordingScheduler>();
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AppleCalendarControlKey>(shared());
+  values.set<TaskReminderSchedulerKey>(scheduler);
+  Platform::DependencyValues::setProcessDefault(values);
+  Platform::Shared(SharedKeys::userInfo).withLock([](UserInfo& info) { info.email = "me@example.com"; });
+  loop.runUntilIdle();
+  ASSERT_TRUE(run(control().requestAccess()));
+  run(control().fetchCalendars());
+  const auto fetched = run(control().fetchEvents(week(start), Priority::userInitiated));
+  run(control().applyFetchedEvents(*fetched, start, start.addingTimeInterval(7 * day)));
+  run(CalendarManager::scheduleEventsNotifications());
+  std::vector<std::string> identifiers;
+  for (const auto& request : scheduler->pending) identifiers.push_back(request.identifier);
+  EXPECT_EQ(identifiers, (std::vector<std::string>{"kept-10min"}));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleEventCacheCalls.hpp"
 
-#include <set>
-
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -12,16 +10,11 @@ namespace {
 
 std::shared_ptr<EventCacheManager> cache() { return Platform::Dependency<EventCacheManagerKey>{}(); }
 
-std::set<std::string> ordered(std::unordered_set<std::string> values) {
-  return {std::make_move_iterator(values.begin()), std::make_move_iterator(values.end())};
-}
-
 }  // namespace
 
 Platform::Async<void> removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
                                    std::unordered_set<std::string> recurringEventIDs) {
-  auto removing =
-      cache()->removeEvents(ordered(std::move(ids)), ordered(std::move(eventIDs)), ordered(std::move(recurringEventIDs)));
+  auto removing = cache()->removeEvents(std::move(ids), std::move(eventIDs), std::move(recurringEventIDs));
   co_await std::move(removing);
 }
 
