@@ -22,6 +22,7 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
 
 namespace Vorna::Testing {
 
@@ -34,19 +35,9 @@ inline std::string icalUTC(Platform::Date date) {
                      fields.tm_hour, fields.tm_min, fields.tm_sec);
 }
 
-inline Platform::Date utcTime(int year, int month, int day, int hour = 0, int minute = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  return Platform::Date::fromTimeIntervalSince1970(static_cast<double>(timegm(&fields)));
-}
+using Platform::Testing::utc;
 
-inline std::string vcalendar(const std::string& body) {
-  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n" + body + "END:VCALENDAR\r\n";
-}
+inline std::string vcalendar(const std::string& body) { return Platform::Testing::calendarText(body); }
 
 // One VEVENT titled `summary` (else its UID); `extra` holds further lines, each ending in CRLF.
 inline std::string vevent(const std::string& uid, Platform::Date start, double hours, const std::string& extra = "",

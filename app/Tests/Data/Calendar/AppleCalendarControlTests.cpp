@@ -27,7 +27,7 @@ using Span = Platform::CalendarSpan;
 using Priority = GoogleCalendarRequestPriority;
 
 // Monday 10 June 2024, 10:00 UTC, and the days around it.
-const Platform::Date monday = utcTime(2024, 6, 10, 10);
+const Platform::Date monday = utc(2024, 6, 10, 10);
 constexpr double day = 86400;
 
 std::vector<std::string> titles(const std::vector<Event>& events) {
@@ -122,7 +122,7 @@ TEST(AppleCalendarControlRules, RemovalsOfAWindowNameTheCacheEntriesTheFetchLeft
 TEST(AppleCalendarControlRules, DayRemovalsCompareOnlyTheGivenDays) {
   const std::vector<Event> held{localEvent("mon", monday), localEvent("tue", monday.addingTimeInterval(day)),
                                 localEvent("fri", monday.addingTimeInterval(4 * day))};
-  const Platform::Date mondayStart = utcTime(2024, 6, 9, 22);  // Berlin midnight
+  const Platform::Date mondayStart = utc(2024, 6, 9, 22);  // Berlin midnight
   const std::vector<AppleCalendarControl::DayWindow> windows{
       {mondayStart, mondayStart.addingTimeInterval(day), {}},
       {mondayStart.addingTimeInterval(4 * day), mondayStart.addingTimeInterval(5 * day), {}}};
@@ -479,8 +479,8 @@ TEST_F(AppleCalendarControlTest, TheWarmUpReadsThreeMonthChunksAndACancelledRunH
     handedOver = events.size();
     co_return;
   };
-  const Platform::Date from = utcTime(2023, 12, 31, 23);  // 1 January 2024 in Berlin
-  const Platform::Date to = utcTime(2028, 12, 31, 23);
+  const Platform::Date from = utc(2023, 12, 31, 23);  // 1 January 2024 in Berlin
+  const Platform::Date to = utc(2028, 12, 31, 23);
   auto running = Platform::spawn(control().warmUpArchive(from, to, Priority::low, fetchChunk, onComplete));
   loop.advance(*clock, std::chrono::seconds(5));
   EXPECT_EQ(chunks.size(), 20u);
