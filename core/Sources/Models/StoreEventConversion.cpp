@@ -53,6 +53,15 @@ std::string eventID(const Platform::StoreEvent& event) {
                      wholeUnixSeconds(event.endDate), event.isAllDay ? "1" : "0");
 }
 
+std::string occurrenceKey(const Platform::StoreEvent& event) {
+  const std::int64_t start = wholeUnixSeconds(event.startDate);
+  if (!event.eventIdentifier().empty()) return fmt::format("apple:{}:{}", event.eventIdentifier(), start);
+  if (!event.calendarItemIdentifier().empty()) {
+    return fmt::format("apple-item:{}:{}", event.calendarItemIdentifier(), start);
+  }
+  return eventID(event);
+}
+
 std::string untilClause(Platform::Date date) { return ";UNTIL=" + RRuleText::formatUTCDate(date); }
 
 std::string byDayClause(const Platform::StoreRecurrenceRule& rule) {

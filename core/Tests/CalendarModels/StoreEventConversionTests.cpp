@@ -99,16 +99,17 @@ TEST(StoreEventConversion, EventIdentifiersAndTheirFallbacks) {
     std::string title;
     double start, end;  // seconds since 1970
     bool allDay;
-    std::string expected;
+    std::string expected, occurrenceKey;
   };
   const std::vector<Case> cases = {
       {"store identifier", {.eventIdentifier = "UID-1", .calendarItemIdentifier = "personal/UID-1.ics"},
-       calendar("personal"), "Lunch", 0, 60, false, "UID-1"},
+       calendar("personal"), "Lunch", 100, 160, false, "UID-1", "apple:UID-1:100"},
       {"item identifier", {.eventIdentifier = "", .calendarItemIdentifier = "X1"}, calendar("personal"), "Lunch",
-       0, 60, false, "apple-item:X1"},
+       0, 60, false, "apple-item:X1", "apple-item:X1:0"},
       {"fallback without calendar", {}, std::nullopt, "Lunch", 90.9, 990, false,
-       "apple-fallback:unknown-calendar|Lunch|90|990|0"},
-      {"fallback truncates toward zero", {}, calendar("work"), "", -0.5, -1.5, true, "apple-fallback:work||0|-1|1"},
+       "apple-fallback:unknown-calendar|Lunch|90|990|0", "apple-fallback:unknown-calendar|Lunch|90|990|0"},
+      {"fallback truncates toward zero", {}, calendar("work"), "", -0.5, -1.5, true, "apple-fallback:work||0|-1|1",
+       "apple-fallback:work||0|-1|1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +121,7 @@ TEST(StoreEventConversion, EventIdentifiersAndTheirFallbacks) {
     e.isAllDay = c.allDay;
     EXPECT_EQ(StoreEventConversion::eventID(e), c.expected);
     EXPECT_EQ(Event::fromEventKit(e).eventID, c.expected);
+    EXPECT_EQ(StoreEventConversion::occurrenceKey(e), c.occurrenceKey);
   }
 }
 

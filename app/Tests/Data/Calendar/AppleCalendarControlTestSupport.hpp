@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -19,6 +22,7 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
 
 namespace Vorna::Testing {
 
@@ -31,25 +35,16 @@ inline std::string icalUTC(Platform::Date date) {
                      fields.tm_hour, fields.tm_min, fields.tm_sec);
 }
 
-inline Platform::Date utcTime(int year, int month, int day, int hour = 0, int minute = 0) {
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  return Platform::Date::fromTimeIntervalSince1970(static_cast<double>(timegm(&fields)));
-}
+using Platform::Testing::utc;
 
-inline std::string vcalendar(const std::string& body) {
-  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Test//EN\r\n" + body + "END:VCALENDAR\r\n";
-}
+inline std::string vcalendar(const std::string& body) { return Platform::Testing::calendarText(body); }
 
-// One VEVENT; `extra` holds further lines, each ending in CRLF.
-inline std::string vevent(const std::string& uid, Platform::Date start, double hours, const std::string& extra = "") {
+// One VEVENT titled `summary` (else its UID); `extra` holds further lines, each ending in CRLF.
+inline std::string vevent(const std::string& uid, Platform::Date start, double hours, const std::string& extra = "",
+                          const std::string& summary = "") {
   return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:" + icalUTC(start) +
-         "\r\nDTEND:" + icalUTC(start.addingTimeInterval(hours * 3600)) + "\r\nSUMMARY:" + uid + "\r\n" + extra +
-         "END:VEVENT\r\n";
+         "\r\nDTEND:" + icalUTC(start.addingTimeInterval(hours * 3600)) + "\r\nSUMMARY:" +
+         (summary.empty() ? uid : summary) + "\r\n" + extra + "END:VEVENT\r\n";
 }
 
 class AppleCalendarControlTest : public Platform::FeatureTest {
@@ -112,6 +107,19 @@ class AppleCalendarControlTest : public Platform::FeatureTest {
   void setAllEvents(const std::vector<ZelCore::Event>& events) const {
     Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>(events));
   }
+  // Runs the loop until "allEvents" holds an event of that title, in real time for the folder
+  // watcher (which waits 0.3 s for a burst of changes to end), for at most `limit`.
+  bool waitForTitle(const std::string& title, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      loop.runUntilIdle();
+      const auto events = allEvents();
+      if (std::ranges::any_of(events, [&](const ZelCore::Event& e) { return e.title == title; })) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
   // Moves "now" (the `date` dependency) and the test clock together.
   void advance(double seconds) {
     *now_ = now_->addingTimeInterval(seconds);

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarEventField.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchRange.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderScheduler.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Tests/Data/Calendar/AppleCalendarControlTestSupport.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -23,7 +27,7 @@ using Span = Platform::CalendarSpan;
 using Priority = GoogleCalendarRequestPriority;
 
 // Monday 10 June 2024, 10:00 UTC, and the days around it.
-const Platform::Date monday = utcTime(2024, 6, 10, 10);
+const Platform::Date monday = utc(2024, 6, 10, 10);
 constexpr double day = 86400;
 
 std::vector<std::string> titles(const std::vector<Event>& events) {
@@ -118,7 +122,7 @@ TEST(AppleCalendarControlRules, RemovalsOfAWindowNameTheCacheEntriesTheFetchLeft
 TEST(AppleCalendarControlRules, DayRemovalsCompareOnlyTheGivenDays) {
   const std::vector<Event> held{localEvent("mon", monday), localEvent("tue", monday.addingTimeInterval(day)),
                                 localEvent("fri", monday.addingTimeInterval(4 * day))};
-  const Platform::Date mondayStart = utcTime(2024, 6, 9, 22);  // Berlin midnight
+  const Platform::Date mondayStart = utc(2024, 6, 9, 22);  // Berlin midnight
   const std::vector<AppleCalendarControl::DayWindow> windows{
       {mondayStart, mondayStart.addingTimeInterval(day), {}},
       {mondayStart.addingTimeInterval(4 * day), mondayStart.addingTimeInterval(5 * day), {}}};
@@ -269,6 +273,28 @@ TEST_F(AppleCalendarControlTest, TheDayRefreshReadsOnlyTheGivenDays) {
   EXPECT_EQ(allEvents().size(), 4u);
 }
 
+TEST_F(AppleCalendarControlTest, AnotherProgramsEditReachesTheShownDaysAtMostEveryTwentySeconds) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  auto watching = settings();
+  watching.watch = true;
+  restart(watching);
+  Platform::Shared(SharedKeys::displayStartDate).set(monday);
+  Platform::Shared(SharedKeys::displayEndDate).set(monday.addingTimeInterval(day));
+  ASSERT_TRUE(run(control().requestAccess()));
+
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1, "", "Edited")));
+  EXPECT_TRUE(waitForTitle("Edited"));
+  EXPECT_EQ(allEvents().size(), 1u);
+
+  advance(5);
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1, "", "Again")));
+  EXPECT_FALSE(waitForTitle("Again", std::chrono::milliseconds(800))) << "the shown days were read less than 20 s ago";
+  advance(16);
+  put("personal", "two.ics", vcalendar(vevent("two", monday.addingTimeInterval(3600), 1)));
+  EXPECT_TRUE(waitForTitle("two"));
+  EXPECT_EQ(titles(allEvents()), (std::vector<std::string>{"Again", "two"}));
+}
+
 TEST_F(AppleCalendarControlTest, CalendarsKeepTheUsersVisibilityAndDeletedOnesLeave) {
   put("personal", "displayname", "Personal");
   put("work", "displayname", "Work");
@@ -392,12 +418,17 @@ TEST_F(AppleCalendarControlTest, AFutureEventsDeleteKeepsThePast) {
   auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
   run(control().applyFetchedEvents(*fetched, monday, monday.addingTimeInterval(7 * day)));
   ASSERT_EQ(allEvents().size(), 6u);
+  const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
+  run(cache->saveNow());
+  // Only the cache still holds the last occurrence.
+  Platform::Shared(SharedKeys::allEvents).withLock([](auto& events) { events.removeAt(events.size() - 1); });
   const auto held = allEvents();
   const Event fourth = *std::ranges::find(held, monday.addingTimeInterval(3 * day), &Event::startDate);
   run(control().deleteEvent(fourth, Span::futureEvents));
   loop.runUntilIdle();
   EXPECT_EQ(allEvents().size(), 3u);
   EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 3u);
+  EXPECT_EQ(run(cache->loadCachedEvents()).size(), 3u) << "the cache loses the later occurrences, also one not loaded";
 }
 
 TEST_F(AppleCalendarControlTest, AMoveTakesEveryEntryOfTheSeries) {
@@ -448,8 +479,8 @@ TEST_F(AppleCalendarControlTest, TheWarmUpReadsThreeMonthChunksAndACancelledRunH
     handedOver = events.size();
     co_return;
   };
-  const Platform::Date from = utcTime(2023, 12, 31, 23);  // 1 January 2024 in Berlin
-  const Platform::Date to = utcTime(2028, 12, 31, 23);
+  const Platform::Date from = utc(2023, 12, 31, 23);  // 1 January 2024 in Berlin
+  const Platform::Date to = utc(2028, 12, 31, 23);
   auto running = Platform::spawn(control().warmUpArchive(from, to, Priority::low, fetchChunk, onComplete));
   loop.advance(*clock, std::chrono::seconds(5));
   EXPECT_EQ(chunks.size(), 20u);
@@ -469,6 +500,58 @@ TEST_F(AppleCalendarControlTest, TheWarmUpReadsThreeMonthChunksAndACancelledRunH
 
   run(control().warmUpArchive(from, from, Priority::low, fetchChunk, onComplete));
   EXPECT_EQ(handedOver, 0u) << "an empty span still completes";
+}
+
+
+// The reminders the manager schedules, in memory.
+struct RecordingScheduler final : TaskReminderScheduler {
+  mutable std::vector<Platform::NotificationRequest> pending;
+  void add(Platform::NotificationRequest request) const override {
+    std::erase_if(pending, [&](const auto& p) { return p.identifier == request.identifier; });
+    pending.push_back(std::move(request));
+  }
+  void removePending(std::vector<std::string> identifiers) const override {
+    std::erase_if(pending, [&](const auto& p) { return std::ranges::find(identifiers, p.identifier) != identifiers.end(); });
+  }
+  std::vector<Platform::NotificationRequest> pendingRequests() const override { return pending; }
+};
+
+TEST_F(AppleCalendarControlTest, TheManagerPassesARefusedSaveOnAndWritesNoCache) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  auto refusing = settings();
+  refusing.beforeReplace = [] { throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::io, "disk full"); };
+  restart(refusing);
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AppleCalendarControlKey>(shared());
+  Platform::DependencyValues::setProcessDefault(values);
+  const auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  ASSERT_EQ(fetched->size(), 1u);
+  EXPECT_THROW(run(CalendarManager::updateEvent(fetched->front(), {CalendarEventField{CalendarEventField::Summary{"Never"}}})),
+               Platform::CalendarStoreError);
+  loop.runUntilIdle();
+  EXPECT_FALSE(std::filesystem::exists(SharedKeys::appGroupFileURL("allEvents.json")));
+}
+
+TEST_F(AppleCalendarControlTest, TheUsersDeclineSilencesTheReminder) {
+  const Platform::Date soon = start.addingTimeInterval(3600);
+  put("personal", "declined.ics",
+      vcalendar(vevent("declined", soon, 1, "ATTENDEE;PARTSTAT=DECLINED:mailto:me@example.com\r\n")));
+  put("personal", "kept.ics", vcalendar(vevent("kept", soon, 1, "ATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example.com\r\n")));
+  const auto scheduler = std::make_shared<RecordingScheduler>();
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AppleCalendarControlKey>(shared());
+  values.set<TaskReminderSchedulerKey>(scheduler);
+  Platform::DependencyValues::setProcessDefault(values);
+  Platform::Shared(SharedKeys::userInfo).withLock([](UserInfo& info) { info.email = "me@example.com"; });
+  loop.runUntilIdle();
+  ASSERT_TRUE(run(control().requestAccess()));
+  run(control().fetchCalendars());
+  const auto fetched = run(control().fetchEvents(week(start), Priority::userInitiated));
+  run(control().applyFetchedEvents(*fetched, start, start.addingTimeInterval(7 * day)));
+  run(CalendarManager::scheduleEventsNotifications());
+  std::vector<std::string> identifiers;
+  for (const auto& request : scheduler->pending) identifiers.push_back(request.identifier);
+  EXPECT_EQ(identifiers, (std::vector<std::string>{"kept-10min"}));
 }
 
 }  // namespace

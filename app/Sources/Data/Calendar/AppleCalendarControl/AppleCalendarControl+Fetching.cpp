@@ -95,6 +95,7 @@ Platform::Async<void> followInCache(AppleCalendarControl::DeletedAppleEventsResu
 
 Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl::fetchWindow(
     Platform::Date start, Platform::Date end, GoogleCalendarRequestPriority priority, bool awaited) const {
+  if (!usesCalendarFolder_) co_return std::nullopt;  // no folder: nothing to publish, nothing to remove
   const auto coordinator = Platform::Dependency<CalendarFetchCoordinatorKey>{}();
   if (!coordinator->beginFetch(Provider::apple, start, end, CalendarFetchCoordinator::minimumInterval(priority))) {
     co_return std::nullopt;

@@ -1,14 +1,11 @@
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <limits>
 #include <variant>
 
-#include <fmt/format.h>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "core/Sources/Models/StoreEventConversion.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
@@ -19,16 +16,6 @@
 namespace Vorna {
 
 namespace {
-
-// Whole seconds since 1970, truncated toward zero (clamped at the ends of the 64-bit range).
-std::int64_t wholeUnixSeconds(Platform::Date date) {
-  const double seconds = std::trunc(date.timeIntervalSince1970());
-  constexpr double limit = 9.2e18;
-  if (std::isnan(seconds)) return 0;
-  if (seconds >= limit) return std::numeric_limits<std::int64_t>::max();
-  if (seconds <= -limit) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(seconds);
-}
 
 bool overlaps(const ZelCore::Event& event, Platform::Date start, Platform::Date end) {
   return event.startDate < end && event.endDate > start;
@@ -176,14 +163,7 @@ Platform::Async<void> AppleCalendarControl::handleStoreChange() const {
 // ---- pure helpers ----
 
 std::string AppleCalendarControl::occurrenceKey(const Platform::StoreEvent& event) {
-  const std::int64_t start = wholeUnixSeconds(event.startDate);
-  if (!event.eventIdentifier().empty()) return fmt::format("apple:{}:{}", event.eventIdentifier(), start);
-  if (!event.calendarItemIdentifier().empty()) {
-    return fmt::format("apple-item:{}:{}", event.calendarItemIdentifier(), start);
-  }
-  const std::string calendar = event.calendar ? event.calendar->calendarIdentifier : "unknown-calendar";
-  return fmt::format("apple-fallback:{}|{}|{}|{}|{}", calendar, event.title, start, wholeUnixSeconds(event.endDate),
-                     event.isAllDay ? "1" : "0");
+  return ZelCore::StoreEventConversion::occurrenceKey(event);
 }
 
 AppleCalendarControl::DeletedAppleEventsResult AppleCalendarControl::removeDeletedEvents(
