@@ -14,7 +14,9 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Tests/Today/TodayFixture.hpp"
 #include "app/Tools/FixtureLoaderError.hpp"
+#include "app/Tools/PersonalCalendarFixture.hpp"
 #include "platform/Base/AppPaths.hpp"
+#include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Persistence/ModelContext.hpp"
@@ -51,6 +53,12 @@ Platform::Async<void> loadFixture(Platform::Date now, Platform::Calendar calenda
                              fmt::format("{} records in {}", stored, Platform::AppPaths::dataDirectory().string()));
   }
 
+  // The sample calendar joins no calendar of the same name.
+  const auto calendars = Platform::CalendarStore::defaultRoot();
+  if (std::filesystem::exists(calendars / "personal")) {
+    throw FixtureLoaderError(FixtureLoaderError::Code::calendarExists, (calendars / "personal").string());
+  }
+
   const auto file =
       GeneralSettingsDatabase::writeExport(ExportedDataV1::fromCoreValues(fixtureWorkspace(now, calendar)));
   std::exception_ptr failure;
@@ -67,6 +75,8 @@ Platform::Async<void> loadFixture(Platform::Date now, Platform::Calendar calenda
   // As the onboarding's last step stores it.
   Platform::Shared finished{SharedKeys::finishedOnboarding};
   finished.withLock([](bool& value) { value = true; });
+
+  PersonalCalendarFixture::write(calendars, now, calendar);
 }
 
 }  // namespace Vorna::Tools

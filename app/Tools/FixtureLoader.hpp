@@ -19,6 +19,8 @@ namespace Vorna::Tools {
 // A store that holds any area, project, section or task already is refused with FixtureLoaderError
 // before anything is written. An error of the import (its own types) comes through unchanged, and
 // the import then leaves the store as it was; onboarding is marked only after a successful import.
+// Then the sample "personal" calendar (PersonalCalendarFixture) is written into the calendars
+// folder; one that is there already is refused before anything is written.
 Platform::Async<void> loadFixture(Platform::Date now, Platform::Calendar calendar);
 
 }  // namespace Vorna::Tools

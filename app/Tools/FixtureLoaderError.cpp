@@ -10,6 +10,9 @@ std::string describe(FixtureLoaderError::Code code, const std::string& detail) {
     case FixtureLoaderError::Code::workspaceNotEmpty:
       message = "The data folder holds a workspace already; load the fixture into an empty folder.";
       break;
+    case FixtureLoaderError::Code::calendarExists:
+      message = "The calendars folder holds a personal calendar already; load the fixture into an empty folder.";
+      break;
   }
   return message + " (" + detail + ")";
 }
@@ -23,6 +26,8 @@ std::string_view FixtureLoaderError::caseName() const noexcept {
   switch (code_) {
     case Code::workspaceNotEmpty:
       return "workspaceNotEmpty";
+    case Code::calendarExists:
+      return "calendarExists";
   }
   return "unknown";
 }

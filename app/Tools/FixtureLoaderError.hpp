@@ -16,6 +16,8 @@ class FixtureLoaderError : public std::runtime_error, public Platform::CaseNamed
     // into an empty workspace: an import would overwrite what was changed there since, and mix the
     // fixture's dates of one day with those of another.
     workspaceNotEmpty,
+    // The calendars folder has a "personal" calendar already, which the sample one would join.
+    calendarExists,
   };
 
   // `detail` is added to the message.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/Base/ISO8601DateFormatter.hpp"
+
 namespace Platform {
 
 JsonError::JsonError(Kind kind, std::string key, std::string detail)
@@ -60,6 +62,38 @@ UUID JsonReader<UUID>::read(const Json& value, std::string_view key) {
   auto uuid = UUID::fromString(text);
   if (!uuid) throw JsonError(JsonError::Kind::malformed, std::string(key), "not a UUID");
   return *uuid;
+}
+
+namespace {
+
+Date readDate(const Json& value, std::string_view key, JsonDateForm form) {
+  if (form == JsonDateForm::referenceSeconds) return JsonReader<Date>::read(value, key);
+  if (!value.is_string()) detail::throwWrongType(key, "an ISO 8601 date", value);
+  const auto date = ISO8601DateFormatter().date(value.get_ref<const std::string&>());
+  if (!date) detail::throwWrongType(key, "an ISO 8601 date", value);
+  return *date;
+}
+
+}  // namespace
+
+Json toJson(Date date, JsonDateForm form) {
+  if (form == JsonDateForm::referenceSeconds) return toJson(date);
+  return Json(ISO8601DateFormatter().string(date));
+}
+
+Date requireDate(const Json& object, std::string_view key, JsonDateForm form) {
+  requireObject(object);
+  const auto it = object.find(key);
+  if (it == object.end()) throw JsonError(JsonError::Kind::missing, std::string(key));
+  if (it->is_null()) throw JsonError(JsonError::Kind::null, std::string(key));
+  return readDate(*it, key, form);
+}
+
+std::optional<Date> optionalDate(const Json& object, std::string_view key, JsonDateForm form) {
+  requireObject(object);
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  return readDate(*it, key, form);
 }
 
 }  // namespace Platform

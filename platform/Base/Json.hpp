@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Base/Date.hpp"
+#include "platform/Base/JsonDateForm.hpp"
 #include "platform/Base/JsonError.hpp"
 #include "platform/Base/JsonFwd.hpp"
 #include "platform/Base/UUID.hpp"
@@ -165,6 +166,13 @@ std::optional<T> optional(const Json& object, std::string_view key) {
   if (it == object.end() || it->is_null()) return std::nullopt;
   return JsonReader<T>::read(*it, key);
 }
+
+// A date in the given form; ISO 8601 text is written in whole seconds, truncated toward the past.
+Json toJson(Date date, JsonDateForm form);
+// A date of a key in the given form: a number, or ISO 8601 text without fraction digits (text that
+// does not read as a date is a wrong type).
+Date requireDate(const Json& object, std::string_view key, JsonDateForm form);
+std::optional<Date> optionalDate(const Json& object, std::string_view key, JsonDateForm form);
 
 // The value of a key, or `fallback` when it is missing or null.
 template <class T>

@@ -730,11 +730,34 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     if (options_.root.empty()) {
       options_.root = CalendarStore::defaultRoot();
     }
-    for (std::string& address : options_.ownerAddresses) {
+    options_.ownerAddresses = normalizedAddresses(std::move(options_.ownerAddresses));
+  }
+
+  static std::vector<std::string> normalizedAddresses(std::vector<std::string> addresses) {
+    for (std::string& address : addresses) {
       address = Ical::lowercased(address);
       if (address.starts_with("mailto:")) {
         address.erase(0, 7);
       }
+    }
+    std::ranges::sort(addresses);
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    return addresses;
+  }
+
+  void setOwnerAddresses(std::vector<std::string> addresses) {
+    addresses = normalizedAddresses(std::move(addresses));
+    if (addresses == options_.ownerAddresses) {
+      return;
+    }
+    options_.ownerAddresses = std::move(addresses);
+    if (loaded_) {
+      // Which attendee is the user is decided while a file is read: everything is read again.
+      for (Folder& folder : folders_) {
+        folder.items.clear();
+      }
+      scan(true);
+      postChanged();
     }
   }
 
@@ -2011,6 +2034,10 @@ CalendarAuthorizationStatus CalendarStore::authorizationStatus() const { return 
 bool CalendarStore::requestFullAccessToEvents() { return impl_->requestFullAccess(); }
 
 void CalendarStore::reset() { impl_->reset(); }
+
+void CalendarStore::setOwnerAddresses(std::vector<std::string> addresses) {
+  impl_->setOwnerAddresses(std::move(addresses));
+}
 
 std::vector<StoreSource> CalendarStore::sources() const { return {Impl::localSource()}; }
 

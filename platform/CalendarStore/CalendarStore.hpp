@@ -66,6 +66,9 @@ class CalendarStore {
   bool requestFullAccessToEvents();
   // Drops staged changes and re-reads what changed on disk.
   void reset();
+  // Replaces the addresses that name the user among attendees (normalised as in Options). A changed
+  // set re-reads every file and posts the change signal.
+  void setOwnerAddresses(std::vector<std::string> addresses);
 
   std::vector<StoreSource> sources() const;
   std::vector<StoreCalendar> calendarsForEvents() const;

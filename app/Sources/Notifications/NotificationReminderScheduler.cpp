@@ -25,6 +25,10 @@ void NotificationReminderScheduler::removePending(std::vector<std::string> ident
   Platform::Dependency<NotificationManagerProvider>{}()->center()->removePendingNotificationRequests(identifiers);
 }
 
+std::vector<Platform::NotificationRequest> NotificationReminderScheduler::pendingRequests() const {
+  return Platform::Dependency<NotificationManagerProvider>{}()->center()->pendingNotificationRequests();
+}
+
 // The forwarder holds no state of its own, so every base shares its behaviour: each call reads the
 // manager of the base it runs under.
 TaskReminderSchedulerKey::Value TaskReminderSchedulerKey::liveValue() {

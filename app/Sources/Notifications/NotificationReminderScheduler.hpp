@@ -13,6 +13,7 @@ class NotificationReminderScheduler final : public TaskReminderScheduler {
  public:
   void add(Platform::NotificationRequest request) const override;
   void removePending(std::vector<std::string> identifiers) const override;
+  std::vector<Platform::NotificationRequest> pendingRequests() const override;
 };
 
 }  // namespace Vorna

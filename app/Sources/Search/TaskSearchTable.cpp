@@ -27,7 +27,7 @@ constexpr double absent = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t maximumStores = 16;
 constexpr std::size_t slack = 1 << 20;
 
-bool isAscii(std::string_view text) {
+bool isAsciiText(std::string_view text) {
   unsigned char seen = 0;
   for (const char c : text) seen |= static_cast<unsigned char>(c);
   return (seen & 0x80U) == 0;
@@ -188,7 +188,7 @@ TaskSearchTable::Text TaskSearchTable::add(std::string_view text) {
   Store& store = *own_;
   out.lowered = size32(store.bytes.size());
   // ASCII folds by lowering its letters, except that the Turkic fold turns a capital I dotless.
-  if (isAscii(text) && !(turkic_ && text.find('I') != std::string_view::npos)) {
+  if (isAsciiText(text) && !(turkic_ && text.find('I') != std::string_view::npos)) {
     for (const char c : text) store.bytes.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
     out.loweredSize = size32(text.size());
     return out;
@@ -300,7 +300,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     }
     return {-1, holds(matcher, text)};
   };
-  const bool asciiQuery = isAscii(loweredQuery);
+  const bool asciiQuery = isAsciiText(loweredQuery);
   // `mayLeaveNotes`: the row was no candidate of the shorter query, so its notes may stay unread.
   const auto consider = [&](std::uint32_t index, bool mayLeaveNotes, std::vector<Match>& out) {
     const Summary& summary = summaries_[index];

@@ -49,7 +49,7 @@ QFont placeholderFont() {
   return f;
 }
 QFont repeatFont() { return customFont(TextStyle::subheadline); }
-bool contains(const std::vector<std::string>& ids, const std::string& id) {
+bool listHolds(const std::vector<std::string>& ids, const std::string& id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 QString localizedText(const char* key) {
@@ -58,8 +58,8 @@ QString localizedText(const char* key) {
 }  // namespace
 
 bool TaskView::isMarked(const TaskFeature::State& state) {
-  return state.selectedTask.value() == state.id || contains(state.draggedTasks.value(), state.id) ||
-         contains(state.highlightedTasks.value(), state.id);
+  return state.selectedTask.value() == state.id || listHolds(state.draggedTasks.value(), state.id) ||
+         listHolds(state.highlightedTasks.value(), state.id);
 }
 
 TaskView::TaskView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -133,7 +133,7 @@ TaskView::Shown TaskView::project(const TaskFeature::State& state) const {
           .done = state.showsDone(),
           .isTaskInToday = state.isTaskInToday,
           .marked = isMarked(state),
-          .cover = contains(state.draggedTasks.value(), state.id) && !props_.isMock && !(position == Point{})};
+          .cover = listHolds(state.draggedTasks.value(), state.id) && !props_.isMock && !(position == Point{})};
 }
 
 void TaskView::render(const Shown& value, const UI::Transaction& tx) {

@@ -17,7 +17,7 @@ using F = TodayFeature;
 
 namespace {
 const auto quickSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
-const auto listSpring = Platform::Animation::spring(0.5, 1.0, 0);
+const auto paneSpring = Platform::Animation::spring(0.5, 1.0, 0);
 }  // namespace
 
 TodayView::TodayView(Store store, QWidget* parent) : QWidget(parent), store_(std::move(store)) {
@@ -25,7 +25,7 @@ TodayView::TodayView(Store store, QWidget* parent) : QWidget(parent), store_(std
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   bar_ = std::make_unique<ResizeBar>(
       ResizeBar::Props{
-          .onResize = [this](double t) { store_.send(F::TasksListsResized{t, layout_.width}, listSpring); },
+          .onResize = [this](double t) { store_.send(F::TasksListsResized{t, layout_.width}, paneSpring); },
           .onResizeEnded = [this] { store_.send(F::TasksListsResizeEnded{}, quickSpring); },
           .onRestoreFromHidden = [this] { store_.send(F::RestoreHiddenPane{layout_.width}, quickSpring); }},
       this);
@@ -62,7 +62,7 @@ void TodayView::relayout() {
     if (!pane_) {
       pane_ = std::make_unique<MacTodayTaskPaneView>(
           MacTodayTaskPaneView::Props{.store = store_,
-                                      .onBackgroundTap = [this] { store_.send(F::FinishTaskEdit{}, listSpring); }},
+                                      .onBackgroundTap = [this] { store_.send(F::FinishTaskEdit{}, paneSpring); }},
           this);
       if (isVisible()) pane_->show();
     }
@@ -73,7 +73,7 @@ void TodayView::relayout() {
     planner_->setGeometry(static_cast<int>(layout_.leftWidth), 0, static_cast<int>(layout_.width - layout_.leftWidth), h);
   }
   bar_->setProps({.isCollapsed = layout_.collapsed(),
-                  .onResize = [this](double t) { store_.send(F::TasksListsResized{t, layout_.width}, listSpring); },
+                  .onResize = [this](double t) { store_.send(F::TasksListsResized{t, layout_.width}, paneSpring); },
                   .onResizeEnded = [this] { store_.send(F::TasksListsResizeEnded{}, quickSpring); },
                   .onRestoreFromHidden = [this] { store_.send(F::RestoreHiddenPane{layout_.width}, quickSpring); }});
   // With no planner there is nothing to resize against: the bar stays out of the way.

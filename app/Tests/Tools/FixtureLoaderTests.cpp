@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Base/TimeZone.hpp"
+#include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -98,6 +101,37 @@ TEST_F(FixtureLoaderTest, AnEmptyFolderGetsTheWholeFixtureAndOpensPastOnboarding
   EXPECT_EQ(counts, (std::vector<std::size_t>{3, 8, fixture.tasks.size()}));
   EXPECT_TRUE(settingsSayOnboardingFinished());
   EXPECT_FALSE(std::filesystem::exists(exportFile()));  // the fixture's export was only the way in
+}
+
+TEST_F(FixtureLoaderTest, TheScratchFolderGetsAPersonalCalendarAroundNow) {
+  load();
+  Platform::TimeZone::setProcessDefault(berlin.timeZone());
+  Platform::CalendarStore::Options options;
+  options.watch = false;
+  options.historyRoot = home.path() / "history";
+  options.currentTimeZone = [this] { return berlin.timeZone(); };
+  Platform::CalendarStore store(options, loop.executor());
+  ASSERT_EQ(store.calendarsForEvents().size(), 1u);
+  EXPECT_EQ(store.calendarsForEvents()[0].title, "Personal");
+  const auto events = store.eventsMatching(
+      store.predicateForEvents(now.addingTimeInterval(-30 * 86'400), now.addingTimeInterval(30 * 86'400), std::nullopt));
+  EXPECT_GE(events.size(), 35u);
+  EXPECT_LE(events.size(), 45u);
+  const auto has = [&](auto predicate) { return std::ranges::any_of(events, predicate); };
+  EXPECT_TRUE(has([](const Platform::StoreEvent& e) { return e.isAllDay; }));
+  EXPECT_TRUE(has([](const Platform::StoreEvent& e) {
+    return e.hasRecurrenceRules() && !e.recurrenceRules.empty() && e.recurrenceRules[0].recurrenceEnd &&
+           e.recurrenceRules[0].recurrenceEnd->occurrenceCount == 8;
+  }));
+  EXPECT_TRUE(has([](const Platform::StoreEvent& e) { return e.isDetached() && e.occurrenceDate() != e.startDate; }))
+      << "one occurrence of the series is moved";
+  EXPECT_TRUE(has([](const Platform::StoreEvent& e) { return e.location && e.url; }));
+  EXPECT_TRUE(has([this](const Platform::StoreEvent& e) {
+    const double minutes = e.startDate.timeIntervalSince(now) / 60;
+    return minutes >= 15 && minutes < 16;
+  })) << "an event starts 15 minutes after loading";
+  EXPECT_TRUE(store.problems().empty());
+  Platform::TimeZone::setProcessDefault(std::nullopt);
 }
 
 TEST_F(FixtureLoaderTest, ASecondLoadIsRefusedAndLosesNothing) {

@@ -97,7 +97,7 @@ std::optional<EventRecurrence> Event::recurrenceRule() const {
   return EventRecurrence::parse(recurrence->front());
 }
 
-Platform::Json Event::toJson() const {
+Platform::Json Event::toJson(Platform::JsonDateForm dates) const {
   Platform::Json json = Platform::Json::object();
   if (autoDeclineMode) json["autoDeclineMode"] = std::string(rawValue(*autoDeclineMode));
   Platform::Json people = Platform::Json::array();
@@ -106,7 +106,7 @@ Platform::Json Event::toJson() const {
   json["calendarID"] = calendarID;
   json["color"] = color;
   if (creator) json["creator"] = creator->toJson();
-  json["endDate"] = Platform::toJson(endDate);
+  json["endDate"] = Platform::toJson(endDate, dates);
   json["id"] = id;
   json["eventID"] = eventID;
   json["isAllDay"] = isAllDay;
@@ -119,9 +119,9 @@ Platform::Json Event::toJson() const {
   if (isLocked) json["isLocked"] = *isLocked;
   if (recurrence) json["recurrence"] = *recurrence;
   if (recurringEventId) json["recurringEventId"] = *recurringEventId;
-  if (originalStartTime) json["originalStartTime"] = Platform::toJson(*originalStartTime);
+  if (originalStartTime) json["originalStartTime"] = Platform::toJson(*originalStartTime, dates);
   json["source"] = source.toJson();
-  json["startDate"] = Platform::toJson(startDate);
+  json["startDate"] = Platform::toJson(startDate, dates);
   json["status"] = std::string(rawValue(status));
   json["title"] = title;
   json["type"] = std::string(rawValue(type));
@@ -129,7 +129,7 @@ Platform::Json Event::toJson() const {
   return json;
 }
 
-Event Event::decode(const Platform::Json& json) {
+Event Event::decode(const Platform::Json& json, Platform::JsonDateForm dates) {
   using Platform::optional;
   using Platform::require;
   Platform::requireObject(json);
@@ -143,7 +143,7 @@ Event Event::decode(const Platform::Json& json) {
   event.calendarID = require<std::string>(json, "calendarID");
   event.color = require<std::string>(json, "color");
   event.creator = optional<Participant>(json, "creator");
-  event.endDate = require<Platform::Date>(json, "endDate");
+  event.endDate = Platform::requireDate(json, "endDate", dates);
   event.id = require<std::string>(json, "id");
   event.eventID = require<std::string>(json, "eventID");
   event.isAllDay = require<bool>(json, "isAllDay");
@@ -156,9 +156,9 @@ Event Event::decode(const Platform::Json& json) {
   event.isLocked = optional<bool>(json, "isLocked");
   event.recurrence = optional<std::vector<std::string>>(json, "recurrence");
   event.recurringEventId = optional<std::string>(json, "recurringEventId");
-  event.originalStartTime = optional<Platform::Date>(json, "originalStartTime");
+  event.originalStartTime = Platform::optionalDate(json, "originalStartTime", dates);
   event.source = require<CalendarSource>(json, "source");
-  event.startDate = require<Platform::Date>(json, "startDate");
+  event.startDate = Platform::requireDate(json, "startDate", dates);
   event.status = requireRaw<EventStatus>(json, "status", "status", eventStatusFromRawValue);
   event.title = require<std::string>(json, "title");
   event.type = requireRaw<EventType>(json, "type", "event type", eventTypeFromRawValue);

@@ -11,6 +11,7 @@
 #include "core/Sources/Models/EventType.hpp"
 #include "core/Sources/Models/Participant.hpp"
 #include "platform/Base/Date.hpp"
+#include "platform/Base/JsonDateForm.hpp"
 #include "platform/Base/JsonFwd.hpp"
 
 namespace Platform {
@@ -140,12 +141,15 @@ struct Event {
 
   bool operator==(const Event&) const;
 
-  // The 25 keys named after the fields; optional ones only when present. Dates are written as
-  // seconds since the reference date, the form of every document the program writes itself.
-  Platform::Json toJson() const;
+  // The 25 keys named after the fields; optional ones only when present. Dates take the given
+  // form: by default seconds since the reference date, the form of every document the program
+  // keeps to itself; the event cache and the widgets' data use ISO 8601.
+  Platform::Json toJson(Platform::JsonDateForm dates = Platform::JsonDateForm::referenceSeconds) const;
   // Fails as a whole (Platform::JsonError naming the key) on a missing required key, a value of the
-  // wrong kind, an unknown status, type or decline mode, or a malformed participant or source.
-  static Event decode(const Platform::Json& json);
+  // wrong kind (a date not in the given form too), an unknown status, type or decline mode, or a
+  // malformed participant or source.
+  static Event decode(const Platform::Json& json,
+                      Platform::JsonDateForm dates = Platform::JsonDateForm::referenceSeconds);
 };
 
 }  // namespace ZelCore

@@ -1,7 +1,6 @@
 #include "core/Sources/Models/Participant.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include <fmt/format.h>
 
@@ -18,21 +17,23 @@ bool isWhitespaceOrNewline(unsigned char c) {
 
 }  // namespace
 
+std::string normalizedEmail(std::string_view email) {
+  while (!email.empty() && isWhitespaceOrNewline(static_cast<unsigned char>(email.front()))) email.remove_prefix(1);
+  while (!email.empty() && isWhitespaceOrNewline(static_cast<unsigned char>(email.back()))) email.remove_suffix(1);
+  std::string result(email);
+  std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  });
+  return result;
+}
+
 Participant Participant::fromEventKit(const Platform::StoreParticipant& participant) {
   return Participant(participant.url, std::nullopt, participant.name.value_or("Unknown"), "",
                      participant.isCurrentUser,
                      responseStatusFromEventKitStatus(static_cast<long long>(participant.participantStatus)));
 }
 
-std::string Participant::normalizedEmail() const {
-  std::string_view text = email_;
-  while (!text.empty() && isWhitespaceOrNewline(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && isWhitespaceOrNewline(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return result;
-}
+std::string Participant::normalizedEmail() const { return ZelCore::normalizedEmail(email_); }
 
 Participant Participant::withAvatarURL(std::optional<std::string> url) const {
   Participant copy = *this;

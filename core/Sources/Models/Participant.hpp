@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/Sources/Models/ResponseStatus.hpp"
 #include "platform/Base/JsonFwd.hpp"
@@ -13,6 +14,10 @@ struct StoreParticipant;
 }
 
 namespace ZelCore {
+
+// An e-mail address as the program compares them: ASCII white space and line breaks trimmed at
+// both ends, ASCII letters in lower case.
+std::string normalizedEmail(std::string_view email);
 
 // One attendee, organizer or creator of an event. The comment and the answer can change on an
 // existing value; who the person is is fixed when the value is made.

@@ -10,6 +10,7 @@
 
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Models/RRuleText.hpp"
+#include "core/Sources/Models/StoreEventConverter.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Base/UUID.hpp"
 #include "platform/CalendarStore/StoreEvent.hpp"
@@ -50,6 +51,15 @@ std::string eventID(const Platform::StoreEvent& event) {
   const std::string calendar = event.calendar ? event.calendar->calendarIdentifier : "unknown-calendar";
   return fmt::format("apple-fallback:{}|{}|{}|{}|{}", calendar, event.title, wholeUnixSeconds(event.startDate),
                      wholeUnixSeconds(event.endDate), event.isAllDay ? "1" : "0");
+}
+
+std::string occurrenceKey(const Platform::StoreEvent& event) {
+  const std::int64_t start = wholeUnixSeconds(event.startDate);
+  if (!event.eventIdentifier().empty()) return fmt::format("apple:{}:{}", event.eventIdentifier(), start);
+  if (!event.calendarItemIdentifier().empty()) {
+    return fmt::format("apple-item:{}:{}", event.calendarItemIdentifier(), start);
+  }
+  return eventID(event);
 }
 
 std::string untilClause(Platform::Date date) { return ";UNTIL=" + RRuleText::formatUTCDate(date); }
@@ -101,13 +111,20 @@ std::string rruleText(const Platform::StoreRecurrenceRule& rule) {
 }  // namespace StoreEventConversion
 
 Event Event::fromEventKit(const Platform::StoreEvent& event, std::optional<std::string> id) {
+  return StoreEventConverter().convert(event, std::move(id));
+}
+
+Event StoreEventConverter::convert(const Platform::StoreEvent& event, std::optional<std::string> id) {
   static const Platform::Logger logger("Calendar");
 
   Event result;
   for (const auto& attendee : event.attendees()) result.attendees.push_back(Participant::fromEventKit(attendee));
   if (event.calendar) {
     result.calendarID = event.calendar->calendarIdentifier;
-    result.color = hexWithNumberSign(event.calendar->color);
+    const void* calendar = &*event.calendar;
+    auto colour = colours_.find(calendar);
+    if (colour == colours_.end()) colour = colours_.emplace(calendar, hexWithNumberSign(event.calendar->color)).first;
+    result.color = colour->second;
     result.type = event.calendar->type == Platform::CalendarType::birthday ? EventType::birthday
                                                                            : EventType::defaultEvent;
   } else {
@@ -125,13 +142,19 @@ Event Event::fromEventKit(const Platform::StoreEvent& event, std::optional<std::
   result.notes = event.notes.value_or("");
   if (event.organizer()) result.organizer = Participant::fromEventKit(*event.organizer());
   if (!event.recurrenceRules.empty()) {
-    std::vector<std::string> lines;
-    for (const auto& rule : event.recurrenceRules) lines.push_back(StoreEventConversion::rruleText(rule));
-    result.recurrence = std::move(lines);
+    const void* rules = &event.recurrenceRules.list();
+    auto lines = ruleLines_.find(rules);
+    if (lines == ruleLines_.end()) {
+      std::vector<std::string> made;
+      for (const auto& rule : event.recurrenceRules) made.push_back(StoreEventConversion::rruleText(rule));
+      lines = ruleLines_.emplace(rules, std::move(made)).first;
+    }
+    result.recurrence = lines->second;
   }
   if (event.hasRecurrenceRules()) {
     if (!event.eventIdentifier().empty()) result.recurringEventId = event.eventIdentifier();
-    result.originalStartTime = event.startDate;
+    // The occurrence's original start: a moved occurrence stays the same occurrence of its series.
+    result.originalStartTime = event.occurrenceDate().value_or(event.startDate);
   }
   result.source = CalendarSource::appleCalendar();
   result.startDate = event.startDate;

@@ -16,6 +16,9 @@ namespace ZelCore::StoreEventConversion {
 // The provider-side identifier of a store event: its event identifier, else "apple-item:" + its item
 // identifier, else "apple-fallback:calendar|title|start|end|allDay" (seconds since 1970, truncated).
 std::string eventID(const Platform::StoreEvent& event);
+// The key of one occurrence: "apple:" + event identifier + ":" + start, else "apple-item:" + item
+// identifier + ":" + start, else the fallback id (which holds the start already).
+std::string occurrenceKey(const Platform::StoreEvent& event);
 
 // One RRULE line for a store rule: FREQ, INTERVAL (2 or more), UNTIL or COUNT, then BYDAY.
 std::string rruleText(const Platform::StoreRecurrenceRule& rule);

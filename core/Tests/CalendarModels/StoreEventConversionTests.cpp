@@ -99,16 +99,17 @@ TEST(StoreEventConversion, EventIdentifiersAndTheirFallbacks) {
     std::string title;
     double start, end;  // seconds since 1970
     bool allDay;
-    std::string expected;
+    std::string expected, occurrenceKey;
   };
   const std::vector<Case> cases = {
       {"store identifier", {.eventIdentifier = "UID-1", .calendarItemIdentifier = "personal/UID-1.ics"},
-       calendar("personal"), "Lunch", 0, 60, false, "UID-1"},
+       calendar("personal"), "Lunch", 100, 160, false, "UID-1", "apple:UID-1:100"},
       {"item identifier", {.eventIdentifier = "", .calendarItemIdentifier = "X1"}, calendar("personal"), "Lunch",
-       0, 60, false, "apple-item:X1"},
+       0, 60, false, "apple-item:X1", "apple-item:X1:0"},
       {"fallback without calendar", {}, std::nullopt, "Lunch", 90.9, 990, false,
-       "apple-fallback:unknown-calendar|Lunch|90|990|0"},
-      {"fallback truncates toward zero", {}, calendar("work"), "", -0.5, -1.5, true, "apple-fallback:work||0|-1|1"},
+       "apple-fallback:unknown-calendar|Lunch|90|990|0", "apple-fallback:unknown-calendar|Lunch|90|990|0"},
+      {"fallback truncates toward zero", {}, calendar("work"), "", -0.5, -1.5, true, "apple-fallback:work||0|-1|1",
+       "apple-fallback:work||0|-1|1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +121,7 @@ TEST(StoreEventConversion, EventIdentifiersAndTheirFallbacks) {
     e.isAllDay = c.allDay;
     EXPECT_EQ(StoreEventConversion::eventID(e), c.expected);
     EXPECT_EQ(Event::fromEventKit(e).eventID, c.expected);
+    EXPECT_EQ(StoreEventConversion::occurrenceKey(e), c.occurrenceKey);
   }
 }
 
@@ -225,6 +227,17 @@ TEST(StoreEventConversion, SeriesFieldsFollowTheStoreFlag) {
   EXPECT_FALSE(series.recurringEventId);
   EXPECT_EQ(series.originalStartTime, march1At10Utc);
   EXPECT_FALSE(series.recurrence);
+}
+
+TEST(StoreEventConversion, AnOccurrenceKeepsItsPlaceInTheSeriesWhenMoved) {
+  const Platform::Date tenth = march1At10Utc.addingTimeInterval(9 * 86400.0);
+  Platform::StoreEvent moved(
+      {.eventIdentifier = "UID-1", .occurrenceDate = tenth, .isDetached = true, .hasRecurrenceRules = true});
+  moved.startDate = tenth.addingTimeInterval(2 * 3600.0);
+  moved.endDate = moved.startDate.addingTimeInterval(3600.0);
+  const Event converted = Event::fromEventKit(moved);
+  EXPECT_EQ(converted.startDate, moved.startDate);
+  EXPECT_EQ(converted.originalStartTime, tenth) << "the original start names the occurrence, not the first one";
 }
 
 }  // namespace

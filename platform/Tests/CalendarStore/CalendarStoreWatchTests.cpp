@@ -62,6 +62,23 @@ class CalendarStoreWatchTest : public CalendarStoreTest {
   NotificationCenter::Observation observation_;
 };
 
+TEST_F(CalendarStoreWatchTest, NewOwnerAddressesReReadWhoTheUserIsAndSignalOnce) {
+  put("cal", "invite.ics",
+      calendarText("BEGIN:VEVENT\r\nUID:invite\r\nDTSTART:20240610T100000Z\r\nDTEND:20240610T110000Z\r\n"
+                   "ATTENDEE;PARTSTAT=DECLINED:mailto:work@example.com\r\nEND:VEVENT\r\n"));
+  open(false);
+  const auto isUser = [this] { return store_->eventWithIdentifier("invite")->attendees().at(0).isCurrentUser; };
+  ASSERT_FALSE(isUser());
+  store_->setOwnerAddresses({" ignored ", "MAILTO:Work@Example.com"});
+  loop_.runUntilIdle();
+  EXPECT_TRUE(isUser());
+  EXPECT_EQ(signals_, 1);
+  store_->setOwnerAddresses({"mailto:work@example.com", " ignored "});  // the same set, normalised
+  store_->setOwnerAddresses({"ignored ", "work@example.com"});
+  loop_.runUntilIdle();
+  EXPECT_EQ(signals_, 2) << "only a changed set re-reads";
+}
+
 TEST_F(CalendarStoreWatchTest, ChecksFindChangesMadeByOtherPrograms) {
   put("cal", "one.ics", oneEvent);
   open(false);

@@ -31,6 +31,7 @@
 #include "app/Sources/Data/Models/Panel.hpp"
 #include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
 #include "app/Sources/Data/Models/PlannerLayout.hpp"
+#include "app/Sources/Data/Models/PlannerMeetingContextState.hpp"
 #include "app/Sources/Data/Models/Point.hpp"
 #include "app/Sources/Data/Models/Streak.hpp"
 #include "app/Sources/Data/Models/TaskDropTarget.hpp"
@@ -95,6 +96,9 @@ inline constexpr auto currentStreak = SharedKey<Streak>::inMemory("currentStreak
 inline constexpr auto daySummary = SharedKey<std::optional<DaySummary>>::inMemory("daySummary");
 inline constexpr auto plannerAvailabilityOverlay = SharedKey<PlannerAvailabilityOverlayState>::inMemory(
     "plannerAvailabilityOverlay", [] { return PlannerAvailabilityOverlayState::empty(); });
+// The people picked in the planner toolbar for a meeting.
+inline constexpr auto plannerMeetingContext =
+    SharedKey<PlannerMeetingContextState>::inMemory("plannerMeetingContext");
 inline constexpr auto pendingGoogleEventCreations =
     SharedKey<std::map<std::string, Platform::Date>>::inMemory("pendingGoogleEventCreations");
 inline constexpr auto googleCalendarSyncStatus = SharedKey<GoogleCalendarSyncStatus>::inMemory(

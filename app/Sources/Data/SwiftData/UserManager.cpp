@@ -235,7 +235,7 @@ Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   complete = wipeNow(logger, "image cache", [&caches] { removeFolder(caches / "images"); }) && complete;
   complete = wipeNow(logger, "attachment copies", [&caches] { AttachmentLocalCopies::removeAll(caches); }) && complete;
 
-  auto cache = EventCacheManager::shared()->deleteCache();
+  auto cache = Platform::Dependency<EventCacheManagerKey>{}()->deleteCache();
   co_await std::move(cache);
   Platform::Shared(SharedKeys::allEvents).set({});
   // The cache logs its own failure and does not report it: the file still being there tells.

@@ -3,6 +3,11 @@
 #include <exception>
 #include <mutex>
 
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchRange.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
@@ -13,6 +18,7 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -38,6 +44,29 @@ Platform::Async<void> loadTaskGraph(DataManager data) {
   replace(SharedKeys::dailyProgressHistory, co_await data.streakDB->fetchDailyProgressHistory(progressHistoryDays));
 }
 
+// The calendars' part of a full sync: the cached events first, then the local calendars and this
+// week's events, the Google accounts, and the reminders in a task of their own.
+Platform::Async<void> loadCalendars(const Platform::Logger& logger) {
+  try {
+    auto hydrating = Platform::Dependency<EventCacheManagerKey>{}()->hydrateSharedEvents();
+    co_await std::move(hydrating);
+    const auto local = Platform::Dependency<AppleCalendarControlKey>{}();
+    auto listing = local->fetchCalendars();
+    co_await std::move(listing);
+    const auto week = CalendarFetchRange::week(Platform::Dependency<Platform::DateKey>{}()());
+    auto fetching = local->fetchEvents(week, GoogleCalendarRequestPriority::high);
+    if (auto events = co_await std::move(fetching)) {
+      auto applying = local->applyFetchedEvents(std::move(*events), week.startDate(), week.endDate());
+      co_await std::move(applying);
+    }
+    auto syncing = Platform::Dependency<GoogleCalendarControlKey>{}()->syncCalendars(false, GoogleCalendarRequestPriority::userInitiated);
+    co_await std::move(syncing);
+  } catch (const std::exception& error) {
+    logger.error("Error loading calendars: {}", Platform::priv(std::string(error.what())));
+  }
+  Platform::spawn(CalendarManager::scheduleEventsNotifications());
+}
+
 class LocalSyncManager final : public SyncManager {
  public:
   Platform::Async<void> performSync() override {
@@ -50,6 +79,7 @@ class LocalSyncManager final : public SyncManager {
     replace(SharedKeys::finishedSwiftDataSync, true);
     logger_.info("SwiftData sync completed successfully.");
     co_await data.taskDB->generateRepeatingTasks();
+    co_await loadCalendars(logger_);
   }
 
   Platform::Async<void> refreshForegroundTaskGraph() override { co_return; }

@@ -7,7 +7,8 @@
 
 namespace Vorna {
 
-// What the stores need of the reminder notifications: add a request, take pending ones back. The
+// What the stores and the event reminders need of the notifications: add a request, list and
+// take back pending ones. The
 // stores reach it through `TaskReminderSchedulerKey`; the notifications feature provides the live
 // one over its notification centre, so the store never sees how reminders are shown or tapped.
 class TaskReminderScheduler {
@@ -17,6 +18,8 @@ class TaskReminderScheduler {
   virtual void add(Platform::NotificationRequest request) const = 0;
   // Removes the pending requests with these identifiers; unknown ones are ignored.
   virtual void removePending(std::vector<std::string> identifiers) const = 0;
+  // Every pending request of the centre, of any kind.
+  virtual std::vector<Platform::NotificationRequest> pendingRequests() const = 0;
 };
 
 }  // namespace Vorna

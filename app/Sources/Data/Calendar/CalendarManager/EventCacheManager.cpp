@@ -1,44 +1,95 @@
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 
 #include <algorithm>
-#include <filesystem>
+#include <chrono>
+#include <cmath>
 #include <system_error>
 #include <unordered_set>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Utils/UpNextWidgetEventSnapshot.hpp"
 #include "core/Sources/Models/EventIdentity.hpp"
+#include "platform/Base/AtomicFile.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/Json.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Intents/WidgetCenter.hpp"
 
 namespace Vorna {
 
 namespace {
 
-void sortByTime(std::vector<ZelCore::Event>& events) {
-  std::stable_sort(events.begin(), events.end(), [](const ZelCore::Event& a, const ZelCore::Event& b) {
-    if (a.startDate != b.startDate) return a.startDate < b.startDate;
-    if (a.endDate != b.endDate) return a.endDate < b.endDate;
-    return a.eventID < b.eventID;
-  });
+constexpr Platform::JsonDateForm cacheDates = Platform::JsonDateForm::iso8601;
+constexpr int widgetDays = 14;
+constexpr double removalResaveDelay = 1.0;
+
+Platform::Date currentDate() { return Platform::Dependency<Platform::DateKey>{}()(); }
+
+bool overlaps(const ZelCore::Event& event, Platform::Date start, Platform::Date end) {
+  return event.endDate > start && event.startDate < end;
+}
+
+void sortInCacheOrder(std::vector<ZelCore::Event>& events) {
+  std::stable_sort(events.begin(), events.end(), &EventCacheManager::cacheOrder);
+}
+
+// From the start of this month to the start of the month three months later.
+std::optional<std::pair<Platform::Date, Platform::Date>> cacheWindow() {
+  const auto calendar = Platform::Calendar::current();
+  using Unit = Platform::Calendar::Component;
+  auto components = calendar.dateComponents({Unit::year, Unit::month}, currentDate());
+  components.day = 1;
+  const auto start = calendar.dateFrom(components);
+  const auto end = start ? calendar.dateByAdding(Unit::month, 3, *start) : std::nullopt;
+  if (!start || !end) return std::nullopt;
+  return std::pair(*start, *end);
 }
 
 }  // namespace
+
+// -- The metadata's form.
+
+Platform::Json EventCacheManager::AppleArchiveWarmupMetadata::toJson() const {
+  Platform::Json json = Platform::Json::object();
+  if (lastCompletedAt) json["lastCompletedAt"] = Platform::toJson(*lastCompletedAt, cacheDates);
+  return json;
+}
+
+EventCacheManager::AppleArchiveWarmupMetadata EventCacheManager::AppleArchiveWarmupMetadata::decode(
+    const Platform::Json& json) {
+  return {Platform::optionalDate(json, "lastCompletedAt", cacheDates)};
+}
+
+// -- Construction.
+
+EventCacheManager::Options EventCacheManager::Options::standard() {
+  Options options;
+  options.eventCacheURL = SharedKeys::appGroupFileURL("allEvents.json");
+  options.archiveWarmupMetadataURL = SharedKeys::appGroupFileURL("appleArchiveWarmupMetadata.json");
+  options.widgetSaveHandler = [](const std::vector<ZelCore::Event>& events) {
+    UpNextWidgetEventSnapshot::writeSnapshots(events, currentDate(), widgetDays);
+  };
+  options.widgetReloadHandler = [] {
+    Platform::Dependency<Platform::WidgetCenterKey>{}()->reloadTimelines(UpNextWidgetEventSnapshot::widgetKind);
+  };
+  return options;
+}
+
+EventCacheManager::EventCacheManager(Options options) : options_(std::move(options)) {}
 
 std::shared_ptr<EventCacheManager> EventCacheManager::shared() {
   static const auto cache = std::make_shared<EventCacheManager>();
   return cache;
 }
 
-Platform::Async<void> EventCacheManager::deleteCache() const {
-  std::error_code error;
-  std::filesystem::remove(SharedKeys::appGroupFileURL("allEvents.json"), error);
-  if (error) {
-    logger_.error("Failed to delete the event cache: {}", Platform::priv(error.message()));
-  }
-  co_return;
-}
+// -- Pure parts.
 
-Platform::Async<std::vector<ZelCore::Event>> EventCacheManager::cachedEvents(std::vector<ZelCore::Event> events) const {
-  co_return join(std::move(events), cached_);
+bool EventCacheManager::cacheOrder(const ZelCore::Event& a, const ZelCore::Event& b) {
+  if (a.startDate != b.startDate) return a.startDate < b.startDate;
+  if (a.endDate != b.endDate) return a.endDate < b.endDate;
+  return a.eventID < b.eventID;
 }
 
 std::vector<ZelCore::Event> EventCacheManager::join(std::vector<ZelCore::Event> events,
@@ -50,8 +101,344 @@ std::vector<ZelCore::Event> EventCacheManager::join(std::vector<ZelCore::Event> 
   for (const auto& event : cached) {
     if (!held.contains(ZelCore::identity(event))) joined.push_back(event);
   }
-  sortByTime(joined);
+  sortInCacheOrder(joined);
   return joined;
+}
+
+std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::Event> events, Platform::Date now,
+                                                           const Platform::Calendar& calendar, std::size_t maxCount,
+                                                           std::size_t targetCount) {
+  if (events.size() <= maxCount) return events;
+  using Unit = Platform::Calendar::Component;
+  Platform::DateComponents yearOnly;
+  yearOnly.year = calendar.component(Unit::year, now);
+  const auto yearStart = calendar.dateFrom(yearOnly);
+  const auto windowStart = yearStart ? calendar.dateByAdding(Unit::year, -1, *yearStart) : std::nullopt;
+  const auto windowEnd = yearStart ? calendar.dateByAdding(Unit::year, 5, *yearStart) : std::nullopt;
+  if (!windowStart || !windowEnd) return events;
+
+  const std::size_t inputCount = events.size();
+  std::vector<ZelCore::Event> before, inside, after;
+  for (auto& event : events) {
+    if (event.startDate < *windowStart) {
+      before.push_back(std::move(event));
+    } else if (event.startDate >= *windowEnd) {
+      after.push_back(std::move(event));
+    } else {
+      inside.push_back(std::move(event));
+    }
+  }
+  std::vector<ZelCore::Event> kept;
+  if (inside.size() >= targetCount) {
+    std::stable_sort(inside.begin(), inside.end(), [now](const ZelCore::Event& a, const ZelCore::Event& b) {
+      return std::abs(a.startDate.timeIntervalSince(now)) < std::abs(b.startDate.timeIntervalSince(now));
+    });
+    inside.resize(targetCount);
+    kept = std::move(inside);
+  } else {
+    const std::size_t room = targetCount - inside.size();
+    const auto beforeRoom = static_cast<std::size_t>(0.7 * static_cast<double>(room));
+    const std::size_t afterRoom = room - beforeRoom;
+    std::stable_sort(before.begin(), before.end(),
+                     [](const ZelCore::Event& a, const ZelCore::Event& b) { return a.startDate > b.startDate; });
+    if (before.size() > beforeRoom) before.resize(beforeRoom);
+    if (after.size() > afterRoom) after.resize(afterRoom);
+    kept = std::move(before);
+    kept.insert(kept.end(), std::make_move_iterator(inside.begin()), std::make_move_iterator(inside.end()));
+    kept.insert(kept.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+  }
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const ZelCore::Event& a, const ZelCore::Event& b) { return a.startDate < b.startDate; });
+  Platform::Logger("EventCacheManager")
+      .debug("Pruned cached events from {} to {} with limit {}", Platform::pub(inputCount), Platform::pub(kept.size()),
+             Platform::pub(maxCount));
+  return kept;
+}
+
+std::vector<ZelCore::Event> EventCacheManager::decodeCacheFile(std::string_view bytes) {
+  const Platform::Json json = Platform::parseJson(bytes);
+  if (!json.is_array()) throw Platform::JsonError(Platform::JsonError::Kind::wrongType, "", "expected an array of events");
+  std::vector<ZelCore::Event> events;
+  events.reserve(json.size());
+  for (std::size_t index = 0; index < json.size(); ++index) {
+    try {
+      events.push_back(ZelCore::Event::decode(json[index], cacheDates));
+    } catch (const Platform::JsonError& error) {
+      throw error.nestedIn("[" + std::to_string(index) + "]");
+    }
+  }
+  return events;
+}
+
+std::string EventCacheManager::encodeCacheFile(const std::vector<ZelCore::Event>& events) {
+  Platform::Json json = Platform::Json::array();
+  for (const auto& event : events) json.push_back(event.toJson(cacheDates));
+  return json.dump();
+}
+
+// -- On the actor.
+
+std::vector<ZelCore::Event>& EventCacheManager::snapshot() {
+  if (cachedEventsSnapshot_) return *cachedEventsSnapshot_;
+  try {
+    const auto bytes = Platform::readFileIfExists(options_.eventCacheURL);
+    cachedEventsSnapshot_ = bytes ? sortedUnique(decodeCacheFile(*bytes)) : std::vector<ZelCore::Event>{};
+  } catch (const std::exception& error) {
+    // The unreadable file stays until the next write replaces it.
+    logger_.error("Failed to load cached events: {}", Platform::priv(error.what()));
+    cachedEventsSnapshot_.emplace();
+  }
+  return *cachedEventsSnapshot_;
+}
+
+std::vector<ZelCore::Event> EventCacheManager::sortedUnique(const std::vector<ZelCore::Event>& events) const {
+  std::vector<ZelCore::Event> unique = ZelCore::uniqueByIdentity(events);
+  sortInCacheOrder(unique);
+  return unique;
+}
+
+void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty) {
+  incoming = ZelCore::uniqueByIdentity(incoming);
+  if (skipWhenEmpty && incoming.empty()) return;
+  std::vector<ZelCore::Event> merged = snapshot();
+  ZelCore::mergeByIdentity(merged, incoming);
+  try {
+    writeCache(pruneEvents(sortedUnique(merged), currentDate(), Platform::Calendar::current(), options_.maxEventCount,
+                           options_.targetEventCount),
+               true);
+  } catch (const std::exception& error) {
+    logger_.error("Failed to save cached events: {}", Platform::priv(error.what()));
+  }
+}
+
+void EventCacheManager::writeCache(std::vector<ZelCore::Event> events, bool refreshWidgets) {
+  Platform::writeFileAtomically(options_.eventCacheURL, encodeCacheFile(events));
+  cachedEventsSnapshot_ = std::move(events);
+  if (refreshWidgets) {
+    if (options_.widgetSaveHandler) options_.widgetSaveHandler(*cachedEventsSnapshot_);
+    reloadWidgets();
+  }
+}
+
+void EventCacheManager::reloadWidgets() const {
+  auto interval = signposter_.beginInterval("eventCache.widget.reload");
+  if (options_.widgetReloadHandler) options_.widgetReloadHandler();
+}
+
+void EventCacheManager::armDelayedSave(double delay) {
+  pendingSaveTask_.cancel();
+  const auto nanoseconds = std::chrono::nanoseconds(static_cast<std::int64_t>(delay * 1e9));
+  pendingSaveTask_ = Platform::spawn(
+      [weak = std::weak_ptr<EventCacheManager>(shared_from_this()), nanoseconds]() -> Platform::Async<void> {
+        auto sleeping = Platform::Dependency<Platform::ContinuousClockKey>{}()->sleep(nanoseconds);
+        co_await std::move(sleeping);  // a cancelled save ends here
+        if (const auto cache = weak.lock()) {
+          auto saving = cache->upsertEvents();
+          co_await std::move(saving);
+        }
+      });
+}
+
+EventCacheManager::AppleArchiveWarmupMetadata& EventCacheManager::metadata() {
+  if (appleArchiveWarmupMetadata_) return *appleArchiveWarmupMetadata_;
+  try {
+    const auto bytes = Platform::readFileIfExists(options_.archiveWarmupMetadataURL);
+    appleArchiveWarmupMetadata_ = bytes ? AppleArchiveWarmupMetadata::decode(Platform::parseJson(*bytes))
+                                        : AppleArchiveWarmupMetadata{};
+  } catch (const std::exception& error) {
+    logger_.error("Failed to load Apple archive warmup metadata: {}", Platform::priv(error.what()));
+    appleArchiveWarmupMetadata_.emplace();
+  }
+  return *appleArchiveWarmupMetadata_;
+}
+
+// -- The operations.
+
+Platform::Async<std::vector<ZelCore::Event>> EventCacheManager::loadCachedEvents() {
+  return onActor([self = shared_from_this()] { return self->snapshot(); });
+}
+
+Platform::Async<std::vector<ZelCore::Event>> EventCacheManager::cachedEvents(std::vector<ZelCore::Event> events) {
+  return onActor([self = shared_from_this(), events = std::move(events)]() mutable {
+    return join(std::move(events), self->snapshot());
+  });
+}
+
+Platform::Async<std::vector<ZelCore::Event>> EventCacheManager::cachedEventsInRange(Platform::Date start,
+                                                                                    Platform::Date end) {
+  return onActor([self = shared_from_this(), start, end] {
+    std::vector<ZelCore::Event> inRange;
+    for (const auto& event : self->snapshot()) {
+      if (overlaps(event, start, end)) inRange.push_back(event);
+    }
+    return inRange;
+  });
+}
+
+Platform::Async<std::optional<std::pair<Platform::Date, Platform::Date>>> EventCacheManager::currentCacheWindow() const {
+  return onActor([] { return cacheWindow(); });
+}
+
+Platform::Async<void> EventCacheManager::hydrateSharedEvents() {
+  return onActor([self = shared_from_this()] {
+    const auto& cached = self->snapshot();
+    try {
+      if (self->options_.widgetSaveHandler) self->options_.widgetSaveHandler(cached);
+    } catch (const std::exception&) {
+      // The widget keeps its older data; the next write of the cache tries again.
+    }
+    const auto bounds = cacheWindow();
+    if (!bounds) return;
+    std::vector<ZelCore::Event> kept;
+    for (const auto& event : cached) {
+      if (overlaps(event, bounds->first, bounds->second)) kept.push_back(event);
+    }
+    if (kept.empty()) return;
+    Platform::Shared{SharedKeys::allEvents}.withLock([&kept](Platform::IdentifiedArray<ZelCore::Event>& events) {
+      if (events.empty()) {
+        // Of two cached events with one id (a file from elsewhere), the first stays.
+        events = Platform::IdentifiedArray<ZelCore::Event>(std::move(kept));
+        return;
+      }
+      std::vector<ZelCore::Event> merged = events.elements();
+      if (ZelCore::mergeByIdentity(merged, kept)) events = Platform::IdentifiedArray<ZelCore::Event>(std::move(merged));
+    });
+  });
+}
+
+Platform::Async<void> EventCacheManager::scheduleSave(double delay) {
+  return onActor([self = shared_from_this(), delay] { self->armDelayedSave(delay); });
+}
+
+Platform::Async<void> EventCacheManager::saveNow() {
+  return onActor([self = shared_from_this()] {
+    self->pendingSaveTask_.cancel();
+    self->pendingSaveTask_ = {};
+    self->merge(Platform::Shared{SharedKeys::allEvents}.value().elements(), false);
+  });
+}
+
+Platform::Async<void> EventCacheManager::saveEvents(std::vector<ZelCore::Event> events) {
+  return onActor([self = shared_from_this(), events = std::move(events)]() mutable { self->merge(std::move(events), true); });
+}
+
+Platform::Async<void> EventCacheManager::upsertEvents() {
+  return onActor([self = shared_from_this()] { self->merge(Platform::Shared{SharedKeys::allEvents}.value().elements(), false); });
+}
+
+Platform::Async<void> EventCacheManager::removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
+                                                      std::unordered_set<std::string> recurringEventIDs) {
+  return onActor([self = shared_from_this(), ids = std::move(ids), eventIDs = std::move(eventIDs),
+                  recurringEventIDs = std::move(recurringEventIDs)] {
+    if (ids.empty() && eventIDs.empty() && recurringEventIDs.empty()) return;
+    // A save that was still waiting is taken up again after this write: it carries changes of
+    // "allEvents" that the removal alone would lose.
+    const bool saveWasWaiting = self->pendingSaveTask_ && !self->pendingSaveTask_.isFinished();
+    self->pendingSaveTask_.cancel();
+    self->pendingSaveTask_ = {};
+    const auto resume = [&] {
+      if (saveWasWaiting) self->armDelayedSave(removalResaveDelay);
+    };
+    const auto& cached = self->snapshot();
+    if (cached.empty()) return resume();
+    std::vector<ZelCore::Event> rest;
+    rest.reserve(cached.size());
+    for (const auto& event : cached) {
+      const bool dropped = ids.contains(event.id) || eventIDs.contains(event.eventID) ||
+                           (event.recurringEventId && recurringEventIDs.contains(*event.recurringEventId));
+      if (!dropped) rest.push_back(event);
+    }
+    if (rest.size() != cached.size()) {
+      sortInCacheOrder(rest);
+      try {
+        self->writeCache(std::move(rest), true);
+      } catch (const std::exception& error) {
+        self->logger_.error("Failed to remove deleted events from cache: {}", Platform::priv(error.what()));
+      }
+    }
+    resume();
+  });
+}
+
+Platform::Async<void> EventCacheManager::deleteCache() {
+  return onActor([self = shared_from_this()] {
+    self->cachedEventsSnapshot_.emplace();
+    const auto& file = self->options_.eventCacheURL;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) && !error) return;
+    if (!error) std::filesystem::remove(file, error);
+    if (error) {
+      self->logger_.error("Failed to delete cached events: {}", Platform::priv(error.message()));
+      return;
+    }
+    try {
+      UpNextWidgetEventSnapshot::removeSnapshots();
+    } catch (const std::exception&) {
+      // A widget file left behind shows stale events until the next cache write replaces it.
+    }
+    self->reloadWidgets();
+  });
+}
+
+Platform::Async<bool> EventCacheManager::beginAppleArchiveWarmup(Platform::Date now, double minimumInterval) {
+  return onActor([self = shared_from_this(), now, minimumInterval] {
+    if (self->isAppleArchiveWarmupInProgress_) return false;
+    const auto& last = self->metadata().lastCompletedAt;
+    // A clock set back makes the difference negative, which refuses too.
+    if (last && now.timeIntervalSince(*last) < minimumInterval) return false;
+    self->isAppleArchiveWarmupInProgress_ = true;
+    return true;
+  });
+}
+
+Platform::Async<void> EventCacheManager::endAppleArchiveWarmup() {
+  return onActor([self = shared_from_this()] { self->isAppleArchiveWarmupInProgress_ = false; });
+}
+
+Platform::Async<EventCacheManager::AppleArchiveWarmupMetadata> EventCacheManager::loadWarmupMetadata() {
+  return onActor([self = shared_from_this()] { return self->metadata(); });
+}
+
+Platform::Async<void> EventCacheManager::saveWarmupMetadata(AppleArchiveWarmupMetadata metadata) {
+  return onActor([self = shared_from_this(), metadata] {
+    try {
+      Platform::writeFileAtomically(self->options_.archiveWarmupMetadataURL, metadata.toJson().dump());
+      self->appleArchiveWarmupMetadata_ = metadata;
+    } catch (const std::exception& error) {
+      self->logger_.error("Failed to persist Apple archive warmup metadata: {}", Platform::priv(error.what()));
+    }
+  });
+}
+
+Platform::Async<void> EventCacheManager::mergeArchive(std::vector<ZelCore::Event> events) {
+  return onActor([self = shared_from_this(), events = std::move(events)] {
+    const std::vector<ZelCore::Event> incoming = ZelCore::uniqueByIdentity(events);
+    if (incoming.empty()) return;
+    std::vector<ZelCore::Event> merged;
+    {
+      auto reading = self->signposter_.beginInterval("eventCache.archive.read");
+      merged = self->snapshot();
+    }
+    {
+      auto merging = self->signposter_.beginInterval("eventCache.archive.merge");
+      ZelCore::mergeByIdentity(merged, incoming);
+      merged = pruneEvents(self->sortedUnique(merged), currentDate(), Platform::Calendar::current(),
+                           self->options_.maxEventCount, self->options_.targetEventCount);
+    }
+    try {
+      auto encoding = self->signposter_.beginInterval("eventCache.archive.encode");
+      const std::string bytes = encodeCacheFile(merged);
+      {
+        auto writing = self->signposter_.beginInterval("eventCache.archive.write");
+        Platform::writeFileAtomically(self->options_.eventCacheURL, bytes);
+      }
+      self->logger_.debug("Archive cache merged incoming={} merged={} bytes={}", Platform::pub(incoming.size()),
+                          Platform::pub(merged.size()), Platform::pub(bytes.size()));
+      self->cachedEventsSnapshot_ = std::move(merged);
+    } catch (const std::exception& error) {
+      self->logger_.error("Failed to merge archive events into cache: {}", Platform::priv(error.what()));
+    }
+  });
 }
 
 }  // namespace Vorna

@@ -1,41 +1,149 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_set>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Base/JsonFwd.hpp"
+#include "platform/Concurrency/Actor.hpp"
 #include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/Task.hpp"
 #include "platform/Log/Logger.hpp"
+
+namespace Platform {
+class Calendar;
+}
 
 namespace Vorna {
 
-// The event cache "allEvents.json" in the data folder. The calendar subsystem brings the reading
-// and writing of the file (and with it a serial executor for them); until then the cache holds no
-// events, and only the join with it and the removal of the file exist. It is not an actor yet: the
-// process's one cache outlives every executor, a test's main loop too.
-class EventCacheManager {
+// The event cache: every calendar event the program has seen, from the local calendars and every
+// Google account, in "allEvents.json" (a JSON array of events, ISO 8601 dates), so the planner,
+// the search and the widgets have events before any provider answers. The file is read once per
+// process, kept in memory, de-duplicated by occurrence and sorted by start, end and provider id;
+// every write goes through an atomic rename (a crash leaves the old file or the new one), keeps
+// the file bounded by pruning and rewrites the up-next widget's data. No operation reports a
+// failure: each logs one error line.
+//
+// It also keeps the gate and the metadata file of the local archive warm-up, and merges the
+// warm-up's events into the file.
+//
+// An actor: every operation runs on its strand. Reached through `eventCacheManager`.
+class EventCacheManager : public Platform::Actor, public std::enable_shared_from_this<EventCacheManager> {
  public:
+  // When the last warm-up that was not cancelled finished; "appleArchiveWarmupMetadata.json".
+  struct AppleArchiveWarmupMetadata {
+    std::optional<Platform::Date> lastCompletedAt;
+
+    bool operator==(const AppleArchiveWarmupMetadata&) const = default;
+    // {"lastCompletedAt": "2026-12-14T09:30:00Z"}, or {} without a date.
+    Platform::Json toJson() const;
+    static AppleArchiveWarmupMetadata decode(const Platform::Json& json);
+  };
+
+  struct Options {
+    std::filesystem::path eventCacheURL;
+    std::filesystem::path archiveWarmupMetadataURL;
+    // Writes the widget data from the cache's events; may throw.
+    std::function<void(const std::vector<ZelCore::Event>&)> widgetSaveHandler;
+    // Asks the widget host to reload the up-next widget.
+    std::function<void()> widgetReloadHandler;
+    std::size_t maxEventCount = 54'750;    // pruning starts above this count
+    std::size_t targetEventCount = 36'500;  // the count pruning aims at
+
+    // The group container's files and the up-next widget.
+    static Options standard();
+  };
+
+  explicit EventCacheManager(Options options = Options::standard());
+
   // The one cache of the process.
   static std::shared_ptr<EventCacheManager> shared();
 
-  // Deletes the cache file; a missing file is fine. Never fails: a failure is logged.
-  [[nodiscard]] Platform::Async<void> deleteCache() const;
-
-  // The given events joined with the cached ones (see join).
-  [[nodiscard]] Platform::Async<std::vector<ZelCore::Event>> cachedEvents(std::vector<ZelCore::Event> events) const;
-
+  // The cache's order: start, then end, then provider event id.
+  static bool cacheOrder(const ZelCore::Event& a, const ZelCore::Event& b);
   // The given events without repeated occurrences (the first of each stays), followed by every
-  // cached event of another occurrence, all by start, then end, then provider event id. With no
-  // given events, the cached ones as they are.
+  // cached event of another occurrence, all in cache order. With no given events, the cached ones
+  // as they are.
   static std::vector<ZelCore::Event> join(std::vector<ZelCore::Event> events, const std::vector<ZelCore::Event>& cached);
+  // Bounds a sorted list without repeated occurrences. Up to `maxCount` events stay as they are;
+  // beyond, the events starting from a year before the current year to five years after it are
+  // kept, the `targetCount` nearest `now` when there are more; room left is given to the latest
+  // events before that window (70 %) and the earliest after it. The result is sorted by start.
+  static std::vector<ZelCore::Event> pruneEvents(std::vector<ZelCore::Event> events, Platform::Date now,
+                                                 const Platform::Calendar& calendar, std::size_t maxCount = 54'750,
+                                                 std::size_t targetCount = 36'500);
+
+  // The cache's events (the file is read at the first use).
+  [[nodiscard]] Platform::Async<std::vector<ZelCore::Event>> loadCachedEvents();
+  // The live events joined with the cached ones (see join).
+  [[nodiscard]] Platform::Async<std::vector<ZelCore::Event>> cachedEvents(std::vector<ZelCore::Event> events);
+  // The cached events overlapping [start, end), in cache order.
+  [[nodiscard]] Platform::Async<std::vector<ZelCore::Event>> cachedEventsInRange(Platform::Date start, Platform::Date end);
+  // From the start of this month to the start of the month three months later.
+  [[nodiscard]] Platform::Async<std::optional<std::pair<Platform::Date, Platform::Date>>> currentCacheWindow() const;
+  // Fills "allEvents" with the cached events of the current window (merging into what it holds),
+  // and rewrites the widget data from the whole cache.
+  [[nodiscard]] Platform::Async<void> hydrateSharedEvents();
+  // Writes "allEvents" into the file after `delay` seconds (on the `continuousClock`), replacing a
+  // save that is still waiting.
+  [[nodiscard]] Platform::Async<void> scheduleSave(double delay);
+  // Writes "allEvents" into the file now; a waiting delayed save is dropped.
+  [[nodiscard]] Platform::Async<void> saveNow();
+  // Merges the events into the file; nothing is written when none is given.
+  [[nodiscard]] Platform::Async<void> saveEvents(std::vector<ZelCore::Event> events);
+  // Drops every event whose id, provider event id or series id is in the sets. A waiting delayed
+  // save runs again a second after the removal, so changes of "allEvents" still reach the file.
+  [[nodiscard]] Platform::Async<void> removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
+                                                   std::unordered_set<std::string> recurringEventIDs);
+  // Merges "allEvents" into the file.
+  [[nodiscard]] Platform::Async<void> upsertEvents();
+  // Empties the cache and deletes its file and the widget data.
+  [[nodiscard]] Platform::Async<void> deleteCache();
+
+  // The warm-up gate: true when no warm-up runs and the last one finished at least
+  // `minimumInterval` seconds before `now`; a warm-up then counts as running.
+  [[nodiscard]] Platform::Async<bool> beginAppleArchiveWarmup(Platform::Date now, double minimumInterval);
+  // Ends the running warm-up (the gate opens again, subject to the interval).
+  [[nodiscard]] Platform::Async<void> endAppleArchiveWarmup();
+  // The metadata; unreadable metadata is logged and counts as never completed.
+  [[nodiscard]] Platform::Async<AppleArchiveWarmupMetadata> loadWarmupMetadata();
+  // Writes the metadata; on failure the previous copy stays in force.
+  [[nodiscard]] Platform::Async<void> saveWarmupMetadata(AppleArchiveWarmupMetadata metadata);
+  // Merges a warm-up's events into the file (pruned), leaving the widget data alone.
+  [[nodiscard]] Platform::Async<void> mergeArchive(std::vector<ZelCore::Event> events);
+
+  // The file's events in the cache's form; throws JsonError or FileError.
+  static std::vector<ZelCore::Event> decodeCacheFile(std::string_view bytes);
+  static std::string encodeCacheFile(const std::vector<ZelCore::Event>& events);
 
  private:
+  std::vector<ZelCore::Event>& snapshot();
+  std::vector<ZelCore::Event> sortedUnique(const std::vector<ZelCore::Event>& events) const;
+  void merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty);
+  void writeCache(std::vector<ZelCore::Event> events, bool refreshWidgets);
+  void reloadWidgets() const;
+  void armDelayedSave(double delay);
+  AppleArchiveWarmupMetadata& metadata();
+
+  Options options_;
+  Platform::TaskHandle<void> pendingSaveTask_;
+  std::optional<std::vector<ZelCore::Event>> cachedEventsSnapshot_;
+  std::optional<AppleArchiveWarmupMetadata> appleArchiveWarmupMetadata_;
+  bool isAppleArchiveWarmupInProgress_ = false;
   Platform::Logger logger_{"EventCacheManager"};
-  std::vector<ZelCore::Event> cached_;
+  Platform::Logger signposter_{"EventCachePerf"};
 };
 
-// The cache the search bar joins with: the process's one, a fresh empty one in tests.
+// The process's one cache; a fresh one (on the test's data folder) in tests.
 struct EventCacheManagerKey {
   using Value = std::shared_ptr<EventCacheManager>;
   static constexpr std::string_view name = "eventCacheManager";

@@ -5,6 +5,8 @@
 // against given hits.
 
 #include <functional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,9 @@ namespace Vorna::EventUtils {
 std::vector<EventSearchHit> searchEvents(const std::vector<ZelCore::Event>& events,
                                          const Platform::IdentifiedArray<ZelCore::UserCalendar>& calendars,
                                          const EventSearchOptions& options);
+
+// The ids of the calendars of "allCalendars" the user shows.
+std::set<std::string> visibleCalendarIDs();
 
 }  // namespace Vorna::EventUtils
 

@@ -1,0 +1,262 @@
+// The publishing half of the local calendar control: window fetches, the refresh of shown days and
+// the archive warm-up. Every read goes through the fetch coordinator (provider "apple"), so one
+// window is never read twice at once nor again within its priority's interval.
+
+#include <chrono>
+
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchCoordinator.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleEventCacheCalls.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Events = Platform::IdentifiedArray<ZelCore::Event>;
+using Provider = CalendarFetchCoordinator::Provider;
+
+// Ends an allowed window fetch, whatever the fetch gave.
+void finishFetch(Platform::Date start, Platform::Date end) {
+  Platform::Dependency<CalendarFetchCoordinatorKey>{}()->finishFetch(Provider::apple, start, end);
+}
+
+bool overlapsWindow(const ZelCore::Event& event, Platform::Date start, Platform::Date end) {
+  return event.startDate < end && event.endDate > start;
+}
+
+// Publishes what windows of the store hold into "allEvents", in one lock section: the local events
+// of each window that its read did not find go, the fetched ones are merged in. The list is only
+// copied when the fetch changes it; a steady refetch compares each fetched event with the entry of
+// its id and is done.
+AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore::Event>& fetched,
+                                                       const std::vector<AppleCalendarControl::DayWindow>& windows,
+                                                       bool& changed) {
+  AppleCalendarControl::DeletedAppleEventsResult removals;
+  Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
+    bool vanished = false;
+    for (const auto& window : windows) {
+      for (const auto& event : events) {
+        if (!event.source.isGoogle() && overlapsWindow(event, window.start, window.end) &&
+            !window.fetched.identities.contains(ZelCore::identity(event))) {
+          vanished = true;
+          break;
+        }
+      }
+      if (vanished) break;
+    }
+    std::vector<ZelCore::Event> list;
+    if (vanished) {
+      removals = AppleCalendarControl::removeVanishedDayEvents(std::vector<ZelCore::Event>(events.begin(), events.end()),
+                                                               windows);
+      list = std::move(removals.remainingEvents);
+      removals.remainingEvents.clear();
+    }
+    bool held = !vanished;
+    for (const auto& event : fetched) {
+      if (!held) break;
+      const ZelCore::Event* entry = events.find(event.id);
+      held = entry != nullptr && *entry == event;
+    }
+    if (held) {
+      changed = false;
+      return;
+    }
+    if (!vanished) list.assign(events.begin(), events.end());
+    const bool merged = ZelCore::mergeByIdentity(list, fetched);
+    changed = vanished || merged;
+    if (changed) events = Events(std::move(list));
+  });
+  return removals;
+}
+
+// The cache's part of a publish: the removals at once, the rest with the delayed save.
+Platform::Async<void> followInCache(AppleCalendarControl::DeletedAppleEventsResult removals, bool changed) {
+  if (removals.removedAny()) {
+    auto removing = AppleEventCacheCalls::removeEvents(std::move(removals.removedIDs), std::move(removals.removedEventIDs),
+                                                       std::move(removals.removedRecurringParentIDs));
+    co_await std::move(removing);
+  }
+  if (changed) {
+    CalendarManager::trimEvents();
+    auto saving = AppleEventCacheCalls::scheduleSave();
+    co_await std::move(saving);
+  }
+}
+
+}  // namespace
+
+Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl::fetchWindow(
+    Platform::Date start, Platform::Date end, GoogleCalendarRequestPriority priority, bool awaited) const {
+  if (!usesCalendarFolder_) co_return std::nullopt;  // no folder: nothing to publish, nothing to remove
+  const auto coordinator = Platform::Dependency<CalendarFetchCoordinatorKey>{}();
+  if (!coordinator->beginFetch(Provider::apple, start, end, CalendarFetchCoordinator::minimumInterval(priority))) {
+    co_return std::nullopt;
+  }
+  std::optional<std::vector<ZelCore::Event>> result;
+  try {
+    auto interval = logger_.beginInterval(awaited ? "appleCalendar.fetch.range.awaited" : "appleCalendar.fetch.range");
+    auto reading = onActor([this, start, end] { return ZelCore::uniqueByIdentity(eventsInRangeNow(start, end)); });
+    result = co_await std::move(reading);
+    if (!awaited) {
+      auto applying = applyFetchedEvents(*result, start, end);
+      co_await std::move(applying);
+    }
+  } catch (const Platform::CancellationError&) {
+    finishFetch(start, end);
+    throw;
+  } catch (const std::exception& error) {
+    if (awaited) {
+      logger_.error("Apple calendar awaited range fetch failed: {}", Platform::priv(error.what()));
+    } else {
+      logger_.error("Apple calendar range fetch failed: {}", Platform::priv(error.what()));
+    }
+    result.reset();
+  }
+  finishFetch(start, end);
+  co_return result;
+}
+
+void AppleCalendarControl::loadEvents(CalendarFetchRange range, GoogleCalendarRequestPriority priority) const {
+  const Platform::Date start = range.startDate();
+  const Platform::Date end = range.endDate();
+  Platform::spawn(
+      [self = shared_from_this(), start, end, priority]() -> Platform::Async<void> {
+        auto fetching = self->fetchWindow(start, end, priority, false);
+        co_await std::move(fetching);
+      },
+      taskPriority(priority));
+}
+
+Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl::fetchEvents(
+    CalendarFetchRange range, GoogleCalendarRequestPriority priority) const {
+  return fetchWindow(range.startDate(), range.endDate(), priority, true);
+}
+
+Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCore::Event> events, Platform::Date start,
+                                                               Platform::Date end) const {
+  const std::vector<ZelCore::Event> unique = ZelCore::uniqueByIdentity(events);
+  bool changed = false;
+  auto removals = publish(unique, {DayWindow{start, end, FetchedOccurrences::of(unique)}}, changed);
+  co_await followInCache(std::move(removals), changed);
+}
+
+void AppleCalendarControl::refreshDisplayedEvents(std::vector<Platform::Date> dates, Platform::TaskPriority priority,
+                                                  double minimumInterval) const {
+  const auto span = displayedSpan(dates);
+  if (!span || !usesCalendarFolder_) return;
+  Platform::spawn(
+      [self = shared_from_this(), dates = std::move(dates), span = *span, minimumInterval]() -> Platform::Async<void> {
+        auto refreshing = self->refreshDays(dates, span.first, span.second, minimumInterval);
+        co_await std::move(refreshing);
+      },
+      priority);
+}
+
+Platform::Async<void> AppleCalendarControl::refreshDays(std::vector<Platform::Date> dates, Platform::Date start,
+                                                        Platform::Date end, double minimumInterval) const {
+  const auto coordinator = Platform::Dependency<CalendarFetchCoordinatorKey>{}();
+  if (!coordinator->beginFetch(Provider::apple, start, end, minimumInterval)) co_return;
+  std::optional<std::pair<std::vector<ZelCore::Event>, std::vector<DayWindow>>> read;
+  try {
+    auto reading = onActor([this, dates] {
+      std::pair<std::vector<ZelCore::Event>, std::vector<DayWindow>> days;
+      const Platform::Calendar calendar = Platform::Calendar::autoupdatingCurrent();
+      for (const Platform::Date date : dates) {
+        std::vector<ZelCore::Event> events = eventsOnDayNow(date);
+        const Platform::Date dayStart = calendar.startOfDay(date);
+        const Platform::Date dayEnd =
+            calendar.dateByAdding(Platform::CalendarComponent::day, 1, dayStart).value_or(dayStart);
+        days.second.push_back(DayWindow{dayStart, dayEnd, FetchedOccurrences::of(events)});
+        days.first.insert(days.first.end(), std::make_move_iterator(events.begin()),
+                          std::make_move_iterator(events.end()));
+      }
+      return days;
+    });
+    read = co_await std::move(reading);
+  } catch (const Platform::CancellationError&) {
+    finishFetch(start, end);
+    throw;
+  } catch (const std::exception&) {
+    // Only a day the calendar cannot bound fails here; the list stays as it is.
+  }
+  if (read) {
+    auto applying = applyDayRefresh(std::move(read->first), std::move(read->second));
+    co_await std::move(applying);
+  }
+  finishFetch(start, end);
+}
+
+Platform::Async<void> AppleCalendarControl::applyDayRefresh(std::vector<ZelCore::Event> events,
+                                                            std::vector<DayWindow> windows) const {
+  const std::vector<ZelCore::Event> unique = ZelCore::uniqueByIdentity(events);
+  bool changed = false;
+  auto removals = publish(unique, windows, changed);
+  co_await followInCache(std::move(removals), changed);
+}
+
+Platform::Async<void> AppleCalendarControl::warmUpArchive(Platform::Date start, Platform::Date end,
+                                                          GoogleCalendarRequestPriority priority, FetchChunk fetchChunk,
+                                                          OnComplete onComplete) const {
+  if (!fetchChunk) {
+    fetchChunk = [weak = weak_from_this()](CalendarFetchRange range,
+                                           GoogleCalendarRequestPriority chunkPriority)
+        -> Platform::Async<std::vector<ZelCore::Event>> {
+      const auto self = weak.lock();
+      if (!self) co_return std::vector<ZelCore::Event>{};
+      auto fetching = self->fetchEvents(range, chunkPriority);
+      co_return (co_await std::move(fetching)).value_or(std::vector<ZelCore::Event>{});
+    };
+  }
+  if (!onComplete) {
+    onComplete = [](std::vector<ZelCore::Event> events) -> Platform::Async<void> {
+      auto merging = AppleEventCacheCalls::mergeArchive(std::move(events));
+      co_await std::move(merging);
+    };
+  }
+  const auto clock = Platform::Dependency<Platform::ContinuousClockKey>{}();
+  const Platform::Calendar calendar = Platform::Calendar::autoupdatingCurrent();
+  auto session = logger_.beginInterval("appleArchiveWarmup.session");
+  std::vector<ZelCore::Event> collected;
+  Platform::Date cursor = start;
+  try {
+    while (cursor < end) {
+      co_await Platform::checkCancellation();
+      const auto next = calendar.dateByAdding(Platform::CalendarComponent::month, 3, cursor);
+      if (!next) break;
+      const Platform::Date chunkEnd = end < *next ? end : *next;
+      {
+        auto chunk = logger_.beginInterval("appleArchiveWarmup.chunk");
+        auto fetching = fetchChunk(CalendarFetchRange::customRange(cursor, chunkEnd), priority);
+        std::vector<ZelCore::Event> events = co_await std::move(fetching);
+        logger_.debug("Apple archive chunk fetched start={:f} end={:f} count={}", cursor.timeIntervalSince1970(),
+                      chunkEnd.timeIntervalSince1970(), events.size());
+        collected.insert(collected.end(), std::make_move_iterator(events.begin()),
+                         std::make_move_iterator(events.end()));
+      }
+      cursor = chunkEnd;
+      try {
+        auto pausing = clock->sleep(100ms);
+        co_await std::move(pausing);
+      } catch (...) {
+        // A cancelled pause: the check at the top of the loop ends the run.
+        if (!Platform::isCancellation(std::current_exception())) throw;
+      }
+    }
+    co_await Platform::checkCancellation();
+  } catch (...) {
+    if (Platform::isCancellation(std::current_exception())) co_return;  // a cancelled run hands over nothing
+    throw;
+  }
+  auto completing = onComplete(std::move(collected));
+  co_await std::move(completing);
+}
+
+}  // namespace Vorna

@@ -1,0 +1,173 @@
+// The reading half of the local calendar control: conversion, queries, look-ups and calendars.
+
+#include <unordered_set>
+
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "core/Sources/Models/StoreEventConverter.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/CalendarStore/CalendarStore.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace {
+
+// Which store calendars the program reads: the local source's, an iCloud account's and birthdays.
+// Every folder of the store is the one local source, so all of them pass; the rule stays so that a
+// store with other sources keeps the program's choice.
+bool isSupportedCalendar(const Platform::StoreCalendar& calendar) {
+  using Type = Platform::CalendarSourceType;
+  return calendar.source.sourceType == Type::local ||
+         (calendar.source.sourceType == Type::calDAV && calendar.source.title == "iCloud") ||
+         calendar.type == Platform::CalendarType::birthday;
+}
+
+struct DayBounds {
+  Platform::Date start, end;
+};
+
+std::optional<DayBounds> dayOf(Platform::Date date) {
+  const Platform::Calendar calendar = Platform::Calendar::autoupdatingCurrent();
+  const Platform::Date start = calendar.startOfDay(date);
+  const auto end = calendar.dateByAdding(Platform::CalendarComponent::day, 1, start);
+  if (!end) return std::nullopt;
+  return DayBounds{start, *end};
+}
+
+}  // namespace
+
+std::vector<ZelCore::Event> AppleCalendarControl::convert(const std::vector<Platform::StoreEvent>& events) const {
+  ZelCore::StoreEventConverter converter;
+  std::vector<ZelCore::Event> converted;
+  converted.reserve(events.size());
+  for (const auto& event : events) {
+    if (!event.calendar || !isSupportedCalendar(*event.calendar)) continue;
+    converted.push_back(converter.convert(event, occurrenceKey(event)));
+  }
+  return converted;
+}
+
+std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Date start, Platform::Date end) const {
+  if (!usesCalendarFolder_) return {};
+  Platform::CalendarStore& calendars = store();
+  return convert(calendars.eventsMatching(calendars.predicateForEvents(start, end, std::nullopt)));
+}
+
+std::vector<ZelCore::Event> AppleCalendarControl::eventsOnDayNow(Platform::Date date) const {
+  const auto day = dayOf(date);
+  if (!day) throw std::runtime_error("Invalid date range");
+  return eventsInRangeNow(day->start, day->end);
+}
+
+Platform::Async<std::vector<ZelCore::Event>> AppleCalendarControl::eventsOnDay(Platform::Date date) const {
+  return onActor([this, date] { return eventsOnDayNow(date); });
+}
+
+Platform::Async<std::vector<ZelCore::Event>> AppleCalendarControl::eventsInRange(Platform::Date start,
+                                                                                 Platform::Date end) const {
+  return onActor([this, start, end] { return eventsInRangeNow(start, end); });
+}
+
+std::optional<Platform::StoreEvent> AppleCalendarControl::storeEvent(const std::string& eventID,
+                                                                     std::optional<Platform::Date> occurrence) const {
+  if (!usesCalendarFolder_) return std::nullopt;
+  Platform::CalendarStore& calendars = store();
+  if (occurrence) {
+    // The occurrence the caller holds, not the first of its series.
+    if (auto found = calendars.occurrence(eventID, *occurrence)) return found;
+  }
+  if (auto found = calendars.eventWithIdentifier(eventID)) return found;
+  constexpr std::string_view itemPrefix = "apple-item:";
+  if (eventID.starts_with(itemPrefix)) {
+    auto item = calendars.calendarItemWithIdentifier(std::string_view(eventID).substr(itemPrefix.size()));
+    if (item) {
+      if (auto* event = std::get_if<Platform::StoreEvent>(&*item)) return std::move(*event);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<ZelCore::Event> AppleCalendarControl::findEventNow(const std::string& eventID,
+                                                                 std::optional<Platform::Date> occurrence) const {
+  if (auto event = storeEvent(eventID, occurrence)) {
+    return ZelCore::Event::fromEventKit(*event, occurrenceKey(*event));
+  }
+  logger_.error("EKEvent with ID {} not found", Platform::priv(eventID));
+  return std::nullopt;
+}
+
+Platform::Async<std::optional<ZelCore::Event>> AppleCalendarControl::findEvent(
+    std::string eventID, std::optional<Platform::Date> occurrence) const {
+  return onActor([this, eventID = std::move(eventID), occurrence] { return findEventNow(eventID, occurrence); });
+}
+
+Platform::Async<std::optional<ZelCore::Event>> AppleCalendarControl::findOccurrence(std::string eventIdentifier,
+                                                                                    Platform::Date date) const {
+  return onActor([this, eventIdentifier = std::move(eventIdentifier), date]() -> std::optional<ZelCore::Event> {
+    const auto day = dayOf(date);
+    if (!day || !usesCalendarFolder_) return std::nullopt;
+    Platform::CalendarStore& calendars = store();
+    for (const auto& event : calendars.eventsMatching(calendars.predicateForEvents(day->start, day->end, std::nullopt))) {
+      if (event.eventIdentifier() == eventIdentifier) return ZelCore::Event::fromEventKit(event, occurrenceKey(event));
+    }
+    return std::nullopt;
+  });
+}
+
+std::vector<ZelCore::UserCalendar> AppleCalendarControl::fetchCalendarsNow() const {
+  if (!usesCalendarFolder_) return {};
+  Platform::CalendarStore& calendars = store();
+  std::vector<ZelCore::UserCalendar> listed;
+  for (const auto& calendar : calendars.calendarsForEvents()) {
+    if (isSupportedCalendar(calendar)) listed.push_back(ZelCore::UserCalendar::fromEventKit(calendar));
+  }
+  // Only a listing of a readable folder says which calendars are gone; without access it is empty.
+  const bool complete = calendars.authorizationStatus() == Platform::CalendarAuthorizationStatus::fullAccess;
+  Platform::Shared(SharedKeys::allCalendars).withLock([&](Platform::IdentifiedArray<ZelCore::UserCalendar>& list) {
+    for (auto calendar : listed) {
+      if (const auto* held = list.find(calendar.id)) {
+        calendar.isVisible = held->isVisible;  // the user's choice stays
+      }
+      list.upsert(std::move(calendar));
+    }
+    if (complete) {
+      std::unordered_set<std::string> present;
+      for (const auto& calendar : listed) present.insert(calendar.id);
+      list.removeIf([&](const ZelCore::UserCalendar& calendar) {
+        return !calendar.calendarSource.isGoogle() && !present.contains(calendar.id);
+      });
+    }
+  });
+  return listed;
+}
+
+Platform::Async<std::vector<ZelCore::UserCalendar>> AppleCalendarControl::fetchCalendars() const {
+  return onActor([this] { return fetchCalendarsNow(); });
+}
+
+Platform::StoreCalendar AppleCalendarControl::writableCalendar(const std::string& requestedID) const {
+  using Error = AppleCalendarCreationError;
+  const std::optional<std::string> defaultID = Platform::Shared(SharedKeys::defaultCalendarID).value();
+  std::vector<Platform::StoreCalendar> candidates;
+  for (auto& calendar : store().calendarsForEvents()) {
+    if (isSupportedCalendar(calendar) && calendar.allowsContentModifications) candidates.push_back(std::move(calendar));
+  }
+  const auto named = [&](const std::string& id) {
+    return std::ranges::find(candidates, id, &Platform::StoreCalendar::calendarIdentifier);
+  };
+  if (!requestedID.empty()) {
+    // A requested calendar that is gone or read-only is an error, not a reason to pick another.
+    const auto found = named(requestedID);
+    if (found == candidates.end()) throw Error(Error::Code::requestedCalendarUnavailable, requestedID);
+    return *found;
+  }
+  if (defaultID) {
+    if (const auto found = named(*defaultID); found != candidates.end()) return *found;
+  }
+  if (candidates.empty()) throw Error(Error::Code::noWritableCalendarAvailable, {});
+  return candidates.front();
+}
+
+}  // namespace Vorna

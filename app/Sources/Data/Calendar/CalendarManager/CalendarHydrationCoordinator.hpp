@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "app/Sources/Data/Calendar/CalendarManager/WindowCompletionGate.hpp"
+#include "platform/Base/Date.hpp"
+
+namespace Vorna {
+
+// The fetch coordinator's rule for filling "allEvents" from the event cache: a window is not
+// hydrated while it is being hydrated, nor again within the caller's minimum interval. There is one
+// cache, so windows have no provider.
+class CalendarHydrationCoordinator {
+ public:
+  struct HydrationKey {
+    std::int64_t startEpochMinute;
+    std::int64_t endEpochMinute;
+    bool operator==(const HydrationKey&) const = default;
+  };
+
+  static constexpr double completionRetentionWindow = 3600;
+
+  bool beginHydration(Platform::Date start, Platform::Date end, double minimumInterval);
+  void finishHydration(Platform::Date start, Platform::Date end);
+
+ private:
+  struct KeyHash {
+    std::size_t operator()(const HydrationKey& key) const noexcept;
+  };
+
+  WindowCompletionGate<HydrationKey, KeyHash> gate_{completionRetentionWindow};
+};
+
+// The process's one coordinator; a fresh one in tests.
+struct CalendarHydrationCoordinatorKey {
+  using Value = std::shared_ptr<CalendarHydrationCoordinator>;
+  static constexpr std::string_view name = "calendarHydrationCoordinator";
+  static Value liveValue();
+  static Value testValue() { return std::make_shared<CalendarHydrationCoordinator>(); }
+};
+
+}  // namespace Vorna

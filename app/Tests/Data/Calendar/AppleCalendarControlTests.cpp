@@ -1,0 +1,558 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarEventField.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchRange.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderScheduler.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Tests/Data/Calendar/AppleCalendarControlTestSupport.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "platform/Base/StringCatalogue.hpp"
+#include "platform/CalendarStore/CalendarStore.hpp"
+#include "platform/CalendarStore/CalendarStoreError.hpp"
+#include "platform/Log/LogRecorder.hpp"
+
+namespace Vorna::Testing {
+namespace {
+
+using ZelCore::Event;
+using Span = Platform::CalendarSpan;
+using Priority = GoogleCalendarRequestPriority;
+
+// Monday 10 June 2024, 10:00 UTC, and the days around it.
+const Platform::Date monday = utc(2024, 6, 10, 10);
+constexpr double day = 86400;
+
+std::vector<std::string> titles(const std::vector<Event>& events) {
+  std::vector<std::string> out;
+  for (const auto& event : events) out.push_back(event.title);
+  std::ranges::sort(out);
+  return out;
+}
+
+Event googleEvent(std::string id, Platform::Date begin) {
+  Event event;
+  event.id = id;
+  event.eventID = std::move(id);
+  event.title = event.eventID;
+  event.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  event.startDate = begin;
+  event.endDate = begin.addingTimeInterval(3600);
+  return event;
+}
+
+Event localEvent(std::string eventID, Platform::Date begin, std::optional<std::string> series = std::nullopt) {
+  Event event;
+  event.eventID = std::move(eventID);
+  event.id = fmt::format("apple:{}:{}", event.eventID, static_cast<long long>(begin.timeIntervalSince1970()));
+  event.title = event.eventID;
+  event.source = ZelCore::CalendarSource::appleCalendar();
+  event.startDate = begin;
+  event.endDate = begin.addingTimeInterval(3600);
+  event.recurringEventId = std::move(series);
+  return event;
+}
+
+CalendarFetchRange week(Platform::Date date) { return CalendarFetchRange::customRange(date, date.addingTimeInterval(7 * day)); }
+
+std::vector<std::string> messages(const Platform::LogRecorder& log) {
+  std::vector<std::string> out;
+  for (const auto& entry : log.entries("AppleCalendarControl")) out.push_back(entry.message);
+  return out;
+}
+
+std::set<std::string> sorted(const std::unordered_set<std::string>& values) { return {values.begin(), values.end()}; }
+
+// ---- pure helpers ----
+
+TEST(AppleCalendarControlRules, RemovalsOfAWindowNameTheCacheEntriesTheFetchLeftNoOccurrenceOf) {
+  const Platform::Date begin = monday;
+  const Platform::Date end = monday.addingTimeInterval(day);
+  const std::vector<Event> held{
+      localEvent("single", begin),
+      localEvent("series", begin.addingTimeInterval(3600), "series"),
+      localEvent("series", begin.addingTimeInterval(7200), "series"),
+      localEvent("gone-series", begin.addingTimeInterval(3600), "gone-series"),
+      localEvent("before", begin.addingTimeInterval(-3600)),  // ends exactly at the window's start
+      localEvent("after", end),                                // starts exactly at its end
+      googleEvent("google", begin),
+  };
+  struct Row {
+    const char* name;
+    std::vector<Event> fetched;
+    std::set<std::string> ids, eventIDs, seriesIDs;
+  };
+  const Row rows[] = {
+      {"an empty fetch removes every local event of the window",
+       {},
+       {held[0].id, held[1].id, held[2].id, held[3].id},
+       {"single", "series", "gone-series"},
+       {"series", "gone-series"}},
+      {"a deleted occurrence of a continuing series leaves its series in the cache",
+       {held[0], held[1], held[3]},
+       {held[2].id},
+       {},
+       {}},
+      {"a whole series gone takes its provider and series ids",
+       {held[0], held[1], held[2]},
+       {held[3].id},
+       {"gone-series"},
+       {"gone-series"}},
+      {"an unchanged window removes nothing", {held[0], held[1], held[2], held[3]}, {}, {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto result = AppleCalendarControl::removeDeletedEvents(held, begin, end,
+                                                                  AppleCalendarControl::FetchedOccurrences::of(row.fetched));
+    EXPECT_EQ(sorted(result.removedIDs), row.ids);
+    EXPECT_EQ(sorted(result.removedEventIDs), row.eventIDs);
+    EXPECT_EQ(sorted(result.removedRecurringParentIDs), row.seriesIDs);
+    EXPECT_EQ(result.remainingEvents.size(), held.size() - row.ids.size());
+    EXPECT_TRUE(std::ranges::any_of(result.remainingEvents, [](const Event& e) { return e.source.isGoogle(); }));
+  }
+}
+
+TEST(AppleCalendarControlRules, DayRemovalsCompareOnlyTheGivenDays) {
+  const std::vector<Event> held{localEvent("mon", monday), localEvent("tue", monday.addingTimeInterval(day)),
+                                localEvent("fri", monday.addingTimeInterval(4 * day))};
+  const Platform::Date mondayStart = utc(2024, 6, 9, 22);  // Berlin midnight
+  const std::vector<AppleCalendarControl::DayWindow> windows{
+      {mondayStart, mondayStart.addingTimeInterval(day), {}},
+      {mondayStart.addingTimeInterval(4 * day), mondayStart.addingTimeInterval(5 * day), {}}};
+  const auto result = AppleCalendarControl::removeVanishedDayEvents(held, windows);
+  EXPECT_EQ(sorted(result.removedEventIDs), (std::set<std::string>{"mon", "fri"}));
+  ASSERT_EQ(result.remainingEvents.size(), 1u);
+  EXPECT_EQ(result.remainingEvents[0].eventID, "tue");
+}
+
+TEST(AppleCalendarControlRules, ARefreshedEventKeepsTheIdOfTheEntryItReplaces) {
+  Event old = localEvent("old-uid", monday);
+  old.id = "kept-id";
+  Event refreshed = localEvent("new-uid", monday);
+  refreshed.title = "Renamed";
+  const auto [list, changed] =
+      AppleCalendarControl::mergeRefreshedEvent({googleEvent("g", monday), old}, refreshed, "old-uid", "");
+  EXPECT_TRUE(changed);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].id, "kept-id");
+  EXPECT_EQ(list[1].title, "Renamed");
+}
+
+TEST(AppleCalendarControlRules, RepeatLinesBecomeStoreRulesKeepingTheirEnd) {
+  using Parts = AppleCalendarControl::RecurrenceParts;
+  using R = ZelCore::Recurrence;
+  EXPECT_EQ(AppleCalendarControl::yearlyRecurrenceParts(
+                R::YearlyNthWeekday{11, R::OrdinalPosition::last, ZelCore::Weekday::friday}),
+            (Parts{.daysOfTheWeek = std::vector{6}, .monthsOfTheYear = std::vector{11}, .setPositions = std::vector{-1}}));
+  EXPECT_EQ(AppleCalendarControl::monthlyRecurrenceParts(R::MonthlyDayOfMonth{{1, 15}}),
+            (Parts{.daysOfTheMonth = std::vector{1, 15}}));
+  EXPECT_EQ(AppleCalendarControl::monthlyRecurrenceParts(std::nullopt), Parts{});
+
+  struct Row {
+    const char* name;
+    const char* line;
+    bool made;
+    Platform::RecurrenceFrequency frequency = Platform::RecurrenceFrequency::daily;
+    int interval = 1;
+    std::vector<int> weekdays = {};
+    int count = 0;
+    bool until = false;
+  };
+  using F = Platform::RecurrenceFrequency;
+  const Row rows[] = {
+      {"every other Monday and Wednesday", "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE", true, F::weekly, 2, {2, 4}},
+      {"a count stays", "RRULE:FREQ=WEEKLY;BYDAY=TU;COUNT=5", true, F::weekly, 1, {3}, 5},
+      {"an end date stays", "RRULE:FREQ=DAILY;UNTIL=20240701T000000Z", true, F::daily, 1, {}, 0, true},
+      {"no count below one", "RRULE:FREQ=DAILY;COUNT=0", false},
+      {"no interval beyond what libical keeps", "RRULE:FREQ=DAILY;INTERVAL=40000", false},
+      {"an unreadable line", "RRULE:FREQ=SOMETIMES", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto rule = AppleCalendarControl::makeRecurrenceRule(row.line);
+    ASSERT_EQ(rule.has_value(), row.made);
+    if (!rule) continue;
+    EXPECT_EQ(rule->frequency, row.frequency);
+    EXPECT_EQ(rule->interval, row.interval);
+    std::vector<int> weekdays;
+    for (const auto& d : rule->daysOfTheWeek) weekdays.push_back(d.dayOfTheWeek);
+    EXPECT_EQ(weekdays, row.weekdays);
+    EXPECT_EQ(rule->recurrenceEnd ? rule->recurrenceEnd->occurrenceCount : 0, row.count);
+    EXPECT_EQ(rule->recurrenceEnd && rule->recurrenceEnd->endDate.has_value(), row.until);
+  }
+}
+
+// ---- over a real store ----
+
+TEST_F(AppleCalendarControlTest, ASeriesGivesOneEventPerOccurrenceAndLookUpsFindTheOneAsked) {
+  put("personal", "daily.ics", vcalendar(vevent("daily", monday, 1, "RRULE:FREQ=DAILY;COUNT=12\r\n")));
+  const auto events = run(control().eventsInRange(monday, monday.addingTimeInterval(3 * day)));
+  ASSERT_EQ(events.size(), 3u);
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    const Platform::Date begin = monday.addingTimeInterval(static_cast<double>(index) * day);
+    EXPECT_EQ(events[index].id, fmt::format("apple:daily:{}", static_cast<long long>(begin.timeIntervalSince1970())));
+    EXPECT_EQ(events[index].eventID, "daily");
+    EXPECT_EQ(events[index].originalStartTime, begin);
+  }
+  const Platform::Date tenth = monday.addingTimeInterval(9 * day);
+  EXPECT_EQ(run(control().findEvent("daily", tenth))->startDate, tenth);
+  EXPECT_EQ(run(control().findEvent("daily"))->startDate, monday) << "without an occurrence: the series' first";
+  EXPECT_EQ(run(control().findOccurrence("daily", tenth.addingTimeInterval(3600)))->startDate, tenth);
+  const Platform::LogRecorder log;
+  EXPECT_FALSE(run(control().findEvent("missing")).has_value());
+  EXPECT_THAT(messages(log), testing::Contains("EKEvent with ID <private> not found"));
+}
+
+TEST_F(AppleCalendarControlTest, AWindowIsPublishedAndWhatTheStoreLostLeavesIt) {
+  const auto series = put("personal", "daily.ics", vcalendar(vevent("daily", monday, 1, "RRULE:FREQ=DAILY;COUNT=5\r\n")));
+  const auto single = put("personal", "single.ics", vcalendar(vevent("single", monday.addingTimeInterval(2 * 3600), 1)));
+  setAllEvents({googleEvent("google", monday)});
+  auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(fetched->size(), 6u);
+  EXPECT_EQ(allEvents().size(), 1u) << "an awaited fetch publishes nothing itself";
+  EXPECT_FALSE(run(control().fetchEvents(week(monday), Priority::userInitiated))) << "the same window within 5 s";
+  run(control().applyFetchedEvents(*fetched, monday, monday.addingTimeInterval(7 * day)));
+  EXPECT_EQ(allEvents().size(), 7u);
+
+  // Another program deletes the single event and the third occurrence of the series.
+  std::filesystem::remove(single);
+  put("personal", "daily.ics",
+      vcalendar(vevent("daily", monday, 1, "RRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:" + icalUTC(monday.addingTimeInterval(2 * day)) + "\r\n")));
+  advance(6);
+  run(control().requestAccess());  // resets the store
+  fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  ASSERT_TRUE(fetched);
+  run(control().applyFetchedEvents(*fetched, monday, monday.addingTimeInterval(7 * day)));
+  const auto events = allEvents();
+  EXPECT_EQ(events.size(), 5u);
+  EXPECT_TRUE(std::ranges::none_of(events, [](const Event& e) { return e.eventID == "single"; }));
+  EXPECT_TRUE(std::ranges::none_of(events, [&](const Event& e) { return e.startDate == monday.addingTimeInterval(2 * day); }))
+      << "the deleted occurrence goes although its series continues";
+  EXPECT_TRUE(std::ranges::any_of(events, [](const Event& e) { return e.source.isGoogle(); }));
+  static_cast<void>(series);
+}
+
+TEST_F(AppleCalendarControlTest, TheDayRefreshReadsOnlyTheGivenDays) {
+  put("personal", "mon.ics", vcalendar(vevent("mon", monday, 1)));
+  put("personal", "tue.ics", vcalendar(vevent("tue", monday.addingTimeInterval(day), 1)));
+  const auto friday = put("personal", "fri.ics", vcalendar(vevent("fri", monday.addingTimeInterval(4 * day), 1)));
+  const Event stale = localEvent("tue-stale", monday.addingTimeInterval(day));
+  setAllEvents({stale, googleEvent("google", monday.addingTimeInterval(4 * day))});
+  control().refreshDisplayedEvents({monday.addingTimeInterval(4 * day + 5 * 3600), monday}, Platform::TaskPriority::low,
+                                   20);
+  loop.runUntilIdle();
+  EXPECT_EQ(titles(allEvents()), (std::vector<std::string>{"fri", "google", "mon", "tue-stale"}))
+      << "Tuesday lies in the span but was not read";
+
+  // Friday alone is another window: it runs, and the event deleted there goes; Google's stays.
+  std::filesystem::remove(friday);
+  run(control().requestAccess());
+  const Platform::Date fridayNoon = monday.addingTimeInterval(4 * day + 2 * 3600);
+  control().refreshDisplayedEvents({fridayNoon}, Platform::TaskPriority::low, 20);
+  loop.runUntilIdle();
+  EXPECT_EQ(titles(allEvents()), (std::vector<std::string>{"google", "mon", "tue-stale"}));
+
+  // Back in the folder: the same day within 20 s is refused, after 20 s it is read.
+  put("personal", "fri.ics", vcalendar(vevent("fri", monday.addingTimeInterval(4 * day), 1)));
+  run(control().requestAccess());
+  advance(5);
+  control().refreshDisplayedEvents({fridayNoon}, Platform::TaskPriority::low, 20);
+  loop.runUntilIdle();
+  EXPECT_EQ(allEvents().size(), 3u);
+  advance(16);
+  control().refreshDisplayedEvents({fridayNoon}, Platform::TaskPriority::low, 20);
+  loop.runUntilIdle();
+  EXPECT_EQ(allEvents().size(), 4u);
+}
+
+TEST_F(AppleCalendarControlTest, AnotherProgramsEditReachesTheShownDaysAtMostEveryTwentySeconds) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  auto watching = settings();
+  watching.watch = true;
+  restart(watching);
+  Platform::Shared(SharedKeys::displayStartDate).set(monday);
+  Platform::Shared(SharedKeys::displayEndDate).set(monday.addingTimeInterval(day));
+  ASSERT_TRUE(run(control().requestAccess()));
+
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1, "", "Edited")));
+  EXPECT_TRUE(waitForTitle("Edited"));
+  EXPECT_EQ(allEvents().size(), 1u);
+
+  advance(5);
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1, "", "Again")));
+  EXPECT_FALSE(waitForTitle("Again", std::chrono::milliseconds(800))) << "the shown days were read less than 20 s ago";
+  advance(16);
+  put("personal", "two.ics", vcalendar(vevent("two", monday.addingTimeInterval(3600), 1)));
+  EXPECT_TRUE(waitForTitle("two"));
+  EXPECT_EQ(titles(allEvents()), (std::vector<std::string>{"Again", "two"}));
+}
+
+TEST_F(AppleCalendarControlTest, CalendarsKeepTheUsersVisibilityAndDeletedOnesLeave) {
+  put("personal", "displayname", "Personal");
+  put("work", "displayname", "Work");
+  ASSERT_TRUE(run(control().requestAccess()));
+  auto listed = run(control().fetchCalendars());
+  ASSERT_EQ(listed.size(), 2u);
+  Platform::Shared(SharedKeys::allCalendars).withLock([](auto& calendars) {
+    calendars.findMutable("work")->isVisible = false;
+    calendars.append(ZelCore::UserCalendar(ZelCore::AccessRole::owner, "FF0000", "g1", "Google",
+                                           ZelCore::CalendarSource::googleCalendar("me@example.com")));
+  });
+  put("work", "displayname", "Office");
+  std::filesystem::remove_all(root() / "personal");
+  run(control().requestAccess());
+  listed = run(control().fetchCalendars());
+  ASSERT_EQ(listed.size(), 1u);
+  const auto calendars = Platform::Shared(SharedKeys::allCalendars).value();
+  ASSERT_EQ(calendars.size(), 2u) << "the deleted calendar left; Google's stays";
+  EXPECT_EQ(calendars.find("work")->title, "Office");
+  EXPECT_FALSE(calendars.find("work")->isVisible);
+  EXPECT_NE(calendars.find("g1"), nullptr);
+}
+
+TEST_F(AppleCalendarControlTest, ANewEventKeepsItsFieldsAndItsCount) {
+  put("personal", "displayname", "Personal");
+  Event draft;
+  draft.calendarID = "personal";
+  draft.title = "Standup";
+  draft.startDate = monday;
+  draft.endDate = monday.addingTimeInterval(1800);
+  draft.notes = "Bring notes";
+  draft.location = "Room 4";
+  draft.url = "https://example.org/meet";
+  draft.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=3", "RRULE:FREQ=DAILY;COUNT=0"};
+  const std::string id = run(control().addEvent(draft));
+  const auto stored = allEvents();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].id, id);
+  EXPECT_EQ(stored[0].notes, "Bring notes");
+  EXPECT_EQ(stored[0].location, "Room 4");
+  EXPECT_EQ(stored[0].url, "https://example.org/meet");
+  EXPECT_EQ(stored[0].recurrence, (std::vector<std::string>{"RRULE:FREQ=WEEKLY;COUNT=3;BYDAY=MO"}))
+      << "the refused line never reached the file";
+  EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(60 * day))).size(), 3u);
+}
+
+TEST_F(AppleCalendarControlTest, ANewEventWithoutAUsableCalendarIsRefusedWithItsReason) {
+  put("holidays", "displayname", "Holidays");
+  auto settings = this->settings();
+  settings.readOnlyCalendars = {"holidays"};
+  restart(settings);
+  Event draft;
+  draft.startDate = monday;
+  draft.endDate = monday.addingTimeInterval(3600);
+  using Error = AppleCalendarControl::AppleCalendarCreationError;
+  const struct {
+    const char* name;
+    std::string calendarID;
+    Error::Code code;
+    const char* text;
+  } rows[] = {
+      {"no writable calendar", "", Error::Code::noWritableCalendarAvailable,
+       "No calendar on this computer can take new events."},
+      {"a read-only calendar asked for", "holidays", Error::Code::requestedCalendarUnavailable,
+       "The selected calendar on this computer is no longer available."},
+  };
+  loadEnglishStrings();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    draft.calendarID = row.calendarID;
+    try {
+      run(control().addEvent(draft));
+      ADD_FAILURE() << "created";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.code, row.code);
+      EXPECT_STREQ(error.what(), row.text);
+    }
+  }
+  Platform::StringCatalogue::clear();
+  EXPECT_TRUE(allEvents().empty());
+}
+
+TEST_F(AppleCalendarControlTest, AnEditOfTheTenthOccurrenceChangesTheTenth) {
+  put("personal", "daily.ics", vcalendar(vevent("daily", monday, 1, "RRULE:FREQ=DAILY;COUNT=12\r\n")));
+  const Platform::Date tenth = monday.addingTimeInterval(9 * day);
+  run(control().updateEvent("daily", {EKEventField{EKEventField::Title{"Tenth"}}}, tenth));
+  const auto events = run(control().eventsInRange(monday, monday.addingTimeInterval(12 * day)));
+  ASSERT_EQ(events.size(), 12u);
+  for (const auto& event : events) EXPECT_EQ(event.title, event.startDate == tenth ? "Tenth" : "daily");
+}
+
+TEST_F(AppleCalendarControlTest, FieldsTheStoreCanWriteAreWrittenAndFailuresThrow) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  put("work", "displayname", "Work");
+  const Platform::LogRecorder log;
+  run(control().updateEvent("one", {EKEventField{EKEventField::Url{"https://example.org"}}, EKEventField{EKEventField::Color{"#FF0000"}},
+                                    EKEventField{EKEventField::CalendarID{"work"}},
+                                    EKEventField{EKEventField::IsAllDay{false}}}));
+  const auto moved = run(control().findEvent("one"));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->url, "https://example.org");
+  EXPECT_EQ(moved->calendarID, "work");
+  EXPECT_THAT(messages(log), testing::Contains("Unsupported field: color"));
+
+  EXPECT_THROW(run(control().updateEvent("missing", {EKEventField{EKEventField::Title{"x"}}})), Platform::CalendarStoreError);
+
+  auto refusing = settings();
+  refusing.beforeReplace = [] { throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::io, "disk full"); };
+  restart(refusing);
+  try {
+    run(control().updateEvent("one", {EKEventField{EKEventField::Title{"Never"}}}));
+    ADD_FAILURE() << "a refused save reported as done";
+  } catch (const Platform::CalendarStoreError& error) {
+    EXPECT_EQ(error.code, Platform::CalendarStoreError::Code::io);
+  }
+  EXPECT_EQ(run(control().findEvent("one"))->title, "one");
+}
+
+TEST_F(AppleCalendarControlTest, AFutureEventsDeleteKeepsThePast) {
+  put("personal", "daily.ics", vcalendar(vevent("daily", monday, 1, "RRULE:FREQ=DAILY;COUNT=6\r\n")));
+  auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  run(control().applyFetchedEvents(*fetched, monday, monday.addingTimeInterval(7 * day)));
+  ASSERT_EQ(allEvents().size(), 6u);
+  const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
+  run(cache->saveNow());
+  // Only the cache still holds the last occurrence.
+  Platform::Shared(SharedKeys::allEvents).withLock([](auto& events) { events.removeAt(events.size() - 1); });
+  const auto held = allEvents();
+  const Event fourth = *std::ranges::find(held, monday.addingTimeInterval(3 * day), &Event::startDate);
+  run(control().deleteEvent(fourth, Span::futureEvents));
+  loop.runUntilIdle();
+  EXPECT_EQ(allEvents().size(), 3u);
+  EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 3u);
+  EXPECT_EQ(run(cache->loadCachedEvents()).size(), 3u) << "the cache loses the later occurrences, also one not loaded";
+}
+
+TEST_F(AppleCalendarControlTest, AMoveTakesEveryEntryOfTheSeries) {
+  put("personal", "daily.ics", vcalendar(vevent("daily", monday, 1, "RRULE:FREQ=DAILY;COUNT=3\r\n")));
+  put("work", "color", "#112233");
+  auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  run(control().applyFetchedEvents(*fetched, monday, monday.addingTimeInterval(7 * day)));
+  EXPECT_TRUE(run(control().moveEvent("daily", "work")));
+  const auto events = allEvents();
+  ASSERT_EQ(events.size(), 3u);
+  for (const auto& event : events) {
+    EXPECT_EQ(event.calendarID, "work");
+    EXPECT_EQ(event.color, "#112233");
+  }
+  EXPECT_FALSE(run(control().moveEvent("daily", "nowhere")));
+}
+
+TEST_F(AppleCalendarControlTest, AnUnreadableFolderCountsAsDeniedWithItsReason) {
+  put("personal", "displayname", "Personal");
+  auto refused = settings();
+  refused.canAccess = [](const std::filesystem::path&, int) { return false; };
+  restart(refused);
+  const Platform::LogRecorder log;
+  EXPECT_FALSE(run(control().requestAccess()));
+  EXPECT_THAT(messages(log),
+              testing::Contains("Apple Calendar access denied: the calendar folder cannot be read or written"));
+}
+
+TEST_F(AppleCalendarControlTest, TheUsersAddressMakesAnInvitationTheirs) {
+  put("personal", "invite.ics",
+      vcalendar(vevent("invite", monday, 1, "ATTENDEE;PARTSTAT=DECLINED:mailto:Me@Example.com\r\n")));
+  const auto attendee = [this] { return run(control().findEvent("invite"))->attendees.at(0); };
+  EXPECT_FALSE(attendee().isSelf());
+  Platform::Shared(SharedKeys::userInfo).withLock([](UserInfo& info) { info.email = "me@example.com"; });
+  loop.runUntilIdle();
+  EXPECT_TRUE(attendee().isSelf());
+  EXPECT_EQ(attendee().status, ZelCore::ResponseStatus::declined);
+}
+
+TEST_F(AppleCalendarControlTest, TheWarmUpReadsThreeMonthChunksAndACancelledRunHandsOverNothing) {
+  std::vector<std::pair<Platform::Date, Platform::Date>> chunks;
+  std::optional<std::size_t> handedOver;
+  const auto fetchChunk = [&](CalendarFetchRange range, Priority) -> Platform::Async<std::vector<Event>> {
+    chunks.emplace_back(range.startDate(), range.endDate());
+    co_return std::vector<Event>{localEvent("e", range.startDate())};
+  };
+  const auto onComplete = [&](std::vector<Event> events) -> Platform::Async<void> {
+    handedOver = events.size();
+    co_return;
+  };
+  const Platform::Date from = utc(2023, 12, 31, 23);  // 1 January 2024 in Berlin
+  const Platform::Date to = utc(2028, 12, 31, 23);
+  auto running = Platform::spawn(control().warmUpArchive(from, to, Priority::low, fetchChunk, onComplete));
+  loop.advance(*clock, std::chrono::seconds(5));
+  EXPECT_EQ(chunks.size(), 20u);
+  EXPECT_EQ(chunks.front().first, from);
+  EXPECT_EQ(chunks.back().second, to);
+  for (std::size_t i = 1; i < chunks.size(); ++i) EXPECT_EQ(chunks[i].first, chunks[i - 1].second);
+  EXPECT_EQ(handedOver, 20u);
+
+  chunks.clear();
+  handedOver.reset();
+  auto cancelled = Platform::spawn(control().warmUpArchive(from, to, Priority::low, fetchChunk, onComplete));
+  loop.runUntilIdle();
+  cancelled.cancel();
+  loop.advance(*clock, std::chrono::seconds(5));
+  EXPECT_LE(chunks.size(), 1u);
+  EXPECT_FALSE(handedOver);
+
+  run(control().warmUpArchive(from, from, Priority::low, fetchChunk, onComplete));
+  EXPECT_EQ(handedOver, 0u) << "an empty span still completes";
+}
+
+
+// The reminders the manager schedules, in memory.
+struct RecordingScheduler final : TaskReminderScheduler {
+  mutable std::vector<Platform::NotificationRequest> pending;
+  void add(Platform::NotificationRequest request) const override {
+    std::erase_if(pending, [&](const auto& p) { return p.identifier == request.identifier; });
+    pending.push_back(std::move(request));
+  }
+  void removePending(std::vector<std::string> identifiers) const override {
+    std::erase_if(pending, [&](const auto& p) { return std::ranges::find(identifiers, p.identifier) != identifiers.end(); });
+  }
+  std::vector<Platform::NotificationRequest> pendingRequests() const override { return pending; }
+};
+
+TEST_F(AppleCalendarControlTest, TheManagerPassesARefusedSaveOnAndWritesNoCache) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  auto refusing = settings();
+  refusing.beforeReplace = [] { throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::io, "disk full"); };
+  restart(refusing);
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AppleCalendarControlKey>(shared());
+  Platform::DependencyValues::setProcessDefault(values);
+  const auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  ASSERT_EQ(fetched->size(), 1u);
+  EXPECT_THROW(run(CalendarManager::updateEvent(fetched->front(), {CalendarEventField{CalendarEventField::Summary{"Never"}}})),
+               Platform::CalendarStoreError);
+  loop.runUntilIdle();
+  EXPECT_FALSE(std::filesystem::exists(SharedKeys::appGroupFileURL("allEvents.json")));
+}
+
+TEST_F(AppleCalendarControlTest, TheUsersDeclineSilencesTheReminder) {
+  const Platform::Date soon = start.addingTimeInterval(3600);
+  put("personal", "declined.ics",
+      vcalendar(vevent("declined", soon, 1, "ATTENDEE;PARTSTAT=DECLINED:mailto:me@example.com\r\n")));
+  put("personal", "kept.ics", vcalendar(vevent("kept", soon, 1, "ATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example.com\r\n")));
+  const auto scheduler = std::make_shared<RecordingScheduler>();
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AppleCalendarControlKey>(shared());
+  values.set<TaskReminderSchedulerKey>(scheduler);
+  Platform::DependencyValues::setProcessDefault(values);
+  Platform::Shared(SharedKeys::userInfo).withLock([](UserInfo& info) { info.email = "me@example.com"; });
+  loop.runUntilIdle();
+  ASSERT_TRUE(run(control().requestAccess()));
+  run(control().fetchCalendars());
+  const auto fetched = run(control().fetchEvents(week(start), Priority::userInitiated));
+  run(control().applyFetchedEvents(*fetched, start, start.addingTimeInterval(7 * day)));
+  run(CalendarManager::scheduleEventsNotifications());
+  std::vector<std::string> identifiers;
+  for (const auto& request : scheduler->pending) identifiers.push_back(request.identifier);
+  EXPECT_EQ(identifiers, (std::vector<std::string>{"kept-10min"}));
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
