@@ -9,6 +9,7 @@
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Tests/Data/Calendar/CalendarFakes.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/CalendarStore/CalendarStoreError.hpp"
@@ -97,44 +98,8 @@ TEST(CalendarManager, NewEventsGoToTheDefaultCalendarWhenItTakesThem) {
   }
 }
 
-// The local control as the manager sees it: what it was asked, and a failure on demand.
-struct RecordingLocalControl : AppleCalendarControl {
-  RecordingLocalControl() : AppleCalendarControl(false) {}
-  struct Update {
-    std::string eventID;
-    std::vector<EKEventField> fields;
-    std::optional<Platform::Date> occurrence;
-    Platform::CalendarSpan span;
-    bool operator==(const Update&) const = default;
-  };
-  void loadEvents(CalendarFetchRange range, GoogleCalendarRequestPriority priority) const override {
-    loads.emplace_back(range, priority);
-  }
-  Platform::Async<void> updateEvent(std::string eventID, std::vector<EKEventField> fields,
-                                    std::optional<Platform::Date> occurrence, Platform::CalendarSpan span) const override {
-    updates.push_back({eventID, fields, occurrence, span});
-    if (refuse) throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::eventNotFound, "gone");
-    co_return;
-  }
-  bool refuse = false;
-  mutable std::vector<std::pair<CalendarFetchRange, GoogleCalendarRequestPriority>> loads;
-  mutable std::vector<Update> updates;
-};
-
-struct RecordingGoogleControl : GoogleCalendarControl {
-  struct Update {
-    std::string email, calendarID, eventID;
-    std::vector<GoogleCalendarEventField> fields;
-    std::string sendUpdates;
-    bool operator==(const Update&) const = default;
-  };
-  Platform::Async<bool> updateEvent(std::string email, std::string calendarID, std::string eventID,
-                                    std::vector<GoogleCalendarEventField> fields, std::string sendUpdates) override {
-    updates.push_back({email, calendarID, eventID, fields, sendUpdates});
-    co_return true;
-  }
-  std::vector<Update> updates;
-};
+using CalendarTesting::RecordingGoogleControl;
+using CalendarTesting::RecordingLocalControl;
 
 struct CalendarManagerFakesTest : CalendarTesting::CalendarTest {
   CalendarManagerFakesTest() {

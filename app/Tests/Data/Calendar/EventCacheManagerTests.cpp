@@ -149,13 +149,14 @@ TEST_F(EventCacheManagerTest, TheFileHoldsISODatesAndLoadsAgain) {
   repeating.recurringEventId = "series";
   repeating.originalStartTime = repeating.startDate;
   repeating.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;COUNT=4"};
-  run(cache->saveEvents({at("late", "b", 48), repeating}));
+  run(cache->saveEvents({at("late", "b", 48), repeating, at("beyond the widget's fortnight", "c", 24 * 15)}));
 
   const auto text = *Platform::readFileIfExists(file());
   EXPECT_THAT(text, testing::HasSubstr(R"("startDate":"2023-11-15T22:13:20Z")"));
   EXPECT_THAT(text, testing::HasSubstr(R"("originalStartTime":"2023-11-15T22:13:20Z")"));
   const auto loaded = run(relaunched()->loadCachedEvents());
-  EXPECT_EQ(loaded, (std::vector<ZelCore::Event>{repeating, at("late", "b", 48)}));
+  EXPECT_EQ(loaded, (std::vector<ZelCore::Event>{repeating, at("late", "b", 48),
+                                                 at("beyond the widget's fortnight", "c", 24 * 15)}));
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(Platform::parseJson(*Platform::readFileIfExists(UpNextWidgetEventSnapshot::fileURL())).size(), 2u);
 }

@@ -5,26 +5,19 @@
 #include <variant>
 #include <vector>
 
-#include "core/Sources/Models/Participant.hpp"
-#include "platform/Base/Date.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarEventField.hpp"
 
 namespace Vorna {
 
 // One change of an event of the local calendar store. Its cases, in order, are the alternatives
-// of `change`.
+// of `change`; the payloads both providers take alike are the Google change's.
 struct EKEventField {
   struct Title {
     std::string text;
     bool operator==(const Title&) const = default;
   };
-  struct StartDate {
-    Platform::Date date;
-    bool operator==(const StartDate&) const = default;
-  };
-  struct EndDate {
-    Platform::Date date;
-    bool operator==(const EndDate&) const = default;
-  };
+  using StartDate = GoogleCalendarEventField::StartDate;
+  using EndDate = GoogleCalendarEventField::EndDate;
   struct Location {
     std::optional<std::string> text;
     bool operator==(const Location&) const = default;
@@ -45,14 +38,8 @@ struct EKEventField {
     std::string hex;
     bool operator==(const Color&) const = default;
   };
-  struct IsAllDay {
-    bool value = false;
-    bool operator==(const IsAllDay&) const = default;
-  };
-  struct Attendees {
-    std::vector<ZelCore::Participant> participants;
-    bool operator==(const Attendees&) const = default;
-  };
+  using IsAllDay = GoogleCalendarEventField::IsAllDay;
+  using Attendees = GoogleCalendarEventField::Attendees;
 
   using Change = std::variant<Title, StartDate, EndDate, Location, Notes, Url, CalendarID, Color, IsAllDay, Attendees>;
   Change change;

@@ -1,0 +1,83 @@
+#pragma once
+
+// Recording stand-ins for the providers the calendar manager and the sync call.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Concurrency/Asio.hpp"
+
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
+#include "platform/CalendarStore/CalendarStoreError.hpp"
+
+namespace Vorna::CalendarTesting {
+
+// The local control as the manager sees it: what it was asked, and a failure on demand.
+struct RecordingLocalControl : AppleCalendarControl {
+  RecordingLocalControl() : AppleCalendarControl(false) {}
+  struct Update {
+    std::string eventID;
+    std::vector<EKEventField> fields;
+    std::optional<Platform::Date> occurrence;
+    Platform::CalendarSpan span;
+    bool operator==(const Update&) const = default;
+  };
+  void loadEvents(CalendarFetchRange range, GoogleCalendarRequestPriority priority) const override {
+    loads.emplace_back(range, priority);
+  }
+  Platform::Async<std::vector<ZelCore::UserCalendar>> fetchCalendars() const override {
+    ++calendarListings;
+    co_return std::vector<ZelCore::UserCalendar>{};
+  }
+  Platform::Async<std::optional<std::vector<ZelCore::Event>>> fetchEvents(
+      CalendarFetchRange range, GoogleCalendarRequestPriority priority) const override {
+    fetches.emplace_back(range, priority);
+    co_return fetched;
+  }
+  Platform::Async<void> applyFetchedEvents(std::vector<ZelCore::Event> events, Platform::Date start,
+                                           Platform::Date end) const override {
+    applied.push_back({events, start, end});
+    co_return;
+  }
+  Platform::Async<void> updateEvent(std::string eventID, std::vector<EKEventField> fields,
+                                    std::optional<Platform::Date> occurrence, Platform::CalendarSpan span) const override {
+    updates.push_back({eventID, fields, occurrence, span});
+    if (refuse) throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::eventNotFound, "gone");
+    co_return;
+  }
+  struct Applied {
+    std::vector<ZelCore::Event> events;
+    Platform::Date start, end;
+  };
+  bool refuse = false;
+  std::optional<std::vector<ZelCore::Event>> fetched;  // what fetchEvents gives
+  mutable int calendarListings = 0;
+  mutable std::vector<std::pair<CalendarFetchRange, GoogleCalendarRequestPriority>> loads, fetches;
+  mutable std::vector<Applied> applied;
+  mutable std::vector<Update> updates;
+};
+
+struct RecordingGoogleControl : GoogleCalendarControl {
+  struct Update {
+    std::string email, calendarID, eventID;
+    std::vector<GoogleCalendarEventField> fields;
+    std::string sendUpdates;
+    bool operator==(const Update&) const = default;
+  };
+  Platform::Async<bool> updateEvent(std::string email, std::string calendarID, std::string eventID,
+                                    std::vector<GoogleCalendarEventField> fields, std::string sendUpdates) override {
+    updates.push_back({email, calendarID, eventID, fields, sendUpdates});
+    co_return true;
+  }
+  Platform::Async<void> syncCalendars(bool forceFullSync, GoogleCalendarRequestPriority priority) override {
+    syncs.emplace_back(forceFullSync, priority);
+    co_return;
+  }
+  std::vector<Update> updates;
+  std::vector<std::pair<bool, GoogleCalendarRequestPriority>> syncs;
+};
+
+}  // namespace Vorna::CalendarTesting

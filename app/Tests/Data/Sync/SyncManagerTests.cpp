@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
+#include "app/Sources/Data/Sync/SyncManager.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
+#include "app/Tests/Data/Calendar/CalendarFakes.hpp"
+#include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
+#include "platform/Base/AtomicFile.hpp"
+
+namespace Vorna {
+namespace {
+
+using CalendarTesting::event;
+
+struct CountingCentre : TaskReminderScheduler {
+  void add(Platform::NotificationRequest request) const override { added.push_back(request.identifier); }
+  void removePending(std::vector<std::string>) const override {}
+  std::vector<Platform::NotificationRequest> pendingRequests() const override { return {}; }
+  mutable std::vector<std::string> added;
+};
+
+struct SyncManagerTest : CalendarTesting::CalendarTest {
+  SyncManagerTest() {
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<SwiftDataKey>(std::make_shared<ModelActorDatabase>(
+        Platform::ModelContainer(SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory())));
+    values.set<AppleCalendarControlKey>(local);
+    values.set<GoogleCalendarControlKey>(google);
+    values.set<EventCacheManagerKey>(std::make_shared<EventCacheManager>());
+    values.set<TaskReminderSchedulerKey>(centre);
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+  std::shared_ptr<CalendarTesting::RecordingLocalControl> local = std::make_shared<CalendarTesting::RecordingLocalControl>();
+  std::shared_ptr<CalendarTesting::RecordingGoogleControl> google = std::make_shared<CalendarTesting::RecordingGoogleControl>();
+  std::shared_ptr<CountingCentre> centre = std::make_shared<CountingCentre>();
+};
+
+TEST_F(SyncManagerTest, AFullSyncLoadsTheCalendarsThisWeekAndTheReminders) {
+  Platform::Shared{SharedKeys::allCalendars}.set({CalendarTesting::calendar("personal")});
+  const auto cached = event("cached", "CACHED", now().addingTimeInterval(3600));
+  Platform::writeFileAtomically(SharedKeys::appGroupFileURL("allEvents.json"), EventCacheManager::encodeCacheFile({cached}));
+  local->fetched = std::vector<ZelCore::Event>{event("fetched", "FETCHED", now().addingTimeInterval(7200))};
+
+  loop.runToCompletion(SyncManager::live()->performSync());
+  loop.runUntilIdle();
+
+  EXPECT_EQ(Platform::Shared{SharedKeys::allEvents}.value().elements(), std::vector<ZelCore::Event>{cached});
+  EXPECT_EQ(local->calendarListings, 1);
+  const auto week = CalendarFetchRange::week(now());
+  ASSERT_EQ(local->fetches.size(), 1u);
+  EXPECT_EQ(local->fetches[0], std::pair(week, GoogleCalendarRequestPriority::high));
+  ASSERT_EQ(local->applied.size(), 1u);
+  EXPECT_EQ(local->applied[0].events, *local->fetched);
+  EXPECT_EQ(local->applied[0].start, week.startDate());
+  EXPECT_EQ(local->applied[0].end, week.endDate());
+  EXPECT_EQ(google->syncs, (std::vector<std::pair<bool, GoogleCalendarRequestPriority>>{
+                               {false, GoogleCalendarRequestPriority::userInitiated}}));
+  EXPECT_EQ(centre->added, std::vector<std::string>{"CACHED-10min"});
+}
+
+}  // namespace
+}  // namespace Vorna
