@@ -87,8 +87,9 @@ struct Fetching {
 
   // A new coordinator, so the next fetch of a window is allowed.
   void fresh() {
-    values.set<Vorna::CalendarFetchCoordinatorKey>(std::make_shared<Vorna::CalendarFetchCoordinator>());
-    Platform::DependencyValues::setProcessDefault(values);
+    auto withCoordinator = values;
+    withCoordinator.set<Vorna::CalendarFetchCoordinatorKey>(std::make_shared<Vorna::CalendarFetchCoordinator>());
+    Platform::DependencyValues::setProcessDefault(withCoordinator);
   }
 
   std::vector<ZelCore::Event> fetch(Date start, Date end) {

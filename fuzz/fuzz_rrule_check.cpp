@@ -1,6 +1,8 @@
 // Any line as a repeat rule for the local calendars: the check never faults, and a line it accepts
 // is one libical writes back unchanged (its written form reads and writes to itself, and passes).
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using Vorna::Fuzz::check;
   std::string line(Vorna::Fuzz::text(data, size));
   if (!Platform::isWellFormedRRule(line)) return 0;
-  if (line.size() >= 6 && (line.compare(0, 6, "RRULE:") == 0 || line.compare(0, 6, "rrule:") == 0)) line.erase(0, 6);
+  // The check takes the prefix in any letter case, as it takes the rule's names.
+  if (line.size() >= 6 && std::equal(line.begin(), line.begin() + 6, "RRULE:", [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == b;
+      })) {
+    line.erase(0, 6);
+  }
   const std::string once = written(line);
   const std::string twice = written(once);
   if (once.empty() || once != twice) {

@@ -24,6 +24,7 @@
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "app/Tests/Navigation/ProgramPath.hpp"
@@ -88,6 +89,9 @@ struct RunningInstance {
     auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
     fakes.install(values);
     values.set<SyncManagerKey>(SyncManager::live());
+    // Made here, outside any task: the first sync's event reminders read the centre, and one made
+    // lazily inside that task would keep the task's dependencies (and so itself) alive.
+    values.set<NotificationManagerProvider>(NotificationManagerProvider::testValue());
     values.set<SwiftDataKey>(db);
     values.set<ImageCacheKey>(ImageCacheKey::liveValue());
     values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient{

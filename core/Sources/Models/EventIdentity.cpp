@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,6 +54,36 @@ std::vector<Event> uniqueByIdentity(const std::vector<Event>& events) {
     if (seen.insert(identity(event)).second) result.push_back(event);
   }
   return result;
+}
+
+void keepFirstOfEachOccurrence(std::vector<Event>& events) {
+  // The occurrences are told apart by the events' own fields, not by copies of them: the list is
+  // only compacted once every event has been looked at.
+  struct Key {
+    const Event* event;
+    Platform::Date start;
+    bool operator==(const Key& other) const {
+      return start == other.start && event->eventID == other.event->eventID && event->source == other.event->source;
+    }
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept {
+      const std::size_t text = std::hash<std::string_view>()(key.event->eventID);
+      return text ^ (std::hash<double>()(key.start.timeIntervalSinceReferenceDate()) * 31U) ^
+             (key.event->source.isGoogle() ? 0x9e3779b9U : 0U);
+    }
+  };
+  std::unordered_set<Key, KeyHash> seen;
+  seen.reserve(events.size());
+  std::vector<std::size_t> repeated;
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    const Event& event = events[index];
+    if (!seen.insert(Key{&event, event.isAllDay ? startOfUTCDay(event.startDate) : event.startDate}).second) {
+      repeated.push_back(index);
+    }
+  }
+  seen.clear();
+  removePositions(events, repeated);
 }
 
 bool removeDuplicateEvents(std::vector<Event>& events) {

@@ -51,3 +51,11 @@ template <>
 struct std::hash<ZelCore::EventIdentity> {
   std::size_t operator()(const ZelCore::EventIdentity& identity) const noexcept;
 };
+
+namespace ZelCore {
+
+// uniqueByIdentity in place, without copying an event: every event whose occurrence an earlier one
+// has goes.
+void keepFirstOfEachOccurrence(std::vector<Event>& events);
+
+}  // namespace ZelCore

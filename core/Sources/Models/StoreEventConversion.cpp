@@ -115,9 +115,14 @@ Event Event::fromEventKit(const Platform::StoreEvent& event, std::optional<std::
 }
 
 Event StoreEventConverter::convert(const Platform::StoreEvent& event, std::optional<std::string> id) {
+  Event result;
+  convert(event, std::move(id), result);
+  return result;
+}
+
+void StoreEventConverter::convert(const Platform::StoreEvent& event, std::optional<std::string> id, Event& result) {
   static const Platform::Logger logger("Calendar");
 
-  Event result;
   for (const auto& attendee : event.attendees()) result.attendees.push_back(Participant::fromEventKit(attendee));
   if (event.calendar) {
     result.calendarID = event.calendar->calendarIdentifier;
@@ -161,7 +166,6 @@ Event StoreEventConverter::convert(const Platform::StoreEvent& event, std::optio
   result.status = eventStatusFromEventKitStatus(static_cast<long long>(event.status()));
   result.title = event.title;
   result.url = event.url;
-  return result;
 }
 
 }  // namespace ZelCore

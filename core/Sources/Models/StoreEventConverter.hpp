@@ -21,6 +21,9 @@ namespace ZelCore {
 class StoreEventConverter {
  public:
   Event convert(const Platform::StoreEvent& event, std::optional<std::string> id = std::nullopt);
+  // The same into a new (default) event, such as a list's new last element, so a long list is
+  // filled without moving each event into it.
+  void convert(const Platform::StoreEvent& event, std::optional<std::string> id, Event& result);
 
  private:
   std::unordered_map<const void*, std::vector<std::string>> ruleLines_;

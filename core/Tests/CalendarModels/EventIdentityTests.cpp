@@ -92,6 +92,18 @@ TEST(EventIdentityLists, UniqueKeepsFirstRemoveKeepsLast) {
   const std::vector<Event> list = {a, b, aAgain};
 
   EXPECT_EQ(ids(uniqueByIdentity(list)), (std::vector<std::string>{"1", "2"}));
+  // In place the same, also for an all-day event counted by its UTC day and another provider's.
+  Event allDay = event("4", "uid-a", march1.addingTimeInterval(86400 + 3600), google);
+  allDay.isAllDay = true;
+  Event allDayAgain = allDay;
+  allDayAgain.id = "5";
+  allDayAgain.startDate = march1.addingTimeInterval(86400 + 7200);
+  auto inPlace = list;
+  inPlace.insert(inPlace.end(), {allDay, allDayAgain, event("6", "uid-a", march1)});
+  const auto expected = ids(uniqueByIdentity(inPlace));
+  keepFirstOfEachOccurrence(inPlace);
+  EXPECT_EQ(ids(inPlace), expected);
+  EXPECT_EQ(expected, (std::vector<std::string>{"1", "2", "4", "6"}));
 
   auto copy = list;
   EXPECT_TRUE(removeDuplicateEvents(copy));

@@ -103,7 +103,11 @@ Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl
   std::optional<std::vector<ZelCore::Event>> result;
   try {
     auto interval = logger_.beginInterval(awaited ? "appleCalendar.fetch.range.awaited" : "appleCalendar.fetch.range");
-    auto reading = onActor([this, start, end] { return ZelCore::uniqueByIdentity(eventsInRangeNow(start, end)); });
+    auto reading = onActor([this, start, end] {
+      std::vector<ZelCore::Event> events = eventsInRangeNow(start, end);
+      ZelCore::keepFirstOfEachOccurrence(events);
+      return events;
+    });
     result = co_await std::move(reading);
     if (!awaited) {
       auto applying = applyFetchedEvents(*result, start, end);
@@ -142,9 +146,9 @@ Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl
 
 Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCore::Event> events, Platform::Date start,
                                                                Platform::Date end) const {
-  const std::vector<ZelCore::Event> unique = ZelCore::uniqueByIdentity(events);
+  auto fetched = FetchedOccurrences::keepingFirstOf(events);
   bool changed = false;
-  auto removals = publish(unique, {DayWindow{start, end, FetchedOccurrences::of(unique)}}, changed);
+  auto removals = publish(events, {DayWindow{start, end, std::move(fetched)}}, changed);
   co_await followInCache(std::move(removals), changed);
 }
 
@@ -196,9 +200,9 @@ Platform::Async<void> AppleCalendarControl::refreshDays(std::vector<Platform::Da
 
 Platform::Async<void> AppleCalendarControl::applyDayRefresh(std::vector<ZelCore::Event> events,
                                                             std::vector<DayWindow> windows) const {
-  const std::vector<ZelCore::Event> unique = ZelCore::uniqueByIdentity(events);
+  ZelCore::keepFirstOfEachOccurrence(events);
   bool changed = false;
-  auto removals = publish(unique, windows, changed);
+  auto removals = publish(events, windows, changed);
   co_await followInCache(std::move(removals), changed);
 }
 

@@ -44,7 +44,7 @@ std::vector<ZelCore::Event> AppleCalendarControl::convert(const std::vector<Plat
   converted.reserve(events.size());
   for (const auto& event : events) {
     if (!event.calendar || !isSupportedCalendar(*event.calendar)) continue;
-    converted.push_back(converter.convert(event, occurrenceKey(event)));
+    converter.convert(event, occurrenceKey(event), converted.emplace_back());
   }
   return converted;
 }

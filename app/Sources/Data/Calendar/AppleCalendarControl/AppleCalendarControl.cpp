@@ -62,6 +62,12 @@ AppleCalendarControl::FetchedOccurrences AppleCalendarControl::FetchedOccurrence
   return fetched;
 }
 
+AppleCalendarControl::FetchedOccurrences AppleCalendarControl::FetchedOccurrences::keepingFirstOf(
+    std::vector<ZelCore::Event>& events) {
+  ZelCore::keepFirstOfEachOccurrence(events);
+  return of(events);
+}
+
 AppleCalendarControl::AppleCalendarControl(bool usesCalendarFolder) : usesCalendarFolder_(usesCalendarFolder) {}
 AppleCalendarControl::AppleCalendarControl(StoreSettings settings)
     : usesCalendarFolder_(true), settings_(std::move(settings)) {}

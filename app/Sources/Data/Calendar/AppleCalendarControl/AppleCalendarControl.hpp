@@ -53,6 +53,8 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
     std::unordered_set<std::string> eventIDs;
 
     static FetchedOccurrences of(const std::vector<ZelCore::Event>& events);
+    // Drops the repeated occurrences of the list in place (the first stays) and gives what stays.
+    static FetchedOccurrences keepingFirstOf(std::vector<ZelCore::Event>& events);
   };
 
   // The outcome of comparing "allEvents" with what a fetch found.
