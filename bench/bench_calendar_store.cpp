@@ -37,10 +37,10 @@ using Platform::CalendarSpan;
 using Platform::CalendarStore;
 using Platform::Date;
 
-using VornaBench::CalendarTree::eventCount;
-using VornaBench::CalendarTree::fiveYears;
-using VornaBench::CalendarTree::treeStart;
 using Tree = VornaBench::CalendarTree;
+constexpr int eventCount = Tree::eventCount;
+constexpr double fiveYears = Tree::fiveYears;
+constexpr Date treeStart = Tree::treeStart;
 
 Tree& tree() {
   static Tree shared;
