@@ -1,8 +1,33 @@
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 
+#include <cmath>
+
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 
 namespace Vorna::EventUtils {
+
+namespace {
+
+constexpr double secondsPerDay = 86400;
+constexpr double noon = 43200;
+
+Platform::CivilDate dayOf(double unixSeconds) {
+  return Platform::civilFromDays(static_cast<long long>(std::floor(unixSeconds / secondsPerDay)));
+}
+
+}  // namespace
+
+Platform::Date allDayAnchor(Platform::CivilDate day) {
+  const auto days = Platform::daysFromCivil(day.year, day.month, day.day);
+  return Platform::Date::fromTimeIntervalSince1970(static_cast<double>(days) * secondsPerDay + noon);
+}
+
+Platform::CivilDate allDayDate(Platform::Date instant, const Platform::TimeZone& zone) {
+  const double seconds = instant.timeIntervalSince1970();
+  const double intoDay = seconds - std::floor(seconds / secondsPerDay) * secondsPerDay;
+  if (intoDay == noon) return dayOf(seconds);
+  return dayOf(seconds + zone.secondsFromGMT(instant));
+}
 
 std::vector<EventSearchHit> searchEvents(const std::vector<ZelCore::Event>&,
                                          const Platform::IdentifiedArray<ZelCore::UserCalendar>&,

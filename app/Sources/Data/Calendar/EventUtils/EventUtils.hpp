@@ -14,6 +14,9 @@
 #include "app/Sources/Data/Calendar/EventUtils/EventSearchOptions.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
+#include "platform/Base/CivilDate.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Base/TimeZone.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna::EventUtils {
@@ -22,6 +25,16 @@ namespace Vorna::EventUtils {
 std::vector<EventSearchHit> searchEvents(const std::vector<ZelCore::Event>& events,
                                          const Platform::IdentifiedArray<ZelCore::UserCalendar>& calendars,
                                          const EventSearchOptions& options);
+
+// An all-day date from Google stands for 12:00 UTC of its day: the instant lies on that day in
+// every zone from UTC-11 to UTC+11, so each view finds it on the right day.
+Platform::Date allDayAnchor(Platform::CivilDate day);
+
+// The all-day date an instant is written as: the UTC date of an anchor (an instant at exactly
+// 12:00:00 UTC, as read from Google or moved by whole days), else the date the instant has in
+// `zone` (a local midnight, or a timed event made all-day). Anchors keep their day in any zone,
+// and a local day is never shifted by the zone's offset.
+Platform::CivilDate allDayDate(Platform::Date instant, const Platform::TimeZone& zone);
 
 // The ids of the calendars of "allCalendars" the user shows.
 std::set<std::string> visibleCalendarIDs();
