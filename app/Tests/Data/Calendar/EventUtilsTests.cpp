@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "platform/Base/Json.hpp"
+#include "platform/GoogleApi/CalendarListEntry.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
+#include "platform/GoogleApi/Event.hpp"
 
 namespace Vorna {
 namespace {
@@ -66,6 +70,107 @@ TEST(EventUtils, WholeDayMovesAcrossAClockChangeStayAtNoonUTC) {
   EXPECT_EQ(DateTimeText::write(after), "2026-03-31T12:00:00Z");
   EXPECT_EQ(EventUtils::allDayDate(after, berlin), (CivilDate{2026, 3, 31}));
   EXPECT_EQ(EventUtils::allDayDate(after, TimeZone::fromIdentifier("Pacific/Kiritimati").value()), (CivilDate{2026, 3, 31}));
+}
+
+Platform::GoogleApi::Event googleEvent(const char* json) { return Platform::GoogleApi::Event::decode(Platform::parseJson(json)); }
+
+TEST(EventUtils, GoogleEventsBecomeEventsOfTheirAccount) {
+  const auto timed = EventUtils::makeEvent(googleEvent(R"({"id":"e1","iCalUID":"u1@google.com","summary":"Plan",
+      "description":"Notes","location":"Room 2","status":"tentative","eventType":"focusTime",
+      "recurringEventId":"s1","originalStartTime":{"dateTime":"2026-01-15T09:00:00Z"},
+      "start":{"dateTime":"2026-01-15T10:00:00+01:00"},"end":{"dateTime":"2026-01-15T11:00:00+01:00"},
+      "attendees":[{"email":"bo@x.com","displayName":"Bo","responseStatus":"accepted","self":true},{"email":"cy@x.com"}]})"),
+                                           "work", "#112233", "ann@x.com");
+  ASSERT_TRUE(timed.has_value());
+  EXPECT_EQ(timed->id, "e1");
+  EXPECT_EQ(timed->eventID, "u1@google.com");
+  EXPECT_EQ(timed->calendarID, "work");
+  EXPECT_EQ(timed->color, "#112233");
+  EXPECT_EQ(timed->source, ZelCore::CalendarSource::googleCalendar("ann@x.com"));
+  EXPECT_EQ(timed->title, "Plan");
+  EXPECT_EQ(timed->notes, "Notes");
+  EXPECT_EQ(timed->location, "Room 2");
+  EXPECT_EQ(timed->startDate, instant("2026-01-15T09:00:00Z"));
+  EXPECT_EQ(timed->endDate, instant("2026-01-15T10:00:00Z"));
+  EXPECT_FALSE(timed->isAllDay);
+  EXPECT_EQ(timed->status, ZelCore::EventStatus::tentative);
+  EXPECT_EQ(timed->type, ZelCore::EventType::focusTime);
+  EXPECT_EQ(timed->recurringEventId, "s1");
+  EXPECT_EQ(timed->originalStartTime, instant("2026-01-15T09:00:00Z"));
+  EXPECT_EQ(timed->attendees,
+            (std::vector<ZelCore::Participant>{
+                {std::nullopt, std::nullopt, "Bo", "bo@x.com", true, ZelCore::ResponseStatus::accepted},
+                {std::nullopt, std::nullopt, "cy@x.com", "cy@x.com", false, ZelCore::ResponseStatus::none}}));
+
+  const auto allDay = EventUtils::makeEvent(
+      googleEvent(R"({"id":"e2","start":{"date":"2026-01-15"},"end":{"date":"2026-01-16"}})"), "work", "#fff", "ann@x.com");
+  ASSERT_TRUE(allDay.has_value());
+  EXPECT_EQ(allDay->eventID, "e2");
+  EXPECT_TRUE(allDay->isAllDay);
+  EXPECT_EQ(allDay->startDate, EventUtils::allDayAnchor({2026, 1, 15}));
+  EXPECT_EQ(allDay->endDate, EventUtils::allDayAnchor({2026, 1, 16}));
+
+  for (const char* unreadable : {R"({"id":"e3","start":{"date":"2026-01-15"}})", R"({"id":"e4","start":{},"end":{}})",
+                                 R"({"start":{"date":"2026-01-15"},"end":{"date":"2026-01-16"}})"}) {
+    SCOPED_TRACE(unreadable);
+    EXPECT_FALSE(EventUtils::makeEvent(googleEvent(unreadable), "work", "#fff", "ann@x.com").has_value());
+  }
+}
+
+TEST(EventUtils, EventColourFallsFromEventToCalendarToAccent) {
+  GoogleCalendarColors palette;
+  palette.event["5"] = {"#fbd75b", "#1d1d1d"};
+  palette.calendar["2"] = {"#d06b64", "#1d1d1d"};
+  const auto calendar = Platform::GoogleApi::CalendarListEntry::decode(Platform::parseJson(R"({"id":"c","colorId":"2"})"));
+  const auto unknownCalendar = Platform::GoogleApi::CalendarListEntry::decode(Platform::parseJson(R"({"id":"c","colorId":"9"})"));
+  const std::string accent = EventUtils::eventColor(googleEvent(R"({"id":"e"})"), calendar, std::nullopt);
+  EXPECT_FALSE(accent.empty());
+  EXPECT_EQ(EventUtils::eventColor(googleEvent(R"({"id":"e","colorId":"5"})"), calendar, palette), "#fbd75b");
+  EXPECT_EQ(EventUtils::eventColor(googleEvent(R"({"id":"e","colorId":""})"), calendar, palette), "#d06b64");
+  EXPECT_EQ(EventUtils::eventColor(googleEvent(R"({"id":"e","colorId":"7"})"), calendar, palette), "#d06b64");
+  EXPECT_EQ(EventUtils::eventColor(googleEvent(R"({"id":"e"})"), unknownCalendar, palette), accent);
+}
+
+TEST(EventUtils, MeetingLinksComeFromVideoEntryPointsThenTheHangoutLink) {
+  struct Row {
+    const char* name;
+    const char* json;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Row> rows{
+      {"video entry point, any case", R"({"id":"e","hangoutLink":"https://meet.google.com/h",
+          "conferenceData":{"entryPoints":[{"entryPointType":"phone","uri":"tel:+1"},{"entryPointType":"VIDEO","uri":"https://meet.google.com/v"}]}})",
+       "https://meet.google.com/v"},
+      {"hangout link without a video entry", R"({"id":"e","hangoutLink":"https://meet.google.com/h",
+          "conferenceData":{"entryPoints":[{"entryPointType":"phone","uri":"tel:+1"}]}})", "https://meet.google.com/h"},
+      {"nothing", R"({"id":"e","location":"https://zoom.us/j/1"})", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(EventUtils::conferenceURL(googleEvent(row.json)), row.expected);
+  }
+}
+
+TEST(EventUtils, NotesCarryOneVideoCallLine) {
+  loadEnglishStrings();
+  struct Row {
+    const char* name;
+    std::string notes;
+    std::optional<std::string> link;
+    std::string expected;
+  };
+  const std::vector<Row> rows{
+      {"old links go, the new one is added", "Agenda\nJoin: https://ZOOM.us/j/1\nTeams https://teams.microsoft.com/l/x\nBring slides\n",
+       "https://meet.google.com/abc", "Agenda\nBring slides\nVideo call: https://meet.google.com/abc"},
+      {"no link removes them", "  Join https://meet.google.com/old \n\nNotes  ", std::nullopt, "Notes"},
+      {"empty notes get the line alone", "", "https://meet.google.com/abc", "Video call: https://meet.google.com/abc"},
+      {"every listed service", "https://teams.live.com/x\nwebex.com/m\ndiscord.gg/a\njoin.skype.com/b\nfacetime.apple.com/c\nkeep",
+       std::nullopt, "keep"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(EventUtils::notesWithVideoCallLine(row.notes, row.link), row.expected);
+  }
 }
 
 }  // namespace
