@@ -27,7 +27,7 @@ using Section = ProjectSectionFeature;
 QFont titleFont() { return customFont(ZelCore::TextStyle::headline); }
 constexpr const char* placeholder = "New Section";
 // The divider under the title: a hairline.
-constexpr double dividerHeight = 1;
+constexpr double titleDividerHeight = 1;
 
 QString localized(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
 
@@ -47,13 +47,13 @@ ProjectSectionTitleView::ProjectSectionTitleView(Props props, QWidget* parent) :
   const auto divider = [this](QPainter& painter, const QRectF& frame) {
     QColor c = color(DC::border());
     c.setAlphaF(c.alphaF() * dividerOpacity());
-    painter.fillRect(QRectF(frame.left(), frame.center().y() - dividerHeight / 2, frame.width(), dividerHeight), c);
+    painter.fillRect(QRectF(frame.left(), frame.center().y() - titleDividerHeight / 2, frame.width(), titleDividerHeight), c);
   };
   box_ = UI::Box::make(
       this, vstack({.spacing = spacing, .alignment = UI::Alignment::leading},
                    text({}, {.font = titleFont()}).into(title_).key("title").padding(UI::Edges::top, topPadding),
                    control(std::move(field)).key("field").hidden().padding(UI::Edges::top, topPadding),
-                   shape(divider, QSizeF(0, dividerHeight)).maxSize(UI::infinity, dividerHeight))
+                   shape(divider, QSizeF(0, titleDividerHeight)).maxSize(UI::infinity, titleDividerHeight))
                 .padding(UI::Edges::horizontal, horizontalPadding));
   tint(*title_, DC::neutral());
   field_->installEventFilter(this);
