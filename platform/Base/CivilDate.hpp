@@ -9,6 +9,8 @@ struct CivilDate {
   long long year;
   int month;  // 1 to 12
   int day;
+
+  constexpr bool operator==(const CivilDate&) const = default;
 };
 
 constexpr long long daysFromCivil(long long year, int month, int day) {

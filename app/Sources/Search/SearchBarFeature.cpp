@@ -17,8 +17,8 @@ namespace Vorna {
 namespace {
 
 using Action = SearchBarFeature::Action;
-using Effect = SearchBarFeature::Effect;
-using Send = Platform::Send<Action>;
+using BarEffect = SearchBarFeature::Effect;
+using BarSend = Platform::Send<Action>;
 using Platform::IdentifiedArray;
 
 // The whole build, on a task of its own: both searches, the mapping and the order. Everything it
@@ -32,7 +32,7 @@ Platform::Async<std::vector<SearchSuggestion>> buildInBackground(
 
 // Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
 // co_await expression.
-Platform::Async<void> searchEffect(Send send, std::string query, IdentifiedArray<ZelCore::Event> events,
+Platform::Async<void> searchEffect(BarSend send, std::string query, IdentifiedArray<ZelCore::Event> events,
                                    IdentifiedArray<ZelCore::TaskDo> tasks, IdentifiedArray<ZelCore::Project> projects,
                                    IdentifiedArray<ZelCore::UserCalendar> calendars) {
   const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
@@ -55,33 +55,33 @@ Platform::Async<void> searchEffect(Send send, std::string query, IdentifiedArray
   co_await std::move(delivering);
 }
 
-Platform::Async<void> prepareEffect(Send, IdentifiedArray<ZelCore::TaskDo> tasks) {
+Platform::Async<void> prepareEffect(BarSend, IdentifiedArray<ZelCore::TaskDo> tasks) {
   const auto index = Platform::Dependency<TaskSearchIndexKey>{}();
   index->prepare(tasks, Platform::Locale::current());
   co_return;
 }
 
-Platform::Async<void> loadDayEffect(Send, Platform::Date start) {
+Platform::Async<void> loadDayEffect(BarSend, Platform::Date start) {
   Platform::Dependency<AppleCalendarControlKey>{}()->refreshDisplayedEvents({start}, Platform::TaskPriority::userInitiated,
                                                                             0);
   co_return;
 }
 
-Effect scheduleSearch(SearchBarFeature::State& state, const std::string& text) {
+BarEffect scheduleSearch(SearchBarFeature::State& state, const std::string& text) {
   const std::string query = Platform::Text::trimmingWhitespaceAndNewlines(text);
   if (query.empty()) {
     state.suggestions.clear();
-    return Effect::cancel(SearchBarFeature::CancelID::search);
+    return BarEffect::cancel(SearchBarFeature::CancelID::search);
   }
   // The copy is taken now (shared storage, nothing is copied until the keys change): what
   // changes during the wait is not seen by this search.
-  return Effect::run(searchEffect, query, state.allEvents.value(), state.allTasks.value(),
+  return BarEffect::run(searchEffect, query, state.allEvents.value(), state.allTasks.value(),
                      state.allProjects.value(), state.allCalendars.value())
       .debounce(SearchBarFeature::CancelID::search, SearchBarFeature::searchDelay);
 }
 
-Effect select(SearchBarFeature::State& state, const SearchSuggestion& suggestion) {
-  Effect effect;
+BarEffect select(SearchBarFeature::State& state, const SearchSuggestion& suggestion) {
+  BarEffect effect;
   if (suggestion.kind == SearchSuggestion::Kind::task) {
     state.selectedEvents.set({});
     state.selectedTask.set(suggestion.id);
@@ -92,7 +92,7 @@ Effect select(SearchBarFeature::State& state, const SearchSuggestion& suggestion
     } else {
       const auto chosen = LocalSearch::mergeChosenEvent(*suggestion.event, state.allEvents.value());
       state.selectedEvents.set({chosen.idToSelect});
-      if (chosen.loadsItsDay) effect = Effect::run(loadDayEffect, suggestion.event->startDate);
+      if (chosen.loadsItsDay) effect = BarEffect::run(loadDayEffect, suggestion.event->startDate);
     }
   }
   state.showSearchBar.set(false);
@@ -101,25 +101,25 @@ Effect select(SearchBarFeature::State& state, const SearchSuggestion& suggestion
 
 }  // namespace
 
-Effect SearchBarFeature::reduce(State& state, const Action& action) const {
+BarEffect SearchBarFeature::reduce(State& state, const Action& action) const {
   return std::visit(
       Platform::overloaded{
-          [&](const SearchTextChanged& changed) -> Effect {
+          [&](const SearchTextChanged& changed) -> BarEffect {
             state.searchText = changed.text;
             return scheduleSearch(state, changed.text);
           },
-          [&](const SuggestionsLoaded& loaded) -> Effect {
+          [&](const SuggestionsLoaded& loaded) -> BarEffect {
             state.suggestions = loaded.suggestions;
             return {};
           },
-          [&](const SuggestionSelected& selected) -> Effect { return select(state, selected.suggestion); },
-          [&](const Task&) -> Effect {
-            Effect prepare = Effect::run(prepareEffect, state.allTasks.value());
+          [&](const SuggestionSelected& selected) -> BarEffect { return select(state, selected.suggestion); },
+          [&](const Task&) -> BarEffect {
+            BarEffect prepare = BarEffect::run(prepareEffect, state.allTasks.value());
             if (!state.suggestions.empty() || state.searchText.empty()) return prepare;
-            return Effect::merge(std::move(prepare), scheduleSearch(state, state.searchText));
+            return BarEffect::merge(std::move(prepare), scheduleSearch(state, state.searchText));
           },
-          [&](const OnDisappear&) -> Effect { return Effect::cancel(CancelID::search); },
-          [&](const ExitCommand&) -> Effect {
+          [&](const OnDisappear&) -> BarEffect { return BarEffect::cancel(CancelID::search); },
+          [&](const ExitCommand&) -> BarEffect {
             state.showSearchBar.withLock([](bool& shown) { shown = false; });
             return {};
           },

@@ -25,7 +25,7 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr auto sectionSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
-constexpr double rowSpacing = 8;
+constexpr double dateRowSpacing = 8;
 constexpr double rowHorizontalPadding = 8;
 constexpr double rowVerticalPadding = 6;
 constexpr double timeRowSpacing = 4;
@@ -56,7 +56,7 @@ TaskEditorDateSection::TaskEditorDateSection(Props props, QWidget* parent)
   box_ = UI::Box::make(
       this,
       vstack({.spacing = 0, .alignment = UI::Alignment::leading},
-             hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
+             hstack({.spacing = dateRowSpacing, .alignment = UI::Alignment::center},
                     text(QString::fromStdString(LocalizedStringKey("All Day").localizedText().value_or("All Day")),
                          {.font = customFont(TextStyle::body)})
                         .into(allDayText),

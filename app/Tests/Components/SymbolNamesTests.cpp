@@ -126,6 +126,9 @@ bool hasDottedForm(std::string_view text) {
     allDigits = allDigits && std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
   }
   if (allDigits || words.front() == "com" || words.front() == "org") return false;
+  // Host names of web services (the meeting links the event notes recognise).
+  static constexpr std::array<std::string_view, 3> hostEndings = {"com", "us", "gg"};
+  if (std::find(hostEndings.begin(), hostEndings.end(), words.back()) != hostEndings.end()) return false;
   return std::find(fileEndings.begin(), fileEndings.end(), words.back()) == fileEndings.end();
 }
 

@@ -1,6 +1,35 @@
 #include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
 
+#include <array>
+#include <bit>
+
 namespace Vorna {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> palette{"#0F9D58", "#4285F4", "#DB4437", "#F4B400", "#6F42C1", "#00838F"};
+
+std::uint64_t fnv1a64(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char byte : bytes) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+}  // namespace
+
+std::size_t PlannerAvailabilityOverlayParticipant::paletteIndex(std::int64_t hash) {
+  const auto bits = std::bit_cast<std::uint64_t>(hash);
+  const std::uint64_t magnitude = hash < 0 ? ~bits + 1 : bits;
+  return static_cast<std::size_t>(magnitude % palette.size());
+}
+
+std::string PlannerAvailabilityOverlayParticipant::colorHexFor(std::string_view normalizedEmail) {
+  if (normalizedEmail.empty()) return std::string(palette[0]);
+  return std::string(palette[paletteIndex(std::bit_cast<std::int64_t>(fnv1a64(normalizedEmail)))]);
+}
 
 const PlannerAvailabilityOverlayState& PlannerAvailabilityOverlayState::empty() {
   static const PlannerAvailabilityOverlayState state{};

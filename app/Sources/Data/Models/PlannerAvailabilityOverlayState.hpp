@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
@@ -17,6 +20,13 @@ struct PlannerAvailabilityOverlayParticipant {
   std::string displayName;
   std::string colorHex;
   std::vector<ZelCore::Event> events;
+
+  // The overlay colour of a normalised e-mail, "#RRGGBB": green for empty text, else the palette
+  // entry picked by the address's 64-bit FNV-1a hash, so a person keeps one colour in every run.
+  static std::string colorHexFor(std::string_view normalizedEmail);
+  // The palette entry of a hash: its magnitude (as unsigned, so the most negative hash has one)
+  // modulo the palette's six colours.
+  static std::size_t paletteIndex(std::int64_t hash);
 
   bool operator==(const PlannerAvailabilityOverlayParticipant&) const = default;
 };
