@@ -314,7 +314,16 @@ TEST_F(AppleCalendarControlTest, PublishingAWindowEqualsRemovingWhatVanishedThen
     setAllEvents(row.held);
     run(control().applyFetchedEvents(row.fetched, monday, end));
     EXPECT_EQ(allEvents(), expected);
+    run(control().applyFetchedEvents(row.fetched, monday, end));
+    EXPECT_EQ(allEvents(), expected) << "the same read again";
   }
+  // A steady window, then an entry of it that the next read does not find: the list changed in
+  // between, so what the steady publish knew of the window no longer holds.
+  setAllEvents({single, series});
+  run(control().applyFetchedEvents({single, series}, monday, end));
+  Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(localEvent("added", monday)); });
+  run(control().applyFetchedEvents({single, series}, monday, end));
+  EXPECT_EQ(allEvents(), (std::vector<Event>{single, series}));
 }
 
 TEST_F(AppleCalendarControlTest, TheDayRefreshReadsOnlyTheGivenDays) {

@@ -52,6 +52,7 @@ bool anyVanished(const Events& events, const std::vector<AppleCalendarControl::D
 // it; a steady refetch compares each fetched event with the entry of its id and is done.
 AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore::Event>& fetched,
                                                        const std::vector<AppleCalendarControl::DayWindow>& windows,
+                                                       AppleCalendarControl::WindowEntryCount& lastCount,
                                                        bool& changed) {
   AppleCalendarControl::DeletedAppleEventsResult removals;
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
@@ -70,8 +71,11 @@ AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore
       const auto localInWindow = [&](const ZelCore::Event& event) {
         return !event.source.isGoogle() && overlapsWindow(event, window.start, window.end);
       };
-      vanished = std::ranges::count_if(events, localInWindow) != std::ranges::count_if(fetched, localInWindow) &&
-                 anyVanished(events, windows);
+      if (lastCount.revision != events.revision() || lastCount.start != window.start ||
+          lastCount.end != window.end || lastCount.localEntries < 0) {
+        lastCount = {events.revision(), window.start, window.end, std::ranges::count_if(events, localInWindow)};
+      }
+      vanished = lastCount.localEntries != std::ranges::count_if(fetched, localInWindow) && anyVanished(events, windows);
     } else {
       vanished = anyVanished(events, windows);
     }
@@ -167,7 +171,7 @@ Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCo
   std::vector<DayWindow> windows;  // built in place: a list from braces would copy the fetched sets
   windows.push_back(DayWindow{start, end, FetchedOccurrences::keepingFirstOf(events)});
   bool changed = false;
-  auto removals = publish(events, windows, changed);
+  auto removals = publish(events, windows, lastWindowCount_, changed);
   co_await followInCache(std::move(removals), changed);
 }
 
@@ -221,7 +225,7 @@ Platform::Async<void> AppleCalendarControl::applyDayRefresh(std::vector<ZelCore:
                                                             std::vector<DayWindow> windows) const {
   ZelCore::keepFirstOfEachOccurrence(events);
   bool changed = false;
-  auto removals = publish(events, windows, changed);
+  auto removals = publish(events, windows, lastWindowCount_, changed);
   co_await followInCache(std::move(removals), changed);
 }
 
