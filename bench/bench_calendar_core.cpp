@@ -118,12 +118,23 @@ void storeQuery(benchmark::State& state, Date start, Date end) {
 BENCHMARK_CAPTURE(storeQuery, week, weekStart, weekEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(storeQuery, fiveYears, yearsStart, yearsEnd)->Unit(benchmark::kMillisecond);
 
+// The week's refetch as the sync manager makes it: the fetched list is awaited (moved, not copied
+// out of a finished task) and handed on to be published.
+Platform::Async<void> refetchWeek(const Vorna::AppleCalendarControl& control) {
+  auto fetching = control.fetchEvents(Vorna::CalendarFetchRange::customRange(weekStart, weekEnd),
+                                      Vorna::GoogleCalendarRequestPriority::userInitiated);
+  if (auto events = co_await std::move(fetching)) {
+    auto applying = control.applyFetchedEvents(std::move(*events), weekStart, weekEnd);
+    co_await std::move(applying);
+  }
+}
+
 void weekRefetch(benchmark::State& state) {
   auto& f = fetching();
   const auto before = Platform::Shared(Vorna::SharedKeys::allEvents).value().revision();
   for (auto _ : state) {
-    auto events = f.fetch(weekStart, weekEnd);
-    f.loop.runToCompletion(f.control->applyFetchedEvents(std::move(events), weekStart, weekEnd));
+    f.fresh();
+    f.loop.runToCompletion(refetchWeek(*f.control));
   }
   state.counters["changed"] = Platform::Shared(Vorna::SharedKeys::allEvents).value().revision() != before ? 1 : 0;
 }

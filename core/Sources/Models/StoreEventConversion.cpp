@@ -1,9 +1,11 @@
 #include "core/Sources/Models/StoreEventConversion.hpp"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -54,11 +56,17 @@ std::string eventID(const Platform::StoreEvent& event) {
 }
 
 std::string occurrenceKey(const Platform::StoreEvent& event) {
-  const std::int64_t start = wholeUnixSeconds(event.startDate);
-  if (!event.eventIdentifier().empty()) return fmt::format("apple:{}:{}", event.eventIdentifier(), start);
-  if (!event.calendarItemIdentifier().empty()) {
-    return fmt::format("apple-item:{}:{}", event.calendarItemIdentifier(), start);
-  }
+  // "<prefix>:<identifier>:<start>", put together directly: every fetched occurrence makes one.
+  const auto key = [start = wholeUnixSeconds(event.startDate)](std::string_view prefix, std::string_view identifier) {
+    std::array<char, 24> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), start).ptr;
+    std::string text;
+    text.reserve(prefix.size() + identifier.size() + 2 + static_cast<std::size_t>(written - digits.data()));
+    text.append(prefix).append(":").append(identifier).append(":").append(digits.data(), written);
+    return text;
+  };
+  if (!event.eventIdentifier().empty()) return key("apple", event.eventIdentifier());
+  if (!event.calendarItemIdentifier().empty()) return key("apple-item", event.calendarItemIdentifier());
   return eventID(event);
 }
 

@@ -72,6 +72,39 @@ std::set<std::string> sorted(const std::unordered_set<std::string>& values) { re
 
 // ---- pure helpers ----
 
+TEST(AppleCalendarControlRules, KeepingTheFirstOfEachOccurrenceInOnePassEqualsTheDeDuplicationThenTheSets) {
+  Event allDayLater = localEvent("day", monday.addingTimeInterval(3 * 3600));
+  allDayLater.isAllDay = true;
+  allDayLater.title = "the same day, later";
+  Event allDay = localEvent("day", monday);
+  allDay.isAllDay = true;
+  Event moved = localEvent("series", monday, "series");
+  moved.title = "a second value of the same occurrence";
+  const struct {
+    const char* name;
+    std::vector<Event> events;
+  } rows[] = {
+      {"nothing", {}},
+      {"no repeats", {localEvent("a", monday), localEvent("b", monday), localEvent("a", monday.addingTimeInterval(60))}},
+      {"a repeat after others keeps the order of the rest",
+       {localEvent("series", monday, "series"), localEvent("b", monday), moved, localEvent("c", monday)}},
+      {"an all-day event counts by its UTC day", {allDay, localEvent("x", monday), allDayLater}},
+      {"the same identifier from the other provider is another occurrence",
+       {googleEvent("a", monday), localEvent("a", monday), googleEvent("a", monday)}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<Event> plain = row.events;
+    ZelCore::keepFirstOfEachOccurrence(plain);
+    const auto expected = AppleCalendarControl::FetchedOccurrences::of(plain);
+    std::vector<Event> onePass = row.events;
+    const auto found = AppleCalendarControl::FetchedOccurrences::keepingFirstOf(onePass);
+    EXPECT_EQ(onePass, plain);
+    EXPECT_EQ(found.identities, expected.identities);
+    EXPECT_EQ(found.eventIDs, expected.eventIDs);
+  }
+}
+
 TEST(AppleCalendarControlRules, RemovalsOfAWindowNameTheCacheEntriesTheFetchLeftNoOccurrenceOf) {
   const Platform::Date begin = monday;
   const Platform::Date end = monday.addingTimeInterval(day);
@@ -238,6 +271,59 @@ TEST_F(AppleCalendarControlTest, AWindowIsPublishedAndWhatTheStoreLostLeavesIt) 
       << "the deleted occurrence goes although its series continues";
   EXPECT_TRUE(std::ranges::any_of(events, [](const Event& e) { return e.source.isGoogle(); }));
   static_cast<void>(series);
+}
+
+TEST_F(AppleCalendarControlTest, PublishingAWindowEqualsRemovingWhatVanishedThenMerging) {
+  const Platform::Date end = monday.addingTimeInterval(day);
+  const Event single = localEvent("single", monday);
+  const Event series = localEvent("series", monday.addingTimeInterval(3600), "series");
+  Event sameOccurrence = single;  // another key for the same occurrence
+  sameOccurrence.id = "apple:single:other";
+  Event retitled = single;
+  retitled.title = "retitled";
+  const Event outside = localEvent("outside", end);
+  const Event google = googleEvent("google", monday);
+  const struct {
+    const char* name;
+    std::vector<Event> held, fetched;
+  } rows[] = {
+      {"a steady refetch", {single, series, outside, google}, {single, series}},
+      {"a held event the read no longer finds", {single, series, outside}, {single}},
+      {"two keys of one occurrence held, both found", {single, sameOccurrence, series}, {single, series}},
+      {"a repeated fetched event counts once", {single, series}, {single, single}},
+      {"a changed event", {single, series}, {retitled, series}},
+      {"a new event", {single}, {single, series}},
+      {"a Google event in the window is not the read's", {google}, {}},
+      {"an empty read", {single, series, google}, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<Event> fetched = row.fetched;
+    const auto found = AppleCalendarControl::FetchedOccurrences::keepingFirstOf(fetched);
+    // The plain path: a list holding every fetched event as it is, with nothing of the window
+    // vanished, stays as it is; else what vanished goes and the fetched events are merged in.
+    const auto removal = AppleCalendarControl::removeVanishedDayEvents(row.held, {{monday, end, found}});
+    std::vector<Event> expected = row.held;
+    const bool allHeld = std::ranges::all_of(fetched, [&](const Event& event) {
+      return std::ranges::find(row.held, event) != row.held.end();
+    });
+    if (!allHeld || removal.remainingEvents.size() != row.held.size()) {
+      expected = removal.remainingEvents;
+      ZelCore::mergeByIdentity(expected, fetched);
+    }
+    setAllEvents(row.held);
+    run(control().applyFetchedEvents(row.fetched, monday, end));
+    EXPECT_EQ(allEvents(), expected);
+    run(control().applyFetchedEvents(row.fetched, monday, end));
+    EXPECT_EQ(allEvents(), expected) << "the same read again";
+  }
+  // A steady window, then an entry of it that the next read does not find: the list changed in
+  // between, so what the steady publish knew of the window no longer holds.
+  setAllEvents({single, series});
+  run(control().applyFetchedEvents({single, series}, monday, end));
+  Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(localEvent("added", monday)); });
+  run(control().applyFetchedEvents({single, series}, monday, end));
+  EXPECT_EQ(allEvents(), (std::vector<Event>{single, series}));
 }
 
 TEST_F(AppleCalendarControlTest, TheDayRefreshReadsOnlyTheGivenDays) {

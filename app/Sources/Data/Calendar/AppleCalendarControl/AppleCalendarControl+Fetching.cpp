@@ -2,6 +2,7 @@
 // the archive warm-up. Every read goes through the fetch coordinator (provider "apple"), so one
 // window is never read twice at once nor again within its priority's interval.
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
@@ -32,25 +33,55 @@ bool overlapsWindow(const ZelCore::Event& event, Platform::Date start, Platform:
   return event.startDate < end && event.endDate > start;
 }
 
+// Whether a local event of "allEvents" in one of the windows is not among what its read found.
+bool anyVanished(const Events& events, const std::vector<AppleCalendarControl::DayWindow>& windows) {
+  for (const auto& window : windows) {
+    for (const auto& event : events) {
+      if (!event.source.isGoogle() && overlapsWindow(event, window.start, window.end) &&
+          !window.fetched.identities.contains(ZelCore::identity(event))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Publishes what windows of the store hold into "allEvents", in one lock section: the local events
-// of each window that its read did not find go, the fetched ones are merged in. The list is only
-// copied when the fetch changes it; a steady refetch compares each fetched event with the entry of
-// its id and is done.
+// of each window that its read did not find go, the fetched ones are merged in. `fetched` holds one
+// event per occurrence, the windows' reads together. The list is only copied when the fetch changes
+// it; a steady refetch compares each fetched event with the entry of its id and is done.
 AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore::Event>& fetched,
                                                        const std::vector<AppleCalendarControl::DayWindow>& windows,
+                                                       AppleCalendarControl::WindowEntryCount& lastCount,
                                                        bool& changed) {
   AppleCalendarControl::DeletedAppleEventsResult removals;
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
-    bool vanished = false;
-    for (const auto& window : windows) {
-      for (const auto& event : events) {
-        if (!event.source.isGoogle() && overlapsWindow(event, window.start, window.end) &&
-            !window.fetched.identities.contains(ZelCore::identity(event))) {
-          vanished = true;
-          break;
-        }
+    bool held = true;
+    for (const auto& event : fetched) {
+      const ZelCore::Event* entry = events.find(event.id);
+      held = entry != nullptr && *entry == event;
+      if (!held) break;
+    }
+    bool vanished = true;
+    if (held && windows.size() == 1) {
+      // Every fetched event is an entry of the list (a distinct one: one event per occurrence), so
+      // when the window holds no more local entries than were fetched for it, those entries are
+      // the fetched ones and none vanished. More entries is the rare case the full check decides.
+      const auto& window = windows.front();
+      const auto localInWindow = [&](const ZelCore::Event& event) {
+        return !event.source.isGoogle() && overlapsWindow(event, window.start, window.end);
+      };
+      if (lastCount.revision != events.revision() || lastCount.start != window.start ||
+          lastCount.end != window.end || lastCount.localEntries < 0) {
+        lastCount = {events.revision(), window.start, window.end, std::ranges::count_if(events, localInWindow)};
       }
-      if (vanished) break;
+      vanished = lastCount.localEntries != std::ranges::count_if(fetched, localInWindow) && anyVanished(events, windows);
+    } else {
+      vanished = anyVanished(events, windows);
+    }
+    if (held && !vanished) {
+      changed = false;
+      return;
     }
     std::vector<ZelCore::Event> list;
     if (vanished) {
@@ -58,18 +89,9 @@ AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore
                                                                windows);
       list = std::move(removals.remainingEvents);
       removals.remainingEvents.clear();
+    } else {
+      list.assign(events.begin(), events.end());
     }
-    bool held = !vanished;
-    for (const auto& event : fetched) {
-      if (!held) break;
-      const ZelCore::Event* entry = events.find(event.id);
-      held = entry != nullptr && *entry == event;
-    }
-    if (held) {
-      changed = false;
-      return;
-    }
-    if (!vanished) list.assign(events.begin(), events.end());
     const bool merged = ZelCore::mergeByIdentity(list, fetched);
     changed = vanished || merged;
     if (changed) events = Events(std::move(list));
@@ -146,9 +168,10 @@ Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl
 
 Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCore::Event> events, Platform::Date start,
                                                                Platform::Date end) const {
-  auto fetched = FetchedOccurrences::keepingFirstOf(events);
+  std::vector<DayWindow> windows;  // built in place: a list from braces would copy the fetched sets
+  windows.push_back(DayWindow{start, end, FetchedOccurrences::keepingFirstOf(events)});
   bool changed = false;
-  auto removals = publish(events, {DayWindow{start, end, std::move(fetched)}}, changed);
+  auto removals = publish(events, windows, lastWindowCount_, changed);
   co_await followInCache(std::move(removals), changed);
 }
 
@@ -202,7 +225,7 @@ Platform::Async<void> AppleCalendarControl::applyDayRefresh(std::vector<ZelCore:
                                                             std::vector<DayWindow> windows) const {
   ZelCore::keepFirstOfEachOccurrence(events);
   bool changed = false;
-  auto removals = publish(events, windows, changed);
+  auto removals = publish(events, windows, lastWindowCount_, changed);
   co_await followInCache(std::move(removals), changed);
 }
 

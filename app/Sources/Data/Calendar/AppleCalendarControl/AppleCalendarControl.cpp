@@ -64,8 +64,19 @@ AppleCalendarControl::FetchedOccurrences AppleCalendarControl::FetchedOccurrence
 
 AppleCalendarControl::FetchedOccurrences AppleCalendarControl::FetchedOccurrences::keepingFirstOf(
     std::vector<ZelCore::Event>& events) {
-  ZelCore::keepFirstOfEachOccurrence(events);
-  return of(events);
+  // One pass: the set that gathers the occurrences also tells the repeats, and the list is only
+  // compacted past the first repeat.
+  FetchedOccurrences fetched;
+  fetched.identities.reserve(events.size());
+  std::size_t kept = 0;
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    if (!fetched.identities.insert(ZelCore::identity(events[index])).second) continue;
+    fetched.eventIDs.insert(events[index].eventID);
+    if (kept != index) events[kept] = std::move(events[index]);
+    ++kept;
+  }
+  events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
+  return fetched;
 }
 
 AppleCalendarControl::AppleCalendarControl(bool usesCalendarFolder) : usesCalendarFolder_(usesCalendarFolder) {}

@@ -8,6 +8,7 @@
 // the key `appleCalendarControl`; the operations are virtual so that tests of screens put a fake
 // there.
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -75,6 +76,13 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   struct DayWindow {
     Platform::Date start, end;
     FetchedOccurrences fetched;
+  };
+  // How many local entries "allEvents" held in a window, at one revision of the list: a steady
+  // refetch of that window finds the list unchanged and need not count them again.
+  struct WindowEntryCount {
+    std::uint64_t revision = 0;
+    Platform::Date start, end;
+    std::ptrdiff_t localEntries = -1;  // none counted yet
   };
 
   // The store's parts of a repeat rule, numbered as the store numbers them (weekdays 1 = Sunday).
@@ -261,6 +269,7 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   Platform::Logger logger_{"AppleCalendarControl"};
   mutable std::unique_ptr<Platform::CalendarStore> store_;  // made on the strand at the first operation
   mutable std::unique_ptr<Observation> observation_;
+  mutable WindowEntryCount lastWindowCount_;  // read and written only in "allEvents"' lock section
 };
 
 struct AppleCalendarControlKey {
