@@ -177,5 +177,77 @@ TEST_F(GoogleSignInTest, WithoutSettingsOrAWindowNothingOpens) {
   EXPECT_EQ(raised->load(), 0);
 }
 
+TEST_F(GoogleSignInTest, ATokenIsRefreshedOnceItExpiresWithinAMinute) {
+  const GoogleAccount signedIn = run(manager->authenticateNewAccount());
+
+  seconds->store(signInTime + 3600 - 61);
+  EXPECT_EQ(run(manager->getValidAccount(ada)), signedIn);
+  EXPECT_EQ(requestsTo("/token"), 1U);  // the sign-in's exchange alone
+
+  seconds->store(signInTime + 3600 - 60);
+  const GoogleAccount refreshed = run(manager->getValidAccount("  Ada@Example.com "));
+  EXPECT_EQ(requestsTo("/token"), 2U);
+  EXPECT_NE(refreshed.accessToken, signedIn.accessToken);
+  EXPECT_TRUE(tokenWorks(refreshed.accessToken));
+  EXPECT_EQ(refreshed.expiresAt, Platform::Date(signInTime + 3600 - 60 + 3600));
+  EXPECT_EQ(refreshed.refreshToken, signedIn.refreshToken);
+  EXPECT_EQ(stored(), std::vector{refreshed});
+
+  SCOPED_TRACE("a refresh that brings a new refresh token stores it");
+  fake.setRefreshGivesNewRefreshToken(true);
+  seconds->store(signInTime + 3 * 3600);
+  const GoogleAccount renewed = run(manager->getValidAccount(ada));
+  EXPECT_NE(renewed.refreshToken, signedIn.refreshToken);
+  EXPECT_EQ(stored(), std::vector{renewed});
+  const auto state = Platform::OAuthAuthState::restore(std::string(renewed.authState->begin(), renewed.authState->end()));
+  EXPECT_EQ(state.refreshToken, renewed.refreshToken);
+}
+
+TEST_F(GoogleSignInTest, AnAccountThatCannotBeRefreshedFailsOnlyOnceItHasExpired) {
+  const GoogleAccount signedIn = run(manager->authenticateNewAccount());
+  struct Row {
+    const char* name;
+    std::function<GoogleAccount(GoogleAccount)> change;
+    std::optional<Case> account;
+    std::optional<Kind> oauth;
+  };
+  const Row rows[] = {
+      {"no stored state", [](GoogleAccount a) { a.authState.reset(); return a; }, Case::authenticationFailed, std::nullopt},
+      {"no refresh token", [](GoogleAccount a) { a.refreshToken = ""; return a; }, Case::refreshTokenMissing,
+       std::nullopt},
+      {"a refresh token Google refuses", [](GoogleAccount a) { a.refreshToken = "revoked"; return a; }, std::nullopt,
+       Kind::invalidGrant},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const GoogleAccount changed = row.change(signedIn);
+    run(manager->upsertAccount(changed));
+    seconds->store(signInTime);
+    EXPECT_EQ(run(manager->getValidAccount(ada)), changed);
+    seconds->store(signInTime + 3600);
+    if (row.account) {
+      EXPECT_EQ(failure<GoogleAccountError>(manager->getValidAccount(ada))->errorCase(), *row.account);
+    } else {
+      EXPECT_EQ(failure<Platform::OAuthError>(manager->getValidAccount(ada))->kind(), *row.oauth);
+    }
+    EXPECT_EQ(stored(), std::vector{changed});
+  }
+  EXPECT_EQ(failure<GoogleAccountError>(manager->getValidAccount("bob@example.com"))->errorCase(), Case::accountNotFound);
+}
+
+TEST_F(GoogleSignInTest, AnAccountRemovedWhileItsTokenIsRefreshedStaysRemoved) {
+  run(manager->authenticateNewAccount());
+  seconds->store(signInTime + 3600);
+  fake.fault("/token", Platform::GoogleTestFault::delayedBy(std::chrono::milliseconds(300)));
+  auto refreshing = Platform::spawn(loop.executor(), manager->getValidAccount(ada));
+  while (requestsTo("/token") < 2) {
+    loop.runUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  run(manager->removeAccount(ada, false));
+  EXPECT_EQ(failure<GoogleAccountError>(refreshing.value())->errorCase(), Case::accountNotFound);
+  EXPECT_EQ(item(GoogleAccountManager::fakeAccountsKey), "[]");
+}
+
 }  // namespace
 }  // namespace Vorna
