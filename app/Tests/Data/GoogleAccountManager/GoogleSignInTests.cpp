@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <mutex>
+
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleAccountTestSupport.hpp"
@@ -19,12 +22,35 @@ using ::testing::ElementsAre;
 constexpr double signInTime = 819'016'200.0;
 const char* const ada = "ada@example.com";
 
+// Local calendars that only remember the account addresses they were given.
+class RecordingCalendars final : public AppleCalendarControl {
+ public:
+  RecordingCalendars() : AppleCalendarControl(false) {}
+  using AppleCalendarControl::refreshOwnerAddresses;
+  Platform::Async<void> refreshOwnerAddresses(std::vector<std::string> accountEmails) const override {
+    const std::lock_guard lock(mutex_);
+    given_.push_back(std::move(accountEmails));
+    co_return;
+  }
+  std::vector<std::vector<std::string>> given() const {
+    const std::lock_guard lock(mutex_);
+    return given_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::vector<std::vector<std::string>> given_;
+};
+
 // The whole fake service, named by VORNA_GOOGLE_SERVICE for the test, on the test's `date`.
 class GoogleSignInTest : public GoogleAccountTesting::GoogleAccountTest {
  protected:
   GoogleSignInTest() {
     fake.addAccount({.email = ada, .sub = "1001", .grants = {}, .domainAccount = false});
     ::setenv("VORNA_GOOGLE_SERVICE", fake.baseURL().c_str(), 1);
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<AppleCalendarControlKey>(calendars);
+    Platform::DependencyValues::setProcessDefault(values);
   }
   ~GoogleSignInTest() override { ::unsetenv("VORNA_GOOGLE_SERVICE"); }
 
@@ -44,6 +70,7 @@ class GoogleSignInTest : public GoogleAccountTesting::GoogleAccountTest {
   Platform::GoogleTestServer fake{Platform::GoogleTestServer::Options{
       .clientID = "vorna-fake-google", .clientSecret = {}, .accessTokenLifetime = std::chrono::seconds(3600),
       .now = [seconds = seconds] { return Platform::Date(seconds->load()); }, .port = 0}};
+  std::shared_ptr<RecordingCalendars> calendars = std::make_shared<RecordingCalendars>();
 };
 
 std::string idToken(const std::string& payload) {
@@ -123,6 +150,10 @@ TEST_F(GoogleSignInTest, WithoutANewRefreshTokenTheStoredOneIsReusedOrNoneIsKept
   const GoogleAccount reconnected = run(manager->authenticateNewAccount());
   EXPECT_EQ(reconnected.refreshToken, "");
   EXPECT_EQ(stored(), std::vector{reconnected});
+
+  // Each stored sign-in and the removal told the local calendars whose invitations are the user's.
+  using Emails = std::vector<std::string>;
+  EXPECT_THAT(calendars->given(), ElementsAre(Emails{ada}, Emails{ada}, Emails{}, Emails{ada}));
 }
 
 TEST_F(GoogleSignInTest, ASignInThatDoesNotCompleteStoresNothing) {
