@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -26,7 +25,6 @@
 #include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
-#include "app/Sources/Utils/SignInWindowKey.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/Separated.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -60,18 +58,6 @@ Platform::DependencyValues installWindowActions(VornaApp& app) {
   auto values = previous;
   values.set<OpenSettingsKey>([&app] { app.openSettings(); });
   values.set<ShowMainWindowKey>([&app] { app.raiseMainWindow(); });
-  // A sign-in comes back to the window that was in front when it started (the settings window,
-  // usually), else to the main window.
-  values.set<SignInWindowKey>([&app]() -> std::optional<SignInWindowKey::Raise> {
-    QPointer<QWidget> window = QApplication::activeWindow();
-    if (window == nullptr) window = &app.mainWindow();
-    return [window] {
-      if (window == nullptr) return;
-      window->show();
-      window->raise();
-      window->activateWindow();
-    };
-  });
   Platform::DependencyValues::setProcessDefault(values);
   return previous;
 }
