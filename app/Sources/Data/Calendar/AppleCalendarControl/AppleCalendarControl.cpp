@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <variant>
 
-
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "core/Sources/Models/StoreEventConversion.hpp"
 #include "platform/Base/StringCatalogue.hpp"
@@ -151,11 +150,21 @@ void AppleCalendarControl::setOwnerAddressesNow() const {
   const std::string email = Platform::Shared(SharedKeys::userInfo).value().email;
   std::vector<std::string> addresses;
   if (!email.empty()) addresses.push_back(email);
+  for (const auto& account : accountEmails_) {
+    if (std::ranges::find(addresses, account) == addresses.end()) addresses.push_back(account);
+  }
   store().setOwnerAddresses(std::move(addresses));
 }
 
 Platform::Async<void> AppleCalendarControl::refreshOwnerAddresses() const {
   return onActor([this] { setOwnerAddressesNow(); });
+}
+
+Platform::Async<void> AppleCalendarControl::refreshOwnerAddresses(std::vector<std::string> accountEmails) const {
+  return onActor([this, accountEmails = std::move(accountEmails)]() mutable {
+    accountEmails_ = std::move(accountEmails);
+    setOwnerAddressesNow();
+  });
 }
 
 Platform::Async<void> AppleCalendarControl::handleStoreChange() const {

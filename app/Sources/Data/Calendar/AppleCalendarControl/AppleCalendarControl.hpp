@@ -135,9 +135,13 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // calendar, when there is none). Never throws: a refusal or a failure is logged and gives false;
   // an unreadable folder counts as refused, its reason in the log line.
   [[nodiscard]] virtual Platform::Async<bool> requestAccess() const;
-  // Passes the user's address ("userInfo".email) to the store, so that an invitation to it counts as
-  // the user's own. Runs on each change of "userInfo".
+  // Passes the user's addresses to the store ("userInfo".email and the connected Google accounts'
+  // e-mails last given), so that an invitation to one counts as the user's own. Runs on each
+  // change of "userInfo".
   [[nodiscard]] virtual Platform::Async<void> refreshOwnerAddresses() const;
+  // The same with the connected Google accounts' e-mails as they now are; the account manager
+  // calls it after a sign-in and a removal.
+  [[nodiscard]] virtual Platform::Async<void> refreshOwnerAddresses(std::vector<std::string> accountEmails) const;
 
   // -- windows
 
@@ -270,6 +274,7 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   mutable std::unique_ptr<Platform::CalendarStore> store_;  // made on the strand at the first operation
   mutable std::unique_ptr<Observation> observation_;
   mutable WindowEntryCount lastWindowCount_;  // read and written only in "allEvents"' lock section
+  mutable std::vector<std::string> accountEmails_;  // on the strand
 };
 
 struct AppleCalendarControlKey {
