@@ -20,6 +20,17 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
   return size == 0 ? std::string_view() : std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
+// Targets that read several kinds of input let the first byte pick the reader of the rest.
+using Reader = void (*)(std::string_view);
+template <std::size_t count>
+void readWithPicked(const std::uint8_t* data, std::size_t size, const Reader (&readers)[count]) {
+  std::string_view input = text(data, size);
+  if (input.empty()) return;
+  const Reader reader = readers[static_cast<std::uint8_t>(input[0]) % count];
+  input.remove_prefix(1);
+  reader(input);
+}
+
 [[noreturn]] inline void broken(const char* promise) {
   std::fprintf(stderr, "fuzz: broken promise: %s\n", promise);
   std::abort();

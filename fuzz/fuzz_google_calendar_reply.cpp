@@ -124,16 +124,11 @@ void dateText(std::string_view text) {
   }
 }
 
-using Reader = void (*)(std::string_view);
-constexpr Reader readers[] = {reply<Event>, reply<EventsPage>, reply<CalendarListPage>, reply<Colors>, error, dateText};
+constexpr Vorna::Fuzz::Reader readers[] = {reply<Event>, reply<EventsPage>, reply<CalendarListPage>, reply<Colors>, error, dateText};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto input = Vorna::Fuzz::text(data, size);
-  if (input.empty()) return 0;
-  const auto pick = static_cast<std::uint8_t>(input[0]) % std::size(readers);
-  input.remove_prefix(1);
-  readers[pick](input);
+  Vorna::Fuzz::readWithPicked(data, size, readers);
   return 0;
 }

@@ -56,16 +56,11 @@ void refusal(std::string_view body) {
   check(!GooglePeopleError::forReply(200, body).has_value(), "a 200 is no error");
 }
 
-using Reader = void (*)(std::string_view);
-constexpr Reader readers[] = {searchReply, refusal};
+constexpr Vorna::Fuzz::Reader readers[] = {searchReply, refusal};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto input = Vorna::Fuzz::text(data, size);
-  if (input.empty()) return 0;
-  const auto pick = static_cast<std::uint8_t>(input[0]) % std::size(readers);
-  input.remove_prefix(1);
-  readers[pick](input);
+  Vorna::Fuzz::readWithPicked(data, size, readers);
   return 0;
 }
