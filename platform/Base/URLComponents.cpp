@@ -160,6 +160,11 @@ std::optional<std::string> URLComponents::host() const {
   return percentDecoded(*host_);
 }
 
+bool URLComponents::hasLoopbackHost() const {
+  const auto decoded = host();
+  return decoded == "127.0.0.1" || decoded == "localhost" || decoded == "::1";
+}
+
 std::optional<std::string> URLComponents::path() const {
   auto decoded = percentDecoded(path_);
   if (decoded && decoded->size() > 1 && decoded->back() == '/') decoded->pop_back();

@@ -27,6 +27,8 @@ class URLComponents {
   const std::optional<std::string>& scheme() const { return scheme_; }
   // None without an authority ("kobrant:today"); empty for an empty one ("kobrant:///x").
   std::optional<std::string> host() const;
+  // The host is this machine's own: 127.0.0.1, "localhost" or ::1 (written "[::1]").
+  bool hasLoopbackHost() const;
   std::optional<int> port() const { return port_; }
   // Decoded, with one trailing "/" dropped unless the path is just "/".
   std::optional<std::string> path() const;

@@ -44,9 +44,7 @@ std::optional<std::string> parameter(const RecordedRequest& request, const std::
 // A desktop client's redirect: http to a loopback host, any port and path.
 bool isLoopbackRedirect(std::string_view uri) {
   const auto url = URLComponents::parse(uri);
-  if (!url || url->scheme() != "http" || url->fragment()) return false;
-  const auto host = url->host();
-  return host == "127.0.0.1" || host == "localhost" || host == "::1";
+  return url && url->scheme() == "http" && !url->fragment() && url->hasLoopbackHost();
 }
 
 bool isChallenge(std::string_view text) {

@@ -10,9 +10,7 @@ namespace {
 
 bool isLoopback(const std::string& url) {
   const auto parts = URLComponents::parse(url);
-  if (!parts || (parts->scheme() != "http" && parts->scheme() != "https")) return false;
-  const auto host = parts->host();
-  return host == "127.0.0.1" || host == "localhost" || host == "::1";
+  return parts && (parts->scheme() == "http" || parts->scheme() == "https") && parts->hasLoopbackHost();
 }
 
 // The page's address carries the sign-in's state and challenge: only the status is logged.

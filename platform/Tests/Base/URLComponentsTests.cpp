@@ -79,5 +79,19 @@ TEST(URLComponents, QueryItemsInOrderDecodedNameAndValue) {
   }
 }
 
+TEST(URLComponents, OnlyThisMachinesOwnAddressesAreLoopback) {
+  const std::pair<const char*, bool> rows[] = {
+      {"http://127.0.0.1:8080/x", true}, {"http://localhost/", true}, {"http://[::1]:9/", true},
+      {"http://127.0.0.2/", false},      {"http://localhost.example.com/", false},
+      {"http://example.com/?127.0.0.1", false}, {"kobrant:today", false},
+  };
+  for (const auto& [text, loopback] : rows) {
+    SCOPED_TRACE(text);
+    const auto url = URLComponents::parse(text);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->hasLoopbackHost(), loopback);
+  }
+}
+
 }  // namespace
 }  // namespace Platform

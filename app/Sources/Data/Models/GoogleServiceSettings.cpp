@@ -23,23 +23,19 @@ inline constexpr auto peopleAPIBaseURLKey =
 
 std::string read(const Key& key) { return Platform::Shared<std::string>(key).value(); }
 
-bool isLoopbackHost(const std::optional<std::string>& host) {
-  return host == "127.0.0.1" || host == "localhost" || host == "::1";
-}
-
 }  // namespace
 
 bool GoogleServiceSettings::isPermittedAddress(std::string_view url) {
   const auto parts = Platform::URLComponents::parse(url);
   if (!parts || !parts->host() || parts->host()->empty()) return false;
   if (parts->scheme() == "https") return true;
-  return parts->scheme() == "http" && isLoopbackHost(parts->host());
+  return parts->scheme() == "http" && parts->hasLoopbackHost();
 }
 
 std::optional<GoogleServiceSettings> GoogleServiceSettings::forFakeService(std::string_view baseURL) {
   while (baseURL.ends_with('/')) baseURL.remove_suffix(1);
   const auto parts = Platform::URLComponents::parse(baseURL);
-  if (!parts || (parts->scheme() != "http" && parts->scheme() != "https") || !isLoopbackHost(parts->host()) ||
+  if (!parts || (parts->scheme() != "http" && parts->scheme() != "https") || !parts->hasLoopbackHost() ||
       parts->query() || parts->fragment()) {
     return std::nullopt;
   }
