@@ -22,7 +22,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double cornerRadius = 6;
+constexpr double dayCornerRadius = 6;
 constexpr double selectedInset = 2;
 constexpr double hoverInset = 1;
 constexpr double monthLabelSize = 9;
@@ -68,15 +68,15 @@ bool DaySelectionView::isHighlighted() const {
 }
 
 double DaySelectionView::leadingCornerRadius() const {
-  if (isStartDay() || isEndDay()) return isStartDay() ? cornerRadius : 0;
-  if (!props_.showDisplayHighlight) return cornerRadius;
-  return isInsideRange() ? 0 : cornerRadius;
+  if (isStartDay() || isEndDay()) return isStartDay() ? dayCornerRadius : 0;
+  if (!props_.showDisplayHighlight) return dayCornerRadius;
+  return isInsideRange() ? 0 : dayCornerRadius;
 }
 
 double DaySelectionView::trailingCornerRadius() const {
-  if (isStartDay() || isEndDay()) return isEndDay() ? cornerRadius : 0;
-  if (!props_.showDisplayHighlight) return cornerRadius;
-  return isInsideRange() ? 0 : cornerRadius;
+  if (isStartDay() || isEndDay()) return isEndDay() ? dayCornerRadius : 0;
+  if (!props_.showDisplayHighlight) return dayCornerRadius;
+  return isInsideRange() ? 0 : dayCornerRadius;
 }
 
 QColor DaySelectionView::dayNumberColor() const {
@@ -154,11 +154,11 @@ void DaySelectionView::paintContent(QPainter& painter) {
   painter.setPen(Qt::NoPen);
   if (isSelected()) {
     painter.setBrush(color(DC::customAccent()));
-    painter.drawRoundedRect(frame.adjusted(selectedInset, selectedInset, -selectedInset, -selectedInset), cornerRadius,
-                            cornerRadius);
+    painter.drawRoundedRect(frame.adjusted(selectedInset, selectedInset, -selectedInset, -selectedInset), dayCornerRadius,
+                            dayCornerRadius);
   } else if (hovering_ && !props_.disabled) {
     painter.setBrush(color(DC::lightGray().opacity(0.25)));
-    painter.drawRoundedRect(frame.adjusted(hoverInset, hoverInset, -hoverInset, -hoverInset), cornerRadius, cornerRadius);
+    painter.drawRoundedRect(frame.adjusted(hoverInset, hoverInset, -hoverInset, -hoverInset), dayCornerRadius, dayCornerRadius);
   }
   if (hasFocus()) FocusBorder::paint(painter, frame.adjusted(1, 1, -1, -1));
 

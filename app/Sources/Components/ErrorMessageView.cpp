@@ -21,9 +21,9 @@ constexpr double padding = 12;
 constexpr double iconGap = 2;   // between the triangle and the title
 constexpr double preferredWidth = 320;
 constexpr double cornerRadius = 12;
-QFont titleFont() { return UI::Fonts::make(13, QFont::DemiBold); }
+QFont errorTitleFont() { return UI::Fonts::make(13, QFont::DemiBold); }
 QFont messageFont() { return UI::Fonts::make(13); }
-double iconSide() { return lineHeight(titleFont()) - 2; }
+double iconSide() { return lineHeight(errorTitleFont()) - 2; }
 }  // namespace
 
 ErrorMessageView::ErrorMessageView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -34,9 +34,9 @@ ErrorMessageView::ErrorMessageView(Props props, QWidget* parent) : ControlWidget
       this,
       vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
              hstack({.spacing = iconGap},
-                    symbol("exclamationmark.triangle.fill", {.size = side}).into(icon_).frame(lineHeight(titleFont()),
-                                                                                               lineHeight(titleFont())),
-                    text({}, {.font = titleFont()}).into(title_)),
+                    symbol("exclamationmark.triangle.fill", {.size = side}).into(icon_).frame(lineHeight(errorTitleFont()),
+                                                                                               lineHeight(errorTitleFont())),
+                    text({}, {.font = errorTitleFont()}).into(title_)),
              text({}, {.font = messageFont(), .lineLimit = 0, .alignment = Qt::AlignLeft | Qt::AlignTop,
                        .wrapWidth = preferredWidth - 2 * padding})
                  .into(message_))
@@ -75,7 +75,7 @@ int ErrorMessageView::heightForWidth(int width) const {
                                            QString::fromStdString(props_.message))
                              .height();
   return static_cast<int>(
-      std::ceil(lineHeight(titleFont()) + ZelCore::SpacingManager::defaultSpacing + message + 2 * padding));
+      std::ceil(lineHeight(errorTitleFont()) + ZelCore::SpacingManager::defaultSpacing + message + 2 * padding));
 }
 
 void ErrorMessageView::resizeEvent(QResizeEvent* event) {

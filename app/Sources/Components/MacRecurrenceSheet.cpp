@@ -35,7 +35,7 @@ constexpr double sheetPadding = 24;
 constexpr double sectionSpacing = 24;
 constexpr double footerSpacing = 16;
 constexpr double intervalSpacing = 8;
-constexpr double rowSpacing = 6;
+constexpr double sheetRowSpacing = 6;
 constexpr double cardSpacing = 4;
 constexpr double cardPadding = 12;
 constexpr double cardRadius = 12;
@@ -364,7 +364,7 @@ void MacRecurrenceSheet::build() {
                                        }});
   };
   const auto row = [](std::string key, std::vector<Node> children) {
-    return stack(UI::StackLayout::Kind::horizontal, {.spacing = rowSpacing, .alignment = UI::Alignment::center}, std::move(children))
+    return stack(UI::StackLayout::Kind::horizontal, {.spacing = sheetRowSpacing, .alignment = UI::Alignment::center}, std::move(children))
         .key(std::move(key))
         .hidden();
   };

@@ -18,9 +18,8 @@ namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
-using F = AreaEditorFeature;
-
 namespace {
+using F = AreaEditorFeature;
 constexpr double formSpacing = 12;
 constexpr double iconSectionSpacing = 4;
 constexpr double iconRowHorizontalPadding = 8;

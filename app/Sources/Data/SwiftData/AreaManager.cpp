@@ -20,8 +20,8 @@ using ZelCore::Area;
 
 namespace {
 
-std::shared_ptr<ModelActorDatabase> store() { return Platform::Dependency<SwiftDataKey>{}(); }
-std::shared_ptr<const AreaFirestoreClient> cloud() { return Platform::Dependency<FirestoreClientKey>{}()->areaClient; }
+std::shared_ptr<ModelActorDatabase> areaStore() { return Platform::Dependency<SwiftDataKey>{}(); }
+std::shared_ptr<const AreaFirestoreClient> areaCloud() { return Platform::Dependency<FirestoreClientKey>{}()->areaClient; }
 
 }  // namespace
 
@@ -33,7 +33,7 @@ Area AreaDatabase::builtInArea() {
 }
 
 Platform::Async<Platform::IdentifiedArray<Area>> AreaDatabase::fetchAllAreas() const {
-  const auto db = store();
+  const auto db = areaStore();
   auto reading = db->fetchAreas();
   auto stored = co_await std::move(reading);
   if (std::any_of(stored.begin(), stored.end(), [](const Area& a) { return a.id == noAreaID; })) {
@@ -60,12 +60,12 @@ Platform::Async<Platform::IdentifiedArray<Area>> AreaDatabase::fetchAllAreas() c
 }
 
 Platform::Async<std::optional<Area>> AreaDatabase::fetchArea(std::string id) const {
-  auto looking = store()->fetchArea(std::move(id));
+  auto looking = areaStore()->fetchArea(std::move(id));
   co_return co_await std::move(looking);
 }
 
 Platform::Async<void> AreaDatabase::addArea(Area area) const {
-  const auto db = store();
+  const auto db = areaStore();
   auto looking = db->fetchArea(area.id);
   if (co_await std::move(looking)) {
     auto updating = updateArea(std::move(area));
@@ -76,24 +76,24 @@ Platform::Async<void> AreaDatabase::addArea(Area area) const {
   co_await std::move(validating);
   auto adding = db->addArea(area);
   co_await std::move(adding);
-  auto uploading = cloud()->uploadArea(area);
+  auto uploading = areaCloud()->uploadArea(area);
   co_await std::move(uploading);
   Platform::Shared(SharedKeys::allAreas).append(std::move(area));
 }
 
 Platform::Async<void> AreaDatabase::updateArea(Area area) const {
-  auto writing = store()->updateArea(area);
+  auto writing = areaStore()->updateArea(area);
   co_await std::move(writing);
-  auto uploading = cloud()->uploadArea(area);
+  auto uploading = areaCloud()->uploadArea(area);
   co_await std::move(uploading);
   Platform::Shared(SharedKeys::allAreas).upsert(std::move(area));
 }
 
 Platform::Async<void> AreaDatabase::deleteArea(std::string id) const {
-  const auto db = store();
+  const auto db = areaStore();
   auto deleting = db->deleteArea(id);
   co_await std::move(deleting);
-  auto cloudDeleting = cloud()->deleteArea(id);
+  auto cloudDeleting = areaCloud()->deleteArea(id);
   co_await std::move(cloudDeleting);
   Platform::Shared(SharedKeys::allAreas).remove(id);
   const auto projects = Platform::Dependency<DataManagerKey>{}().projectDB;
@@ -108,7 +108,7 @@ Platform::Async<void> AreaDatabase::deleteArea(std::string id) const {
 }
 
 Platform::Async<void> AreaDatabase::applyRemoteArea(Area area) const {
-  const auto db = store();
+  const auto db = areaStore();
   auto looking = db->fetchArea(area.id);
   if (co_await std::move(looking)) {
     auto updating = db->updateArea(area);
@@ -121,7 +121,7 @@ Platform::Async<void> AreaDatabase::applyRemoteArea(Area area) const {
 }
 
 Platform::Async<void> AreaDatabase::deleteAllAreas() const {
-  const auto db = store();
+  const auto db = areaStore();
   auto reading = db->fetchAreas();
   const auto stored = co_await std::move(reading);
   for (const auto& area : stored) {
@@ -136,7 +136,7 @@ Platform::Async<void> AreaDatabase::deleteAllAreas() const {
 Platform::Async<void> AreaDatabase::syncLocalChanges() const {
   auto loading = fetchAllAreas();
   const auto areas = co_await std::move(loading);
-  const auto client = cloud();
+  const auto client = areaCloud();
   for (const auto& area : areas) {
     auto uploading = client->uploadArea(area);
     co_await std::move(uploading);

@@ -24,8 +24,8 @@ using ZelCore::ProjectSection;
 
 namespace {
 
-std::shared_ptr<ModelActorDatabase> store() { return Platform::Dependency<SwiftDataKey>{}(); }
-std::shared_ptr<const ProjectSectionFirestoreClient> cloud() {
+std::shared_ptr<ModelActorDatabase> sectionStore() { return Platform::Dependency<SwiftDataKey>{}(); }
+std::shared_ptr<const ProjectSectionFirestoreClient> sectionCloud() {
   return Platform::Dependency<FirestoreClientKey>{}()->projectSectionClient;
 }
 void track(AppTracker::Event event) { Platform::Dependency<AppTrackerKey>{}()->trackEvent(event, {}); }
@@ -36,7 +36,7 @@ void sortByIndex(std::vector<ProjectSection>& sections) {
 }
 
 Platform::Async<std::vector<ProjectSection>> storedSectionsOf(std::string projectID) {
-  auto reading = store()->fetchSections(Platform::Property("projectID") == projectID);
+  auto reading = sectionStore()->fetchSections(Platform::Property("projectID") == projectID);
   auto sections = co_await std::move(reading);
   sortByIndex(sections);
   co_return sections;
@@ -60,17 +60,17 @@ Platform::Async<std::optional<ProjectSection>> SectionDatabase::createSection(st
   const auto id = Platform::Dependency<Platform::UUIDKey>{}()().uuidString();
   ProjectSection section(project->color, true, id, index, false, projectID, "");
 
-  auto adding = store()->addSection(section);
+  auto adding = sectionStore()->addSection(section);
   co_await std::move(adding);
   Platform::Shared(SharedKeys::allSections).append(section);
-  auto uploading = cloud()->uploadSection(section);
+  auto uploading = sectionCloud()->uploadSection(section);
   co_await std::move(uploading);
   track(AppTracker::Event::sectionCreated);
   co_return section;
 }
 
 Platform::Async<void> SectionDatabase::upsertSection(ProjectSection section) const {
-  const auto db = store();
+  const auto db = sectionStore();
   auto reading = db->fetchSection(section.id);
   if (co_await std::move(reading)) {
     auto updating = Platform::Dependency<DataManagerKey>{}().sectionDB->updateSection(std::move(section));
@@ -85,23 +85,23 @@ Platform::Async<void> SectionDatabase::upsertSection(ProjectSection section) con
   auto adding = db->addSection(section);
   co_await std::move(adding);
   Platform::Shared(SharedKeys::allSections).append(section);
-  auto uploading = cloud()->uploadSection(section);
+  auto uploading = sectionCloud()->uploadSection(section);
   co_await std::move(uploading);
   track(AppTracker::Event::sectionCreated);
 }
 
 Platform::Async<void> SectionDatabase::updateSection(ProjectSection section) const {
-  auto writing = store()->updateSection(section, true);
+  auto writing = sectionStore()->updateSection(section, true);
   co_await std::move(writing);
   Platform::Shared(SharedKeys::allSections).upsert(section);
-  auto uploading = cloud()->uploadSection(std::move(section));
+  auto uploading = sectionCloud()->uploadSection(std::move(section));
   co_await std::move(uploading);
 }
 
 Platform::Async<std::optional<ProjectSection>> SectionDatabase::modifySection(std::string id, SectionChange change,
                                                                            Platform::Date moment) const {
   const auto moments = Platform::Dependency<FieldMomentsKey>{}();
-  auto writing = store()->run(
+  auto writing = sectionStore()->run(
       [&id, &change, moment, &moments](Platform::ModelContext& context) -> std::optional<ProjectSection> {
         auto records = context.fetch(Platform::FetchDescriptor<SDProjectSection>(Platform::Property("id") == id));
         if (records.empty()) return std::nullopt;
@@ -119,16 +119,16 @@ Platform::Async<std::optional<ProjectSection>> SectionDatabase::modifySection(st
   auto written = co_await std::move(writing);
   if (!written) co_return std::nullopt;
   Platform::Shared(SharedKeys::allSections).upsert(*written);
-  auto uploading = cloud()->uploadSection(*written);
+  auto uploading = sectionCloud()->uploadSection(*written);
   co_await std::move(uploading);
   co_return written;
 }
 
 Platform::Async<void> SectionDatabase::deleteSection(std::string id) const {
-  auto deleting = store()->deleteSection(id);
+  auto deleting = sectionStore()->deleteSection(id);
   co_await std::move(deleting);
   Platform::Shared(SharedKeys::allSections).remove(id);
-  auto cloudDeleting = cloud()->deleteSection(std::move(id));
+  auto cloudDeleting = sectionCloud()->deleteSection(std::move(id));
   co_await std::move(cloudDeleting);
   track(AppTracker::Event::sectionDeleted);
 }
@@ -144,7 +144,7 @@ Platform::Async<std::vector<ProjectSection>> SectionDatabase::fetchSectionsOfPro
 }
 
 Platform::Async<Platform::IdentifiedArray<ProjectSection>> SectionDatabase::fetchAllSections() const {
-  auto reading = store()->fetchSections();
+  auto reading = sectionStore()->fetchSections();
   auto stored = co_await std::move(reading);
   Platform::IdentifiedArray<ProjectSection> sections;
   for (auto& section : stored) {
@@ -154,7 +154,7 @@ Platform::Async<Platform::IdentifiedArray<ProjectSection>> SectionDatabase::fetc
 }
 
 Platform::Async<void> SectionDatabase::applyRemoteSection(ProjectSection section) const {
-  const auto db = store();
+  const auto db = sectionStore();
   auto reading = db->fetchSection(section.id);
   if (co_await std::move(reading)) {
     auto updating = db->updateSection(section, false);
@@ -182,7 +182,7 @@ Platform::Async<void> SectionDatabase::reorderSections(std::string projectID) co
 
 Platform::Async<void> SectionDatabase::renormalizeSectionIndexes(std::int64_t threshold) const {
   try {
-    auto reading = store()->fetchSections();
+    auto reading = sectionStore()->fetchSections();
     const auto all = co_await std::move(reading);
     std::map<std::string, std::vector<ProjectSection>> byProject;
     for (const auto& section : all) byProject[section.projectID].push_back(section);
@@ -209,7 +209,7 @@ Platform::Async<void> SectionDatabase::renormalizeSectionIndexes(std::int64_t th
 Platform::Async<void> SectionDatabase::syncLocalChanges() const {
   auto reading = Platform::Dependency<DataManagerKey>{}().sectionDB->fetchAllSections();
   const auto sections = co_await std::move(reading);
-  const auto client = cloud();
+  const auto client = sectionCloud();
   for (const auto& section : sections) {
     auto uploading = client->uploadSection(section);
     co_await std::move(uploading);
@@ -217,7 +217,7 @@ Platform::Async<void> SectionDatabase::syncLocalChanges() const {
 }
 
 Platform::Async<void> SectionDatabase::deleteAllSections() const {
-  const auto db = store();
+  const auto db = sectionStore();
   auto reading = db->fetchSections();
   const auto stored = co_await std::move(reading);
   for (const auto& section : stored) {
