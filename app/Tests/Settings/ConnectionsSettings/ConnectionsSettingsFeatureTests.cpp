@@ -71,7 +71,9 @@ TEST(ConnectionsSettingsFeature, appearingReadsTheSettingsThenListsTheStoredAcco
   f.store.receive(Feature::SettingsRead{{}});
   f.store.receive(Feature::AccountsLoaded{{"ada@example.com", "bo@home.test"}},
                   [](auto& s) { s.accounts = {"ada@example.com", "bo@home.test"}; });
-  EXPECT_EQ(f.manager->take(), Calls{"loadAccounts"});
+  // Each listed account's calendars are read again, so the counts stay current.
+  EXPECT_EQ(f.manager->take(), (Calls{"loadAccounts", "fetchCalendarList ada@example.com normal",
+                                      "fetchCalendarList bo@home.test normal"}));
 }
 
 TEST(ConnectionsSettingsFeature, aListThatCannotBeLoadedWarnsLogsAndKeepsTheRows) {
@@ -99,15 +101,30 @@ TEST(ConnectionsSettingsFeature, addingSignsInListsTheAccountThenSyncsItsCalenda
     s.addition = Feature::Addition::syncing;
   });
   f.store.receive(Feature::AdditionFinished{}, [](auto& s) { s.addition = Feature::Addition::idle; });
-  EXPECT_EQ(f.manager->take(), Calls{"authenticateNewAccount"});
+  EXPECT_EQ(f.manager->take(), (Calls{"authenticateNewAccount", "fetchCalendarList new@example.com userInitiated"}));
   EXPECT_EQ(f.calendars->take(), Calls{"syncCalendars full userInitiated"});
   EXPECT_EQ(f.warningTitle(), std::nullopt);
+
+  SCOPED_TRACE("calendars that cannot be read leave the account connected; the log says why");
+  f.manager->signedIn = Testing::account("cy@home.test");
+  f.manager->listFailure = std::make_exception_ptr(std::runtime_error("Google answered 503"));
+  f.store.send(Feature::AddAccountTapped{}, [](auto& s) { s.addition = Feature::Addition::signingIn; });
+  f.store.receive(Feature::AccountAdded{"cy@home.test"}, [](auto& s) {
+    s.accounts.push_back("cy@home.test");
+    s.addition = Feature::Addition::syncing;
+  });
+  f.store.receive(Feature::AdditionFinished{}, [](auto& s) { s.addition = Feature::Addition::idle; });
+  const auto entries = f.logs.entries("ConnectionsSettingsView");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].message, "Failed to fetch the calendars of a Google account: <private>");
+  f.manager->listFailure = nullptr;
+  (void)f.manager->take();
 
   SCOPED_TRACE("signing in again to a listed account, spelt otherwise, replaces its row");
   f.manager->signedIn = Testing::account("ADA@example.com");
   f.store.send(Feature::AddAccountTapped{}, [](auto& s) { s.addition = Feature::Addition::signingIn; });
   f.store.receive(Feature::AccountAdded{"ADA@example.com"}, [](auto& s) {
-    s.accounts = {"ADA@example.com", "new@example.com"};
+    s.accounts = {"ADA@example.com", "new@example.com", "cy@home.test"};
     s.addition = Feature::Addition::syncing;
   });
   f.store.receive(Feature::AdditionFinished{}, [](auto& s) { s.addition = Feature::Addition::idle; });

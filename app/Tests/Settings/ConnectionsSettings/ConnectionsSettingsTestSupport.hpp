@@ -42,6 +42,13 @@ class ScriptedAccountManager final : public GoogleAccountManager {
     if (signInWaiter) signInWaiter->wake();
     co_return;
   }
+  Platform::Async<std::vector<Platform::GoogleApi::CalendarListEntry>> fetchCalendarList(
+      std::string email, GoogleCalendarRequestPriority priority) override {
+    record("fetchCalendarList " + email +
+           (priority == GoogleCalendarRequestPriority::userInitiated ? " userInitiated" : " normal"));
+    if (listFailure) std::rethrow_exception(listFailure);
+    co_return std::vector<Platform::GoogleApi::CalendarListEntry>{};
+  }
   Platform::Async<void> removeAccount(std::string email, bool purgeData) override {
     record("removeAccount " + email + (purgeData ? " purge" : " keep"));
     if (removeFailure) std::rethrow_exception(removeFailure);
@@ -59,6 +66,7 @@ class ScriptedAccountManager final : public GoogleAccountManager {
   std::exception_ptr loadFailure;
   std::exception_ptr signInFailure;
   std::exception_ptr removeFailure;
+  std::exception_ptr listFailure;
   bool holdSignIn = false;  // the sign-in waits until cancelSignIn
   std::shared_ptr<Platform::Waiter> signInWaiter;
 
