@@ -189,6 +189,41 @@ TEST_F(GooglePeopleAccountsTest, TheLimitKeepsTheFirstInOrderAndProfilesAreLooke
   EXPECT_EQ(fake.requests().size(), quiet);
 }
 
+TEST_F(GooglePeopleAccountsTest, ARefusedSearchIsAskedAgainAsPostOnlyWhenItsStatusAllowsIt) {
+  signIn(bo, false);
+  (void)run(control->searchPeople("", "grace", 8));  // the warm-up is behind us
+  struct Row {
+    const char* name;
+    int status;
+    std::vector<std::string> contactsRequests;
+  };
+  // Kelly is only a contact, so with the contacts refused the search finds nobody, and succeeds:
+  // the other searches answered.
+  const Row rows[] = {
+      {"404: the same URL once more as POST", 404, {"GET", "POST"}},
+      {"500: no second request", 500, {"GET"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fake.fault("/v1/people:searchContacts", Platform::GoogleTestFault::withStatus(row.status));
+    const std::size_t before = fake.requests().size();
+    (void)run(control->searchPeople("", "kelly", 8));
+    std::vector<std::string> methods;
+    const auto requests = fake.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+      if (requests[i].path == "/v1/people:searchContacts") methods.push_back(requests[i].method);
+    }
+    EXPECT_EQ(methods, row.contactsRequests);
+  }
+  SCOPED_TRACE("every search refused: the first recorded refusal is the search's error");
+  for (const char* path : {"/v1/people:searchContacts", "/v1/otherContacts:search"}) {
+    fake.fault(path, Platform::GoogleTestFault::withStatus(500));
+  }
+  const auto error = failure<GooglePeopleError>(control->searchPeople("", "kelly", 8));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->code(), Code::requestFailed);
+}
+
 TEST_F(GooglePeopleAccountsTest, ConcurrentSearchesOfAColdAccountWaitForItsOneWarmUp) {
   fake.people().setCold(bo);
   signIn(bo, false);
