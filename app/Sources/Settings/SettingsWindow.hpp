@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsFeature.hpp"
+#include "platform/Feature/Store.hpp"
 
 namespace Vorna {
 
-// The settings window: one at a time, 800 × 500, not resizable. Its pages come with the settings
-// screens; until then it shows the design background alone.
+class ConnectionsSettingsView;
+
+// The settings window: one at a time, 800 × 500, not resizable. For now it holds one page, the
+// calendar connections, whose store lives as long as the window.
 class SettingsWindow final : public ControlWidget {
   Q_OBJECT
  public:
@@ -13,9 +17,16 @@ class SettingsWindow final : public ControlWidget {
   static constexpr int height = 500;
 
   explicit SettingsWindow(QWidget* parent = nullptr);
+  ~SettingsWindow() override;
+
+  ConnectionsSettingsView* connections() const { return connections_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  Platform::Store<ConnectionsSettingsFeature> connectionsStore_;
+  ConnectionsSettingsView* connections_ = nullptr;
 };
 
 }  // namespace Vorna

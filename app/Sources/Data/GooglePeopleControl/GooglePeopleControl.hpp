@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,11 +20,26 @@ class HttpClient;
 
 namespace Vorna {
 
-// Finds people in the user's Google contacts: each account's contacts, domain directory and other
-// contacts, over the People API at `baseURL`, with the account's bearer token given per call. The
-// pure steps that turn replies into one list of suggestions are static: they touch nothing.
+// Finds people in the user's Google contacts: every connected account's contacts, domain
+// directory and other contacts over the People API, all asked at once, each account with its own
+// bearer token from the account manager (the key `googleAccountManager`). The pure steps that turn
+// replies into one list of suggestions are static: they touch nothing. Reached through the key
+// `googlePeopleControl`.
 class GooglePeopleControl {
  public:
+  using SearchPeopleHandler = std::function<Platform::Async<std::vector<GooglePersonSuggestion>>(
+      std::string preferredAccountEmail, std::string query, int limit)>;
+  using FetchAvatarURLsHandler = std::function<Platform::Async<std::map<std::string, std::optional<std::string>>>(
+      std::string accountEmail, std::vector<std::string> emails)>;
+  using FetchPeopleProfilesHandler = std::function<Platform::Async<std::map<std::string, GooglePersonSuggestion>>(
+      std::string preferredAccountEmail, std::vector<std::string> emails)>;
+  // Stand-ins for the operations (previews, tests of callers); set ones replace the operation.
+  struct Handlers {
+    SearchPeopleHandler searchPeople;
+    FetchAvatarURLsHandler fetchAvatarURLs;  // no operation asks it
+    FetchPeopleProfilesHandler fetchPeopleProfiles;
+  };
+
   // What one account's searches found: their suggestions, their errors, and whether any answered.
   struct AccountSearchResult {
     std::vector<GooglePersonSuggestion> suggestions;
@@ -30,15 +47,34 @@ class GooglePeopleControl {
     bool succeeded = false;
   };
 
-  // The client must outlive the control.
+  // The program's control: its own client, the People API address of the Google settings read at
+  // each search (no request while Google is not set up).
+  GooglePeopleControl();
+  // A control on `http`, which must outlive it, for the People API at `baseURL`.
   GooglePeopleControl(Platform::HttpClient& http, std::string baseURL);
+  // A control whose set handlers answer in place of the operations.
+  explicit GooglePeopleControl(Handlers handlers);
   ~GooglePeopleControl();
   GooglePeopleControl(const GooglePeopleControl&) = delete;
   GooglePeopleControl& operator=(const GooglePeopleControl&) = delete;
 
-  // The contacts, directory and other-contacts searches of one account; never throws. Before the
-  // account's first search in this control, one empty search each goes to its contacts and other
-  // contacts, answers ignored: Google's contact cache answers nothing until it has been asked.
+  // At most `limit` people of every connected account (the preferred one asked first, even when
+  // none is stored under it) whose name or e-mail contains each word of the query, sorted as
+  // mergeSuggestions sorts; none for a blank query, without reading the accounts. Succeeds when
+  // any one search of any account answered; otherwise throws the representative GooglePeopleError
+  // (accountNotFound when there is no account to ask).
+  [[nodiscard]] Platform::Async<std::vector<GooglePersonSuggestion>> searchPeople(std::string preferredAccountEmail,
+                                                                                 std::string query, int limit);
+  // The person found for each address (normalised, blank ones dropped, each once), keyed by the
+  // normalised address; one searchPeople each, all at once. Never throws: a failed or empty look-up
+  // leaves its address out.
+  [[nodiscard]] Platform::Async<std::map<std::string, GooglePersonSuggestion>> fetchPeopleProfiles(
+      std::string preferredAccountEmail, std::vector<std::string> emails);
+
+  // The contacts, directory and other-contacts searches of one account, all at once; never
+  // throws. Before the account's first search in this control, one empty search each goes to its
+  // contacts and other contacts, answers ignored: Google's contact cache answers nothing until it
+  // has been asked (a search that meets a warm-up in progress waits for it).
   [[nodiscard]] Platform::Async<AccountSearchResult> searchAccount(std::string accountEmail,
                                                                    Platform::OAuthAuthorizer authorizer,
                                                                    std::string query, int limit);
@@ -79,17 +115,23 @@ class GooglePeopleControl {
   static std::vector<GooglePersonSuggestion> filterSuggestions(const std::vector<GooglePersonSuggestion>& suggestions,
                                                                std::string_view query);
 
+  // The limit of each look-up of fetchPeopleProfiles.
+  static constexpr int profileLookupLimit = 5;
+
  private:
-  struct Warmed;
+  // What the searches share; held by every search in flight, so none outlives it.
+  struct Core;
+  std::shared_ptr<Core> core_;
+};
 
-  std::string searchURL(std::string_view path, std::string_view query, int limit, std::string_view sourcesName = {}) const;
-  Platform::Async<std::string> sendPeopleRequest(Platform::OAuthAuthorizer authorizer, std::string url,
-                                                 std::optional<std::string> fallbackURL) const;
-  Platform::Async<void> warmUp(std::string accountEmail, Platform::OAuthAuthorizer authorizer) const;
-
-  Platform::HttpClient& http_;
-  std::string baseURL_;
-  std::unique_ptr<Warmed> warmed_;
+// One control for the process; a fresh one per read in tests and previews, whose searches find
+// nobody.
+struct GooglePeopleControlProvider {
+  using Value = std::shared_ptr<GooglePeopleControl>;
+  static constexpr std::string_view name = "googlePeopleControl";
+  static Value liveValue();
+  static Value testValue();
+  static Value previewValue() { return testValue(); }
 };
 
 }  // namespace Vorna

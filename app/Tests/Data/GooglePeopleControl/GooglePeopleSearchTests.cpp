@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -128,11 +129,21 @@ TEST_F(GooglePeopleSearchTest, AColdAccountIsWokenOnceThenEverySourceAnswers) {
   }
   EXPECT_EQ(found, (std::vector<std::string>{"Grace Dijkstra <gd@example.com>", "Grace Hopper <grace@example.com>",
                                              "Grace Murray <gmurray@example.com>"}));
-  EXPECT_EQ(sent(), (std::vector<std::string>{"GET /v1/people:searchContacts ''", "GET /v1/otherContacts:search ''",
-                                              "GET /v1/people:searchContacts 'grace'",
-                                              "GET /v1/people:searchDirectoryPeople sources[] 'grace'",
-                                              "GET /v1/people:searchDirectoryPeople sources 'grace'",
-                                              "GET /v1/otherContacts:search 'grace'"}));
+  // The warm-up comes first; the three searches then run at once, the directory's "sources[]"
+  // spelling before its "sources" one.
+  const auto lines = sent();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(std::vector(lines.begin(), lines.begin() + 2),
+            (std::vector<std::string>{"GET /v1/people:searchContacts ''", "GET /v1/otherContacts:search ''"}));
+  std::vector<std::string> searches(lines.begin() + 2, lines.end());
+  const auto bracketed = std::ranges::find(searches, "GET /v1/people:searchDirectoryPeople sources[] 'grace'");
+  const auto plain = std::ranges::find(searches, "GET /v1/people:searchDirectoryPeople sources 'grace'");
+  EXPECT_LT(bracketed, plain);
+  std::ranges::sort(searches);
+  EXPECT_EQ(searches, (std::vector<std::string>{"GET /v1/otherContacts:search 'grace'",
+                                                "GET /v1/people:searchContacts 'grace'",
+                                                "GET /v1/people:searchDirectoryPeople sources 'grace'",
+                                                "GET /v1/people:searchDirectoryPeople sources[] 'grace'"}));
 
   const std::size_t before = server.requests().size();
   (void)search(" ADA@example.com", authorizer, "hopper");

@@ -54,6 +54,9 @@ std::optional<ZelCore::Event> makeEvent(const Platform::GoogleApi::Event& event,
 std::string eventColor(const Platform::GoogleApi::Event& event, const Platform::GoogleApi::CalendarListEntry& calendar,
                        const std::optional<GoogleCalendarColors>& palette);
 
+// The accent colour as hex text: the colour of what has none of its own.
+std::string accentColorHex();
+
 // The event's meeting link: the first "video" entry point of its conference, else its hangout link.
 std::optional<std::string> conferenceURL(const Platform::GoogleApi::Event& event);
 

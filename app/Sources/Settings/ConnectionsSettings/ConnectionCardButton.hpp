@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/Sources/Components/PaintedButton.hpp"
+#include "platform/UI/Transaction.hpp"
+
+namespace Vorna {
+
+// The connect card of the connections page: a rounded card holding an image asset tinted in the
+// accent and a title, pressed as a whole (a click, Space or Return). The card keeps room at its
+// trailing end for the progress indicator the page lays over it.
+class ConnectionCardButton final : public PaintedButton {
+  Q_OBJECT
+ public:
+  struct Props {
+    std::string image;  // an image asset ("google-icon")
+    std::string title;  // shown as it is
+    bool disabled = false;
+    std::function<void()> action;
+  };
+  static constexpr double iconSize = 16;
+  static constexpr double iconSpacing = 8;
+  static constexpr double verticalPadding = 14;
+
+  explicit ConnectionCardButton(Props props, QWidget* parent = nullptr);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+  const Props& props() const { return props_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void activated() override;
+  void paintContent(QPainter& painter) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  Props props_;
+};
+
+}  // namespace Vorna

@@ -1,0 +1,259 @@
+#include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsFeature.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
+#include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
+#include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/Models/Participant.hpp"
+#include "platform/Base/Separated.hpp"
+#include "platform/Http/HttpError.hpp"
+#include "platform/Keychain/KeychainError.hpp"
+#include "platform/Log/Logger.hpp"
+#include "platform/OAuth/OAuthError.hpp"
+
+namespace Vorna {
+
+namespace {
+
+using ConnectionsFeature = ConnectionsSettingsFeature;
+using ConnectionsSend = Platform::Send<ConnectionsFeature::Action>;
+
+std::string connectionsText(const LocalizedStringKey& key) { return key.localizedText().value_or(key.key); }
+
+Platform::Logger& connectionsLogger() {
+  static Platform::Logger logger{"ConnectionsSettingsView"};
+  return logger;
+}
+
+std::string failureDescription(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Logs the failure, shows the page's warning and hands back what the user reads.
+std::string reportedFailure(const std::exception_ptr& failure, std::string_view title, std::string_view logLine) {
+  connectionsLogger().error("{}: {}", Platform::pub(std::string(logLine)), Platform::priv(failureDescription(failure)));
+  WarningHelper::showWarning(connectionsText(std::string(title)), std::nullopt, WarningType::error);
+  return ConnectionsFeature::message(failure, ConnectionsFeature::currentMissingSettings());
+}
+
+// Reads the account's calendars into "allCalendars"; a failure is logged (the rows show what is
+// known).
+Platform::Async<void> refreshingCalendarList(std::shared_ptr<GoogleAccountManager> manager, std::string email,
+                                             GoogleCalendarRequestPriority priority) {
+  try {
+    auto listing = manager->fetchCalendarList(email, priority);
+    (void)co_await std::move(listing);
+  } catch (...) {
+    connectionsLogger().error("Failed to fetch the calendars of a Google account: {}",
+                              Platform::priv(failureDescription(std::current_exception())));
+  }
+}
+
+Platform::Async<void> loadingConnections(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager) {
+  co_await send(ConnectionsFeature::SettingsRead{ConnectionsFeature::currentMissingSettings()});
+  std::exception_ptr failure;
+  try {
+    auto reading = manager->loadAccounts();
+    const std::vector<GoogleAccount> accounts = co_await std::move(reading);
+    std::vector<std::string> emails;
+    for (const GoogleAccount& account : accounts) emails.push_back(account.email);
+    co_await send(ConnectionsFeature::AccountsLoaded{emails});
+    // Nothing else reads the accounts' calendar lists yet, so the page keeps their counts current.
+    for (const std::string& email : emails) {
+      co_await refreshingCalendarList(manager, email, GoogleCalendarRequestPriority::normal);
+    }
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  co_await send(ConnectionsFeature::LoadFailed{reportedFailure(failure, ConnectionsFeature::loadFailedTitle, "Failed to load accounts")});
+}
+
+Platform::Async<void> addingAccount(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager,
+                             std::shared_ptr<GoogleCalendarControl> calendars) {
+  std::optional<GoogleAccount> account;
+  std::exception_ptr failure;
+  try {
+    auto signingIn = manager->authenticateNewAccount();
+    account = co_await std::move(signingIn);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await send(ConnectionsFeature::AddFailed{reportedFailure(failure, ConnectionsFeature::addFailedTitle, "Failed to add Google account")});
+    co_return;
+  }
+  co_await send(ConnectionsFeature::AccountAdded{account->email});
+  try {
+    auto syncing = calendars->syncCalendars(true, GoogleCalendarRequestPriority::userInitiated);
+    co_await std::move(syncing);
+  } catch (...) {
+    // The sync reports its own failures; the account is connected either way.
+    connectionsLogger().error("Failed to sync the new Google account's calendars: {}",
+                              Platform::priv(failureDescription(std::current_exception())));
+  }
+  co_await refreshingCalendarList(manager, account->email, GoogleCalendarRequestPriority::userInitiated);
+  co_await send(ConnectionsFeature::AdditionFinished{});
+}
+
+Platform::Async<void> cancellingAccountSignIn(ConnectionsSend, std::shared_ptr<GoogleAccountManager> manager) {
+  auto cancelling = manager->cancelSignIn();
+  co_await std::move(cancelling);
+}
+
+Platform::Async<void> removingAccount(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager, std::string email) {
+  std::exception_ptr failure;
+  try {
+    auto removal = manager->removeAccount(email, true);
+    co_await std::move(removal);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await send(ConnectionsFeature::RemoveFailed{reportedFailure(failure, ConnectionsFeature::removeFailedTitle, "Failed to remove Google account")});
+    co_return;
+  }
+  co_await send(ConnectionsFeature::AccountRemoved{std::move(email)});
+}
+
+}  // namespace
+
+std::vector<std::string> ConnectionsSettingsFeature::currentMissingSettings() {
+  return GoogleServiceSettings::current().missingSettings();
+}
+
+std::string ConnectionsSettingsFeature::notConfiguredMessage(const std::vector<std::string>& missingSettings) {
+  std::string text = connectionsText("Google sign-in is not set up in this copy of Vorna.");
+  if (!missingSettings.empty()) {
+    std::string names;
+    for (const std::string& name : missingSettings) names += (names.empty() ? "" : ", ") + name;
+    text += " " + connectionsText(LocalizedStringKey("Missing settings: %@.", {names}));
+  }
+  return text + " " + connectionsText("Set them in settings.json in Vorna's data folder.");
+}
+
+std::string ConnectionsSettingsFeature::message(const std::exception_ptr& failure,
+                                                const std::vector<std::string>& missingSettings) {
+  using OAuthKind = Platform::OAuthError::Kind;
+  using KeychainKind = Platform::KeychainError::Kind;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const GoogleAccountError& error) {
+    if (error.errorCase() == GoogleAccountError::Case::configurationError) return notConfiguredMessage(missingSettings);
+    return error.what();
+  } catch (const Platform::OAuthError& error) {
+    switch (error.kind()) {
+      case OAuthKind::browserUnavailable:
+        return connectionsText("Vorna could not open your web browser.");
+      case OAuthKind::accessDenied:
+      case OAuthKind::cancelled:
+        return connectionsText("Sign-in was cancelled.");
+      case OAuthKind::timedOut:
+        return connectionsText("Sign-in took too long. Try again.");
+      case OAuthKind::clientRejected:
+        return connectionsText("Google did not accept Vorna's sign-in settings.");
+      case OAuthKind::network:
+        return connectionsText("Google could not be reached. Check your connection.");
+      default:
+        return error.what();
+    }
+  } catch (const Platform::KeychainError& error) {
+    if (error.kind() == KeychainKind::locked) return connectionsText("Your keyring is locked. Unlock it and try again.");
+    if (error.kind() == KeychainKind::unavailable) return connectionsText("No keyring is available to keep your Google account.");
+    return error.what();
+  } catch (const Platform::HttpError& error) {
+    if (error.kind() == Platform::HttpError::Kind::couldNotConnect || error.kind() == Platform::HttpError::Kind::timedOut ||
+        error.kind() == Platform::HttpError::Kind::connectionLost || error.kind() == Platform::HttpError::Kind::tls) {
+      return connectionsText("Google could not be reached. Check your connection.");
+    }
+    return error.what();
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+int ConnectionsSettingsFeature::calendarCount(const Platform::IdentifiedArray<ZelCore::UserCalendar>& calendars,
+                                              std::string_view email) {
+  const std::string account = ZelCore::normalizedEmail(email);
+  return static_cast<int>(std::ranges::count_if(calendars, [&](const ZelCore::UserCalendar& calendar) {
+    const auto& source = calendar.calendarSource;
+    return source.isGoogle() && ZelCore::normalizedEmail(source.email().value_or("")) == account;
+  }));
+}
+
+ConnectionsSettingsFeature::Effect ConnectionsSettingsFeature::reduce(State& state, const Action& action) const {
+  return std::visit(
+      Platform::overloaded{
+          [&](const Appeared&) { return Effect::run(&loadingConnections, googleAccountManager()); },
+          [&](const SettingsRead& read) {
+            state.missingSettings = read.missingSettings;
+            return Effect::none();
+          },
+          [&](const AccountsLoaded& loaded) {
+            state.accounts = loaded.emails;
+            return Effect::none();
+          },
+          [&](const LoadFailed& failed) {
+            state.failure = Failure{std::string(loadFailedTitle), failed.message};
+            return Effect::none();
+          },
+          [&](const AddAccountTapped&) {
+            if (state.addition != Addition::idle || !state.isConfigured()) return Effect::none();
+            state.addition = Addition::signingIn;
+            state.failure.reset();
+            return Effect::run(&addingAccount, googleAccountManager(), googleCalendarControl());
+          },
+          [&](const AccountAdded& added) {
+            // Signing in again to a listed account replaces its row rather than listing it twice.
+            const std::string key = ZelCore::normalizedEmail(added.email);
+            const auto listed = std::ranges::find_if(
+                state.accounts, [&](const std::string& email) { return ZelCore::normalizedEmail(email) == key; });
+            if (listed != state.accounts.end()) {
+              *listed = added.email;
+            } else {
+              state.accounts.push_back(added.email);
+            }
+            state.addition = Addition::syncing;
+            return Effect::none();
+          },
+          [&](const AdditionFinished&) {
+            state.addition = Addition::idle;
+            return Effect::none();
+          },
+          [&](const AddFailed& failed) {
+            state.addition = Addition::idle;
+            state.failure = Failure{std::string(addFailedTitle), failed.message};
+            return Effect::none();
+          },
+          [&](const CancelSignInTapped&) {
+            if (state.addition != Addition::signingIn) return Effect::none();
+            return Effect::run(&cancellingAccountSignIn, googleAccountManager());
+          },
+          [&](const RemoveTapped& tapped) {
+            state.failure.reset();
+            return Effect::run(&removingAccount, googleAccountManager(), tapped.email);
+          },
+          [&](const AccountRemoved& removed) {
+            std::erase(state.accounts, removed.email);
+            return Effect::none();
+          },
+          [&](const RemoveFailed& failed) {
+            state.failure = Failure{std::string(removeFailedTitle), failed.message};
+            return Effect::none();
+          },
+      },
+      action);
+}
+
+}  // namespace Vorna

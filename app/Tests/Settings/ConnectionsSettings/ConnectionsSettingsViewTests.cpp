@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Settings/ConnectionsSettings/ConnectedAccountRow.hpp"
+#include "app/Sources/Settings/ConnectionsSettings/ConnectionCardButton.hpp"
+#include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
+#include "app/Sources/Settings/SettingsWindow.hpp"
+#include "app/Tests/Components/TestHarness.hpp"
+#include "app/Tests/Settings/ConnectionsSettings/ConnectionsSettingsTestSupport.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/Concurrency/TestClock.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Keychain/KeychainError.hpp"
+#include "platform/OAuth/OAuthError.hpp"
+#include "platform/Shared/Shared.hpp"
+#include "platform/Shared/SharedTesting.hpp"
+#include "platform/UI/UITesting.hpp"
+
+using Vorna::ConnectionsSettingsFeature;
+using Vorna::ConnectionsSettingsView;
+using Vorna::Testing::harness;
+namespace SharedKeys = Vorna::SharedKeys;
+namespace Testing = Vorna::ConnectionsTesting;
+
+namespace {
+
+constexpr QSize pageSize{800, 500};
+
+ZelCore::UserCalendar googleCalendar(std::string id, std::string email) {
+  return ZelCore::UserCalendar(ZelCore::AccessRole::owner, "4285F4", id, id,
+                               ZelCore::CalendarSource::googleCalendar(std::move(email)));
+}
+
+// The page on its own store, over a scripted account manager; Google counts as set up unless a
+// test says otherwise.
+struct ConnectionsViewFixture {
+  explicit ConnectionsViewFixture(bool configured = true) {
+    Vorna::loadEnglishStrings();
+    if (configured) ::setenv("VORNA_GOOGLE_SERVICE", "http://127.0.0.1:9", 1);
+  }
+  ~ConnectionsViewFixture() { ::unsetenv("VORNA_GOOGLE_SERVICE"); }
+
+  Platform::SharedTesting::TemporaryHome home;
+  Platform::TestMainLoop loop;
+  std::shared_ptr<Platform::TestClock> clock = std::make_shared<Platform::TestClock>();
+  std::shared_ptr<Testing::ScriptedAccountManager> manager = std::make_shared<Testing::ScriptedAccountManager>();
+  std::shared_ptr<Testing::RecordingCalendarControl> calendars = std::make_shared<Testing::RecordingCalendarControl>();
+  Platform::DependencyScope scope{[this] {
+    auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
+    values.set<Vorna::GoogleAccountManagerKey>(manager);
+    values.set<Vorna::GoogleCalendarControlKey>(calendars);
+    values.set<Platform::ContinuousClockKey>(clock);
+    return values;
+  }()};
+  Platform::Store<ConnectionsSettingsFeature> store =
+      Platform::makeStore<ConnectionsSettingsFeature>(ConnectionsSettingsFeature::State{});
+
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      loop.runUntilIdle();
+      harness().settle();
+    }
+  }
+  void storeTwoAccounts() {
+    manager->stored = {Testing::account("ada@example.com"), Testing::account("bo@home.test")};
+    Platform::IdentifiedArray<ZelCore::UserCalendar> known;
+    for (const char* id : {"ada", "team", "holidays"}) known.append(googleCalendar(id, "ada@example.com"));
+    known.append(googleCalendar("bo", "bo@home.test"));
+    Platform::Shared(SharedKeys::allCalendars).set(known);
+  }
+};
+
+QStringList shownTexts(const ConnectionsSettingsView& view) {
+  QStringList texts;
+  for (const QLabel* label : view.findChildren<QLabel*>()) {
+    if (label->isVisibleTo(&view) && !label->text().isEmpty()) texts << label->text();
+  }
+  return texts;
+}
+
+}  // namespace
+
+TEST(ConnectionsSettingsView, withoutAccountsOnlyTheAddCardAndItsCaptionShow) {
+  ConnectionsViewFixture f;
+  ConnectionsSettingsView view({.store = f.store});
+  harness().show(view, pageSize);
+  f.settle();
+  EXPECT_EQ(f.manager->take(), std::vector<std::string>{"loadAccounts"});
+  EXPECT_TRUE(view.addButton()->isEnabled());
+  EXPECT_EQ(view.addButton()->props().title, "Add Google Calendar Account");
+  EXPECT_EQ(view.caption()->text(), "You can add Google accounts to sync you calendar events with the app.");
+  EXPECT_FALSE(view.showsAccounts());
+  EXPECT_FALSE(view.showsSigningIn());
+  EXPECT_FALSE(view.showsProgress());
+  EXPECT_FALSE(view.showsFailure());
+  EXPECT_FALSE(shownTexts(view).contains("Connected Accounts"));
+  EXPECT_TRUE(shownTexts(view).contains("Calendar Integrations"));
+}
+
+TEST(ConnectionsSettingsView, notSetUpTheButtonIsOffAndTheCaptionNamesWhatIsMissing) {
+  ConnectionsViewFixture f(false);
+  ConnectionsSettingsView view({.store = f.store});
+  harness().show(view, pageSize);
+  f.settle();
+  EXPECT_FALSE(view.addButton()->isEnabled());
+  EXPECT_EQ(view.caption()->text(),
+            "Google sign-in is not set up in this copy of Vorna. Missing settings: google.clientID. Set them in "
+            "settings.json in Vorna's data folder.");
+  QTest::keyClick(view.addButton(), Qt::Key_Return);
+  Platform::UI::Testing::click(*view.addButton());
+  f.settle();
+  EXPECT_EQ(f.manager->take(), std::vector<std::string>{"loadAccounts"});
+}
+
+TEST(ConnectionsSettingsView, addingShowsTheSignInWithCancelAndEscapeEndsIt) {
+  ConnectionsViewFixture f;
+  f.manager->holdSignIn = true;
+  f.manager->signInFailure = std::make_exception_ptr(Platform::OAuthError(Platform::OAuthError::Kind::cancelled));
+  ConnectionsSettingsView view({.store = f.store});
+  harness().show(view, pageSize);
+  f.settle();
+  view.addButton()->setFocus();
+  QTest::keyClick(view.addButton(), Qt::Key_Return);
+  f.settle();
+  EXPECT_TRUE(view.showsSigningIn());
+  EXPECT_TRUE(view.showsProgress());
+  EXPECT_FALSE(view.addButton()->isEnabled());
+  EXPECT_TRUE(shownTexts(view).contains("Finish signing in with Google in your browser."));
+  EXPECT_EQ(view.cancelButton()->accessibleName(), "Cancel");
+
+  QTest::keyClick(view.window(), Qt::Key_Escape);
+  f.settle();
+  EXPECT_EQ(f.manager->take(), (std::vector<std::string>{"loadAccounts", "authenticateNewAccount", "cancelSignIn"}));
+  EXPECT_FALSE(view.showsSigningIn());
+  EXPECT_FALSE(view.showsProgress());
+  EXPECT_TRUE(view.addButton()->isEnabled());
+  ASSERT_TRUE(view.showsFailure());
+  EXPECT_EQ(view.failureMessage()->text(), "Sign-in was cancelled.");
+  EXPECT_TRUE(shownTexts(view).contains("Failed to add account"));
+}
+
+TEST(ConnectionsSettingsView, rowsShowEachAccountWithItsCalendarsAndRemoveIt) {
+  ConnectionsViewFixture f;
+  f.storeTwoAccounts();
+  ConnectionsSettingsView view({.store = f.store});
+  harness().show(view, pageSize);
+  f.settle();
+  ASSERT_TRUE(view.showsAccounts());
+  const auto rows = view.rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]->emailLabel()->text(), "ada@example.com");
+  EXPECT_EQ(rows[0]->countLabel()->text(), "3 calendars");
+  EXPECT_EQ(rows[1]->countLabel()->text(), "1 calendar");
+  EXPECT_EQ(rows[1]->removeButton()->accessibleName(), "Remove bo@home.test");
+
+  SCOPED_TRACE("a calendar the sync brings fills in the count");
+  Platform::Shared(SharedKeys::allCalendars).withLock([](auto& known) { known.append(googleCalendar("bo2", "bo@home.test")); });
+  f.settle();
+  EXPECT_EQ(view.rows()[1]->countLabel()->text(), "2 calendars");
+
+  SCOPED_TRACE("Tab goes from the add card to each remove button; Space presses it");
+  view.addButton()->setFocus();
+  QTest::keyClick(view.addButton(), Qt::Key_Tab);
+  EXPECT_TRUE(rows[0]->removeButton()->hasFocus());
+  QTest::keyClick(rows[0]->removeButton(), Qt::Key_Tab);
+  EXPECT_TRUE(rows[1]->removeButton()->hasFocus());
+  QTest::keyClick(rows[1]->removeButton(), Qt::Key_Space);
+  f.settle();
+  EXPECT_EQ(f.manager->take(), (std::vector<std::string>{"loadAccounts", "fetchCalendarList ada@example.com normal",
+                                                          "fetchCalendarList bo@home.test normal",
+                                                          "removeAccount bo@home.test purge"}));
+  ASSERT_EQ(view.rows().size(), 1u);
+
+  SCOPED_TRACE("removing the last account hides the heading");
+  Platform::UI::Testing::click(*view.rows()[0]->removeButton());
+  f.settle();
+  EXPECT_TRUE(view.rows().empty());
+  EXPECT_FALSE(view.showsAccounts());
+}
+
+TEST(ConnectionsSettingsView, snapshotsInLightAndDarkAtTwoTextSizes) {
+  enum class Scene { notConfigured, empty, signingIn, twoAccounts, failure };
+  const std::pair<Scene, const char*> scenes[] = {{Scene::notConfigured, "not-configured"},
+                                                  {Scene::empty, "empty"},
+                                                  {Scene::signingIn, "signing-in"},
+                                                  {Scene::twoAccounts, "two-accounts"},
+                                                  {Scene::failure, "error"}};
+  for (const double factor : {1.0, 1.4}) {
+    for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+      for (const auto& [scene, name] : scenes) {
+        const std::string label = std::string(name) + (appearance == ZelCore::Appearance::light ? "-light" : "-dark") +
+                                  (factor == 1.0 ? "-1.0" : "-1.4");
+        SCOPED_TRACE(label);
+        ConnectionsViewFixture f(scene != Scene::notConfigured);
+        Platform::Shared(ZelCore::fontFactor).set(factor);
+        if (scene == Scene::twoAccounts || scene == Scene::failure || scene == Scene::signingIn) f.storeTwoAccounts();
+        f.manager->holdSignIn = scene == Scene::signingIn;
+        f.manager->signInFailure = std::make_exception_ptr(
+            Platform::KeychainError(Platform::KeychainError::Kind::locked, "the login keyring is locked"));
+        ConnectionsSettingsView view({.store = f.store});
+        Vorna::Theme::setAppearance(view, appearance);
+        harness().show(view, pageSize);
+        f.settle();
+        if (scene == Scene::signingIn || scene == Scene::failure) Platform::UI::Testing::click(*view.addButton());
+        f.settle();
+        harness().snapshot(view, "connections-" + label);
+        if (scene == Scene::signingIn) f.manager->signInWaiter->wake();
+        view.hide();
+        f.settle();
+        Platform::Shared(ZelCore::fontFactor).set(1.0);
+      }
+    }
+  }
+}
+
+TEST(SettingsWindow, theConnectionsPageIsItsContent) {
+  ConnectionsViewFixture f;
+  Vorna::SettingsWindow window;
+  harness().show(window, {Vorna::SettingsWindow::width, Vorna::SettingsWindow::height});
+  f.settle();
+  ASSERT_NE(window.connections(), nullptr);
+  EXPECT_TRUE(window.connections()->isVisible());
+  EXPECT_EQ(window.connections()->size(), QSize(Vorna::SettingsWindow::width, Vorna::SettingsWindow::height));
+  EXPECT_EQ(f.manager->take(), std::vector<std::string>{"loadAccounts"});
+  window.hide();
+  f.settle();
+}
