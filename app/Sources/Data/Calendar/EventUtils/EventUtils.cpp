@@ -38,12 +38,6 @@ Platform::CivilDate allDayDate(Platform::Date instant, const Platform::TimeZone&
   return dayOf(seconds + zone.secondsFromGMT(instant));
 }
 
-std::vector<EventSearchHit> searchEvents(const std::vector<ZelCore::Event>&,
-                                         const Platform::IdentifiedArray<ZelCore::UserCalendar>&,
-                                         const EventSearchOptions&) {
-  return {};
-}
-
 std::set<std::string> visibleCalendarIDs() {
   std::set<std::string> ids;
   for (const auto& calendar : Platform::Shared{SharedKeys::allCalendars}.value()) {

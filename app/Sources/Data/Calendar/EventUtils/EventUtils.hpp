@@ -1,8 +1,8 @@
 #pragma once
 
-// The event search. Events come with the calendar providers; until they do, nothing is loaded and
-// the search finds nothing. Reached through the key `eventSearch`, so the search bar can be tested
-// against given hits.
+// The stateless event helpers: the local event search (reached through the key `eventSearch`, so
+// the search bar can be tested against given hits), the Google mapping and its meeting links, and
+// the date helpers the views share.
 
 #include <functional>
 #include <optional>
@@ -18,6 +18,7 @@
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "platform/Base/CivilDate.hpp"
 #include "platform/Base/Date.hpp"
+#include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
@@ -28,10 +29,34 @@ class Event;
 
 namespace Vorna::EventUtils {
 
-// The hits for the request, best first, at most `options.limit`.
+// The hits for the request, best first, at most `options.limit` (none for a limit below 1): the
+// events that pass the all-day, date-window and calendar filters and whose title, notes or location
+// holds a term of the query (every such event without terms), ordered by score, then by nearness of
+// the start to now, then by title in the locale's case-insensitive order, ties in input order.
+// Without `now` and `locale`, now is read once from `date` and the locale is the current one.
 std::vector<EventSearchHit> searchEvents(const std::vector<ZelCore::Event>& events,
                                          const Platform::IdentifiedArray<ZelCore::UserCalendar>& calendars,
                                          const EventSearchOptions& options);
+std::vector<EventSearchHit> searchEvents(const std::vector<ZelCore::Event>& events,
+                                         const Platform::IdentifiedArray<ZelCore::UserCalendar>& calendars,
+                                         const EventSearchOptions& options, Platform::Date now,
+                                         const Platform::Locale& locale);
+
+// The form in which the search compares texts: composed (NFC), then lower-cased without a locale,
+// so that a decomposed accent finds a precomposed one.
+std::string foldedForSearch(std::string_view text);
+// The query's terms: the trimmed query in the searched form, split at every character that is
+// neither a letter, a number nor a combining mark; empty pieces dropped, repeats kept in order.
+std::vector<std::string> searchTerms(std::string_view query);
+// The score of one event against the terms: the text part (8 for a title equal to a term, else 6
+// for one beginning with a term, else 4 for one holding a term; 1 more each for notes and a
+// location holding a term), the time part by how long ago the event started, -0.5 all-day or +0.5
+// timed, -4 when cancelled. Without `now`, now is read from `date`.
+double scoreEvent(const ZelCore::Event& event, const std::vector<std::string>& terms, Platform::Date now);
+double scoreEvent(const ZelCore::Event& event, const std::vector<std::string>& terms);
+// Whether the event covers the options' date window (both ends included; a single bound is an
+// instant); every event passes without a window.
+bool matchesDateInterval(const ZelCore::Event& event, const EventSearchOptions& options);
 
 // An all-day date from Google stands for 12:00 UTC of its day: the instant lies on that day in
 // every zone from UTC-11 to UTC+11, so each view finds it on the right day.
@@ -68,13 +93,24 @@ std::set<std::string> visibleCalendarIDs();
 
 namespace Vorna {
 
+// The event search the search bar and the assistant call. Its live and test value is the
+// program's own search; a test may put given hits in its place.
 struct EventSearchKey {
+  using Function = std::vector<EventSearchHit> (*)(const std::vector<ZelCore::Event>&,
+                                                   const Platform::IdentifiedArray<ZelCore::UserCalendar>&,
+                                                   const EventSearchOptions&);
   using Value = std::function<std::vector<EventSearchHit>(const std::vector<ZelCore::Event>&,
                                                           const Platform::IdentifiedArray<ZelCore::UserCalendar>&,
                                                           const EventSearchOptions&)>;
   static constexpr std::string_view name = "eventSearch";
-  static Value liveValue() { return &EventUtils::searchEvents; }
-  static Value testValue() { return &EventUtils::searchEvents; }
+  static Function ownSearch() { return static_cast<Function>(&EventUtils::searchEvents); }
+  static Value liveValue() { return ownSearch(); }
+  static Value testValue() { return ownSearch(); }
+  // Whether the value is the program's own search (which the search bar's index gives exactly).
+  static bool isOwnSearch(const Value& value) {
+    const auto* function = value.target<Function>();
+    return function != nullptr && *function == ownSearch();
+  }
 };
 
 }  // namespace Vorna
