@@ -3,7 +3,7 @@
 // after a tab its notes, and after another its location; the line's first byte picks its start,
 // its all-day flag and its calendar. Every keystroke of the query through the search bar's index
 // gives exactly the hits of the plain search, which hold at most the limit, sorted by score; every
-// hit survives its JSON in both date forms.
+// hit survives its JSON in both date forms (as text too, where its texts are UTF-8).
 
 #include <algorithm>
 #include <cstddef>
@@ -85,12 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                [](const EventSearchHit& a, const EventSearchHit& b) { return a.score > b.score; }),
                 "hits come best first");
     for (const auto& hit : plain) {
-      Fuzz::check(EventSearchHit::decode(Platform::parseJson(hit.toJson().dump())) == hit,
-                  "a hit survives its JSON");
-      auto whole = hit;  // ISO 8601 text keeps whole seconds, as every date here has
-      Fuzz::check(EventSearchHit::decode(Platform::parseJson(whole.toJson(Platform::JsonDateForm::iso8601).dump()),
-                                         Platform::JsonDateForm::iso8601) == whole,
-                  "a hit survives its JSON with ISO 8601 dates");
+      // ISO 8601 text keeps whole seconds, as every date here has.
+      for (const auto form : {Platform::JsonDateForm::referenceSeconds, Platform::JsonDateForm::iso8601}) {
+        const auto json = hit.toJson(form);
+        Fuzz::check(EventSearchHit::decode(json, form) == hit, "a hit survives its JSON");
+        std::string text;
+        try {
+          text = json.dump();
+        } catch (const Platform::Json::type_error&) {
+          continue;  // texts that are not UTF-8 have no JSON text
+        }
+        Fuzz::check(EventSearchHit::decode(Platform::parseJson(text), form) == hit, "a hit survives its JSON text");
+      }
     }
   }
   return 0;

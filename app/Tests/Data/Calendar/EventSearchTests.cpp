@@ -17,7 +17,7 @@
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
 
-namespace Vorna {
+namespace Vorna::EventSearchTesting {
 namespace {
 
 using Platform::Date;
@@ -446,4 +446,4 @@ TEST(EventSearchIndex, KeepsTheJoinedListOfOneRevision) {
 }
 
 }  // namespace
-}  // namespace Vorna
+}  // namespace Vorna::EventSearchTesting
