@@ -68,21 +68,40 @@ Platform::Date allDayAnchor(Platform::CivilDate day);
 // and a local day is never shifted by the zone's offset.
 Platform::CivilDate allDayDate(Platform::Date instant, const Platform::TimeZone& zone);
 
-// A Google event as an event of the account's calendar, shown in `color`: its id, its iCalUID as
-// eventID (the id without one), texts, bounds (a `date` through allDayAnchor), status, type,
-// series and attendees. None when its id, start or end cannot be read.
+// A Google event as an event of the account's calendar, shown in `color`: its bounds (both
+// `dateTime`s as instants, out-of-office and focus-time blocks over whole days of their zone as
+// all-day; else both `date`s through allDayAnchor), texts, status, type, series, attendees (the user
+// found by `self` or by the account's address), organizer ("Unknown" without a name), decline mode
+// and meeting link. Without `id` or `iCalUID` (or with an empty one) the missing one is "google-"
+// and the SHA-256 of the calendar, the other identifier (or the title) and the start, the same on
+// every sync. None when its bounds cannot be read.
 std::optional<ZelCore::Event> makeEvent(const Platform::GoogleApi::Event& event, const std::string& calendarID,
                                         const std::string& color, const std::string& accountEmail);
+// makeEvent in the listed calendar, coloured by eventColor with the palette of
+// "googleCalendarColors.json".
+std::optional<ZelCore::Event> makeEventForCalendar(const Platform::GoogleApi::Event& event,
+                                                   const Platform::GoogleApi::CalendarListEntry& calendar,
+                                                   const std::string& accountEmail);
+// The insert body of a new Google event: only the fields the event has (an absent location,
+// attendee comment, organizer, series or link is left out). An all-day event other than focus
+// time and out of office is written as dates (allDayDate in the current zone), every other one as
+// instants; both bounds carry the current zone's identifier.
+Platform::GoogleApi::Event makeGoogleEvent(const ZelCore::Event& event);
+// Whether the event's start or end is a `date`.
+bool hasAllDayDates(const Platform::GoogleApi::Event& event);
 
 // The colour an event shows: its own colour id's background in the palette's event colours, else
 // its calendar's colour id's in the calendar colours, else the accent colour.
 std::string eventColor(const Platform::GoogleApi::Event& event, const Platform::GoogleApi::CalendarListEntry& calendar,
                        const std::optional<GoogleCalendarColors>& palette);
 
-// The event's meeting link: the first "video" entry point of its conference, else its hangout link.
+// The event's meeting link: its conference's first "video" entry point, else its first entry
+// point, else its hangout link, else the video-call link of its location, else of its description.
 std::optional<std::string> conferenceURL(const Platform::GoogleApi::Event& event);
-
-// The notes without any line naming a known video-meeting service, trimmed; with a link, the line
+// The first link in the text that Join may open as a video call: http or https, on a meeting
+// service's host or below it (Webex meetings under "/meet", FaceTime under "/join").
+std::optional<std::string> videoCallURL(std::optional<std::string_view> text);
+// The notes without any line naming a video-meeting service, trimmed; with a link, the line
 // "Video call: <link>" after them.
 std::string notesWithVideoCallLine(std::string_view notes, const std::optional<std::string>& link);
 
