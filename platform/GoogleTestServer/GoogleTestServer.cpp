@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/Base/Format.hpp"
@@ -399,6 +400,13 @@ void GoogleTestServer::setOmitsIDToken(bool omits) {
 void GoogleTestServer::setOmitsEmailClaim(bool omits) {
   const std::lock_guard lock(state_->mutex);
   state_->omitsEmailClaim = omits;
+}
+
+Json GoogleTestServer::grantTokens(std::string_view email, const std::vector<std::string>& scopes) {
+  const std::lock_guard lock(state_->mutex);
+  const GoogleTestAccount* account = state_->findAccount(email);
+  if (account == nullptr) throw std::invalid_argument("the fake knows no account " + std::string(email));
+  return state_->tokenReply(*account, scopes, state_->newRefreshToken(account->email, scopes));
 }
 
 void GoogleTestServer::expireAccessTokens() {

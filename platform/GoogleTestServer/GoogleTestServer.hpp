@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Base/Date.hpp"
+#include "platform/Base/Json.hpp"
 #include "platform/GoogleTestServer/GoogleTestAccount.hpp"
 #include "platform/GoogleTestServer/GoogleTestCaller.hpp"
 #include "platform/GoogleTestServer/GoogleTestConsent.hpp"
@@ -80,6 +81,10 @@ class GoogleTestServer {
   void setRefreshGivesNewRefreshToken(bool gives);  // a refresh also answers a new refresh token
   void setOmitsIDToken(bool omits);
   void setOmitsEmailClaim(bool omits);
+  // The token endpoint's reply to a finished sign-in of `email` for `scopes`, without the browser
+  // (access token, "expires_in", a refresh token, "scope", the ID token): for tests that begin
+  // signed in. Throws std::invalid_argument for an account the fake does not know.
+  Json grantTokens(std::string_view email, const std::vector<std::string>& scopes);
   // Every access token handed out so far stops counting (caller() gives nothing for it).
   void expireAccessTokens();
 

@@ -7,6 +7,7 @@
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStore.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
@@ -181,8 +182,10 @@ void GoogleAccountManager::purgeNow(const std::string& email) {
   });
   if (!events.empty()) {
     auto cache = Platform::Dependency<EventCacheManagerKey>{}();
-    Platform::spawn([cache, events]() -> Platform::Async<void> { co_await cache->removeEvents(events, {}, {}); });
+    Platform::spawn([cache, events] { return cache->removeEvents(events, {}, {}); });
   }
+  auto tokens = Platform::Dependency<SyncTokenStoreKey>{}();
+  Platform::spawn([tokens, email] { return tokens->removeTokens(email); });
 }
 
 Platform::Async<void> GoogleAccountManager::refreshOwnerAddresses() {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStore.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleAccountTestSupport.hpp"
@@ -115,6 +116,21 @@ TEST_F(GoogleAccountPurgeTest, PurgingAnAccountThatShowsNothingChangesNothing) {
   EXPECT_EQ(Platform::Shared(SharedKeys::selectedEvents).value(), selected);
   EXPECT_EQ(cachedIDs(), cached);
   EXPECT_THAT(storedEmails(), IsEmpty());
+}
+
+TEST_F(GoogleAccountPurgeTest, TheRemovedAccountsSyncTokensAreForgottenAndOnlyThose) {
+  const auto tokens = Platform::Dependency<SyncTokenStoreKey>{}();
+  run(tokens->setToken("a1", "Ada@Example.com", "ada-work"));
+  run(tokens->setToken("a2", "ada@example.com", "primary"));
+  run(tokens->setToken("b1", "bob@example.com", "bob-home"));
+  run(manager->upsertAccount(GoogleAccountTesting::account("ada@example.com")));
+
+  run(manager->removeAccount(" ADA@example.com", true));
+  loop.runUntilIdle();
+
+  EXPECT_EQ(run(tokens->token("ada@example.com", "ada-work")), std::nullopt);
+  EXPECT_EQ(run(tokens->token("ada@example.com", "primary")), std::nullopt);
+  EXPECT_EQ(run(tokens->token("bob@example.com", "bob-home")), "b1");
 }
 
 }  // namespace

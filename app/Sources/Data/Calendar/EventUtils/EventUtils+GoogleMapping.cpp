@@ -236,8 +236,10 @@ std::string eventColor(const Platform::GoogleApi::Event& event, const Platform::
     if (auto own = paletteBackground(palette->event, event.colorId())) return *own;
     if (auto calendars = paletteBackground(palette->calendar, calendar.colorId())) return *calendars;
   }
-  return ZelCore::Color::fromHex(ZelCore::currentColorManager().customAccent).hexString();
+  return accentColorHex();
 }
+
+std::string accentColorHex() { return ZelCore::Color::fromHex(ZelCore::currentColorManager().customAccent).hexString(); }
 
 Platform::GoogleApi::Event makeGoogleEvent(const ZelCore::Event& event) {
   Platform::GoogleApi::Event google;

@@ -95,6 +95,9 @@ bool hasAllDayDates(const Platform::GoogleApi::Event& event);
 std::string eventColor(const Platform::GoogleApi::Event& event, const Platform::GoogleApi::CalendarListEntry& calendar,
                        const std::optional<GoogleCalendarColors>& palette);
 
+// The accent colour as hex text: the colour of what has none of its own.
+std::string accentColorHex();
+
 // The event's meeting link: its conference's first "video" entry point, else its first entry
 // point, else its hangout link, else the video-call link of its location, else of its description.
 std::optional<std::string> conferenceURL(const Platform::GoogleApi::Event& event);
