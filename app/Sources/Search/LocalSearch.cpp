@@ -60,12 +60,7 @@ bool titleBefore(const SearchSuggestion& a, const SearchSuggestion& b, const Pla
 }  // namespace
 
 EventSearchOptions eventRequest(std::string query) {
-  return EventSearchOptions{.query = std::move(query),
-                            .includeAllDay = true,
-                            .limit = maximumSuggestions,
-                            .dateIntervalStart = std::nullopt,
-                            .dateIntervalEnd = std::nullopt,
-                            .visibleCalendarsOnly = false};
+  return EventSearchOptions(std::move(query), true, maximumSuggestions, std::nullopt, std::nullopt, false);
 }
 
 TaskUtils::TaskSearchOptions taskRequest(std::string query) {

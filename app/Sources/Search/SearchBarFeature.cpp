@@ -2,6 +2,7 @@
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventSearchIndex.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Search/LocalSearch.hpp"
 #include "app/Sources/Search/TaskSearchIndex.hpp"
@@ -24,10 +25,23 @@ using Platform::IdentifiedArray;
 // The whole build, on a task of its own: both searches, the mapping and the order. Everything it
 // reads is passed in.
 Platform::Async<std::vector<SearchSuggestion>> buildInBackground(
-    std::string query, std::vector<ZelCore::Event> events, IdentifiedArray<ZelCore::UserCalendar> calendars,
+    std::string query, EventSearchIndex::Events events, IdentifiedArray<ZelCore::UserCalendar> calendars,
     IdentifiedArray<ZelCore::TaskDo> tasks, IdentifiedArray<ZelCore::Project> projects, Platform::Date now,
     Platform::Locale locale, LocalSearch::Searches searches) {
-  co_return LocalSearch::buildSuggestions(query, events, calendars, tasks, projects, now, locale, searches);
+  co_return LocalSearch::buildSuggestions(query, *events, calendars, tasks, projects, now, locale, searches);
+}
+
+// "allEvents" joined with the disk cache: the list kept for this revision of the key, else joined
+// now and kept, with its texts folded for the index (off the main actor: effects run on the pool).
+Platform::Async<EventSearchIndex::Events> joinedEvents(IdentifiedArray<ZelCore::Event> events) {
+  const auto index = Platform::Dependency<EventSearchIndexKey>{}();
+  if (auto kept = index->joinedEvents(events.revision())) co_return kept;
+  const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
+  auto joining = cache->cachedEvents(events.elements());
+  std::vector<ZelCore::Event> joined = co_await std::move(joining);
+  auto shared = std::make_shared<const std::vector<ZelCore::Event>>(std::move(joined));
+  index->keepJoinedEvents(events.revision(), shared);
+  co_return shared;
 }
 
 // Every awaited call is made into a named local first: g++ 12 mishandles temporaries inside a
@@ -35,19 +49,28 @@ Platform::Async<std::vector<SearchSuggestion>> buildInBackground(
 Platform::Async<void> searchEffect(BarSend send, std::string query, IdentifiedArray<ZelCore::Event> events,
                                    IdentifiedArray<ZelCore::TaskDo> tasks, IdentifiedArray<ZelCore::Project> projects,
                                    IdentifiedArray<ZelCore::UserCalendar> calendars) {
-  const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
-  auto joining = cache->cachedEvents(events.elements());
-  std::vector<ZelCore::Event> joined = co_await std::move(joining);
+  auto joining = joinedEvents(std::move(events));
+  EventSearchIndex::Events joined = co_await std::move(joining);
   const auto index = Platform::Dependency<TaskSearchIndexKey>{}();
-  LocalSearch::Searches searches{
-      .events = Platform::Dependency<EventSearchKey>{}(),
-      .tasks = [index](const auto& t, const auto& p, const auto& options, Platform::Date now,
-                       const Platform::Locale& locale) { return index->search(t, p, options, now, locale); }};
   const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
+  const Platform::Locale locale = Platform::Locale::current();
+  // The program's own event search is asked through its index, which gives exactly its hits; a
+  // search put in its place is asked as it is.
+  EventSearchKey::Value eventSearch = Platform::Dependency<EventSearchKey>{}();
+  if (EventSearchKey::isOwnSearch(eventSearch)) {
+    eventSearch = [eventIndex = Platform::Dependency<EventSearchIndexKey>{}(), now, locale](
+                      const auto& list, const auto& lists, const EventSearchOptions& options) {
+      return eventIndex->search(list, lists, options, now, locale);
+    };
+  }
+  LocalSearch::Searches searches{
+      .events = std::move(eventSearch),
+      .tasks = [index](const auto& t, const auto& p, const auto& options, Platform::Date at,
+                       const Platform::Locale& taskLocale) { return index->search(t, p, options, at, taskLocale); }};
   // Detached: a newer keystroke cancels this effect, not the build, whose result is then dropped.
   auto build = Platform::spawn(buildInBackground(std::move(query), std::move(joined), std::move(calendars),
-                                                 std::move(tasks), std::move(projects), now,
-                                                 Platform::Locale::current(), std::move(searches)),
+                                                 std::move(tasks), std::move(projects), now, locale,
+                                                 std::move(searches)),
                                Platform::TaskPriority::userInitiated);
   auto building = build.value();
   std::vector<SearchSuggestion> suggestions = co_await std::move(building);
@@ -55,10 +78,15 @@ Platform::Async<void> searchEffect(BarSend send, std::string query, IdentifiedAr
   co_await std::move(delivering);
 }
 
-Platform::Async<void> prepareEffect(BarSend, IdentifiedArray<ZelCore::TaskDo> tasks) {
+// The bar opened: the task table is readied, and the events are joined with the cache afresh (it
+// may have changed while the bar was closed) and folded.
+Platform::Async<void> prepareEffect(BarSend, IdentifiedArray<ZelCore::TaskDo> tasks,
+                                    IdentifiedArray<ZelCore::Event> events) {
   const auto index = Platform::Dependency<TaskSearchIndexKey>{}();
   index->prepare(tasks, Platform::Locale::current());
-  co_return;
+  Platform::Dependency<EventSearchIndexKey>{}()->forgetJoinedEvents();
+  auto joining = joinedEvents(std::move(events));
+  co_await std::move(joining);
 }
 
 Platform::Async<void> loadDayEffect(BarSend, Platform::Date start) {
@@ -114,7 +142,7 @@ BarEffect SearchBarFeature::reduce(State& state, const Action& action) const {
           },
           [&](const SuggestionSelected& selected) -> BarEffect { return select(state, selected.suggestion); },
           [&](const Task&) -> BarEffect {
-            BarEffect prepare = BarEffect::run(prepareEffect, state.allTasks.value());
+            BarEffect prepare = BarEffect::run(prepareEffect, state.allTasks.value(), state.allEvents.value());
             if (!state.suggestions.empty() || state.searchText.empty()) return prepare;
             return BarEffect::merge(std::move(prepare), scheduleSearch(state, state.searchText));
           },

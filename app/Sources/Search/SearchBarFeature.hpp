@@ -3,9 +3,10 @@
 // The search bar's logic: the typed text, the suggestions listed for it, and what choosing one
 // does. Every change of the text cancels the pending search; a text that trims to nothing clears
 // the list at once; any other text is searched 250 ms after the last change, over a copy of the
-// tasks, events, projects and calendars taken when it was typed. The search joins the events with
-// the disk cache and builds the suggestions off the main actor; a result that arrives after a
-// newer change (or after the bar closed) is dropped.
+// tasks, events, projects and calendars taken when it was typed. The events are joined with the
+// disk cache once per opening and per change of "allEvents" (the event index keeps the joined
+// list), and the suggestions are built off the main actor; a result that arrives after a newer
+// change (or after the bar closed) is dropped.
 
 #include <optional>
 #include <string>
@@ -55,8 +56,8 @@ struct SearchBarFeature {
   struct SuggestionSelected {
     SearchSuggestion suggestion;
   };
-  // The bar came into the window: it readies the task table, and searches a text it already holds
-  // while its list is empty.
+  // The bar came into the window: it readies the task table and the joined events, and searches a
+  // text it already holds while its list is empty.
   using Task = Platform::Tag<"task">;
   using OnDisappear = Platform::Tag<"onDisappear">;
   using ExitCommand = Platform::Tag<"exitCommand">;

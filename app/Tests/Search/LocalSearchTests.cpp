@@ -291,9 +291,7 @@ TEST(LocalSearch, EventHitsCarryTheirWholeEventAndUnknownIdsAreLeftOut) {
   EXPECT_EQ(list[0].event, replaced);
   EXPECT_EQ(list[1].event, other);
   ASSERT_EQ(asked.size(), 1U);
-  EXPECT_EQ(asked[0], (EventSearchOptions{.query = "stand", .includeAllDay = true, .limit = 50,
-                                          .dateIntervalStart = std::nullopt, .dateIntervalEnd = std::nullopt,
-                                          .visibleCalendarsOnly = false}));
+  EXPECT_EQ(asked[0], EventSearchOptions("stand", true, 50, std::nullopt, std::nullopt, false));
   EXPECT_TRUE(LocalSearch::eventSuggestions("stand", {}, {}, searches).empty());
   // The task request finds done tasks too.
   const auto request = LocalSearch::taskRequest("pay");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventSearchIndex.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
 #include "app/Sources/Search/LocalSearch.hpp"
@@ -171,6 +172,66 @@ TEST_F(SearchBarFeatureTest, EventsComeFromTheEventSearchWithTheirWholeEvent) {
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0].kind, SearchSuggestion::Kind::event);
   EXPECT_EQ(found[0].event->title, "Pay day");
+}
+
+TEST_F(SearchBarFeatureTest, TheOwnEventSearchRunsThroughTheIndexOverEventsJoinedOncePerChange) {
+  Platform::Shared(SharedKeys::allEvents)
+      .set(Platform::IdentifiedArray<ZelCore::Event>{event("E1", "ev1", now, "Weekly sync"),
+                                                     event("E2", "ev2", now.addingTimeInterval(3600), "Sync notes")});
+  const auto index = std::make_shared<EventSearchIndex>();
+  auto store = testStore<F>(State{}, [&](Platform::DependencyValues& deps) {
+    deps.set<EventSearchIndexKey>(index);
+    deps.set<AppleCalendarControlKey>(calendars);
+  });
+  // What the bar lists by the plain event search over the key's events now.
+  const auto plain = [&](const std::string& query) {
+    const LocalSearch::Searches searches{
+        .events = [&](const auto& events, const auto& lists, const EventSearchOptions& options) {
+          return EventUtils::searchEvents(events, lists, options, now, Platform::Locale("en_US"));
+        },
+        .tasks = [](const auto& tasks, const auto& projects, const auto& options, Platform::Date at,
+                    const Platform::Locale& locale) {
+          return TaskUtils::searchTasks(tasks.elements(), projects, options, at, locale);
+        }};
+    return LocalSearch::buildSuggestions(query, Platform::Shared(SharedKeys::allEvents).value().elements(), {},
+                                         Platform::Shared(SharedKeys::allTasks).value(), {}, now,
+                                         Platform::Locale("en_US"), searches);
+  };
+  const auto revision = [] { return Platform::Shared(SharedKeys::allEvents).value().revision(); };
+
+  store.send(F::SearchTextChanged{"syn"}, [](State& s) { s.searchText = "syn"; });
+  store.advance(250ms);
+  const auto first = plain("syn");
+  ASSERT_EQ(first.size(), 2U);
+  store.receive(F::SuggestionsLoaded{first}, [&](State& s) { s.suggestions = first; });
+  const auto joined = index->joinedEvents(revision());
+  ASSERT_NE(joined, nullptr);
+
+  store.send(F::SearchTextChanged{"sync"}, [](State& s) { s.searchText = "sync"; });
+  store.advance(250ms);
+  const auto second = plain("sync");
+  store.receive(F::SuggestionsLoaded{second}, [&](State& s) { s.suggestions = second; });
+  EXPECT_EQ(index->joinedEvents(revision()), joined);  // the same list: not joined again
+
+  const auto added = event("E3", "ev3", now, "Sync review");
+  Platform::Shared(SharedKeys::allEvents).upsert(added);
+  store.send(F::SearchTextChanged{"sync r"}, [&](State& s) {
+    s.allEvents.upsert(added);
+    s.searchText = "sync r";
+  });
+  store.advance(250ms);
+  const auto third = plain("sync r");
+  store.receive(F::SuggestionsLoaded{third}, [&](State& s) { s.suggestions = third; });
+  const auto rejoined = index->joinedEvents(revision());
+  ASSERT_NE(rejoined, nullptr);
+  EXPECT_NE(rejoined, joined);
+  EXPECT_EQ(rejoined->size(), 3U);
+
+  // Opening the bar again joins afresh.
+  store.send(F::Task{});
+  store.finish();
+  EXPECT_NE(index->joinedEvents(revision()), rejoined);
+  EXPECT_NE(index->joinedEvents(revision()), nullptr);
 }
 
 TEST_F(SearchBarFeatureTest, ShownAgainWithATextAndNoListItSearchesIt) {
