@@ -21,6 +21,22 @@ class Properties final : public QObject {
   Accessible value;
 };
 
+// The widget's element provider, carried as a child object like the properties.
+class ElementProvider final : public QObject {
+ public:
+  ElementProvider(QWidget& owner, std::function<std::vector<PaintedElement>()> f) : QObject(&owner), provide(std::move(f)) {
+    setObjectName(QStringLiteral("vorna.accessible.elements"));
+  }
+  std::function<std::vector<PaintedElement>()> provide;
+};
+
+ElementProvider* providerOf(const QObject& object) {
+  for (QObject* child : object.children()) {
+    if (auto* p = dynamic_cast<ElementProvider*>(child)) return p;
+  }
+  return nullptr;
+}
+
 Properties* propertiesOf(const QObject& object) {
   for (QObject* child : object.children()) {
     if (auto* p = dynamic_cast<Properties*>(child)) return p;
@@ -104,33 +120,36 @@ class WidgetInterface : public QAccessibleWidget {
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-// A painted item of a Box, listed as an element of the Box.
+// A painted item of a widget (a Box's leaf, a provider's element), listed as an element of it.
 class ElementInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
  public:
-  ElementInterface(Box& box, int index) : box_(&box), index_(index) {}
+  ElementInterface(QWidget& owner, int index) : owner_(&owner), index_(index) {}
 
-  bool isValid() const override { return box_ != nullptr && index_ < static_cast<int>(box_->elements().size()); }
+  bool isValid() const override { return owner_ != nullptr && index_ < static_cast<int>(paintedElements(*owner_).size()); }
   QObject* object() const override { return nullptr; }
-  QWindow* window() const override { return box_ != nullptr ? box_->window()->windowHandle() : nullptr; }
+  QWindow* window() const override { return owner_ != nullptr ? owner_->window()->windowHandle() : nullptr; }
   QAccessibleInterface* focusChild() const override { return nullptr; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QAccessibleInterface* parent() const override { return box_ != nullptr ? QAccessible::queryAccessibleInterface(box_.data()) : nullptr; }
+  QAccessibleInterface* parent() const override { return owner_ != nullptr ? QAccessible::queryAccessibleInterface(owner_.data()) : nullptr; }
   QAccessibleInterface* child(int) const override { return nullptr; }
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QString text(QAccessible::Text t) const override {
     const auto e = element();
     if (!e) return {};
-    if (t == QAccessible::Name) return e->name;
-    if (e->accessible != nullptr && t == QAccessible::Description) return e->accessible->description;
-    if (e->accessible != nullptr && t == QAccessible::Value) return e->accessible->value;
+    if (t == QAccessible::Name) return e->label;
+    if (t == QAccessible::Value) return e->value;
+    if (t == QAccessible::Description) {
+      const Accessible* a = accessible();
+      return a != nullptr ? a->description : QString();
+    }
     return {};
   }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override {
     const auto e = element();
     if (!e) return {};
-    return QRect(box_->mapToGlobal(e->frame.topLeft().toPoint()), e->frame.size().toSize());
+    return QRect(owner_->mapToGlobal(e->rect.topLeft().toPoint()), e->rect.size().toSize());
   }
   QAccessible::Role role() const override {
     const auto e = element();
@@ -138,8 +157,8 @@ class ElementInterface final : public QAccessibleInterface, public QAccessibleAc
   }
   QAccessible::State state() const override {
     QAccessible::State s;
-    if (!isValid() || !box_->isVisible()) s.invisible = true;
-    if (const auto e = element(); e && e->accessible != nullptr) applyState(*e->accessible, s);
+    if (!isValid() || !owner_->isVisible()) s.invisible = true;
+    if (const Accessible* a = accessible()) applyState(*a, s);
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType t) override {
@@ -147,32 +166,48 @@ class ElementInterface final : public QAccessibleInterface, public QAccessibleAc
   }
   QStringList actionNames() const override {
     QStringList names;
-    if (const auto e = element(); e && e->accessible != nullptr) {
-      for (const auto& a : e->accessible->actions) names << a.name;
+    if (const auto e = element()) {
+      for (const auto& a : e->actions) names << a.name;
     }
     return names;
   }
   void doAction(const QString& name) override {
-    if (const auto e = element(); e && e->accessible != nullptr) perform(*e->accessible, name);
+    const auto e = element();
+    if (!e) return;
+    for (const auto& a : e->actions) {
+      if (a.name == name && a.perform) {
+        auto run = a.perform;
+        run();
+        return;
+      }
+    }
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
-  std::optional<Box::Element> element() const {
-    if (box_ == nullptr) return std::nullopt;
-    auto all = box_->elements();
+  std::optional<PaintedElement> element() const {
+    if (owner_ == nullptr) return std::nullopt;
+    auto all = paintedElements(*owner_);
     if (index_ >= static_cast<int>(all.size())) return std::nullopt;
-    return all[static_cast<std::size_t>(index_)];
+    return std::move(all[static_cast<std::size_t>(index_)]);
   }
-  QPointer<Box> box_;
+  // A Box's item keeps its full properties (description, toggle and selection state).
+  const Accessible* accessible() const {
+    auto* box = qobject_cast<Box*>(owner_.data());
+    if (box == nullptr || providerOf(*box) != nullptr) return nullptr;
+    const auto all = box->elements();
+    return index_ < static_cast<int>(all.size()) ? all[static_cast<std::size_t>(index_)].accessible : nullptr;
+  }
+  QPointer<QWidget> owner_;
   int index_;
 };
 
-// A Box: its painted elements first, in tree order, then its controls.
-class BoxInterface final : public WidgetInterface {
+// A widget with painted elements (a Box, or one with a provider): those first, in order, then its
+// child widgets.
+class PaintedInterface final : public WidgetInterface {
  public:
-  explicit BoxInterface(Box* box) : WidgetInterface(box) {}
-  ~BoxInterface() override {
+  explicit PaintedInterface(QWidget* widget) : WidgetInterface(widget) {}
+  ~PaintedInterface() override {
     for (const auto& [index, id] : elements_) QAccessible::deleteAccessibleInterface(id);
   }
   int childCount() const override {
@@ -187,7 +222,7 @@ class BoxInterface final : public WidgetInterface {
     if (index < n) {
       auto it = elements_.find(index);
       if (it == elements_.end()) {
-        auto* e = new ElementInterface(*static_cast<Box*>(widget()), index);  // owned by the accessibility cache
+        auto* e = new ElementInterface(*widget(), index);  // owned by the accessibility cache
         it = elements_.emplace(index, QAccessible::registerAccessibleInterface(e)).first;
       }
       return QAccessible::accessibleInterface(it->second);
@@ -203,12 +238,15 @@ class BoxInterface final : public WidgetInterface {
   }
 
  private:
-  int painted() const { return static_cast<int>(static_cast<Box*>(widget())->elements().size()); }
+  int painted() const { return static_cast<int>(paintedElements(*widget()).size()); }
   mutable std::map<int, QAccessible::Id> elements_;
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
-  if (auto* box = qobject_cast<Box*>(object)) return new BoxInterface(box);  // owned by the cache
+  if (auto* box = qobject_cast<Box*>(object)) return new PaintedInterface(box);  // owned by the cache
+  if (auto* w = qobject_cast<QWidget*>(object); w != nullptr && providerOf(*w) != nullptr) {
+    return new PaintedInterface(w);  // owned by the cache
+  }
   if (auto* w = qobject_cast<QWidget*>(object); w != nullptr && propertiesOf(*w) != nullptr) {
     return new WidgetInterface(w);  // owned by the cache
   }
@@ -239,6 +277,38 @@ void set(QWidget& widget, Accessible accessible) {
       iface != nullptr && dynamic_cast<WidgetInterface*>(iface) == nullptr) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
   }
+}
+
+void setElementProvider(QWidget& widget, std::function<std::vector<PaintedElement>()> provider) {
+  install();
+  if (ElementProvider* p = providerOf(widget)) {
+    p->provide = std::move(provider);
+    return;
+  }
+  new ElementProvider(widget, std::move(provider));  // owned by the widget
+  if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&widget);
+      iface != nullptr && dynamic_cast<PaintedInterface*>(iface) == nullptr) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+  }
+}
+
+std::vector<PaintedElement> paintedElements(const QWidget& widget) {
+  std::vector<PaintedElement> out;
+  if (const ElementProvider* p = providerOf(widget); p != nullptr && p->provide) {
+    out = p->provide();
+    if (qobject_cast<const Box*>(&widget) == nullptr) return out;
+  }
+  if (const auto* box = qobject_cast<const Box*>(&widget)) {
+    for (const auto& e : box->elements()) {
+      PaintedElement element{.label = e.name, .role = e.role, .value = {}, .rect = e.frame, .actions = {}};
+      if (e.accessible != nullptr) {
+        element.value = e.accessible->value;
+        element.actions = e.accessible->actions;
+      }
+      out.push_back(std::move(element));
+    }
+  }
+  return out;
 }
 
 const Accessible* of(const QObject& object) {

@@ -9,6 +9,7 @@
 //                                .actions = {{"Show Task Details", [this] { tap(); }}}});
 
 #include <QAccessible>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -38,6 +39,16 @@ struct Accessible {
   std::vector<AccessibleAction> actions;
 };
 
+// An element a widget paints itself (a bar of a hand-drawn strip, a column of a header), listed
+// as a child of the widget for assistive technology.
+struct PaintedElement {
+  QString label;
+  QAccessible::Role role = QAccessible::Button;
+  QString value;
+  QRectF rect;  // in the widget's coordinates
+  std::vector<AccessibleAction> actions;
+};
+
 namespace Accessibility {
 
 // Gives `widget` these accessibility properties (replacing earlier ones); the label also becomes
@@ -45,6 +56,12 @@ namespace Accessibility {
 void set(QWidget& widget, Accessible accessible);
 // The properties given to a widget, if any.
 const Accessible* of(const QObject& object);
+// Lists the provider's elements, asked afresh whenever they are read, as the first children of
+// `widget` (before its child widgets). A Box lists its painted items this way by itself.
+void setElementProvider(QWidget& widget, std::function<std::vector<PaintedElement>()> provider);
+// The elements `widget` lists: its provider's, or a Box's painted items.
+std::vector<PaintedElement> paintedElements(const QWidget& widget);
+
 // Installs the interface factory (idempotent; set() and Box do it).
 void install();
 

@@ -5,6 +5,10 @@
 namespace Platform::UI {
 
 ContextMenu::ContextMenu(QWidget& target, std::function<std::vector<MenuItem>()> items)
+    : ContextMenu(target, items ? std::function<std::vector<MenuItem>(QPoint)>([items = std::move(items)](QPoint) { return items(); })
+                                : std::function<std::vector<MenuItem>(QPoint)>()) {}
+
+ContextMenu::ContextMenu(QWidget& target, std::function<std::vector<MenuItem>(QPoint local)> items)
     : QObject(&target), target_(&target), items_(std::move(items)) {
   target.setContextMenuPolicy(Qt::DefaultContextMenu);
   target.installEventFilter(this);
@@ -14,11 +18,15 @@ ContextMenu* ContextMenu::attach(QWidget& target, std::function<std::vector<Menu
   return new ContextMenu(target, std::move(items));  // owned by `target`
 }
 
+ContextMenu* ContextMenu::attach(QWidget& target, std::function<std::vector<MenuItem>(QPoint local)> items) {
+  return new ContextMenu(target, std::move(items));  // owned by `target`
+}
+
 bool ContextMenu::eventFilter(QObject* watched, QEvent* event) {
   if (watched != target_ || event->type() != QEvent::ContextMenu || !items_)
     return false;
   auto* e = static_cast<QContextMenuEvent*>(event);
-  const std::vector<MenuItem> items = items_();
+  const std::vector<MenuItem> items = items_(e->pos());
   e->accept();
   if (items.empty())
     return true;

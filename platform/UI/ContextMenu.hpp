@@ -32,7 +32,11 @@ class ContextMenu final : public QObject {
  public:
   // A child of `target`.
   ContextMenu(QWidget& target, std::function<std::vector<MenuItem>()> items);
+  // Items that depend on where the menu was asked for (`local` in the target's coordinates), as a
+  // hand-drawn view's hit test gives them.
+  ContextMenu(QWidget& target, std::function<std::vector<MenuItem>(QPoint local)> items);
   static ContextMenu* attach(QWidget& target, std::function<std::vector<MenuItem>()> items);
+  static ContextMenu* attach(QWidget& target, std::function<std::vector<MenuItem>(QPoint local)> items);
 
   // The menu on screen, if any (tests).
   QMenu* openMenu() const { return open_; }
@@ -42,7 +46,7 @@ class ContextMenu final : public QObject {
 
  private:
   QPointer<QWidget> target_;
-  std::function<std::vector<MenuItem>()> items_;
+  std::function<std::vector<MenuItem>(QPoint)> items_;
   QPointer<QMenu> open_;
 };
 

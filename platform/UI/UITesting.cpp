@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <cstdlib>
@@ -180,6 +181,19 @@ void performAccessibleAction(QWidget& root, const QString& name, const QString& 
     throw std::runtime_error(QStringLiteral("\"%1\" has no action \"%2\"").arg(name, action).toStdString());
   }
   i->actionInterface()->doAction(action);
+}
+
+bool wheel(QWidget& widget, const Wheel& input, std::optional<QPointF> at) {
+  const QPointF local = at ? *at : QPointF(widget.rect().center());
+  QWidget* target = widget.childAt(local.toPoint());
+  if (target == nullptr) target = &widget;
+  const QPointF there = target->mapFrom(&widget, local);
+  const QPointF global = widget.mapToGlobal(local);
+  QWheelEvent event(there, global, input.pixelDelta, input.angleDelta, Qt::NoButton, input.modifiers, input.phase,
+                    false, Qt::MouseEventSynthesizedByApplication);
+  event.setAccepted(false);
+  QApplication::sendEvent(target, &event);
+  return event.isAccepted();
 }
 
 void click(QWidget& widget, std::optional<QPoint> at, Qt::KeyboardModifiers modifiers) {

@@ -84,6 +84,18 @@ void unhover(QWidget& widget);
 // Key presses of each character of text, then their releases.
 void type(QWidget& widget, const QString& text);
 
+// One wheel event: a trackpad's pixel delta (with its phase) or a mouse's angle delta (120 a notch,
+// no phase).
+struct Wheel {
+  QPoint pixelDelta;
+  QPoint angleDelta;
+  Qt::ScrollPhase phase = Qt::NoScrollPhase;
+  Qt::KeyboardModifiers modifiers = {};
+};
+// Sends it at `at` in `widget` (default: the centre) to the deepest widget there, as the window
+// system would; true when some widget accepted it.
+bool wheel(QWidget& widget, const Wheel& input, std::optional<QPointF> at = std::nullopt);
+
 // A press at `from`, moves a point apart to `to`, and a release there, all with the left button,
 // sent to the deepest widget under `from` as the window system's implicit grab would (positions in
 // `widget`'s coordinates).

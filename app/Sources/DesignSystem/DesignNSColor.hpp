@@ -18,6 +18,8 @@ QColor border(ZelCore::Appearance a);               // fallback grey
 QColor accent(ZelCore::Appearance a);               // "AccentColor", fallback grey
 QColor gray(ZelCore::Appearance a);                 // fallback grey
 QColor lightGray(ZelCore::Appearance a);            // fallback grey
+// The secondary label colour of hand-drawn text: black at 50 % in light, white at 55 % in dark.
+QColor secondaryLabel(ZelCore::Appearance a);
 
 // The named asset, or `fallback` when there is none.
 QColor named(std::string_view asset, ZelCore::Appearance a, const QColor& fallback);

@@ -129,6 +129,10 @@ std::string Color::hexString() const {
   return fmt::format("{:02X}{:02X}{:02X}", byteOf(red), byteOf(green), byteOf(blue));
 }
 
+std::string Color::halfIntensityDeviceRGBHexString() const {
+  return "#" + Color{red * 0.5, green * 0.5, blue * 0.5, opacity}.hexString();
+}
+
 std::string Color::drawingHexString(std::span<const double> components) {
   if (components.size() < 3) return "Invalid color";
   return fmt::format("#{:02X}{:02X}{:02X}", byteOf(components[0]), byteOf(components[1]),

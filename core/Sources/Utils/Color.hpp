@@ -34,6 +34,10 @@ struct Color {
   // colour's writer and the platform colour's writer give the same text.
   std::string hexString() const;
   std::string platformHexString() const { return hexString(); }
+  // "#RRGGBB": the device-RGB text the grids' text shades go through.
+  std::string deviceRGBHexString() const { return "#" + hexString(); }
+  // The same of the colour at half intensity: each component × 0.5 first (pure red is "#7F0000").
+  std::string halfIntensityDeviceRGBHexString() const;
 
   // The drawing colour's writer: "#RRGGBB" of the first three components as they are, whatever
   // their colour space; "Invalid color" for fewer than three (a grey is white and alpha).

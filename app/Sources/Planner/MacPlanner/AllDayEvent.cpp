@@ -1,0 +1,39 @@
+#include "app/Sources/Planner/MacPlanner/AllDayEvent.hpp"
+
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "core/Sources/Models/Event.hpp"
+#include "platform/Base/Calendar.hpp"
+
+namespace Vorna {
+
+namespace {
+
+// The first instant of the day in the zone (its midnight, or the first time after a skipped one).
+Platform::Date localStart(Platform::CivilDate day, const Platform::Calendar& calendar, Platform::Date fallback) {
+  Platform::DateComponents parts;
+  parts.year = static_cast<int>(day.year);
+  parts.month = day.month;
+  parts.day = day.day;
+  const auto date = calendar.dateFrom(parts);
+  return date ? calendar.startOfDay(*date) : fallback;
+}
+
+}  // namespace
+
+AllDayEvent AllDayEvent::fromEvent(Platform::UUID id, const ZelCore::Event& event, const Platform::TimeZone& timeZone) {
+  AllDayEvent record;
+  record.id = id;
+  record.title = event.title;
+  record.start = event.startDate;
+  record.end = event.endDate;
+  record.color = ZelCore::Color::fromPlatformHex(event.color);
+  record.isBirthday = event.type == ZelCore::EventType::birthday;
+  if (event.source.isGoogle() && event.isAllDay) {
+    const Platform::Calendar calendar(timeZone, Platform::Locale::enUSPOSIX());
+    record.start = localStart(EventUtils::allDayDate(event.startDate, timeZone), calendar, event.startDate);
+    record.end = localStart(EventUtils::allDayDate(event.endDate, timeZone), calendar, event.endDate);
+  }
+  return record;
+}
+
+}  // namespace Vorna

@@ -1,0 +1,72 @@
+#include "app/Sources/Planner/MacPlanner/AllDayLayout.hpp"
+
+#include <algorithm>
+
+#include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
+#include "platform/Base/Text.hpp"
+
+namespace Vorna::AllDayLayout {
+
+bool precedes(const AllDayEvent& a, const AllDayEvent& b) {
+  if (a.start != b.start) return a.start < b.start;
+  const double da = a.end.timeIntervalSince(a.start);
+  const double db = b.end.timeIntervalSince(b.start);
+  if (da != db) return da < db;
+  if (a.title != b.title) {
+    const auto order = Platform::Text::localizedCaseInsensitiveCompare(a.title, b.title);
+    if (order != 0) return order < 0;
+  }
+  // Titles that compare the same (also when they differ only in letter case) fall to the ids, so
+  // the order is total and the packing never depends on the input order.
+  return a.id.uuidString() < b.id.uuidString();
+}
+
+void sortEvents(std::vector<AllDayEvent>& events) { std::ranges::stable_sort(events, precedes); }
+
+std::optional<AllDaySegment> makeSegment(const AllDayEvent& event, Platform::Date baseDate, std::int64_t rangeStart,
+                                         std::int64_t rangeEnd, const Platform::Calendar& calendar) {
+  const std::int64_t trueStart = CalendarGeometry::dayIndex(calendar.startOfDay(event.start), baseDate, calendar);
+  std::int64_t trueEnd = CalendarGeometry::dayIndex(calendar.startOfDay(event.end), baseDate, calendar);
+  if (trueStart >= trueEnd) trueEnd = trueStart + 1;
+  const std::int64_t visibleStart = std::max(rangeStart, trueStart);
+  const std::int64_t visibleEnd = std::min(rangeEnd, trueEnd);
+  if (!(visibleStart < visibleEnd)) return std::nullopt;
+  return AllDaySegment{.eventId = event.id,
+                       .title = event.title,
+                       .color = event.color,
+                       .isBirthday = event.isBirthday,
+                       .trueStartIndex = trueStart,
+                       .trueEndIndex = trueEnd,
+                       .visibleStartIndex = visibleStart,
+                       .visibleEndIndex = visibleEnd};
+}
+
+std::vector<PackedAllDayRow> packRows(std::span<const AllDayEvent> events, Platform::Date baseDate, std::int64_t rangeStart,
+                                      std::int64_t rangeEnd, const Platform::Calendar& calendar) {
+  std::vector<AllDayEvent> sorted(events.begin(), events.end());
+  sortEvents(sorted);
+  std::vector<PackedAllDayRow> rows;
+  for (const AllDayEvent& event : sorted) {
+    auto segment = makeSegment(event, baseDate, rangeStart, rangeEnd, calendar);
+    if (!segment) continue;
+    auto row = std::ranges::find_if(rows, [&](const PackedAllDayRow& r) {
+      return r.segments.back().visibleEndIndex <= segment->visibleStartIndex;
+    });
+    if (row == rows.end()) {
+      rows.push_back({{std::move(*segment)}});
+    } else {
+      row->segments.push_back(std::move(*segment));
+    }
+  }
+  return rows;
+}
+
+AllDayCaps capStyles(const AllDaySegment& segment, std::int64_t rangeStart, std::int64_t rangeEnd) {
+  const bool roundStart = segment.trueStartIndex >= rangeStart && segment.trueStartIndex == segment.visibleStartIndex;
+  const bool roundEnd = segment.trueEndIndex <= rangeEnd && segment.trueEndIndex == segment.visibleEndIndex;
+  return {.leading = roundStart ? AllDayCapStyle::round : AllDayCapStyle::square,
+          .trailing = roundEnd ? AllDayCapStyle::round : AllDayCapStyle::square,
+          .showsTitle = segment.visibleStartIndex == std::max(rangeStart, segment.trueStartIndex)};
+}
+
+}  // namespace Vorna::AllDayLayout

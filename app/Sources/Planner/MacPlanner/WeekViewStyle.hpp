@@ -1,0 +1,28 @@
+#pragma once
+
+// The week grid's colours, resolved for the appearance being drawn, so that a change of the
+// desktop's colour scheme repaints in the right ones.
+
+#include <QColor>
+
+#include "core/Sources/DesignSystem/Appearance.hpp"
+#include "core/Sources/Utils/Color.hpp"
+
+namespace Vorna {
+
+struct WeekViewStyle {
+  static QColor dayBackground(ZelCore::Appearance a);      // weekday columns of the canvas
+  static QColor weekendBackground(ZelCore::Appearance a);  // Saturday and Sunday columns
+  static QColor dayDivider(ZelCore::Appearance a);         // lines between day columns (canvas, strip)
+  static QColor hourLine(ZelCore::Appearance a);           // the canvas's hour lines
+  static QColor halfHourLine(ZelCore::Appearance a);       // drawn invisible: clear
+  static QColor allDayDivider(ZelCore::Appearance a);      // the strip's top and bottom lines
+  static QColor sidebarDivider(ZelCore::Appearance a);     // the hour sidebar's edge
+  static QColor allDayBackground(ZelCore::Appearance a);   // the strip's day cells
+
+  // The shade an item's title takes on its tinted fill: the colour itself in the dark appearance,
+  // at half intensity in the light one, each component cut to whole bytes as its hex text would be.
+  static QColor textShade(const ZelCore::Color& color, ZelCore::Appearance a);
+};
+
+}  // namespace Vorna
