@@ -92,7 +92,7 @@ EventHoverOverlayView::EventHoverOverlayView(Props props, QWidget* parent)
     rows.push_back(hstack({.spacing = rowSpacing}, glyph("mappin.and.ellipse"), caption(*event.location, locationLines, std::nullopt, contentWidth - glyphSize - rowSpacing)));
   }
   if (event.notes && !event.notes->empty()) rows.push_back(caption(*event.notes, notesLines));
-  const std::vector<ZelCore::Participant>& attendees = event.attendees;
+  const std::vector<ZelCore::Participant>& attendees = event.attendeeList();
   if (!attendees.empty()) {
     rows.push_back(shape([](QPainter& p, const QRectF& r) { p.fillRect(r, Theme::white(dividerOpacity)); })
                        .frame(contentWidth, dividerHeight));

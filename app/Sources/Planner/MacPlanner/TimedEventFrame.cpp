@@ -42,13 +42,48 @@ bool piecePrecedes(const Piece& a, const Piece& b) {
 
 bool overlaps(const Piece& a, const Piece& b) { return a.start < b.end && b.start < a.end; }
 
+// One day column: from its start to the next day's start, in the layout's zone.
+struct Day {
+  Platform::Date start;
+  Platform::Date end;
+  bool plain = false;  // starts at midnight and lasts 24 hours: wall minutes are elapsed minutes
+  Platform::Calendar calendar;
+  Platform::TimeZone timeZone;
+
+  Day(std::int64_t index, Platform::Date base, const Platform::Calendar& cal, const Platform::TimeZone& zone)
+      : calendar(cal), timeZone(zone) {
+    using C = Platform::CalendarComponent;
+    const auto at = [&](std::int64_t i) {
+      const auto day = cal.dateByAdding(C::day, static_cast<int>(i), base);
+      return CalendarGeometry::startOfDay(day.value_or(base), cal, zone);
+    };
+    start = at(index);
+    // The next day's own start, not this start a day later: where midnight is skipped the two
+    // differ, and a piece must not belong to both days.
+    end = std::max(at(index + 1), start);
+    Platform::Calendar zoned = cal;
+    zoned.setTimeZone(zone);
+    const auto parts = zoned.dateComponents({C::hour, C::minute, C::second}, start);
+    plain = end.timeIntervalSince(start) == 86400 && parts.hour.value_or(0) == 0 && parts.minute.value_or(0) == 0 &&
+            parts.second.value_or(0) == 0;
+  }
+
+  // Wall-clock minutes since the day's start, 0 before it and 1440 from the next day's start on.
+  double minutes(Platform::Date date) const {
+    if (!(date > start)) return 0;
+    if (date >= end) return 1440;
+    if (plain) return date.timeIntervalSince(start) / 60;
+    return CalendarGeometry::minutesIntoDay(date, start, calendar, timeZone);
+  }
+};
+
 }  // namespace
 
 std::vector<TimedEventFrame> TimedEventFrame::layout(std::span<const CalendarEvent> items, std::int64_t dayIndex,
                                                      Platform::Date baseDate, const Platform::Calendar& calendar,
                                                      const Platform::TimeZone& timeZone, double dayWidth,
                                                      double hourRowHeight, double topOffset) {
-  const CalendarGeometry::DayBounds day = CalendarGeometry::dayBounds(dayIndex, baseDate, calendar, timeZone);
+  const Day day(dayIndex, baseDate, calendar, timeZone);
 
   std::vector<Piece> pieces;
   for (const CalendarEvent& item : items) {
@@ -104,8 +139,8 @@ std::vector<TimedEventFrame> TimedEventFrame::layout(std::span<const CalendarEve
       }
       const auto s = static_cast<double>(span);
       const double width = std::max(s * columnWidth - columnOverlap * (s - 1), 0.0);
-      const double yStart = topOffset + CalendarGeometry::wallMinutes(p.start, day) * perMinute;
-      const double yEnd = topOffset + CalendarGeometry::wallMinutes(p.end, day) * perMinute;
+      const double yStart = topOffset + day.minutes(p.start) * perMinute;
+      const double yEnd = topOffset + day.minutes(p.end) * perMinute;
       out.push_back(TimedEventFrame{
           *p.event, dayIndex,
           QRectF(left + static_cast<double>(p.column) * step, yStart + verticalInset, width,

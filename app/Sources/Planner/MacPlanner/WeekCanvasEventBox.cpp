@@ -9,6 +9,7 @@
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/Text.hpp"
@@ -63,14 +64,6 @@ bool WeekCanvasEventBox::isDeclined(const CalendarEvent& e) {
 }
 bool WeekCanvasEventBox::isAwaiting(const CalendarEvent& e) {
   return e.selfStatus == ZelCore::ResponseStatus::needsAction;
-}
-
-QColor WeekCanvasEventBox::textShade(const ZelCore::Color& color, ZelCore::Appearance appearance) {
-  const double factor = appearance == ZelCore::Appearance::dark ? 1.0 : 0.5;
-  const auto byte = [&](double component) {
-    return std::clamp(static_cast<int>(std::clamp(component, 0.0, 1.0) * factor * 255), 0, 255);
-  };
-  return QColor(byte(color.red), byte(color.green), byte(color.blue));
 }
 
 WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, const Platform::TimeZone& zone) {
@@ -174,7 +167,7 @@ void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Text
                       accentRadius, accentRadius);
   }
   // 3. Texts.
-  const QColor shade = textShade(e.color, appearance);
+  const QColor shade = WeekViewStyle::textShade(e.color, appearance);
   const QColor text = flags.selected || flags.highlighted ? QColor(Qt::white) : shade;
   if (t.symbol) {
     const double s = t.symbolSize;

@@ -76,9 +76,6 @@ struct WeekCanvasEventBox {
 
   // Lays out the texts of `frame` (times in `timeZone`).
   static Texts layout(const TimedEventFrame& frame, const Platform::TimeZone& timeZone);
-  // The texts' colour (before white for a selected box): the item's colour in dark, half of it in
-  // light, each component truncated to a byte.
-  static QColor textShade(const ZelCore::Color& color, ZelCore::Appearance appearance);
   static bool isDeclined(const CalendarEvent& event);
   static bool isAwaiting(const CalendarEvent& event);
 

@@ -1,6 +1,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 
 #include <QMimeData>
+#include <QScrollBar>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -8,14 +9,19 @@
 #include <cmath>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeesList.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/EventHoverOverlayView.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventsEqual.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Base/DateFormatter.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Delay.hpp"
 #include "platform/UI/DragDrop.hpp"
+#include "platform/UI/OverlayScrollBar.hpp"
 #include "platform/UI/ScrollModel.hpp"
 
 namespace Vorna {
@@ -23,6 +29,9 @@ namespace Vorna {
 namespace UI = Platform::UI;
 
 namespace {
+QString localizedText(const char* key) {
+  return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key));
+}
 constexpr auto hoverDelay = std::chrono::milliseconds(500);
 constexpr auto nowLineInterval = std::chrono::seconds(60);
 constexpr double hoverCardGap = 8;
@@ -32,14 +41,22 @@ constexpr Platform::Animation hoverCardAppear = Platform::Animation::easeOut(0.1
 WeekCanvasView::WeekCanvasView(Config config, UI::ScrollModel& scroll, QWidget* parent)
     : QWidget(parent),
       config_(std::move(config)),
+      zoned_(config_.calendar),
       scroll_(scroll),
       clock_(Platform::Dependency<Platform::ContinuousClockKey>{}()),
       now_(Platform::Dependency<Platform::DateKey>{}()) {
+  zoned_.setTimeZone(config_.timeZone);
   setFocusPolicy(Qt::StrongFocus);  // Tab reaches the grid; a press focuses it
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   scroll_.setContentSize(CalendarGeometry::contentSize(config_.totalDays, config_.constants));
+  verticalModel_ = new QScrollBar(Qt::Vertical, this);
+  UI::OverlayScrollBar::attach(*this, *verticalModel_, Qt::Vertical, ZelScrollBar::look());
+  connect(verticalModel_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (!syncingBar_) scroll_.setOrigin(QPointF(scroll_.origin().x(), value));
+  });
   connect(&scroll_, &UI::ScrollModel::moved, this, [this](QPointF, QPointF) {
+    syncScrollBar();
     update();
     // What lies under a resting pointer changed; a drag follows the document.
     if (lastDragLocal_ && buttonDown_) dragTo(*lastDragLocal_);
@@ -49,6 +66,32 @@ WeekCanvasView::WeekCanvasView(Config config, UI::ScrollModel& scroll, QWidget* 
     update();
   });
   setUpDropTarget();
+  UI::Accessibility::set(*this, {.label = localizedText("Calendar grid")});
+  UI::Accessibility::setElementProvider(*this, [this] { return accessibleBoxes(); });
+}
+
+std::vector<UI::PaintedElement> WeekCanvasView::accessibleBoxes() {
+  if (frames_.empty()) rebuildTimedFrames();
+  const QRectF visible = visibleRect();
+  Platform::DateFormatter day;
+  day.setLocale(config_.locale);
+  day.setTimeZone(config_.timeZone);
+  day.setLocalizedDateFormatFromTemplate("EEE, d MMM");
+  const Platform::DateFormatter time("HH:mm", config_.locale, config_.timeZone);
+  const QString select = localizedText("Select");
+  std::vector<UI::PaintedElement> out;
+  for (const TimedEventFrame& f : frames_) {
+    if (!f.event.isInteractive || !f.frame.intersects(visible)) continue;
+    const Platform::UUID id = f.event.id;
+    const std::string title = f.event.title.empty() ? LocalizedStringKey("New Event").localizedText().value_or("") : f.event.title;
+    out.push_back({.label = QString::fromStdString(title),
+                   .role = QAccessible::Button,
+                   .value = QString::fromStdString(day.string(f.segmentStart) + ", " + time.string(f.event.start) +
+                                                   " \u2013 " + time.string(f.event.end)),
+                   .rect = QRectF(toLocal(f.frame.topLeft()), f.frame.size()),
+                   .actions = {{select, [this, id] { tell([id](WeekCanvasViewDelegate& d) { d.canvasDidSelect(id, false); }); }}}});
+  }
+  return out;
 }
 
 WeekCanvasView::~WeekCanvasView() {
@@ -82,16 +125,29 @@ void WeekCanvasView::setHighlightedEventIds(std::set<Platform::UUID> ids) {
 void WeekCanvasView::setConstants(const CalendarGeometryConstants& constants) {
   config_.constants = constants;
   scroll_.setContentSize(CalendarGeometry::contentSize(config_.totalDays, config_.constants));
+  syncScrollBar();
   invalidateTimedFrames();
+}
+
+void WeekCanvasView::syncScrollBar() {
+  syncingBar_ = true;
+  const double room = std::max(scroll_.contentSize().height() - scroll_.viewportSize().height(), 0.0);
+  verticalModel_->setRange(0, static_cast<int>(std::ceil(room)));
+  verticalModel_->setPageStep(static_cast<int>(scroll_.viewportSize().height()));
+  verticalModel_->setValue(static_cast<int>(std::lround(scroll_.origin().y())));
+  syncingBar_ = false;
 }
 
 void WeekCanvasView::setCalendar(Platform::Calendar calendar) {
   config_.calendar = std::move(calendar);
+  zoned_ = config_.calendar;
+  zoned_.setTimeZone(config_.timeZone);
   invalidateTimedFrames();
 }
 
 void WeekCanvasView::setTimeZone(Platform::TimeZone timeZone) {
   config_.timeZone = std::move(timeZone);
+  zoned_.setTimeZone(config_.timeZone);
   invalidateTimedFrames();
 }
 
@@ -172,14 +228,14 @@ QRectF WeekCanvasView::spanRect(Platform::Date start, Platform::Date end) const 
   const std::int64_t day = CalendarGeometry::dayIndex(startOfStartDay, config_.baseDate, config_.calendar);
   const double x = static_cast<double>(day) * c.dayWidth + 2;
   const double width = std::max(c.dayWidth - 4, 0.0);
-  const double y0 = c.allDayHeight + CalendarGeometry::yForTime(start, startOfStartDay, config_.calendar, c);
-  const double y1 = c.allDayHeight + CalendarGeometry::yForTime(end, startOfStartDay, config_.calendar, c);
+  const double y0 =
+      c.allDayHeight + CalendarGeometry::yForTime(start, startOfStartDay, c, config_.calendar, config_.timeZone);
+  const double y1 = c.allDayHeight + CalendarGeometry::yForTime(end, startOfStartDay, c, config_.calendar, config_.timeZone);
   return {x, y0 + 2, width, std::max(y1 - y0, 12.0) - 4};
 }
 
 Platform::Date WeekCanvasView::snappedDate(Platform::Date date) const {
-  Platform::Calendar calendar = config_.calendar;
-  calendar.setTimeZone(config_.timeZone);
+  const Platform::Calendar& calendar = zoned_;
   using C = Platform::CalendarComponent;
   auto parts = calendar.dateComponents({C::year, C::month, C::day, C::hour, C::minute}, date);
   const int minute = parts.minute.value_or(0);
@@ -253,8 +309,8 @@ void WeekCanvasView::showHoverCard(Platform::UUID id) {
   });
   if (frame == frames_.end()) return;
   CalendarEvent shown = frame->event;
-  shown.attendees = AttendeesList::normalizedParticipants(
-      shown.attendees, Platform::Shared(SharedKeys::cachedPersonProfiles).value());
+  shown.attendees = CalendarEvent::makeAttendees(AttendeesList::normalizedParticipants(
+      shown.attendeeList(), Platform::Shared(SharedKeys::cachedPersonProfiles).value()));
   // The box in window coordinates: the card stands right of it, else left of it, centred on the
   // pointer's height and kept inside the window.
   QWidget* top = window();
@@ -313,6 +369,7 @@ void WeekCanvasView::nowTick(bool) {
 void WeekCanvasView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   scroll_.setViewportSize(QSizeF(size()));
+  syncScrollBar();
   if (!nowTask_ || nowTask_.isCancelled() || nowTask_.isFinished()) scheduleNowTimer();
 }
 
@@ -336,6 +393,7 @@ void WeekCanvasView::changeEvent(QEvent* event) {
 void WeekCanvasView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   scroll_.setViewportSize(QSizeF(size()));
+  syncScrollBar();
 }
 
 // --- drops ---------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "app/Sources/Planner/MacPlanner/CalendarEvent.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometryConstants.hpp"
+#include "app/Sources/Planner/MacPlanner/DayRange.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasDragState.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
@@ -38,9 +39,11 @@
 #include "platform/Concurrency/Task.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/SharedSubscription.hpp"
+#include "platform/UI/Accessibility.hpp"
 #include "platform/UI/OverlayHost.hpp"
 
 class QMimeData;
+class QScrollBar;
 
 namespace Platform::UI {
 class ScrollModel;
@@ -59,11 +62,7 @@ class WeekCanvasView final : public QWidget {
     Platform::Date end;
     bool operator==(const Span&) const = default;
   };
-  struct DayRange {
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    bool operator==(const DayRange&) const = default;
-  };
+  using DayRange = Vorna::DayRange;
   struct Config {
     Platform::Calendar calendar;
     Platform::TimeZone timeZone;
@@ -210,8 +209,13 @@ class WeekCanvasView final : public QWidget {
   void scheduleNowTimer();
   void nowTick(bool first);
   void setUpDropTarget();
+  // The visible boxes as assistive technology reads them.
+  std::vector<Platform::UI::PaintedElement> accessibleBoxes();
+  // The thin bar over the right edge follows the scroll model through a hidden slider.
+  void syncScrollBar();
 
   Config config_;
+  Platform::Calendar zoned_;  // the calendar in the canvas's zone: wall-clock times
   Platform::UI::ScrollModel& scroll_;
   std::vector<CalendarEvent> timedEvents_;
   std::set<Platform::UUID> selectedEventIds_;
@@ -247,6 +251,8 @@ class WeekCanvasView final : public QWidget {
   std::optional<Platform::Date> drawnDraftStart_;  // the draft box's column last drawn
   Platform::SharedSubscription draftSubscription_;
   Platform::UI::DropTarget* dropTarget_ = nullptr;
+  QScrollBar* verticalModel_ = nullptr;
+  bool syncingBar_ = false;
 };
 
 }  // namespace Vorna

@@ -162,7 +162,7 @@ void WeekCanvasView::drawDraft(QPainter& p, const QRectF& dirty) const {
   const CalendarGeometryConstants& c = config_.constants;
   const auto hours = static_cast<float>(draft->endDate.timeIntervalSince(draft->startDate)) / 3600.0F;
   const QRectF r(static_cast<double>(d) * c.dayWidth + draftInset,
-                 c.allDayHeight + CalendarGeometry::yForHourMinute(draft->startDate, config_.calendar, config_.timeZone, c),
+                 c.allDayHeight + CalendarGeometry::yForHourMinute(draft->startDate, zoned_, c),
                  c.dayWidth - 2 * draftInset, static_cast<double>(hours) * c.hourRowHeight - 2);
   if (!r.intersects(dirty)) return;
   const QColor blue = Theme::qColor(ZelCore::Color::systemBlue());
@@ -181,7 +181,7 @@ void WeekCanvasView::drawNowLine(QPainter& p) const {
   const std::int64_t d = dayIndexOf(now);
   if (d < 0 || d >= config_.totalDays) return;
   const CalendarGeometryConstants& c = config_.constants;
-  const double y = c.allDayHeight + CalendarGeometry::yForHourMinute(now, config_.calendar, config_.timeZone, c);
+  const double y = c.allDayHeight + CalendarGeometry::yForHourMinute(now, zoned_, c);
   const double x = static_cast<double>(d) * c.dayWidth;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);

@@ -189,8 +189,8 @@ void WeekCanvasView::dragTo(QPointF local) {
   const Platform::Date current = snappedDateAtPoint(point);
   if (!creationOverlay_) {
     const CalendarGeometryConstants& c = config_.constants;
-    const double a = CalendarGeometry::yForHourMinute(*creationAnchor_, config_.calendar, config_.timeZone, c);
-    const double b = CalendarGeometry::yForHourMinute(current, config_.calendar, config_.timeZone, c);
+    const double a = CalendarGeometry::yForHourMinute(*creationAnchor_, zoned_, c);
+    const double b = CalendarGeometry::yForHourMinute(current, zoned_, c);
     if (std::abs(a - b) < creationThreshold) return;
   }
   const Platform::Date start = std::min(current, *creationAnchor_);

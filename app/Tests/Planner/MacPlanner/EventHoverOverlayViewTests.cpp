@@ -55,15 +55,15 @@ TEST_F(HoverCard, ShowsOnlyTheRowsTheItemHas) {
          e.calendarName = "Work";
          e.location = "Room 4";
          e.notes = "Bring the sketches";
-         e.attendees = people(1);
+         e.attendees = CalendarEvent::makeAttendees(people(1));
        },
        {"Design review", "Work", "09:00 - 10:30", "Room 4", "Bring the sketches", "1 participant", "Person 1"}},
       {"an empty calendar name shows no row", [](auto& e) { e.calendarName = ""; }, {"Design review", "09:00 - 10:30"}},
       {"a location of spaces still shows its row", [](auto& e) { e.location = "  "; },
        {"Design review", "09:00 - 10:30", "  "}},
-      {"five attendees and no more line", [](auto& e) { e.attendees = people(5); },
+      {"five attendees and no more line", [](auto& e) { e.attendees = CalendarEvent::makeAttendees(people(5)); },
        {"Design review", "09:00 - 10:30", "5 participants", "Person 1", "Person 2", "Person 3", "Person 4", "Person 5"}},
-      {"six attendees: five rows and one more", [](auto& e) { e.attendees = people(6); },
+      {"six attendees: five rows and one more", [](auto& e) { e.attendees = CalendarEvent::makeAttendees(people(6)); },
        {"Design review", "09:00 - 10:30", "6 participants", "Person 1", "Person 2", "Person 3", "Person 4", "Person 5",
         "+1 more"}},
   };
@@ -91,7 +91,7 @@ TEST_F(HoverCard, SnapshotWithEightAttendees) {
   e.calendarName = "Work";
   e.location = "Room 4, second floor, by the window";
   e.notes = "Walk through the new week grid: the boxes, the hover card and the drop preview.";
-  e.attendees = people(8);
+  e.attendees = CalendarEvent::makeAttendees(people(8));
   shown(e);
   const QString path = harness().snapshot(*card, "week-hover-card-eight-attendees");
   if (!path.isEmpty()) EXPECT_TRUE(QFile::exists(path));

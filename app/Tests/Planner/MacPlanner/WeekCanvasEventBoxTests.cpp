@@ -101,15 +101,6 @@ TEST_F(EventBox, OutOfOfficeWinsOverFocusTimeAndMovesTheTitle) {
   EXPECT_EQ(Box::layout(frame(e, 56), cal.timeZone()).symbol, std::optional<std::string>("target"));
 }
 
-TEST_F(EventBox, TheTextShadeIsTheColourInDarkAndHalfOfItInLight) {
-  const auto red = ZelCore::Color{1, 0, 0, 1};
-  EXPECT_EQ(Box::textShade(red, ZelCore::Appearance::light), QColor(0x7F, 0, 0));
-  EXPECT_EQ(Box::textShade(red, ZelCore::Appearance::dark), QColor(0xFF, 0, 0));
-  const auto blue = ZelCore::Color::fromHex("1E90FF");
-  EXPECT_EQ(Box::textShade(blue, ZelCore::Appearance::light), QColor(0x0F, 0x48, 0x7F));
-  EXPECT_EQ(Box::textShade(ZelCore::Color{0.2, 0.4, 0.6, 0.3}, ZelCore::Appearance::dark).alpha(), 255);
-}
-
 // What a box paints, read back from pixels: the body's strength by state, and an outlined box's
 // empty middle.
 TEST_F(EventBox, TheBodysStrengthFollowsItsState) {

@@ -83,14 +83,17 @@ struct CanvasStage : Platform::FeatureTest {
   }
   ~CanvasStage() override {
     window.reset();
+    scroll.reset();
     Platform::TimeZone::setProcessDefault(std::nullopt);
   }
 
   void make(ZelCore::Appearance appearance = ZelCore::Appearance::light, CalendarGeometryConstants constants = {},
             double width = columns * 220, double height = viewportHeight) {
+    window.reset();
     window = std::make_unique<Window>();
     Theme::setAppearance(*window, appearance);
-    scroll = std::make_unique<Platform::UI::ScrollModel>();
+    if (!scroll) scroll = std::make_unique<Platform::UI::ScrollModel>();
+    scroll->setOrigin(QPointF(0, 0));
     canvas = new WeekCanvasView({.calendar = cal,
                                  .timeZone = cal.timeZone(),
                                  .locale = Platform::Locale("en_US"),

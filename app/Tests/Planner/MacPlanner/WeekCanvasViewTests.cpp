@@ -9,6 +9,8 @@
 #include "app/Tests/Planner/MacPlanner/WeekCanvasTestStage.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/DragDrop.hpp"
+#include "platform/UI/OverlayScrollBar.hpp"
+#include <QScrollBar>
 
 namespace Vorna::Testing {
 namespace {
@@ -47,7 +49,7 @@ TEST_F(CanvasView, TheChangeTestComparesWholeRecordsInAnyOrder) {
       {"notes", [](auto& l) { l[1].notes = "Agenda"; }, false},
       {"an answer", [](auto& l) { l[1].selfStatus = ZelCore::ResponseStatus::declined; }, false},
       {"a type", [](auto& l) { l[1].isFocusTime = true; }, false},
-      {"attendees", [](auto& l) { l[1].attendees = {person("Ada", ZelCore::ResponseStatus::accepted)}; }, false},
+      {"attendees", [](auto& l) { l[1].attendees = CalendarEvent::makeAttendees({person("Ada", ZelCore::ResponseStatus::accepted)}); }, false},
       {"a calendar name", [](auto& l) { l[1].calendarName = "Work"; }, false},
       {"two with one id against two others", [](auto& l) { l[2].id = l[0].id; }, false},
   };
@@ -303,6 +305,51 @@ TEST_F(CanvasDrops, LeavingRemovesThePreviewAndADropWithoutOneIsRefused) {
   canvas->setInteractionDelegate({});
   foreignDrop("foreign-id", point(1, 9, 0));
   EXPECT_FALSE(canvas->externalDragOverlay());
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
+
+namespace Vorna::Testing {
+namespace {
+
+TEST_F(CanvasView, TheThinBarOverTheRightEdgeFollowsAndMovesTheVerticalScroll) {
+  make();
+  auto* bar = canvas->findChild<Platform::UI::OverlayScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->geometry().right(), canvas->width() - 1);
+  scroll->setOrigin(QPointF(0, 400));
+  EXPECT_TRUE(bar->isShowing());  // shown while the grid scrolls
+  auto* model = canvas->findChild<QScrollBar*>();
+  ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(model->isVisible());
+  EXPECT_EQ(model->value(), 400);
+  EXPECT_EQ(model->maximum(), 1472 - 600);
+  model->setValue(100);  // what dragging the thumb does
+  EXPECT_EQ(scroll->origin(), QPointF(0, 100));
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
+
+namespace Vorna::Testing {
+namespace {
+
+TEST_F(CanvasView, TheGridListsItsVisibleBoxesAsAccessibleElementsThatSelect) {
+  make();
+  auto items = week();
+  items.push_back(item(9, "Far away", 9, 10, 0, 11, 0));  // not shown
+  canvas->setTimedEvents(items);
+  scroll->setOrigin(QPointF(0, 200));
+  settle();
+  EXPECT_EQ(canvas->accessibleName(), "Calendar grid");
+  const auto element = Platform::UI::Testing::accessibleElement(*window, "Review");
+  EXPECT_EQ(element.value, "Tue, Jun 10, 10:00 – 11:00");
+  EXPECT_EQ(element.actions, QStringList{"Select"});
+  EXPECT_THROW(Platform::UI::Testing::accessibleElement(*window, "Far away"), std::exception);
+  Platform::UI::Testing::performAccessibleAction(*window, "Review", "Select");
+  EXPECT_EQ(delegate->calls, Calls{"select Review"});
 }
 
 }  // namespace
