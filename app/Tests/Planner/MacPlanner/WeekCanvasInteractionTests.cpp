@@ -360,3 +360,33 @@ TEST_F(CanvasInteraction, TabReachesTheCanvasAndAPressFocusesIt) {
 
 }  // namespace
 }  // namespace Vorna::Testing
+
+#include "app/Sources/Planner/MacPlanner/AllDayStripView.hpp"
+
+namespace Vorna::Testing {
+namespace {
+
+// In the planner the canvas has no band: a timed item dragged up over the strip outlines the
+// strip's column under the pointer, and the outline goes when the drag ends.
+TEST_F(CanvasInteraction, ADragAboveTheCanvasOutlinesTheStripsColumn) {
+  make(ZelCore::Appearance::light, {.dayWidth = 220, .allDayHeight = 0, .hourRowHeight = 60, .dayGutter = 1});
+  auto* strip = new AllDayStripView(cal, cal.timeZone(), Platform::Locale("en_US"), base,
+                                    {.dayWidth = 220, .allDayHeight = 0, .hourRowHeight = 60, .dayGutter = 1}, 14,
+                                    *scroll, window.get());
+  QObject::connect(canvas, &WeekCanvasView::allDayDropTargetChanged, strip, &AllDayStripView::setDropTargetDay);
+  canvas->setTimedEvents({timed(1, "Meeting", at(1, 9), at(1, 10))});
+  settle();
+  const QPointF grab = canvas->toLocal(QPointF(220 + 100, 9 * 60 + 30));
+  press(grab);
+  moveHeld(QPointF(3 * 220 + 10, -8));
+  EXPECT_EQ(strip->dropTargetDay(), 3);
+  moveHeld(grab);
+  EXPECT_FALSE(strip->dropTargetDay());
+  moveHeld(QPointF(2 * 220 + 10, -8));
+  EXPECT_EQ(strip->dropTargetDay(), 2);
+  release(QPointF(2 * 220 + 10, -8));
+  EXPECT_FALSE(strip->dropTargetDay());
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
