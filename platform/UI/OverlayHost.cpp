@@ -1,6 +1,7 @@
 #include "platform/UI/OverlayHost.hpp"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 
+#include "platform/UI/Animated.hpp"
 #include "platform/UI/ShortcutRegistry.hpp"
 
 namespace Platform::UI {
@@ -38,6 +40,39 @@ bool isReturn(QEvent* e) {
   const int key = static_cast<QKeyEvent*>(e)->key();
   return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
+
+// A frame kept inside the window (a panel larger than the window keeps its top-left corner there).
+QRect keptInside(QRect r, const QRect& window) {
+  r.moveLeft(std::clamp(r.left(), window.left(), std::max(window.left(), window.right() + 1 - r.width())));
+  r.moveTop(std::clamp(r.top(), window.top(), std::max(window.top(), window.bottom() + 1 - r.height())));
+  return r;
+}
+
+// Fades a panel in from transparent; lives as the panel's child and takes its opacity effect off
+// once the panel is fully shown, so a shown panel paints as it would without the fade.
+class AppearFade final : public QObject {
+ public:
+  AppearFade(QWidget& panel, const Platform::Animation& animation)
+      : QObject(&panel), panel_(&panel), effect_(new QGraphicsOpacityEffect(&panel)), opacity_(&panel, 0.0) {
+    effect_->setOpacity(0);
+    panel.setGraphicsEffect(effect_);  // owned by the panel
+    opacity_.onFrame = [this](const double& o) {
+      if (effect_) effect_->setOpacity(o);
+    };
+    opacity_.settled = [this] { finish(); };
+    opacity_.set(1.0, Transaction{animation});
+    if (!opacity_.isAnimating()) finish();
+  }
+
+ private:
+  void finish() {
+    if (panel_ && effect_ && panel_->graphicsEffect() == effect_) panel_->setGraphicsEffect(nullptr);
+    effect_ = nullptr;
+  }
+  QPointer<QWidget> panel_;
+  QPointer<QGraphicsOpacityEffect> effect_;
+  Animated<double> opacity_;
+};
 
 }  // namespace
 
@@ -110,9 +145,7 @@ QRect OverlayHost::placement(const QRect& c, QSize size, const Anchor& a, const 
   }
   QRect r(p, size);
   // Clamped to the window: in-window overlays cannot hang outside it.
-  r.moveLeft(std::clamp(r.left(), window.left(), std::max(window.left(), window.right() + 1 - r.width())));
-  r.moveTop(std::clamp(r.top(), window.top(), std::max(window.top(), window.bottom() + 1 - r.height())));
-  return r;
+  return keptInside(r, window);
 }
 
 PanelHandle OverlayHost::present(std::unique_ptr<QWidget> content, PanelOptions options) {
@@ -129,13 +162,19 @@ PanelHandle OverlayHost::present(std::unique_ptr<QWidget> content, PanelOptions 
   }
   // A panel taller than the window is shortened to fit; its own list scrolls what no longer shows.
   const QSize size = w->sizeHint().expandedTo(w->minimumSizeHint()).boundedTo(window_->size());
-  QRect anchor = window_->rect();
-  if (auto* c = p->panel.anchor.control.data()) {
-    anchor = QRect(c->mapTo(window_, QPoint(0, 0)), c->size());
+  QRect frame;
+  if (p->panel.place) {
+    frame = keptInside(p->panel.place(size, window_->rect()), window_->rect());
+  } else {
+    QRect anchor = window_->rect();
+    if (auto* c = p->panel.anchor.control.data()) {
+      anchor = QRect(c->mapTo(window_, QPoint(0, 0)), c->size());
+    }
+    frame = placement(anchor, size, p->panel.anchor, window_->rect());
   }
-  const QRect frame = placement(anchor, size, p->panel.anchor, window_->rect());
   p->topLeft = frame.topLeft();
   w->setGeometry(frame);
+  if (p->panel.appear) new AppearFade(*w, *p->panel.appear);  // owned by the panel
   w->show();
   w->raise();
   if (p->panel.takesFocus) w->setFocus(Qt::PopupFocusReason);
@@ -186,7 +225,10 @@ void OverlayHost::refit(detail::Presentation& p) {
   const QSize fitted = size.boundedTo(window_->size());
   QRect r(p.topLeft, fitted);  // the top-left corner stays as content grows
   r.moveTop(std::clamp(r.top(), 0, std::max(0, window_->height() - r.height())));
-  if (p.panel.anchor.follow && p.panel.anchor.control) {
+  if (p.panel.place) {
+    r = keptInside(p.panel.place(fitted, window_->rect()), window_->rect());
+    p.topLeft = r.topLeft();
+  } else if (p.panel.anchor.follow && p.panel.anchor.control) {
     auto* c = p.panel.anchor.control.data();
     r = placement(QRect(c->mapTo(window_, QPoint(0, 0)), c->size()), fitted, p.panel.anchor, window_->rect());
     p.topLeft = r.topLeft();

@@ -17,12 +17,16 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "platform/Feature/Animation.hpp"
 
 namespace Platform::UI {
 
@@ -43,6 +47,12 @@ struct PanelOptions {
   bool closesOnEscape = true;
   bool closesOnDeactivate = true;
   std::function<void(DismissReason)> onDismiss;
+  // The panel's frame from its size and the window's rectangle (window coordinates), used instead
+  // of the anchor when the panel opens and again on every refit; the result is kept inside the
+  // window. A card that sits beside a painted item, not beside a control, places itself.
+  std::function<QRect(QSize size, const QRect& window)> place;
+  // The panel fades in from transparent with this animation (it jumps under reduced motion).
+  std::optional<Platform::Animation> appear;
 };
 
 struct SheetOptions {

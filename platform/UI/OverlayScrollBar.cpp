@@ -52,6 +52,16 @@ OverlayScrollBar& OverlayScrollBar::attach(QAbstractScrollArea& area, Qt::Orient
   return *new OverlayScrollBar(area, orientation, std::move(look));  // owned by the area
 }
 
+OverlayScrollBar& OverlayScrollBar::attach(QWidget& port, QScrollBar& model, Qt::Orientation orientation, Look look) {
+  for (auto* bar : port.findChildren<OverlayScrollBar*>(Qt::FindDirectChildrenOnly)) {
+    if (bar->orientation_ == orientation) {
+      bar->setLook(std::move(look));
+      return *bar;
+    }
+  }
+  return *new OverlayScrollBar(port, model, orientation, std::move(look));  // owned by the port
+}
+
 OverlayScrollBar* OverlayScrollBar::of(const QAbstractScrollArea& area, Qt::Orientation orientation) {
   for (auto* bar : area.findChildren<OverlayScrollBar*>(Qt::FindDirectChildrenOnly)) {
     if (bar->orientation_ == orientation) return bar;
@@ -78,14 +88,37 @@ OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea& area, Qt::Orientation or
   } else {
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
+  connectModel();
+  area.installEventFilter(this);
+  area.viewport()->installEventFilter(this);
+  place();
+}
+
+OverlayScrollBar::OverlayScrollBar(QWidget& port, QScrollBar& model, Qt::Orientation orientation, Look look)
+    : QWidget(&port),
+      model_(&model),
+      viewport_(&port),
+      orientation_(orientation), look_(std::move(look)), presence_(this, 0.0),
+      thickness_(this, look_.thickness),
+      linger_(std::make_unique<Linger>(*this)) {
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);
+  presence_.onFrame = [this](const double&) { update(); };
+  thickness_.onFrame = [this](const double&) { update(); };
+  model.hide();
+  connectModel();
+  port.installEventFilter(this);
+  place();
+}
+
+void OverlayScrollBar::connectModel() {
   connect(model_, &QScrollBar::valueChanged, this, [this] {
     update();
     flash();
   });
   connect(model_, &QScrollBar::rangeChanged, this, [this] { place(); });
-  area.installEventFilter(this);
-  area.viewport()->installEventFilter(this);
-  place();
 }
 
 OverlayScrollBar::~OverlayScrollBar() = default;
@@ -100,7 +133,8 @@ bool OverlayScrollBar::scrollable() const { return model_ && viewport_ && model_
 
 void OverlayScrollBar::place() {
   if (!viewport_) return;
-  const QRect port = viewport_->geometry();
+  // The viewport of an area lies inside it; a port is the bar's own parent.
+  const QRect port = viewport_ == parentWidget() ? viewport_->rect() : viewport_->geometry();
   const int strip = static_cast<int>(std::ceil(look_.strip));
   const QRect frame = vertical() ? QRect(port.right() + 1 - strip, port.top(), strip, port.height())
                                  : QRect(port.left(), port.bottom() + 1 - strip, port.width(), strip);

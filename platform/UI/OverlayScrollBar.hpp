@@ -29,6 +29,10 @@ class OverlayScrollBar final : public QWidget {
   // Replaces the area's bar along `orientation` (owned by the area); a second call for the same
   // orientation returns the first one with the new look.
   static OverlayScrollBar& attach(QAbstractScrollArea& area, Qt::Orientation orientation, Look look = {});
+  // Lays the bar over the trailing edge of a widget that paints a scrolled document itself (a
+  // viewport-sized port): `model` holds range, position and page (it is never shown), and the
+  // wheel over the bar goes to the port.
+  static OverlayScrollBar& attach(QWidget& port, QScrollBar& model, Qt::Orientation orientation, Look look = {});
   // The one attached to the area along `orientation`, if any.
   static OverlayScrollBar* of(const QAbstractScrollArea& area, Qt::Orientation orientation);
 
@@ -58,6 +62,8 @@ class OverlayScrollBar final : public QWidget {
 
  private:
   OverlayScrollBar(QAbstractScrollArea& area, Qt::Orientation orientation, Look look);
+  OverlayScrollBar(QWidget& port, QScrollBar& model, Qt::Orientation orientation, Look look);
+  void connectModel();
   void lingerEnded();
   QScrollBar& bar() const { return *model_; }
   bool vertical() const { return orientation_ == Qt::Vertical; }

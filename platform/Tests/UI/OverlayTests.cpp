@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -84,6 +85,54 @@ TEST_F(OverlayTest, APanelTallerThanTheWindowIsShortenedToFit) {
   QApplication::processEvents();
   EXPECT_EQ(panel->height(), 200);
   handle.dismiss();
+}
+
+TEST_F(OverlayTest, APlacedPanelTakesItsFrameFromItsSizeAndTheWindowAgainOnEveryRefit) {
+  std::vector<std::pair<QSize, QRect>> asked;
+  QPoint wanted(250, 40);  // partly outside the window: kept inside
+  auto content = std::make_unique<Content>(QSize(80, 40));
+  Content* card = content.get();
+  auto handle = OverlayHost::of(window).present(std::move(content),
+                                                {.anchor = {anchor, Placement::bottom},
+                                                 .takesFocus = false,
+                                                 .place = [&](QSize size, const QRect& w) {
+                                                   asked.emplace_back(size, w);
+                                                   return QRect(wanted, size);
+                                                 }});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], std::make_pair(QSize(80, 40), QRect(0, 0, 300, 300)));
+  EXPECT_EQ(handle.widget()->geometry(), QRect(220, 40, 80, 40));  // not below the anchor
+  wanted = QPoint(10, 280);
+  handle.contentChanged();
+  EXPECT_EQ(handle.widget()->geometry(), QRect(10, 260, 80, 40));
+  window.resize(200, 200);
+  QApplication::processEvents();
+  EXPECT_EQ(asked.back().second, QRect(0, 0, 200, 200));
+  EXPECT_EQ(handle.widget()->geometry(), QRect(10, 160, 80, 40));
+  EXPECT_EQ(card->geometry(), handle.widget()->geometry());
+  handle.dismiss();
+}
+
+TEST_F(OverlayTest, APanelThatAppearsFadesInFromTransparentAndLosesItsEffectOnceShown) {
+  auto handle = OverlayHost::of(window).present(std::make_unique<Content>(),
+                                                {.anchor = {anchor, Placement::bottom},
+                                                 .takesFocus = false,
+                                                 .appear = Platform::Animation::easeOut(0.15)});
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(handle.widget()->graphicsEffect());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->opacity(), 0.0);
+  harness().advance(std::chrono::milliseconds(50));
+  ASSERT_EQ(handle.widget()->graphicsEffect(), effect);
+  EXPECT_GT(effect->opacity(), 0.0);
+  EXPECT_LT(effect->opacity(), 1.0);
+  harness().advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(handle.widget()->graphicsEffect(), nullptr);
+  handle.dismiss();
+
+  // Without the option nothing fades.
+  auto plain = open();
+  EXPECT_EQ(plain.widget()->graphicsEffect(), nullptr);
+  plain.dismiss();
 }
 
 TEST_F(OverlayTest, ClicksCloseThePanelOnlyOutsideItAndAreConsumed) {

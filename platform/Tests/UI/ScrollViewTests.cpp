@@ -249,3 +249,26 @@ TEST(OverlayScrollBar, NothingToScrollShowsNoBar) {
   EXPECT_FALSE(OverlayScrollBar::of(*scroll, Qt::Vertical)->isVisible());
   EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
 }
+
+// A widget that paints a scrolled document itself keeps the bar over its own trailing edge, with
+// a hidden slider as the model.
+TEST(OverlayScrollBar, LiesOverAPortsEdgeAndFollowsItsModel) {
+  QWidget window;
+  auto* port = new QWidget(&window);
+  port->setGeometry(10, 10, 100, 200);
+  auto* model = new QScrollBar(Qt::Vertical, port);
+  model->setRange(0, 800);
+  model->setPageStep(200);
+  auto& bar = OverlayScrollBar::attach(*port, *model, Qt::Vertical);
+  harness().show(window, {200, 300});
+  EXPECT_FALSE(model->isVisible());
+  EXPECT_TRUE(bar.isVisible());
+  EXPECT_EQ(bar.geometry().right(), 99);
+  EXPECT_EQ(bar.geometry().height(), 200);
+  model->setValue(400);
+  EXPECT_TRUE(bar.isShowing());  // shown while it scrolls
+  EXPECT_GT(bar.thumbRect().top(), 50);
+  EXPECT_EQ(&OverlayScrollBar::attach(*port, *model, Qt::Vertical), &bar);
+  model->setRange(0, 0);  // nothing to scroll
+  EXPECT_FALSE(bar.isVisible());
+}

@@ -1,0 +1,208 @@
+#include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+
+#include <QFontMetricsF>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Sources/DesignSystem/DesignNSColor.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
+#include "platform/Base/DateFormatter.hpp"
+#include "platform/Base/Locale.hpp"
+#include "platform/Base/Text.hpp"
+#include "platform/UI/Fonts.hpp"
+#include "platform/UI/Symbols.hpp"
+
+namespace Vorna {
+
+namespace {
+constexpr double titleSize = 11;
+constexpr double detailSize = 10;
+constexpr double checkmarkSize = 10;
+// The text areas of an event and of a task (after its checkbox), inside the box.
+constexpr QMarginsF eventTextInsets(12, 4, 4, 4);
+constexpr QMarginsF taskTextInsets(24, 5, 4, 3);
+
+QStaticText staticText(const QString& text, const QFont& font) {
+  QStaticText out(text);
+  out.setTextFormat(Qt::PlainText);
+  out.setPerformanceHint(QStaticText::AggressiveCaching);
+  out.prepare(QTransform(), font);
+  return out;
+}
+
+const Platform::DateFormatter& timeFormatter(const Platform::TimeZone& zone) {
+  // One "HH:mm" formatter per zone and thread; the canvas lays out in one zone at a time.
+  thread_local std::optional<Platform::DateFormatter> formatter;
+  if (!formatter || formatter->timeZone() != zone) {
+    formatter.emplace("HH:mm", Platform::Locale("en_US_POSIX"), zone);
+  }
+  return *formatter;
+}
+
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(static_cast<float>(alpha));
+  return c;
+}
+}  // namespace
+
+QFont WeekCanvasEventBox::titleFont() { return Platform::UI::Fonts::make(titleSize, QFont::Medium); }
+QFont WeekCanvasEventBox::detailFont() { return Platform::UI::Fonts::make(detailSize, QFont::Normal); }
+
+QRectF WeekCanvasEventBox::checkboxRect(const QRectF& frame) {
+  return {frame.left() + checkboxInset, frame.top() + checkboxInset, checkboxSide, checkboxSide};
+}
+QRectF WeekCanvasEventBox::checkboxHitRect(const QRectF& frame) {
+  return checkboxRect(frame).adjusted(-checkboxHitMargin, -checkboxHitMargin, checkboxHitMargin, checkboxHitMargin);
+}
+
+bool WeekCanvasEventBox::isDeclined(const CalendarEvent& e) {
+  return e.selfStatus == ZelCore::ResponseStatus::declined;
+}
+bool WeekCanvasEventBox::isAwaiting(const CalendarEvent& e) {
+  return e.selfStatus == ZelCore::ResponseStatus::needsAction;
+}
+
+WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, const Platform::TimeZone& zone) {
+  static const QFont title = titleFont();
+  static const QFont struckTitle = [] {
+    QFont font = titleFont();
+    font.setStrikeOut(true);
+    return font;
+  }();
+  static const QFont detail = detailFont();
+  static const QFontMetricsF titleMetrics(title);
+  static const QFontMetricsF detailMetrics(detail);
+  static const QString placeholder =
+      QString::fromStdString(LocalizedStringKey("New Event").localizedText().value_or("New Event"));
+
+  const CalendarEvent& e = f.event;
+  Texts t;
+  t.textArea = f.frame.marginsRemoved(e.isTask ? taskTextInsets : eventTextInsets);
+  const double th = titleMetrics.height();
+  double titleX = t.textArea.left();
+  double titleWidth = t.textArea.width();
+  if (!e.isTask) {
+    if (e.isOutOfOffice) {
+      t.symbol = "xmark.octagon.fill";
+    } else if (e.isFocusTime) {
+      t.symbol = "target";
+    }
+    if (t.symbol && Platform::UI::Symbols::lookup(*t.symbol)) {
+      t.symbolSize = std::clamp(th, minimumSymbol, maximumSymbol);
+      titleX += t.symbolSize + lineGap;
+      titleWidth -= t.symbolSize + lineGap;
+    } else {
+      t.symbol.reset();
+    }
+  }
+  t.placeholder = e.title.empty();
+  t.struck = isDeclined(e);
+  const QString titleText = t.placeholder ? placeholder : QString::fromStdString(e.title);
+  t.title = staticText(titleMetrics.elidedText(titleText, Qt::ElideRight, std::max(titleWidth, 0.0)),
+                       t.struck ? struckTitle : title);
+  t.titleRect = QRectF(titleX, t.textArea.top(), std::max(titleWidth, 0.0), th);
+
+  const bool firstPiece = f.segmentStart == e.start;
+  if (firstPiece && f.segmentEnd.timeIntervalSince(f.segmentStart) >= timeLineMinimumSeconds) {
+    const double tt = detailMetrics.height();
+    if (t.textArea.height() >= th + lineGap + tt) {
+      const auto& formatter = timeFormatter(zone);
+      const QString time =
+          QString::fromStdString(formatter.string(f.segmentStart) + "-" + formatter.string(f.segmentEnd));
+      t.time = staticText(detailMetrics.elidedText(time, Qt::ElideRight, t.textArea.width()), detail);
+      t.timeRect = QRectF(t.textArea.left(), t.textArea.top() + th + lineGap, t.textArea.width(), tt);
+      const std::string place = e.location ? Platform::Text::trimmingWhitespaceAndNewlines(*e.location) : "";
+      const double lt = tt;
+      if (!place.empty() && t.textArea.height() >= th + lineGap + tt + lt) {
+        t.location = staticText(
+            detailMetrics.elidedText(QString::fromStdString(place), Qt::ElideRight, t.textArea.width()), detail);
+        t.locationRect = QRectF(t.textArea.left(), t.timeRect.bottom() + lineGap, t.textArea.width(), lt);
+      }
+    }
+  }
+  return t;
+}
+
+void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Texts& t, Flags flags,
+                               ZelCore::Appearance appearance) {
+  static const QFont title = titleFont();
+  static const QFont struckTitle = [] {
+    QFont font = titleFont();
+    font.setStrikeOut(true);
+    return font;
+  }();
+  static const QFont detail = detailFont();
+
+  const CalendarEvent& e = f.event;
+  const QColor colour = Theme::qColor(e.color);
+  const bool outlined = (isDeclined(e) || isAwaiting(e));
+  const QRectF box = f.frame;
+  p.setRenderHint(QPainter::Antialiasing);
+
+  // 1. Body.
+  if (outlined && !flags.selected) {
+    QPen pen(colour, 1);
+    pen.setDashPattern({dash, dash});
+    pen.setDashOffset(0);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, cornerRadius, cornerRadius);
+  } else {
+    double alpha = flags.selected || flags.highlighted ? selectedAlpha : flags.hovered ? hoveredAlpha : restingAlpha;
+    if (flags.dragged) alpha *= draggedFactor;
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(colour, alpha));
+    p.drawRoundedRect(box, cornerRadius, cornerRadius);
+  }
+  // 2. Accent bar, events only; none on a declined or awaiting box.
+  if (!e.isTask && !outlined) {
+    const double h = std::max(box.height() - 2 * accentInset, minimumAccentHeight);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(colour, flags.dragged ? draggedAccentAlpha : 1.0));
+    p.drawRoundedRect(QRectF(box.left() + accentInset, box.top() + (box.height() - h) / 2, accentWidth, h),
+                      accentRadius, accentRadius);
+  }
+  // 3. Texts.
+  const QColor shade = WeekViewStyle::textShade(e.color, appearance);
+  const QColor text = flags.selected || flags.highlighted ? QColor(Qt::white) : shade;
+  if (t.symbol) {
+    const double s = t.symbolSize;
+    const QRectF frame(t.textArea.left(), t.textArea.top() + (t.titleRect.height() - s) / 2, s, s);
+    Platform::UI::Symbols::draw(p, *t.symbol, frame, {.size = s, .weight = QFont::Medium, .color = text});
+  }
+  p.setFont(t.struck ? struckTitle : title);
+  p.setPen(withAlpha(text, t.placeholder ? placeholderAlpha : 1.0));
+  p.drawStaticText(t.titleRect.topLeft(), t.title);
+  if (t.time) {
+    p.setFont(detail);
+    p.setPen(text);
+    p.drawStaticText(t.timeRect.topLeft(), *t.time);
+    if (t.location) {
+      p.setPen(withAlpha(text, locationAlpha));
+      p.drawStaticText(t.locationRect.topLeft(), *t.location);
+    }
+  }
+  // 4. A task's checkbox: the accent when done, else an outline in the item's shade.
+  if (e.isTask) {
+    const QRectF check = checkboxRect(box);
+    if (e.isDone) {
+      const QColor accent = DesignNSColor::accent(appearance);
+      p.setPen(QPen(accent, checkboxLine));
+      p.setBrush(accent);
+    } else {
+      p.setPen(QPen(shade, checkboxLine));
+      p.setBrush(Qt::NoBrush);
+    }
+    p.drawRoundedRect(check, checkboxRadius, checkboxRadius);
+    if (e.isDone) {
+      Platform::UI::Symbols::draw(p, "checkmark", check.adjusted(checkmarkInset, checkmarkInset, -checkmarkInset, -checkmarkInset),
+                                  {.size = checkmarkSize, .weight = QFont::Black, .color = Qt::white});
+    }
+  }
+}
+
+}  // namespace Vorna

@@ -1,0 +1,86 @@
+#pragma once
+
+// How one timed piece is painted on the week canvas: its body by state and answer, the accent
+// bar, the title (with the out-of-office or focus-time symbol), the time and location lines when
+// the first piece is long and tall enough, and a task's checkbox. The texts are measured and
+// elided once, when the canvas lays out its frames, so painting lays out no text.
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRectF>
+#include <QStaticText>
+
+#include <optional>
+#include <string>
+
+#include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
+#include "core/Sources/DesignSystem/Appearance.hpp"
+#include "platform/Base/TimeZone.hpp"
+
+namespace Vorna {
+
+struct WeekCanvasEventBox {
+  static constexpr double cornerRadius = 6;
+  static constexpr double selectedAlpha = 1.0;
+  static constexpr double hoveredAlpha = 0.65;
+  static constexpr double restingAlpha = 0.35;
+  static constexpr double draggedFactor = 0.75;
+  static constexpr double draggedAccentAlpha = 0.6;
+  static constexpr double dash = 4;
+  static constexpr double accentInset = 3;
+  static constexpr double accentWidth = 4;
+  static constexpr double accentRadius = 3;
+  static constexpr double minimumAccentHeight = 4;
+  static constexpr double lineGap = 2;
+  static constexpr double timeLineMinimumSeconds = 2700;
+  static constexpr double locationAlpha = 0.9;
+  static constexpr double placeholderAlpha = 0.5;
+  static constexpr double minimumSymbol = 10;
+  static constexpr double maximumSymbol = 12;
+  static constexpr double checkboxInset = 6;
+  static constexpr double checkboxSide = 12;
+  static constexpr double checkboxRadius = 4;
+  static constexpr double checkboxLine = 1.5;
+  static constexpr double checkmarkInset = 2;
+  // A press within this margin around the checkbox still hits it.
+  static constexpr double checkboxHitMargin = 2;
+
+  struct Flags {
+    bool selected = false;
+    bool highlighted = false;
+    bool hovered = false;
+    bool dragged = false;
+  };
+
+  // The texts of one piece as laid out for its frame.
+  struct Texts {
+    QRectF textArea;
+    std::optional<std::string> symbol;  // "xmark.octagon.fill" or "target"
+    double symbolSize = 0;
+    QStaticText title;
+    QRectF titleRect;
+    bool placeholder = false;  // "New Event" at half strength
+    bool struck = false;
+    std::optional<QStaticText> time;  // "09:00-10:30"
+    QRectF timeRect;
+    std::optional<QStaticText> location;
+    QRectF locationRect;
+  };
+
+  static QFont titleFont();
+  static QFont detailFont();
+  // The box's checkbox, and the square a press toggles it in.
+  static QRectF checkboxRect(const QRectF& frame);
+  static QRectF checkboxHitRect(const QRectF& frame);
+
+  // Lays out the texts of `frame` (times in `timeZone`).
+  static Texts layout(const TimedEventFrame& frame, const Platform::TimeZone& timeZone);
+  static bool isDeclined(const CalendarEvent& event);
+  static bool isAwaiting(const CalendarEvent& event);
+
+  static void paint(QPainter& painter, const TimedEventFrame& frame, const Texts& texts, Flags flags,
+                    ZelCore::Appearance appearance);
+};
+
+}  // namespace Vorna

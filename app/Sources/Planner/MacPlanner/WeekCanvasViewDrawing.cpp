@@ -1,0 +1,195 @@
+// What the week canvas paints: day columns, separators and hour lines, the boxes of the visible
+// frames, the previews of a drag, a creation and a drop, the event editor's draft, the now line.
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/DesignSystem/DesignNSColor.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace {
+constexpr double previewAlpha = 0.2;
+constexpr double overlayAlpha = 0.18;
+constexpr double outlineRadius = 6;
+constexpr double outlineWidth = 2;
+constexpr double bandInset = 2;
+constexpr double draftInset = 4;
+constexpr double draftRadius = 8;
+constexpr double draftFillAlpha = 0.18;
+constexpr double draftStrokeAlpha = 0.7;
+constexpr double draftDashOn = 5;
+constexpr double draftDashOff = 4;
+constexpr double nowLineHeight = 2;
+constexpr double nowTickWidth = 2;
+constexpr double nowTickHeight = 12;
+constexpr double nowRadius = 1;
+constexpr int sunday = 1;
+constexpr int saturday = 7;
+
+QColor alpha(QColor c, double a) {
+  c.setAlphaF(static_cast<float>(a));
+  return c;
+}
+
+void outline(QPainter& p, const QRectF& r, const QColor& accent) {
+  p.setPen(QPen(accent, outlineWidth));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(r, outlineRadius, outlineRadius);
+}
+}  // namespace
+
+void WeekCanvasView::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  const ZelCore::Appearance appearance = Theme::appearanceOf(this);
+  const QPointF origin = scroll_.origin();
+  p.translate(-origin);
+  const QRectF dirty = QRectF(event->rect()).translated(origin);
+  drawBackgrounds(p, dirty, appearance);
+  drawGrid(p, dirty, appearance);
+  drawBoxes(p, dirty, appearance);
+  drawPreviews(p, appearance);
+  drawDraft(p, dirty);
+  drawNowLine(p);
+}
+
+void WeekCanvasView::drawBackgrounds(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance) const {
+  const auto [lower, upper] = CalendarGeometry::visibleDayRange(dirty, config_.constants.dayWidth, minimumVisibleFraction);
+  const std::int64_t first = std::max<std::int64_t>(lower, 0);
+  const std::int64_t last = std::min<std::int64_t>(upper, config_.totalDays - 1);
+  const QColor weekday = WeekViewStyle::dayBackground(appearance);
+  const QColor weekend = WeekViewStyle::weekendBackground(appearance);
+  const double w = config_.constants.dayWidth;
+  for (std::int64_t d = first; d <= last; ++d) {
+    const int weekdayNumber = config_.calendar.component(Platform::CalendarComponent::weekday, dayStart(d));
+    const bool isWeekend = weekdayNumber == sunday || weekdayNumber == saturday;
+    p.fillRect(QRectF(static_cast<double>(d) * w, dirty.top(), w, dirty.height()), isWeekend ? weekend : weekday);
+  }
+}
+
+void WeekCanvasView::drawGrid(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance) const {
+  const CalendarGeometryConstants& c = config_.constants;
+  const auto [lower, upper] = CalendarGeometry::visibleDayRange(dirty, c.dayWidth, minimumVisibleFraction);
+  const std::int64_t first = std::max<std::int64_t>(lower, 0);
+  const std::int64_t last = std::min<std::int64_t>(upper, config_.totalDays - 1);
+  if (first > last) return;
+  const QColor divider = WeekViewStyle::dayDivider(appearance);
+  for (std::int64_t d = first; d <= last; ++d) {
+    p.fillRect(QRectF(static_cast<double>(d) * c.dayWidth - c.dayGutter / 2, dirty.top(), c.dayGutter, dirty.height()),
+               divider);
+  }
+  const double documentHeight = scroll_.contentSize().height();
+  const int count = std::min(static_cast<int>(std::ceil((documentHeight - c.allDayHeight) / c.hourRowHeight)) + 1, 25);
+  const QPen hour(WeekViewStyle::hourLine(appearance), 1);
+  const QPen half(WeekViewStyle::halfHourLine(appearance), 1);
+  for (int j = 0; j < count; ++j) {
+    const double y = c.allDayHeight + j * c.hourRowHeight;
+    if (y + c.hourRowHeight / 2 < dirty.top() - 1 || y > dirty.bottom() + 1) continue;
+    p.setPen(hour);
+    p.drawLine(QPointF(dirty.left(), y), QPointF(dirty.right(), y));
+    if (half.color().alpha() != 0) {
+      p.setPen(half);
+      p.drawLine(QPointF(dirty.left(), y + c.hourRowHeight / 2), QPointF(dirty.right(), y + c.hourRowHeight / 2));
+    }
+  }
+}
+
+WeekCanvasEventBox::Flags WeekCanvasView::flagsOf(const CalendarEvent& e) const {
+  return {.selected = selectedEventIds_.contains(e.id),
+          .highlighted = highlightedEventIds_.contains(e.id),
+          .hovered = hoveredId_ == e.id,
+          .dragged = dragState_ && dragState_->eventId == e.id};
+}
+
+void WeekCanvasView::drawBoxes(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance) {
+  if (timedEvents_.empty()) return;
+  const auto range = visibleDays();
+  if (!range) return;
+  if (shouldRebuildTimedFrames(range->first, range->last)) {
+    cachedRange_ = *range;
+    rebuild(*range);
+  }
+  p.save();
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    if (!frames_[i].frame.intersects(dirty)) continue;
+    WeekCanvasEventBox::paint(p, frames_[i], texts_[i], flagsOf(frames_[i].event), appearance);
+  }
+  p.restore();
+}
+
+void WeekCanvasView::drawPreviews(QPainter& p, ZelCore::Appearance appearance) const {
+  const QColor accent = DesignNSColor::accent(appearance);
+  const CalendarGeometryConstants& c = config_.constants;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  if (dragState_ && !dragState_->hoveringAllDayDayIndex) {
+    const QRectF r = spanRect(dragState_->proposedStart, dragState_->proposedEnd);
+    p.fillRect(r, alpha(accent, previewAlpha));
+    outline(p, r, accent);
+  }
+  if (dragState_ && dragState_->hoveringAllDayDayIndex && c.allDayHeight > 0) {
+    const double d = static_cast<double>(*dragState_->hoveringAllDayDayIndex);
+    outline(p,
+            QRectF(d * c.dayWidth + bandInset, bandInset, c.dayWidth - 2 * bandInset,
+                   std::max(c.allDayHeight - 2 * bandInset, bandInset)),
+            accent);
+  }
+  for (const auto& span : {creationOverlay_, externalOverlay_}) {
+    if (!span) continue;
+    const QRectF r = spanRect(span->start, span->end);
+    p.fillRect(r, alpha(accent, overlayAlpha));
+    outline(p, r, accent);
+  }
+  p.restore();
+}
+
+void WeekCanvasView::drawDraft(QPainter& p, const QRectF& dirty) const {
+  const std::optional<ZelCore::Event> draft = Platform::Shared(SharedKeys::draftEvent).value();
+  if (!draft || draft->isAllDay) return;
+  const std::int64_t d = dayIndexOf(draft->startDate);
+  if (d < 0 || d >= config_.totalDays) return;
+  const CalendarGeometryConstants& c = config_.constants;
+  const auto hours = static_cast<float>(draft->endDate.timeIntervalSince(draft->startDate)) / 3600.0F;
+  const QRectF r(static_cast<double>(d) * c.dayWidth + draftInset,
+                 c.allDayHeight + CalendarGeometry::yForHourMinute(draft->startDate, zoned_, c),
+                 c.dayWidth - 2 * draftInset, static_cast<double>(hours) * c.hourRowHeight - 2);
+  if (!r.intersects(dirty)) return;
+  const QColor blue = Theme::qColor(ZelCore::Color::systemBlue());
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(alpha(blue, draftStrokeAlpha), outlineWidth);
+  pen.setDashPattern({draftDashOn / outlineWidth, draftDashOff / outlineWidth});  // Qt counts in pen widths
+  p.setPen(pen);
+  p.setBrush(alpha(blue, draftFillAlpha));
+  p.drawRoundedRect(r, draftRadius, draftRadius);
+  p.restore();
+}
+
+void WeekCanvasView::drawNowLine(QPainter& p) const {
+  const Platform::Date now = now_();
+  const std::int64_t d = dayIndexOf(now);
+  if (d < 0 || d >= config_.totalDays) return;
+  const CalendarGeometryConstants& c = config_.constants;
+  const double y = c.allDayHeight + CalendarGeometry::yForHourMinute(now, zoned_, c);
+  const double x = static_cast<double>(d) * c.dayWidth;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Theme::qColor(ZelCore::DesignColor::red().resolved(ZelCore::Appearance::light)));
+  p.drawRoundedRect(QRectF(x, y - nowLineHeight / 2, c.dayWidth, nowLineHeight), nowRadius, nowRadius);
+  p.drawRoundedRect(QRectF(x, y - nowTickHeight / 2, nowTickWidth, nowTickHeight), nowRadius, nowRadius);
+  p.restore();
+}
+
+}  // namespace Vorna

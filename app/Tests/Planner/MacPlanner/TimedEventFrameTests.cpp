@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
+#include "app/Tests/Planner/MacPlanner/MacPlannerTestSupport.hpp"
+
+namespace Vorna::Testing {
+namespace {
+
+constexpr double dayWidth = 220;
+constexpr double hourRow = 60;
+constexpr double top = 32;
+
+struct Item {
+  int id;
+  const char* title;
+  int startHour, startMinute, endHour, endMinute;
+  int endDay = 0;  // days after the laid-out day
+};
+struct Expected {
+  const char* title;
+  QRectF frame;
+};
+
+// Lays out `items` on Monday 9 June 2025 (day 0) in Berlin.
+std::vector<TimedEventFrame> layOut(const std::vector<Item>& items, std::int64_t day = 0) {
+  const auto cal = calendarIn("Europe/Berlin");
+  std::vector<CalendarEvent> events;
+  for (const Item& i : items) {
+    events.push_back(timed(i.id, i.title, wallTime(cal, 2025, 6, 9, i.startHour, i.startMinute),
+                           wallTime(cal, 2025, 6, 9 + i.endDay, i.endHour, i.endMinute)));
+  }
+  return TimedEventFrame::layout(events, day, wallTime(cal, 2025, 6, 9), cal, cal.timeZone(), dayWidth, hourRow, top);
+}
+
+void expectFrames(const std::vector<TimedEventFrame>& frames, const std::vector<Expected>& expected) {
+  ASSERT_EQ(frames.size(), expected.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(expected[i].title);
+    EXPECT_EQ(frames[i].event.title, expected[i].title);
+    EXPECT_NEAR(frames[i].frame.x(), expected[i].frame.x(), 0.01);
+    EXPECT_NEAR(frames[i].frame.y(), expected[i].frame.y(), 0.01);
+    EXPECT_NEAR(frames[i].frame.width(), expected[i].frame.width(), 0.01);
+    EXPECT_NEAR(frames[i].frame.height(), expected[i].frame.height(), 0.01);
+  }
+}
+
+TEST(TimedEventFrame, LaysOutOverlapsAsClustersOfSideBySideColumns) {
+  const double third = (210.0 + 32) / 3;
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    std::vector<Expected> expected;
+  } cases[] = {
+      {"one hour", {{1, "A", 9, 0, 10, 0}}, {{"A", {2, 574, 210, 56}}}},
+      {"five minutes keep twelve points", {{1, "A", 9, 0, 9, 5}}, {{"A", {2, 574, 210, 12}}}},
+      {"two overlapping share the day, overlapping by 16",
+       {{1, "A", 9, 0, 10, 0}, {2, "B", 9, 30, 10, 30}},
+       {{"A", {2, 574, 113, 56}}, {"B", {99, 604, 113, 56}}}},
+      {"the shorter of two starting together comes first",
+       {{1, "A", 9, 0, 11, 0}, {2, "B", 9, 0, 10, 0}, {3, "C", 10, 0, 11, 0}},
+       {{"B", {2, 574, 113, 56}}, {"A", {99, 574, 113, 116}}, {"C", {2, 634, 113, 56}}}},
+      {"a piece widens into the free columns to its right",
+       {{1, "A", 9, 0, 12, 0}, {2, "B", 9, 0, 10, 0}, {3, "C", 11, 0, 12, 0}, {4, "D", 9, 0, 9, 30}},
+       {{"D", {2, 574, third, 26}},
+        {"B", {2 + (third - 16), 574, third, 56}},
+        {"A", {2 + 2 * (third - 16), 574, third, 176}},
+        {"C", {2, 694, 2 * third - 16, 56}}}},
+      {"touching items are two clusters",
+       {{1, "A", 9, 0, 10, 0}, {2, "B", 10, 0, 11, 0}},
+       {{"A", {2, 574, 210, 56}}, {"B", {2, 634, 210, 56}}}},
+      {"past midnight the first day's piece reaches the bottom",
+       {{1, "Late", 22, 0, 2, 0, 1}},
+       {{"Late", {2, 32 + 1320 + 2, 210, 116}}}},
+      {"an empty or reversed item gives nothing", {{1, "Zero", 9, 0, 9, 0}, {2, "Back", 10, 0, 9, 0}}, {}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectFrames(layOut(c.items), c.expected);
+  }
+}
+
+TEST(TimedEventFrame, TheNextDaysPieceStartsAtTheTopAndCarriesItsDay) {
+  const auto frames = layOut({{1, "Late", 22, 0, 2, 0, 1}}, 1);
+  expectFrames(frames, {{"Late", {222, 34, 210, 116}}});
+  EXPECT_EQ(frames[0].dayIndex, 1);
+  const auto cal = calendarIn("Europe/Berlin");
+  EXPECT_EQ(frames[0].segmentStart, wallTime(cal, 2025, 6, 10));
+  EXPECT_EQ(frames[0].segmentEnd, wallTime(cal, 2025, 6, 10, 2));
+  EXPECT_EQ(frames[0].event.start, wallTime(cal, 2025, 6, 9, 22));  // the whole item
+}
+
+TEST(TimedEventFrame, EqualTimesAndTitlesAreOrderedByIdWhateverTheInputOrder) {
+  std::vector<Item> items = {{3, "Same", 9, 0, 10, 0}, {1, "Same", 9, 0, 10, 0}, {2, "Same", 9, 0, 10, 0}};
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.id < b.id; });
+  do {
+    const auto frames = layOut(items);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].event.id, idNumber(1));
+    EXPECT_EQ(frames[1].event.id, idNumber(2));
+    EXPECT_EQ(frames[2].event.id, idNumber(3));
+  } while (std::next_permutation(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.id < b.id; }));
+}
+
+// On a day that loses or gains an hour, an item sits on the lines of its wall-clock times, as
+// the hour labels and the now line do.
+TEST(TimedEventFrame, DaylightSavingDaysPlaceItemsByWallClock) {
+  struct Case {
+    const char* name;
+    const char* zone;
+    int year, month, day;
+  } cases[] = {
+      {"Berlin spring forward", "Europe/Berlin", 2025, 3, 30},
+      {"Berlin fall back", "Europe/Berlin", 2025, 10, 26},
+      {"Santiago, where midnight is skipped", "America/Santiago", 2025, 9, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cal = calendarIn(c.zone);
+    const auto base = cal.startOfDay(wallTime(cal, c.year, c.month, c.day, 12));
+    const std::vector<CalendarEvent> events = {
+        timed(1, "Afternoon", wallTime(cal, c.year, c.month, c.day, 15), wallTime(cal, c.year, c.month, c.day, 16))};
+    const auto frames = TimedEventFrame::layout(events, 0, base, cal, cal.timeZone(), dayWidth, hourRow, top);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_DOUBLE_EQ(frames[0].frame.y(), top + 15 * hourRow + 2);
+    EXPECT_DOUBLE_EQ(frames[0].frame.height(), hourRow - 4);
+  }
+}
+
+}  // namespace
+}  // namespace Vorna::Testing

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+#include "app/Tests/Components/TestHarness.hpp"
+#include "app/Tests/Planner/MacPlanner/MacPlannerTestSupport.hpp"
+
+namespace Vorna::Testing {
+namespace {
+
+using Box = WeekCanvasEventBox;
+
+struct EventBox : ::testing::Test {
+  Platform::Calendar cal = calendarIn("Europe/Berlin");
+  TimedEventFrame frame(CalendarEvent e, double height, std::optional<Platform::Date> segmentStart = std::nullopt) {
+    const Platform::Date s = segmentStart.value_or(e.start);
+    const Platform::Date end = std::min(e.end, cal.startOfDay(s).addingTimeInterval(86400));
+    return TimedEventFrame{std::move(e), 0, QRectF(2, 100, 210, height), s, end};
+  }
+  CalendarEvent at(int h0, int m0, int h1, int m1, int endDay = 10) const {
+    return timed(1, "Review", wallTime(cal, 2025, 6, 10, h0, m0), wallTime(cal, 2025, 6, endDay, h1, m1));
+  }
+};
+
+TEST_F(EventBox, ShowsTheTimeAndLocationOnlyOnALongEnoughTallEnoughFirstPiece) {
+  struct Row {
+    const char* name;
+    CalendarEvent event;
+    double height;
+    bool secondDay;
+    std::optional<QString> time;
+    bool location;
+  };
+  CalendarEvent located = at(9, 0, 10, 0);
+  located.location = " Room 4 ";
+  CalendarEvent spaces = at(9, 0, 10, 0);
+  spaces.location = "   ";
+  CalendarEvent night = at(22, 0, 2, 0, 11);
+  const Row rows[] = {
+      {"thirty minutes: the title only", at(9, 0, 9, 30), 26, false, std::nullopt, false},
+      {"forty-five minutes: the time under the title", at(9, 0, 9, 45), 41, false, "09:00-09:45", false},
+      {"too short a box for the time", at(9, 0, 9, 45), 14, false, std::nullopt, false},
+      {"with a location and room for it", located, 56, false, "09:00-10:00", true},
+      {"a location of spaces shows no line", spaces, 56, false, "09:00-10:00", false},
+      {"the second day of a night item: the title only", night, 116, true, std::nullopt, false},
+      {"its first day shows the piece's times", night, 116, false, "22:00-00:00", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const auto f = frame(r.event, r.height,
+                         r.secondDay ? std::optional(wallTime(cal, 2025, 6, 11)) : std::nullopt);
+    const Box::Texts t = Box::layout(f, cal.timeZone());
+    EXPECT_EQ(t.title.text(), "Review");
+    EXPECT_EQ(t.time ? std::optional(t.time->text()) : std::nullopt, r.time);
+    EXPECT_EQ(t.location.has_value(), r.location);
+    if (t.location) {
+      EXPECT_EQ(t.location->text(), "Room 4");
+    }
+  }
+}
+
+TEST_F(EventBox, TitlesOfUntitledDeclinedAndTaskBoxes) {
+  CalendarEvent untitled = at(9, 0, 10, 0);
+  untitled.title.clear();
+  const auto u = Box::layout(frame(untitled, 56), cal.timeZone());
+  EXPECT_EQ(u.title.text(), "New Event");
+  EXPECT_TRUE(u.placeholder);
+
+  CalendarEvent declined = at(9, 0, 10, 0);
+  declined.selfStatus = ZelCore::ResponseStatus::declined;
+  EXPECT_TRUE(Box::layout(frame(declined, 56), cal.timeZone()).struck);
+  declined.selfStatus = ZelCore::ResponseStatus::needsAction;
+  EXPECT_FALSE(Box::layout(frame(declined, 56), cal.timeZone()).struck);
+  EXPECT_TRUE(Box::isAwaiting(declined));
+  declined.selfStatus = ZelCore::ResponseStatus::tentative;
+  EXPECT_FALSE(Box::isAwaiting(declined) || Box::isDeclined(declined));
+
+  CalendarEvent task = at(9, 0, 10, 0);
+  task.isTask = true;
+  task.isFocusTime = true;  // tasks take no symbol
+  const auto t = Box::layout(frame(task, 56), cal.timeZone());
+  EXPECT_EQ(t.textArea, QRectF(2 + 24, 100 + 5, 210 - 28, 56 - 8));
+  EXPECT_FALSE(t.symbol);
+  const auto e = Box::layout(frame(at(9, 0, 10, 0), 56), cal.timeZone());
+  EXPECT_EQ(e.textArea, QRectF(2 + 12, 100 + 4, 210 - 16, 56 - 8));
+}
+
+TEST_F(EventBox, OutOfOfficeWinsOverFocusTimeAndMovesTheTitle) {
+  CalendarEvent e = at(9, 0, 10, 0);
+  e.isFocusTime = true;
+  e.isOutOfOffice = true;
+  const auto t = Box::layout(frame(e, 56), cal.timeZone());
+  ASSERT_TRUE(t.symbol);
+  EXPECT_EQ(*t.symbol, "xmark.octagon.fill");
+  EXPECT_DOUBLE_EQ(t.titleRect.left(), t.textArea.left() + t.symbolSize + 2);
+  EXPECT_GE(t.symbolSize, 10);
+  EXPECT_LE(t.symbolSize, 12);
+  e.isOutOfOffice = false;
+  EXPECT_EQ(Box::layout(frame(e, 56), cal.timeZone()).symbol, std::optional<std::string>("target"));
+}
+
+// What a box paints, read back from pixels: the body's strength by state, and an outlined box's
+// empty middle.
+TEST_F(EventBox, TheBodysStrengthFollowsItsState) {
+  harness();
+  CalendarEvent e = at(9, 0, 10, 0);
+  e.color = ZelCore::Color{0, 0, 1, 1};
+  const auto alphaAt = [&](const CalendarEvent& event, Box::Flags flags) {
+    QImage image(220, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const auto f = frame(event, 56);
+    Box::paint(p, f, Box::layout(f, cal.timeZone()), flags, ZelCore::Appearance::light);
+    p.end();
+    return qAlpha(image.pixel(180, 150));  // inside the body, clear of texts and bar
+  };
+  struct Row {
+    const char* name;
+    Box::Flags flags;
+    int alpha;
+  } rows[] = {
+      {"resting", {}, 89},
+      {"hovered", {.hovered = true}, 166},
+      {"hovered and dragged", {.hovered = true, .dragged = true}, 124},
+      {"selected", {.selected = true}, 255},
+      {"highlighted", {.highlighted = true}, 255},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_NEAR(alphaAt(e, r.flags), r.alpha, 1);
+  }
+  CalendarEvent declined = e;
+  declined.selfStatus = ZelCore::ResponseStatus::declined;
+  EXPECT_EQ(alphaAt(declined, {}), 0);
+  EXPECT_EQ(alphaAt(declined, {.selected = true}), 255);
+}
+
+}  // namespace
+}  // namespace Vorna::Testing

@@ -1,0 +1,128 @@
+// The week grid at scale: a week of 500 timed items (overlapping clusters, items past midnight,
+// tasks) and 50 all-day bars, on a canvas of 1400 x 900 points (seven columns of 200). Each figure
+// is the median and the slowest of 50 runs, and its share of the 8.3 ms frame of 120 Hz:
+// - the layout: the frame-cache rebuild of the canvas (frames and their texts), and the strip's
+//   packing pass;
+// - the paint of the canvas, the strip and the header;
+// - a horizontal wheel step that keeps the laid-out columns, and one that brings a new column in
+//   (a rebuild and a paint).
+// Goal: each within 4 ms (0.48 of a frame).
+//
+//   QT_QPA_PLATFORM=offscreen build/release/bench/bench_week_grid
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
+#include "bench/BenchGoal.hpp"
+#include "bench/BenchHome.hpp"
+#include "bench/WeekGridSample.hpp"
+#include "platform/ConcurrencyQt/QtMainActor.hpp"
+#include "platform/UI/ScrollModel.hpp"
+
+namespace {
+
+constexpr int runs = 50;
+constexpr double frameMs = 1000.0 / 120;
+constexpr double goalMs = 4;
+constexpr int width = 1400;
+constexpr int height = 900;
+
+struct Figure {
+  double median;
+  double slowest;
+};
+
+Figure measure(const std::function<void()>& prepare, const std::function<void()>& run) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    QElapsedTimer t;
+    t.start();
+    run();
+    times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.back()};
+}
+
+void report(const char* name, const char* description, Figure f) {
+  std::printf("%-48s median %7.3f ms  slowest %7.3f ms  (%.2f of a frame)\n", description, f.median, f.slowest,
+              f.median / frameMs);
+  VornaBench::reportGoal(std::string("week-grid-") + name, f.median, "ms", goalMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const VornaBench::TemporaryHome home;
+  QApplication app(argc, argv);
+  const Platform::QtMainActor mainActor;
+
+  const Platform::Calendar cal(*Platform::TimeZone::fromIdentifier("Europe/Berlin"), Platform::Locale("en_US"));
+  Platform::DateComponents monday;
+  monday.year = 2025;
+  monday.month = 6;
+  monday.day = 9;
+  const Platform::Date base = *cal.dateFrom(monday);
+  Vorna::CalendarGeometryConstants constants;
+  constants.dayWidth = width / 7.0;
+
+  Platform::UI::ScrollModel scroll;
+  QWidget window;
+  auto* canvas = new Vorna::WeekCanvasView({.calendar = cal,
+                                            .timeZone = cal.timeZone(),
+                                            .locale = Platform::Locale("en_US"),
+                                            .baseDate = base,
+                                            .constants = constants,
+                                            .totalDays = 3650},
+                                           scroll, &window);
+  canvas->setGeometry(0, 0, width, height);
+  window.resize(width, height);
+  window.show();
+  QCoreApplication::processEvents();
+  scroll.setOrigin(QPointF(0, constants.allDayHeight + 7 * constants.hourRowHeight));
+  canvas->setTimedEvents(VornaBench::benchTimedWeek(cal, base));
+
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  const auto paintCanvas = [&] {
+    QPainter p(&image);
+    canvas->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+  };
+  paintCanvas();  // the first paint lays out and warms the fonts
+  std::printf("frames laid out: %zu\n", canvas->cachedTimedFrames().size());
+
+  report("frame-cache-rebuild", "layout: frame-cache rebuild (frames and texts)",
+         measure([&] { canvas->invalidateTimedFrames(); }, [&] { canvas->rebuildTimedFrames(); }));
+  paintCanvas();
+  report("canvas-paint", "paint: canvas", measure([] {}, paintCanvas));
+
+  // A wheel step: the scroll model moves and the canvas repaints (rebuilding when a new column
+  // comes in).
+  const auto wheel = [&](double dx) {
+    scroll.setOrigin(scroll.origin() + QPointF(dx, 0));
+    paintCanvas();
+  };
+  report("wheel-step-same-columns", "wheel step inside the laid-out columns",
+         measure([&] { scroll.setOrigin(QPointF(0, scroll.origin().y())); paintCanvas(); }, [&] { wheel(4); }));
+  report("wheel-step-new-column", "wheel step bringing a new column in",
+         measure(
+             [&] {
+               scroll.setOrigin(QPointF(0, scroll.origin().y()));
+               canvas->invalidateTimedFrames();
+               paintCanvas();  // the cache holds exactly the seven columns shown
+             },
+             [&] { wheel(constants.dayWidth * 0.2); }));
+  return 0;
+}
