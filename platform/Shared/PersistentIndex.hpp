@@ -80,48 +80,47 @@ class PersistentIndex {
   }
 
   // The index of `count` distinct keys, `keyAt(i)` at position i, made in one pass: the keys are
-  // ordered by the slots they take level by level and each node is made once, full, with no
+  // dealt level by level into the slots they take there (one counting pass per branch, between two
+  // buffers, rather than a sort by every slot at once) and each node is made once, full, with no
   // bucket split on the way. The same lookups as setting each key in turn.
   template <class KeyAt>
   static PersistentIndex ofDistinct(size_type count, KeyAt keyAt) {
     PersistentIndex index;
     if (count == 0) return index;
     struct Placed {
-      std::uint64_t order;  // the hash's slots, the first level's in the highest bits
       std::uint64_t hash;
       size_type position;
     };
-    std::vector<Placed> placed;
-    placed.reserve(count);
-    for (size_type i = 0; i < count; ++i) {
-      const auto hash = hashOf(keyAt(i));
-      std::uint64_t order = 0;
-      for (unsigned level = 0; level < levels; ++level) order = (order << bitsPerLevel) | slot(hash, level);
-      placed.push_back(Placed{order, hash, i});
-    }
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.order < b.order; });
-    const auto make = [&](const auto& self, std::size_t begin, std::size_t end, unsigned level) -> Ref {
+    std::vector<Placed> placed(count);
+    std::vector<Placed> spare(count);
+    for (size_type i = 0; i < count; ++i) placed[i] = Placed{hashOf(keyAt(i)), i};
+    // The keys of one node lie in `keys`; `scratch` is free room of the same size.
+    const auto make = [&](const auto& self, Placed* keys, Placed* scratch, std::size_t size, unsigned level) -> Ref {
       Ref ref = Ref::make();
       Node& node = ref.mutate();
       // A bucket holds what `set` leaves in one: at most bucketCapacity keys above the last level.
-      if (end - begin <= bucketCapacity || level >= levels) {
-        node.entries.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) {
-          node.entries.push_back(Entry{placed[i].hash, keyAt(placed[i].position), placed[i].position, 0});
+      if (size <= bucketCapacity || level >= levels) {
+        node.entries.reserve(size);
+        for (std::size_t i = 0; i < size; ++i) {
+          node.entries.push_back(Entry{keys[i].hash, keyAt(keys[i].position), keys[i].position, 0});
         }
         return ref;
       }
       node.branch = true;
-      for (std::size_t from = begin; from < end;) {
-        const std::size_t kid = slot(placed[from].hash, level);
-        std::size_t to = from + 1;
-        while (to < end && slot(placed[to].hash, level) == kid) ++to;
-        node.kids[kid] = self(self, from, to, level + 1);
-        from = to;
+      std::array<std::size_t, fanOut + 1> starts{};
+      for (std::size_t i = 0; i < size; ++i) ++starts[slot(keys[i].hash, level) + 1];
+      for (std::size_t kid = 0; kid < fanOut; ++kid) starts[kid + 1] += starts[kid];
+      std::array<std::size_t, fanOut> next{};
+      std::copy(starts.begin(), starts.end() - 1, next.begin());
+      for (std::size_t i = 0; i < size; ++i) scratch[next[slot(keys[i].hash, level)]++] = keys[i];
+      // Each child's keys now lie in `scratch`, and its stretch of `keys` is free.
+      for (std::size_t kid = 0; kid < fanOut; ++kid) {
+        const std::size_t kidSize = starts[kid + 1] - starts[kid];
+        if (kidSize != 0) node.kids[kid] = self(self, scratch + starts[kid], keys + starts[kid], kidSize, level + 1);
       }
       return ref;
     };
-    index.root_ = make(make, 0, placed.size(), 0);
+    index.root_ = make(make, placed.data(), spare.data(), count, 0);
     return index;
   }
 

@@ -389,9 +389,11 @@ TEST(IdentifiedArray, changesAtNodeEdgesFollowAPlainListAndLeaveAHeldCopyAlone) 
 }
 
 // Copies of distinct records made in one pass follow the plain list as one made record by record
-// does, whatever the size (one bucket, many levels of the index), and go on changing as it does.
+// does, whatever the size (one bucket, many levels of the index, the largest lists of the Today
+// view), and go on changing as it does: records taken out of the buckets made in that pass and
+// put back are found where the plain list has them.
 TEST(IdentifiedArray, copiesOfDistinctRecordsFollowThePlainListAndKeepChanging) {
-  for (const std::size_t size : {0U, 1U, 8U, 9U, 200U, 20'000U}) {
+  for (const std::size_t size : {0U, 1U, 8U, 9U, 17U, 200U, 20'000U, 100'000U}) {
     SCOPED_TRACE(size);
     std::vector<Row> list = numberedRows(size);
     std::reverse(list.begin(), list.end());
@@ -409,6 +411,13 @@ TEST(IdentifiedArray, copiesOfDistinctRecordsFollowThePlainListAndKeepChanging) 
     if (size > 3) {
       ASSERT_TRUE(copies.remove(list[3].id).has_value());
       list.erase(list.begin() + 3);
+    }
+    expectFollows(copies, list);
+    for (std::size_t i = list.size(); i > 0; i -= std::min(i, std::size_t{97})) {
+      const Row taken = *copies.remove(list[i - 1].id);
+      ASSERT_TRUE(copies.append(taken));
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      list.push_back(taken);
     }
     expectFollows(copies, list);
   }
