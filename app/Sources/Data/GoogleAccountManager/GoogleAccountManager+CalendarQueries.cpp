@@ -146,26 +146,26 @@ Platform::Async<void> GoogleAccountManager::startCalendarQuery(std::weak_ptr<Goo
   }
   // The request runs on its own; the queue goes on as soon as it has left. It keeps the manager,
   // whose HTTP client carries it.
-  const auto send = [](std::shared_ptr<GoogleAccountManager> manager, Platform::GoogleApi::Query query,
-                       Platform::OAuthAuthorizer authorizer, std::string callingFunction,
-                       std::shared_ptr<CalendarReplySlot> slot, std::shared_ptr<const void>) -> Platform::Async<void> {
-    const bool isVoid = query.expects == Platform::GoogleApi::ReplyKind::none;
-    const Platform::GoogleApi::CalendarClient client(manager->http_, GoogleServiceSettings::current().calendarAPIBaseURL);
+  const auto send = [](std::shared_ptr<GoogleAccountManager> owner, Platform::GoogleApi::Query request,
+                       Platform::OAuthAuthorizer authorizer, std::string function,
+                       std::shared_ptr<CalendarReplySlot> reply, std::shared_ptr<const void>) -> Platform::Async<void> {
+    const bool isVoid = request.expects == Platform::GoogleApi::ReplyKind::none;
+    const Platform::GoogleApi::CalendarClient client(owner->http_, GoogleServiceSettings::current().calendarAPIBaseURL);
     try {
-      auto executing = client.execute(query, authorizer);
-      slot->resolve(co_await std::move(executing));
+      auto executing = client.execute(request, authorizer);
+      reply->resolve(co_await std::move(executing));
     } catch (const Platform::GoogleApi::ApiError& error) {
       if (error.kind() == Platform::GoogleApi::ApiError::Kind::unexpectedReply) {
-        manager->logger_.error("Google Calendar query returned an unexpected response type in {}",
-                               Platform::pub(callingFunction));
-        slot->fail(notFetched());
+        owner->logger_.error("Google Calendar query returned an unexpected response type in {}",
+                             Platform::pub(function));
+        reply->fail(notFetched());
       } else {
-        manager->logFailure(isVoid, callingFunction, error);
-        slot->fail(std::current_exception());
+        owner->logFailure(isVoid, function, error);
+        reply->fail(std::current_exception());
       }
     } catch (const std::exception& error) {
-      if (!Platform::isCancellation(std::current_exception())) manager->logFailure(isVoid, callingFunction, error);
-      slot->fail(std::current_exception());
+      if (!Platform::isCancellation(std::current_exception())) owner->logFailure(isVoid, function, error);
+      reply->fail(std::current_exception());
     }
   };
   Platform::spawn(send(manager, std::move(query), Platform::OAuthAuthorizer(account->accessToken),

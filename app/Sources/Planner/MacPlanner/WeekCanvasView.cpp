@@ -429,13 +429,13 @@ void WeekCanvasView::setUpDropTarget() {
     externalOverlay_.reset();
     update();
   };
-  dropTarget_->perform = [this](QPointF, const QMimeData& data) {
+  dropTarget_->perform = [this](QPointF, const QMimeData& mime) {
     if (!externalOverlay_) {
       update();
       return false;
     }
     const Span span = *externalOverlay_;
-    auto id = draggedTaskId(UI::dragInProgress(), Platform::Shared(SharedKeys::draggedTasks).value(), data);
+    auto id = draggedTaskId(UI::dragInProgress(), Platform::Shared(SharedKeys::draggedTasks).value(), mime);
     tellLater([id = std::move(id), span](WeekCanvasViewDelegate& d) { d.canvasDidDropTask(id, span.start, span.end); });
     externalOverlay_.reset();
     update();

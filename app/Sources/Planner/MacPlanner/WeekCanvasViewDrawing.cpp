@@ -16,6 +16,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/UI/ScrollModel.hpp"
 
 namespace Vorna {
 
