@@ -9,6 +9,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
+#include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "core/Sources/Models/Participant.hpp"
 #include "platform/Concurrency/Asio.hpp"
