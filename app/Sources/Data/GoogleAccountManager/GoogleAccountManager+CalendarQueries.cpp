@@ -99,6 +99,8 @@ Platform::Async<void> GoogleAccountManager::enqueueCalendarQueryVoid(Platform::G
 Platform::Async<Platform::Json> GoogleAccountManager::enqueueNow(Platform::GoogleApi::Query query, std::string email,
                                                                  int quotaUnits, GoogleCalendarRequestPriority priority,
                                                                  std::string callingFunction) {
+  // Nothing leaves for an address the settings do not vouch for.
+  if (!GoogleServiceSettings::current().isConfigured()) throw GoogleAccountError(GoogleAccountError::Case::configurationError);
   const bool isVoid = query.expects == Platform::GoogleApi::ReplyKind::none;
   if (isVoid) {
     logger_.debug("Enqueuing Google Calendar void query from {} with {} quota units", Platform::pub(callingFunction),
@@ -144,32 +146,37 @@ Platform::Async<void> GoogleAccountManager::startCalendarQuery(std::weak_ptr<Goo
     slot->fail(std::current_exception());
     co_return;
   }
-  // The request runs on its own; the queue goes on as soon as it has left. It keeps the manager,
-  // whose HTTP client carries it.
-  const auto send = [](std::shared_ptr<GoogleAccountManager> owner, Platform::GoogleApi::Query request,
-                       Platform::OAuthAuthorizer authorizer, std::string function,
-                       std::shared_ptr<CalendarReplySlot> reply, std::shared_ptr<const void>) -> Platform::Async<void> {
-    const bool isVoid = request.expects == Platform::GoogleApi::ReplyKind::none;
-    const Platform::GoogleApi::CalendarClient client(owner->http_, GoogleServiceSettings::current().calendarAPIBaseURL);
-    try {
-      auto executing = client.execute(request, authorizer);
-      reply->resolve(co_await std::move(executing));
-    } catch (const Platform::GoogleApi::ApiError& error) {
-      if (error.kind() == Platform::GoogleApi::ApiError::Kind::unexpectedReply) {
-        owner->logger_.error("Google Calendar query returned an unexpected response type in {}",
-                             Platform::pub(function));
-        reply->fail(notFetched());
-      } else {
-        owner->logFailure(isVoid, function, error);
-        reply->fail(std::current_exception());
-      }
-    } catch (const std::exception& error) {
-      if (!Platform::isCancellation(std::current_exception())) owner->logFailure(isVoid, function, error);
-      reply->fail(std::current_exception());
+  Platform::spawn(sendCalendarQuery(manager, std::move(query), Platform::OAuthAuthorizer(account->accessToken),
+                                    std::move(callingFunction), std::move(slot), std::move(answerGuard)));
+}
+
+// The request runs on its own; the queue goes on as soon as it has left. It keeps the manager,
+// whose HTTP client carries it, and the guard that answers its caller should it end unanswered.
+Platform::Async<void> GoogleAccountManager::sendCalendarQuery(std::shared_ptr<GoogleAccountManager> manager,
+                                                               Platform::GoogleApi::Query query,
+                                                               Platform::OAuthAuthorizer authorizer,
+                                                               std::string callingFunction,
+                                                               std::shared_ptr<CalendarReplySlot> slot,
+                                                               std::shared_ptr<const void> answerGuard) {
+  (void)answerGuard;
+  const bool isVoid = query.expects == Platform::GoogleApi::ReplyKind::none;
+  const Platform::GoogleApi::CalendarClient client(manager->http_, GoogleServiceSettings::current().calendarAPIBaseURL);
+  try {
+    auto executing = client.execute(query, authorizer);
+    slot->resolve(co_await std::move(executing));
+  } catch (const Platform::GoogleApi::ApiError& error) {
+    if (error.kind() == Platform::GoogleApi::ApiError::Kind::unexpectedReply) {
+      manager->logger_.error("Google Calendar query returned an unexpected response type in {}",
+                             Platform::pub(callingFunction));
+      slot->fail(notFetched());
+    } else {
+      manager->logFailure(isVoid, callingFunction, error);
+      slot->fail(std::current_exception());
     }
-  };
-  Platform::spawn(send(manager, std::move(query), Platform::OAuthAuthorizer(account->accessToken),
-                       std::move(callingFunction), std::move(slot), std::move(answerGuard)));
+  } catch (const std::exception& error) {
+    if (!Platform::isCancellation(std::current_exception())) manager->logFailure(isVoid, callingFunction, error);
+    slot->fail(std::current_exception());
+  }
 }
 
 void GoogleAccountManager::logFailure(bool isVoid, const std::string& callingFunction, const std::exception& error) const {

@@ -47,6 +47,7 @@
 #include "platform/OAuth/AuthorizationRequest.hpp"
 #include "platform/OAuth/AuthorizationSession.hpp"
 #include "platform/OAuth/OAuthAuthState.hpp"
+#include "platform/OAuth/OAuthAuthorizer.hpp"
 
 namespace Platform {
 class Calendar;
@@ -277,6 +278,10 @@ class GoogleAccountManager : public Platform::Actor, public std::enable_shared_f
                                                   std::string callingFunction,
                                                   std::shared_ptr<CalendarReplySlot> slot,
                                                   std::shared_ptr<const void> answerGuard);
+  static Platform::Async<void> sendCalendarQuery(std::shared_ptr<GoogleAccountManager> manager,
+                                                 Platform::GoogleApi::Query query, Platform::OAuthAuthorizer authorizer,
+                                                 std::string callingFunction, std::shared_ptr<CalendarReplySlot> slot,
+                                                 std::shared_ptr<const void> answerGuard);
   void logFailure(bool isVoid, const std::string& callingFunction, const std::exception& error) const;
   [[nodiscard]] Platform::Async<void> fetchCalendarColorsNow(std::string email);
   Platform::GoogleApi::Event eventReply(Platform::Json reply, const char* callingFunction) const;

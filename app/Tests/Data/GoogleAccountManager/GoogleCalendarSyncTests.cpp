@@ -220,6 +220,29 @@ TEST_F(GoogleCalendarSyncTest, AnyOtherFailureFailsTheWholeFetch) {
                                         "GET /calendar/v3/calendars/broken/events"));
 }
 
+TEST_F(GoogleCalendarSyncTest, AListWithoutCalendarsOrIDsIsSyncedAsItStands) {
+  fake.calendar().addEvent(ada, timedEvent("Mine"));
+  const std::string listPath = "/calendar/v3/users/me/calendarList";
+  fake.route("GET", listPath, [](const Platform::RecordedRequest&) {
+    return Platform::TestResponse::json(R"({"kind":"calendar#calendarList","items":[]})");
+  });
+  std::vector<std::tuple<std::string, int, int>> progress;
+  EXPECT_THAT(fetch(&progress), IsEmpty());
+  EXPECT_THAT(progress, ElementsAre(std::tuple{std::string(ada), 0, 0}));
+
+  // An entry without an id is the account's primary calendar; its events are mapped without one.
+  fake.route("GET", listPath, [](const Platform::RecordedRequest&) {
+    return Platform::TestResponse::json(
+        R"({"kind":"calendar#calendarList","items":[{"kind":"calendar#calendarListEntry","summary":"Mine"}]})");
+  });
+  const auto outcomes = fetch();
+  ASSERT_EQ(outcomes.size(), 1U);
+  EXPECT_EQ(outcomes[0].first, "primary");
+  ASSERT_EQ(outcomes[0].second.result().changedEvents.size(), 1U);
+  EXPECT_EQ(outcomes[0].second.result().changedEvents[0].calendarID, "");
+  EXPECT_THAT(eventCalls(), ElementsAre("GET /calendar/v3/calendars/primary/events"));
+}
+
 TEST(GoogleSyncWindow, TwoYearsBackAndThreeOnInWholeYears) {
   const auto calendar = CalendarTesting::calendarIn("Europe/Berlin");
   const auto window = GoogleAccountManager::defaultSyncWindow(CalendarTesting::utc(2024, 2, 29, 9), calendar);
