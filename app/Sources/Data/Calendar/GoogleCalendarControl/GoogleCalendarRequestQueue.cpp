@@ -43,8 +43,11 @@ std::optional<GoogleCalendarRequest> GoogleCalendarRequestQueue::takeNext() {
 }
 
 Platform::Async<void> GoogleCalendarRequestQueue::process(std::shared_ptr<GoogleCalendarRequestQueue> self) {
+  // The step is a named closure: g++ 12 destroys a closure temporary inside a co_await expression
+  // twice, which released `self` once too often and freed the queue while it was still in use.
+  const auto takeNext = [self] { return self->takeNext(); };
   while (true) {
-    auto next = co_await self->onActor([self] { return self->takeNext(); });
+    auto next = co_await self->onActor(takeNext);
     if (!next) co_return;
     try {
       if (next->operation) co_await next->operation();
