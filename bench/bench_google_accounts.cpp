@@ -16,6 +16,7 @@
 #include "app/Sources/Data/GooglePeopleControl/GooglePeopleControl.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "bench/BenchGoal.hpp"
+#include "bench/GoogleSampleEvent.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/RecordingReporter.hpp"
 #include "platform/Base/Json.hpp"
@@ -43,34 +44,7 @@ constexpr int calendarEvents = 10000;
 constexpr int googlePageSize = 250;
 constexpr const char* account = "bench@example.com";
 
-// A title, a place, notes; every fourth with three attendees, every fifth with a meeting, every
-// seventh all day; spread over three months around now.
-Json sampleEvent(int index) {
-  const Date start(now + (index % 90 - 30) * 86400.0 + (8 + index % 9) * 3600.0);
-  Json event = {{"summary", "Meeting " + std::to_string(index)},
-                {"description", "Agenda: plans, numbers and the next steps for item " + std::to_string(index)},
-                {"location", "Room " + std::to_string(index % 40)}};
-  if (index % 7 == 0) {
-    const auto day = static_cast<long long>(start.timeIntervalSince1970() / 86400.0);
-    event["start"] = {{"date", DateTimeText::write(civilFromDays(day))}};
-    event["end"] = {{"date", DateTimeText::write(civilFromDays(day + 1))}};
-  } else {
-    event["start"] = {{"dateTime", DateTimeText::write(start)}, {"timeZone", "Europe/Berlin"}};
-    event["end"] = {{"dateTime", DateTimeText::write(start.addingTimeInterval(3600))}, {"timeZone", "Europe/Berlin"}};
-  }
-  if (index % 4 == 0) {
-    event["attendees"] = Json::array();
-    for (int person = 0; person < 3; ++person) {
-      event["attendees"].push_back({{"email", "person" + std::to_string(person) + "@example.com"},
-                                    {"displayName", "Person " + std::to_string(person)},
-                                    {"responseStatus", person == 0 ? "accepted" : "needsAction"}});
-    }
-  }
-  if (index % 5 == 0) {
-    event["hangoutLink"] = "https://meet.google.com/abc-defg-" + std::to_string(100 + index % 900);
-  }
-  return event;
-}
+Json sampleEvent(int index) { return VornaBench::googleSampleEvent(index, now); }
 
 // The fake with the calendar, named by VORNA_GOOGLE_SERVICE, and the account stored in an
 // in-memory keyring as its sign-in leaves it.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/BenchGoal.hpp"
+#include "bench/GoogleSampleEvent.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/RecordingReporter.hpp"
 #include "platform/Base/Json.hpp"
@@ -39,37 +40,7 @@ constexpr int pageSize = 2500;
 constexpr int fakeEvents = 10000;
 constexpr const char* account = "bench@example.com";
 
-// An event shaped like the sample's: a title, a place, notes, every fourth with three attendees,
-// every fifth with a meeting, every seventh all day.
-Json sampleEvent(int index) {
-  const Date start(now + (index % 90 - 30) * 86400.0 + (8 + index % 9) * 3600.0);
-  Json event = {{"summary", "Meeting " + std::to_string(index)},
-                {"description", "Agenda: plans, numbers and the next steps for item " + std::to_string(index)},
-                {"location", "Room " + std::to_string(index % 40)}};
-  if (index % 7 == 0) {
-    const auto day = civilFromDays(static_cast<long long>(start.timeIntervalSince1970() / 86400.0));
-    const auto next = civilFromDays(static_cast<long long>(start.timeIntervalSince1970() / 86400.0) + 1);
-    event["start"] = {{"date", DateTimeText::write(day)}};
-    event["end"] = {{"date", DateTimeText::write(next)}};
-  } else {
-    event["start"] = {{"dateTime", DateTimeText::write(start)}, {"timeZone", "Europe/Berlin"}};
-    event["end"] = {{"dateTime", DateTimeText::write(start.addingTimeInterval(3600))}, {"timeZone", "Europe/Berlin"}};
-  }
-  if (index % 4 == 0) {
-    event["attendees"] = Json::array();
-    for (int person = 0; person < 3; ++person) {
-      event["attendees"].push_back({{"email", "person" + std::to_string(person) + "@example.com"},
-                                    {"displayName", "Person " + std::to_string(person)},
-                                    {"responseStatus", person == 0 ? "accepted" : "needsAction"}});
-    }
-  }
-  if (index % 5 == 0) {
-    event["hangoutLink"] = "https://meet.google.com/abc-defg-" + std::to_string(100 + index % 900);
-    event["conferenceData"] = {{"conferenceId", "abc-defg-hij"},
-                               {"entryPoints", Json::array({{{"entryPointType", "video"}, {"uri", event["hangoutLink"]}}})}};
-  }
-  return event;
-}
+Json sampleEvent(int index) { return VornaBench::googleSampleEvent(index, now); }
 
 GoogleTestCaller benchCaller() { return {account, {GoogleTestScopes::named("calendar")}, false}; }
 
