@@ -20,6 +20,10 @@ QColor accent(ZelCore::Appearance a) { return named(ZA::accentColor, a, Qt::gray
 QColor gray(ZelCore::Appearance a) { return named(ZA::gray, a, Qt::gray); }
 QColor lightGray(ZelCore::Appearance a) { return named(ZA::lightGray, a, Qt::gray); }
 
+QColor label(ZelCore::Appearance a) {
+  return a == ZelCore::Appearance::dark ? QColor::fromRgbF(1, 1, 1, 0.85f) : QColor::fromRgbF(0, 0, 0, 0.85f);
+}
+
 QColor secondaryLabel(ZelCore::Appearance a) {
   return a == ZelCore::Appearance::dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
 }

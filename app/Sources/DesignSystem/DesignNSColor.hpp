@@ -18,6 +18,8 @@ QColor border(ZelCore::Appearance a);               // fallback grey
 QColor accent(ZelCore::Appearance a);               // "AccentColor", fallback grey
 QColor gray(ZelCore::Appearance a);                 // fallback grey
 QColor lightGray(ZelCore::Appearance a);            // fallback grey
+// The label colour of hand-drawn text: black at 85 % in light, white at 85 % in dark.
+QColor label(ZelCore::Appearance a);
 // The secondary label colour of hand-drawn text: black at 50 % in light, white at 55 % in dark.
 QColor secondaryLabel(ZelCore::Appearance a);
 

@@ -1,0 +1,92 @@
+#pragma once
+
+// One day of the month grid, drawn from its MonthCellViewModel: the day number (on today's cell a
+// red pill behind it, the month's name left of the pill on a first day), up to eight rows on a
+// 22-point pitch (a timed line: colour stripe, time, title; or a piece of an all-day bar: tinted,
+// open where the bar runs on into the next day), a footer counting the lines that do not fit,
+// and dividers on its right and bottom edges. It paints everything itself; no row is a widget.
+//
+// A click on a row of the user's own event reports the line and then the day; a click on a task
+// or overlay row does nothing; a click elsewhere reports the day.
+
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellViewModel.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellMetrics.hpp"
+#include "platform/Base/DateFormatter.hpp"
+#include "platform/Base/Locale.hpp"
+#include "platform/Base/TimeZone.hpp"
+#include "platform/UI/ReusableView.hpp"
+
+namespace Vorna {
+
+class MonthDayCell final : public Platform::UI::ReusableView {
+  Q_OBJECT
+ public:
+  static constexpr std::string_view reuseIdentifier = "MonthDayCell";
+
+  explicit MonthDayCell(QWidget* parent = nullptr);
+  ~MonthDayCell() override;
+
+  // How many rows fit in a cell of that height: n rows of 18 points with 4-point gaps need 22n − 4
+  // points besides the 39 of header and margins.
+  static int rowCapacity(double height);
+
+  void configure(const MonthCellViewModel& model, const Platform::Locale& locale, const Platform::TimeZone& timeZone);
+  void prepareForReuse() override;
+
+  std::function<void(Platform::Date day, const MonthCellEventViewModel& line)> onEventTap;
+  std::function<void(Platform::Date day)> onDayClick;
+
+  // What the cell shows, for its owner's tests.
+  Platform::Date activeDayStart() const { return activeDayStart_; }
+  const std::vector<MonthCellEventViewModel>& activeLines() const { return activeLines_; }
+  QRectF rowFrame(std::size_t index) const;  // empty for unused rows
+  bool showsOverflow() const { return showsOverflow_; }
+  QString overflowText() const { return overflowText_; }
+  QRectF footerFrame() const { return footerFrame_; }
+  QString dayLabelText() const { return dayLabelText_; }  // empty on today's cell without a prefix
+  QString todayText() const { return todayText_; }        // empty unless today
+  QRectF pillFrame() const { return pillFrame_; }
+  QRectF dayLabelFrame() const { return dayLabelFrame_; }
+  QString timeText(std::size_t index) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void apply();
+  void layoutParts();
+  std::optional<std::size_t> rowAt(QPointF point) const;
+
+  MonthCellViewModel model_;
+  Platform::Date activeDayStart_ = Platform::Date::distantPast();
+  std::vector<MonthCellEventViewModel> activeLines_;
+  std::vector<QString> timeTexts_;
+  std::array<QRectF, MonthDayCellMetrics::maximumRows> rowFrames_{};
+  QRectF footerFrame_;
+  QRectF pillFrame_;
+  QRectF dayLabelFrame_;
+  QString dayLabelText_;
+  QString todayText_;
+  QString overflowText_;
+  bool showsOverflow_ = false;
+  bool configured_ = false;
+  Platform::DateFormatter timeFormatter_;
+  std::string formatterLocale_;
+  std::string formatterZone_;
+  std::string moreFormat_ = "+%lld more";
+  std::string moreFormatLocale_;
+};
+
+}  // namespace Vorna

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
+
+#include "app/Sources/DesignSystem/DesignNSColor.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCell.hpp"
+#include "app/Tests/Components/TestHarness.hpp"
+#include "app/Tests/Planner/MacPlanner/MonthViewController/MonthTestSupport.hpp"
+
+using namespace Vorna;
+using namespace Vorna::MonthTesting;
+using Vorna::Testing::harness;
+
+namespace {
+
+const Platform::Locale english("en_US");
+
+MonthCellEventViewModel timedRow(int id, std::string title, std::int64_t row, std::optional<Platform::Date> start = {},
+                                 bool own = true) {
+  MonthCellEventViewModel l;
+  l.id = Testing::idNumber(id);
+  if (own) l.externalEventID = "e" + std::to_string(id);
+  l.title = std::move(title);
+  l.start = start;
+  l.displayRow = row;
+  l.colorHex = "#3366FF";
+  return l;
+}
+
+MonthCellEventViewModel barRow(int id, std::string title, std::int64_t row, bool left, bool right) {
+  MonthCellEventViewModel l = timedRow(id, std::move(title), row);
+  l.isAllDay = true;
+  l.allDayShowsTitle = !left;
+  if (left) l.title.clear();
+  l.allDayConnectsLeft = left;
+  l.allDayConnectsRight = right;
+  l.colorHex = "#E0457B";
+  return l;
+}
+
+class MonthDayCellTest : public ::testing::Test {
+ protected:
+  MonthDayCell& cell(double height, double width = 140) {
+    cell_ = std::make_unique<MonthDayCell>();
+    cell_->resize(static_cast<int>(width), static_cast<int>(height));
+    return *cell_;
+  }
+  MonthCellViewModel day(std::vector<MonthCellEventViewModel> lines, std::int64_t dropped = 0) const {
+    MonthCellViewModel m;
+    m.dayStart = wallTime(berlin, 2025, 3, 12);
+    m.dayNumberText = "12";
+    m.lines = std::move(lines);
+    m.droppedLineCount = dropped;
+    return m;
+  }
+  std::vector<double> rowTops(const MonthDayCell& c) const {
+    std::vector<double> tops;
+    for (std::size_t i = 0; i < c.activeLines().size(); ++i) tops.push_back(c.rowFrame(i).top());
+    return tops;
+  }
+
+  Platform::Calendar berlin = calendarIn("Europe/Berlin");
+  std::unique_ptr<MonthDayCell> cell_;
+};
+
+TEST_F(MonthDayCellTest, FitsRowsOfEighteenPointsOnATwentyTwoPointPitch) {
+  struct Row {
+    double height;
+    int capacity;
+  };
+  for (const Row& row : std::vector<Row>{{60, 1}, {39, 0}, {20, 0}, {82, 2}, {127, 4}, {600, 25}}) {
+    EXPECT_EQ(MonthDayCell::rowCapacity(row.height), row.capacity) << row.height;
+  }
+}
+
+TEST_F(MonthDayCellTest, ShowsTheRowsThatFitAndAlwaysCountsTheHiddenOnes) {
+  // A tall cell shows eight rows at most; the two others are counted under row 7.
+  std::vector<MonthCellEventViewModel> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(timedRow(i, "Item", i));
+  MonthDayCell& tall = cell(300);
+  tall.configure(day(ten, 3), english, berlin.timeZone());
+  EXPECT_EQ(tall.activeLines().size(), 8U);
+  EXPECT_EQ(tall.overflowText(), "+5 more") << "the lines the model dropped count as hidden too";
+  EXPECT_EQ(tall.rowFrame(0), QRectF(0, 33, 140, 18));
+  EXPECT_EQ(tall.footerFrame(), QRectF(8, 33 + 22 * 8 - 4 + 12, 124, 12));
+
+  // Rows 0 and 2 leave row 1 empty.
+  MonthDayCell& gap = cell(127);
+  gap.configure(day({timedRow(1, "A", 0), timedRow(2, "B", 2)}), english, berlin.timeZone());
+  EXPECT_EQ(rowTops(gap), (std::vector<double>{33, 77}));
+  EXPECT_FALSE(gap.showsOverflow());
+
+  // Capacity 3 with rows 0 to 3: no 14 points remain under row 2, so row 2 gives its place to the
+  // footer, which counts both hidden lines.
+  MonthDayCell& three = cell(101);
+  three.configure(day({timedRow(1, "A", 0), timedRow(2, "B", 1), timedRow(3, "C", 2), timedRow(4, "D", 3)}), english,
+                  berlin.timeZone());
+  EXPECT_EQ(three.activeLines().size(), 2U);
+  EXPECT_EQ(three.overflowText(), "+2 more");
+  EXPECT_EQ(three.footerFrame().top(), 101 - 6 - 12) << "12 points under row 1, kept inside the rows' area";
+
+  // One hidden line and no row shown: the footer sits at the top of the rows.
+  MonthDayCell& small = cell(60);
+  small.configure(day({timedRow(1, "A", 1)}), english, berlin.timeZone());
+  EXPECT_TRUE(small.activeLines().empty());
+  EXPECT_EQ(small.overflowText(), "+1 more");
+  EXPECT_EQ(small.footerFrame().top(), 33);
+  // Too small for even the footer: nothing shows.
+  MonthDayCell& tiny = cell(39);
+  tiny.configure(day({timedRow(1, "A", 0)}), english, berlin.timeZone());
+  EXPECT_TRUE(tiny.activeLines().empty());
+  EXPECT_FALSE(tiny.showsOverflow());
+}
+
+TEST_F(MonthDayCellTest, TodaysPillBarEndsAndTimes) {
+  MonthCellViewModel first = day({barRow(1, "Trip", 0, false, true), barRow(2, "", 1, true, false),
+                                  timedRow(3, "Standup", 2, wallTime(berlin, 2025, 3, 1, 9, 30))});
+  first.dayStart = wallTime(berlin, 2025, 3, 1);
+  first.dayNumberText = "Mar 1";
+  first.isToday = true;
+  MonthDayCell& c = cell(127);
+  c.configure(first, english, berlin.timeZone());
+  EXPECT_EQ(c.todayText(), "1");
+  EXPECT_EQ(c.dayLabelText(), "Mar");
+  EXPECT_LT(c.dayLabelFrame().right(), c.pillFrame().left()) << "the month's name sits left of the pill";
+  EXPECT_EQ(c.pillFrame().right(), 140 - 8);
+  EXPECT_EQ(c.rowFrame(0), QRectF(3, 33, 137, 18)) << "a closed left end keeps 3 points in";
+  EXPECT_EQ(c.rowFrame(1), QRectF(0, 55, 137, 18));
+  EXPECT_EQ(c.rowFrame(2), QRectF(0, 77, 140, 18));
+  EXPECT_EQ(c.timeText(2), "09:30");
+  EXPECT_EQ(c.accessibleName(), "Saturday, 1 March 2025, today");
+
+  MonthCellViewModel plain = day({});
+  plain.isToday = true;
+  c.configure(plain, english, berlin.timeZone());
+  EXPECT_EQ(c.todayText(), "12");
+  EXPECT_TRUE(c.dayLabelText().isEmpty());
+  EXPECT_TRUE(c.dayLabelFrame().isEmpty());
+}
+
+TEST_F(MonthDayCellTest, ClicksSelectTheUsersEventsAndTheDayButNotTasks) {
+  MonthDayCell& c = cell(127);
+  c.configure(day({timedRow(1, "Standup", 0), timedRow(2, "Task", 1, std::nullopt, false)}), english, berlin.timeZone());
+  std::vector<std::string> calls;
+  c.onEventTap = [&](Platform::Date, const MonthCellEventViewModel& line) { calls.push_back("event " + line.title); };
+  c.onDayClick = [&](Platform::Date d) { calls.push_back(d == wallTime(berlin, 2025, 3, 12) ? "day 12" : "day ?"); };
+  auto clickAt = [&](QPointF p) {
+    QMouseEvent press(QEvent::MouseButtonPress, p, c.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&c, &press);
+  };
+  clickAt({50, 33 + 9});
+  clickAt({50, 55 + 9});
+  clickAt({50, 110});
+  EXPECT_EQ(calls, (std::vector<std::string>{"event Standup", "day 12", "day 12"}));
+  c.prepareForReuse();
+  clickAt({50, 33 + 9});
+  EXPECT_EQ(calls.size(), 3U) << "a reused cell reports nothing until configured again";
+}
+
+// A week row of the busy month, light and dark, at cell heights of capacity 1 and 4.
+TEST_F(MonthDayCellTest, Screenshots) {
+  const auto at = [&](int d, int h, int m = 0) { return wallTime(berlin, 2025, 3, d, h, m); };
+  auto declinedRow = timedRow(20, "Planning", 1, at(11, 14));
+  declinedRow.selfResponseStatus = ZelCore::ResponseStatus::declined;
+  auto awaiting = barRow(21, "Offsite", 0, false, false);
+  awaiting.selfResponseStatus = ZelCore::ResponseStatus::needsAction;
+  auto overlay = timedRow(22, "Ana busy", 2, at(13, 10), false);
+  overlay.isReferenceOverlay = true;
+  overlay.colorHex = "#00AA55";
+  auto selected = timedRow(23, "Review", 1, at(12, 11));
+  selected.isSelected = true;
+  auto birthday = barRow(24, "Ada's birthday", 0, false, false);
+  birthday.colorHex = "#F5A623";
+  auto task = timedRow(25, "File taxes", 3, at(14, 17), false);
+  task.colorHex = "#7B61FF";
+  std::vector<MonthCellViewModel> week;
+  for (int c = 0; c < 7; ++c) {
+    MonthCellViewModel m;
+    m.dayStart = wallTime(berlin, 2025, 3, 9 + c);
+    m.dayNumberText = std::to_string(9 + c);
+    m.isWeekend = c == 0 || c == 6;
+    week.push_back(m);
+  }
+  week[1].lines = {barRow(1, "Trip to Lisbon", 0, false, true), timedRow(2, "Standup", 1, at(10, 9, 30))};
+  week[2].lines = {barRow(1, "", 0, true, true), declinedRow, timedRow(3, "Lunch", 2, at(11, 12))};
+  week[3].lines = {barRow(1, "", 0, true, false), selected};
+  week[3].isSelected = true;
+  week[4].lines = {awaiting, timedRow(4, "1:1", 1, at(13, 9)), overlay};
+  week[4].isToday = true;
+  for (int i = 0; i < 9; ++i) week[5].lines.push_back(timedRow(30 + i, "Call " + std::to_string(i), i, at(14, 8 + i)));
+  week[5].lines.insert(week[5].lines.begin() + 3, task);
+  for (std::size_t i = 0; i < week[5].lines.size(); ++i) week[5].lines[i].displayRow = static_cast<std::int64_t>(i);
+  week[6].lines = {birthday, barRow(5, "Weekend away", 1, false, true)};
+  week[0].lines = {barRow(6, "", 0, true, false)};
+  week[0].isInDisplayedMonth = false;
+
+  for (const double height : {60.0, 127.0}) {
+    for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+      QWidget window;
+      Theme::setAppearance(window, appearance);
+      window.setAutoFillBackground(true);
+      QPalette palette = window.palette();
+      palette.setColor(QPalette::Window, DesignNSColor::background(appearance));
+      window.setPalette(palette);
+      std::vector<MonthDayCell*> cells;
+      for (int c = 0; c < 7; ++c) {
+        auto* cellView = new MonthDayCell(&window);
+        cellView->setGeometry(8 + c * 140, 12, 140, static_cast<int>(height));
+        cellView->configure(week[static_cast<std::size_t>(c)], english, berlin.timeZone());
+        cellView->show();  // a collection view shows the cells it places
+        cells.push_back(cellView);
+      }
+      harness().show(window, QSize(16 + 7 * 140, static_cast<int>(height) + 24));
+      const std::string name = fmt::format("month-week-row-capacity-{}-{}", MonthDayCell::rowCapacity(height),
+                                           appearance == ZelCore::Appearance::dark ? "dark" : "light");
+      const QString path = harness().snapshot(window, name);
+      if (!path.isEmpty()) EXPECT_TRUE(QFile::exists(path));
+      EXPECT_TRUE(cells[5]->showsOverflow());
+    }
+  }
+}
+
+}  // namespace
