@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/UI/OverlayScrollBar.hpp"
 
@@ -24,9 +25,13 @@ ScrollView::ScrollView(Options options, QWidget* parent) : QScrollArea(parent), 
     bar()->setValue(static_cast<int>(std::lround(v)));
     driving_ = false;
   };
+  position_.settled = [this] { finishGlide(); };
   for (QScrollBar* b : {verticalScrollBar(), horizontalScrollBar()}) {
     connect(b, &QScrollBar::valueChanged, this, [this, b](int value) {
-      if (!driving_ && b == bar()) position_.set(value, Transaction::none());  // the user scrolled: stop a glide
+      if (!driving_ && b == bar()) {
+        position_.set(value, Transaction::none());  // the user scrolled: stop a glide
+        finishGlide();
+      }
       report();
     });
     connect(b, &QScrollBar::rangeChanged, this, [this] { report(); });
@@ -69,6 +74,28 @@ void ScrollView::setOffset(double position) {
   driving_ = true;
   bar()->setValue(static_cast<int>(std::lround(to)));
   driving_ = false;
+  finishGlide();
+}
+
+void ScrollView::setOffset(double position, const Platform::Animation& animation, std::function<void()> completion) {
+  finishGlide();  // a glide still running is cut by this one
+  const double to = std::clamp(position, static_cast<double>(bar()->minimum()), static_cast<double>(bar()->maximum()));
+  const Transaction tx{animation};
+  if (!tx.animates() || std::abs(to - bar()->value()) < 0.5) {
+    setOffset(to);
+    if (completion) completion();
+    return;
+  }
+  if (!position_.isAnimating()) position_.set(bar()->value(), Transaction::none());
+  glideDone_ = std::move(completion);
+  position_.set(to, tx);
+}
+
+void ScrollView::finishGlide() {
+  if (!glideDone_) return;
+  auto done = std::move(glideDone_);
+  glideDone_ = nullptr;
+  done();
 }
 
 void ScrollView::scrollTo(const QRectF& target, std::optional<Alignment> anchor, const Transaction& tx) {
@@ -93,6 +120,7 @@ void ScrollView::scrollTo(const QRectF& target, std::optional<Alignment> anchor,
     }
   }
   to = std::clamp(to, static_cast<double>(bar()->minimum()), static_cast<double>(bar()->maximum()));
+  finishGlide();
   if (!position_.isAnimating()) position_.set(now, Transaction::none());
   position_.set(to, tx);
 }

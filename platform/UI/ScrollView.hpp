@@ -49,15 +49,21 @@ class ScrollView final : public QScrollArea {
   double offset() const;
   // Scrolls to `position` at once, clamped to the content (ends a glide).
   void setOffset(double position);
+  // Glides to `position` (clamped) with the animation. `completion` runs exactly once, when the
+  // glide ends: it arrived, the user or another scroll cut it, or it jumped (no animation, reduced
+  // motion, or already there), then at once.
+  void setOffset(double position, const Platform::Animation& animation, std::function<void()> completion);
 
   // Called with the visible rectangle whenever it changes.
   std::function<void(const QRectF&)> scrolled;
 
  private:
   void report();
+  void finishGlide();
   QScrollBar* bar() const;
   Options options_;
   Animated<double> position_;
+  std::function<void()> glideDone_;
   bool driving_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 
 #include "platform/Tests/UI/TestHarness.hpp"
+#include "platform/UI/Animator.hpp"
 #include "platform/UI/EdgeFade.hpp"
 #include "platform/UI/OverlayScrollBar.hpp"
 #include "platform/UI/ScrollView.hpp"
@@ -271,4 +272,44 @@ TEST(OverlayScrollBar, LiesOverAPortsEdgeAndFollowsItsModel) {
   EXPECT_EQ(&OverlayScrollBar::attach(*port, *model, Qt::Vertical), &bar);
   model->setRange(0, 0);  // nothing to scroll
   EXPECT_FALSE(bar.isVisible());
+}
+
+// A glide to an exact offset reports its end exactly once, however it ends.
+TEST(ScrollView, AGlidesCompletionRunsOnceWhenItArrivesIsCutOrJumps) {
+  QWidget window;
+  auto* scroll = tallScroll(window).first;
+  harness().show(window, QSize(100, 200));
+  int done = 0;
+  const auto glide = Platform::Animation::easeInOut(0.3);
+  scroll->setOffset(600, glide, [&] { ++done; });
+  harness().advance(std::chrono::milliseconds(150));
+  EXPECT_GT(scroll->offset(), 0);
+  EXPECT_LT(scroll->offset(), 600);
+  EXPECT_EQ(done, 0);
+  harness().advance(std::chrono::milliseconds(200));
+  EXPECT_EQ(scroll->offset(), 600);
+  EXPECT_EQ(done, 1);
+
+  // Cut by the user: the offset stays where the user put it.
+  scroll->setOffset(0, glide, [&] { ++done; });
+  harness().advance(std::chrono::milliseconds(100));
+  scroll->verticalScrollBar()->setValue(550);
+  EXPECT_EQ(done, 2);
+  harness().settle();
+  EXPECT_EQ(scroll->offset(), 550);
+  // Cut by another glide: the first reports, the second arrives.
+  scroll->setOffset(100, glide, [&] { ++done; });
+  scroll->setOffset(200, glide, [&] { done += 10; });
+  EXPECT_EQ(done, 3);
+  harness().settle();
+  EXPECT_EQ(done, 13);
+  EXPECT_EQ(scroll->offset(), 200);
+  // Already there, or under reduced motion: it jumps and reports at once.
+  scroll->setOffset(200, glide, [&] { ++done; });
+  EXPECT_EQ(done, 14);
+  Animator::shared().setReducedMotion(true);
+  scroll->setOffset(5000, glide, [&] { ++done; });
+  Animator::shared().setReducedMotion(false);
+  EXPECT_EQ(done, 15);
+  EXPECT_EQ(scroll->offset(), 800) << "clamped to the content";
 }
