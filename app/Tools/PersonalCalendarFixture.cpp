@@ -99,6 +99,15 @@ std::size_t PersonalCalendarFixture::write(const std::filesystem::path& root, Pl
   writer.allDay("sample-birthday", "Ana's birthday", 0, 1);
   writer.allDay("sample-holiday", "Public holiday", 2, 1);
   writer.allDay("sample-trip", "Trip to the coast", 5, 2);
+  // Today holds more than a month cell shows, so the grid counts the rest.
+  const std::array<std::pair<int, std::string_view>, 4> busy = {
+      {{8, "Stand-up"}, {9, "Design review"}, {14, "Interview"}, {16, "Budget call"}}};
+  for (const auto& [hour, title] : busy) {
+    writer.timed(fmt::format("sample-busy-{}", hour), std::string(title), writer.at(0, hour), 30);
+  }
+  // Saturday to Monday: a bar that runs on from one week row into the next.
+  const int saturday = 7 - calendar.component(Platform::CalendarComponent::weekday, writer.today);
+  writer.allDay("sample-long-weekend", "Long weekend", saturday, 3);
 
   // A weekly series of eight from three weeks ago; its fourth occurrence was moved two hours on.
   const Platform::Date first = writer.at(-21, 9, 30);

@@ -15,8 +15,8 @@ namespace Vorna::Tools {
 struct PersonalCalendarFixture {
   // Writes the calendar into `root`/personal (its name, colour and one file per event): a timed
   // event on each of 21 days around today, a few evenings, all-day and two-day events, a weekly
-  // series of 8 with one occurrence moved, a lunch with a place and a link, and a call that starts
-  // 15 minutes after `now`. Days are `calendar`'s. A folder that exists already is refused
+  // series of 8 with one occurrence moved, a lunch with a place and a link, a busy today, an
+  // all-day event from Saturday to Monday, and a call that starts 15 minutes after `now`. Days are `calendar`'s. A folder that exists already is refused
   // (FixtureLoaderError); returns how many event files were written.
   static std::size_t write(const std::filesystem::path& root, Platform::Date now, const Platform::Calendar& calendar);
 };
