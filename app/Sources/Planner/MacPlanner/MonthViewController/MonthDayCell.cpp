@@ -181,6 +181,7 @@ void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Lo
     timeFormatter_.setLocale(locale);
     timeFormatter_.setTimeZone(timeZone);
     timeFormatter_.setLocalizedDateFormatFromTemplate("HH:mm");
+    dayNameFormatter_ = Platform::DateFormatter("EEEE, d MMMM y", locale, timeZone);
   }
   if (moreFormatLocale_ != locale.identifier()) {
     moreFormatLocale_ = locale.identifier();
@@ -190,8 +191,7 @@ void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Lo
   model_ = model;
   configured_ = true;
   activeDayStart_ = model.dayStart;
-  const Platform::DateFormatter dayName("EEEE, d MMMM y", locale, timeZone);
-  setAccessibleName(QString::fromStdString(dayName.string(model.dayStart)) + (model.isToday ? ", today" : ""));
+  setAccessibleName(QString::fromStdString(dayNameFormatter_.string(model.dayStart)) + (model.isToday ? ", today" : ""));
   apply();
 }
 

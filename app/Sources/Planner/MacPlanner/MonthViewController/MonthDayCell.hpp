@@ -83,6 +83,7 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   bool showsOverflow_ = false;
   bool configured_ = false;
   Platform::DateFormatter timeFormatter_;
+  Platform::DateFormatter dayNameFormatter_;  // the accessible name: "Monday, 3 March 2025"
   std::string formatterLocale_;
   std::string formatterZone_;
   std::string moreFormat_ = "+%lld more";
