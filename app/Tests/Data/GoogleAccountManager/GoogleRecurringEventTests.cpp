@@ -56,7 +56,7 @@ class GoogleRecurringEventTest : public GoogleAccountTesting::GoogleCalendarTest
     return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(first, calls.size())), calls.end()};
   }
   Platform::Json bodyOf(std::size_t index) const { return Platform::Json::parse(calendarRequests().at(index).body); }
-  Lines storedLines(const std::string& id) const {
+  Lines storedLines(const std::string& id) {
     return fake.calendar().storedEvent(ada, id)->value("recurrence", Lines{});
   }
   std::vector<std::string> shownIDs() const {
