@@ -6,6 +6,8 @@
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarEventStatus.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarResponseStatus.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
@@ -376,6 +378,20 @@ TEST_F(GoogleCalendarControlTest, ASeriesGivesItsLinesOrNoneAndItsOwnBounds) {
               (GoogleSeriesDetails{row.lines, row.start, row.end}));
     EXPECT_EQ(manager->take(), Calls{"fetch ada@example.com work s1"});
   }
+}
+
+TEST(GoogleCalendarWireTexts, EachStatusReadsBackFromItsExactText) {
+  for (const auto status : allGoogleCalendarResponseStatuses) {
+    EXPECT_EQ(googleCalendarResponseStatus(rawValue(status)), status);
+  }
+  for (const auto status : allGoogleCalendarEventStatuses) {
+    EXPECT_EQ(googleCalendarEventStatus(rawValue(status)), status);
+  }
+  EXPECT_EQ(rawValue(GoogleCalendarResponseStatus::needsAction), "needsAction");
+  EXPECT_EQ(rawValue(GoogleCalendarEventStatus::cancelled), "cancelled");
+  EXPECT_EQ(googleCalendarResponseStatus("Accepted"), std::nullopt);
+  EXPECT_EQ(googleCalendarEventStatus("none"), std::nullopt);
+  EXPECT_EQ(GoogleCalendarError::name(Case::invalidRecurrenceRule), "invalidRecurrenceRule");
 }
 
 // ---- one occurrence of a series ----

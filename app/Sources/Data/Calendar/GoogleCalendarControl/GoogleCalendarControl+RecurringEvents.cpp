@@ -26,9 +26,9 @@ namespace {
 using Case = GoogleCalendarError::Case;
 using Events = Platform::IdentifiedArray<ZelCore::Event>;
 
-std::shared_ptr<GoogleAccountManager> accountManager() { return Platform::Dependency<GoogleAccountManagerKey>{}(); }
+std::shared_ptr<GoogleAccountManager> seriesAccountManager() { return Platform::Dependency<GoogleAccountManagerKey>{}(); }
 
-std::string newUUID() { return Platform::Dependency<Platform::UUIDKey>{}()().uuidString(); }
+std::string newSeriesUUID() { return Platform::Dependency<Platform::UUIDKey>{}()().uuidString(); }
 
 const std::string& seriesIDOf(const ZelCore::Event& occurrence) {
   return occurrence.recurringEventId && !occurrence.recurringEventId->empty() ? *occurrence.recurringEventId
@@ -80,13 +80,13 @@ Platform::Async<void> GoogleCalendarControl::deleteRecurringEvent(ZelCore::Event
   std::unordered_set<std::string> removed;
   switch (scope) {
     case RecurringEventDeletionScope::thisInstanceOnly: {
-      auto deleting = accountManager()->deleteCalendarEvent(email, occurrence.calendarID, occurrence.id, sendUpdates);
+      auto deleting = seriesAccountManager()->deleteCalendarEvent(email, occurrence.calendarID, occurrence.id, sendUpdates);
       co_await std::move(deleting);
       Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) { events.remove(occurrence.id); });
       break;
     }
     case RecurringEventDeletionScope::allEvents: {
-      auto deleting = accountManager()->deleteCalendarEvent(email, occurrence.calendarID, seriesID, sendUpdates);
+      auto deleting = seriesAccountManager()->deleteCalendarEvent(email, occurrence.calendarID, seriesID, sendUpdates);
       co_await std::move(deleting);
       Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
         events.removeIf([&](const ZelCore::Event& event) {
@@ -109,7 +109,7 @@ Platform::Async<void> GoogleCalendarControl::deleteRecurringEvent(ZelCore::Event
 
 Platform::Async<void> GoogleCalendarControl::deleteThisAndFollowing(ZelCore::Event occurrence, std::string accountEmail,
                                                                     std::string sendUpdates) {
-  const auto manager = accountManager();
+  const auto manager = seriesAccountManager();
   const std::string seriesID = seriesIDOf(occurrence);
   auto reading = manager->fetchCalendarEvent(accountEmail, occurrence.calendarID, seriesID);
   const Platform::GoogleApi::Event series = co_await std::move(reading);
@@ -129,7 +129,7 @@ Platform::Async<void> GoogleCalendarControl::deleteThisAndFollowing(ZelCore::Eve
 Platform::Async<std::string> GoogleCalendarControl::editRecurringEvent(ZelCore::Event occurrence, ZelCore::Event edited,
                                                                        std::string accountEmail,
                                                                        std::string sendUpdates) {
-  const auto manager = accountManager();
+  const auto manager = seriesAccountManager();
   const std::string seriesID = seriesIDOf(occurrence);
   auto reading = manager->fetchCalendarEvent(accountEmail, occurrence.calendarID, seriesID);
   const Platform::GoogleApi::Event series = co_await std::move(reading);
@@ -153,7 +153,7 @@ Platform::Async<std::string> GoogleCalendarControl::editRecurringEvent(ZelCore::
     (void)co_await std::move(cutting);
   }
 
-  ZelCore::Event created = edited.copy({.eventID = newUUID(), .id = newUUID(), .recurrence = std::optional<std::optional<std::vector<std::string>>>(std::in_place, newLines),
+  ZelCore::Event created = edited.copy({.eventID = newSeriesUUID(), .id = newSeriesUUID(), .recurrence = std::optional<std::optional<std::vector<std::string>>>(std::in_place, newLines),
                                         
                                         .recurringEventId = std::optional<std::string>()});
   // A copy stays the occurrence it was made from; the new series is no occurrence of anything.

@@ -21,13 +21,13 @@ namespace {
 
 using Case = GoogleCalendarError::Case;
 
-std::shared_ptr<GoogleAccountManager> accountManager() { return Platform::Dependency<GoogleAccountManagerKey>{}(); }
+std::shared_ptr<GoogleAccountManager> controlAccountManager() { return Platform::Dependency<GoogleAccountManagerKey>{}(); }
 
 std::string newUUIDText() { return Platform::Dependency<Platform::UUIDKey>{}()().uuidString(); }
 
 Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
-std::string describe(const std::exception_ptr& failure) {
+std::string describeFailure(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const std::exception& error) {
@@ -101,7 +101,7 @@ Platform::Async<std::string> GoogleCalendarControl::addEvent(ZelCore::Event even
   }
   if (!event.source.isGoogle()) throw GoogleCalendarError(Case::failedToFetchEvents);
   const std::string email = event.source.email().value_or("");
-  auto creating = accountManager()->createCalendarEvent(email, event.calendarID, EventUtils::makeGoogleEvent(event),
+  auto creating = controlAccountManager()->createCalendarEvent(email, event.calendarID, EventUtils::makeGoogleEvent(event),
                                                         "none");
   const Platform::GoogleApi::Event created = co_await std::move(creating);
   std::string id = created.id().value_or("");
@@ -124,7 +124,7 @@ Platform::Async<bool> GoogleCalendarControl::updateEvent(std::string accountEmai
                                           std::move(fields), std::move(sendUpdates));
     co_return co_await std::move(handling);
   }
-  const auto manager = accountManager();
+  const auto manager = controlAccountManager();
   auto loading = manager->loadAccounts();
   if ((co_await std::move(loading)).empty()) throw GoogleCalendarError(Case::noAccountsAvailable);
 
@@ -138,7 +138,7 @@ Platform::Async<bool> GoogleCalendarControl::updateEvent(std::string accountEmai
   if (failure) {
     if (Platform::isCancellation(failure)) std::rethrow_exception(failure);
     logger_.error("Failed to update event {} for account {}: {}", Platform::priv(eventID), Platform::priv(accountEmail),
-                  Platform::priv(describe(failure)));
+                  Platform::priv(describeFailure(failure)));
     // A rule refused before anything was sent says what the user has to change.
     try {
       std::rethrow_exception(failure);
@@ -171,7 +171,7 @@ Platform::Async<void> GoogleCalendarControl::deleteEvent(std::string accountEmai
     co_await std::move(handling);
     co_return;
   }
-  auto deleting = accountManager()->deleteCalendarEvent(std::move(accountEmail), std::move(calendarID),
+  auto deleting = controlAccountManager()->deleteCalendarEvent(std::move(accountEmail), std::move(calendarID),
                                                         std::move(eventID), "none");
   co_await std::move(deleting);
 }
@@ -189,7 +189,7 @@ Platform::Async<bool> GoogleCalendarControl::moveEvent(ZelCore::Event event, std
   }
   std::exception_ptr failure;
   try {
-    auto moving = accountManager()->moveCalendarEvent(event.source.email().value_or(""), event.calendarID, event.id,
+    auto moving = controlAccountManager()->moveCalendarEvent(event.source.email().value_or(""), event.calendarID, event.id,
                                                       destinationCalendarID, std::move(sendUpdates));
     (void)co_await std::move(moving);
   } catch (...) {
@@ -197,7 +197,7 @@ Platform::Async<bool> GoogleCalendarControl::moveEvent(ZelCore::Event event, std
   }
   if (!failure) co_return true;
   if (Platform::isCancellation(failure)) std::rethrow_exception(failure);
-  logger_.error("Failed to move event {}: {}", Platform::priv(event.id), Platform::priv(describe(failure)));
+  logger_.error("Failed to move event {}: {}", Platform::priv(event.id), Platform::priv(describeFailure(failure)));
   showMoveWarning();
   co_return false;
 }
@@ -211,7 +211,7 @@ Platform::Async<ZelCore::Event> GoogleCalendarControl::addGoogleMeet(std::string
                                             std::move(sendUpdates));
     co_return co_await std::move(handling);
   }
-  auto adding = accountManager()->addGoogleMeetConference(accountEmail, calendarID, std::move(eventID),
+  auto adding = controlAccountManager()->addGoogleMeetConference(accountEmail, calendarID, std::move(eventID),
                                                           std::move(sendUpdates));
   const Platform::GoogleApi::Event updated = co_await std::move(adding);
   const auto calendars = Platform::Shared(SharedKeys::allCalendars).value();
@@ -233,7 +233,7 @@ Platform::Async<GoogleParticipantCalendarAvailability> GoogleCalendarControl::fe
         handlers_.fetchParticipantAvailability(std::move(accountEmail), std::move(participantEmail), interval);
     co_return co_await std::move(handling);
   }
-  auto fetching = accountManager()->fetchParticipantCalendarEvents(
+  auto fetching = controlAccountManager()->fetchParticipantCalendarEvents(
       std::move(accountEmail), participantEmail, CalendarFetchRange::customRange(interval.start, interval.end()),
       GoogleCalendarRequestPriority::high);
   std::vector<ZelCore::Event> events = co_await std::move(fetching);
@@ -243,7 +243,7 @@ Platform::Async<GoogleParticipantCalendarAvailability> GoogleCalendarControl::fe
 Platform::Async<GoogleSeriesDetails> GoogleCalendarControl::fetchSeriesRecurrence(std::string accountEmail,
                                                                                  std::string calendarID,
                                                                                  std::string eventID) {
-  auto fetching = accountManager()->fetchCalendarEvent(accountEmail, calendarID, std::move(eventID));
+  auto fetching = controlAccountManager()->fetchCalendarEvent(accountEmail, calendarID, std::move(eventID));
   const Platform::GoogleApi::Event series = co_await std::move(fetching);
   const auto read = EventUtils::makeEvent(series, calendarID, EventUtils::accentColorHex(), accountEmail);
   if (!read) throw GoogleCalendarError(Case::failedToFetchEvents);
