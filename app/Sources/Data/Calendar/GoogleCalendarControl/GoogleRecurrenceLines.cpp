@@ -67,9 +67,9 @@ std::string GoogleRecurrenceLines::untilValue(Platform::Date occurrenceStart, bo
     seconds += secondsPerDay;
     --days;
   }
-  char time[16];
-  std::snprintf(time, sizeof time, "T%02lld%02lld%02lldZ", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return dateText(Platform::civilFromDays(days)) + time;
+  char timeText[16];
+  std::snprintf(timeText, sizeof timeText, "T%02lld%02lld%02lldZ", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return dateText(Platform::civilFromDays(days)) + timeText;
 }
 
 std::vector<std::string> GoogleRecurrenceLines::cutBefore(const std::vector<std::string>& lines,
