@@ -1,9 +1,9 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleRecurrenceLines.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
+
+#include <fmt/format.h>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
@@ -30,16 +30,26 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 // Whether the part names the end of the rule ("COUNT=…", "UNTIL=…").
 bool isEndPart(std::string_view part) {
-  const std::size_t equals = part.find('=');
-  const std::string_view name = part.substr(0, equals);
-  return equalsIgnoringCase(name, "COUNT") || equalsIgnoringCase(name, "UNTIL");
+  for (const std::string_view name : {std::string_view("COUNT="), std::string_view("UNTIL=")}) {
+    if (part.size() >= name.size() && equalsIgnoringCase(part.substr(0, name.size()), name)) return true;
+  }
+  return false;
 }
 
-std::string dateText(const Platform::CivilDate& day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04lld%02d%02d", day.year, day.month, day.day);
-  return text;
+// The rule's parts between its semicolons, empty ones included.
+std::vector<std::string_view> partsOf(std::string_view rule) {
+  std::vector<std::string_view> parts;
+  std::size_t begin = 0;
+  for (std::size_t index = 0; index <= rule.size(); ++index) {
+    if (index == rule.size() || rule[index] == ';') {
+      parts.push_back(rule.substr(begin, index - begin));
+      begin = index + 1;
+    }
+  }
+  return parts;
 }
+
+std::string dateText(const Platform::CivilDate& day) { return fmt::format("{:04}{:02}{:02}", day.year, day.month, day.day); }
 
 }  // namespace
 
@@ -67,9 +77,8 @@ std::string GoogleRecurrenceLines::untilValue(Platform::Date occurrenceStart, bo
     seconds += secondsPerDay;
     --days;
   }
-  char timeText[16];
-  std::snprintf(timeText, sizeof timeText, "T%02lld%02lld%02lldZ", seconds / 3600, seconds / 60 % 60, seconds % 60);
-  return dateText(Platform::civilFromDays(days)) + timeText;
+  return dateText(Platform::civilFromDays(days)) +
+         fmt::format("T{:02}{:02}{:02}Z", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
 std::vector<std::string> GoogleRecurrenceLines::cutBefore(const std::vector<std::string>& lines,
@@ -83,11 +92,7 @@ std::vector<std::string> GoogleRecurrenceLines::cutBefore(const std::vector<std:
       continue;
     }
     std::string rule(rulePrefix);
-    std::string_view rest = std::string_view(line).substr(rulePrefix.size());
-    while (!rest.empty()) {
-      const std::size_t end = std::min(rest.find(';'), rest.size());
-      const std::string_view part = rest.substr(0, end);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
+    for (const std::string_view part : partsOf(std::string_view(line).substr(rulePrefix.size()))) {
       // An empty part would end libical's reading of the rule early.
       if (part.empty() || isEndPart(part)) continue;
       if (rule.size() > rulePrefix.size()) rule += ';';
