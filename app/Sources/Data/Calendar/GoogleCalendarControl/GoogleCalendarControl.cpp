@@ -25,7 +25,7 @@ std::shared_ptr<GoogleAccountManager> controlAccountManager() { return Platform:
 
 std::string newUUIDText() { return Platform::Dependency<Platform::UUIDKey>{}()().uuidString(); }
 
-Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+Platform::Date controlNow() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
 std::string describeFailure(const std::exception_ptr& failure) {
   try {
@@ -38,7 +38,7 @@ std::string describeFailure(const std::exception_ptr& failure) {
 }
 
 // Cancels the cache's delayed save and writes "allEvents" into the cache file now.
-Platform::Async<void> saveCacheNow() {
+Platform::Async<void> saveEventCacheNow() {
   auto saving = Platform::Dependency<EventCacheManagerKey>{}()->saveNow();
   co_await std::move(saving);
 }
@@ -49,7 +49,7 @@ void showMoveWarning() {
 
 // The stand-in for a Meet conference in previews and tests.
 ZelCore::Event placeholderEvent(const std::string& eventID) {
-  const Platform::Date moment = now();
+  const Platform::Date moment = controlNow();
   return ZelCore::Event(ZelCore::Event::Init{.autoDeclineMode = std::nullopt,
                                              .attendees = {},
                                              .calendarID = "",
@@ -106,7 +106,7 @@ Platform::Async<std::string> GoogleCalendarControl::addEvent(ZelCore::Event even
   const Platform::GoogleApi::Event created = co_await std::move(creating);
   std::string id = created.id().value_or("");
   if (id.empty()) id = newUUIDText();
-  const Platform::Date createdAt = now();
+  const Platform::Date createdAt = controlNow();
   Platform::Shared(SharedKeys::pendingGoogleEventCreations).withLock([&](std::map<std::string, Platform::Date>& pending) {
     pending[id] = createdAt;
   });
@@ -151,7 +151,7 @@ Platform::Async<bool> GoogleCalendarControl::updateEvent(std::string accountEmai
 
   startFollowUpSync();
   logger_.info("Updated event {} for account {}", Platform::priv(eventID), Platform::priv(accountEmail));
-  co_await saveCacheNow();
+  co_await saveEventCacheNow();
   co_return true;
 }
 
@@ -222,7 +222,7 @@ Platform::Async<ZelCore::Event> GoogleCalendarControl::addGoogleMeet(std::string
   Platform::Shared(SharedKeys::allEvents).withLock([&event](Platform::IdentifiedArray<ZelCore::Event>& events) {
     events.upsert(*event);
   });
-  co_await saveCacheNow();
+  co_await saveEventCacheNow();
   co_return std::move(*event);
 }
 
