@@ -315,13 +315,17 @@ struct GoogleTestServer::State {
   }
 
   // The fault to answer for this request, taken off its path's list.
-  std::optional<GoogleTestFault> takeFault(const std::string& path) {
+  // The first one set for its method (or for any) answers.
+  std::optional<GoogleTestFault> takeFault(const std::string& path, const std::string& method) {
     const std::lock_guard lock(mutex);
     const auto found = faults.find(path);
-    if (found == faults.end() || found->second.empty()) return std::nullopt;
-    PendingFault& next = found->second.front();
-    const GoogleTestFault fault = next.fault;
-    if (--next.remaining <= 0) found->second.pop_front();
+    if (found == faults.end()) return std::nullopt;
+    auto& pending = found->second;
+    const auto next = std::ranges::find_if(
+        pending, [&](const PendingFault& fault) { return fault.fault.method.empty() || fault.fault.method == method; });
+    if (next == pending.end()) return std::nullopt;
+    const GoogleTestFault fault = next->fault;
+    if (--next->remaining <= 0) pending.erase(next);
     return fault;
   }
 };
@@ -460,7 +464,7 @@ void GoogleTestServer::fault(std::string path, GoogleTestFault fault, int count)
 GoogleTestServer::Handler GoogleTestServer::withFaults(Handler handler) const {
   const std::shared_ptr<State> state = state_;
   return [state, handler = std::move(handler)](const RecordedRequest& request) {
-    const auto fault = state->takeFault(request.path);
+    const auto fault = state->takeFault(request.path, request.method);
     if (!fault) return handler(request);
     switch (fault->kind) {
       case GoogleTestFault::Kind::status:

@@ -98,8 +98,8 @@ class GoogleTestServer {
   // The 401 of a bad or expired bearer token.
   static TestResponse unauthorized();
 
-  // The next `count` requests to `path` (decoded, without the query) answer `fault`; faults set
-  // for one path answer in the order they were set.
+  // The next `count` requests to `path` (decoded, without the query) answer `fault` (only those of
+  // its method when it names one); faults set for one path answer in the order they were set.
   void fault(std::string path, GoogleTestFault fault, int count = 1);
   // `handler` with the faults applied in front of it, for routes mounted on http() directly.
   Handler withFaults(Handler handler) const;

@@ -318,6 +318,12 @@ TEST_F(GoogleTestServerTest, AFaultAnswersItsPathsNextRequestsThenTheRealReplyRe
 
   fake.fault(std::string(GoogleTestServer::tokenPath), GoogleTestFault::withStatus(503));
   EXPECT_EQ(token(exchange(code())).status, 503);
+
+  // A fault for one method is passed by the path's other requests, which meet the next one set.
+  fake.fault(std::string(GoogleTestServer::tokenPath), GoogleTestFault::withStatus(500).forMethod("GET"));
+  fake.fault(std::string(GoogleTestServer::tokenPath), GoogleTestFault::withStatus(502).forMethod("POST"));
+  EXPECT_EQ(token(exchange(code())).status, 502);
+  EXPECT_EQ(token(exchange(code())).status, 200);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleRecurrenceLines.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
@@ -69,6 +71,7 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::createCalendar
 Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::createNow(std::string email, std::string calendarID,
                                                                            Platform::GoogleApi::Event event,
                                                                            std::string sendUpdates) {
+  if (const auto lines = event.recurrence()) GoogleRecurrenceLines::check(*lines);
   auto authenticating = authenticate(email);
   (void)co_await std::move(authenticating);
   auto sending = enqueueNow(Query::eventsInsert(calendarID, event, sendUpdates), email, 1, high, createLabel);
@@ -173,6 +176,11 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::updateNow(std:
                                                                            std::string eventID,
                                                                            std::vector<GoogleCalendarEventField> updates,
                                                                            std::string sendUpdates) {
+  for (const GoogleCalendarEventField& update : updates) {
+    if (const auto* lines = std::get_if<GoogleCalendarEventField::Recurrence>(&update.change)) {
+      GoogleRecurrenceLines::check(lines->rules);
+    }
+  }
   auto authenticating = authenticate(email);
   (void)co_await std::move(authenticating);
   auto reading = fetchEventNow(email, calendarID, eventID);

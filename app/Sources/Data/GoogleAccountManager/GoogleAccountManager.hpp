@@ -163,6 +163,8 @@ class GoogleAccountManager : public Platform::Actor, public std::enable_shared_f
 
   // Creates the event in the calendar and adds Google's copy to "allEvents" (unless an event of its
   // id is there) and to the event cache; a reply that does not read as an event is still returned.
+  // Throws GoogleCalendarError invalidRecurrenceRule before any request for a repeat rule line
+  // that is not well formed (GoogleRecurrenceLines).
   [[nodiscard]] virtual Platform::Async<Platform::GoogleApi::Event> createCalendarEvent(std::string email,
                                                                                        std::string calendarID,
                                                                                        Platform::GoogleApi::Event event,
@@ -179,6 +181,8 @@ class GoogleAccountManager : public Platform::Actor, public std::enable_shared_f
   // Reads the event, applies the changes (the copy in "allEvents" at once) and sends what changed
   // as a patch; with nothing changed, returns the event as read. When Google refuses the patch,
   // the copy in "allEvents" goes back to what it was, unless something replaced it meanwhile.
+  // A repeat rule line that is not well formed ends it with GoogleCalendarError
+  // invalidRecurrenceRule before any request, as it ends a creation.
   [[nodiscard]] virtual Platform::Async<Platform::GoogleApi::Event> updateCalendarEvent(
       std::string email, std::string calendarID, std::string eventID, std::vector<GoogleCalendarEventField> updates,
       std::string sendUpdates);

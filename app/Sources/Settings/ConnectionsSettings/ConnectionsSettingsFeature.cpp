@@ -45,19 +45,6 @@ std::string reportedFailure(const std::exception_ptr& failure, std::string_view 
   return ConnectionsFeature::message(failure, ConnectionsFeature::currentMissingSettings());
 }
 
-// Reads the account's calendars into "allCalendars"; a failure is logged (the rows show what is
-// known).
-Platform::Async<void> refreshingCalendarList(std::shared_ptr<GoogleAccountManager> manager, std::string email,
-                                             GoogleCalendarRequestPriority priority) {
-  try {
-    auto listing = manager->fetchCalendarList(email, priority);
-    (void)co_await std::move(listing);
-  } catch (...) {
-    connectionsLogger().error("Failed to fetch the calendars of a Google account: {}",
-                              Platform::priv(failureDescription(std::current_exception())));
-  }
-}
-
 Platform::Async<void> loadingConnections(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager) {
   co_await send(ConnectionsFeature::SettingsRead{ConnectionsFeature::currentMissingSettings()});
   std::exception_ptr failure;
@@ -67,10 +54,6 @@ Platform::Async<void> loadingConnections(ConnectionsSend send, std::shared_ptr<G
     std::vector<std::string> emails;
     for (const GoogleAccount& account : accounts) emails.push_back(account.email);
     co_await send(ConnectionsFeature::AccountsLoaded{emails});
-    // Nothing else reads the accounts' calendar lists yet, so the page keeps their counts current.
-    for (const std::string& email : emails) {
-      co_await refreshingCalendarList(manager, email, GoogleCalendarRequestPriority::normal);
-    }
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -101,7 +84,6 @@ Platform::Async<void> addingAccount(ConnectionsSend send, std::shared_ptr<Google
     connectionsLogger().error("Failed to sync the new Google account's calendars: {}",
                               Platform::priv(failureDescription(std::current_exception())));
   }
-  co_await refreshingCalendarList(manager, account->email, GoogleCalendarRequestPriority::userInitiated);
   co_await send(ConnectionsFeature::AdditionFinished{});
 }
 

@@ -67,10 +67,16 @@ struct RecordingGoogleControl : GoogleCalendarControl {
     std::string sendUpdates;
     bool operator==(const Update&) const = default;
   };
-  Platform::Async<bool> updateEvent(std::string email, std::string calendarID, std::string eventID,
-                                    std::vector<GoogleCalendarEventField> fields, std::string sendUpdates) override {
-    updates.push_back({email, calendarID, eventID, fields, sendUpdates});
-    co_return true;
+  RecordingGoogleControl() : GoogleCalendarControl(recordingHandlers(this)) {}
+  static Handlers recordingHandlers(RecordingGoogleControl* control) {
+    Handlers handlers;
+    handlers.updateEvent = [control](std::string email, std::string calendarID, std::string eventID,
+                                     std::vector<GoogleCalendarEventField> fields,
+                                     std::string sendUpdates) -> Platform::Async<bool> {
+      control->updates.push_back({email, calendarID, eventID, fields, sendUpdates});
+      co_return true;
+    };
+    return handlers;
   }
   Platform::Async<void> syncCalendars(bool forceFullSync, GoogleCalendarRequestPriority priority) override {
     syncs.emplace_back(forceFullSync, priority);

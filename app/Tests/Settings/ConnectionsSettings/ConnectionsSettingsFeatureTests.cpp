@@ -71,9 +71,8 @@ TEST(ConnectionsSettingsFeature, appearingReadsTheSettingsThenListsTheStoredAcco
   f.store.receive(Feature::SettingsRead{{}});
   f.store.receive(Feature::AccountsLoaded{{"ada@example.com", "bo@home.test"}},
                   [](auto& s) { s.accounts = {"ada@example.com", "bo@home.test"}; });
-  // Each listed account's calendars are read again, so the counts stay current.
-  EXPECT_EQ(f.manager->take(), (Calls{"loadAccounts", "fetchCalendarList ada@example.com normal",
-                                      "fetchCalendarList bo@home.test normal"}));
+  // The calendars come with the sync; appearing reads nothing more.
+  EXPECT_EQ(f.manager->take(), Calls{"loadAccounts"});
 }
 
 TEST(ConnectionsSettingsFeature, aListThatCannotBeLoadedWarnsLogsAndKeepsTheRows) {
@@ -101,13 +100,14 @@ TEST(ConnectionsSettingsFeature, addingSignsInListsTheAccountThenSyncsItsCalenda
     s.addition = Feature::Addition::syncing;
   });
   f.store.receive(Feature::AdditionFinished{}, [](auto& s) { s.addition = Feature::Addition::idle; });
-  EXPECT_EQ(f.manager->take(), (Calls{"authenticateNewAccount", "fetchCalendarList new@example.com userInitiated"}));
+  // The sync reads the new account's calendars; the page asks for nothing more.
+  EXPECT_EQ(f.manager->take(), Calls{"authenticateNewAccount"});
   EXPECT_EQ(f.calendars->take(), Calls{"syncCalendars full userInitiated"});
   EXPECT_EQ(f.warningTitle(), std::nullopt);
 
-  SCOPED_TRACE("calendars that cannot be read leave the account connected; the log says why");
+  SCOPED_TRACE("a sync that fails leaves the account connected; the log says why");
   f.manager->signedIn = Testing::account("cy@home.test");
-  f.manager->listFailure = std::make_exception_ptr(std::runtime_error("Google answered 503"));
+  f.calendars->syncFailure = std::make_exception_ptr(std::runtime_error("Google answered 503"));
   f.store.send(Feature::AddAccountTapped{}, [](auto& s) { s.addition = Feature::Addition::signingIn; });
   f.store.receive(Feature::AccountAdded{"cy@home.test"}, [](auto& s) {
     s.accounts.push_back("cy@home.test");
@@ -116,8 +116,8 @@ TEST(ConnectionsSettingsFeature, addingSignsInListsTheAccountThenSyncsItsCalenda
   f.store.receive(Feature::AdditionFinished{}, [](auto& s) { s.addition = Feature::Addition::idle; });
   const auto entries = f.logs.entries("ConnectionsSettingsView");
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].message, "Failed to fetch the calendars of a Google account: <private>");
-  f.manager->listFailure = nullptr;
+  EXPECT_EQ(entries[0].message, "Failed to sync the new Google account's calendars: <private>");
+  f.calendars->syncFailure = nullptr;
   (void)f.manager->take();
 
   SCOPED_TRACE("signing in again to a listed account, spelt otherwise, replaces its row");

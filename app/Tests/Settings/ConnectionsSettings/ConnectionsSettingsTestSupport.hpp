@@ -85,12 +85,14 @@ class RecordingCalendarControl final : public GoogleCalendarControl {
     const std::lock_guard lock(mutex_);
     calls_.push_back(std::string("syncCalendars ") + (forceFullSync ? "full" : "incremental") +
                      (priority == GoogleCalendarRequestPriority::userInitiated ? " userInitiated" : " other"));
+    if (syncFailure) std::rethrow_exception(syncFailure);
     co_return;
   }
   std::vector<std::string> take() {
     const std::lock_guard lock(mutex_);
     return std::exchange(calls_, {});
   }
+  std::exception_ptr syncFailure;
 
  private:
   std::mutex mutex_;

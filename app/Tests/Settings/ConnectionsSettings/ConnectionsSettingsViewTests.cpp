@@ -177,9 +177,7 @@ TEST(ConnectionsSettingsView, rowsShowEachAccountWithItsCalendarsAndRemoveIt) {
   EXPECT_TRUE(rows[1]->removeButton()->hasFocus());
   QTest::keyClick(rows[1]->removeButton(), Qt::Key_Space);
   f.settle();
-  EXPECT_EQ(f.manager->take(), (std::vector<std::string>{"loadAccounts", "fetchCalendarList ada@example.com normal",
-                                                          "fetchCalendarList bo@home.test normal",
-                                                          "removeAccount bo@home.test purge"}));
+  EXPECT_EQ(f.manager->take(), (std::vector<std::string>{"loadAccounts", "removeAccount bo@home.test purge"}));
   ASSERT_EQ(view.rows().size(), 1u);
 
   SCOPED_TRACE("removing the last account hides the heading");

@@ -17,9 +17,11 @@ std::string describe(GoogleCalendarError::Case errorCase) {
     case GoogleCalendarError::Case::failedToDeleteEvent:
       return "The Google Calendar event could not be deleted.";
     case GoogleCalendarError::Case::noAccountEmailInEvent:
+      return "The event names no Google account.";
+    case GoogleCalendarError::Case::invalidRecurrenceRule:
       break;
   }
-  return "The event names no Google account.";
+  return "The repeat rule is not one the calendar can keep.";
 }
 
 }  // namespace
@@ -37,9 +39,11 @@ std::string_view GoogleCalendarError::name(Case errorCase) {
     case Case::failedToDeleteEvent:
       return "failedToDeleteEvent";
     case Case::noAccountEmailInEvent:
+      return "noAccountEmailInEvent";
+    case Case::invalidRecurrenceRule:
       break;
   }
-  return "noAccountEmailInEvent";
+  return "invalidRecurrenceRule";
 }
 
 }  // namespace Vorna

@@ -8,7 +8,8 @@ namespace Vorna {
 // The errors of the Google calendar provider.
 class GoogleCalendarError : public std::runtime_error {
  public:
-  enum class Case { failedToFetchEvents, failedToUpdateEvent, noAccountsAvailable, failedToDeleteEvent, noAccountEmailInEvent };
+  enum class Case { failedToFetchEvents, failedToUpdateEvent, noAccountsAvailable, failedToDeleteEvent, noAccountEmailInEvent,
+                    invalidRecurrenceRule };
 
   explicit GoogleCalendarError(Case errorCase);
 
