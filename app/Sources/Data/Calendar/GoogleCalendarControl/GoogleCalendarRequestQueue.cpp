@@ -39,10 +39,10 @@ Platform::Async<void> GoogleCalendarRequestQueue::enqueue(GoogleCalendarRequest 
 
 Platform::Async<GoogleCalendarRequestQueue::Status> GoogleCalendarRequestQueue::status() {
   return onActor([self = shared_from_this()] {
-    Status status;
-    for (const auto& list : self->pendingRequests_) status.waitingRequests += static_cast<int>(list.size());
-    status.isProcessing = self->isProcessing_;
-    return status;
+    Status counted;
+    for (const auto& list : self->pendingRequests_) counted.waitingRequests += static_cast<int>(list.size());
+    counted.isProcessing = self->isProcessing_;
+    return counted;
   });
 }
 
