@@ -113,10 +113,12 @@ Platform::Async<void> GoogleCalendarRequestQueue::processPendingRequests(std::we
   // twice, which released `self` once too often and freed the queue while it was still in use.
   const auto step = [self] { return self->nextPass(); };
   while (true) {
-    auto pass = co_await self->onActor(step);
+    auto choosing = self->onActor(step);
+    auto pass = co_await std::move(choosing);
     if (pass.finished) co_return;
     if (pass.request) {
-      co_await executeRequest(self, std::move(*pass.request));
+      auto executing = executeRequest(self, std::move(*pass.request));
+      co_await std::move(executing);
       continue;
     }
     bool cancelled = false;
