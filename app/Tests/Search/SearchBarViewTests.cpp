@@ -264,6 +264,59 @@ TEST_F(SearchBarViewTest, SnapshotsOfSearchResults) {
   }
 }
 
+// The program's own event search: each hit names its calendar and shows its colour, and an event
+// whose calendar is not listed shows "Calendar" in the event's own colour.
+TEST_F(SearchBarViewTest, SnapshotsOfEventHitsWithTheirCalendars) {
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<EventSearchKey>(EventSearchKey::ownSearch());
+  Platform::DependencyValues::setProcessDefault(values);
+  Platform::Shared(SharedKeys::allCalendars)
+      .set(Platform::IdentifiedArray<ZelCore::UserCalendar>{
+          ZelCore::UserCalendar(ZelCore::AccessRole::owner, "0B8043", "team@group.calendar.google.com", "Design team",
+                                ZelCore::CalendarSource::googleCalendar("ada@example.com")),
+          ZelCore::UserCalendar(ZelCore::AccessRole::owner, "FF9500", "work", "Work",
+                                ZelCore::CalendarSource::appleCalendar())});
+  auto sync = event("G1", pinnedDate.addingTimeInterval(2 * 3600), "Weekly sync", "Agenda: the weekly numbers");
+  sync.calendarID = "team@group.calendar.google.com";
+  sync.source = ZelCore::CalendarSource::googleCalendar("ada@example.com");
+  auto review = event("L1", pinnedDate.addingTimeInterval(30 * 3600), "Weekly review");
+  auto orphan = event("O1", pinnedDate.addingTimeInterval(-50 * 3600), "Weekly planning, last week's");
+  orphan.calendarID = "gone";
+  orphan.color = "AF52DE";
+  Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{sync, review, orphan});
+
+  struct Shown {
+    std::string id;
+    std::string source;
+    QColor colour;
+  };
+  const std::vector<Shown> expected{{"G1", "Design team", QColor(0x0B, 0x80, 0x43)},
+                                    {"L1", "Work", QColor(0xFF, 0x95, 0x00)},
+                                    {"O1", "Calendar", QColor(0xAF, 0x52, 0xDE)}};
+  for (const double factor : {1.0, 1.4}) {
+    for (const auto appearance : {Appearance::light, Appearance::dark}) {
+      const std::string name = fmt::format("search-event-hits-{}-{}", appearance == Appearance::light ? "light" : "dark",
+                                           factor == 1.0 ? "1.0" : "1.4");
+      SCOPED_TRACE(name);
+      Platform::Shared(ZelCore::fontFactor).set(factor);
+      Stage stage(appearance, {620, 420});
+      settle();
+      search(stage, "weekly");
+      ASSERT_EQ(stage.bar->rowIds(), (std::vector<std::string>{"O1", "G1", "L1"}));  // by score
+      for (const Shown& shown : expected) {
+        const auto* row = stage.bar->row(shown.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->suggestion().sourceName, shown.source);
+        EXPECT_EQ(row->sourceColor(), shown.colour);
+      }
+      const QString path = harness().snapshot(stage.window, name);
+      if (!path.isEmpty()) {
+        EXPECT_TRUE(QFile::exists(path));
+      }
+    }
+  }
+}
+
 // The results scroll under the design system's thin bar, never Qt's styled one.
 TEST_F(SearchBarViewTest, AScrolledResultListShowsTheThinScrollBar) {
   loadWorkspace();

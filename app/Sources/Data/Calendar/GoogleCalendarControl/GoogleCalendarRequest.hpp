@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -10,7 +11,8 @@
 
 namespace Vorna {
 
-// One Google Calendar call waiting for its turn in the request queue.
+// One Google Calendar call waiting for its turn in the request queue. Requests are the same request
+// when their ids are.
 struct GoogleCalendarRequest {
   Platform::UUID id;
   GoogleCalendarRequestPriority priority = GoogleCalendarRequestPriority::normal;
@@ -21,6 +23,15 @@ struct GoogleCalendarRequest {
   // Run with the reason instead of `operation` when the queue drops the request, so that whoever
   // waits for the call hears of it.
   std::function<void(std::string_view reason)> onRejected;
+
+  bool operator==(const GoogleCalendarRequest& other) const { return id == other.id; }
 };
 
 }  // namespace Vorna
+
+template <>
+struct std::hash<Vorna::GoogleCalendarRequest> {
+  std::size_t operator()(const Vorna::GoogleCalendarRequest& request) const noexcept {
+    return std::hash<Platform::UUID>{}(request.id);
+  }
+};

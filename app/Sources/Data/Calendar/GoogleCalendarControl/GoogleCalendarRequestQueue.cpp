@@ -1,12 +1,21 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestQueue.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
 #include "platform/Base/Format.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 
 namespace Vorna {
+
+namespace {
+
+Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+
+}  // namespace
 
 std::shared_ptr<GoogleCalendarRequestQueue> GoogleCalendarRequestQueue::shared() {
   static const auto queue = std::make_shared<GoogleCalendarRequestQueue>();
@@ -14,48 +23,136 @@ std::shared_ptr<GoogleCalendarRequestQueue> GoogleCalendarRequestQueue::shared()
 }
 
 Platform::Async<void> GoogleCalendarRequestQueue::enqueue(GoogleCalendarRequest request) {
-  return onActor([self = shared_from_this(), request = std::move(request)]() mutable { self->admit(std::move(request)); });
-}
-
-void GoogleCalendarRequestQueue::admit(GoogleCalendarRequest request) {
-  if (request.quotaUnits < minimumQuotaUnits || request.quotaUnits > maximumQuotaUnits) {
-    logger_.error("Invalid quota units for request {}: {}", Platform::pub(request.id.uuidString()),
-                  Platform::pub(request.quotaUnits));
-    if (request.onRejected) {
-      request.onRejected(fmt::format("Invalid quota units for request {}: {}", request.id.uuidString(), request.quotaUnits));
+  return onActor([self = shared_from_this(), request = std::move(request)]() mutable {
+    if (request.quotaUnits < minimumQuotaUnits || request.quotaUnits > maximumQuotaUnits) {
+      const std::string reason =
+          fmt::format("Invalid quota units for request {}: {}", request.id.uuidString(), request.quotaUnits);
+      self->logError(reason);
+      // Nobody else would ever answer the submitter.
+      if (request.onRejected) request.onRejected(reason);
+      return;
     }
-    return;
-  }
-  waiting_.push_back(std::move(request));
-  if (processing_) return;
-  processing_ = true;
-  (void)Platform::spawn(executor(), process(shared_from_this()));
+    self->pending(request.priority).push_back(std::move(request));
+    self->startProcessingIfNeeded();
+  });
 }
 
-std::optional<GoogleCalendarRequest> GoogleCalendarRequestQueue::takeNext() {
-  if (waiting_.empty()) {
-    processing_ = false;
-    return std::nullopt;
-  }
-  GoogleCalendarRequest next = std::move(waiting_.front());
-  waiting_.pop_front();
-  return next;
+Platform::Async<GoogleCalendarRequestQueue::Status> GoogleCalendarRequestQueue::status() {
+  return onActor([self = shared_from_this()] {
+    Status counted;
+    for (const auto& list : self->pendingRequests_) counted.waitingRequests += static_cast<int>(list.size());
+    counted.isProcessing = self->isProcessing_;
+    return counted;
+  });
 }
 
-Platform::Async<void> GoogleCalendarRequestQueue::process(std::shared_ptr<GoogleCalendarRequestQueue> self) {
+std::deque<GoogleCalendarRequest>& GoogleCalendarRequestQueue::pending(GoogleCalendarRequestPriority priority) {
+  return pendingRequests_[static_cast<std::size_t>(rawValue(priority))];
+}
+
+bool GoogleCalendarRequestQueue::hasPendingRequests() const {
+  return std::ranges::any_of(pendingRequests_, [](const auto& list) { return !list.empty(); });
+}
+
+void GoogleCalendarRequestQueue::startProcessingIfNeeded() {
+  if (isProcessing_ || !hasPendingRequests()) return;
+  isProcessing_ = true;
+  processingTask_ = Platform::spawn(processPendingRequests(weak_from_this()));
+}
+
+// One turn on the actor: from the emptiness check to taking the request (and counting its units)
+// nothing suspends, so a request enqueued meanwhile is either seen here or starts a new loop.
+GoogleCalendarRequestQueue::Pass GoogleCalendarRequestQueue::nextPass() {
+  if (!hasPendingRequests()) {
+    isProcessing_ = false;
+    return Pass{.finished = true, .request = std::nullopt};
+  }
+  const Platform::Date moment = now();
+  pruneExecutedRequests(moment);
+  auto request = nextRequestWithinBudget(moment);
+  if (request) {
+    // Counted from the start, whatever the outcome, for the whole window.
+    executedRequests_.push_back(ExecutedRequest{request->id, request->quotaUnits, moment});
+  }
+  return Pass{.finished = false, .request = std::move(request)};
+}
+
+std::optional<GoogleCalendarRequest> GoogleCalendarRequestQueue::nextRequestWithinBudget(Platform::Date moment) {
+  const int left = budgetUnits - usedQuotaUnits(moment);
+  for (const auto priority : allGoogleCalendarRequestPriorities) {
+    auto& list = pending(priority);
+    // Only the head is a candidate: one that does not fit holds back the rest of its list.
+    if (list.empty() || list.front().quotaUnits > left) continue;
+    GoogleCalendarRequest request = std::move(list.front());
+    list.pop_front();
+    return request;
+  }
+  return std::nullopt;
+}
+
+int GoogleCalendarRequestQueue::usedQuotaUnits(Platform::Date moment) const {
+  const Platform::Date windowStart = moment.addingTimeInterval(-budgetWindowSeconds);
+  int used = 0;
+  for (const auto& executed : executedRequests_) {
+    if (executed.executedAt >= windowStart) used += executed.quotaUnits;
+  }
+  return used;
+}
+
+void GoogleCalendarRequestQueue::pruneExecutedRequests(Platform::Date moment) {
+  const Platform::Date windowStart = moment.addingTimeInterval(-budgetWindowSeconds);
+  std::erase_if(executedRequests_, [windowStart](const ExecutedRequest& executed) {
+    return executed.executedAt < windowStart;
+  });
+}
+
+Platform::Async<void> GoogleCalendarRequestQueue::processPendingRequests(std::weak_ptr<GoogleCalendarRequestQueue> weak) {
+  const auto self = weak.lock();
+  if (!self) co_return;
   // The step is a named closure: g++ 12 destroys a closure temporary inside a co_await expression
   // twice, which released `self` once too often and freed the queue while it was still in use.
-  const auto takeNext = [self] { return self->takeNext(); };
+  const auto step = [self] { return self->nextPass(); };
   while (true) {
-    auto next = co_await self->onActor(takeNext);
-    if (!next) co_return;
-    try {
-      if (next->operation) co_await next->operation();
-    } catch (const std::exception& error) {
-      self->logger_.error("Google Calendar request {} failed: {}", Platform::pub(next->id.uuidString()),
-                          Platform::priv(std::string(error.what())));
+    auto choosing = self->onActor(step);
+    auto pass = co_await std::move(choosing);
+    if (pass.finished) co_return;
+    if (pass.request) {
+      auto executing = executeRequest(self, std::move(*pass.request));
+      co_await std::move(executing);
+      continue;
     }
+    bool cancelled = false;
+    try {
+      auto waiting = Platform::Dependency<Platform::ContinuousClockKey>{}()->sleep(budgetPollInterval);
+      co_await std::move(waiting);
+    } catch (...) {
+      if (!Platform::isCancellation(std::current_exception())) throw;
+      cancelled = true;
+    }
+    // Nothing cancels the loop while the program runs; should its task be cancelled all the same
+    // (at the program's end), every later sleep would end at once, so the loop ends rather than spin.
+    if (cancelled) co_return;
   }
+}
+
+Platform::Async<void> GoogleCalendarRequestQueue::executeRequest(std::shared_ptr<GoogleCalendarRequestQueue> self,
+                                                                 GoogleCalendarRequest request) {
+  if (!request.operation) co_return;
+  // Off the actor, at the request's own urgency; the queue waits for it before choosing the next.
+  const auto running = Platform::spawn(request.operation, taskPriority(request.priority));
+  try {
+    auto finishing = running.value();
+    co_await std::move(finishing);
+  } catch (const std::exception& error) {
+    self->logError(fmt::format("Failed to execute request {}: {}", request.id.uuidString(), error.what()));
+  } catch (...) {
+    self->logError(fmt::format("Failed to execute request {}: unknown error", request.id.uuidString()));
+  }
+}
+
+void GoogleCalendarRequestQueue::logError(std::string_view message, std::source_location location) const {
+  logger_.error("{}:{} - {}", Platform::pub(location.function_name()), Platform::pub(static_cast<long>(location.line())),
+                Platform::priv(message));
 }
 
 }  // namespace Vorna
