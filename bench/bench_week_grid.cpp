@@ -3,7 +3,8 @@
 // is the median and the slowest of 50 runs, and its share of the 8.3 ms frame of 120 Hz:
 // - the layout: the frame-cache rebuild of the canvas (frames and their texts), and the strip's
 //   packing pass;
-// - the paint of the canvas, the strip and the header;
+// - the paint of the canvas (its boxes from the box cache, and every box painted afresh), the strip
+//   and the header;
 // - a horizontal wheel step that keeps the laid-out columns, and one that brings a new column in
 //   (a rebuild and a paint).
 // Goal: each within 4 ms (0.48 of a frame).
@@ -17,13 +18,16 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/Sources/Planner/MacPlanner/AllDayStripView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekHeaderView.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/WeekGridSample.hpp"
@@ -96,10 +100,11 @@ int main(int argc, char** argv) {
   canvas->setTimedEvents(VornaBench::benchTimedWeek(cal, base));
 
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  const auto paintCanvas = [&] {
+  const auto paint = [&](QWidget& widget) {
     QPainter p(&image);
-    canvas->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
   };
+  const auto paintCanvas = [&] { paint(*canvas); };
   paintCanvas();  // the first paint lays out and warms the fonts
   std::printf("frames laid out: %zu\n", canvas->cachedTimedFrames().size());
 
@@ -107,6 +112,29 @@ int main(int argc, char** argv) {
          measure([&] { canvas->invalidateTimedFrames(); }, [&] { canvas->rebuildTimedFrames(); }));
   paintCanvas();
   report("canvas-paint", "paint: canvas", measure([] {}, paintCanvas));
+  std::printf("boxes painted afresh so far: %d (the rest were drawn from the box cache)\n", canvas->boxRenders());
+  report("canvas-paint-fresh-boxes", "paint: canvas, every box painted afresh",
+         measure([&] { canvas->clearBoxCache(); }, paintCanvas));
+
+  // The all-day strip over the same scroll model: its packing pass, then its paint.
+  Platform::UI::ScrollModel stripScroll;
+  auto* strip = new Vorna::AllDayStripView(cal, cal.timeZone(), Platform::Locale("en_US"), base, constants, 3650,
+                                           stripScroll, &window);
+  strip->setAllDayEvents(VornaBench::benchAllDayWeek(cal, base));
+  strip->setGeometry(0, 0, width, static_cast<int>(std::ceil(strip->requiredHeight())));
+  QCoreApplication::processEvents();
+  paint(*strip);
+  report("strip-pass", "layout: all-day strip pass (rows and bars)",
+         measure([&] { strip->invalidateLayout(); }, [&] { strip->layoutRows(0, 6); }));
+  report("strip-paint", "paint: all-day strip", measure([] {}, [&] { paint(*strip); }));
+
+  auto* header = new Vorna::WeekHeaderView(cal, cal.timeZone(), Platform::Locale("en_US"), base, constants, 3650,
+                                           stripScroll, &window);
+  constexpr int headerHeight = 36;
+  header->setGeometry(0, 0, width, headerHeight);
+  QCoreApplication::processEvents();
+  paint(*header);
+  report("header-paint", "paint: day header", measure([] {}, [&] { paint(*header); }));
 
   // A wheel step: the scroll model moves and the canvas repaints (rebuilding when a new column
   // comes in).

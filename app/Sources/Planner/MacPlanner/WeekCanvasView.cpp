@@ -148,6 +148,7 @@ void WeekCanvasView::setCalendar(Platform::Calendar calendar) {
 void WeekCanvasView::setTimeZone(Platform::TimeZone timeZone) {
   config_.timeZone = std::move(timeZone);
   zoned_.setTimeZone(config_.timeZone);
+  boxes_.clear();  // their time lines read the zone
   invalidateTimedFrames();
 }
 
@@ -160,7 +161,6 @@ void WeekCanvasView::setLocale(Platform::Locale locale) {
 
 void WeekCanvasView::invalidateTimedFrames() {
   frames_.clear();
-  texts_.clear();
   cachedRange_.reset();
   update();
 }
@@ -206,9 +206,7 @@ void WeekCanvasView::rebuild(DayRange range) {
   }
   std::sort(frames.begin(), frames.end(), TimedEventFrame::precedes);
   frames_ = std::move(frames);
-  texts_.clear();
-  texts_.reserve(frames_.size());
-  for (const TimedEventFrame& f : frames_) texts_.push_back(WeekCanvasEventBox::layout(f, config_.timeZone));
+  boxes_.retain(frames_);
 }
 
 // --- geometry ------------------------------------------------------------------------------------

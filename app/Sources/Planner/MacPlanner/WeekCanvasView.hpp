@@ -6,9 +6,9 @@
 // hit-tests document coordinates over the grid's scroll model, whose origin is the viewport's
 // top-left corner in the document.
 //
-// Layout is a value kept apart from painting: the frames of the visible days (with their measured
-// texts) are laid out once and reused until the items, the geometry or the visible range leave
-// them behind. Pointer and keys become requests to the delegate: select, highlight, select a
+// Layout is a value kept apart from painting: the frames of the visible days are laid out once and
+// reused until the items, the geometry or the visible range leave them behind, and each box is
+// painted once (its texts measured and elided then) and drawn as an image until it changes. Pointer and keys become requests to the delegate: select, highlight, select a
 // day, complete a task, move, resize, convert to all-day, create, drop a task, copy, paste and
 // delete. The canvas changes no event itself.
 
@@ -27,6 +27,7 @@
 #include "app/Sources/Planner/MacPlanner/CalendarGeometryConstants.hpp"
 #include "app/Sources/Planner/MacPlanner/DayRange.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasBoxCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasDragState.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasViewDelegate.hpp"
@@ -117,6 +118,13 @@ class WeekCanvasView final : public QWidget {
   std::optional<DayRange> visibleDays() const;
   // How many times the cache was laid out (tests, bench).
   int layoutPasses() const { return layoutPasses_; }
+  // How many boxes were painted afresh rather than drawn from the box cache (tests, bench).
+  int boxRenders() const { return boxes_.renders(); }
+  // Forgets the painted boxes, so the next paint paints each afresh (bench).
+  void clearBoxCache() {
+    boxes_.clear();
+    update();
+  }
 
   // --- geometry --------------------------------------------------------------------------------
   // The viewport in document coordinates.
@@ -224,7 +232,7 @@ class WeekCanvasView final : public QWidget {
   std::weak_ptr<WeekCanvasViewDelegate> delegate_;
 
   std::vector<TimedEventFrame> frames_;
-  std::vector<WeekCanvasEventBox::Texts> texts_;  // one per frame
+  WeekCanvasBoxCache boxes_;  // the painted boxes of the laid-out pieces
   std::optional<DayRange> cachedRange_;
   int layoutPasses_ = 0;
 

@@ -121,12 +121,18 @@ void WeekCanvasView::drawBoxes(QPainter& p, const QRectF& dirty, ZelCore::Appear
     cachedRange_ = *range;
     rebuild(*range);
   }
-  p.save();
-  for (std::size_t i = 0; i < frames_.size(); ++i) {
-    if (!frames_[i].frame.intersects(dirty)) continue;
-    WeekCanvasEventBox::paint(p, frames_[i], texts_[i], flagsOf(frames_[i].event), appearance);
+  // Boxes land on whole device pixels: an image drawn there is copied, not resampled, and its
+  // edges stay as sharp as when it was painted.
+  const double dpr = p.device() != nullptr ? p.device()->devicePixelRatioF() : 1.0;
+  const QPointF origin = scroll_.origin();
+  const auto snapped = [dpr](double v) { return std::round(v * dpr) / dpr; };
+  for (const TimedEventFrame& f : frames_) {
+    if (!f.frame.intersects(dirty)) continue;
+    const QImage& image = boxes_.image(f, {.flags = flagsOf(f.event), .appearance = appearance, .devicePixelRatio = dpr},
+                                       config_.timeZone);
+    const QPointF local = f.frame.topLeft() - origin;
+    p.drawImage(origin + QPointF(snapped(local.x()), snapped(local.y())), image);
   }
-  p.restore();
 }
 
 void WeekCanvasView::drawPreviews(QPainter& p, ZelCore::Appearance appearance) const {

@@ -114,6 +114,57 @@ TEST_F(CanvasView, TheCacheIsReusedWhileTheVisibleDaysStayInsideIt) {
   EXPECT_EQ(canvas->layoutPasses(), passes + 1);
 }
 
+TEST_F(CanvasView, EachBoxIsPaintedOnceAndAfreshOnlyWhenItsItemSizeOrLookChanges) {
+  make();
+  canvas->setTimedEvents(week());
+  scroll->setOrigin(QPointF(0, 300));
+  settle();
+  const auto paintNow = [&] { (void)canvas->grab(); };
+  paintNow();
+  const int first = canvas->boxRenders();
+  EXPECT_EQ(first, 3);
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+    int fresh;
+  } rows[] = {
+      {"a repaint", [] {}, 0},
+      {"a scroll", [&] { scroll->setOrigin(QPointF(10, 320)); }, 0},
+      {"the same items again", [&] { canvas->setTimedEvents(week()); }, 0},
+      {"one retitled item", [&] {
+         auto items = week();
+         items[1].title = "Retro";
+         canvas->setTimedEvents(items);
+       }, 1},
+      {"a selection", [&] { canvas->setSelectedEventIds({idNumber(1)}); }, 1},
+      {"a hover", [&] { hover(point(2, 12, 30)); }, 1},
+      {"another zone", [&] { canvas->setTimeZone(zone("Europe/Berlin")); }, 3},
+      {"wider columns", [&] { canvas->setConstants({.dayWidth = 240, .allDayHeight = 32, .hourRowHeight = 60, .dayGutter = 1}); }, 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int before = canvas->boxRenders();
+    r.change();
+    settle();
+    paintNow();
+    EXPECT_EQ(canvas->boxRenders() - before, r.fresh);
+  }
+}
+
+TEST_F(CanvasView, ABoxDrawnFromTheCacheLooksAsWhenItWasFirstPainted) {
+  make();
+  canvas->setTimedEvents(week());
+  scroll->setOrigin(QPointF(0, 300));
+  settle();
+  const QImage fresh = canvas->grab().toImage();
+  const QImage cached = canvas->grab().toImage();
+  canvas->clearBoxCache();
+  const QImage again = canvas->grab().toImage();
+  EXPECT_EQ(cached, fresh);
+  EXPECT_EQ(again, fresh);
+  EXPECT_NE(fresh.pixel(point(1, 10, 30).toPoint()), fresh.pixel(point(1, 14, 30).toPoint()));  // a box is there
+}
+
 TEST_F(CanvasView, TheNowLineMovesAtTheNextWholeMinuteAtLeastAMinuteAwayThenEveryMinute) {
   struct Row {
     const char* name;

@@ -1,0 +1,69 @@
+#pragma once
+
+// The painted boxes of the week canvas, kept as images. Painting a box's texts and rounded shapes
+// costs far more than drawing its finished pixels, and a scroll, a hover elsewhere or a new column
+// repaints boxes that did not change; so each piece is rendered once for its item, its size and its
+// look (state, appearance, pixel density) and drawn as an image until one of them changes. The
+// cache outlives a layout: after one, pieces no longer laid out leave it.
+
+#include <QImage>
+#include <QSizeF>
+
+#include <cstddef>
+#include <span>
+#include <unordered_map>
+
+#include "app/Sources/Planner/MacPlanner/CalendarEvent.hpp"
+#include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+#include "core/Sources/DesignSystem/Appearance.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Base/TimeZone.hpp"
+#include "platform/Base/UUID.hpp"
+
+namespace Vorna {
+
+class WeekCanvasBoxCache {
+ public:
+  struct Look {
+    WeekCanvasEventBox::Flags flags;
+    ZelCore::Appearance appearance = ZelCore::Appearance::light;
+    double devicePixelRatio = 1;
+    bool operator==(const Look&) const;
+  };
+
+  // The box of `frame` in `look`, its top-left corner at (0, 0), with times in `timeZone`;
+  // rendered when the cache holds none for this piece, item, size and look.
+  const QImage& image(const TimedEventFrame& frame, const Look& look, const Platform::TimeZone& timeZone);
+  // Keeps only the pieces among `frames`.
+  void retain(std::span<const TimedEventFrame> frames);
+  // Forgets every box (the zone or the fonts changed).
+  void clear() { entries_.clear(); }
+  std::size_t size() const { return entries_.size(); }
+  // How many boxes were rendered so far (tests, bench).
+  int renders() const { return renders_; }
+
+ private:
+  struct Key {
+    Platform::UUID id;
+    Platform::Date segmentStart;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept;
+  };
+  struct Entry {
+    CalendarEvent event;
+    Platform::Date segmentEnd;
+    QSizeF size;
+    Look look;
+    QImage image;
+  };
+
+  static QImage render(const TimedEventFrame& frame, const Look& look, const Platform::TimeZone& timeZone);
+
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  int renders_ = 0;
+};
+
+}  // namespace Vorna
