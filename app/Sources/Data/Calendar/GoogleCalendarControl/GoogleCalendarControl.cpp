@@ -11,8 +11,6 @@ Platform::Async<bool> GoogleCalendarControl::updateEvent(std::string, std::strin
   co_return false;
 }
 
-Platform::Async<void> GoogleCalendarControl::syncCalendars(bool, GoogleCalendarRequestPriority) { co_return; }
-
 GoogleCalendarControlKey::Value GoogleCalendarControlKey::liveValue() {
   static const auto shared = std::make_shared<GoogleCalendarControl>();
   return shared;
