@@ -5,26 +5,44 @@
 // the same terms with std::string_view::find over lower-cased copies made beforehand, in one pass,
 // per keystroke. Then the goal lines: the slowest keystroke against the 8.3 ms frame, and the
 // median against the reference.
+//
+// Then one incremental sync result as a busy calendar gives it (50 changes: 40 changed or new
+// events, 10 cancelled ids of which one names a series with 20 instances) applied into an
+// "allEvents" of 10,000 Google events and an event cache of the same 10,000, warm in memory: the
+// cache's one write and widget refresh, the pending creations and the live list. The reference is
+// one encode plus atomic write of that 10,000-event cache file, measured in the same run.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventSearchIndex.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Search/LocalSearch.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/GoogleSampleEvent.hpp"
 #include "bench/RecordingReporter.hpp"
 #include "bench/SearchSampleTasks.hpp"
+#include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Locale.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/GoogleApi/Event.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace {
 
@@ -215,6 +233,90 @@ BENCHMARK(BM_ReferenceZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceCafe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSearchWeeklySync)->Unit(benchmark::kMillisecond);
 
+// -- Applying a sync result.
+
+constexpr double syncNow = 819'016'200.0;  // 2026-12-15T08:30:00Z
+constexpr int syncedEventCount = 10'000;
+constexpr int seriesInstances = 20;
+const std::string syncAccount = "ann@example.com";
+
+// 10,000 events of one calendar as the sync maps them; the last 20 are instances of one series.
+const std::vector<Event>& syncedEvents() {
+  static const auto events = [] {
+    std::vector<Event> made;
+    made.reserve(syncedEventCount);
+    for (int i = 0; i < syncedEventCount; ++i) {
+      auto json = VornaBench::googleSampleEvent(i, syncNow);
+      json["id"] = "event" + std::to_string(i);
+      json["iCalUID"] = "event" + std::to_string(i) + "@google.com";
+      if (i >= syncedEventCount - seriesInstances) json["recurringEventId"] = "weekly-series";
+      auto event = Vorna::EventUtils::makeEvent(Platform::GoogleApi::Event::decode(json), "primary", "#3E95FF", syncAccount);
+      made.push_back(std::move(*event));
+    }
+    return made;
+  }();
+  return events;
+}
+
+// 35 changed events, 5 new ones, 9 cancelled single events and the cancelled series.
+Vorna::GoogleCalendarIncrementalSyncResult syncResult() {
+  Vorna::GoogleCalendarIncrementalSyncResult result;
+  const auto& events = syncedEvents();
+  for (int i = 0; i < 35; ++i) {
+    auto changed = events[static_cast<std::size_t>(i * 97)];
+    changed.title += " (moved)";
+    changed.startDate = changed.startDate.addingTimeInterval(1800);
+    changed.endDate = changed.endDate.addingTimeInterval(1800);
+    result.changedEvents.push_back(std::move(changed));
+  }
+  for (int i = 0; i < 5; ++i) {
+    auto fresh = events[static_cast<std::size_t>(i)];
+    fresh.id = "new-event" + std::to_string(i);
+    fresh.eventID = fresh.id + "@google.com";
+    result.changedEvents.push_back(std::move(fresh));
+  }
+  for (int i = 0; i < 9; ++i) result.cancelledEventIDs.push_back("event" + std::to_string(i * 89 + 50));
+  result.cancelledEventIDs.emplace_back("weekly-series");
+  result.nextSyncToken = "next";
+  return result;
+}
+
+std::filesystem::path syncCacheFile() { return Vorna::SharedKeys::appGroupFileURL("allEvents.json"); }
+
+void BM_ApplySyncResult(benchmark::State& state) {
+  Platform::TestMainLoop loop;
+  auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+  values.set<Platform::DateKey>(Platform::DateGenerator::constant(Platform::Date(syncNow)));
+  Platform::DependencyValues::setProcessDefault(values);
+  const auto result = syncResult();
+  const auto control = std::make_shared<Vorna::GoogleCalendarControl>();
+  const std::string bytes = Vorna::EventCacheManager::encodeCacheFile(syncedEvents());
+  for (auto _ : state) {
+    state.PauseTiming();
+    Platform::writeFileAtomically(syncCacheFile(), bytes);
+    auto cache = std::make_shared<Vorna::EventCacheManager>();
+    static_cast<void>(loop.runToCompletion(cache->loadCachedEvents()));
+    auto withCache = values;
+    withCache.set<Vorna::EventCacheManagerKey>(cache);
+    Platform::DependencyValues::setProcessDefault(withCache);
+    Platform::Shared(Vorna::SharedKeys::allEvents).set(Platform::IdentifiedArray<Event>(syncedEvents()));
+    Platform::Shared(Vorna::SharedKeys::pendingGoogleEventCreations).set({{"new-event0", Platform::Date(syncNow - 30)}});
+    state.ResumeTiming();
+    loop.runToCompletion(control->applyCalendarSyncResult(result));
+  }
+  state.counters["live_events"] = static_cast<double>(Platform::Shared(Vorna::SharedKeys::allEvents).value().size());
+}
+
+void BM_EncodeAndWriteCache(benchmark::State& state) {
+  const auto& events = syncedEvents();
+  for (auto _ : state) {
+    Platform::writeFileAtomically(syncCacheFile(), Vorna::EventCacheManager::encodeCacheFile(events));
+  }
+}
+
+BENCHMARK(BM_ApplySyncResult)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EncodeAndWriteCache)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +336,13 @@ int main(int argc, char** argv) {
     std::printf("\n");
     VornaBench::reportGoal(std::string("event-search-keystroke-slowest-") + query + "-20k", *slowest / frameMilliseconds,
                            "frame", 0.6);
+  }
+  const auto applying = table.milliseconds("BM_ApplySyncResult");
+  const auto reference = table.milliseconds("BM_EncodeAndWriteCache");
+  if (applying && reference && *reference > 0) {
+    std::printf("sync result of 50 changes into 10,000 events: %.2f ms; one encode and write of the cache file %.2f ms\n",
+                *applying, *reference);
+    VornaBench::reportGoal("sync-result-50-into-10k", *applying / *reference, "x", 1.5);
   }
   benchmark::Shutdown();
   return 0;

@@ -253,6 +253,40 @@ TEST_F(EventCacheManagerTest, RemovalsDropByIdProviderIdAndSeriesAndKeepAWaiting
   EXPECT_EQ(ids(onDisk()), (std::vector<std::string>{"b", "fresh"}));
 }
 
+TEST_F(EventCacheManagerTest, ARemovalWithASaveWritesOnceWhatTheTwoCallsWouldWrite) {
+  auto occurrence = [](std::string id, double hours) {
+    auto made = at(std::move(id), "series-occurrence", hours);
+    made.recurringEventId = "series";
+    return made;
+  };
+  const std::vector<ZelCore::Event> seeded{at("a", "x", 1), at("b", "y", 2), occurrence("s1", 3), occurrence("s2", 4)};
+  auto renamed = at("b-elsewhere", "y", 2);
+  renamed.title = "Renamed";
+  const std::vector<ZelCore::Event> incoming{renamed, occurrence("s3", 5), at("fresh", "w", 6)};
+  run(cache->saveEvents(seeded));
+  run(cache->removeEvents({"a"}, {}, {"series"}));
+  run(cache->saveEvents(incoming));
+  const auto twoCalls = *Platform::readFileIfExists(file());
+
+  run(cache->deleteCache());
+  run(cache->saveEvents(seeded));
+  const int written = reloads;
+  const int widgetsWritten = widgetWrites;
+  run(cache->removeAndSaveEvents({"a"}, {}, {"series"}, incoming));
+  EXPECT_EQ(*Platform::readFileIfExists(file()), twoCalls);
+  EXPECT_EQ(ids(onDisk()), (std::vector<std::string>{"b", "s3", "fresh"}));
+  EXPECT_EQ(reloads, written + 1);
+  EXPECT_EQ(widgetWrites, widgetsWritten + 1);
+
+  // Nothing matched and nothing given writes nothing; a removal alone writes as removeEvents does.
+  run(cache->removeAndSaveEvents({"unknown"}, {}, {}, {}));
+  run(cache->removeAndSaveEvents({}, {}, {}, {}));
+  EXPECT_EQ(reloads, written + 1);
+  run(cache->removeAndSaveEvents({"fresh"}, {}, {}, {}));
+  EXPECT_EQ(ids(onDisk()), (std::vector<std::string>{"b", "s3"}));
+  EXPECT_EQ(reloads, written + 2);
+}
+
 TEST_F(EventCacheManagerTest, RangesAndHydrationReadTheCache) {
   run(cache->saveEvents({at("ends-at-start", "a", -1), at("inside", "b", 0.5), at("starts-at-end", "c", 2),
                          at("next-year", "d", 24 * 365)}));

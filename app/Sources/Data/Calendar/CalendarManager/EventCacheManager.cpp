@@ -330,34 +330,60 @@ Platform::Async<void> EventCacheManager::removeEvents(std::unordered_set<std::st
                                                       std::unordered_set<std::string> recurringEventIDs) {
   return onActor([self = shared_from_this(), ids = std::move(ids), eventIDs = std::move(eventIDs),
                   recurringEventIDs = std::move(recurringEventIDs)] {
-    if (ids.empty() && eventIDs.empty() && recurringEventIDs.empty()) return;
-    // A save that was still waiting is taken up again after this write: it carries changes of
-    // "allEvents" that the removal alone would lose.
-    const bool saveWasWaiting = self->pendingSaveTask_ && !self->pendingSaveTask_.isFinished();
-    self->pendingSaveTask_.cancel();
-    self->pendingSaveTask_ = {};
-    const auto resume = [&] {
-      if (saveWasWaiting) self->armDelayedSave(removalResaveDelay);
-    };
-    const auto& cached = self->snapshot();
-    if (cached.empty()) return resume();
-    std::vector<ZelCore::Event> rest;
-    rest.reserve(cached.size());
-    for (const auto& event : cached) {
-      const bool dropped = ids.contains(event.id) || eventIDs.contains(event.eventID) ||
-                           (event.recurringEventId && recurringEventIDs.contains(*event.recurringEventId));
-      if (!dropped) rest.push_back(event);
-    }
-    if (rest.size() != cached.size()) {
-      sortInCacheOrder(rest);
-      try {
-        self->writeCache(std::move(rest), true);
-      } catch (const std::exception& error) {
-        self->logger_.error("Failed to remove deleted events from cache: {}", Platform::priv(error.what()));
-      }
-    }
-    resume();
+    self->removeAndMerge(ids, eventIDs, recurringEventIDs, {});
   });
+}
+
+Platform::Async<void> EventCacheManager::removeAndSaveEvents(std::unordered_set<std::string> ids,
+                                                             std::unordered_set<std::string> eventIDs,
+                                                             std::unordered_set<std::string> recurringEventIDs,
+                                                             std::vector<ZelCore::Event> events) {
+  return onActor([self = shared_from_this(), ids = std::move(ids), eventIDs = std::move(eventIDs),
+                  recurringEventIDs = std::move(recurringEventIDs), events = std::move(events)]() mutable {
+    self->removeAndMerge(ids, eventIDs, recurringEventIDs, std::move(events));
+  });
+}
+
+void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& ids,
+                                       const std::unordered_set<std::string>& eventIDs,
+                                       const std::unordered_set<std::string>& recurringEventIDs,
+                                       std::vector<ZelCore::Event> incoming) {
+  incoming = ZelCore::uniqueByIdentity(incoming);
+  if (ids.empty() && eventIDs.empty() && recurringEventIDs.empty()) {
+    merge(std::move(incoming), true);
+    return;
+  }
+  // A save that was still waiting is taken up again after this write: it carries changes of
+  // "allEvents" that the removal alone would lose.
+  const bool saveWasWaiting = pendingSaveTask_ && !pendingSaveTask_.isFinished();
+  pendingSaveTask_.cancel();
+  pendingSaveTask_ = {};
+  const auto& cached = snapshot();
+  std::vector<ZelCore::Event> rest;
+  rest.reserve(cached.size() + incoming.size());
+  for (const auto& event : cached) {
+    const bool dropped = ids.contains(event.id) || eventIDs.contains(event.eventID) ||
+                         (event.recurringEventId && recurringEventIDs.contains(*event.recurringEventId));
+    if (!dropped) rest.push_back(event);
+  }
+  if (!incoming.empty()) {
+    ZelCore::mergeByIdentity(rest, incoming);
+    try {
+      writeCache(pruneEvents(sortedUnique(rest), currentDate(), Platform::Calendar::current(), options_.maxEventCount,
+                             options_.targetEventCount),
+                 true);
+    } catch (const std::exception& error) {
+      logger_.error("Failed to save cached events: {}", Platform::priv(error.what()));
+    }
+  } else if (rest.size() != cached.size()) {
+    sortInCacheOrder(rest);
+    try {
+      writeCache(std::move(rest), true);
+    } catch (const std::exception& error) {
+      logger_.error("Failed to remove deleted events from cache: {}", Platform::priv(error.what()));
+    }
+  }
+  if (saveWasWaiting) armDelayedSave(removalResaveDelay);
 }
 
 Platform::Async<void> EventCacheManager::deleteCache() {

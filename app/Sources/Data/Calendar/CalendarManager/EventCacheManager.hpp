@@ -104,6 +104,12 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   // save runs again a second after the removal, so changes of "allEvents" still reach the file.
   [[nodiscard]] Platform::Async<void> removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
                                                    std::unordered_set<std::string> recurringEventIDs);
+  // removeEvents, then saveEvents, in one turn of the actor: one write of the file and one
+  // refresh of the widgets for both, and the file as the two calls would leave it.
+  [[nodiscard]] Platform::Async<void> removeAndSaveEvents(std::unordered_set<std::string> ids,
+                                                          std::unordered_set<std::string> eventIDs,
+                                                          std::unordered_set<std::string> recurringEventIDs,
+                                                          std::vector<ZelCore::Event> events);
   // Merges "allEvents" into the file.
   [[nodiscard]] Platform::Async<void> upsertEvents();
   // Empties the cache and deletes its file and the widget data.
@@ -129,6 +135,10 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   std::vector<ZelCore::Event>& snapshot();
   std::vector<ZelCore::Event> sortedUnique(const std::vector<ZelCore::Event>& events) const;
   void merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty);
+  // Drops the matching events and writes the rest merged with `incoming` (nothing is written when
+  // nothing was dropped and nothing comes in).
+  void removeAndMerge(const std::unordered_set<std::string>& ids, const std::unordered_set<std::string>& eventIDs,
+                      const std::unordered_set<std::string>& recurringEventIDs, std::vector<ZelCore::Event> incoming);
   void writeCache(std::vector<ZelCore::Event> events, bool refreshWidgets);
   void reloadWidgets() const;
   void armDelayedSave(double delay);

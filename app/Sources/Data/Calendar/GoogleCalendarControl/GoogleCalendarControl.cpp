@@ -252,8 +252,6 @@ Platform::Async<GoogleSeriesDetails> GoogleCalendarControl::fetchSeriesRecurrenc
   co_return details;
 }
 
-Platform::Async<void> GoogleCalendarControl::syncCalendars(bool, GoogleCalendarRequestPriority) { co_return; }
-
 GoogleCalendarControlKey::Value GoogleCalendarControlKey::liveValue() {
   static const auto shared = std::make_shared<GoogleCalendarControl>();
   return shared;

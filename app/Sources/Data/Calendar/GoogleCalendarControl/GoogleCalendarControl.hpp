@@ -23,6 +23,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleParticipantCalendarAvailability.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleSeriesDetails.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/RecurringEventDeletionScope.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleCalendarIncrementalSyncResult.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/DateInterval.hpp"
 #include "platform/Concurrency/Async.hpp"
@@ -118,9 +119,24 @@ class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendar
   [[nodiscard]] Platform::Async<std::string> editRecurringEvent(ZelCore::Event occurrence, ZelCore::Event edited,
                                                                 std::string accountEmail, std::string sendUpdates);
 
-  // Syncs every connected account's calendars into "allEvents"; with none connected it returns at
-  // once.
-  [[nodiscard]] virtual Platform::Async<void> syncCalendars(bool forceFullSync, GoogleCalendarRequestPriority priority);
+  // Syncs every connected account's calendars into "allEvents" and the event cache, one account
+  // after another, every request at `priority`; never fails or warns, logs each failure, and with
+  // no account connected returns at once. With `reportsProgress` it first counts each account's
+  // calendars and shows the run in "googleCalendarSyncStatus" until 2 s after its end. (Defined
+  // with the Google sync.)
+  [[nodiscard]] virtual Platform::Async<void> syncCalendars(bool reportsProgress, GoogleCalendarRequestPriority priority);
+
+  // The Google sync
+  // Brings one calendar's fetched changes into the event cache file (one write), then into
+  // "allEvents": cancelled events and every instance of a cancelled series leave both, except in
+  // "allEvents" the instances this program created less than 120 s ago; the changed events are
+  // merged in by occurrence. Prunes "pendingGoogleEventCreations" on the way. An empty result
+  // changes nothing.
+  [[nodiscard]] Platform::Async<void> applyCalendarSyncResult(GoogleCalendarIncrementalSyncResult result);
+  // Takes every event of that Google calendar of that account out of "allEvents" and the cache,
+  // by id, before its full listing is applied; the same invitation in another calendar or account
+  // stays.
+  [[nodiscard]] Platform::Async<void> purgeCalendarEvents(std::string calendarID, std::string email);
 
  private:
   [[nodiscard]] Platform::Async<void> deleteThisAndFollowing(ZelCore::Event occurrence, std::string accountEmail,

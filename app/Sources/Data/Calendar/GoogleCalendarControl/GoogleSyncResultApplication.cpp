@@ -1,0 +1,45 @@
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleSyncResultApplication.hpp"
+
+#include <utility>
+
+#include "core/Sources/Models/EventIdentity.hpp"
+
+namespace Vorna {
+
+GoogleSyncResultApplication::GoogleSyncResultApplication(const GoogleCalendarIncrementalSyncResult& result)
+    : changed(ZelCore::uniqueByIdentity(result.changedEvents)),
+      cancelled(result.cancelledEventIDs.begin(), result.cancelledEventIDs.end()) {}
+
+std::map<std::string, Platform::Date> GoogleSyncResultApplication::prunedPendingCreations(
+    const std::map<std::string, Platform::Date>& pending, Platform::Date now) const {
+  std::map<std::string, Platform::Date> kept;
+  for (const auto& [id, created] : pending) {
+    if (cancelled.contains(id)) continue;
+    if (now.timeIntervalSince(created) < pendingCreationLifetime) kept.emplace_hint(kept.end(), id, created);
+  }
+  return kept;
+}
+
+bool GoogleSyncResultApplication::applyTo(Platform::IdentifiedArray<ZelCore::Event>& events,
+                                          const std::unordered_set<std::string>& protectedIDs) const {
+  bool removed = false;
+  if (!cancelled.empty()) {
+    removed = events.removeIf([&](const ZelCore::Event& event) {
+      if (protectedIDs.contains(event.id)) return false;
+      return cancelled.contains(event.id) || (event.recurringEventId && cancelled.contains(*event.recurringEventId));
+    }) > 0;
+  }
+  std::vector<ZelCore::Event> merged = events.elements();
+  if (ZelCore::mergeByIdentity(merged, changed)) {
+    events = Platform::IdentifiedArray<ZelCore::Event>(std::move(merged));
+    return true;
+  }
+  return removed;
+}
+
+bool GoogleSyncResultApplication::isInCalendar(const ZelCore::Event& event, const std::string& calendarID,
+                                               const std::string& email) {
+  return event.calendarID == calendarID && event.source.isGoogle() && event.source.email() == email;
+}
+
+}  // namespace Vorna

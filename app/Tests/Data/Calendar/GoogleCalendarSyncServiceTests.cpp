@@ -1,0 +1,172 @@
+// The Google sync end to end: the real account manager and HTTP client against the local fake
+// Google service, with the changes another device makes sent to the fake directly.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Tests/Data/Calendar/GoogleCalendarSyncTestSupport.hpp"
+#include "app/Tests/Data/GoogleAccountManager/GoogleCalendarTestSupport.hpp"
+#include "platform/GoogleApi/DateTimeText.hpp"
+#include "platform/Log/LogRecorder.hpp"
+
+namespace Vorna::GoogleSyncServiceTesting {
+namespace {
+
+using GoogleSyncTesting::googleEvent;
+using GoogleAccountTesting::ada;
+using Platform::GoogleApi::DateTimeText;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+constexpr double now = 819'016'200.0;  // 2026-12-15T08:30:00Z, the fixture's date
+
+Platform::Json timedEvent(const std::string& summary, double startOffsetHours = 1) {
+  const Platform::Date start(now + startOffsetHours * 3600);
+  return {{"summary", summary},
+          {"start", {{"dateTime", DateTimeText::write(start)}}},
+          {"end", {{"dateTime", DateTimeText::write(start.addingTimeInterval(1800))}}}};
+}
+
+std::vector<std::string> titles(const std::vector<ZelCore::Event>& events) {
+  std::vector<std::string> found;
+  for (const auto& event : events) found.push_back(event.title);
+  return found;
+}
+
+class GoogleCalendarSyncServiceTest : public GoogleAccountTesting::GoogleCalendarTest {
+ protected:
+  GoogleCalendarSyncServiceTest() {
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<GoogleAccountManagerKey>(manager);
+    Platform::DependencyValues::setProcessDefault(values);
+    signIn(ada);
+  }
+  void sync() { run(control->syncCalendars(false, GoogleCalendarRequestPriority::normal)); }
+  std::vector<std::string> liveTitles() const { return titles(Platform::Shared(SharedKeys::allEvents).value().elements()); }
+  std::vector<std::string> cachedTitles() { return titles(run(cache->loadCachedEvents())); }
+  std::optional<std::string> storedToken(const std::string& calendarID) { return run(tokens->token(ada, calendarID)); }
+  // The listings of the calendar's events, in order.
+  std::vector<Platform::RecordedRequest> listings(const std::string& calendarID) const {
+    std::vector<Platform::RecordedRequest> found;
+    for (auto& request : calendarRequests()) {
+      if (request.method == "GET" && request.path == "/calendar/v3/calendars/" + calendarID + "/events") {
+        found.push_back(std::move(request));
+      }
+    }
+    return found;
+  }
+  // What another device of the account does: a deletion straight to the fake.
+  void deleteElsewhere(const std::string& calendarID, const std::string& eventID) {
+    Platform::RecordedRequest request;
+    request.method = "DELETE";
+    request.segments = {"calendars", calendarID, "events", eventID};
+    const Platform::GoogleTestCaller caller{ada, GoogleAccountManager::makeAuthorizationRequest().scopes, false};
+    ASSERT_EQ(fake.calendar().answer(request, caller).status, 204);
+  }
+
+  std::shared_ptr<GoogleCalendarControl> control = std::make_shared<GoogleCalendarControl>();
+};
+
+// One calendar through its life: a full sync, an incremental one from the stored token with what
+// another device changed meanwhile, and a full one again once Google no longer takes the token.
+// (One test: each start of the fake costs seconds.)
+TEST_F(GoogleCalendarSyncServiceTest, AFullSyncThenIncrementalChangesThenAnExpiredToken) {
+  fake.calendar().addEvent(ada, timedEvent("Standup"));
+  const std::string doomed = fake.calendar().addEvent(ada, timedEvent("Doomed", 2));
+  Platform::Json daily = timedEvent("Daily", 3);
+  daily["recurrence"] = Platform::Json::array({"RRULE:FREQ=DAILY;COUNT=3"});
+  const std::string series = fake.calendar().addEvent(ada, daily);
+  Platform::Json weekly = timedEvent("Weekly", 4);
+  weekly["recurrence"] = Platform::Json::array({"RRULE:FREQ=WEEKLY;COUNT=2"});
+  const std::string weeklySeries = fake.calendar().addEvent(ada, weekly);
+
+  sync();
+
+  EXPECT_THAT(liveTitles(), UnorderedElementsAre("Standup", "Doomed", "Daily", "Daily", "Daily", "Weekly", "Weekly"));
+  EXPECT_THAT(cachedTitles(), UnorderedElementsAre("Standup", "Doomed", "Daily", "Daily", "Daily", "Weekly", "Weekly"));
+  const auto firstToken = storedToken(ada);
+  ASSERT_TRUE(firstToken.has_value());
+  EXPECT_EQ(listings(ada).back().queryItem("syncToken"), std::nullopt);
+
+  // Elsewhere: one event deleted, one occurrence of the daily series cancelled, the weekly series
+  // deleted as a whole, one event added.
+  std::string secondDay;
+  for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) {
+    if (event.startDate == Platform::Date(now + 27 * 3600)) secondDay = event.id;
+  }
+  ASSERT_THAT(secondDay, ::testing::StartsWith(series + "_"));
+  Platform::Json cancelled = timedEvent("Daily", 27);
+  cancelled["id"] = secondDay;
+  cancelled["recurringEventId"] = series;
+  cancelled["originalStartTime"] = cancelled["start"];
+  cancelled["status"] = "cancelled";
+  fake.calendar().addEvent(ada, cancelled);
+  deleteElsewhere(ada, doomed);
+  deleteElsewhere(ada, weeklySeries);
+  fake.calendar().addEvent(ada, timedEvent("Lunch", 5));
+
+  sync();
+
+  EXPECT_EQ(listings(ada).back().queryItem("syncToken"), firstToken);
+  EXPECT_THAT(liveTitles(), UnorderedElementsAre("Standup", "Daily", "Daily", "Lunch"));
+  EXPECT_THAT(cachedTitles(), UnorderedElementsAre("Standup", "Daily", "Daily", "Lunch"));
+  const auto secondToken = storedToken(ada);
+  ASSERT_TRUE(secondToken.has_value());
+  EXPECT_NE(secondToken, firstToken);
+
+  // A copy Google no longer has, left behind by changes an old token would have missed, goes
+  // with the purge when Google asks for a full sync (410).
+  Platform::Shared(SharedKeys::allEvents).append(googleEvent("stale", ada, ada, Platform::Date(now)));
+  run(cache->saveNow());
+  fake.calendar().invalidateSyncTokens();
+
+  sync();
+
+  const auto requests = listings(ada);
+  ASSERT_GE(requests.size(), 2U);
+  EXPECT_EQ(requests[requests.size() - 2].queryItem("syncToken"), secondToken);
+  EXPECT_EQ(requests.back().queryItem("syncToken"), std::nullopt);
+  EXPECT_TRUE(requests.back().queryItem("timeMin").has_value());
+  EXPECT_THAT(liveTitles(), UnorderedElementsAre("Standup", "Daily", "Daily", "Lunch"));
+  EXPECT_THAT(cachedTitles(), UnorderedElementsAre("Standup", "Daily", "Daily", "Lunch"));
+  std::vector<double> dailyStarts;
+  for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) {
+    if (event.title == "Daily") dailyStarts.push_back(event.startDate.timeIntervalSinceReferenceDate() - now);
+  }
+  EXPECT_THAT(dailyStarts, UnorderedElementsAre(3 * 3600, 2 * 86400 + 3 * 3600));
+  ASSERT_TRUE(storedToken(ada).has_value());
+  EXPECT_NE(storedToken(ada), secondToken);
+}
+
+TEST_F(GoogleCalendarSyncServiceTest, ACalendarGoogleRefusesIsSkippedAndTheOthersLand) {
+  fake.calendar().addEvent(ada, timedEvent("Mine"));
+  fake.calendar().addCalendar(ada, {.id = "refused", .summary = "Refused"});
+  fake.calendar().addEvent("refused", timedEvent("Hidden"));
+  fake.calendar().addCalendar(ada, {.id = "work", .summary = "Work"});
+  fake.calendar().addEvent("work", timedEvent("Work", 2));
+  fake.fault("/calendar/v3/calendars/refused/events", Platform::GoogleTestFault::withStatus(403));
+  const Platform::LogRecorder log;
+
+  sync();
+
+  EXPECT_THAT(liveTitles(), UnorderedElementsAre("Mine", "Work"));
+  EXPECT_THAT(cachedTitles(), ElementsAre("Mine", "Work"));
+  EXPECT_TRUE(storedToken(ada).has_value());
+  EXPECT_TRUE(storedToken("work").has_value());
+  EXPECT_EQ(storedToken("refused"), std::nullopt);
+  EXPECT_THAT(log.entries("GoogleCalendarControl"), IsEmpty());
+
+  // The next run lists the refused calendar in full again and takes it in once Google lets it.
+  sync();
+  EXPECT_THAT(liveTitles(), UnorderedElementsAre("Mine", "Work", "Hidden"));
+  EXPECT_EQ(listings("refused").back().queryItem("syncToken"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace Vorna::GoogleSyncServiceTesting
