@@ -22,6 +22,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/UI/Fonts.hpp"
 #include "platform/UI/LiveScrollTracker.hpp"
 #include "platform/UI/ScrollModel.hpp"
 
@@ -50,9 +51,7 @@ class AllDayCorner final : public QWidget {
     p.fillRect(QRectF(0, height() - 2, width(), 2), WeekViewStyle::allDayDivider(appearance));
     p.fillRect(QRectF(0, 0, width(), 1), WeekViewStyle::allDayDivider(appearance));
     p.fillRect(QRectF(width() - 1, 0, 1, height()), WeekViewStyle::sidebarDivider(appearance));
-    QFont font = p.font();
-    font.setPointSizeF(cornerLabelFontSize);
-    p.setFont(font);
+    p.setFont(Platform::UI::Fonts::make(cornerLabelFontSize));
     p.setPen(DesignNSColor::secondaryLabel(appearance));
     p.drawText(QRectF(cornerLabelInset, 0, width() - cornerLabelInset - 7, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("all-day"));
@@ -97,6 +96,14 @@ class WeekViewController::Root final : public QWidget {
   void hideEvent(QHideEvent* event) override {
     owner_.viewWillDisappear();
     QWidget::hideEvent(event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    // Behind the header and the hour labels: the grid's own background, light or dark.
+    QPainter(this).fillRect(rect(), WeekViewStyle::allDayBackground(Theme::appearanceOf(this)));
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) update();
   }
   void keyPressEvent(QKeyEvent* event) override {
     // Up and Down scroll an hour; Left and Right belong to the planner's previous and next.

@@ -244,5 +244,57 @@ TEST_F(ControllerStage, DayLayoutInDarkShowsToday) {
   harness().snapshot(*window, "week_view_controller_day_dark");
 }
 
+
+// The sample week: overlapping meetings, one over midnight, all-day items of one and three days, a
+// declined invitation, a birthday, focus time and out of office; then the same with another
+// person's busy times in inspection mode.
+TEST_F(ControllerStage, SampleWeekInLightAndDarkAndUnderAnInspectedOverlay) {
+  const auto sep = [this](int d, int h) { return wallTime(cal, 2025, 9, d, h); };
+  Platform::IdentifiedArray<ZelCore::Event> events;
+  events.append(event("Design review", sep(29, 10), sep(29, 11)));
+  events.append(event("Planning", sep(29, 10), sep(29, 12)));
+  events.append(event("Night deploy", sep(30, 22), at(1, 1)));
+  auto declined = event("Vendor call", at(1, 14), at(1, 15));
+  declined.attendees = {ZelCore::Participant(std::nullopt, std::nullopt, "", "me@example.org", true,
+                                             ZelCore::ResponseStatus::declined)};
+  events.append(declined);
+  auto focus = event("Focus", wallTime(cal, 2025, 10, 2, 9), wallTime(cal, 2025, 10, 2, 11));
+  focus.type = ZelCore::EventType::focusTime;
+  events.append(focus);
+  auto away = event("Out of office", wallTime(cal, 2025, 10, 3, 13), wallTime(cal, 2025, 10, 3, 17));
+  away.type = ZelCore::EventType::outOfOffice;
+  events.append(away);
+  events.append(event("Offsite", at(1, 0), wallTime(cal, 2025, 10, 4), true));
+  auto birthday = event("Ana's birthday", wallTime(cal, 2025, 10, 2), wallTime(cal, 2025, 10, 3), true);
+  birthday.type = ZelCore::EventType::birthday;
+  events.append(birthday);
+  Platform::Shared(SharedKeys::allEvents).set(events);
+  now = wallTime(cal, 2025, 10, 1, 15, 0);
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    make(7, appearance);
+    advance(500ms);
+    scroll().setOrigin(QPointF(scroll().origin().x(), 8 * 60));
+    advance(100ms);
+    EXPECT_EQ(controller->timedEvents().size(), 6u);
+    EXPECT_EQ(controller->allDayEvents().size(), 2u);
+    harness().snapshot(*window, appearance == ZelCore::Appearance::light ? "week_view_controller_sample_light"
+                                                                         : "week_view_controller_sample_dark");
+  }
+  PlannerAvailabilityOverlayState overlay;
+  PlannerAvailabilityOverlayEntry entry;
+  entry.interactionMode = PlannerOverlayInteractionMode::inspection;
+  entry.participants.push_back({"kai@example.org", "Kai", "#34C759", {event("kai-1", sep(29, 13), sep(29, 15)),
+                                                                      event("kai-2", at(1, 9), at(1, 10))}});
+  overlay.plannerToolbar = entry;
+  Platform::Shared(SharedKeys::plannerAvailabilityOverlay).set(overlay);
+  advance(200ms);
+  EXPECT_TRUE(controller->isInspectionModeActive());
+  EXPECT_TRUE(controller->canvas()->isInspectionModeActive());
+  EXPECT_EQ(controller->timedEvents().size(), 8u);
+  controller->canvasDidSelect(controller->timedEvents()[0].id, false);
+  EXPECT_TRUE(Platform::Shared(SharedKeys::selectedEvents).value().empty()) << "inspection mode ignores selection";
+  harness().snapshot(*window, "week_view_controller_inspection_dark");
+}
+
 }  // namespace weekviewcontroller_test
 }  // namespace Vorna::Testing
