@@ -31,7 +31,7 @@ Platform::Async<void> CalendarManager::deleteSingleEvent(ZelCore::Event event) {
   } catch (const Platform::CancellationError&) {
     throw;
   } catch (const std::exception& error) {
-    logger.error("{}: {}", errorDeletingEvent, Platform::priv(error.what()));
+    logger.error("{}: {}", Platform::pub(errorDeletingEvent), Platform::priv(error.what()));
     WarningHelper::showError(error, errorDeletingEvent);
   }
 }

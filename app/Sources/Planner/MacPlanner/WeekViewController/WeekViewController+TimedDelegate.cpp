@@ -35,7 +35,7 @@ Platform::Async<void> guarded(Platform::Async<void> call, Platform::Logger logge
   } catch (const Platform::CancellationError&) {
     throw;
   } catch (const std::exception& error) {
-    logger.error("{}: {}", errorUpdatingTask, Platform::priv(error.what()));
+    logger.error("{}: {}", Platform::pub(errorUpdatingTask), Platform::priv(error.what()));
     WarningHelper::showError(error, errorUpdatingTask);
   }
 }
