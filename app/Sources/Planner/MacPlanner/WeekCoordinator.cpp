@@ -1,5 +1,6 @@
 #include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"

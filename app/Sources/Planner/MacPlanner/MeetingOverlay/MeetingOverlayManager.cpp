@@ -1,5 +1,6 @@
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayManager.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 

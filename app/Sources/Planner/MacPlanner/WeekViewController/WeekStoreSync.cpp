@@ -1,5 +1,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekStoreSync.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include "platform/Crypto/SeededHash.hpp"

@@ -1,7 +1,9 @@
 // The week controller's data: the store sync, the canvas window, the availability overlay and the
 // observers of the shared collections.
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
@@ -95,8 +97,8 @@ Platform::Async<void> WeekViewController::performStoreSync(std::weak_ptr<WeekVie
   auto result = WeekStoreSync::build(snapshot, window, isCancelled);
   interval.end();
   if (!result || cancelled->load()) co_return;
-  auto apply = [weak = std::move(weak), generation, window, result = std::move(*result)]() mutable {
-    if (const auto self = weak.lock()) self->applyStoreSync(generation, window, std::move(result));
+  auto apply = [target = std::move(weak), generation, window, built = std::move(*result)]() mutable {
+    if (const auto self = target.lock()) self->applyStoreSync(generation, window, std::move(built));
   };
   auto applied = Platform::MainActor::run(std::move(apply));
   co_await std::move(applied);
@@ -162,12 +164,12 @@ void WeekViewController::refreshCanvasEvents() {
     }
     auto result = WeekCanvasWindow::compute(s);
     if (!result) co_return;
-    auto apply = [owner = std::move(owner), g, result = std::move(*result)]() mutable {
-      const auto self = owner.lock();
+    auto apply = [target = std::move(owner), g, window = std::move(*result)]() mutable {
+      const auto self = target.lock();
       if (!self || self->canvasUpdateGeneration_ != g || !self->canvas_) return;
-      self->lastVisibleStartDate_ = result.visibleStart;
-      self->lastVisibleEndDate_ = result.visibleEnd;
-      self->canvas_->setTimedEvents(std::move(result.events));
+      self->lastVisibleStartDate_ = window.visibleStart;
+      self->lastVisibleEndDate_ = window.visibleEnd;
+      self->canvas_->setTimedEvents(std::move(window.events));
     };
     auto applied = Platform::MainActor::run(std::move(apply));
     co_await std::move(applied);
@@ -207,11 +209,11 @@ void WeekViewController::applyAvailabilityOverlay(const PlannerAvailabilityOverl
     if (!records) co_return;
     std::ranges::move(records->timedEvents, std::back_inserter(timed));
     std::ranges::move(records->allDayEvents, std::back_inserter(allDay));
-    auto apply = [owner = std::move(owner), g, timed = std::move(timed), allDay = std::move(allDay)]() mutable {
-      const auto self = owner.lock();
+    auto apply = [target = std::move(owner), g, mergedTimed = std::move(timed), mergedAllDay = std::move(allDay)]() mutable {
+      const auto self = target.lock();
       if (!self || self->overlayGeneration_ != g) return;
-      self->setTimedEvents(std::make_shared<const std::vector<CalendarEvent>>(std::move(timed)));
-      self->setAllDayEvents(std::make_shared<const std::vector<AllDayEvent>>(std::move(allDay)));
+      self->setTimedEvents(std::make_shared<const std::vector<CalendarEvent>>(std::move(mergedTimed)));
+      self->setAllDayEvents(std::make_shared<const std::vector<AllDayEvent>>(std::move(mergedAllDay)));
     };
     auto applied = Platform::MainActor::run(std::move(apply));
     co_await std::move(applied);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
