@@ -9,6 +9,7 @@
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlaySchedule.hpp"
 #include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Delay.hpp"
@@ -20,7 +21,7 @@ MeetingOverlayManager& MeetingOverlayManager::shared() {
   return manager;
 }
 
-MeetingOverlayManager::MeetingOverlayManager() : dependencies_(Platform::DependencyValues::current()) {}
+MeetingOverlayManager::MeetingOverlayManager() = default;
 
 MeetingOverlayManager::~MeetingOverlayManager() {
   debounce_.cancel();
@@ -30,8 +31,12 @@ MeetingOverlayManager::~MeetingOverlayManager() {
 void MeetingOverlayManager::start() {
   if (monitoring_) return;
   monitoring_ = true;
-  dependencies_ = Platform::DependencyValues::current();
-  if (!presenter_) presenter_ = dependencies_.get<MeetingOverlayPresenterKey>();
+  const auto dependencies = Platform::DependencyValues::current();
+  presenter_ = dependencies.get<MeetingOverlayPresenterKey>();
+  sound_ = dependencies.get<MeetingOverlaySoundKey>();
+  activate_ = dependencies.get<ShowMainWindowKey>();
+  clock_ = dependencies.get<Platform::ContinuousClockKey>();
+  date_ = dependencies.get<Platform::DateKey>();
   presenter_->onDismiss = [this](const std::string& id) { handleDismiss(id); };
   presenter_->onTapEvent = [this](const std::string& id) { handleTap(id); };
   // Equal collections signal no one; a burst of changes settles for 250 ms before one refresh.
@@ -39,7 +44,7 @@ void MeetingOverlayManager::start() {
     debounce_.cancel();
     debounce_ = Platform::UI::after(
         std::chrono::duration_cast<Platform::Duration>(std::chrono::duration<double>(eventsDebounceSeconds)), *this,
-        [this] { refresh(); }, dependencies_.get<Platform::ContinuousClockKey>());
+        [this] { refresh(); }, clock_);
   });
   refresh();
 }
@@ -49,19 +54,29 @@ void MeetingOverlayManager::stop() {
   eventsSubscription_.cancel();
   debounce_.cancel();
   cancelWake();
-  if (presenter_) presenter_->hide();
+  if (presenter_) {
+    presenter_->hide();
+    presenter_->onDismiss = nullptr;
+    presenter_->onTapEvent = nullptr;
+  }
   displayedEventID_.reset();
+  presenter_.reset();
+  sound_ = nullptr;
+  activate_ = nullptr;
+  clock_.reset();
+  date_.reset();
 }
 
+Platform::Date MeetingOverlayManager::now() const { return date_ ? (*date_)() : Platform::Date::now(); }
+
 void MeetingOverlayManager::refresh() {
-  if (!monitoring_) return;
+  if (!monitoring_ || !presenter_) return;
   events_ = Platform::Shared(SharedKeys::allEvents).value().elements();
   evaluate();
 }
 
 void MeetingOverlayManager::evaluate() {
-  const Platform::Date now = dependencies_.get<Platform::DateKey>()();
-  const auto evaluation = MeetingOverlaySchedule::evaluate(events_, dismissedEventIDs_, now);
+  const auto evaluation = MeetingOverlaySchedule::evaluate(events_, dismissedEventIDs_, now());
   applyCandidate(evaluation.candidate);
   scheduleWake(evaluation.nextWakeDate);
 }
@@ -81,7 +96,7 @@ void MeetingOverlayManager::applyCandidate(const std::optional<ZelCore::Event>& 
   }
   displayedEventID_ = candidate->id;
   presenter_->show(*candidate);
-  if (const auto sound = dependencies_.get<MeetingOverlaySoundKey>()) sound();
+  if (sound_) sound_();
 }
 
 void MeetingOverlayManager::cancelWake() {
@@ -95,20 +110,20 @@ void MeetingOverlayManager::scheduleWake(std::optional<Platform::Date> date) {
   cancelWake();
   nextWakeDate_ = date;
   if (!date) return;
-  const Platform::Date now = dependencies_.get<Platform::DateKey>()();
   // Rounded up to the next millisecond: a wake a fraction early would find the same answer and
   // the same wake date, and nothing would wake the card again.
-  const double milliseconds = std::max(0.0, std::ceil(date->timeIntervalSince(now) * 1000));
+  const double milliseconds = std::max(0.0, std::ceil(date->timeIntervalSince(now()) * 1000));
   wakeTask_ = Platform::UI::after(
       std::chrono::milliseconds(static_cast<long long>(milliseconds)), *this,
       [this] {
         nextWakeDate_.reset();
         refresh();
       },
-      dependencies_.get<Platform::ContinuousClockKey>());
+      clock_);
 }
 
 void MeetingOverlayManager::handleDismiss(const std::string& eventID) {
+  if (!presenter_) return;
   dismissedEventIDs_.insert(eventID);
   std::erase_if(events_, [&](const ZelCore::Event& e) { return e.id == eventID; });
   if (presenter_ && presenter_->isVisible() && displayedEventID_ == eventID) presenter_->hide();
@@ -117,7 +132,7 @@ void MeetingOverlayManager::handleDismiss(const std::string& eventID) {
 }
 
 void MeetingOverlayManager::handleTap(const std::string& eventID) {
-  if (const auto activate = dependencies_.get<ShowMainWindowKey>()) activate();
+  if (activate_) activate_();
   Platform::Shared(SharedKeys::selectedTask).set(std::nullopt);
   Platform::Shared(SharedKeys::selectedProject).set(std::nullopt);
   Platform::Shared(SharedKeys::selectedEvents).set({eventID});
@@ -125,7 +140,7 @@ void MeetingOverlayManager::handleTap(const std::string& eventID) {
 
 void MeetingOverlayManager::join(const ZelCore::Event& event) const {
   if (!event.url) return;
-  if (const auto open = dependencies_.get<OpenURLKey>()) open(*event.url);
+  if (const auto open = Platform::DependencyValues::current().get<OpenURLKey>()) open(*event.url);
 }
 
 }  // namespace Vorna

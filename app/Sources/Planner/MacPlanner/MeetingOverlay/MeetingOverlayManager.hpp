@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,7 +18,8 @@
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Task.hpp"
-#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Concurrency/Clock.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/SharedSubscription.hpp"
 
 namespace Vorna {
@@ -55,8 +58,14 @@ class MeetingOverlayManager final : public QObject {
   void scheduleWake(std::optional<Platform::Date> date);
   void cancelWake();
 
-  Platform::DependencyValues dependencies_;
+  // The dependencies of one monitoring run, taken at start and let go at stop: the process-wide
+  // manager must not keep a run's services (and what they hold) alive past it.
   std::shared_ptr<MeetingOverlayPresenter> presenter_;
+  std::function<void()> sound_;
+  std::function<void()> activate_;
+  Platform::ClockRef clock_;
+  std::optional<Platform::DateGenerator> date_;
+  Platform::Date now() const;
   bool monitoring_ = false;
   std::optional<std::string> displayedEventID_;
   std::set<std::string> dismissedEventIDs_;
