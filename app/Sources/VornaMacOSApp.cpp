@@ -17,7 +17,7 @@
 #include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
-#include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
+#include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayManager.hpp"
 #include "app/Sources/Navigation/DeepLink.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"

@@ -11,7 +11,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
-#include "app/Sources/MeetingOverlay/MeetingOverlayManager.hpp"
+#include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
@@ -71,12 +71,12 @@ TEST(AppDelegate, launchBringsTheSignInUpToDateThenSyncs) {
     f.loop.runUntilIdle();
     EXPECT_EQ(f.fakes.log->take(), (Calls{"startAuthStateListener", "refreshAuthState",
                                           std::string("performSync cloudSync=") + (row.cloudSyncAtSync ? "true" : "false")}));
-    EXPECT_TRUE(Vorna::MeetingOverlayManager::shared().isWatching());
+    EXPECT_TRUE(Vorna::MeetingOverlayManager::shared().isMonitoring());
     EXPECT_EQ(f.images->limits().diskSizeLimit, 20u * 1024 * 1024);
     delegate.applicationWillTerminate();
-    EXPECT_TRUE(Vorna::MeetingOverlayManager::shared().isWatching());  // nothing waits for the stop
+    EXPECT_TRUE(Vorna::MeetingOverlayManager::shared().isMonitoring());  // nothing waits for the stop
     f.loop.runUntilIdle();
-    EXPECT_FALSE(Vorna::MeetingOverlayManager::shared().isWatching());
+    EXPECT_FALSE(Vorna::MeetingOverlayManager::shared().isMonitoring());
   }
 }
 

@@ -58,7 +58,7 @@ constexpr double restingOpacity = 0.25;
 constexpr double previewOpacity = 0.25;
 constexpr std::string_view giftSymbol = "gift.fill";
 
-QString localized(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
+QString stripLocalized(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
 
 QFont titleFont() { return Platform::UI::Fonts::make(titleFontSize, QFont::Medium); }
 
@@ -121,7 +121,7 @@ AllDayStripView::AllDayStripView(Platform::Calendar calendar, Platform::TimeZone
   connect(&scroll_, &Platform::UI::ScrollModel::moved, this, [this](QPointF from, QPointF to) {
     if (from.x() != to.x()) update();
   });
-  Platform::UI::Accessibility::set(*this, {.label = localized("All-day events"), .role = QAccessible::Grouping});
+  Platform::UI::Accessibility::set(*this, {.label = stripLocalized("All-day events"), .role = QAccessible::Grouping});
   Platform::UI::Accessibility::setElementProvider(*this, [this] {
     std::vector<Platform::UI::PaintedElement> out;
     const double originX = scroll_.origin().x();
@@ -130,7 +130,7 @@ AllDayStripView::AllDayStripView(Platform::Calendar calendar, Platform::TimeZone
                      .role = QAccessible::Button,
                      .value = bar.value,
                      .rect = bar.frame.translated(-originX, 0),
-                     .actions = {{localized("Select"), [this, id = bar.id] {
+                     .actions = {{stripLocalized("Select"), [this, id = bar.id] {
                                     if (!inspectionModeActive_ && delegate_ != nullptr) delegate_->allDayStripDidSelect(id, false);
                                   }}}});
     }
@@ -615,14 +615,14 @@ std::vector<Platform::UI::MenuItem> AllDayStripView::menuItems(QPoint local) {
   auto finish = [this] { menuHit_.reset(); };
   if (const SegmentFrameCache* hit = hitSegment(p)) {
     menuHit_ = SegmentHit{hit->segment.eventId};
-    return {{localized("Edit"),
+    return {{stripLocalized("Edit"),
              [this, finish] {
                if (const auto* s = menuHit_ ? std::get_if<SegmentHit>(&*menuHit_) : nullptr; s && delegate_ != nullptr) {
                  delegate_->allDayStripDidRequestEdit(s->eventId);
                }
                finish();
              }},
-            {localized("Delete"), [this, finish] {
+            {stripLocalized("Delete"), [this, finish] {
                if (const auto* s = menuHit_ ? std::get_if<SegmentHit>(&*menuHit_) : nullptr; s && delegate_ != nullptr) {
                  delegate_->allDayStripDidRequestDelete(s->eventId);
                }
@@ -630,7 +630,7 @@ std::vector<Platform::UI::MenuItem> AllDayStripView::menuItems(QPoint local) {
              }}};
   }
   menuHit_ = EmptyHit{dayIndexAt(p.x())};
-  return {{localized("New all-day event here"), [this, finish] {
+  return {{stripLocalized("New all-day event here"), [this, finish] {
              if (const auto* e = menuHit_ ? std::get_if<EmptyHit>(&*menuHit_) : nullptr; e && delegate_ != nullptr) {
                delegate_->allDayStripDidRequestNewEvent(e->dayIndex);
              }

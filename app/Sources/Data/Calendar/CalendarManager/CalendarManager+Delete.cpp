@@ -1,0 +1,39 @@
+#include <stdexcept>
+
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
+
+namespace Vorna {
+
+namespace {
+constexpr std::string_view errorDeletingEvent = "Error deleting event.";
+}  // namespace
+
+Platform::Async<void> CalendarManager::deleteSingleEvent(ZelCore::Event event) {
+  const Platform::Logger logger{"CalendarManager"};
+  try {
+    if (event.source.isGoogle()) {
+      // The Google provider takes no deletes yet: say so rather than pretend.
+      throw std::runtime_error("Google events cannot be deleted yet");
+    }
+    const auto local = Platform::DependencyValues::current().get<AppleCalendarControlKey>();
+    auto found = local->findOccurrence(event.eventID, event.startDate);
+    const auto occurrence = co_await std::move(found);
+    if (!occurrence) {
+      logger.info("Event to delete not found: {}", Platform::priv(event.eventID));
+      co_return;
+    }
+    auto deleted = local->deleteEvent(*occurrence, Platform::CalendarSpan::thisEvent);
+    co_await std::move(deleted);
+  } catch (const Platform::CancellationError&) {
+    throw;
+  } catch (const std::exception& error) {
+    logger.error("{}: {}", Platform::pub(errorDeletingEvent), Platform::priv(error.what()));
+    WarningHelper::showError(error, errorDeletingEvent);
+  }
+}
+
+}  // namespace Vorna
