@@ -76,6 +76,11 @@ struct RecordingGoogleControl : GoogleCalendarControl {
       control->updates.push_back({email, calendarID, eventID, fields, sendUpdates});
       co_return true;
     };
+    handlers.deleteEvent = [control](std::string email, std::string calendarID,
+                                     std::string eventID) -> Platform::Async<void> {
+      control->deletions.push_back({email, calendarID, eventID});
+      co_return;
+    };
     return handlers;
   }
   Platform::Async<void> syncCalendars(bool forceFullSync, GoogleCalendarRequestPriority priority) override {
@@ -83,6 +88,7 @@ struct RecordingGoogleControl : GoogleCalendarControl {
     co_return;
   }
   std::vector<Update> updates;
+  std::vector<std::vector<std::string>> deletions;  // e-mail, calendar id, event id
   std::vector<std::pair<bool, GoogleCalendarRequestPriority>> syncs;
 };
 

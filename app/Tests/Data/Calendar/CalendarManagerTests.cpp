@@ -245,5 +245,16 @@ TEST_F(CalendarManagerFakesTest, AWindowIsHydratedFromTheCacheOnceWithinFiveSeco
   EXPECT_EQ(shared(), std::vector<std::string>{"cached"});
 }
 
+TEST_F(CalendarManagerFakesTest, AGoogleEventIsDeletedThroughItsAccountAndCalendar) {
+  ZelCore::Event event;
+  event.id = "abc123";
+  event.eventID = "abc123";
+  event.calendarID = "team@group.calendar.google.com";
+  event.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  run(CalendarManager::deleteSingleEvent(event));
+  EXPECT_EQ(google->deletions,
+            (std::vector<std::vector<std::string>>{{"me@example.com", "team@group.calendar.google.com", "abc123"}}));
+}
+
 }  // namespace
 }  // namespace Vorna

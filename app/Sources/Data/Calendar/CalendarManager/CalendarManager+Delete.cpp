@@ -1,7 +1,11 @@
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
@@ -16,8 +20,12 @@ Platform::Async<void> CalendarManager::deleteSingleEvent(ZelCore::Event event) {
   const Platform::Logger logger{"CalendarManager"};
   try {
     if (event.source.isGoogle()) {
-      // The Google provider takes no deletes yet: say so rather than pretend.
-      throw std::runtime_error("Google events cannot be deleted yet");
+      const std::optional<std::string> email = event.source.email();
+      if (!email || email->empty()) throw GoogleCalendarError(GoogleCalendarError::Case::noAccountEmailInEvent);
+      const auto google = Platform::DependencyValues::current().get<GoogleCalendarControlKey>();
+      auto deleting = google->deleteEvent(*email, event.calendarID, event.id);
+      co_await std::move(deleting);
+      co_return;
     }
     const auto local = Platform::DependencyValues::current().get<AppleCalendarControlKey>();
     auto found = local->findOccurrence(event.eventID, event.startDate);
