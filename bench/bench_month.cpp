@@ -36,6 +36,7 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekBars.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekSections.hpp"
 #include "bench/BenchGoal.hpp"
+#include "bench/FrameTiming.hpp"
 #include "bench/BenchHome.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 
@@ -47,22 +48,10 @@ constexpr double goalMs = 4;
 constexpr int width = 1000;
 constexpr int height = 700;
 
-struct Figure {
-  double median;
-  double slowest;
-};
+using Figure = VornaBench::FrameFigure;
 
 Figure measure(const std::function<void()>& prepare, const std::function<void()>& run) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    prepare();
-    QElapsedTimer t;
-    t.start();
-    run();
-    times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back()};
+  return VornaBench::measureRuns(runs, prepare, run);
 }
 
 void report(const char* name, const char* description, Figure f, bool frame) {

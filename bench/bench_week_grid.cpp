@@ -29,6 +29,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekHeaderView.hpp"
 #include "bench/BenchGoal.hpp"
+#include "bench/FrameTiming.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/WeekGridSample.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
@@ -42,22 +43,10 @@ constexpr double goalMs = 4;
 constexpr int width = 1400;
 constexpr int height = 900;
 
-struct Figure {
-  double median;
-  double slowest;
-};
+using Figure = VornaBench::FrameFigure;
 
 Figure measure(const std::function<void()>& prepare, const std::function<void()>& run) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    prepare();
-    QElapsedTimer t;
-    t.start();
-    run();
-    times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back()};
+  return VornaBench::measureRuns(runs, prepare, run);
 }
 
 void report(const char* name, const char* description, Figure f) {

@@ -27,6 +27,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
 #include "bench/BenchGoal.hpp"
+#include "bench/FrameTiming.hpp"
 #include "bench/BenchHome.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -43,22 +44,10 @@ constexpr int events = 20'000;
 constexpr int tasks = 2'000;
 constexpr int spanDays = 5 * 365;
 
-struct Figure {
-  double median;
-  double slowest;
-};
+using Figure = VornaBench::FrameFigure;
 
 Figure measure(const std::function<void()>& prepare, const std::function<void()>& run) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    prepare();
-    QElapsedTimer t;
-    t.start();
-    run();
-    times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back()};
+  return VornaBench::measureRuns(runs, prepare, run);
 }
 
 void report(const char* name, const char* description, Figure f, double budgetMs, double goalShare) {

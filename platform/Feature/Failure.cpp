@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/Base/ExceptionDescription.hpp"
+
 namespace Platform {
 
 namespace {
@@ -32,20 +34,10 @@ std::string shortName(const std::type_info* type) {
   return name.substr(begin);
 }
 
-std::string describeException(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 }  // namespace
 
 Failure::Failure(std::exception_ptr error, std::string_view typeName, std::string_view caseName)
-    : error_(std::move(error)), typeName_(typeName), caseName_(caseName), description_(describeException(error_)) {}
+    : error_(std::move(error)), typeName_(typeName), caseName_(caseName), description_(Platform::describeException(error_)) {}
 
 Failure Failure::current() {
   const std::type_info* type = abi::__cxa_current_exception_type();

@@ -13,6 +13,7 @@
 #include "platform/Keychain/KeychainError.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/OAuth/OAuthError.hpp"
+#include "platform/Base/ExceptionDescription.hpp"
 
 namespace Vorna {
 
@@ -28,19 +29,9 @@ Platform::Logger& connectionsLogger() {
   return logger;
 }
 
-std::string failureDescription(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 // Logs the failure, shows the page's warning and hands back what the user reads.
 std::string reportedFailure(const std::exception_ptr& failure, std::string_view title, std::string_view logLine) {
-  connectionsLogger().error("{}: {}", Platform::pub(std::string(logLine)), Platform::priv(failureDescription(failure)));
+  connectionsLogger().error("{}: {}", Platform::pub(std::string(logLine)), Platform::priv(Platform::describeException(failure)));
   WarningHelper::showWarning(connectionsText(std::string(title)), std::nullopt, WarningType::error);
   return ConnectionsFeature::message(failure, ConnectionsFeature::currentMissingSettings());
 }
@@ -82,7 +73,7 @@ Platform::Async<void> addingAccount(ConnectionsSend send, std::shared_ptr<Google
   } catch (...) {
     // The sync reports its own failures; the account is connected either way.
     connectionsLogger().error("Failed to sync the new Google account's calendars: {}",
-                              Platform::priv(failureDescription(std::current_exception())));
+                              Platform::priv(Platform::describeException(std::current_exception())));
   }
   co_await send(ConnectionsFeature::AdditionFinished{});
 }

@@ -24,6 +24,7 @@
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Base/ExceptionDescription.hpp"
 
 namespace Vorna {
 
@@ -36,16 +37,6 @@ constexpr auto statusLinger = std::chrono::seconds(2);
 const Platform::Logger& syncLogger() {
   static const Platform::Logger logger("GoogleCalendarControl");
   return logger;
-}
-
-std::string describe(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 // Sets the count of the first entry of exactly that e-mail; a report for an account the status
@@ -75,7 +66,7 @@ Platform::Async<bool> isStillStored(std::shared_ptr<GoogleAccountManager> manage
   }
   if (failure) {
     if (Platform::isCancellation(failure)) std::rethrow_exception(failure);
-    syncLogger().error("performIncrementalSync failed: {}", Platform::priv(describe(failure)));
+    syncLogger().error("performIncrementalSync failed: {}", Platform::priv(Platform::describeException(failure)));
     co_return false;
   }
   const std::string normalized = ZelCore::normalizedEmail(email);
@@ -105,7 +96,7 @@ Platform::Async<void> GoogleCalendarControl::syncCalendars(bool reportsProgress,
   }
   if (failure) {
     if (Platform::isCancellation(failure)) std::rethrow_exception(failure);
-    syncLogger().error("performIncrementalSync failed: {}", Platform::priv(describe(failure)));
+    syncLogger().error("performIncrementalSync failed: {}", Platform::priv(Platform::describeException(failure)));
     co_return;
   }
   if (accounts.empty()) co_return;
@@ -146,7 +137,7 @@ Platform::Async<void> GoogleCalendarControl::syncCalendars(bool reportsProgress,
         if (Platform::isCancellation(fetchFailure)) std::rethrow_exception(fetchFailure);
         // Nothing of the account is applied and none of its tokens moves on.
         syncLogger().error("Incremental sync failed for account {}: {}", Platform::priv(account.email),
-                           Platform::priv(describe(fetchFailure)));
+                           Platform::priv(Platform::describeException(fetchFailure)));
         continue;
       }
       // An account removed while it was fetched has had its events purged: bringing them back, or

@@ -14,6 +14,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Base/ExceptionDescription.hpp"
 
 namespace Vorna {
 
@@ -26,16 +27,6 @@ std::shared_ptr<GoogleAccountManager> controlAccountManager() { return Platform:
 std::string newUUIDText() { return Platform::Dependency<Platform::UUIDKey>{}()().uuidString(); }
 
 Platform::Date controlNow() { return Platform::Dependency<Platform::DateKey>{}()(); }
-
-std::string describeFailure(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 // Cancels the cache's delayed save and writes "allEvents" into the cache file now.
 Platform::Async<void> saveEventCacheNow() {
@@ -138,7 +129,7 @@ Platform::Async<bool> GoogleCalendarControl::updateEvent(std::string accountEmai
   if (failure) {
     if (Platform::isCancellation(failure)) std::rethrow_exception(failure);
     logger_.error("Failed to update event {} for account {}: {}", Platform::priv(eventID), Platform::priv(accountEmail),
-                  Platform::priv(describeFailure(failure)));
+                  Platform::priv(Platform::describeException(failure)));
     // A rule refused before anything was sent says what the user has to change.
     try {
       std::rethrow_exception(failure);
@@ -197,7 +188,7 @@ Platform::Async<bool> GoogleCalendarControl::moveEvent(ZelCore::Event event, std
   }
   if (!failure) co_return true;
   if (Platform::isCancellation(failure)) std::rethrow_exception(failure);
-  logger_.error("Failed to move event {}: {}", Platform::priv(event.id), Platform::priv(describeFailure(failure)));
+  logger_.error("Failed to move event {}: {}", Platform::priv(event.id), Platform::priv(Platform::describeException(failure)));
   showMoveWarning();
   co_return false;
 }

@@ -1,0 +1,15 @@
+#include "platform/Base/ExceptionDescription.hpp"
+
+namespace Platform {
+
+std::string describeException(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace Platform
