@@ -337,8 +337,8 @@ int main(int argc, char** argv) {
     VornaBench::reportGoal(std::string("event-search-keystroke-slowest-") + query + "-20k", *slowest / frameMilliseconds,
                            "frame", 0.6);
   }
-  const auto applying = table.milliseconds("BM_ApplySyncResult");
-  const auto reference = table.milliseconds("BM_EncodeAndWriteCache");
+  const auto applying = table.milliseconds("BM_ApplySyncResult/min_time:1.000");
+  const auto reference = table.milliseconds("BM_EncodeAndWriteCache/min_time:1.000");
   if (applying && reference && *reference > 0) {
     std::printf("sync result of 50 changes into 10,000 events: %.2f ms; one encode and write of the cache file %.2f ms\n",
                 *applying, *reference);

@@ -106,11 +106,12 @@ int main(int argc, char** argv) {
          measure([&] { canvas->clearBoxCache(); }, paintCanvas));
 
   // The all-day strip over the same scroll model: its packing pass, then its paint.
-  Platform::UI::ScrollModel stripScroll;
   auto* strip = new Vorna::AllDayStripView(cal, cal.timeZone(), Platform::Locale("en_US"), base, constants, 3650,
-                                           stripScroll, &window);
+                                           scroll, &window);
   strip->setAllDayEvents(VornaBench::benchAllDayWeek(cal, base));
+  strip->layoutRows(0, 6);
   strip->setGeometry(0, 0, width, static_cast<int>(std::ceil(strip->requiredHeight())));
+  strip->show();  // a child made after its window was shown stays hidden until shown
   QCoreApplication::processEvents();
   paint(*strip);
   report("strip-pass", "layout: all-day strip pass (rows and bars)",
@@ -118,9 +119,10 @@ int main(int argc, char** argv) {
   report("strip-paint", "paint: all-day strip", measure([] {}, [&] { paint(*strip); }));
 
   auto* header = new Vorna::WeekHeaderView(cal, cal.timeZone(), Platform::Locale("en_US"), base, constants, 3650,
-                                           stripScroll, &window);
+                                           scroll, &window);
   constexpr int headerHeight = 36;
   header->setGeometry(0, 0, width, headerHeight);
+  header->show();
   QCoreApplication::processEvents();
   paint(*header);
   report("header-paint", "paint: day header", measure([] {}, [&] { paint(*header); }));
