@@ -36,20 +36,25 @@ std::string reportedFailure(const std::exception_ptr& failure, std::string_view 
   return ConnectionsFeature::message(failure, ConnectionsFeature::currentMissingSettings());
 }
 
+// Each action is sent first and its send awaited apart: g++ 12 destroys a temporary inside a
+// co_await expression twice, so an action built in the awaited expression freed its texts twice.
 Platform::Async<void> loadingConnections(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager) {
-  co_await send(ConnectionsFeature::SettingsRead{ConnectionsFeature::currentMissingSettings()});
+  auto sendingSettings = send(ConnectionsFeature::SettingsRead{ConnectionsFeature::currentMissingSettings()});
+  co_await std::move(sendingSettings);
   std::exception_ptr failure;
   try {
     auto reading = manager->loadAccounts();
     const std::vector<GoogleAccount> accounts = co_await std::move(reading);
     std::vector<std::string> emails;
     for (const GoogleAccount& account : accounts) emails.push_back(account.email);
-    co_await send(ConnectionsFeature::AccountsLoaded{emails});
+    auto sendingAccounts = send(ConnectionsFeature::AccountsLoaded{emails});
+    co_await std::move(sendingAccounts);
     co_return;
   } catch (...) {
     failure = std::current_exception();
   }
-  co_await send(ConnectionsFeature::LoadFailed{reportedFailure(failure, ConnectionsFeature::loadFailedTitle, "Failed to load accounts")});
+  auto sendingFailure = send(ConnectionsFeature::LoadFailed{reportedFailure(failure, ConnectionsFeature::loadFailedTitle, "Failed to load accounts")});
+  co_await std::move(sendingFailure);
 }
 
 Platform::Async<void> addingAccount(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager,
@@ -63,10 +68,12 @@ Platform::Async<void> addingAccount(ConnectionsSend send, std::shared_ptr<Google
     failure = std::current_exception();
   }
   if (failure) {
-    co_await send(ConnectionsFeature::AddFailed{reportedFailure(failure, ConnectionsFeature::addFailedTitle, "Failed to add Google account")});
+    auto sendingFailure = send(ConnectionsFeature::AddFailed{reportedFailure(failure, ConnectionsFeature::addFailedTitle, "Failed to add Google account")});
+    co_await std::move(sendingFailure);
     co_return;
   }
-  co_await send(ConnectionsFeature::AccountAdded{account->email});
+  auto sendingAdded = send(ConnectionsFeature::AccountAdded{account->email});
+  co_await std::move(sendingAdded);
   try {
     auto syncing = calendars->syncCalendars(true, GoogleCalendarRequestPriority::userInitiated);
     co_await std::move(syncing);
@@ -75,7 +82,8 @@ Platform::Async<void> addingAccount(ConnectionsSend send, std::shared_ptr<Google
     connectionsLogger().error("Failed to sync the new Google account's calendars: {}",
                               Platform::priv(Platform::describeException(std::current_exception())));
   }
-  co_await send(ConnectionsFeature::AdditionFinished{});
+  auto sendingFinished = send(ConnectionsFeature::AdditionFinished{});
+  co_await std::move(sendingFinished);
 }
 
 Platform::Async<void> cancellingAccountSignIn(ConnectionsSend, std::shared_ptr<GoogleAccountManager> manager) {
@@ -92,10 +100,12 @@ Platform::Async<void> removingAccount(ConnectionsSend send, std::shared_ptr<Goog
     failure = std::current_exception();
   }
   if (failure) {
-    co_await send(ConnectionsFeature::RemoveFailed{reportedFailure(failure, ConnectionsFeature::removeFailedTitle, "Failed to remove Google account")});
+    auto sendingFailure = send(ConnectionsFeature::RemoveFailed{reportedFailure(failure, ConnectionsFeature::removeFailedTitle, "Failed to remove Google account")});
+    co_await std::move(sendingFailure);
     co_return;
   }
-  co_await send(ConnectionsFeature::AccountRemoved{std::move(email)});
+  auto sendingRemoved = send(ConnectionsFeature::AccountRemoved{std::move(email)});
+  co_await std::move(sendingRemoved);
 }
 
 }  // namespace
