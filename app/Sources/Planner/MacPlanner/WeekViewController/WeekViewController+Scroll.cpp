@@ -73,20 +73,7 @@ void WeekViewController::endProgrammaticHorizontalNavigation() {
     recomputeDayWidthIfNeeded();
   }
   // A live scroll cut short by this move never reached its settle step: run its deferred work now.
-  if (!liveScrollStartIndex_) {
-    if (hasDeferredStoreSync_) {
-      hasDeferredStoreSync_ = false;
-      scheduleStoreSync();
-    }
-    if (deferredAllDayHeightUpdate_) {
-      deferredAllDayHeightUpdate_ = false;
-      applyAllDayHeight();
-    }
-    if (hasDeferredOverlayUpdate_) {
-      hasDeferredOverlayUpdate_ = false;
-      applyAvailabilityOverlay(Platform::Shared(SharedKeys::plannerAvailabilityOverlay).value());
-    }
-  }
+  if (!liveScrollStartIndex_) runDeferredWork();
 }
 
 void WeekViewController::scrollToDate(Platform::Date date, ScrollAlignment alignment, bool animated) {
@@ -252,12 +239,7 @@ void WeekViewController::animateHorizontalScroll(double x, double duration, std:
   scroll_->animateOrigin(QPointF(x, scroll_->origin().y()), Platform::Animation::easeInOut(duration), std::move(completion));
 }
 
-void WeekViewController::finishScrollSettle() {
-  notifyVisibleRangeChange();
-  layoutVisibleRows();
-  applyAllDayHeight();
-  canvasUpdateTask_.cancel();
-  refreshCanvasEvents();
+void WeekViewController::runDeferredWork() {
   if (hasDeferredStoreSync_) {
     hasDeferredStoreSync_ = false;
     scheduleStoreSync();
@@ -270,6 +252,15 @@ void WeekViewController::finishScrollSettle() {
     hasDeferredOverlayUpdate_ = false;
     applyAvailabilityOverlay(Platform::Shared(SharedKeys::plannerAvailabilityOverlay).value());
   }
+}
+
+void WeekViewController::finishScrollSettle() {
+  notifyVisibleRangeChange();
+  layoutVisibleRows();
+  applyAllDayHeight();
+  canvasUpdateTask_.cancel();
+  refreshCanvasEvents();
+  runDeferredWork();
 }
 
 }  // namespace Vorna

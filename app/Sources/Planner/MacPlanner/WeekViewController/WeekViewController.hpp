@@ -186,6 +186,8 @@ class WeekViewController final : public QObject,
   void resetLiveScrollState();
   double panVelocity() const;
   void finishScrollSettle();
+  // What a live scroll put off: the store sync, the all-day height, the availability overlay.
+  void runDeferredWork();
 
   // --- the views --------------------------------------------------------------------------------
   WeekCanvasView* canvas() const { return canvas_; }
