@@ -35,6 +35,73 @@ void removePositions(std::vector<Event>& events, const std::vector<std::size_t>&
   events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
 }
 
+// The identity of an event read in place: the sets below hold positions in a list and look the
+// identifying fields up there, so building them copies no provider id or account e-mail. Hashes and
+// equality are those of `EventIdentity`.
+struct IdentityView {
+  const CalendarSource* source;
+  std::string_view eventID;
+  Platform::Date start;
+};
+
+IdentityView viewOf(const Event& event) {
+  return {&event.source, event.eventID, event.isAllDay ? startOfUTCDay(event.startDate) : event.startDate};
+}
+
+std::size_t hashOf(const IdentityView& view) {
+  std::size_t seed = std::hash<CalendarSource>{}(*view.source);
+  const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  mix(std::hash<std::string_view>{}(view.eventID));
+  mix(std::hash<Platform::Date>{}(view.start));
+  return seed;
+}
+
+bool operator==(const IdentityView& a, const IdentityView& b) {
+  return a.start == b.start && a.eventID == b.eventID && *a.source == *b.source;
+}
+
+// Positions in `events`, told apart by the identity of the event there.
+struct ByIdentityHash {
+  using is_transparent = void;
+  const std::vector<Event>* events;
+  std::size_t operator()(std::size_t index) const { return hashOf(viewOf((*events)[index])); }
+  std::size_t operator()(const IdentityView& view) const { return hashOf(view); }
+};
+struct ByIdentityEqual {
+  using is_transparent = void;
+  const std::vector<Event>* events;
+  IdentityView at(std::size_t index) const { return viewOf((*events)[index]); }
+  bool operator()(std::size_t a, std::size_t b) const { return at(a) == at(b); }
+  bool operator()(const IdentityView& a, std::size_t b) const { return a == at(b); }
+  bool operator()(std::size_t a, const IdentityView& b) const { return at(a) == b; }
+};
+using IdentityPositions = std::unordered_set<std::size_t, ByIdentityHash, ByIdentityEqual>;
+
+IdentityPositions identityPositions(const std::vector<Event>& events, std::size_t capacity) {
+  return IdentityPositions(capacity, ByIdentityHash{&events}, ByIdentityEqual{&events});
+}
+
+// Positions in `events`, told apart by the event's `id`.
+struct ByIDHash {
+  using is_transparent = void;
+  const std::vector<Event>* events;
+  std::size_t operator()(std::size_t index) const { return std::hash<std::string_view>{}((*events)[index].id); }
+  std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+};
+struct ByIDEqual {
+  using is_transparent = void;
+  const std::vector<Event>* events;
+  std::string_view at(std::size_t index) const { return (*events)[index].id; }
+  bool operator()(std::size_t a, std::size_t b) const { return at(a) == at(b); }
+  bool operator()(std::string_view a, std::size_t b) const { return a == at(b); }
+  bool operator()(std::size_t a, std::string_view b) const { return at(a) == b; }
+};
+using IDPositions = std::unordered_set<std::size_t, ByIDHash, ByIDEqual>;
+
+IDPositions idPositions(const std::vector<Event>& events, std::size_t capacity) {
+  return IDPositions(capacity, ByIDHash{&events}, ByIDEqual{&events});
+}
+
 }  // namespace
 
 EventIdentity::EventIdentity(const Event& event)
@@ -47,11 +114,11 @@ EventIdentity identity(const Event& event) { return EventIdentity(event); }
 bool sameOccurrence(const Event& a, const Event& b) { return identity(a) == identity(b); }
 
 std::vector<Event> uniqueByIdentity(const std::vector<Event>& events) {
-  std::unordered_set<EventIdentity> seen;
-  seen.reserve(events.size());
+  auto seen = identityPositions(events, events.size());
   std::vector<Event> result;
-  for (const Event& event : events) {
-    if (seen.insert(identity(event)).second) result.push_back(event);
+  result.reserve(events.size());
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    if (seen.insert(index).second) result.push_back(events[index]);
   }
   return result;
 }
@@ -89,22 +156,22 @@ void keepFirstOfEachOccurrence(std::vector<Event>& events) {
 bool removeDuplicateEvents(std::vector<Event>& events) {
   bool removed = false;
   {
-    std::unordered_set<std::string> ids;
-    ids.reserve(events.size());
+    auto ids = idPositions(events, events.size());
     std::vector<std::size_t> positions;
     for (std::size_t i = events.size(); i-- > 0;) {
-      if (!ids.insert(events[i].id).second) positions.push_back(i);
+      if (!ids.insert(i).second) positions.push_back(i);
     }
+    ids.clear();
     removed = removed || !positions.empty();
     removePositions(events, positions);
   }
   {
-    std::unordered_set<EventIdentity> identities;
-    identities.reserve(events.size());
+    auto identities = identityPositions(events, events.size());
     std::vector<std::size_t> positions;
     for (std::size_t i = events.size(); i-- > 0;) {
-      if (!identities.insert(identity(events[i])).second) positions.push_back(i);
+      if (!identities.insert(i).second) positions.push_back(i);
     }
+    identities.clear();
     removed = removed || !positions.empty();
     removePositions(events, positions);
   }
@@ -114,47 +181,49 @@ bool removeDuplicateEvents(std::vector<Event>& events) {
 bool mergeByIdentity(std::vector<Event>& stored, const std::vector<Event>& incoming) {
   bool changed = removeDuplicateEvents(stored);
 
-  std::unordered_map<EventIdentity, std::size_t> byIdentity;
-  std::unordered_map<std::string, std::size_t> byID;
-  byIdentity.reserve(stored.size() + incoming.size());
-  byID.reserve(stored.size() + incoming.size());
+  // The sets hold positions in `stored` and read the identifying fields there, so a position
+  // leaves `byIdentity` before the event at it takes another identity and comes back after.
+  auto byIdentity = identityPositions(stored, stored.size() + incoming.size());
+  auto byID = idPositions(stored, stored.size() + incoming.size());
   for (std::size_t i = 0; i < stored.size(); ++i) {
-    byIdentity.emplace(identity(stored[i]), i);
-    byID.emplace(stored[i].id, i);
+    byIdentity.insert(i);
+    byID.insert(i);
   }
 
   for (const Event& event : incoming) {
-    const EventIdentity key = identity(event);
+    const IdentityView key = viewOf(event);
     if (const auto found = byIdentity.find(key); found != byIdentity.end()) {
       // The same occurrence under another key: take the new values, keep the key the list knows.
+      const std::size_t position = *found;
       Event updated = event;
-      updated.id = stored[found->second].id;
-      if (updated != stored[found->second]) {
-        stored[found->second] = std::move(updated);
+      updated.id = stored[position].id;
+      if (updated != stored[position]) {
+        stored[position] = std::move(updated);  // the same identity and id: the sets stay as they are
         changed = true;
       }
       continue;
     }
-    if (const auto found = byID.find(event.id); found != byID.end()) {
-      const std::size_t position = found->second;
-      const EventIdentity old = identity(stored[position]);
-      if (event != stored[position]) {
-        stored[position] = event;
-        changed = true;
-      }
-      if (const auto oldEntry = byIdentity.find(old);
-          oldEntry != byIdentity.end() && oldEntry->second == position) {
+    if (const auto found = byID.find(std::string_view(event.id)); found != byID.end()) {
+      const std::size_t position = *found;
+      // Whatever identity the position had leaves with it; the incoming event's is taken below.
+      if (const auto oldEntry = byIdentity.find(position); oldEntry != byIdentity.end() && *oldEntry == position) {
         byIdentity.erase(oldEntry);
       }
-      byIdentity[key] = position;
+      if (event != stored[position]) {
+        stored[position] = event;  // the same id: its entry in `byID` still holds
+        changed = true;
+      }
+      byIdentity.insert(position);  // no entry holds this identity: the first branch takes any that does
       continue;
     }
     stored.push_back(event);
-    byIdentity.emplace(key, stored.size() - 1);
-    byID.emplace(event.id, stored.size() - 1);
+    byIdentity.insert(stored.size() - 1);
+    byID.insert(stored.size() - 1);
     changed = true;
   }
 
+  byIdentity.clear();
+  byID.clear();
   if (removeDuplicateEvents(stored)) changed = true;
   return changed;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -206,6 +207,97 @@ TEST(EventIdentityLists, MergeByIdentity) {
     std::vector<Event> withDuplicates = {stored1, stored1};
     EXPECT_TRUE(mergeByIdentity(withDuplicates, {}));
     EXPECT_EQ(withDuplicates.size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace ZelCore
+
+namespace ZelCore {
+namespace {
+
+// The list operations read identities in place; these are the same operations written plainly,
+// with owned identity keys, to hold the fast forms to on lists full of shared ids and occurrences.
+bool plainRemoveDuplicates(std::vector<Event>& events) {
+  const auto keepLastBy = [&events](auto key) {
+    std::vector<Event> kept;
+    std::unordered_set<decltype(key(events.front()))> seen;
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+      if (seen.insert(key(*it)).second) kept.insert(kept.begin(), *it);
+    }
+    const bool removed = kept.size() != events.size();
+    events = std::move(kept);
+    return removed;
+  };
+  if (events.empty()) return false;
+  const bool byID = keepLastBy([](const Event& e) { return e.id; });
+  const bool byIdentity = keepLastBy([](const Event& e) { return identity(e); });
+  return byID || byIdentity;
+}
+
+bool plainMerge(std::vector<Event>& stored, const std::vector<Event>& incoming) {
+  bool changed = plainRemoveDuplicates(stored);
+  for (const Event& event : incoming) {
+    auto same = std::find_if(stored.begin(), stored.end(), [&](const Event& e) { return sameOccurrence(e, event); });
+    if (same != stored.end()) {
+      Event updated = event;
+      updated.id = same->id;
+      if (updated != *same) {
+        *same = std::move(updated);
+        changed = true;
+      }
+      continue;
+    }
+    auto sameID = std::find_if(stored.begin(), stored.end(), [&](const Event& e) { return e.id == event.id; });
+    if (sameID != stored.end()) {
+      if (*sameID != event) {
+        *sameID = event;
+        changed = true;
+      }
+      continue;
+    }
+    stored.push_back(event);
+    changed = true;
+  }
+  if (plainRemoveDuplicates(stored)) changed = true;
+  return changed;
+}
+
+// Lists drawn from small pools of ids, provider ids, starts and accounts, so that most events share
+// something with another.
+std::vector<Event> crowdedList(unsigned seed, int count) {
+  std::vector<Event> events;
+  const CalendarSource sources[] = {google, CalendarSource::googleCalendar("you@example.com"),
+                                    CalendarSource::appleCalendar()};
+  for (int i = 0; i < count; ++i) {
+    seed = seed * 1103515245U + 12345U;
+    const unsigned r = seed >> 8;
+    Event e = event("id" + std::to_string(r % 13), "uid" + std::to_string((r / 13) % 7),
+                    march1.addingTimeInterval(3600.0 * ((r / 91) % 5)), sources[(r / 455) % 3]);
+    e.isAllDay = (r / 1365) % 4 == 0;
+    e.title = "t" + std::to_string((r / 5460) % 3);
+    events.push_back(std::move(e));
+  }
+  return events;
+}
+
+TEST(EventIdentityLists, FastFormsAgreeWithThePlainOnes) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    const auto stored = crowdedList(seed, 40);
+    const auto incoming = crowdedList(seed * 7919U, 15);
+    auto fast = stored;
+    auto plain = stored;
+    EXPECT_EQ(mergeByIdentity(fast, incoming), plainMerge(plain, incoming)) << "seed " << seed;
+    EXPECT_EQ(fast, plain) << "seed " << seed;
+
+    auto fastDeduplicated = stored;
+    auto plainDeduplicated = stored;
+    EXPECT_EQ(removeDuplicateEvents(fastDeduplicated), plainRemoveDuplicates(plainDeduplicated)) << "seed " << seed;
+    EXPECT_EQ(fastDeduplicated, plainDeduplicated) << "seed " << seed;
+
+    auto inPlace = stored;
+    keepFirstOfEachOccurrence(inPlace);
+    EXPECT_EQ(uniqueByIdentity(stored), inPlace) << "seed " << seed;
   }
 }
 

@@ -191,10 +191,10 @@ std::vector<ZelCore::Event>& EventCacheManager::snapshot() {
   return *cachedEventsSnapshot_;
 }
 
-std::vector<ZelCore::Event> EventCacheManager::sortedUnique(const std::vector<ZelCore::Event>& events) const {
-  std::vector<ZelCore::Event> unique = ZelCore::uniqueByIdentity(events);
-  sortInCacheOrder(unique);
-  return unique;
+std::vector<ZelCore::Event> EventCacheManager::sortedUnique(std::vector<ZelCore::Event> events) const {
+  ZelCore::keepFirstOfEachOccurrence(events);
+  sortInCacheOrder(events);
+  return events;
 }
 
 void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty) {
@@ -203,7 +203,7 @@ void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhe
   std::vector<ZelCore::Event> merged = snapshot();
   ZelCore::mergeByIdentity(merged, incoming);
   try {
-    writeCache(pruneEvents(sortedUnique(merged), currentDate(), Platform::Calendar::current(), options_.maxEventCount,
+    writeCache(pruneEvents(sortedUnique(std::move(merged)), currentDate(), Platform::Calendar::current(), options_.maxEventCount,
                            options_.targetEventCount),
                true);
   } catch (const std::exception& error) {
@@ -369,7 +369,7 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
   if (!incoming.empty()) {
     ZelCore::mergeByIdentity(rest, incoming);
     try {
-      writeCache(pruneEvents(sortedUnique(rest), currentDate(), Platform::Calendar::current(), options_.maxEventCount,
+      writeCache(pruneEvents(sortedUnique(std::move(rest)), currentDate(), Platform::Calendar::current(), options_.maxEventCount,
                              options_.targetEventCount),
                  true);
     } catch (const std::exception& error) {
@@ -448,7 +448,7 @@ Platform::Async<void> EventCacheManager::mergeArchive(std::vector<ZelCore::Event
     {
       auto merging = self->signposter_.beginInterval("eventCache.archive.merge");
       ZelCore::mergeByIdentity(merged, incoming);
-      merged = pruneEvents(self->sortedUnique(merged), currentDate(), Platform::Calendar::current(),
+      merged = pruneEvents(self->sortedUnique(std::move(merged)), currentDate(), Platform::Calendar::current(),
                            self->options_.maxEventCount, self->options_.targetEventCount);
     }
     try {

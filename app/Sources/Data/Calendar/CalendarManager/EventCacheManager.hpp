@@ -133,7 +133,7 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
 
  private:
   std::vector<ZelCore::Event>& snapshot();
-  std::vector<ZelCore::Event> sortedUnique(const std::vector<ZelCore::Event>& events) const;
+  std::vector<ZelCore::Event> sortedUnique(std::vector<ZelCore::Event> events) const;
   void merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty);
   // Drops the matching events and writes the rest merged with `incoming` (nothing is written when
   // nothing was dropped and nothing comes in).
