@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,24 @@ TEST_F(EventCacheManagerTest, MergesKeepTheCachedIdOfAnOccurrence) {
   run(cache->upsertEvents());
   EXPECT_EQ(reloads, 3);
   EXPECT_EQ(widgetWrites, 3);
+}
+
+TEST_F(EventCacheManagerTest, AFailedWriteLeavesWhatTheFileHeld) {
+  run(cache->saveEvents({at("kept", "x", 1)}));
+  auto unwritable = at("bad", "y", 2);
+  unwritable.title = "\xff\xfe";  // no UTF-8: the encoder refuses the whole list
+  const std::vector<std::function<Platform::Async<void>()>> writes{
+      [&] { return cache->saveEvents({unwritable}); },
+      [&] { return cache->removeAndSaveEvents({"kept"}, {}, {}, {unwritable}); },
+  };
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    SCOPED_TRACE(i);
+    Platform::LogRecorder log;
+    run(writes[i]());
+    EXPECT_THAT(errors(log), testing::ElementsAre("Failed to save cached events: <private>"));
+    EXPECT_EQ(ids(run(cache->loadCachedEvents())), (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(ids(onDisk()), (std::vector<std::string>{"kept"}));
+  }
 }
 
 TEST_F(EventCacheManagerTest, DelayedSavesCoalesceAndSaveNowWinsOverThem) {

@@ -191,6 +191,12 @@ std::vector<ZelCore::Event>& EventCacheManager::snapshot() {
   return *cachedEventsSnapshot_;
 }
 
+std::vector<ZelCore::Event> EventCacheManager::takeSnapshot() {
+  std::vector<ZelCore::Event> taken = std::move(snapshot());
+  cachedEventsSnapshot_.reset();
+  return taken;
+}
+
 std::vector<ZelCore::Event> EventCacheManager::sortedUnique(std::vector<ZelCore::Event> events) const {
   ZelCore::keepFirstOfEachOccurrence(events);
   sortInCacheOrder(events);
@@ -200,7 +206,7 @@ std::vector<ZelCore::Event> EventCacheManager::sortedUnique(std::vector<ZelCore:
 void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty) {
   incoming = ZelCore::uniqueByIdentity(incoming);
   if (skipWhenEmpty && incoming.empty()) return;
-  std::vector<ZelCore::Event> merged = snapshot();
+  std::vector<ZelCore::Event> merged = takeSnapshot();
   ZelCore::mergeByIdentity(merged, incoming);
   try {
     writeCache(pruneEvents(sortedUnique(std::move(merged)), currentDate(), Platform::Calendar::current(), options_.maxEventCount,
@@ -358,14 +364,12 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
   const bool saveWasWaiting = pendingSaveTask_ && !pendingSaveTask_.isFinished();
   pendingSaveTask_.cancel();
   pendingSaveTask_ = {};
-  const auto& cached = snapshot();
-  std::vector<ZelCore::Event> rest;
-  rest.reserve(cached.size() + incoming.size());
-  for (const auto& event : cached) {
-    const bool dropped = ids.contains(event.id) || eventIDs.contains(event.eventID) ||
-                         (event.recurringEventId && recurringEventIDs.contains(*event.recurringEventId));
-    if (!dropped) rest.push_back(event);
-  }
+  std::vector<ZelCore::Event> rest = takeSnapshot();
+  const std::size_t cachedCount = rest.size();
+  std::erase_if(rest, [&](const ZelCore::Event& event) {
+    return ids.contains(event.id) || eventIDs.contains(event.eventID) ||
+           (event.recurringEventId && recurringEventIDs.contains(*event.recurringEventId));
+  });
   if (!incoming.empty()) {
     ZelCore::mergeByIdentity(rest, incoming);
     try {
@@ -375,13 +379,15 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
     } catch (const std::exception& error) {
       logger_.error("Failed to save cached events: {}", Platform::priv(error.what()));
     }
-  } else if (rest.size() != cached.size()) {
+  } else if (rest.size() != cachedCount) {
     sortInCacheOrder(rest);
     try {
       writeCache(std::move(rest), true);
     } catch (const std::exception& error) {
       logger_.error("Failed to remove deleted events from cache: {}", Platform::priv(error.what()));
     }
+  } else {
+    cachedEventsSnapshot_ = std::move(rest);  // nothing left the list: it stays as it was
   }
   if (saveWasWaiting) armDelayedSave(removalResaveDelay);
 }

@@ -133,6 +133,9 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
 
  private:
   std::vector<ZelCore::Event>& snapshot();
+  // The snapshot, moved out for a write that replaces it; until the write puts the new list in its
+  // place the next read takes the file again, which a failed write left as it was.
+  std::vector<ZelCore::Event> takeSnapshot();
   std::vector<ZelCore::Event> sortedUnique(std::vector<ZelCore::Event> events) const;
   void merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty);
   // Drops the matching events and writes the rest merged with `incoming` (nothing is written when
