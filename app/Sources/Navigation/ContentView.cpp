@@ -73,7 +73,9 @@ void ContentView::appeared() {
   // The store actor attaches later undo groups to this window's manager.
   Platform::spawn(Platform::MainActor::executor(),
                   [db = Platform::Dependency<SwiftDataKey>{}(), manager = props_.undoManager]() -> Platform::Async<void> {
-                    co_await db->setUndoManager(UndoManagerBox{manager});
+                    // Named first: g++ 12 destroys a temporary made inside an awaited expression twice.
+                    auto attaching = db->setUndoManager(UndoManagerBox{manager});
+                    co_await std::move(attaching);
                   });
 }
 

@@ -52,7 +52,10 @@ struct RecordingSyncManager final : SyncManager {
   }
   Platform::Async<void> refreshForegroundTaskGraph() override {
     log->add("refreshForegroundTaskGraph");
-    if (refreshDelay.count() > 0) co_await Platform::Dependency<Platform::ContinuousClockKey>{}()->sleep(refreshDelay);
+    if (refreshDelay.count() > 0) {
+      auto sleeping = Platform::Dependency<Platform::ContinuousClockKey>{}()->sleep(refreshDelay);
+      co_await std::move(sleeping);
+    }
   }
   Platform::Async<void> refreshForegroundEvents() override {
     log->add("refreshForegroundEvents");
