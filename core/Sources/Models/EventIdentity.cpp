@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "core/Sources/Models/Event.hpp"
+#include "platform/Shared/IdentifiedArray.hpp"
 
 namespace ZelCore {
 
@@ -60,46 +62,165 @@ bool operator==(const IdentityView& a, const IdentityView& b) {
   return a.start == b.start && a.eventID == b.eventID && *a.source == *b.source;
 }
 
-// Positions in `events`, told apart by the identity of the event there.
+// The sets below hold positions in a list of events and read the event at a position through
+// `List::at`: a list (`Listed`) or the overlay of an identified array (`ArrayOverlay`).
+template <class List>
 struct ByIdentityHash {
   using is_transparent = void;
-  const std::vector<Event>* events;
-  std::size_t operator()(std::size_t index) const { return hashOf(viewOf((*events)[index])); }
+  const List* list;
+  std::size_t operator()(std::size_t index) const { return hashOf(viewOf(list->at(index))); }
   std::size_t operator()(const IdentityView& view) const { return hashOf(view); }
 };
+template <class List>
 struct ByIdentityEqual {
   using is_transparent = void;
-  const std::vector<Event>* events;
-  IdentityView at(std::size_t index) const { return viewOf((*events)[index]); }
+  const List* list;
+  IdentityView at(std::size_t index) const { return viewOf(list->at(index)); }
   bool operator()(std::size_t a, std::size_t b) const { return at(a) == at(b); }
   bool operator()(const IdentityView& a, std::size_t b) const { return a == at(b); }
   bool operator()(std::size_t a, const IdentityView& b) const { return at(a) == b; }
 };
-using IdentityPositions = std::unordered_set<std::size_t, ByIdentityHash, ByIdentityEqual>;
+template <class List>
+using IdentityPositions = std::unordered_set<std::size_t, ByIdentityHash<List>, ByIdentityEqual<List>>;
 
-IdentityPositions identityPositions(const std::vector<Event>& events, std::size_t capacity) {
-  return IdentityPositions(capacity, ByIdentityHash{&events}, ByIdentityEqual{&events});
+template <class List>
+IdentityPositions<List> identityPositions(const List& list, std::size_t capacity) {
+  return IdentityPositions<List>(capacity, ByIdentityHash<List>{&list}, ByIdentityEqual<List>{&list});
 }
 
-// Positions in `events`, told apart by the event's `id`.
+template <class List>
 struct ByIDHash {
   using is_transparent = void;
-  const std::vector<Event>* events;
-  std::size_t operator()(std::size_t index) const { return std::hash<std::string_view>{}((*events)[index].id); }
+  const List* list;
+  std::size_t operator()(std::size_t index) const { return std::hash<std::string_view>{}(list->at(index).id); }
   std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
 };
+template <class List>
 struct ByIDEqual {
   using is_transparent = void;
-  const std::vector<Event>* events;
-  std::string_view at(std::size_t index) const { return (*events)[index].id; }
+  const List* list;
+  std::string_view at(std::size_t index) const { return list->at(index).id; }
   bool operator()(std::size_t a, std::size_t b) const { return at(a) == at(b); }
   bool operator()(std::string_view a, std::size_t b) const { return a == at(b); }
   bool operator()(std::size_t a, std::string_view b) const { return at(a) == b; }
 };
-using IDPositions = std::unordered_set<std::size_t, ByIDHash, ByIDEqual>;
+template <class List>
+using IDPositions = std::unordered_set<std::size_t, ByIDHash<List>, ByIDEqual<List>>;
 
-IDPositions idPositions(const std::vector<Event>& events, std::size_t capacity) {
-  return IDPositions(capacity, ByIDHash{&events}, ByIDEqual{&events});
+template <class List>
+IDPositions<List> idPositions(const List& list, std::size_t capacity) {
+  return IDPositions<List>(capacity, ByIDHash<List>{&list}, ByIDEqual<List>{&list});
+}
+
+// A list of events to read.
+struct Read {
+  const std::vector<Event>* events;
+  std::size_t size() const { return events->size(); }
+  const Event& at(std::size_t index) const { return (*events)[index]; }
+};
+
+// A list of events to merge into.
+struct Listed {
+  std::vector<Event>* events;
+  std::size_t size() const { return events->size(); }
+  const Event& at(std::size_t index) const { return (*events)[index]; }
+  void replace(std::size_t index, Event event) { (*events)[index] = std::move(event); }
+  void append(Event event) { events->push_back(std::move(event)); }
+};
+
+// An identified array as a merge sees it, before the merge writes into it: its records where they
+// stand, with the merge's replacements and additions laid over them, so that only those are
+// written into the array at the end (each a change of one record, sharing the rest).
+class ArrayOverlay {
+ public:
+  explicit ArrayOverlay(const Platform::IdentifiedArray<Event>& array) {
+    current_.reserve(array.size());
+    for (const Event& event : array) current_.push_back(&event);
+    original_ = current_.size();
+  }
+  std::size_t size() const { return current_.size(); }
+  const Event& at(std::size_t index) const { return *current_[index]; }
+  void replace(std::size_t index, Event event) {
+    current_[index] = &held_.emplace_back(std::move(event));
+    replaced_.push_back(index);
+  }
+  void append(Event event) { current_.push_back(&held_.emplace_back(std::move(event))); }
+
+  void writeInto(Platform::IdentifiedArray<Event>& array) const {
+    std::vector<bool> written(original_, false);
+    for (auto index = replaced_.rbegin(); index != replaced_.rend(); ++index) {
+      // An added record replaced again is added below with its last value; a record replaced
+      // twice gets its last one.
+      if (*index >= original_ || written[*index]) continue;
+      written[*index] = true;
+      array.mutableAt(*index) = *current_[*index];
+    }
+    for (std::size_t index = original_; index < current_.size(); ++index) array.append(*current_[index]);
+  }
+
+ private:
+  std::vector<const Event*> current_;
+  std::size_t original_ = 0;
+  std::deque<Event> held_;  // stable addresses for the pointers in `current_`
+  std::vector<std::size_t> replaced_;
+};
+
+// Whether two positions of the list hold one occurrence.
+template <class List>
+bool repeatsAnOccurrence(const List& list) {
+  auto seen = identityPositions(list, list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!seen.insert(i).second) return true;
+  }
+  return false;
+}
+
+// The merge proper, on a list with no repeated id or occurrence: an incoming event replaces the
+// value of its occurrence (keeping the listed id), else the value with its id, else it is added.
+template <class List>
+bool mergeIncoming(List& list, const std::vector<Event>& incoming) {
+  bool changed = false;
+  // The sets hold positions and read the identifying fields in the list, so a position leaves
+  // `byIdentity` before the event at it takes another identity and comes back after.
+  auto byIdentity = identityPositions(list, list.size() + incoming.size());
+  auto byID = idPositions(list, list.size() + incoming.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    byIdentity.insert(i);
+    byID.insert(i);
+  }
+
+  for (const Event& event : incoming) {
+    const IdentityView key = viewOf(event);
+    if (const auto found = byIdentity.find(key); found != byIdentity.end()) {
+      // The same occurrence under another key: take the new values, keep the key the list knows.
+      const std::size_t position = *found;
+      Event updated = event;
+      updated.id = list.at(position).id;
+      if (updated != list.at(position)) {
+        list.replace(position, std::move(updated));  // the same identity and id: the sets hold
+        changed = true;
+      }
+      continue;
+    }
+    if (const auto found = byID.find(std::string_view(event.id)); found != byID.end()) {
+      const std::size_t position = *found;
+      // Whatever identity the position had leaves with it; the incoming event's is taken below.
+      if (const auto oldEntry = byIdentity.find(position); oldEntry != byIdentity.end() && *oldEntry == position) {
+        byIdentity.erase(oldEntry);
+      }
+      if (event != list.at(position)) {
+        list.replace(position, event);  // the same id: its entry in `byID` still holds
+        changed = true;
+      }
+      byIdentity.insert(position);  // no entry holds this identity: the first branch takes any that does
+      continue;
+    }
+    list.append(event);
+    byIdentity.insert(list.size() - 1);
+    byID.insert(list.size() - 1);
+    changed = true;
+  }
+  return changed;
 }
 
 }  // namespace
@@ -114,7 +235,8 @@ EventIdentity identity(const Event& event) { return EventIdentity(event); }
 bool sameOccurrence(const Event& a, const Event& b) { return identity(a) == identity(b); }
 
 std::vector<Event> uniqueByIdentity(const std::vector<Event>& events) {
-  auto seen = identityPositions(events, events.size());
+  const Read list{&events};
+  auto seen = identityPositions(list, events.size());
   std::vector<Event> result;
   result.reserve(events.size());
   for (std::size_t index = 0; index < events.size(); ++index) {
@@ -154,9 +276,10 @@ void keepFirstOfEachOccurrence(std::vector<Event>& events) {
 }
 
 bool removeDuplicateEvents(std::vector<Event>& events) {
+  const Read list{&events};
   bool removed = false;
   {
-    auto ids = idPositions(events, events.size());
+    auto ids = idPositions(list, events.size());
     std::vector<std::size_t> positions;
     for (std::size_t i = events.size(); i-- > 0;) {
       if (!ids.insert(i).second) positions.push_back(i);
@@ -166,7 +289,7 @@ bool removeDuplicateEvents(std::vector<Event>& events) {
     removePositions(events, positions);
   }
   {
-    auto identities = identityPositions(events, events.size());
+    auto identities = identityPositions(list, events.size());
     std::vector<std::size_t> positions;
     for (std::size_t i = events.size(); i-- > 0;) {
       if (!identities.insert(i).second) positions.push_back(i);
@@ -180,52 +303,27 @@ bool removeDuplicateEvents(std::vector<Event>& events) {
 
 bool mergeByIdentity(std::vector<Event>& stored, const std::vector<Event>& incoming) {
   bool changed = removeDuplicateEvents(stored);
-
-  // The sets hold positions in `stored` and read the identifying fields there, so a position
-  // leaves `byIdentity` before the event at it takes another identity and comes back after.
-  auto byIdentity = identityPositions(stored, stored.size() + incoming.size());
-  auto byID = idPositions(stored, stored.size() + incoming.size());
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    byIdentity.insert(i);
-    byID.insert(i);
-  }
-
-  for (const Event& event : incoming) {
-    const IdentityView key = viewOf(event);
-    if (const auto found = byIdentity.find(key); found != byIdentity.end()) {
-      // The same occurrence under another key: take the new values, keep the key the list knows.
-      const std::size_t position = *found;
-      Event updated = event;
-      updated.id = stored[position].id;
-      if (updated != stored[position]) {
-        stored[position] = std::move(updated);  // the same identity and id: the sets stay as they are
-        changed = true;
-      }
-      continue;
-    }
-    if (const auto found = byID.find(std::string_view(event.id)); found != byID.end()) {
-      const std::size_t position = *found;
-      // Whatever identity the position had leaves with it; the incoming event's is taken below.
-      if (const auto oldEntry = byIdentity.find(position); oldEntry != byIdentity.end() && *oldEntry == position) {
-        byIdentity.erase(oldEntry);
-      }
-      if (event != stored[position]) {
-        stored[position] = event;  // the same id: its entry in `byID` still holds
-        changed = true;
-      }
-      byIdentity.insert(position);  // no entry holds this identity: the first branch takes any that does
-      continue;
-    }
-    stored.push_back(event);
-    byIdentity.insert(stored.size() - 1);
-    byID.insert(stored.size() - 1);
-    changed = true;
-  }
-
-  byIdentity.clear();
-  byID.clear();
+  Listed list{&stored};
+  if (mergeIncoming(list, incoming)) changed = true;
   if (removeDuplicateEvents(stored)) changed = true;
   return changed;
+}
+
+bool mergeByIdentity(Platform::IdentifiedArray<Event>& stored, const std::vector<Event>& incoming) {
+  // The ids of an array are distinct already. An occurrence held twice is rare: then, and should
+  // the merge ever leave one, the list form decides and the array is made anew from its result.
+  const auto throughList = [&stored, &incoming] {
+    std::vector<Event> events = stored.elements();
+    if (!mergeByIdentity(events, incoming)) return false;
+    stored = Platform::IdentifiedArray<Event>(std::move(events));
+    return true;
+  };
+  ArrayOverlay overlay(stored);
+  if (repeatsAnOccurrence(overlay)) return throughList();
+  if (!mergeIncoming(overlay, incoming)) return false;
+  if (repeatsAnOccurrence(overlay)) return throughList();
+  overlay.writeInto(stored);
+  return true;
 }
 
 }  // namespace ZelCore

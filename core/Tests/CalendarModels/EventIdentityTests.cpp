@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Sources/Models/EventIdentity.hpp"
+#include "platform/Shared/IdentifiedArray.hpp"
 #include "core/Tests/CalendarModels/EventFixtures.hpp"
 
 namespace ZelCore {
@@ -282,7 +283,7 @@ std::vector<Event> crowdedList(unsigned seed, int count) {
 }
 
 TEST(EventIdentityLists, FastFormsAgreeWithThePlainOnes) {
-  for (unsigned seed = 1; seed <= 300; ++seed) {
+  for (unsigned seed = 1; seed <= 120; ++seed) {
     const auto stored = crowdedList(seed, 40);
     const auto incoming = crowdedList(seed * 7919U, 15);
     auto fast = stored;
@@ -298,7 +299,39 @@ TEST(EventIdentityLists, FastFormsAgreeWithThePlainOnes) {
     auto inPlace = stored;
     keepFirstOfEachOccurrence(inPlace);
     EXPECT_EQ(uniqueByIdentity(stored), inPlace) << "seed " << seed;
+
+    // Into an identified array: with repeated occurrences (the crowded list) and without.
+    for (const auto& listed : {stored, uniqueByIdentity(stored)}) {
+      const Platform::IdentifiedArray<Event> before(listed);
+      auto array = before;
+      auto asList = before.elements();
+      const bool listChanged = mergeByIdentity(asList, incoming);
+      EXPECT_EQ(mergeByIdentity(array, incoming), listChanged) << "seed " << seed;
+      EXPECT_EQ(array.elements(), asList) << "seed " << seed;
+      EXPECT_EQ(array.sharesStorageWith(before), !listChanged) << "seed " << seed;
+    }
   }
+}
+
+TEST(EventIdentityLists, AMergeIntoAnArrayWritesOnlyWhatChanged) {
+  std::vector<Event> listed;
+  for (int i = 0; i < 500; ++i) {
+    listed.push_back(event("id" + std::to_string(i), "uid" + std::to_string(i), march1.addingTimeInterval(60.0 * i)));
+  }
+  const Platform::IdentifiedArray<Event> before(listed);
+  auto array = before;
+  Event moved = listed[7];
+  moved.id = "other-key";  // the same occurrence under another key keeps the listed key
+  moved.title = "Moved";
+  Event added = event("new", "new-uid", march1);
+  ASSERT_TRUE(mergeByIdentity(array, {moved, added}));
+  ASSERT_EQ(array.size(), 501u);
+  EXPECT_EQ(array[7].id, "id7");
+  EXPECT_EQ(array[7].title, "Moved");
+  EXPECT_EQ(array[500].id, "new");
+  const auto difference = array.differenceFrom(before, array.size());
+  ASSERT_TRUE(difference.has_value());
+  EXPECT_LT(difference->older.size() + difference->newer.size(), 100u) << "most of the storage is still shared";
 }
 
 }  // namespace

@@ -83,18 +83,17 @@ AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore
       changed = false;
       return;
     }
-    std::vector<ZelCore::Event> list;
-    if (vanished) {
-      removals = AppleCalendarControl::removeVanishedDayEvents(std::vector<ZelCore::Event>(events.begin(), events.end()),
-                                                               windows);
-      list = std::move(removals.remainingEvents);
-      removals.remainingEvents.clear();
-    } else {
-      list.assign(events.begin(), events.end());
+    if (!vanished) {
+      changed = ZelCore::mergeByIdentity(events, fetched);  // writes only what changed
+      return;
     }
-    const bool merged = ZelCore::mergeByIdentity(list, fetched);
-    changed = vanished || merged;
-    if (changed) events = Events(std::move(list));
+    removals = AppleCalendarControl::removeVanishedDayEvents(std::vector<ZelCore::Event>(events.begin(), events.end()),
+                                                             windows);
+    std::vector<ZelCore::Event> list = std::move(removals.remainingEvents);
+    removals.remainingEvents.clear();
+    ZelCore::mergeByIdentity(list, fetched);
+    changed = true;
+    events = Events(std::move(list));
   });
   return removals;
 }

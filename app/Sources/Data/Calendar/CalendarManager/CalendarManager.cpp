@@ -32,8 +32,7 @@ Platform::Async<void> hydrate(std::shared_ptr<CalendarHydrationCoordinator> coor
     const auto cached = ZelCore::uniqueByIdentity(co_await std::move(reading));
     if (!cached.empty()) {
       Platform::Shared{SharedKeys::allEvents}.withLock([&cached](Platform::IdentifiedArray<ZelCore::Event>& events) {
-        std::vector<ZelCore::Event> merged = events.elements();
-        if (ZelCore::mergeByIdentity(merged, cached)) events = Platform::IdentifiedArray<ZelCore::Event>(std::move(merged));
+        ZelCore::mergeByIdentity(events, cached);
       });
     }
   } catch (...) {

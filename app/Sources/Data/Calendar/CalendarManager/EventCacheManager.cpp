@@ -306,8 +306,7 @@ Platform::Async<void> EventCacheManager::hydrateSharedEvents() {
         events = Platform::IdentifiedArray<ZelCore::Event>(std::move(kept));
         return;
       }
-      std::vector<ZelCore::Event> merged = events.elements();
-      if (ZelCore::mergeByIdentity(merged, kept)) events = Platform::IdentifiedArray<ZelCore::Event>(std::move(merged));
+      ZelCore::mergeByIdentity(events, kept);
     });
   });
 }

@@ -29,12 +29,10 @@ bool GoogleSyncResultApplication::applyTo(Platform::IdentifiedArray<ZelCore::Eve
       return cancelled.contains(event.id) || (event.recurringEventId && cancelled.contains(*event.recurringEventId));
     }) > 0;
   }
-  std::vector<ZelCore::Event> merged = events.elements();
-  if (ZelCore::mergeByIdentity(merged, changed)) {
-    events = Platform::IdentifiedArray<ZelCore::Event>(std::move(merged));
-    return true;
-  }
-  return removed;
+  // Only the changed records are written: the grids find what a sync changed by what the new
+  // array no longer shares with the one they hold.
+  const bool merged = ZelCore::mergeByIdentity(events, changed);
+  return merged || removed;
 }
 
 bool GoogleSyncResultApplication::isInCalendar(const ZelCore::Event& event, const std::string& calendarID,
