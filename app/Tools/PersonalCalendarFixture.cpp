@@ -119,6 +119,18 @@ std::size_t PersonalCalendarFixture::write(const std::filesystem::path& root, Pl
                              "DTEND:{}\r\nSUMMARY:Team sync (moved)\r\nEND:VEVENT\r\n",
                              utcText(writer.today), utcText(fourth), utcText(moved), utcText(moved.addingTimeInterval(1800))));
 
+  // Tomorrow morning two meetings overlap, so the grid lays them side by side.
+  writer.timed("sample-workshop", "Workshop", writer.at(1, 10), 90);
+  writer.timed("sample-vendor-call", "Vendor call", writer.at(1, 10, 30), 30);
+  // A night train from one day into the next.
+  writer.timed("sample-night-train", "Night train", writer.at(3, 22), 6 * 60);
+  // An invitation the sample account turned down: it shows as declined once that account (the
+  // local fake Google service's) is connected, since its address is then one of the owner's.
+  writer.timed("sample-declined", "Quarterly planning", writer.at(2, 15), 60,
+               "ORGANIZER;CN=Lee Park:mailto:lee.park@example.com\r\n"
+               "ATTENDEE;CN=Lee Park;PARTSTAT=ACCEPTED:mailto:lee.park@example.com\r\n"
+               "ATTENDEE;CN=Sam Sample;PARTSTAT=DECLINED:mailto:sam.sample@example.com\r\n");
+
   writer.timed("sample-lunch", "Lunch with Sam", writer.at(1, 13), 60,
                "LOCATION:Café Lindner\\, Hauptstraße 4\r\nURL:https://example.org/lunch\r\n");
   // Due soon after loading, so that its reminder ten minutes before is pending.

@@ -116,7 +116,7 @@ TEST_F(FixtureLoaderTest, TheScratchFolderGetsAPersonalCalendarAroundNow) {
   const auto events = store.eventsMatching(
       store.predicateForEvents(now.addingTimeInterval(-30 * 86'400), now.addingTimeInterval(30 * 86'400), std::nullopt));
   EXPECT_GE(events.size(), 35u);
-  EXPECT_LE(events.size(), 45u);
+  EXPECT_LE(events.size(), 50u);
   const auto has = [&](auto predicate) { return std::ranges::any_of(events, predicate); };
   EXPECT_TRUE(has([](const Platform::StoreEvent& e) { return e.isAllDay; }));
   EXPECT_TRUE(has([](const Platform::StoreEvent& e) {
@@ -126,6 +126,20 @@ TEST_F(FixtureLoaderTest, TheScratchFolderGetsAPersonalCalendarAroundNow) {
   EXPECT_TRUE(has([](const Platform::StoreEvent& e) { return e.isDetached() && e.occurrenceDate() != e.startDate; }))
       << "one occurrence of the series is moved";
   EXPECT_TRUE(has([](const Platform::StoreEvent& e) { return e.location && e.url; }));
+  EXPECT_TRUE(has([&](const Platform::StoreEvent& e) {
+    return !e.isAllDay && berlin.startOfDay(e.startDate) != berlin.startOfDay(e.endDate);
+  })) << "a timed event runs into the next day";
+  EXPECT_TRUE(has([&](const Platform::StoreEvent& e) {
+    return !e.isAllDay && has([&](const Platform::StoreEvent& other) {
+      return &other != &e && !other.isAllDay && other.startDate > e.startDate && other.startDate < e.endDate;
+    });
+  })) << "two timed events overlap";
+  EXPECT_TRUE(has([](const Platform::StoreEvent& e) {
+    return std::ranges::any_of(e.attendees(), [](const Platform::StoreParticipant& attendee) {
+      return attendee.url == "mailto:sam.sample@example.com" &&
+             attendee.participantStatus == Platform::StoreParticipantStatus::declined;
+    });
+  })) << "the sample account declined an invitation";
   EXPECT_TRUE(has([this](const Platform::StoreEvent& e) {
     const double minutes = e.startDate.timeIntervalSince(now) / 60;
     return minutes >= 15 && minutes < 16;
