@@ -12,6 +12,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Sound/Sound.hpp"
 #include "platform/UI/Delay.hpp"
 
 namespace Vorna {
@@ -33,7 +34,7 @@ void MeetingOverlayManager::start() {
   monitoring_ = true;
   const auto dependencies = Platform::DependencyValues::current();
   presenter_ = dependencies.get<MeetingOverlayPresenterKey>();
-  sound_ = dependencies.get<MeetingOverlaySoundKey>();
+  sound_ = dependencies.get<Platform::SoundKey>();
   activate_ = dependencies.get<ShowMainWindowKey>();
   clock_ = dependencies.get<Platform::ContinuousClockKey>();
   date_ = dependencies.get<Platform::DateKey>();
@@ -96,7 +97,7 @@ void MeetingOverlayManager::applyCandidate(const std::optional<ZelCore::Event>& 
   }
   displayedEventID_ = candidate->id;
   presenter_->show(*candidate);
-  if (sound_) sound_();
+  if (sound_) sound_->play(newMeetingSound);
 }
 
 void MeetingOverlayManager::cancelWake() {

@@ -35,14 +35,4 @@ struct MeetingOverlayPresenterKey {
   static Value testValue() { return liveValue(); }
 };
 
-// The sound of a newly shown meeting. The key "meetingOverlaySound".
-struct MeetingOverlaySoundKey {
-  using Value = std::function<void()>;
-  static constexpr std::string_view name = "meetingOverlaySound";
-  static Value liveValue() {
-    return [] {};
-  }
-  static Value testValue() { return liveValue(); }
-};
-
 }  // namespace Vorna
