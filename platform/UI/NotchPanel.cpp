@@ -21,7 +21,7 @@ constexpr double shadowDrop = 3;  // the light comes from above
 
 }  // namespace
 
-NotchPanel::NotchPanel(Style style) : QWidget(nullptr, windowFlags), style_(std::move(style)) {
+NotchPanel::NotchPanel(Style style) : QWidget(nullptr, panelFlags), style_(std::move(style)) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_X11DoNotAcceptFocus);

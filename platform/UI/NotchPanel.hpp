@@ -41,7 +41,7 @@ class NotchPanel final : public QWidget {
     double slideDistance = 12;     // how far the card slides in from above
     double appearSeconds = 0.2;
   };
-  static constexpr Qt::WindowFlags windowFlags =
+  static constexpr Qt::WindowFlags panelFlags =
       Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 
   explicit NotchPanel(Style style);

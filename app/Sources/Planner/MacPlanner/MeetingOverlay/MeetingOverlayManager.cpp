@@ -40,6 +40,7 @@ void MeetingOverlayManager::start() {
   date_ = dependencies.get<Platform::DateKey>();
   presenter_->onDismiss = [this](const std::string& id) { handleDismiss(id); };
   presenter_->onTapEvent = [this](const std::string& id) { handleTap(id); };
+  presenter_->onJoin = [this](const ZelCore::Event& event) { join(event); };
   // Equal collections signal no one; a burst of changes settles for 250 ms before one refresh.
   eventsSubscription_ = Platform::Shared(SharedKeys::allEvents).observe([this](const auto&) {
     debounce_.cancel();
@@ -59,6 +60,7 @@ void MeetingOverlayManager::stop() {
     presenter_->hide();
     presenter_->onDismiss = nullptr;
     presenter_->onTapEvent = nullptr;
+    presenter_->onJoin = nullptr;
   }
   displayedEventID_.reset();
   presenter_.reset();
@@ -141,6 +143,7 @@ void MeetingOverlayManager::handleTap(const std::string& eventID) {
 
 void MeetingOverlayManager::join(const ZelCore::Event& event) const {
   if (!event.url) return;
+  // Read when the user asks: only a click on the card needs the desktop's browser.
   if (const auto open = Platform::DependencyValues::current().get<OpenURLKey>()) open(*event.url);
 }
 
