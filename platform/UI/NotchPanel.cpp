@@ -61,7 +61,11 @@ QScreen* NotchPanel::targetScreen() {
 }
 
 void NotchPanel::setContent(std::unique_ptr<QWidget> content) {
-  if (content_) content_->deleteLater();
+  if (content_) {
+    // Later: the old content may be running the click that asked for the new one.
+    content_->hide();
+    content_->deleteLater();
+  }
   content_ = content.release();
   if (!content_) return;
   content_->setParent(this);  // the panel owns it

@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -52,6 +53,11 @@ TEST_F(NotchPanelTest, ExpandsAtTheTopCentreFadingInAndCollapsesAway) {
   harness().advance(300ms);
   EXPECT_EQ(panel->pos(), resting.topLeft());
   EXPECT_DOUBLE_EQ(panel->presentedOpacity(), 1);
+  const QPointer<QWidget> first = panel->content();
+  panel->setContent(std::make_unique<QWidget>());
+  ASSERT_TRUE(first) << "deleted later: it may be running the click that replaced it";
+  EXPECT_FALSE(first->isVisible()) << "but never drawn beside its successor";
+  EXPECT_TRUE(panel->content()->isVisible());
 
   panel->collapse();
   EXPECT_TRUE(panel->isVisible()) << "fading out";
