@@ -5,6 +5,7 @@
 
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestQueue.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekFetchPolicy.hpp"
@@ -51,7 +52,12 @@ WeekCoordinator::Manager WeekCoordinator::Manager::live() {
           .saveDraftEvent = &CalendarManager::saveDraftEvent,
           .createEvent = [](Platform::Date start, Platform::Date end) { return CalendarManager::createEvent(std::nullopt, start, end); },
           .deleteSingleEvent = &CalendarManager::deleteSingleEvent,
-          .fetchEvents = &CalendarManager::fetchEvents};
+          .fetchEvents = &CalendarManager::fetchEvents,
+          .pendingGoogleRequests = []() -> Platform::Async<int> {
+            auto asking = GoogleCalendarRequestQueue::shared()->status();
+            const auto status = co_await std::move(asking);
+            co_return status.waitingRequests;
+          }};
 }
 
 WeekCoordinator::WeekCoordinator(Layout layout, Manager manager)
@@ -60,12 +66,22 @@ WeekCoordinator::WeekCoordinator(Layout layout, Manager manager)
       logger_(layout == Layout::week ? "WeekCoordinator" : "DayCoordinator") {
   const Platform::Date now = Platform::DependencyValues::current().get<Platform::DateKey>()();
   currentMonthYear_ = monthYear(now, Platform::Locale::current(), Platform::TimeZone::current());
+  lastUserInteractionAt_ = now;
 }
 
-WeekCoordinator::~WeekCoordinator() { fetchTask_.cancel(); }
+WeekCoordinator::~WeekCoordinator() {
+  fetchTask_.cancel();
+  if (periodicFetchTask_) periodicFetchTask_->cancel();
+}
+
+Platform::Date WeekCoordinator::now() const { return Platform::DependencyValues::current().get<Platform::DateKey>()(); }
 
 void WeekCoordinator::attach(const std::shared_ptr<WeekViewController>& controller) {
-  if (!controller || controller_.lock() == controller) return;
+  if (!controller) return;
+  if (controller_.lock() == controller) {
+    updatePeriodicFetch();
+    return;
+  }
   controller_ = controller;
   controller->delegate = weak_from_this();
   const std::weak_ptr<WeekCoordinator> weak = weak_from_this();
@@ -100,6 +116,73 @@ void WeekCoordinator::attach(const std::shared_ptr<WeekViewController>& controll
     controller->scrollToDate(Platform::DependencyValues::current().get<Platform::DateKey>()(),
                              WeekViewController::ScrollAlignment::leading, false);
   }
+  updatePeriodicFetch();
+}
+
+void WeekCoordinator::setPlannerVisible(bool visible) {
+  isPlannerVisible_ = visible;
+  if (visible) lastUserInteractionAt_ = now();
+  updatePeriodicFetch();
+}
+
+void WeekCoordinator::setAppActive(bool active) {
+  if (active == isAppActive_) return;
+  isAppActive_ = active;
+  if (active) lastUserInteractionAt_ = now();
+  updatePeriodicFetch();
+}
+
+void WeekCoordinator::updatePeriodicFetch() {
+  // The day grid fetches nothing of its own: the week's refresh covers the shared events.
+  if (layout_ == Layout::week && isPlannerVisible_ && isAppActive_) {
+    if (periodicFetchTask_) return;
+    periodicFetchTask_ = Platform::spawn(Platform::MainActor::executor(),
+                                         periodicFetchLoop(weak_from_this(), Platform::DependencyValues::current().get<Platform::ContinuousClockKey>()));
+    return;
+  }
+  if (periodicFetchTask_) periodicFetchTask_->cancel();
+  periodicFetchTask_.reset();
+}
+
+Platform::Async<void> WeekCoordinator::periodicFetchLoop(std::weak_ptr<WeekCoordinator> weak, Platform::ClockRef clock) {
+  for (;;) {
+    if (co_await Platform::isTaskCancelled()) co_return;
+    double sleepSeconds = WeekFetchPolicy::inactiveRecheckSeconds;
+    {
+      // Held for the whole cycle, its sleep included, and let go when the next begins.
+      const auto self = weak.lock();
+      if (!self) co_return;
+      if (self->isPlannerVisible_ && self->isAppActive_) {
+        auto step = periodicFetchStep(self);
+        sleepSeconds = co_await std::move(step);
+      }
+      try {
+        auto sleeping = clock->sleep(std::chrono::duration_cast<Platform::Duration>(std::chrono::duration<double>(sleepSeconds)));
+        co_await std::move(sleeping);
+      } catch (const Platform::CancellationError&) {
+        // The next cycle's check ends the loop.
+      }
+    }
+  }
+}
+
+Platform::Async<double> WeekCoordinator::periodicFetchStep(std::shared_ptr<WeekCoordinator> self) {
+  int pending = 0;
+  if (self->manager_.pendingGoogleRequests) {
+    auto asking = self->manager_.pendingGoogleRequests();
+    pending = co_await std::move(asking);  // back on the main actor
+  }
+  const double sinceInteraction = self->now().timeIntervalSince(self->lastUserInteractionAt_);
+  const auto cycle = WeekFetchPolicy::periodicCycle(static_cast<std::size_t>(std::max(pending, 0)), sinceInteraction);
+  if (!cycle.fetches) {
+    self->logger_.debug("Skipping periodic fetch because queue is saturated");
+    co_return cycle.sleepSeconds;
+  }
+  const auto range = WeekFetchPolicy::periodicFetchRange(Platform::Shared(SharedKeys::displayStartDate).value(),
+                                                         Platform::Shared(SharedKeys::displayEndDate).value(),
+                                                         Platform::Calendar::current());
+  if (range) self->manager_.fetchEvents(*range, cycle.priority);
+  co_return cycle.sleepSeconds;
 }
 
 std::optional<ZelCore::Event> WeekCoordinator::findEvent(const std::string& id) const {
@@ -237,6 +320,7 @@ void WeekCoordinator::deleteAllDayEvent(const std::string& id) {
 }
 
 void WeekCoordinator::didChangeVisibleRange(WeekViewController& sender, const Platform::DateInterval& interval) {
+  if (layout_ == Layout::week) lastUserInteractionAt_ = now();
   Platform::Calendar working = sender.calendar();
   working.setTimeZone(sender.timeZone());
   const Platform::Date first = working.startOfDay(interval.start);

@@ -8,6 +8,7 @@
 //
 //   coordinator.attach(controller);        // on creation and on every update of the host
 //   coordinator.currentMonthYear.changed   // "September 2025"
+//   coordinator.setPlannerVisible(true);   // the host came on screen: the periodic refresh runs
 
 #include <QObject>
 #include <QString>
@@ -25,12 +26,13 @@
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 
-class WeekCoordinator final : public QObject,
+class WeekCoordinator : public QObject,
                               public WeekViewControllerDelegate,
                               public std::enable_shared_from_this<WeekCoordinator> {
   Q_OBJECT
@@ -42,6 +44,8 @@ class WeekCoordinator final : public QObject,
     std::function<Platform::Async<void>(Platform::Date, Platform::Date)> createEvent;
     std::function<Platform::Async<void>(ZelCore::Event)> deleteSingleEvent;
     std::function<void(CalendarFetchRange, GoogleCalendarRequestPriority)> fetchEvents;
+    // How many requests wait in the Google request queue, all priorities together.
+    std::function<Platform::Async<int>()> pendingGoogleRequests;
     static Manager live();
   };
   enum class Layout { week, day };
@@ -58,6 +62,13 @@ class WeekCoordinator final : public QObject,
   std::shared_ptr<WeekViewController> controller() const { return controller_.lock(); }
 
   QString currentMonthYear() const { return currentMonthYear_; }
+
+  // The host's lifecycle: on screen or not, the application active or not. Coming on screen and
+  // becoming active count as interactions; the periodic refresh runs while both hold.
+  void setPlannerVisible(bool visible);
+  void setAppActive(bool active);
+  void updatePeriodicFetch();
+  bool isPeriodicFetchRunning() const { return periodicFetchTask_.has_value(); }
 
   void didChangeSelectedEvents(WeekViewController&, const std::vector<CalendarEvent>&) override {}
   void didChangeVisibleRange(WeekViewController& sender, const Platform::DateInterval& interval) override;
@@ -88,6 +99,10 @@ class WeekCoordinator final : public QObject,
   void apply(Edit edit);
   // The bound moved by whole days: calendar days for local events; for a Google all-day event its
   // day anchor (12:00 UTC) of the day that many days on.
+  static Platform::Async<void> periodicFetchLoop(std::weak_ptr<WeekCoordinator> weak, Platform::ClockRef clock);
+  // One refresh of the displayed days; gives how long to sleep before the next.
+  static Platform::Async<double> periodicFetchStep(std::shared_ptr<WeekCoordinator> self);
+  Platform::Date now() const;
   std::optional<Platform::Date> shifted(const ZelCore::Event& event, Platform::Date bound, std::int64_t days) const;
 
   Layout layout_;
@@ -99,6 +114,10 @@ class WeekCoordinator final : public QObject,
   std::optional<Platform::Date> pendingMonthStart_;
   std::int64_t fetchGeneration_ = 0;
   Platform::AnyTaskHandle fetchTask_;
+  std::optional<Platform::AnyTaskHandle> periodicFetchTask_;
+  bool isPlannerVisible_ = false;
+  bool isAppActive_ = true;
+  Platform::Date lastUserInteractionAt_;
 };
 
 }  // namespace Vorna

@@ -1,0 +1,50 @@
+#include "app/Sources/Planner/MacPlanner/WeekViewRepresentable.hpp"
+
+#include <QVBoxLayout>
+
+#include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+
+namespace Vorna {
+
+WeekViewRepresentable::WeekViewRepresentable(Props props, bool showsHeader, ControllerChange onControllerChange,
+                                             QWidget* parent)
+    : QWidget(parent), props_(std::move(props)), onControllerChange_(std::move(onControllerChange)) {
+  const Platform::Date today = Platform::DependencyValues::current().get<Platform::DateKey>()();
+  controller_ = WeekViewController::make({.calendar = props_.calendar,
+                                          .timeZone = props_.timeZone,
+                                          .locale = props_.locale,
+                                          .baseDate = WeekViewController::defaultBaseDate(props_.calendar, today),
+                                          .showsHeader = showsHeader});
+  controller_->visibleDaysCount = props_.visibleDaysCount;
+  auto layout = std::make_unique<QVBoxLayout>();
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(controller_->view());
+  setLayout(layout.release());  // the widget owns its layout
+  setFocusProxy(controller_->view());
+  push();
+}
+
+WeekViewRepresentable::~WeekViewRepresentable() {
+  // The controller deletes its root widget, which leaves this widget's children before they go.
+  controller_.reset();
+}
+
+void WeekViewRepresentable::setProps(Props props) {
+  if (props == props_) return;
+  props_ = std::move(props);
+  push();
+}
+
+void WeekViewRepresentable::push() {
+  controller_->setCalendar(props_.calendar);
+  controller_->setTimeZone(props_.timeZone);
+  controller_->setLocale(props_.locale);
+  controller_->visibleDaysCount = props_.visibleDaysCount;
+  controller_->recomputeDayWidthIfNeeded();
+  if (onControllerChange_) onControllerChange_(controller_);
+}
+
+}  // namespace Vorna
