@@ -22,11 +22,9 @@ constexpr Platform::Animation quickSpring = Platform::Animation::spring(0.15, 0.
 constexpr double setUpAllDayRowHeight = 10;
 constexpr double allDayRowHourHeight = 60;
 
-PlannerDayAllDayRow::State allDayRow(Platform::Date date) {
-  PlannerDayAllDayRow::State row;
-  row.date = date;
+AllDayEventsFeature::State allDayRow(Platform::Date date) {
+  AllDayEventsFeature::State row(date);
   row.hourHeight = allDayRowHourHeight;
-  row.id = Platform::Dependency<Platform::UUIDKey>{}()().uuidString();
   return row;
 }
 
