@@ -222,6 +222,23 @@ TEST_F(PlannerTaskFeatureTest, TheBottomEdgeGrowsTheBoxAtOnceAndSavesTheEndWhenR
   EXPECT_TRUE(taskStore->saves[0].hadChanges);
 }
 
+TEST_F(PlannerTaskFeatureTest, OnlyTheLatestBottomEdgeChangePlacesTheBox) {
+  auto store = this->store(block());
+  store.send(F::OnBottomDrag{50}, [](F::State& s) {
+    s.yPositionBeforeResize = 595;
+    s.verticalSizeBeforeResize = 60;
+    s.resizeEdge = F::ResizeEdge::bottom;
+    s.hoursToAdd = 0.75F;
+    s.taskHeight = 105;
+  });
+  // A second change before the first placement arrived: the first one never lands.
+  store.send(F::OnBottomDrag{14}, [](F::State& s) {
+    s.hoursToAdd = 0;
+    s.taskHeight = 60;
+  });
+  store.receive(F::UpdateYPositionValue{595});
+}
+
 TEST_F(PlannerTaskFeatureTest, TheTopEdgeIsDrawnFromItsFirstStartAndSavedOnceAtItsEnd) {
   auto store = this->store(block());
   const auto raised = [](F::State& s) {
