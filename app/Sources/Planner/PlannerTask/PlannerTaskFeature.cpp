@@ -28,13 +28,16 @@ constexpr std::string_view saveFailedTitle = "Error updating task";
 
 Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
-// A 32-bit quotient as a whole count, truncated toward zero; none when it has no such value.
-std::optional<std::int64_t> wholeCount(float quotient) {
-  constexpr auto lowest = static_cast<float>(std::numeric_limits<std::int64_t>::min());
-  constexpr auto beyond = static_cast<float>(std::numeric_limits<std::int64_t>::max());  // 2^63
-  if (!std::isfinite(quotient) || quotient < lowest || quotient >= beyond) return std::nullopt;
+// A 32-bit quotient as a whole count, truncated toward zero; none when it has no such value or
+// when `limit` units (minutes or days of the calendar's arithmetic) cannot hold it.
+std::optional<std::int64_t> wholeCount(float quotient, std::int64_t limit) {
+  if (!std::isfinite(quotient) || std::abs(quotient) >= static_cast<float>(limit)) return std::nullopt;
   return static_cast<std::int64_t>(quotient);
 }
+
+// A quarter hour is 15 minutes: a step count fits when its minutes do.
+constexpr std::int64_t quarterStepLimit = std::numeric_limits<int>::max() / 15;
+constexpr std::int64_t dayStepLimit = std::numeric_limits<int>::max();
 
 // `date` moved by whole units in the user's calendar; none when the calendar gives no date.
 std::optional<Date> adding(Platform::Calendar::Component unit, std::int64_t amount, Date date) {
@@ -306,12 +309,15 @@ struct Reduce {
 }  // namespace PlannerTaskSteps
 
 std::optional<std::int64_t> PlannerTaskFeature::quarterSteps(double translation, double hourHeight) {
+  if (!(hourHeight > 0)) return std::nullopt;
   const auto quarter = static_cast<float>(hourHeight) * 0.25F;
-  return PlannerTaskSteps::wholeCount(static_cast<float>(translation) / quarter);
+  return PlannerTaskSteps::wholeCount(static_cast<float>(translation) / quarter, PlannerTaskSteps::quarterStepLimit);
 }
 
 std::optional<std::int64_t> PlannerTaskFeature::daySteps(double translation, double frameWidth) {
-  return PlannerTaskSteps::wholeCount(static_cast<float>(translation) / static_cast<float>(frameWidth * 0.5));
+  if (!(frameWidth > 0)) return std::nullopt;
+  return PlannerTaskSteps::wholeCount(static_cast<float>(translation) / static_cast<float>(frameWidth * 0.5),
+                                      PlannerTaskSteps::dayStepLimit);
 }
 
 PlannerTaskFeature::Effect PlannerTaskFeature::reduce(State& state, const Action& action) const {

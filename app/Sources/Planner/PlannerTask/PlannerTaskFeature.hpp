@@ -133,8 +133,8 @@ struct PlannerTaskFeature {
   // The shortest a resize leaves a task, in hours.
   static constexpr float minimumHours = 0.25F;
 
-  // The whole quarter hours of a vertical translation, truncated toward zero; none when the
-  // quotient is not finite or does not fit.
+  // The whole quarter hours of a vertical translation, truncated toward zero; none when the hour
+  // height is not positive or the quotient is not finite or does not fit the calendar's minutes.
   static std::optional<std::int64_t> quarterSteps(double translation, double hourHeight);
   // The whole days of a horizontal translation, one per half box width; none likewise.
   static std::optional<std::int64_t> daySteps(double translation, double frameWidth);

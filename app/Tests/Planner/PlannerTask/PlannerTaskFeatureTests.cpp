@@ -328,6 +328,7 @@ TEST_F(PlannerTaskFeatureTest, AChangeWithoutAUsableStepCountIsIgnored) {
     const char* name;
     F::Action change;
     double hourHeight;
+    double frameWidth = 100;
   };
   const Row rows[] = {
       {"a move by NaN points", F::UpdatePosition{0, nan}, 60},
@@ -336,12 +337,16 @@ TEST_F(PlannerTaskFeatureTest, AChangeWithoutAUsableStepCountIsIgnored) {
       {"a bottom edge by NaN", F::OnBottomDrag{nan}, 60},
       {"a top edge by infinity", F::OnTopDrag{-infinity}, 60},
       {"a top edge too far for a count", F::OnTopDrag{3e38F}, 60},
+      {"a move past what the calendar's minutes hold", F::UpdatePosition{0, 3e9F}, 60},
       {"a bottom edge on a grid without height", F::OnBottomDrag{10}, 0},
+      {"a top edge on a grid of negative height", F::OnTopDrag{-30}, -60},
+      {"a move of a box without width", F::UpdatePosition{10, 10}, 60, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     F::State start = block();
     start.hourHeight = row.hourHeight;
+    start.frameWidth = row.frameWidth;
     auto store = this->store(start);
     store.send(row.change);
     store.send(F::PerformLengthUpdate{});
