@@ -172,12 +172,36 @@ TEST_F(PlannerTaskFeatureTest, AMoveSnapsToQuartersAndDaysAndItsDropSavesTheMove
       s.yPosition = row.timeY;
       s.xPosition = row.timeX;
     });
+    store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
     store.finish();
     ASSERT_EQ(taskStore->saves.size(), 1U);
     EXPECT_EQ(taskStore->saves[0].startDate, row.start);
     EXPECT_EQ(taskStore->saves[0].endDate, row.start.addingTimeInterval(3600));
     EXPECT_TRUE(taskStore->saves[0].hadChanges);
   }
+}
+
+TEST_F(PlannerTaskFeatureTest, ASecondMoveStartsFromTheDatesTheFirstSaved) {
+  auto store = this->store(block());
+  for (int move = 0; move < 2; ++move) {
+    store.send(F::UpdatePosition{0, 40}, [move](F::State& s) {
+      s.yPositionBeforeDrag = static_cast<float>(s.yPosition);
+      s.yPosition += 40;
+      s.xPositionBeforeDrag = 50.0F;
+      s.timeYPosition = move == 0 ? 631 : 661;  // lands at 10:00, then at 10:30
+      s.dateOffset = 2;
+      s.dayOffset = 0;
+    });
+    store.send(F::PerformDrop{}, [](F::State& s) {
+      s.yPositionBeforeDrag.reset();
+      s.xPositionBeforeDrag.reset();
+      s.yPosition = s.timeYPosition;
+    });
+    store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
+  }
+  ASSERT_EQ(taskStore->saves.size(), 2U);
+  EXPECT_EQ(taskStore->saves[1].startDate, berlin(14, 10, 30));
+  EXPECT_EQ(taskStore->saves[1].endDate, berlin(14, 11, 30));
 }
 
 TEST_F(PlannerTaskFeatureTest, ADropWithoutAMoveLandsTheBoxAndWritesNothing) {
@@ -215,6 +239,7 @@ TEST_F(PlannerTaskFeatureTest, TheBottomEdgeGrowsTheBoxAtOnceAndSavesTheEndWhenR
     s.resizeEdge.reset();
     s.timeYPosition = 617.5;
   });
+  store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
   store.finish();
   ASSERT_EQ(taskStore->saves.size(), 1U);
   EXPECT_EQ(taskStore->saves[0].startDate, berlin(14, 9, 30));
@@ -269,6 +294,7 @@ TEST_F(PlannerTaskFeatureTest, TheTopEdgeIsDrawnFromItsFirstStartAndSavedOnceAtI
     s.startBeforeResize.reset();
     s.timeYPosition = 572.5;
   });
+  store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
   store.finish();
   ASSERT_EQ(taskStore->saves.size(), 1U);
   EXPECT_EQ(taskStore->saves[0].startDate, berlin(14, 8, 45));
@@ -314,6 +340,7 @@ TEST_F(PlannerTaskFeatureTest, NoResizeLeavesTheTaskShorterThanAQuarterHour) {
       s.startBeforeResize.reset();
       s.timeYPosition = s.yPosition;
     });
+    store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
     store.finish();
     ASSERT_EQ(taskStore->saves.size(), 1U);
     EXPECT_EQ(taskStore->saves[0].startDate, row.start);
