@@ -135,6 +135,25 @@ TEST_F(PlannerTaskViewTest, ATapSelectsAndTheBoxCompletesOnlyWhenItemsCanBeSelec
       s.receiveFromView(F::TaskTapped{}, [](F::State& st) { st.selectedTask.set("T1"); });
       s.receiveFromView(F::DoneButtonTapped{});
       s.receive(F::ToggleDoneValue{}, [](F::State& st) { st.task.done = true; });
+    } else {
+      // Moving still works.
+      gesture(view, QPointF(98, 106), {QPointF(98, 106 + 15)});
+      s.receiveFromView(F::OnDrag{"T1"}, [](F::State& st) { st.isDragging = true; });
+      s.receiveFromView(F::UpdatePosition{0, 15}, [](F::State& st) {
+        st.yPositionBeforeDrag = 85.0F;
+        st.xPositionBeforeDrag = 0.0F;
+        st.yPosition = 100;
+        st.dateOffset = 1;
+        st.dayOffset = 0;
+        st.timeYPosition = 30 + (1 + 1 + 60 * 1.25) - 10;
+      });
+      s.receiveFromView(F::PerformDrop{}, [](F::State& st) {
+        st.isDragging = false;
+        st.yPositionBeforeDrag.reset();
+        st.xPositionBeforeDrag.reset();
+        st.yPosition = st.timeYPosition;
+        st.xPosition = st.timeXPosition;
+      });
     }
     delete &view;
   }
