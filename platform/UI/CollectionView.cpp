@@ -229,7 +229,14 @@ void CollectionView::relayout(const Transaction& tx, const FromBefore* before) {
   dirty_ = false;
   prepareIfNeeded();
   const QSizeF size = contentSize();
-  canvas_->setFixedHeight(std::max(1, static_cast<int>(std::ceil(size.height()))));
+  const int canvasHeight = std::max(1, static_cast<int>(std::ceil(size.height())));
+  if (canvasHeight != canvas_->minimumHeight() || canvasHeight != canvas_->height()) {
+    canvas_->setFixedHeight(canvasHeight);
+    // The scroll range follows at once, not at the next turn: an offset set right after a new
+    // layout reaches its place.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll_, &request);
+  }
 
   // The band: what is on screen and the overscan above and below, in layout coordinates.
   const QRectF visible = scroll_->visibleRect();
