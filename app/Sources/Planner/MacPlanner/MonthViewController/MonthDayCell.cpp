@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QAccessible>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "core/Sources/DesignSystem/ColorManagerKey.hpp"
 #include "platform/Base/StringFormat.hpp"
+#include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Fonts.hpp"
 
 namespace Vorna {
@@ -38,6 +40,11 @@ QColor pillColor() {
 }
 
 enum class Outline { none, ticked, dotted };
+
+// "3 items, 1 hidden"; "1 item, 0 hidden".
+QString itemsValue(std::int64_t items, std::int64_t hidden) {
+  return QString("%1 %2, %3 hidden").arg(items).arg(items == 1 ? "item" : "items").arg(hidden);
+}
 
 bool answeredAway(const MonthCellEventViewModel& line) {
   return line.selfResponseStatus == ZelCore::ResponseStatus::declined ||
@@ -163,6 +170,29 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
 MonthDayCell::MonthDayCell(QWidget* parent) : ReusableView(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // Each shown row is an element of the day: the user's own events are buttons that select the
+  // event, as a click does; tasks and other people's busy times are texts.
+  Platform::UI::Accessibility::setElementProvider(*this, [this] {
+    std::vector<Platform::UI::PaintedElement> rows;
+    for (std::size_t i = 0; i < activeLines_.size() && i < rowFrames_.size(); ++i) {
+      const MonthCellEventViewModel& line = activeLines_[i];
+      QString label = QString::fromStdString(line.title);
+      if (label.isEmpty()) continue;  // a piece of a bar whose title another day writes
+      if (!timeTexts_[i].isEmpty()) label = timeTexts_[i] + ' ' + label;
+      if (declined(line)) label += QStringLiteral(", declined");
+      Platform::UI::PaintedElement row{.label = label, .role = QAccessible::StaticText, .value = {}, .rect = rowFrames_[i], .actions = {}};
+      if (line.externalEventID) {
+        row.role = QAccessible::Button;
+        row.actions.push_back({Platform::UI::AccessibleAction{QAccessibleActionInterface::pressAction(), [this, line] {
+                                 const Platform::Date day = activeDayStart_;
+                                 if (onEventTap) onEventTap(day, line);
+                                 if (onDayClick) onDayClick(day);
+                               }}});
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  });
 }
 
 MonthDayCell::~MonthDayCell() = default;
@@ -191,7 +221,7 @@ void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Lo
   model_ = model;
   configured_ = true;
   activeDayStart_ = model.dayStart;
-  setAccessibleName(QString::fromStdString(dayNameFormatter_.string(model.dayStart)) + (model.isToday ? ", today" : ""));
+  dayName_ = QString::fromStdString(dayNameFormatter_.string(model.dayStart)) + (model.isToday ? ", today" : "");
   apply();
 }
 
@@ -248,9 +278,15 @@ void MonthDayCell::apply() {
   for (const auto& line : activeLines_) {
     timeTexts_.push_back(!line.isAllDay && line.start ? QString::fromStdString(timeFormatter_.string(*line.start)) : QString());
   }
-  setAccessibleDescription(QString("%1 items, %2 hidden")
-                               .arg(static_cast<long long>(model.lines.size()) + model.droppedLineCount)
-                               .arg(showsOverflow_ ? hidden : 0));
+  Platform::UI::Accessibility::set(
+      *this, {.label = dayName_,
+              .role = QAccessible::Cell,
+              .value = itemsValue(static_cast<std::int64_t>(model.lines.size()) + model.droppedLineCount,
+                                  showsOverflow_ ? hidden : 0),
+              .selected = model.isSelected,
+              .actions = {{QAccessibleActionInterface::pressAction(), [this] {
+                             if (onDayClick) onDayClick(activeDayStart_);
+                           }}}});
   layoutParts();
   update();
 }

@@ -77,13 +77,14 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   QRectF footerFrame_;
   QRectF pillFrame_;
   QRectF dayLabelFrame_;
+  QString dayName_;  // the accessible name: "Monday, 3 March 2025", ", today" added
   QString dayLabelText_;
   QString todayText_;
   QString overflowText_;
   bool showsOverflow_ = false;
   bool configured_ = false;
   Platform::DateFormatter timeFormatter_;
-  Platform::DateFormatter dayNameFormatter_;  // the accessible name: "Monday, 3 March 2025"
+  Platform::DateFormatter dayNameFormatter_;
   std::string formatterLocale_;
   std::string formatterZone_;
   std::string moreFormat_ = "+%lld more";

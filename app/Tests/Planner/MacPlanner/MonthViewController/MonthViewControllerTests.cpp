@@ -328,3 +328,35 @@ TEST_F(MonthGridStage, ACalendarOfMondayFirstStillShowsSundayFirstWeeks) {
 
 }  // namespace
 }  // namespace Vorna::MonthTesting
+
+namespace Vorna::MonthTesting {
+namespace {
+
+using Platform::UI::Testing::accessibleElement;
+using Platform::UI::Testing::performAccessibleAction;
+
+TEST_F(MonthGridStage, DaysRowsAndWeekdaysAreElementsAndAnEventRowPressesLikeAClick) {
+  Platform::IdentifiedArray<ZelCore::TaskDo> tasks;
+  tasks.append(task("t1", "Write report", day(3, 5, 8), day(3, 5, 9)));
+  Platform::Shared(SharedKeys::allTasks).set(tasks);
+  auto declined = timedEvent("Review", day(3, 5, 14));
+  declined.attendees = {ZelCore::Participant(std::nullopt, std::nullopt, "Me", "me@example.com", true,
+                                             ZelCore::ResponseStatus::declined)};
+  setEvents({timedEvent("Standup", day(3, 5, 9, 30)), declined});
+  make();
+  const auto wednesday = accessibleElement(*grid, "Wednesday, 5 March 2025");
+  EXPECT_EQ(wednesday.role, QAccessible::Cell);
+  EXPECT_EQ(wednesday.value, "3 items, 0 hidden");
+  EXPECT_EQ(accessibleElement(*grid, "Wednesday, 12 March 2025, today").value, "0 items, 0 hidden");
+  EXPECT_EQ(accessibleElement(*grid, "09:30 Standup").role, QAccessible::Button);
+  EXPECT_EQ(accessibleElement(*grid, "14:00 Review, declined").role, QAccessible::Button);
+  EXPECT_EQ(accessibleElement(*grid, "08:00 Write report").role, QAccessible::StaticText);
+  EXPECT_EQ(accessibleElement(*grid, "Sun").role, QAccessible::StaticText);
+  performAccessibleAction(*grid, "09:30 Standup", QAccessibleActionInterface::pressAction());
+  advance(20ms);
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedEvents).value(), std::vector<std::string>{"Standup"});
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(3, 5));
+}
+
+}  // namespace
+}  // namespace Vorna::MonthTesting
