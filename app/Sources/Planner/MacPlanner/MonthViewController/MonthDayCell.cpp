@@ -205,6 +205,7 @@ int MonthDayCell::rowCapacity(double height) {
 
 void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Locale& locale,
                              const Platform::TimeZone& timeZone) {
+  const bool configuredChanged = formatterLocale_ != locale.identifier() || formatterZone_ != timeZone.identifier();
   if (formatterLocale_ != locale.identifier() || formatterZone_ != timeZone.identifier()) {
     formatterLocale_ = locale.identifier();
     formatterZone_ = timeZone.identifier();
@@ -218,6 +219,7 @@ void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Lo
     const auto text = LocalizedStringKey("MONTH_DAY_MORE_FORMAT").localizedText();
     moreFormat_ = text && *text != "MONTH_DAY_MORE_FORMAT" ? *text : "+%lld more";
   }
+  if (configured_ && model == model_ && !configuredChanged) return;
   model_ = model;
   configured_ = true;
   activeDayStart_ = model.dayStart;
@@ -288,6 +290,8 @@ void MonthDayCell::apply() {
                              if (onDayClick) onDayClick(activeDayStart_);
                            }}}});
   layoutParts();
+  appliedSize_ = size();
+  image_ = QImage();
   update();
 }
 
@@ -360,19 +364,41 @@ void MonthDayCell::prepareForReuse() {
   todayText_.clear();
   overflowText_.clear();
   showsOverflow_ = false;
+  image_ = QImage();
   unsetCursor();
   update();
 }
 
 void MonthDayCell::resizeEvent(QResizeEvent* event) {
   ReusableView::resizeEvent(event);
-  if (configured_) apply();
+  // Offscreen renders resend the same size: only a new one lays the rows out again.
+  if (configured_ && size() != appliedSize_) apply();
 }
 
 void MonthDayCell::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
+  // Texts and rounded shapes cost far more than the finished pixels, and a scroll or a pass that
+  // changed other days repaints this one: the cell is rendered once for its model, its size and
+  // its look, and drawn as an image until one of them changes.
   const ZelCore::Appearance appearance = Theme::appearanceOf(this);
+  const double ratio = devicePixelRatioF();
+  if (image_.isNull() || imageAppearance_ != appearance || image_.devicePixelRatio() != ratio ||
+      imageSize_ != size()) {
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+    image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(Qt::transparent);
+    QPainter content(&image_);
+    paintContent(content, appearance);
+    imageAppearance_ = appearance;
+    imageSize_ = size();
+    ++renders_;
+  }
+  QPainter p(this);
+  p.drawImage(QPointF(0, 0), image_);
+}
+
+void MonthDayCell::paintContent(QPainter& p, ZelCore::Appearance appearance) const {
+  p.setRenderHint(QPainter::Antialiasing);
   const double W = width();
   const double H = height();
   const QColor background = DesignNSColor::secondaryBackground(appearance);
