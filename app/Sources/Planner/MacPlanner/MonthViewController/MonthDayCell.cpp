@@ -24,10 +24,36 @@ namespace M = MonthDayCellMetrics;
 
 namespace {
 
-QFont dayFont() { return Platform::UI::Fonts::make(M::dayFontSize, QFont::DemiBold); }
-QFont todayFont() { return Platform::UI::Fonts::make(M::todayFontSize, QFont::DemiBold); }
-QFont rowFont() { return Platform::UI::Fonts::make(M::rowFontSize, QFont::Medium); }
-QFont footerFont() { return Platform::UI::Fonts::make(M::footerFontSize, QFont::Medium); }
+// The grid keeps its point sizes whatever the font factor (its row pitch is fixed), so its fonts
+// and their metrics are made once: every cell render would otherwise resolve them again.
+const QFont& dayFont() {
+  static const QFont font = Platform::UI::Fonts::make(M::dayFontSize, QFont::DemiBold);
+  return font;
+}
+const QFont& todayFont() {
+  static const QFont font = Platform::UI::Fonts::make(M::todayFontSize, QFont::DemiBold);
+  return font;
+}
+const QFont& rowFont() {
+  static const QFont font = Platform::UI::Fonts::make(M::rowFontSize, QFont::Medium);
+  return font;
+}
+const QFont& struckRowFont() {
+  static const QFont font = [] {
+    QFont f = rowFont();
+    f.setStrikeOut(true);
+    return f;
+  }();
+  return font;
+}
+const QFont& footerFont() {
+  static const QFont font = Platform::UI::Fonts::make(M::footerFontSize, QFont::Medium);
+  return font;
+}
+const QFontMetricsF& rowMetrics() {
+  static const QFontMetricsF metrics(rowFont());
+  return metrics;
+}
 
 QColor withOpacity(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(opacity));
@@ -103,8 +129,7 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
   const QColor gray = DesignNSColor::gray(appearance);
   const bool away = answeredAway(line);
   const bool strike = declined(line);
-  QFont font = rowFont();
-  const QFontMetricsF metrics(font);
+  const QFontMetricsF& metrics = rowMetrics();
   p.save();
   if (line.isAllDay) {
     const bool ticked = away;
@@ -117,8 +142,7 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
     p.drawPath(roundedPath(row, M::cornerRadius, !line.allDayConnectsLeft, !line.allDayConnectsRight));
     if (line.allDayShowsTitle && !line.title.empty()) {
       const QColor titleColor = line.isReferenceOverlay ? gray : line.isSelected ? Theme::white() : shade;
-      font.setStrikeOut(strike);
-      p.setFont(font);
+      p.setFont(strike ? struckRowFont() : rowFont());
       p.setPen(titleColor);
       const QRectF text(row.left() + M::plainTextX, row.top() + M::textInsetY,
                         std::max(row.width() - M::plainTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
@@ -145,7 +169,7 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
     const QRectF text(row.left() + M::stripedTextX, row.top() + M::textInsetY,
                       std::max(row.width() - M::stripedTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
     double x = text.left();
-    p.setFont(font);
+    p.setFont(rowFont());
     if (!time.isEmpty()) {
       const QString timePart = time + "  ";
       p.setPen(gray);
@@ -153,8 +177,7 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
       x += metrics.horizontalAdvance(timePart);
     }
     const double room = std::max(text.right() - x, 0.0);
-    font.setStrikeOut(strike);
-    p.setFont(font);
+    p.setFont(strike ? struckRowFont() : rowFont());
     p.setPen(line.isReferenceOverlay ? gray : line.isSelected ? Theme::white() : shade);
     p.drawText(QRectF(x, text.top(), room, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
                metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room));
