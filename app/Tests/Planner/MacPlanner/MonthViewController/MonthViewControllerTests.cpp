@@ -360,3 +360,51 @@ TEST_F(MonthGridStage, DaysRowsAndWeekdaysAreElementsAndAnEventRowPressesLikeACl
 
 }  // namespace
 }  // namespace Vorna::MonthTesting
+
+namespace Vorna::MonthTesting {
+namespace {
+
+TEST_F(MonthGridStage, UnderReducedMotionMonthStepsAndTheSnapJumpAndStillComplete) {
+  make();
+  Platform::UI::Animator::shared().setReducedMotion(true);
+  grid->showNextMonth();
+  EXPECT_FALSE(grid->isSnapping());
+  EXPECT_EQ(grid->displayedMonthStart(), day(4, 1));
+  bool completed = false;
+  grid->scrollToMonth(day(6, 10), true, [&] { completed = true; });
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(grid->displayedMonthStart(), day(6, 1));
+  Platform::UI::Animator::shared().setReducedMotion(false);
+}
+
+TEST_F(MonthGridStage, AGestureEndingDuringAWindowResizeDoesNotSnapButRunsWhatItPutOff) {
+  make();
+  const int runs = grid->storeSyncRuns();
+  gestureTo(*this, 212);
+  setEvents({timedEvent("held", day(3, 20, 9))});
+  advance(300ms);
+  EXPECT_EQ(grid->storeSyncRuns(), runs);
+  const double offset = grid->contentOffset();
+  grid->windowLiveResizeBegan();
+  endGesture(*this);
+  EXPECT_FALSE(grid->isLiveScrolling());
+  EXPECT_FALSE(grid->isSnapping());
+  EXPECT_EQ(grid->contentOffset(), offset);
+  advance(200ms);
+  EXPECT_EQ(grid->storeSyncRuns(), runs + 1);
+  grid->windowLiveResizeEnded();
+}
+
+TEST_F(MonthGridStage, NothingRunsForAGridReleasedWithWorkPending) {
+  make();
+  setEvents({timedEvent("late", day(3, 20, 9))});
+  advance(80ms);  // the store synchronisation is scheduled
+  grid->syncFromStore();  // and one is on the pool
+  delete grid;
+  grid = nullptr;
+  for (int i = 0; i < 5; ++i) advance(100ms);
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace Vorna::MonthTesting
