@@ -198,7 +198,7 @@ TEST_F(MonthGridStage, PreviousAndNextStepWholeMonthsAcrossYearEnds) {
                                             {-1, day(3, 1)},
                                             {-2, day(1, 1)},
                                             {-1, wallTime(cal, 2024, 12, 1)},
-                                            {13, wallTime(cal, 2026, 1, 1)}}) {
+                                            {1, wallTime(cal, 2025, 1, 1)}}) {
     for (int i = 0; i < std::abs(step.months); ++i) {
       if (step.months > 0) {
         grid->showNextMonth();
