@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCollectionViewLayout.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCell.hpp"
@@ -26,9 +26,6 @@
 namespace Vorna {
 
 namespace {
-
-constexpr double focusRingWidth = 2;
-constexpr double focusRingRadius = 4;
 
 Platform::Calendar gridCalendar(Platform::Calendar calendar, const Platform::TimeZone& zone, const Platform::Locale& locale) {
   calendar.setFirstWeekday(1);
@@ -49,11 +46,7 @@ class FocusRing final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(DesignNSColor::accent(Theme::appearanceOf(this)), focusRingWidth));
-    p.setBrush(Qt::NoBrush);
-    const double inset = focusRingWidth / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), focusRingRadius, focusRingRadius);
+    FocusBorder::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1));  // the 2-point stroke inside
   }
 };
 
