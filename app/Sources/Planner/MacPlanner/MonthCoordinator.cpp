@@ -36,6 +36,8 @@ MonthCoordinator::MonthCoordinator(MadeByMake, Platform::Calendar calendar, Plat
 
 MonthCoordinator::~MonthCoordinator() { fetchTask_.cancel(); }
 
+MonthViewController* MonthCoordinator::controller() const { return controller_.data(); }
+
 void MonthCoordinator::setController(MonthViewController* controller) { controller_ = controller; }
 
 void MonthCoordinator::fetchMonth(Platform::Date date, bool immediate) {

@@ -54,7 +54,7 @@ class MonthCoordinator final : public MonthViewControllerDelegate, public std::e
   const Platform::Locale& locale() const { return locale_; }
 
   // The grid, while it lives; none before the host made it or after it went.
-  MonthViewController* controller() const { return controller_.data(); }
+  MonthViewController* controller() const;
   void setController(MonthViewController* controller);
 
   void fetchMonth(Platform::Date date, bool immediate) override;
