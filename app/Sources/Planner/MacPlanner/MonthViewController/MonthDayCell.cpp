@@ -54,6 +54,32 @@ const QFontMetricsF& rowMetrics() {
   static const QFontMetricsF metrics(rowFont());
   return metrics;
 }
+const QFontMetricsF& dayMetrics() {
+  static const QFontMetricsF metrics(dayFont());
+  return metrics;
+}
+const QFontMetricsF& todayMetrics() {
+  static const QFontMetricsF metrics(todayFont());
+  return metrics;
+}
+const QFontMetricsF& footerMetrics() {
+  static const QFontMetricsF metrics(footerFont());
+  return metrics;
+}
+
+// One line of text centred on the rect's middle, at its left, right or centre: drawn at its
+// baseline, which skips the text layout a rect and flags would build for every line.
+void drawLine(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& text, const QFontMetricsF& m) {
+  if (text.isEmpty()) return;
+  double x = r.left();
+  if (horizontal & Qt::AlignRight) {
+    x = r.right() - m.horizontalAdvance(text);
+  } else if (horizontal & Qt::AlignHCenter) {
+    x = r.center().x() - m.horizontalAdvance(text) / 2;
+  }
+  const double baseline = r.center().y() - (m.ascent() + m.descent()) / 2 + m.ascent();
+  p.drawText(QPointF(x, baseline), text);
+}
 
 QColor withOpacity(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(opacity));
@@ -146,8 +172,8 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
       p.setPen(titleColor);
       const QRectF text(row.left() + M::plainTextX, row.top() + M::textInsetY,
                         std::max(row.width() - M::plainTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
-      p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                 metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, text.width()));
+      drawLine(p, text, Qt::AlignLeft, metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, text.width()),
+               metrics);
     }
     const Outline outline = ticked ? Outline::ticked : line.isReferenceOverlay ? Outline::dotted : Outline::none;
     strokeOutline(p, row, outline, c, line.isSelected, true, line.allDayConnectsLeft, line.allDayConnectsRight, 0);
@@ -173,14 +199,14 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
     if (!time.isEmpty()) {
       const QString timePart = time + "  ";
       p.setPen(gray);
-      p.drawText(QRectF(x, text.top(), text.width(), text.height()), Qt::AlignLeft | Qt::AlignVCenter, timePart);
+      drawLine(p, QRectF(x, text.top(), text.width(), text.height()), Qt::AlignLeft, timePart, metrics);
       x += metrics.horizontalAdvance(timePart);
     }
     const double room = std::max(text.right() - x, 0.0);
     p.setFont(strike ? struckRowFont() : rowFont());
     p.setPen(line.isReferenceOverlay ? gray : line.isSelected ? Theme::white() : shade);
-    p.drawText(QRectF(x, text.top(), room, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room));
+    drawLine(p, QRectF(x, text.top(), room, text.height()), Qt::AlignLeft,
+             metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room), metrics);
     p.setOpacity(1);
     strokeOutline(p, row, line.isReferenceOverlay ? Outline::dotted : Outline::none, c, line.isSelected, false, false,
                   false, radius);
@@ -326,12 +352,12 @@ void MonthDayCell::layoutParts() {
   pillFrame_ = {};
   dayLabelFrame_ = {};
   if (todayText_.isEmpty()) {
-    const QFontMetricsF metrics(dayFont());
+    const QFontMetricsF& metrics = dayMetrics();
     const double a = std::min(std::max(W - 2 * M::labelInset, 0.0),
                               std::max(std::ceil(metrics.horizontalAdvance(dayLabelText_)) + M::labelPadding, M::labelMinimumWidth));
     dayLabelFrame_ = {std::max(W - M::labelInset - a, M::labelInset), headerTop + M::labelTop, a, M::labelHeight};
   } else {
-    const QFontMetricsF metrics(todayFont());
+    const QFontMetricsF& metrics = todayMetrics();
     const double w = metrics.horizontalAdvance(todayText_) + M::pillPadding;
     const double h = metrics.height();
     const double d = std::max(std::ceil(std::max(w, h)) + M::pillPadding, M::pillMinimum);
@@ -339,8 +365,8 @@ void MonthDayCell::layoutParts() {
     const double py = std::max(std::floor((M::headerHeight - d) / 2), 0.0);
     pillFrame_ = {px, headerTop + M::headerHeight - py - d, d, d};
     if (!dayLabelText_.isEmpty()) {
-      const QFontMetricsF dayMetrics(dayFont());
-      const double a = std::min(std::max(std::ceil(dayMetrics.horizontalAdvance(dayLabelText_)) + M::prefixPadding, M::prefixMinimumWidth),
+      const QFontMetricsF& labelMetrics = dayMetrics();
+      const double a = std::min(std::max(std::ceil(labelMetrics.horizontalAdvance(dayLabelText_)) + M::prefixPadding, M::prefixMinimumWidth),
                                 std::max(px - M::prefixRoom, 0.0));
       dayLabelFrame_ = {std::max(px - M::prefixGap - a, M::labelInset), headerTop + M::labelTop, a, M::labelHeight};
     }
@@ -433,14 +459,14 @@ void MonthDayCell::paintContent(QPainter& p, ZelCore::Appearance appearance) con
 
   p.setFont(dayFont());
   p.setPen(model_.isInDisplayedMonth ? DesignNSColor::label(appearance) : DesignNSColor::secondaryLabel(appearance));
-  if (!dayLabelFrame_.isEmpty()) p.drawText(dayLabelFrame_, Qt::AlignRight | Qt::AlignVCenter, dayLabelText_);
+  if (!dayLabelFrame_.isEmpty()) drawLine(p, dayLabelFrame_, Qt::AlignRight, dayLabelText_, dayMetrics());
   if (!pillFrame_.isEmpty()) {
     p.setPen(Qt::NoPen);
     p.setBrush(pillColor());
     p.drawEllipse(pillFrame_);
     p.setFont(todayFont());
     p.setPen(Theme::white());
-    p.drawText(pillFrame_, Qt::AlignCenter, todayText_);
+    drawLine(p, pillFrame_, Qt::AlignHCenter, todayText_, todayMetrics());
   }
   for (std::size_t i = 0; i < activeLines_.size() && i < rowFrames_.size(); ++i) {
     drawRow(p, rowFrames_[i], activeLines_[i], timeTexts_[i], appearance);
@@ -448,8 +474,8 @@ void MonthDayCell::paintContent(QPainter& p, ZelCore::Appearance appearance) con
   if (showsOverflow_) {
     p.setFont(footerFont());
     p.setPen(DesignNSColor::lightGray(appearance));
-    p.drawText(footerFrame_, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(footerFont()).elidedText(overflowText_, Qt::ElideRight, footerFrame_.width()));
+    drawLine(p, footerFrame_, Qt::AlignLeft, footerMetrics().elidedText(overflowText_, Qt::ElideRight, footerFrame_.width()),
+             footerMetrics());
   }
   p.setRenderHint(QPainter::Antialiasing, false);
   const QColor divider = DesignNSColor::border(appearance);
