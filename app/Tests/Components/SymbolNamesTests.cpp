@@ -140,6 +140,7 @@ NameUse useOf(const Literal& literal) {
     return NameUse::symbol;
   }
   if (before.ends_with("VornaImages(")) return NameUse::icon;
+  if (before.ends_with("beginInterval(")) return NameUse::none;  // a signpost's name, written dotted too
   if (before.ends_with("=") && !before.ends_with("==")) {
     std::string_view name = trimmedEnd(before.substr(0, before.size() - 1));
     std::size_t first = name.size();
