@@ -67,6 +67,10 @@ struct PlannerFeatureTest : Platform::FeatureTest {
   PlannerFeatureTest() {
     Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier("Europe/Berlin"));
     Platform::Locale::setProcessDefault(Platform::Locale("en_US"));
+    // States made by the test itself read the same "now" as the store's.
+    auto values = Platform::DependencyValues::processDefault();
+    install(values);
+    Platform::DependencyValues::setProcessDefault(values);
   }
   ~PlannerFeatureTest() override {
     Platform::TimeZone::setProcessDefault(std::nullopt);
@@ -209,8 +213,10 @@ TEST_F(PlannerFeatureTest, TheSelectedDateFollowsTodayAndAPickedDayAndTheLayoutI
   const auto watch = selected.observe([&](const Platform::Date&, const std::any&) { ++notified; });
   auto store = planner();
   store.send(F::TodayButtonTapped{}, [&](State& s) { s.selectedDate.set(now); });  // with its time of day
+  loop.runUntilIdle();
   EXPECT_EQ(notified, 1);
   store.send(F::NewDaySelected{now});  // the date already selected: no write, nobody told
+  loop.runUntilIdle();
   EXPECT_EQ(notified, 1);
   store.send(F::NewDaySelected{berlinTime(2025, 3, 20, 9)}, [&](State& s) { s.selectedDate.set(berlinTime(2025, 3, 20, 9)); });
   store.send(F::UpdatePlannerLayout{PlannerLayout::month}, [](State& s) { s.plannerLayout.set(PlannerLayout::month); });
