@@ -40,7 +40,10 @@ std::string countsText(const std::vector<int>& counts) {
 }  // namespace
 
 CollectionView::CollectionView(Options options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), layout_(options_.metrics) {
+    : QWidget(parent), options_(std::move(options)) {
+  auto flow = std::make_unique<FlowLayout>(options_.metrics);
+  flow_ = flow.get();
+  layout_ = std::move(flow);
   auto* scroll = new ScrollView(options_.scroll, this);  // owned by this view
   scroll_ = scroll;
   auto canvas = std::make_unique<QWidget>();
@@ -111,7 +114,41 @@ void CollectionView::readCounts() {
   for (int s = 0; s < sections; ++s) counts_.push_back(std::max(0, dataSource->numberOfItems(s)));
 }
 
+void CollectionView::setLayout(std::unique_ptr<CollectionLayout> layout) {
+  if (!layout) {
+    auto flow = std::make_unique<FlowLayout>(options_.metrics);
+    flow_ = flow.get();
+    layout = std::move(flow);
+  } else {
+    flow_ = dynamic_cast<FlowLayout*>(layout.get());
+  }
+  layout_ = std::move(layout);
+  needsPrepare_ = true;
+  relayout(Transaction::none());
+}
+
+QSizeF CollectionView::layoutViewport() const {
+  const Insets& insets = options_.contentInsets;
+  const double width = layoutWidth_ ? *layoutWidth_ : std::max(0.0, scroll_->viewport()->width() - insets.horizontal());
+  return {width, static_cast<double>(scroll_->viewport()->height())};
+}
+
+void CollectionView::prepareLayout() {
+  if (flow_ != nullptr) {
+    flow_->metrics = options_.metrics;
+    flow_->delegate = layoutDelegate;
+  }
+  layout_->prepareFor(layoutViewport(), counts_);
+  preparedBounds_ = scroll_->visibleRect();
+  needsPrepare_ = false;
+}
+
+void CollectionView::prepareIfNeeded() {
+  if (needsPrepare_ || layout_->invalidatesOnBoundsChange(preparedBounds_, scroll_->visibleRect())) prepareLayout();
+}
+
 void CollectionView::reloadData() {
+  needsPrepare_ = true;
   for (auto& [path, view] : items_) recycle(std::move(view));
   items_.clear();
   for (auto& [section, view] : headers_) recycle(std::move(view));
@@ -134,7 +171,8 @@ void CollectionView::performBatchUpdates(const std::function<void(BatchUpdate&)>
     reloadData();
     return;
   }
-  const FlowLayout old = layout_;
+  const std::unique_ptr<CollectionLayout> old = layout_->clone();
+  needsPrepare_ = true;
   std::set<int> reloadedSections;
   for (int s : batch.reloadedSections) reloadedSections.insert(plan.sectionTo[static_cast<std::size_t>(s)]);
 
@@ -160,12 +198,13 @@ void CollectionView::performBatchUpdates(const std::function<void(BatchUpdate&)>
     }
   }
   headers_ = std::move(keptHeaders);
-  const FromBefore from{&old, &plan};
+  const FromBefore from{old.get(), &plan};
   relayout(tx, &from);
   if (batchApplied) batchApplied(BatchRecord{batch, tx});
 }
 
 void CollectionView::invalidateLayout() {
+  needsPrepare_ = true;
   if (dirty_) return;
   dirty_ = true;
   QMetaObject::invokeMethod(this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
@@ -180,6 +219,7 @@ void CollectionView::layoutIfNeeded() {
 void CollectionView::setLayoutWidth(std::optional<double> w) {
   if (w == layoutWidth_) return;
   layoutWidth_ = w;
+  needsPrepare_ = true;
   relayout(Transaction::none());
 }
 
@@ -187,20 +227,27 @@ void CollectionView::relayout(const Transaction& tx, const FromBefore* before) {
   if (canvas_ == nullptr || laying_) return;
   laying_ = true;
   dirty_ = false;
-  const Insets& insets = options_.contentInsets;
-  const double width = layoutWidth_ ? *layoutWidth_ : std::max(0.0, scroll_->viewport()->width() - insets.horizontal());
-  layout_.metrics = options_.metrics;
-  layout_.delegate = layoutDelegate;
-  layout_.prepare(width, counts_);
+  prepareIfNeeded();
   const QSizeF size = contentSize();
-  canvas_->setFixedHeight(std::max(1, static_cast<int>(std::ceil(size.height()))));
+  const int canvasHeight = std::max(1, static_cast<int>(std::ceil(size.height())));
+  if (canvasHeight != canvas_->minimumHeight() || canvasHeight != canvas_->height()) {
+    canvas_->setFixedHeight(canvasHeight);
+    // The scroll range follows at once, not at the next turn: an offset set right after a new
+    // layout reaches its place.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll_, &request);
+  }
 
-  // The band: what is on screen and one viewport above and below, in layout coordinates.
+  // The band: what is on screen and the overscan above and below, in layout coordinates.
   const QRectF visible = scroll_->visibleRect();
-  const QRectF band = visible.adjusted(-visible.width(), -visible.height(), visible.width(), visible.height()).translated(-origin());
+  const double overscan = std::max(options_.overscan, 0.0);
+  const QRectF band = visible
+                          .adjusted(-visible.width() * overscan, -visible.height() * overscan, visible.width() * overscan,
+                                    visible.height() * overscan)
+                          .translated(-origin());
   std::vector<IndexPath> wanted;
   std::vector<int> wantedHeaders;
-  layout_.forEachIn(band, [&](IndexPath p, const QRectF&) { wanted.push_back(p); },
+  layout_->forEachIn(band, [&](IndexPath p, const QRectF&) { wanted.push_back(p); },
                     [&](int s, const QRectF&) { wantedHeaders.push_back(s); });
 
   for (auto it = items_.begin(); it != items_.end();) {
@@ -235,7 +282,9 @@ void CollectionView::relayout(const Transaction& tx, const FromBefore* before) {
   };
 
   for (int s : wantedHeaders) {
-    const QRectF frame = layout_.headerFrame(s)->translated(origin());
+    const auto header = layout_->headerFrame(s);
+    if (!header) continue;
+    const QRectF frame = header->translated(origin());
     if (auto it = headers_.find(s); it != headers_.end()) {
       it->second->place(frame, tx);
       continue;
@@ -256,7 +305,9 @@ void CollectionView::relayout(const Transaction& tx, const FromBefore* before) {
     headers_[s] = std::move(owned);
   }
   for (const IndexPath& p : wanted) {
-    const QRectF frame = layout_.itemFrame(p)->translated(origin());
+    const auto itemFrame = layout_->itemFrame(p);
+    if (!itemFrame) continue;
+    const QRectF frame = itemFrame->translated(origin());
     if (auto it = items_.find(p); it != items_.end()) {
       it->second->place(frame, tx);
       continue;
@@ -355,30 +406,30 @@ std::optional<IndexPath> CollectionView::indexPathOf(const ReusableView& view) c
   return std::nullopt;
 }
 
-std::optional<IndexPath> CollectionView::indexPathAt(QPointF content) const { return layout_.indexPathAt(content - origin()); }
+std::optional<IndexPath> CollectionView::indexPathAt(QPointF content) const { return layout_->indexPathAt(content - origin()); }
 
 std::optional<DropSpot> CollectionView::proposedDrop(QPointF content) const {
-  return layout_.proposedDrop(content - origin());
+  return layout_->proposedDrop(content - origin());
 }
 
 std::optional<QRectF> CollectionView::itemFrame(IndexPath path) const {
-  auto f = layout_.itemFrame(path);
+  auto f = layout_->itemFrame(path);
   return f ? std::optional(f->translated(origin())) : std::nullopt;
 }
 
 std::optional<QRectF> CollectionView::headerFrame(int section) const {
-  auto f = layout_.headerFrame(section);
+  auto f = layout_->headerFrame(section);
   return f ? std::optional(f->translated(origin())) : std::nullopt;
 }
 
 std::optional<QRectF> CollectionView::sectionFrame(int section) const {
-  auto f = layout_.sectionFrame(section);
+  auto f = layout_->sectionFrame(section);
   return f ? std::optional(f->translated(origin())) : std::nullopt;
 }
 
 QSizeF CollectionView::contentSize() const {
   const Insets& i = options_.contentInsets;
-  return {layout_.contentSize().width() + i.horizontal(), layout_.contentSize().height() + i.vertical()};
+  return {layout_->contentSize().width() + i.horizontal(), layout_->contentSize().height() + i.vertical()};
 }
 
 QRectF CollectionView::visibleBounds() const { return scroll_->visibleRect(); }

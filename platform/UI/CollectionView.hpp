@@ -1,7 +1,8 @@
 #pragma once
 
-// A scrolled collection of sections and items laid out by a FlowLayout, with views made only for
-// what is near the screen and handed out again once they leave it.
+// A scrolled collection of sections and items laid out by a CollectionLayout (a FlowLayout unless
+// another is set), with views made only for what is near the screen and handed out again once
+// they leave it.
 //
 //   view.registerReusable("Row", [] { return std::make_unique<TaskRowCell>(); });
 //   ReusableView& item(CollectionView& v, IndexPath p) override {
@@ -10,7 +11,8 @@
 //     return cell;
 //   }
 //
-// Views exist for the visible rect and one viewport above and below it. The counts the view shows
+// Views exist for the visible rect and `overscan` viewports above and below it (one unless set), and
+// for whatever else the layout lists for that rect. The counts the view shows
 // are its own, changed only by reloadData and performBatchUpdates; a batch is checked against the
 // data source's counts after it (a failed check is logged and becomes a full reload). In a batch
 // surviving items keep their views and glide to their new frames, inserted ones fade in, deleted
@@ -39,21 +41,25 @@
 #include "platform/Concurrency/Task.hpp"
 #include "platform/UI/BatchUpdate.hpp"
 #include "platform/UI/CollectionDataSource.hpp"
+#include "platform/UI/CollectionLayout.hpp"
 #include "platform/UI/FlowLayout.hpp"
 #include "platform/UI/ReusableView.hpp"
 #include "platform/UI/ScrollView.hpp"
 
 namespace Platform::UI {
 
+struct CollectionViewOptions {
+  ScrollOptions scroll;
+  Insets contentInsets;
+  FlowMetrics metrics;
+  Platform::ClockRef clock;  // for the repeated drop validation; empty: the injected clock
+  double overscan = 1;       // viewports past the visible rect, above and below, that keep views
+};
+
 class CollectionView final : public QWidget {
   Q_OBJECT
  public:
-  struct Options {
-    ScrollOptions scroll;
-    Insets contentInsets;
-    FlowMetrics metrics;
-    Platform::ClockRef clock;  // for the repeated drop validation; empty: the injected clock
-  };
+  using Options = CollectionViewOptions;
   explicit CollectionView(Options options = {}, QWidget* parent = nullptr);
   ~CollectionView() override;
 
@@ -70,6 +76,11 @@ class CollectionView final : public QWidget {
   void performBatchUpdates(const std::function<void(BatchUpdate&)>& edits, const Transaction& tx = Transaction::none());
   // Tests: a failed batch check calls this (with the message) instead of only logging.
   void setInconsistencyHandler(std::function<void(const std::string&)> handler) { inconsistency_ = std::move(handler); }
+
+  // Lays the items out by `layout` from now on (none: the flow layout of the options).
+  void setLayout(std::unique_ptr<CollectionLayout> layout);
+  // Prepares the layout for the current viewport and counts now, without placing views.
+  void prepareLayout();
 
   void invalidateLayout();
   void layoutIfNeeded();
@@ -95,7 +106,7 @@ class CollectionView final : public QWidget {
   QPointF toContent(const QWidget& from, QPointF p) const;
   ScrollView& scrollView() const { return *scroll_; }
   QWidget& canvas() const { return *canvas_; }
-  const FlowLayout& layout() const { return layout_; }
+  const CollectionLayout& layout() const { return *layout_; }
 
   std::function<void(const QRectF&)> visibleBoundsChanged;
   std::function<void(IndexPath)> clicked;
@@ -115,11 +126,13 @@ class CollectionView final : public QWidget {
     std::vector<std::unique_ptr<ReusableView>> pool;
   };
   struct FromBefore {  // where the items of a batch came from, for one relayout
-    const FlowLayout* layout;
+    const CollectionLayout* layout;
     const BatchPlan* plan;
   };
 
   void readCounts();
+  QSizeF layoutViewport() const;
+  void prepareIfNeeded();
   void relayout(const Transaction& tx, const FromBefore* before = nullptr);
   void recycle(std::unique_ptr<ReusableView> view);
   std::unique_ptr<ReusableView> take(ReusableView& view);
@@ -135,7 +148,10 @@ class CollectionView final : public QWidget {
   Options options_;
   QPointer<ScrollView> scroll_;
   QPointer<QWidget> canvas_;
-  FlowLayout layout_;
+  std::unique_ptr<CollectionLayout> layout_;
+  FlowLayout* flow_ = nullptr;  // layout_ when it is the default flow layout
+  bool needsPrepare_ = true;
+  QRectF preparedBounds_;
   std::vector<int> counts_;
   std::optional<double> layoutWidth_;
   bool dirty_ = false;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/UI/CollectionLayout.hpp"
 #include "platform/UI/Geometry.hpp"
 #include "platform/UI/IndexPath.hpp"
 
@@ -44,7 +45,7 @@ class FlowLayoutDelegate {
   virtual double interitemSpacing(int /*section*/, const FlowMetrics& defaults) { return defaults.interitemSpacing; }
 };
 
-class FlowLayout {
+class FlowLayout final : public CollectionLayout {
  public:
   using Metrics = FlowMetrics;
   explicit FlowLayout(Metrics m = {}) : metrics(m) {}
@@ -54,26 +55,29 @@ class FlowLayout {
 
   // Lays out sections of `counts[s]` items in `width`.
   void prepare(double width, const std::vector<int>& counts);
+  // The viewport's width; its height plays no part.
+  void prepareFor(QSizeF viewport, const std::vector<int>& counts) override { prepare(viewport.width(), counts); }
+  std::unique_ptr<CollectionLayout> clone() const override { return std::make_unique<FlowLayout>(*this); }
 
   double width() const { return width_; }
-  QSizeF contentSize() const { return {width_, height_}; }
+  QSizeF contentSize() const override { return {width_, height_}; }
   int sections() const { return static_cast<int>(sections_.size()); }
   int items(int section) const;
-  std::optional<QRectF> itemFrame(IndexPath path) const;
+  std::optional<QRectF> itemFrame(IndexPath path) const override;
   // Absent when the section has no header.
-  std::optional<QRectF> headerFrame(int section) const;
+  std::optional<QRectF> headerFrame(int section) const override;
   // From the header's top to the end of the bottom inset.
-  std::optional<QRectF> sectionFrame(int section) const;
+  std::optional<QRectF> sectionFrame(int section) const override;
 
   // Items and headers whose frames meet `rect`, in layout order.
   void forEachIn(const QRectF& rect, const std::function<void(IndexPath, const QRectF&)>& item,
-                 const std::function<void(int, const QRectF&)>& header) const;
+                 const std::function<void(int, const QRectF&)>& header) const override;
   // The item whose frame holds `p`.
-  std::optional<IndexPath> indexPathAt(QPointF p) const;
+  std::optional<IndexPath> indexPathAt(QPointF p) const override;
   // Where a drop at `p` would go: the section whose span holds p (the first above all, the last
   // below all), before as many of its items as come before p in reading order (their row ends
   // above p, or they sit on p's row with their centre to its left). Absent without sections.
-  std::optional<DropSpot> proposedDrop(QPointF p) const;
+  std::optional<DropSpot> proposedDrop(QPointF p) const override;
 
  private:
   struct Row {

@@ -439,3 +439,76 @@ TEST_F(CollectionViewTest, SnapshotsMidDragInLightAndDark) {
     board.placeholder.reset();
   }
 }
+
+namespace {
+
+// Rows of 100-point squares, three to a row, one section a row; counts its preparations and
+// keeps one row around a queried rect.
+struct SquareRows final : CollectionLayout {
+  std::shared_ptr<int> prepared = std::make_shared<int>(0);
+  int sections = 0;
+  double width_ = 0;
+  std::unique_ptr<CollectionLayout> clone() const override { return std::make_unique<SquareRows>(*this); }
+  void prepareFor(QSizeF viewport, const std::vector<int>& counts) override {
+    ++*prepared;
+    width_ = viewport.width();
+    sections = static_cast<int>(counts.size());
+  }
+  QSizeF contentSize() const override { return {width_, sections * 100.0}; }
+  void forEachIn(const QRectF& rect, const std::function<void(IndexPath, const QRectF&)>& item,
+                 const std::function<void(int, const QRectF&)>&) const override {
+    const int from = std::max(static_cast<int>(rect.top() / 100) - 1, 0);
+    const int to = std::min(static_cast<int>(rect.bottom() / 100) + 1, sections - 1);
+    for (int s = from; s <= to; ++s) {
+      for (int i = 0; i < 3; ++i) item({s, i}, *itemFrame({s, i}));
+    }
+  }
+  std::optional<QRectF> itemFrame(IndexPath p) const override { return QRectF(p.item * 100.0, p.section * 100.0, 100, 100); }
+  std::optional<IndexPath> indexPathAt(QPointF p) const override {
+    return IndexPath{static_cast<int>(p.y() / 100), static_cast<int>(p.x() / 100)};
+  }
+  bool invalidatesOnBoundsChange(const QRectF& before, const QRectF& after) const override {
+    return before.size() != after.size();
+  }
+};
+
+}  // namespace
+
+TEST(CollectionViewLayoutSeam, AnOwnLayoutPlacesItsItemsWithoutOverscanAndIsPreparedOnlyWhenItsBoundsChange) {
+  Board board;
+  board.sections.assign(40, ids("S", 3));
+  CollectionView::Options options;
+  options.overscan = 0;
+  CollectionView view(options);
+  view.registerReusable("Cell", [] { return std::make_unique<Cell>(); });
+  view.dataSource = &board;
+  auto layout = std::make_unique<SquareRows>();
+  const auto prepared = layout->prepared;
+  view.setLayout(std::move(layout));
+  harness().show(view, {300, 250});
+  view.reloadData();
+  harness().settle();
+  // Rows 0 to 2 meet the 250-point viewport, and the layout adds one below: four rows of three.
+  EXPECT_EQ(view.visibleItemPaths().size(), 12u);
+  EXPECT_EQ(view.itemFrame({3, 2}), QRectF(200, 300, 100, 100));
+  EXPECT_EQ(view.indexPathAt({150, 420}), (IndexPath{4, 1}));
+  EXPECT_EQ(view.contentSize().height(), 4000);
+
+  const int before = *prepared;
+  view.setContentOffset(1000);
+  harness().settle();
+  EXPECT_EQ(*prepared, before) << "a scroll keeps the layout";
+  const auto made = view.visibleItemPaths();
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made.front(), (IndexPath{9, 0}));
+  EXPECT_EQ(made.back(), (IndexPath{13, 2}));
+
+  view.resize(300, 400);
+  harness().settle();
+  EXPECT_GT(*prepared, before) << "a new size prepares it again";
+
+  // A batch copies the layout to glide the survivors from their old frames.
+  board.sections.push_back(ids("N", 3));
+  view.performBatchUpdates([](BatchUpdate& b) { b.insertSections({40}); });
+  EXPECT_EQ(view.contentSize().height(), 4100);
+}

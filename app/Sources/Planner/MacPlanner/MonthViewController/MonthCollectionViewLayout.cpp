@@ -54,6 +54,17 @@ std::vector<MonthCollectionViewLayout::Attributes> MonthCollectionViewLayout::it
   return out;
 }
 
+void MonthCollectionViewLayout::forEachIn(const QRectF& rect,
+                                          const std::function<void(Platform::UI::IndexPath, const QRectF&)>& item,
+                                          const std::function<void(int, const QRectF&)>&) const {
+  for (const Attributes& a : itemsIn(rect)) item(a.path, a.frame);
+}
+
+std::optional<QRectF> MonthCollectionViewLayout::itemFrame(Platform::UI::IndexPath path) const {
+  if (path.section < 0 || path.section >= sectionCount_ || path.item < 0 || path.item >= columns) return std::nullopt;
+  return frame(path);
+}
+
 std::optional<int> MonthCollectionViewLayout::sectionIndex(double y, int weekCount) const {
   if (!(sectionStride_ > 0)) return std::nullopt;
   const auto row = static_cast<int>(std::floor(std::max(y - verticalInset, 0.0) / sectionStride_));

@@ -9,14 +9,17 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/UI/CollectionLayout.hpp"
 #include "platform/UI/IndexPath.hpp"
 
 namespace Vorna {
 
-class MonthCollectionViewLayout {
+class MonthCollectionViewLayout final : public Platform::UI::CollectionLayout {
  public:
   static constexpr double horizontalInset = 8;
   static constexpr double verticalInset = 12;
@@ -37,7 +40,23 @@ class MonthCollectionViewLayout {
   // count, unless each size is within 0.5 points of the last and a row height exists.
   void prepare(QSizeF bounds, double viewportHeight, int sectionCount);
 
-  QSizeF contentSize() const { return contentSize_; }
+  // As the grid's collection view asks: the viewport is both the bounds and the visible height.
+  void prepareFor(QSizeF viewport, const std::vector<int>& counts) override {
+    prepare(viewport, viewport.height(), static_cast<int>(counts.size()));
+  }
+  std::unique_ptr<Platform::UI::CollectionLayout> clone() const override {
+    return std::make_unique<MonthCollectionViewLayout>(*this);
+  }
+  void forEachIn(const QRectF& rect, const std::function<void(Platform::UI::IndexPath, const QRectF&)>& item,
+                 const std::function<void(int, const QRectF&)>& header) const override;
+  std::optional<QRectF> itemFrame(Platform::UI::IndexPath path) const override;
+  std::optional<Platform::UI::IndexPath> indexPathAt(QPointF p) const override { return itemAt(p); }
+  // Only a change of size, not a scroll.
+  bool invalidatesOnBoundsChange(const QRectF& before, const QRectF& after) const override {
+    return shouldInvalidate(before.size(), after.size());
+  }
+
+  QSizeF contentSize() const override { return contentSize_; }
   double sectionStride() const { return sectionStride_; }
   QSizeF cellSize() const { return cellSize_; }
   const std::vector<double>& columnXPositions() const { return columnX_; }
