@@ -123,17 +123,23 @@ ZelIconButton::Props selectorLook(LocalizedStringKey title, LocalizedStringKey d
 
 }  // namespace
 
-PlannerView::PlannerView(QWidget* parent)
-    : PlannerView(Platform::makeStore<PlannerFeature>(PlannerFeature::State(std::nullopt, 60)), parent) {}
+PlannerView::Coordinators PlannerView::Coordinators::live() {
+  return {.week = std::make_shared<WeekCoordinator>(),
+          .day = std::make_shared<DayCoordinator>(),
+          .month = MonthCoordinator::make(Platform::Calendar::gregorian(), Platform::TimeZone::current(),
+                                          Platform::Locale::current())};
+}
 
-PlannerView::PlannerView(Store store, QWidget* parent)
+PlannerView::PlannerView(QWidget* parent)
+    : PlannerView(Platform::makeStore<PlannerFeature>(PlannerFeature::State(std::nullopt, 60)), Coordinators::live(),
+                  parent) {}
+
+PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent)
     : ControlWidget(parent),
       store_(std::move(store)),
-      weekCoordinator_(std::make_shared<WeekCoordinator>()),
-      dayCoordinator_(std::make_shared<DayCoordinator>()),
-      monthCoordinator_(std::make_shared<MonthCoordinator>(Platform::Calendar::gregorian(),
-                                                           Platform::TimeZone::current(),
-                                                           Platform::Locale::current())),
+      weekCoordinator_(std::move(coordinators.week)),
+      dayCoordinator_(std::move(coordinators.day)),
+      monthCoordinator_(std::move(coordinators.month)),
       displayStartDate_(SharedKeys::displayStartDate),
       displayEndDate_(SharedKeys::displayEndDate),
       grid_(*this, UI::Transition::identity()) {
@@ -216,7 +222,10 @@ void PlannerView::resizeEvent(QResizeEvent* event) {
   ControlWidget::resizeEvent(event);
   const bool narrowBefore = event->oldSize().width() < narrowWidth;
   const bool narrowNow = event->size().width() < narrowWidth;
-  if (event->oldSize().width() < 0 || narrowBefore != narrowNow) render(UI::Transaction::none());
+  if (!sized_ || narrowBefore != narrowNow) {
+    sized_ = true;
+    render(UI::Transaction::none());
+  }
 }
 
 void PlannerView::paintEvent(QPaintEvent*) {
@@ -267,7 +276,8 @@ void PlannerView::render(const UI::Transaction& tx) {
   box_->item("layout")->setShown(selectors, UI::Transaction::none());
   box_->item("calendars")->setShown(selectors, UI::Transaction::none());
 
-  grid_.show(shown, [this, shown] { return makeGrid(shown); }, UI::Transaction::none());
+  // The grid waits for the page's first width, so no host is made for a width it never shows.
+  if (sized_) grid_.show(shown, [this, shown] { return makeGrid(shown); }, UI::Transaction::none());
 }
 
 std::unique_ptr<QWidget> PlannerView::makeGrid(PlannerLayout shown) {
@@ -321,7 +331,7 @@ void PlannerView::goPrevious(PlannerLayout shown) {
       if (const auto controller = weekCoordinator_->controller()) controller->scrollToPreviousWeek(true);
       return;
     case PlannerLayout::month:
-      if (const auto controller = monthCoordinator_->controller()) controller->shiftMonth(-1);
+      if (auto* controller = monthCoordinator_->controller()) controller->shiftMonth(-1);
       return;
   }
 }
@@ -339,7 +349,7 @@ void PlannerView::goToday(PlannerLayout shown) {
       if (const auto controller = weekCoordinator_->controller()) controller->scrollToToday(true);
       return;
     case PlannerLayout::month:
-      if (const auto controller = monthCoordinator_->controller()) controller->scrollToMonth(now(), true, {});
+      if (auto* controller = monthCoordinator_->controller()) controller->scrollToMonth(now(), true, {});
       return;
   }
 }
@@ -355,7 +365,7 @@ void PlannerView::goNext(PlannerLayout shown) {
       if (const auto controller = weekCoordinator_->controller()) controller->scrollToNextWeek(true);
       return;
     case PlannerLayout::month:
-      if (const auto controller = monthCoordinator_->controller()) controller->shiftMonth(1);
+      if (auto* controller = monthCoordinator_->controller()) controller->shiftMonth(1);
       return;
   }
 }

@@ -39,10 +39,20 @@ class PlannerView final : public ControlWidget {
   static constexpr double narrowWidth = 480;  // below it: the day grid and no selectors
   static constexpr double meetingFieldWidth = 600;
 
+  // The three grid coordinators, made once for the page's life.
+  struct Coordinators {
+    std::shared_ptr<WeekCoordinator> week;
+    std::shared_ptr<DayCoordinator> day;
+    std::shared_ptr<MonthCoordinator> month;
+    // The program's: the week's and the day's as they come, the month's on a Gregorian calendar
+    // in the current time zone and locale.
+    static Coordinators live();
+  };
+
   // A page with a store of its own: no editor, hour height 60.
   explicit PlannerView(QWidget* parent = nullptr);
-  // A page on the given store (tests, benches).
-  explicit PlannerView(Store store, QWidget* parent = nullptr);
+  // A page on the given store and coordinators (tests, benches).
+  PlannerView(Store store, Coordinators coordinators, QWidget* parent = nullptr);
   ~PlannerView() override;
 
   // The layout shown for a stored layout at a width.
@@ -90,6 +100,7 @@ class PlannerView final : public ControlWidget {
   ZelIconButton* next_ = nullptr;
   ZelSelectorButton* calendarsSelector_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
+  bool sized_ = false;
   Platform::UI::Slot<PlannerLayout> grid_;
   Platform::UI::ViewHost host_{*this};
 };
