@@ -19,12 +19,10 @@
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
-#include "app/Sources/Planner/MacPlanner/DayCoordinator.hpp"
-#include "app/Sources/Planner/MacPlanner/MonthCoordinator.hpp"
-#include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
 #include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
 #include "app/Sources/Planner/PlannerView.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
+#include "app/Tests/Planner/PlannerTestCoordinators.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestCalendar.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Base/Locale.hpp"
@@ -61,12 +59,12 @@ struct NoAccessCalendarControl final : AppleCalendarControl {
 };
 
 // The looks and text scales the page's snapshots are taken in.
-struct Shot {
+struct PlannerShot {
   double scale;
   ZelCore::Appearance appearance;
   const char* suffix;
 };
-inline const std::vector<Shot> shots = {{1.0, ZelCore::Appearance::light, "light-1.0"},
+inline const std::vector<PlannerShot> shots = {{1.0, ZelCore::Appearance::light, "light-1.0"},
                                         {1.0, ZelCore::Appearance::dark, "dark-1.0"},
                                         {1.4, ZelCore::Appearance::light, "light-1.4"}};
 
@@ -96,17 +94,7 @@ struct PlannerViewTest : Platform::FeatureTest {
   static PlannerView::Store recordingPage() {
     return Platform::makeStore<RecordingPlanner>(PlannerFeature::State(std::nullopt, 60));
   }
-  // Coordinators whose fetches and saves go nowhere: the grids show the shared events alone.
-  static PlannerView::Coordinators quiet() {
-    WeekCoordinator::Manager manager;
-    manager.fetchEvents = [](CalendarFetchRange, GoogleCalendarRequestPriority) {};
-    manager.pendingGoogleRequests = []() -> Platform::Async<int> { co_return 0; };
-    return {.week = std::make_shared<WeekCoordinator>(WeekCoordinator::Layout::week, manager),
-            .day = std::make_shared<DayCoordinator>(manager),
-            .month = MonthCoordinator::make(Platform::Calendar::gregorian(), Platform::TimeZone::current(),
-                                            Platform::Locale::current(),
-                                            [](CalendarFetchRange, GoogleCalendarRequestPriority) {})};
-  }
+  static PlannerView::Coordinators quiet() { return quietPlannerCoordinators(); }
   void settle() {
     loop.runUntilIdle();
     harness().settle();

@@ -292,7 +292,7 @@ TEST_F(PlannerViewTest, TheHeaderNamesTheShownMonthInEveryLayout) {
 TEST_F(PlannerViewTest, SnapshotsOfBothSelectorsOpenInLightAndDark) {
   writeSnapshots();
   setCalendars(4, 1);
-  for (const Shot& shot : shots) {
+  for (const PlannerShot& shot : shots) {
     Platform::Shared(ZelCore::fontFactor).set(shot.scale);
     Stage stage(page(), {1000, 700}, shot.appearance);
     settle();
