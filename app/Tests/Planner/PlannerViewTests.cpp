@@ -38,16 +38,21 @@ using ZelCore::Appearance;
 TEST_F(PlannerViewTest, TheToolbarAndTheGridFollowTheWidth) {
   struct Row {
     int width;
+    double scale;
     bool selectors;
     PlannerLayout shown;
   };
   Platform::Shared layout(SharedKeys::plannerLayout);
+  Platform::Shared factor(ZelCore::fontFactor);
   layout.set(PlannerLayout::month);
-  for (const Row& row : std::vector<Row>{{479, false, PlannerLayout::day},
-                                         {480, true, PlannerLayout::month},
-                                         {599, true, PlannerLayout::month},
-                                         {600, true, PlannerLayout::month}}) {
-    SCOPED_TRACE(row.width);
+  setCalendars(3, 0);
+  for (const Row& row : std::vector<Row>{{479, 1.0, false, PlannerLayout::day},
+                                         {480, 1.0, true, PlannerLayout::month},
+                                         {480, 1.4, true, PlannerLayout::month},
+                                         {599, 1.0, true, PlannerLayout::month},
+                                         {600, 1.0, true, PlannerLayout::month}}) {
+    SCOPED_TRACE(testing::Message() << row.width << " at " << row.scale);
+    factor.set(row.scale);
     Stage stage(page(), {row.width, 700});
     settle();
     PlannerView& planner = *stage.planner;
@@ -72,6 +77,31 @@ TEST_F(PlannerViewTest, TheToolbarAndTheGridFollowTheWidth) {
     }
     EXPECT_LE(right, row.width);
   }
+  factor.set(1.0);
+}
+
+TEST_F(PlannerViewTest, TabPassesTheToolbarInOrderThenTheGrid) {
+  Stage stage(page(), {1000, 700});
+  settle();
+  PlannerView& planner = *stage.planner;
+  std::vector<QWidget*> expected = {&planner.layoutSelector().button(), &planner.previousButton(),
+                                    &planner.todayButton(), &planner.nextButton(),
+                                    &planner.calendarsSelector().button()};
+  QWidget* at = expected.front();
+  std::vector<QWidget*> seen;
+  for (std::size_t i = 0; i < expected.size() + 1; ++i) {
+    seen.push_back(at);
+    do {
+      at = at->nextInFocusChain();
+    } while ((at->focusPolicy() & Qt::TabFocus) == 0 || !at->isVisible());
+  }
+  EXPECT_EQ(std::vector<QWidget*>(seen.begin(), seen.begin() + 5), expected);
+  EXPECT_TRUE(planner.grid()->isAncestorOf(seen.back())) << "then the grid";
+  EXPECT_EQ(planner.previousButton().accessibleName(), "Go to previous");
+  EXPECT_EQ(planner.nextButton().accessibleName(), "Go to next");
+  EXPECT_EQ(planner.todayButton().accessibleName(), "Today");
+  EXPECT_EQ(planner.layoutSelector().button().accessibleName(), "Planner Layout");
+  EXPECT_EQ(planner.header().accessibleName(), "March 2025");
 }
 
 TEST_F(PlannerViewTest, AStoredYearShowsTheWeekGridAndTheSelectorReadsYearWithNoRowChosen) {
