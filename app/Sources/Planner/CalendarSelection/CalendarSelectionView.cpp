@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/Planner/CalendarSelection/CalendarDefaultStar.hpp"
+#include "app/Sources/Planner/CalendarSelection/CalendarVisibilityBox.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
@@ -136,7 +138,7 @@ CalendarSelectionRow* CalendarSelectionView::calendarRow(const std::string& cale
 
 QSize CalendarSelectionView::sizeHint() const {
   const double content = rows_->sizeHint().height();
-  return {static_cast<int>(width), static_cast<int>(std::min(maxHeight, content))};
+  return {static_cast<int>(panelWidth), static_cast<int>(std::min(maxPanelHeight, content))};
 }
 
 bool CalendarSelectionView::eventFilter(QObject* watched, QEvent* event) {

@@ -28,8 +28,8 @@ namespace Vorna {
 class CalendarSelectionView final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double width = 220;
-  static constexpr double maxHeight = 480;
+  static constexpr double panelWidth = 220;
+  static constexpr double maxPanelHeight = 480;
 
   // With a store of its own, made from a fresh state: one per opening of the panel.
   explicit CalendarSelectionView(QWidget* parent = nullptr);
