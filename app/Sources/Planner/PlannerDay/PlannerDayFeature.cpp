@@ -22,29 +22,31 @@ constexpr Platform::Animation quickSpring = Platform::Animation::spring(0.15, 0.
 constexpr double setUpAllDayRowHeight = 10;
 constexpr double allDayRowHourHeight = 60;
 
-PlannerDayAllDayRow::State allDayRow(Platform::Date date) {
-  PlannerDayAllDayRow::State row;
-  row.date = date;
+AllDayEventsFeature::State allDayRow(Platform::Date date) {
+  AllDayEventsFeature::State row(date);
   row.hourHeight = allDayRowHourHeight;
-  row.id = Platform::Dependency<Platform::UUIDKey>{}()().uuidString();
   return row;
 }
 
 Platform::Async<void> sendDeselections(Platform::Send<F::Action> send) {
   if (send.isCancelled()) co_return;
-  co_await send(F::PlannerDayEventsAction{Grid::DeselectAllEvents{}}, quickSpring);
+  auto deselectingEvents = send(F::PlannerDayEventsAction{Grid::DeselectAllEvents{}}, quickSpring);
+  co_await std::move(deselectingEvents);
   if (send.isCancelled()) co_return;
-  co_await send(F::PlannerDayEventsAction{Grid::DeselectAllTasks{}}, quickSpring);
+  auto deselectingTasks = send(F::PlannerDayEventsAction{Grid::DeselectAllTasks{}}, quickSpring);
+  co_await std::move(deselectingTasks);
 }
 
 Platform::Async<void> sendNewDaySelected(Platform::Send<F::Action> send, Platform::Date date) {
   if (send.isCancelled()) co_return;
-  co_await send(F::NewDaySelected{date}, quickSpring);
+  auto sending = send(F::NewDaySelected{date}, quickSpring);
+  co_await std::move(sending);
 }
 
 Platform::Async<void> sendSetupDay(Platform::Send<F::Action> send) {
   if (send.isCancelled()) co_return;
-  co_await send(F::SetupDay{});
+  auto sending = send(F::SetupDay{});
+  co_await std::move(sending);
 }
 
 struct Reduce {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
-#include "app/Sources/Planner/PlannerDay/PlannerDayAllDayRow.hpp"
+#include "app/Sources/Planner/EventItems/AllDayEventsFeature.hpp"
 #include "app/Sources/Planner/PlannerDayEvents/PlannerDayEventsFeature.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Feature/Cases.hpp"
@@ -27,7 +27,7 @@ struct PlannerDayFeature {
   struct State {
     Platform::Shared<Platform::IdentifiedArray<ZelCore::TaskDo>> allTasks{SharedKeys::allTasks};
     double allDayEventsHeight = 20;
-    PlannerDayAllDayRow::State allDayEventsState;
+    AllDayEventsFeature::State allDayEventsState;
     Platform::Date day;  // names the day shown: the calendar day that holds it, time of day kept
     std::string dayName;
     std::int64_t dayNumber = 0;
@@ -65,7 +65,7 @@ struct PlannerDayFeature {
     bool operator==(const UpdateDay&) const = default;
   };
   struct AllDayEventsAction {
-    PlannerDayAllDayRow::Action action;
+    AllDayEventsFeature::Action action;
     bool operator==(const AllDayEventsAction&) const = default;
   };
   using BackgroundTapped = Platform::Tag<"backgroundTapped">;
@@ -76,7 +76,7 @@ struct PlannerDayFeature {
 
   static auto children() {
     return Platform::steps(
-        Platform::scope<&State::allDayEventsState, &AllDayEventsAction::action>(PlannerDayAllDayRow{}),
+        Platform::scope<&State::allDayEventsState, &AllDayEventsAction::action>(AllDayEventsFeature{}),
         Platform::scope<&State::plannerDayEventsState, &PlannerDayEventsAction::action>(PlannerDayEventsFeature{}));
   }
 

@@ -76,12 +76,14 @@ Platform::Async<void> makeNewEvent(Platform::Send<F::Action>, Calendar calendar,
 
 Platform::Async<void> sendDaySelected(Platform::Send<F::Action> send, Date day) {
   if (send.isCancelled()) co_return;
-  co_await send(F::DaySelected{day});
+  auto sending = send(F::DaySelected{day});
+  co_await std::move(sending);
 }
 
 Platform::Async<void> sendCreateNewEvent(Platform::Send<F::Action> send) {
   if (send.isCancelled()) co_return;
-  co_await send(F::CreateNewEvent{});
+  auto sending = send(F::CreateNewEvent{});
+  co_await std::move(sending);
 }
 
 struct Reduce {

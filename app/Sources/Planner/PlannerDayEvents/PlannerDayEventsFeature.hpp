@@ -20,7 +20,7 @@
 #include "app/Sources/Data/Models/Point.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/Models/TaskDropTarget.hpp"
-#include "app/Sources/Planner/PlannerDayEvents/PlannerDayEventItem.hpp"
+#include "app/Sources/Planner/EventItems/EventFeature.hpp"
 #include "app/Sources/Planner/PlannerTask/PlannerTaskFeature.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
@@ -43,7 +43,7 @@ struct PlannerDayEventsFeature {
     Platform::Shared<Platform::IdentifiedArray<ZelCore::Project>> allProjects{SharedKeys::allProjects};
     Platform::Shared<Platform::IdentifiedArray<ZelCore::TaskDo>> allTasks{SharedKeys::allTasks};
     double allDayEventsHeight = 30;
-    Platform::IdentifiedArray<PlannerDayEventItem> allDayEventStates;
+    Platform::IdentifiedArray<EventFeature::State> allDayEventStates;
     Platform::Date day;  // an instant of the column's day
     Platform::Shared<std::vector<std::string>> draggedEvents{SharedKeys::draggedEvents};
     Platform::Shared<std::vector<std::string>> draggedTasks{SharedKeys::draggedTasks};
@@ -52,7 +52,7 @@ struct PlannerDayEventsFeature {
     bool isSelected = false;
     std::map<std::int64_t, std::vector<std::string>> minuteOccupation;
     float newItemStartDate = 0;  // hours after the day's midnight
-    Platform::IdentifiedArray<PlannerDayEventItem> nonAllDayEventsStates;
+    Platform::IdentifiedArray<EventFeature::State> nonAllDayEventsStates;
     Platform::IdentifiedArray<PlannerTaskFeature::State> nonAllDayTasksStates;
     std::optional<std::string> selectedCalendar;
     Platform::Shared<std::vector<std::string>> selectedEvents{SharedKeys::selectedEvents};

@@ -28,13 +28,16 @@ constexpr std::string_view saveFailedTitle = "Error updating task";
 
 Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
-// A 32-bit quotient as a whole count, truncated toward zero; none when it has no such value.
-std::optional<std::int64_t> wholeCount(float quotient) {
-  constexpr auto lowest = static_cast<float>(std::numeric_limits<std::int64_t>::min());
-  constexpr auto beyond = static_cast<float>(std::numeric_limits<std::int64_t>::max());  // 2^63
-  if (!std::isfinite(quotient) || quotient < lowest || quotient >= beyond) return std::nullopt;
+// A 32-bit quotient as a whole count, truncated toward zero; none when it has no such value or
+// when `limit` units (minutes or days of the calendar's arithmetic) cannot hold it.
+std::optional<std::int64_t> wholeCount(float quotient, std::int64_t limit) {
+  if (!std::isfinite(quotient) || std::abs(quotient) >= static_cast<float>(limit)) return std::nullopt;
   return static_cast<std::int64_t>(quotient);
 }
+
+// A quarter hour is 15 minutes: a step count fits when its minutes do.
+constexpr std::int64_t quarterStepLimit = std::numeric_limits<int>::max() / 15;
+constexpr std::int64_t dayStepLimit = std::numeric_limits<int>::max();
 
 // `date` moved by whole units in the user's calendar; none when the calendar gives no date.
 std::optional<Date> adding(Platform::Calendar::Component unit, std::int64_t amount, Date date) {
@@ -50,43 +53,63 @@ struct Failure {
   std::string description;
 };
 
-// Runs a fetch-change-save of the task and reports what failed, if anything. `change` returns
-// false to leave the fetched task unsaved.
-template <class Change>
-Platform::Async<std::optional<Failure>> changeStoredTask(TaskDatabaseClient client, std::string id, Change change) {
+// What a fetch-change-save of the task came to: the task as saved, a failure, or neither when the
+// store no longer holds the task.
+struct SaveOutcome {
+  std::optional<ZelCore::TaskDo> saved;
   std::optional<Failure> failure;
+};
+
+template <class Change>
+Platform::Async<SaveOutcome> changeStoredTask(TaskDatabaseClient client, std::string id, Change change) {
+  SaveOutcome outcome;
   try {
     auto fetching = client.fetchTask(id);
     auto task = co_await std::move(fetching);
-    if (!task) co_return std::nullopt;
+    if (!task) co_return outcome;
     change(*task);
     task->hadChanges = true;
-    auto saving = client.updateTask(std::move(*task));
+    auto saving = client.updateTask(*task);
     co_await std::move(saving);
+    outcome.saved = std::move(task);
   } catch (const std::exception& error) {
-    failure = Failure{std::current_exception(), error.what()};
+    outcome.failure = Failure{std::current_exception(), error.what()};
   }
-  co_return failure;
+  co_return outcome;
+}
+
+// The block then holds the task as saved, so its next gesture starts from the saved dates.
+Platform::Async<void> reportSaved(Platform::Send<F::Action> send, SaveOutcome outcome) {
+  if (outcome.saved) {
+    auto sending = send(F::TaskSaved{*outcome.saved});
+    co_await std::move(sending);
+  }
 }
 
 Platform::Async<void> saveMovedDates(Platform::Send<F::Action> send, TaskDatabaseClient client, std::string id,
                                      Date start, Date end, F::Box before, Platform::Logger logger) {
-  auto saving = changeStoredTask(client, id, [&](ZelCore::TaskDo& task) {
+  const auto change = [&](ZelCore::TaskDo& task) {
     task.startDate = start;
     task.endDate = end;
-  });
-  const auto failure = co_await std::move(saving);
-  if (!failure) co_return;
+  };
+  auto saving = changeStoredTask(client, id, change);
+  const auto outcome = co_await std::move(saving);
+  if (!outcome.failure) {
+    auto reporting = reportSaved(send, outcome);
+    co_await std::move(reporting);
+    co_return;
+  }
   logger.error("Error updating planner task dates");
-  WarningHelper::showError(failure->error, saveFailedTitle);
-  co_await send(F::SaveFailed{before});
+  WarningHelper::showError(outcome.failure->error, saveFailedTitle);
+  auto sending = send(F::SaveFailed{before});
+  co_await std::move(sending);
 }
 
 // The end of a resize: the new start of a top edge, or the end moved by the change of length.
 Platform::Async<void> saveLength(Platform::Send<F::Action> send, TaskDatabaseClient client, std::string id,
                                  F::ResizeEdge edge, std::optional<Date> newStart, float hoursToAdd, F::Box before,
                                  Platform::Logger logger, Date fallback) {
-  auto saving = changeStoredTask(client, id, [&](ZelCore::TaskDo& task) {
+  const auto change = [&](ZelCore::TaskDo& task) {
     if (edge == F::ResizeEdge::top) {
       task.startDate = newStart;
     } else {
@@ -94,12 +117,18 @@ Platform::Async<void> saveLength(Platform::Send<F::Action> send, TaskDatabaseCli
                               task.endDate.value_or(fallback));
       task.endDate = end.value_or(fallback);
     }
-  });
-  const auto failure = co_await std::move(saving);
-  if (!failure) co_return;
-  logger.error("Error editing planner task length: {}", Platform::priv(failure->description));
-  WarningHelper::showError(failure->error, saveFailedTitle);
-  co_await send(F::SaveFailed{before});
+  };
+  auto saving = changeStoredTask(client, id, change);
+  const auto outcome = co_await std::move(saving);
+  if (!outcome.failure) {
+    auto reporting = reportSaved(send, outcome);
+    co_await std::move(reporting);
+    co_return;
+  }
+  logger.error("Error editing planner task length: {}", Platform::priv(outcome.failure->description));
+  WarningHelper::showError(outcome.failure->error, saveFailedTitle);
+  auto sending = send(F::SaveFailed{before});
+  co_await std::move(sending);
 }
 
 // While the bottom edge moves, the box grows downwards from the stored task's start.
@@ -114,7 +143,8 @@ Platform::Async<void> placeBottomResize(Platform::Send<F::Action> send, TaskData
     co_return;
   }
   if (!task || !task->startDate || send.isCancelled()) co_return;
-  co_await send(F::UpdateYPositionValue{EventUtils::gridOffset(*task->startDate, height, hourHeight)});
+  auto sending = send(F::UpdateYPositionValue{EventUtils::gridOffset(*task->startDate, height, hourHeight)});
+  co_await std::move(sending);
 }
 
 Platform::Async<void> complete(Platform::Send<F::Action> send, TaskDatabaseClient client, std::string id,
@@ -126,7 +156,8 @@ Platform::Async<void> complete(Platform::Send<F::Action> send, TaskDatabaseClien
     logger.error("Error completing planner task: {}", Platform::priv(std::string(error.what())));
     co_return;
   }
-  co_await send(F::ToggleDoneValue{}, smoothSpring);
+  auto sending = send(F::ToggleDoneValue{}, smoothSpring);
+  co_await std::move(sending);
 }
 
 struct Reduce {
@@ -269,6 +300,11 @@ struct Reduce {
     return {};
   }
 
+  Effect operator()(const F::TaskSaved& action) const {
+    state.task = action.task;
+    return {};
+  }
+
   Effect operator()(const F::SaveFailed& action) const {
     state.xPosition = action.box.xPosition;
     state.yPosition = action.box.yPosition;
@@ -306,12 +342,15 @@ struct Reduce {
 }  // namespace PlannerTaskSteps
 
 std::optional<std::int64_t> PlannerTaskFeature::quarterSteps(double translation, double hourHeight) {
+  if (!(hourHeight > 0)) return std::nullopt;
   const auto quarter = static_cast<float>(hourHeight) * 0.25F;
-  return PlannerTaskSteps::wholeCount(static_cast<float>(translation) / quarter);
+  return PlannerTaskSteps::wholeCount(static_cast<float>(translation) / quarter, PlannerTaskSteps::quarterStepLimit);
 }
 
 std::optional<std::int64_t> PlannerTaskFeature::daySteps(double translation, double frameWidth) {
-  return PlannerTaskSteps::wholeCount(static_cast<float>(translation) / static_cast<float>(frameWidth * 0.5));
+  if (!(frameWidth > 0)) return std::nullopt;
+  return PlannerTaskSteps::wholeCount(static_cast<float>(translation) / static_cast<float>(frameWidth * 0.5),
+                                      PlannerTaskSteps::dayStepLimit);
 }
 
 PlannerTaskFeature::Effect PlannerTaskFeature::reduce(State& state, const Action& action) const {

@@ -9,7 +9,7 @@
 // baselines, and every later change is computed from them and the gesture's total translation.
 //
 // Saves read the task afresh from the task store, change only what the gesture changed, mark it
-// as changed and store it; a failed save puts the box back where it stood before the gesture and
+// as changed and store it, and the block then holds the saved task; a failed save puts the box back where it stood before the gesture and
 // shows "Error updating task". A resize never makes the task shorter than a quarter hour. A top
 // edge resize is drawn from the start it began with and saved once, at its end.
 
@@ -119,6 +119,11 @@ struct PlannerTaskFeature {
   using PerformLengthUpdate = Platform::Tag<"performLengthUpdate">;
   using ToggleDoneValue = Platform::Tag<"toggleDoneValue">;
   using UpdateDayTasks = Platform::Tag<"updateDayTasks">;
+  // A gesture's save went through: the block holds the task as saved.
+  struct TaskSaved {
+    ZelCore::TaskDo task;
+    bool operator==(const TaskSaved&) const = default;
+  };
   // A save failed: the box goes back to where it stood before the gesture.
   struct SaveFailed {
     Box box;
@@ -126,15 +131,15 @@ struct PlannerTaskFeature {
   };
   using Action = std::variant<Binding, OnBottomDrag, OnDrag, OnTopDrag, UpdatePosition, UpdateTaskHeightValue,
                               UpdateYPositionValue, DoneButtonTapped, TaskTapped, PerformDrop, PerformLengthUpdate,
-                              ToggleDoneValue, UpdateDayTasks, SaveFailed>;
+                              ToggleDoneValue, UpdateDayTasks, TaskSaved, SaveFailed>;
   using Effect = Platform::Effect<Action>;
   enum class CancelID { bottomEdge };
 
   // The shortest a resize leaves a task, in hours.
   static constexpr float minimumHours = 0.25F;
 
-  // The whole quarter hours of a vertical translation, truncated toward zero; none when the
-  // quotient is not finite or does not fit.
+  // The whole quarter hours of a vertical translation, truncated toward zero; none when the hour
+  // height is not positive or the quotient is not finite or does not fit the calendar's minutes.
   static std::optional<std::int64_t> quarterSteps(double translation, double hourHeight);
   // The whole days of a horizontal translation, one per half box width; none likewise.
   static std::optional<std::int64_t> daySteps(double translation, double frameWidth);

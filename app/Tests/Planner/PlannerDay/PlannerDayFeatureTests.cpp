@@ -168,7 +168,7 @@ TEST_F(PlannerDayFeatureTest, ADayPickedInTheGridGoesOutWithTheSameDate) {
   // The day takes no step on its own outward notice, on appearing or on the all-day row.
   store.send(F::NewDaySelected{picked});
   store.send(F::DayAppeared{picked});
-  store.send(F::AllDayEventsAction{PlannerDayAllDayRow::OnAppear{}});
+  store.send(F::AllDayEventsAction{AllDayEventsFeature::OnAppear{}});
 }
 
 TEST_F(PlannerDayFeatureTest, TheDaysBackgroundClearsEveryEventSelection) {

@@ -172,12 +172,36 @@ TEST_F(PlannerTaskFeatureTest, AMoveSnapsToQuartersAndDaysAndItsDropSavesTheMove
       s.yPosition = row.timeY;
       s.xPosition = row.timeX;
     });
+    store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
     store.finish();
     ASSERT_EQ(taskStore->saves.size(), 1U);
     EXPECT_EQ(taskStore->saves[0].startDate, row.start);
     EXPECT_EQ(taskStore->saves[0].endDate, row.start.addingTimeInterval(3600));
     EXPECT_TRUE(taskStore->saves[0].hadChanges);
   }
+}
+
+TEST_F(PlannerTaskFeatureTest, ASecondMoveStartsFromTheDatesTheFirstSaved) {
+  auto store = this->store(block());
+  for (int move = 0; move < 2; ++move) {
+    store.send(F::UpdatePosition{0, 40}, [move](F::State& s) {
+      s.yPositionBeforeDrag = static_cast<float>(s.yPosition);
+      s.yPosition += 40;
+      s.xPositionBeforeDrag = 50.0F;
+      s.timeYPosition = move == 0 ? 631 : 661;  // lands at 10:00, then at 10:30
+      s.dateOffset = 2;
+      s.dayOffset = 0;
+    });
+    store.send(F::PerformDrop{}, [](F::State& s) {
+      s.yPositionBeforeDrag.reset();
+      s.xPositionBeforeDrag.reset();
+      s.yPosition = s.timeYPosition;
+    });
+    store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
+  }
+  ASSERT_EQ(taskStore->saves.size(), 2U);
+  EXPECT_EQ(taskStore->saves[1].startDate, berlin(14, 10, 30));
+  EXPECT_EQ(taskStore->saves[1].endDate, berlin(14, 11, 30));
 }
 
 TEST_F(PlannerTaskFeatureTest, ADropWithoutAMoveLandsTheBoxAndWritesNothing) {
@@ -215,11 +239,29 @@ TEST_F(PlannerTaskFeatureTest, TheBottomEdgeGrowsTheBoxAtOnceAndSavesTheEndWhenR
     s.resizeEdge.reset();
     s.timeYPosition = 617.5;
   });
+  store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
   store.finish();
   ASSERT_EQ(taskStore->saves.size(), 1U);
   EXPECT_EQ(taskStore->saves[0].startDate, berlin(14, 9, 30));
   EXPECT_EQ(taskStore->saves[0].endDate, berlin(14, 11, 15));
   EXPECT_TRUE(taskStore->saves[0].hadChanges);
+}
+
+TEST_F(PlannerTaskFeatureTest, OnlyTheLatestBottomEdgeChangePlacesTheBox) {
+  auto store = this->store(block());
+  store.send(F::OnBottomDrag{50}, [](F::State& s) {
+    s.yPositionBeforeResize = 595;
+    s.verticalSizeBeforeResize = 60;
+    s.resizeEdge = F::ResizeEdge::bottom;
+    s.hoursToAdd = 0.75F;
+    s.taskHeight = 105;
+  });
+  // A second change before the first placement arrived: the first one never lands.
+  store.send(F::OnBottomDrag{14}, [](F::State& s) {
+    s.hoursToAdd = 0;
+    s.taskHeight = 60;
+  });
+  store.receive(F::UpdateYPositionValue{595});
 }
 
 TEST_F(PlannerTaskFeatureTest, TheTopEdgeIsDrawnFromItsFirstStartAndSavedOnceAtItsEnd) {
@@ -252,6 +294,7 @@ TEST_F(PlannerTaskFeatureTest, TheTopEdgeIsDrawnFromItsFirstStartAndSavedOnceAtI
     s.startBeforeResize.reset();
     s.timeYPosition = 572.5;
   });
+  store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
   store.finish();
   ASSERT_EQ(taskStore->saves.size(), 1U);
   EXPECT_EQ(taskStore->saves[0].startDate, berlin(14, 8, 45));
@@ -297,6 +340,7 @@ TEST_F(PlannerTaskFeatureTest, NoResizeLeavesTheTaskShorterThanAQuarterHour) {
       s.startBeforeResize.reset();
       s.timeYPosition = s.yPosition;
     });
+    store.receive<F::TaskSaved>([this](F::State& s) { s.task = taskStore->saves.back(); });
     store.finish();
     ASSERT_EQ(taskStore->saves.size(), 1U);
     EXPECT_EQ(taskStore->saves[0].startDate, row.start);
@@ -311,6 +355,7 @@ TEST_F(PlannerTaskFeatureTest, AChangeWithoutAUsableStepCountIsIgnored) {
     const char* name;
     F::Action change;
     double hourHeight;
+    double frameWidth = 100;
   };
   const Row rows[] = {
       {"a move by NaN points", F::UpdatePosition{0, nan}, 60},
@@ -319,12 +364,16 @@ TEST_F(PlannerTaskFeatureTest, AChangeWithoutAUsableStepCountIsIgnored) {
       {"a bottom edge by NaN", F::OnBottomDrag{nan}, 60},
       {"a top edge by infinity", F::OnTopDrag{-infinity}, 60},
       {"a top edge too far for a count", F::OnTopDrag{3e38F}, 60},
+      {"a move past what the calendar's minutes hold", F::UpdatePosition{0, 3e9F}, 60},
       {"a bottom edge on a grid without height", F::OnBottomDrag{10}, 0},
+      {"a top edge on a grid of negative height", F::OnTopDrag{-30}, -60},
+      {"a move of a box without width", F::UpdatePosition{10, 10}, 60, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     F::State start = block();
     start.hourHeight = row.hourHeight;
+    start.frameWidth = row.frameWidth;
     auto store = this->store(start);
     store.send(row.change);
     store.send(F::PerformLengthUpdate{});
