@@ -15,6 +15,8 @@ packages=(
   libasio-dev nlohmann-json3-dev libicu-dev libssl-dev libspdlog-dev libfmt-dev
   libsqlite3-dev libsqlitecpp-dev libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev libical-dev
   libsecret-1-dev librlottie-dev
+  # the desktop's event sounds (the meeting card's chime) and the theme that holds them
+  libcanberra-dev sound-theme-freedesktop
   # desktop
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev xvfb xauth
   # screenshots of a program running on a private display (xwd; convert turns them into PNG)

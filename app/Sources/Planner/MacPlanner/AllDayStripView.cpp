@@ -268,7 +268,17 @@ std::vector<AllDayEvent> AllDayStripView::eventsNearRange(std::int64_t start, st
   if (allDayEvents_.empty()) return out;
   const std::int64_t paddedStart = std::max<std::int64_t>(start - prefetchedDayPadding, 0);
   const std::int64_t paddedEnd = end + prefetchedDayPadding;
+  // Before the calendar works out day indices (costly, and a new list starts with none cached),
+  // drop what lies days away by plain date comparison: local midnights stay within hours of
+  // 24-hour steps from the base date, so a margin of days never drops an item that reaches the range.
+  constexpr double coarseMarginDays = 3;
+  constexpr double secondsPerDay = 86400;
+  const Platform::Date coarseStart =
+      baseDate_.addingTimeInterval((static_cast<double>(paddedStart) - coarseMarginDays) * secondsPerDay);
+  const Platform::Date coarseEnd =
+      baseDate_.addingTimeInterval((static_cast<double>(paddedEnd) + coarseMarginDays) * secondsPerDay);
   for (const AllDayEvent& event : allDayEvents_) {
+    if (event.end < coarseStart || event.start > coarseEnd) continue;
     const DaySpanCacheEntry span = daySpan(event);
     if (paddedStart < span.endIndex && span.startIndex < paddedEnd) out.push_back(event);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Planner/MacPlanner/AllDayLayout.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayStripScrollView.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayStripView.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayStripViewDelegate.hpp"
@@ -163,6 +164,22 @@ TEST_F(AllDayStripTest, OnlyItemsOfTheRangeAndItsPaddingArePacked) {
   strip->layoutRows(7, 13);
   ASSERT_EQ(strip->visibleFrames().size(), 1U);
   EXPECT_EQ(strip->visibleFrames()[0].segment.eventId, idOf(2));
+}
+
+// Items far from the range are passed over by date before any day index is worked out; every
+// item that reaches the range, its first or last day at the edge or across it, is still packed.
+TEST_F(AllDayStripTest, ItemsAtTheEdgesOfTheRangePackAsTheWholeListWould) {
+  std::vector<AllDayEvent> events;
+  std::uint8_t id = 1;
+  for (int first = 990; first <= 1008; ++first) {
+    for (const int days : {1, 2, 9}) events.push_back(item(id++, "Edge", first, first + days));
+  }
+  events.push_back(item(id++, "Across", 900, 1100));
+  show(events);
+  strip->layoutRows(1000, 1006);
+  const auto whole = AllDayLayout::packRows(events, baseDate, 1000, 1007, calendar);
+  EXPECT_EQ(strip->cachedRows(), whole);
+  EXPECT_FALSE(whole.empty());
 }
 
 TEST_F(AllDayStripTest, PressesAndDragsReportTheirOutcome) {

@@ -12,6 +12,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Sound/Sound.hpp"
 #include "platform/UI/Delay.hpp"
 
 namespace Vorna {
@@ -33,12 +34,13 @@ void MeetingOverlayManager::start() {
   monitoring_ = true;
   const auto dependencies = Platform::DependencyValues::current();
   presenter_ = dependencies.get<MeetingOverlayPresenterKey>();
-  sound_ = dependencies.get<MeetingOverlaySoundKey>();
+  sound_ = dependencies.get<Platform::SoundKey>();
   activate_ = dependencies.get<ShowMainWindowKey>();
   clock_ = dependencies.get<Platform::ContinuousClockKey>();
   date_ = dependencies.get<Platform::DateKey>();
   presenter_->onDismiss = [this](const std::string& id) { handleDismiss(id); };
   presenter_->onTapEvent = [this](const std::string& id) { handleTap(id); };
+  presenter_->onJoin = [this](const ZelCore::Event& event) { join(event); };
   // Equal collections signal no one; a burst of changes settles for 250 ms before one refresh.
   eventsSubscription_ = Platform::Shared(SharedKeys::allEvents).observe([this](const auto&) {
     debounce_.cancel();
@@ -58,6 +60,7 @@ void MeetingOverlayManager::stop() {
     presenter_->hide();
     presenter_->onDismiss = nullptr;
     presenter_->onTapEvent = nullptr;
+    presenter_->onJoin = nullptr;
   }
   displayedEventID_.reset();
   presenter_.reset();
@@ -96,7 +99,7 @@ void MeetingOverlayManager::applyCandidate(const std::optional<ZelCore::Event>& 
   }
   displayedEventID_ = candidate->id;
   presenter_->show(*candidate);
-  if (sound_) sound_();
+  if (sound_) sound_->play(newMeetingSound);
 }
 
 void MeetingOverlayManager::cancelWake() {
@@ -140,6 +143,7 @@ void MeetingOverlayManager::handleTap(const std::string& eventID) {
 
 void MeetingOverlayManager::join(const ZelCore::Event& event) const {
   if (!event.url) return;
+  // Read when the user asks: only a click on the card needs the desktop's browser.
   if (const auto open = Platform::DependencyValues::current().get<OpenURLKey>()) open(*event.url);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
@@ -22,6 +23,10 @@
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/SharedSubscription.hpp"
 
+namespace Platform {
+class Sound;
+}
+
 namespace Vorna {
 
 class MeetingOverlayPresenter;
@@ -30,6 +35,8 @@ class MeetingOverlayManager final : public QObject {
   Q_OBJECT
  public:
   static constexpr double eventsDebounceSeconds = 0.25;
+  // The sound theme's sound for a newly shown meeting.
+  static constexpr std::string_view newMeetingSound = "message-new-instant";
 
   static MeetingOverlayManager& shared();
   MeetingOverlayManager();
@@ -61,7 +68,7 @@ class MeetingOverlayManager final : public QObject {
   // The dependencies of one monitoring run, taken at start and let go at stop: the process-wide
   // manager must not keep a run's services (and what they hold) alive past it.
   std::shared_ptr<MeetingOverlayPresenter> presenter_;
-  std::function<void()> sound_;
+  std::shared_ptr<Platform::Sound> sound_;
   std::function<void()> activate_;
   Platform::ClockRef clock_;
   std::optional<Platform::DateGenerator> date_;

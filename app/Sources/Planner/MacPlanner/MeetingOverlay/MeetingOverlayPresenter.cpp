@@ -1,5 +1,7 @@
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayPresenter.hpp"
 
+#include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayNotchPresenter.hpp"
+
 namespace Vorna {
 
 namespace {
@@ -18,6 +20,10 @@ class WindowlessPresenter final : public MeetingOverlayPresenter {
 
 }  // namespace
 
-MeetingOverlayPresenterKey::Value MeetingOverlayPresenterKey::liveValue() { return std::make_shared<WindowlessPresenter>(); }
+MeetingOverlayPresenterKey::Value MeetingOverlayPresenterKey::liveValue() {
+  return std::make_shared<MeetingOverlayNotchPresenter>();
+}
+
+MeetingOverlayPresenterKey::Value MeetingOverlayPresenterKey::testValue() { return std::make_shared<WindowlessPresenter>(); }
 
 }  // namespace Vorna

@@ -25,24 +25,15 @@ class MeetingOverlayPresenter {
 
   std::function<void(const std::string&)> onDismiss;
   std::function<void(const std::string&)> onTapEvent;
+  std::function<void(const ZelCore::Event&)> onJoin;
 };
 
 struct MeetingOverlayPresenterKey {
   using Value = std::shared_ptr<MeetingOverlayPresenter>;
   static constexpr std::string_view name = "meetingOverlayPresenter";
-  // Until the program installs its panel, cards are recorded as shown and drawn nowhere.
+  // The card in a notch panel; tests record cards as shown and draw them nowhere.
   static Value liveValue();
-  static Value testValue() { return liveValue(); }
-};
-
-// The sound of a newly shown meeting. The key "meetingOverlaySound".
-struct MeetingOverlaySoundKey {
-  using Value = std::function<void()>;
-  static constexpr std::string_view name = "meetingOverlaySound";
-  static Value liveValue() {
-    return [] {};
-  }
-  static Value testValue() { return liveValue(); }
+  static Value testValue();
 };
 
 }  // namespace Vorna

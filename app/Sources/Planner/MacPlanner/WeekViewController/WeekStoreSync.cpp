@@ -134,8 +134,9 @@ std::optional<WeekStoreSync::Result> WeekStoreSync::build(const Snapshot& snapsh
   result.externalEventIDToInternalId.reserve(retained.size());
   for (const ZelCore::Event* event : retained) {
     const Platform::UUID id = eventRecordUUID(*event);
-    result.internalIdToExternalId[id] = event->id;
-    result.externalEventIDToInternalId[event->id] = id;
+    // Never operator[]: a UUID made by default draws random bytes from the kernel, one call each.
+    result.internalIdToExternalId.insert_or_assign(id, event->id);
+    result.externalEventIDToInternalId.insert_or_assign(event->id, id);
     if (event->isAllDay) {
       allDay.push_back(AllDayEvent::fromEvent(id, *event, snapshot.timeZone));
       continue;

@@ -168,12 +168,13 @@ class WeekViewController final : public QObject,
   void setHorizontalOffset(double x);
   Platform::Date dateForDayIndex(std::int64_t index) const;
   std::int64_t weekStartDayIndex(std::int64_t index) const;
-  void scrollToDate(Platform::Date date, ScrollAlignment alignment, bool animated);
-  void scrollToToday(bool animated);
-  void scrollToPreviousDay(bool animated);
-  void scrollToNextDay(bool animated);
-  void scrollToPreviousWeek(bool animated);
-  void scrollToNextWeek(bool animated);
+  // The planner's buttons move the grid animated; the host's own placements pass false.
+  void scrollToDate(Platform::Date date, ScrollAlignment alignment, bool animated = true);
+  void scrollToToday(bool animated = true);
+  void scrollToPreviousDay(bool animated = true);
+  void scrollToNextDay(bool animated = true);
+  void scrollToPreviousWeek(bool animated = true);
+  void scrollToNextWeek(bool animated = true);
   DayRange visibleDayRange() const;
   int programmaticHorizontalNavigationDepth() const { return navigationDepth_; }
   double allDayHeightConstraint() const { return allDayHeight_; }

@@ -11,6 +11,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Sound/Sound.hpp"
 
 namespace Vorna {
 namespace meetingoverlaymanager_test {
@@ -36,7 +37,7 @@ struct RecordingPresenter final : MeetingOverlayPresenter {
 struct ManagerStage : Platform::FeatureTest {
   Date now = Date(800'000'000);
   std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-  int sounds = 0;
+  std::shared_ptr<Platform::Sound> sound = std::make_shared<Platform::Sound>(Platform::Sound::Output::none);
   int activations = 0;
   std::unique_ptr<MeetingOverlayManager> manager;
 
@@ -45,7 +46,7 @@ struct ManagerStage : Platform::FeatureTest {
     auto values = Platform::DependencyValues::processDefault();
     values.set<Platform::DateKey>(Platform::DateGenerator([this] { return now; }));
     values.set<MeetingOverlayPresenterKey>(presenter);
-    values.set<MeetingOverlaySoundKey>([this] { ++sounds; });
+    values.set<Platform::SoundKey>(sound);
     values.set<ShowMainWindowKey>([this] { ++activations; });
     Platform::DependencyValues::setProcessDefault(values);
     manager = std::make_unique<MeetingOverlayManager>();
@@ -64,6 +65,7 @@ struct ManagerStage : Platform::FeatureTest {
     for (auto& e : events) all.append(std::move(e));
     Platform::Shared(SharedKeys::allEvents).set(all);
   }
+  std::size_t sounds() const { return sound->recordedSounds().size(); }
   // Moves the wall clock and the steady clock together.
   void advance(std::chrono::microseconds d) {
     now = now.addingTimeInterval(std::chrono::duration<double>(d).count());
@@ -76,11 +78,11 @@ TEST_F(ManagerStage, ShowsTheMeetingOnceAndStartingTwiceChangesNothing) {
   manager->start();
   manager->start();
   EXPECT_EQ(presenter->calls, std::vector<std::string>{"show a"});
-  EXPECT_EQ(sounds, 1);
+  EXPECT_EQ(sound->recordedSounds(), std::vector<std::string>{"message-new-instant"});
   EXPECT_EQ(manager->nextWakeDate(), now.addingTimeInterval(30)) << "its start changes the status";
   advance(30s);
   EXPECT_EQ(presenter->calls, (std::vector<std::string>{"show a", "update a"})) << "no second sound or show";
-  EXPECT_EQ(sounds, 1);
+  EXPECT_EQ(sounds(), 1u);
 }
 
 TEST_F(ManagerStage, AnUnchangedWakeKeepsRunningAndAChangeSettlesFirst) {
@@ -103,7 +105,7 @@ TEST_F(ManagerStage, DismissingShowsTheNextMeetingAndTheDismissedOneStaysAway) {
   ASSERT_EQ(manager->displayedEventID(), "a");
   presenter->onDismiss("a");
   EXPECT_EQ(presenter->calls, (std::vector<std::string>{"show a", "hide", "show b"}));
-  EXPECT_EQ(sounds, 2);
+  EXPECT_EQ(sounds(), 2u);
   manager->stop();
   manager->start();
   EXPECT_EQ(manager->displayedEventID(), "b");

@@ -90,13 +90,18 @@ TEST_F(HostStage, HostsShowTheSharedEventsAndTheirControllerGoesWithThem) {
     SCOPED_TRACE(c.week ? "week" : "day");
     std::shared_ptr<WeekCoordinator> coordinator;
     std::unique_ptr<QWidget> host;
+    WeekViewRepresentable* grid = nullptr;
     if (c.week) {
       coordinator = std::make_shared<WeekCoordinator>(WeekCoordinator::Layout::week, manager());
-      host = std::make_unique<PlannerWeekView>(coordinator);
+      auto week = std::make_unique<PlannerWeekView>(coordinator);
+      grid = &week->representable();
+      host = std::move(week);
     } else {
       auto day = std::make_shared<DayCoordinator>(manager());
       coordinator = day;
-      host = std::make_unique<MacPlannerDayView>(true, day);
+      auto view = std::make_unique<MacPlannerDayView>(true, day);
+      grid = &view->representable();
+      host = std::move(view);
     }
     show(*host);
     auto controller = coordinator->controller();
@@ -108,6 +113,23 @@ TEST_F(HostStage, HostsShowTheSharedEventsAndTheirControllerGoesWithThem) {
     EXPECT_EQ(controller->canvas()->timedEvents()[0].title, "standup");
     EXPECT_EQ(Platform::Shared(SharedKeys::displayStartDate).value(),
               c.week ? wallTime(cal, 2025, 9, 28) : wallTime(cal, 2025, 10, 1));
+    // The planner's buttons, through the coordinator's live controller; a redraw of the host with
+    // other props keeps the day they chose.
+    if (c.week) {
+      controller->scrollToNextWeek(false);
+    } else {
+      controller->scrollToNextDay(false);
+    }
+    advance(0ms);
+    const Date chosen = c.week ? wallTime(cal, 2025, 10, 5) : wallTime(cal, 2025, 10, 2);
+    EXPECT_EQ(Platform::Shared(SharedKeys::displayStartDate).value(), chosen);
+    auto props = grid->props();
+    props.locale = Platform::Locale("de_DE");
+    grid->setProps(props);
+    advance(0ms);
+    EXPECT_EQ(coordinator->controller(), controller);
+    EXPECT_EQ(Platform::Shared(SharedKeys::displayStartDate).value(), chosen);
+
     controller.reset();
     host.reset();
     EXPECT_FALSE(coordinator->controller()) << "the controller went with its host";

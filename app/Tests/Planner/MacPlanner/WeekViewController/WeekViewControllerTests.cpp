@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,6 +297,52 @@ TEST_F(ControllerStage, SampleWeekInLightAndDarkAndUnderAnInspectedOverlay) {
   controller->canvasDidSelect(controller->timedEvents()[0].id, false);
   EXPECT_TRUE(Platform::Shared(SharedKeys::selectedEvents).value().empty()) << "inspection mode ignores selection";
   harness().snapshot(*window, "week_view_controller_inspection_dark");
+}
+
+TEST_F(ControllerStage, UpAndDownScrollAnHourAndLeftAndRightAreLeftToThePlanner) {
+  make();
+  const QPointF start = scroll().origin();  // 840: the last hour at the bottom
+  struct Press {
+    Qt::Key key;
+    double y;
+    bool accepted;
+  };
+  for (const Press press : {Press{Qt::Key_Up, 780, true}, Press{Qt::Key_Up, 720, true}, Press{Qt::Key_Down, 780, true},
+                            Press{Qt::Key_Down, 840, true}, Press{Qt::Key_Down, 840, true}, Press{Qt::Key_Left, 840, false},
+                            Press{Qt::Key_Right, 840, false}}) {
+    SCOPED_TRACE(press.key);
+    QKeyEvent key(QEvent::KeyPress, press.key, Qt::NoModifier);
+    QCoreApplication::sendEvent(controller->canvas(), &key);
+    EXPECT_DOUBLE_EQ(scroll().origin().y(), press.y);
+    EXPECT_DOUBLE_EQ(scroll().origin().x(), start.x()) << "days move only through the planner's buttons";
+    EXPECT_EQ(key.isAccepted(), press.accepted);
+  }
+}
+
+// An overlay change while a store sync maps an older overlay: the sync's records would drop the
+// new overlay's items unless the current overlay is merged again when the sync applies.
+TEST_F(ControllerStage, AnOverlayChangedDuringAStoreSyncSurvivesItsApply) {
+  Platform::IdentifiedArray<ZelCore::Event> events;
+  events.append(event("standup", at(1, 9), at(1, 10)));
+  Platform::Shared(SharedKeys::allEvents).set(events);
+  make();
+  advance(500ms);
+  ASSERT_EQ(controller->timedEvents().size(), 1u);
+  controller->handleSharedDataChange();
+  controller->startStoreSync();  // maps the overlay as it is now: none
+  PlannerAvailabilityOverlayState overlay;
+  PlannerAvailabilityOverlayEntry entry;
+  entry.participants.push_back({"kai@example.org", "Kai", "#34C759", {event("kai-1", at(1, 13), at(1, 14))}});
+  overlay.plannerToolbar = entry;
+  Platform::Shared(SharedKeys::plannerAvailabilityOverlay).set(overlay);
+  controller->handleAvailabilityOverlayChange(overlay);
+  const int before = controller->storeSyncCount();
+  loop.advance(*clock, 0ms);  // the sync applies; the overlay's own debounce has not run
+  ASSERT_EQ(controller->storeSyncCount(), before + 1);
+  const auto& records = controller->timedEvents();
+  EXPECT_EQ(records.size(), 2u);
+  EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const CalendarEvent& e) { return !e.isInteractive; }), 1)
+      << "Kai's busy time is still shown";
 }
 
 }  // namespace weekviewcontroller_test
