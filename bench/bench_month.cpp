@@ -8,16 +8,21 @@
 // - one pass over the made cells after it, every cell changed: the week bars, the cell lines and
 //   models, the comparison with the models shown, the reconfiguration of the changed cells and
 //   the paint of the six visible rows;
-// - of which the paint alone;
-// - the same pass after one title changed (one cell reconfigured).
+// - of which the paint alone (of cells that did not change since: their images);
+// - the same pass after one title changed (one cell reconfigured);
+// - on the grid itself (controller, collection view and cells over the same data): one step of a
+//   phased wheel gesture moving the grid by a row, from the wheel event to the painted window
+//   (the row of cells that comes into view is made and configured, the rest drawn from images).
 // Goal: each frame within 4 ms (0.48 of a frame).
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_month
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,7 +39,12 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCell.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthStoreSnapshot.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekBars.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewController.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekSections.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "platform/Shared/Shared.hpp"
+#include "platform/UI/CollectionView.hpp"
+#include "platform/UI/ScrollView.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/FrameTiming.hpp"
 #include "bench/BenchHome.hpp"
@@ -228,8 +238,12 @@ int main(int argc, char** argv) {
     host.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
   };
   pass();  // warms the fonts
-  report("visible-pass-all-changed", "one frame: the pass with every made cell changed",
-         measure([&] { shown.clear(); }, pass), true);
+  // Every made cell changed: none keeps the model (and the image) it showed.
+  const auto forgetAll = [&] {
+    shown.clear();
+    for (auto& [path, cell] : cells) cell->prepareForReuse();
+  };
+  report("visible-pass-all-changed", "one frame: the pass with every made cell changed", measure(forgetAll, pass), true);
   report("paint", "of which: the paint of the six visible rows", measure([] {}, [&] {
            QPainter p(&image);
            host.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -248,5 +262,55 @@ int main(int argc, char** argv) {
              },
              pass),
          true);
+
+  // The grid itself, over the same collections, six rows on screen.
+  Platform::IdentifiedArray<ZelCore::UserCalendar> calendars;
+  for (const char* id : {"personal", "work"}) {
+    calendars.append(ZelCore::UserCalendar(ZelCore::AccessRole::owner, "3366FF", id, id, ZelCore::CalendarSource::appleCalendar()));
+  }
+  Platform::Shared(SharedKeys::allCalendars).set(calendars);
+  Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>(events));
+  Platform::Shared(SharedKeys::allTasks).set(Platform::IdentifiedArray<ZelCore::TaskDo>(tasks));
+  PlannerAvailabilityOverlayEntry toolbar;
+  toolbar.participants = participants;
+  Platform::Shared(SharedKeys::plannerAvailabilityOverlay).set(PlannerAvailabilityOverlayState{toolbar, std::nullopt});
+  QWidget gridWindow;
+  gridWindow.resize(width, height + 30);
+  auto* grid = new MonthViewController(cal, cal.timeZone(), locale, &gridWindow);  // owned by the window
+  grid->setGeometry(0, 0, width, height + 30);
+  gridWindow.show();
+  const auto spin = [](const std::function<bool()>& done, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  };
+  spin([&] { return grid->sectionStride() > 0; });
+  grid->scrollToMonth(at(cal, 3, 15), false);
+  spin([&] { return grid->activeBufferWindow() && grid->activeBufferWindow()->holds(at(cal, 3, 15)); });
+  grid->setContentOffset(grid->contentOffset() + grid->sectionStride() / 2);
+  spin([] { return false; }, 500);  // a quiet while: the debounces run, nothing waits
+  QWidget& viewport = *grid->collectionView().scrollView().viewport();
+  const QPointF centre(viewport.rect().center());
+  // The scroll bar moves three lines of 20 points for each 120 of angle, the trackpad's pixels
+  // aside: an angle of twice the row moves the grid by the row.
+  const auto wheel = [&](Qt::ScrollPhase phase, int dy) {
+    QWheelEvent event(centre, viewport.mapToGlobal(centre), QPoint(0, dy), QPoint(0, 2 * dy), Qt::NoButton,
+                      Qt::NoModifier, phase, false);
+    QCoreApplication::sendEvent(&viewport, &event);
+  };
+  wheel(Qt::ScrollBegin, 0);
+  // Always down: each step brings a row no one painted yet into view, and makes the one below.
+  const int row = static_cast<int>(grid->sectionStride());
+  double moved = 0;
+  const auto step = [&] {
+    const double before = grid->contentOffset();
+    wheel(Qt::ScrollUpdate, -row);
+    QPainter p(&image);
+    gridWindow.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    moved = std::max(moved, std::abs(grid->contentOffset() - before));
+  };
+  step();
+  report("phased-wheel-row", "one frame: a phased wheel step of a row (the grid)", measure([] {}, step), true);
+  std::printf("wheel step moved %.0f points (row %d)\n", moved, row);
+  wheel(Qt::ScrollEnd, 0);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QAccessible>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "core/Sources/DesignSystem/ColorManagerKey.hpp"
 #include "platform/Base/StringFormat.hpp"
+#include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Fonts.hpp"
 
 namespace Vorna {
@@ -22,10 +24,36 @@ namespace M = MonthDayCellMetrics;
 
 namespace {
 
-QFont dayFont() { return Platform::UI::Fonts::make(M::dayFontSize, QFont::DemiBold); }
-QFont todayFont() { return Platform::UI::Fonts::make(M::todayFontSize, QFont::DemiBold); }
-QFont rowFont() { return Platform::UI::Fonts::make(M::rowFontSize, QFont::Medium); }
-QFont footerFont() { return Platform::UI::Fonts::make(M::footerFontSize, QFont::Medium); }
+// The grid keeps its point sizes whatever the font factor (its row pitch is fixed), so its fonts
+// and their metrics are made once: every cell render would otherwise resolve them again.
+const QFont& dayFont() {
+  static const QFont font = Platform::UI::Fonts::make(M::dayFontSize, QFont::DemiBold);
+  return font;
+}
+const QFont& todayFont() {
+  static const QFont font = Platform::UI::Fonts::make(M::todayFontSize, QFont::DemiBold);
+  return font;
+}
+const QFont& rowFont() {
+  static const QFont font = Platform::UI::Fonts::make(M::rowFontSize, QFont::Medium);
+  return font;
+}
+const QFont& struckRowFont() {
+  static const QFont font = [] {
+    QFont f = rowFont();
+    f.setStrikeOut(true);
+    return f;
+  }();
+  return font;
+}
+const QFont& footerFont() {
+  static const QFont font = Platform::UI::Fonts::make(M::footerFontSize, QFont::Medium);
+  return font;
+}
+const QFontMetricsF& rowMetrics() {
+  static const QFontMetricsF metrics(rowFont());
+  return metrics;
+}
 
 QColor withOpacity(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(opacity));
@@ -38,6 +66,11 @@ QColor pillColor() {
 }
 
 enum class Outline { none, ticked, dotted };
+
+// "3 items, 1 hidden"; "1 item, 0 hidden".
+QString itemsValue(std::int64_t items, std::int64_t hidden) {
+  return QString("%1 %2, %3 hidden").arg(items).arg(items == 1 ? "item" : "items").arg(hidden);
+}
 
 bool answeredAway(const MonthCellEventViewModel& line) {
   return line.selfResponseStatus == ZelCore::ResponseStatus::declined ||
@@ -96,8 +129,7 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
   const QColor gray = DesignNSColor::gray(appearance);
   const bool away = answeredAway(line);
   const bool strike = declined(line);
-  QFont font = rowFont();
-  const QFontMetricsF metrics(font);
+  const QFontMetricsF& metrics = rowMetrics();
   p.save();
   if (line.isAllDay) {
     const bool ticked = away;
@@ -110,8 +142,7 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
     p.drawPath(roundedPath(row, M::cornerRadius, !line.allDayConnectsLeft, !line.allDayConnectsRight));
     if (line.allDayShowsTitle && !line.title.empty()) {
       const QColor titleColor = line.isReferenceOverlay ? gray : line.isSelected ? Theme::white() : shade;
-      font.setStrikeOut(strike);
-      p.setFont(font);
+      p.setFont(strike ? struckRowFont() : rowFont());
       p.setPen(titleColor);
       const QRectF text(row.left() + M::plainTextX, row.top() + M::textInsetY,
                         std::max(row.width() - M::plainTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
@@ -138,7 +169,7 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
     const QRectF text(row.left() + M::stripedTextX, row.top() + M::textInsetY,
                       std::max(row.width() - M::stripedTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
     double x = text.left();
-    p.setFont(font);
+    p.setFont(rowFont());
     if (!time.isEmpty()) {
       const QString timePart = time + "  ";
       p.setPen(gray);
@@ -146,8 +177,7 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
       x += metrics.horizontalAdvance(timePart);
     }
     const double room = std::max(text.right() - x, 0.0);
-    font.setStrikeOut(strike);
-    p.setFont(font);
+    p.setFont(strike ? struckRowFont() : rowFont());
     p.setPen(line.isReferenceOverlay ? gray : line.isSelected ? Theme::white() : shade);
     p.drawText(QRectF(x, text.top(), room, text.height()), Qt::AlignLeft | Qt::AlignVCenter,
                metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room));
@@ -163,6 +193,29 @@ void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line
 MonthDayCell::MonthDayCell(QWidget* parent) : ReusableView(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+  // Each shown row is an element of the day: the user's own events are buttons that select the
+  // event, as a click does; tasks and other people's busy times are texts.
+  Platform::UI::Accessibility::setElementProvider(*this, [this] {
+    std::vector<Platform::UI::PaintedElement> rows;
+    for (std::size_t i = 0; i < activeLines_.size() && i < rowFrames_.size(); ++i) {
+      const MonthCellEventViewModel& line = activeLines_[i];
+      QString label = QString::fromStdString(line.title);
+      if (label.isEmpty()) continue;  // a piece of a bar whose title another day writes
+      if (!timeTexts_[i].isEmpty()) label = timeTexts_[i] + ' ' + label;
+      if (declined(line)) label += QStringLiteral(", declined");
+      Platform::UI::PaintedElement row{.label = label, .role = QAccessible::StaticText, .value = {}, .rect = rowFrames_[i], .actions = {}};
+      if (line.externalEventID) {
+        row.role = QAccessible::Button;
+        row.actions.push_back({Platform::UI::AccessibleAction{QAccessibleActionInterface::pressAction(), [this, line] {
+                                 const Platform::Date day = activeDayStart_;
+                                 if (onEventTap) onEventTap(day, line);
+                                 if (onDayClick) onDayClick(day);
+                               }}});
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  });
 }
 
 MonthDayCell::~MonthDayCell() = default;
@@ -175,6 +228,7 @@ int MonthDayCell::rowCapacity(double height) {
 
 void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Locale& locale,
                              const Platform::TimeZone& timeZone) {
+  const bool configuredChanged = formatterLocale_ != locale.identifier() || formatterZone_ != timeZone.identifier();
   if (formatterLocale_ != locale.identifier() || formatterZone_ != timeZone.identifier()) {
     formatterLocale_ = locale.identifier();
     formatterZone_ = timeZone.identifier();
@@ -188,10 +242,11 @@ void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Lo
     const auto text = LocalizedStringKey("MONTH_DAY_MORE_FORMAT").localizedText();
     moreFormat_ = text && *text != "MONTH_DAY_MORE_FORMAT" ? *text : "+%lld more";
   }
+  if (configured_ && model == model_ && !configuredChanged) return;
   model_ = model;
   configured_ = true;
   activeDayStart_ = model.dayStart;
-  setAccessibleName(QString::fromStdString(dayNameFormatter_.string(model.dayStart)) + (model.isToday ? ", today" : ""));
+  dayName_ = QString::fromStdString(dayNameFormatter_.string(model.dayStart)) + (model.isToday ? ", today" : "");
   apply();
 }
 
@@ -248,10 +303,18 @@ void MonthDayCell::apply() {
   for (const auto& line : activeLines_) {
     timeTexts_.push_back(!line.isAllDay && line.start ? QString::fromStdString(timeFormatter_.string(*line.start)) : QString());
   }
-  setAccessibleDescription(QString("%1 items, %2 hidden")
-                               .arg(static_cast<long long>(model.lines.size()) + model.droppedLineCount)
-                               .arg(showsOverflow_ ? hidden : 0));
+  Platform::UI::Accessibility::set(
+      *this, {.label = dayName_,
+              .role = QAccessible::Cell,
+              .value = itemsValue(static_cast<std::int64_t>(model.lines.size()) + model.droppedLineCount,
+                                  showsOverflow_ ? hidden : 0),
+              .selected = model.isSelected,
+              .actions = {{QAccessibleActionInterface::pressAction(), [this] {
+                             if (onDayClick) onDayClick(activeDayStart_);
+                           }}}});
   layoutParts();
+  appliedSize_ = size();
+  image_ = QImage();
   update();
 }
 
@@ -324,19 +387,41 @@ void MonthDayCell::prepareForReuse() {
   todayText_.clear();
   overflowText_.clear();
   showsOverflow_ = false;
+  image_ = QImage();
   unsetCursor();
   update();
 }
 
 void MonthDayCell::resizeEvent(QResizeEvent* event) {
   ReusableView::resizeEvent(event);
-  if (configured_) apply();
+  // Offscreen renders resend the same size: only a new one lays the rows out again.
+  if (configured_ && size() != appliedSize_) apply();
 }
 
 void MonthDayCell::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
+  // Texts and rounded shapes cost far more than the finished pixels, and a scroll or a pass that
+  // changed other days repaints this one: the cell is rendered once for its model, its size and
+  // its look, and drawn as an image until one of them changes.
   const ZelCore::Appearance appearance = Theme::appearanceOf(this);
+  const double ratio = devicePixelRatioF();
+  if (image_.isNull() || imageAppearance_ != appearance || image_.devicePixelRatio() != ratio ||
+      imageSize_ != size()) {
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
+    image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(ratio);
+    image_.fill(Qt::transparent);
+    QPainter content(&image_);
+    paintContent(content, appearance);
+    imageAppearance_ = appearance;
+    imageSize_ = size();
+    ++renders_;
+  }
+  QPainter p(this);
+  p.drawImage(QPointF(0, 0), image_);
+}
+
+void MonthDayCell::paintContent(QPainter& p, ZelCore::Appearance appearance) const {
+  p.setRenderHint(QPainter::Antialiasing);
   const double W = width();
   const double H = height();
   const QColor background = DesignNSColor::secondaryBackground(appearance);

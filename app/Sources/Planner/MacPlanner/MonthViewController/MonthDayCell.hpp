@@ -9,7 +9,9 @@
 // A click on a row of the user's own event reports the line and then the day; a click on a task
 // or overlay row does nothing; a click elsewhere reports the day.
 
+#include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -19,10 +21,13 @@
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellViewModel.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellMetrics.hpp"
+#include "core/Sources/DesignSystem/Appearance.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/UI/ReusableView.hpp"
+
+class QPainter;
 
 namespace Vorna {
 
@@ -56,6 +61,8 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   QRectF pillFrame() const { return pillFrame_; }
   QRectF dayLabelFrame() const { return dayLabelFrame_; }
   QString timeText(std::size_t index) const;
+  // How many times the cell rendered its image (tests, bench).
+  int renders() const { return renders_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -67,6 +74,7 @@ class MonthDayCell final : public Platform::UI::ReusableView {
  private:
   void apply();
   void layoutParts();
+  void paintContent(QPainter& p, ZelCore::Appearance appearance) const;
   std::optional<std::size_t> rowAt(QPointF point) const;
 
   MonthCellViewModel model_;
@@ -77,17 +85,23 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   QRectF footerFrame_;
   QRectF pillFrame_;
   QRectF dayLabelFrame_;
+  QString dayName_;  // the accessible name: "Monday, 3 March 2025", ", today" added
   QString dayLabelText_;
   QString todayText_;
   QString overflowText_;
   bool showsOverflow_ = false;
   bool configured_ = false;
   Platform::DateFormatter timeFormatter_;
-  Platform::DateFormatter dayNameFormatter_;  // the accessible name: "Monday, 3 March 2025"
+  Platform::DateFormatter dayNameFormatter_;
   std::string formatterLocale_;
   std::string formatterZone_;
   std::string moreFormat_ = "+%lld more";
   std::string moreFormatLocale_;
+  QImage image_;  // the rendered cell; null when it must be rendered again
+  ZelCore::Appearance imageAppearance_ = ZelCore::Appearance::light;
+  QSize imageSize_;
+  QSize appliedSize_;  // the size the rows were laid out for
+  int renders_ = 0;
 };
 
 }  // namespace Vorna

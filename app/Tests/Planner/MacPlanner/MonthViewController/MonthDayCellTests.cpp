@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -228,3 +229,29 @@ TEST_F(MonthDayCellTest, Screenshots) {
 }
 
 }  // namespace
+
+TEST_F(MonthDayCellTest, RendersItsImageOnceForAModelASizeAndALook) {
+  MonthDayCell& c = cell(127);
+  const auto model = day({timedRow(1, "Standup", 0, wallTime(berlin, 2025, 3, 12, 9))});
+  c.configure(model, english, berlin.timeZone());
+  (void)c.grab();
+  (void)c.grab();
+  EXPECT_EQ(c.renders(), 1) << "a repaint draws the image";
+  c.configure(model, english, berlin.timeZone());
+  (void)c.grab();
+  EXPECT_EQ(c.renders(), 1) << "an equal model keeps it";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  for (const Change& change : std::vector<Change>{
+           {"another model", [&] { c.configure(day({timedRow(1, "Retro", 0)}), english, berlin.timeZone()); }},
+           {"another size", [&] { c.resize(140, 150); }},
+           {"another appearance", [&] { Theme::setAppearance(c, ZelCore::Appearance::dark); }},
+       }) {
+    const int before = c.renders();
+    change.apply();
+    (void)c.grab();
+    EXPECT_EQ(c.renders(), before + 1) << change.what;
+  }
+}

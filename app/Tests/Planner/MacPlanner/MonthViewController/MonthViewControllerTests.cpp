@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekdayHeaderView.hpp"
 #include "app/Tests/Planner/MacPlanner/MonthViewController/MonthGridStage.hpp"
@@ -35,6 +37,373 @@ TEST_F(MonthGridStage, OpensOnTheCurrentMonthWithItsFirstWeekAtTheTopAndReportsI
   const auto& labels = grid->weekdayHeader().labels();
   EXPECT_EQ(labels[0], "Sun");
   EXPECT_EQ(labels[6], "Sat");
+}
+
+}  // namespace
+}  // namespace Vorna::MonthTesting
+
+namespace Vorna::MonthTesting {
+namespace {
+
+
+// A trackpad gesture on the grid: began, `steps` moves of `dy` points each, ended.
+// Wheel events as the window system delivers them over a cell: they reach the scroll view's
+// viewport, which scrolls (a sent event would stop at the cell).
+void scrollWheel(MonthGridStage& stage, QPoint pixels, QPoint angle, Qt::ScrollPhase phase) {
+  QWidget& viewport = *stage.grid->collectionView().scrollView().viewport();
+  const QPointF at(viewport.rect().center());
+  QWheelEvent event(at, viewport.mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+  QApplication::sendEvent(&viewport, &event);
+}
+// A trackpad gesture on the grid: began, then moves of 30 points down until row `section` is
+// at the top, a little way in.
+void gestureTo(MonthGridStage& stage, int section) {
+  scrollWheel(stage, {}, {}, Qt::ScrollBegin);
+  for (int i = 0; i < 200 && stage.grid->topSection() < section; ++i) {
+    scrollWheel(stage, {0, -30}, {0, -30}, Qt::ScrollUpdate);
+    stage.advance(10ms);
+  }
+}
+void endGesture(MonthGridStage& stage) { scrollWheel(stage, {}, {}, Qt::ScrollEnd); }
+
+TEST_F(MonthGridStage, TenEventChangesWithin50MillisecondsGiveOneRun) {
+  make();
+  const int before = grid->storeSyncRuns();
+  for (int i = 0; i < 10; ++i) {
+    setEvents({timedEvent("e" + std::to_string(i), day(3, 12, 9))});
+    advance(5ms);
+  }
+  settle();
+  EXPECT_EQ(grid->storeSyncRuns(), before + 1);
+  ASSERT_TRUE(grid->daySummaries().contains(day(3, 12)));
+  EXPECT_EQ(grid->daySummaries().at(day(3, 12)).timed.at(0).title, "e9");
+  // The same value again schedules nothing.
+  setEvents({timedEvent("e9", day(3, 12, 9))});
+  settle();
+  EXPECT_EQ(grid->storeSyncRuns(), before + 1);
+}
+
+TEST_F(MonthGridStage, OfTwoRunsAMillisecondApartOnlyTheSecondAppliesAndAnEqualResultRefreshesNothing) {
+  make();
+  const int applied = grid->appliedStoreSyncs();
+  setEvents({timedEvent("first", day(3, 12, 9))});
+  grid->syncFromStore();
+  setEvents({timedEvent("second", day(3, 12, 9))});
+  grid->syncFromStore();
+  for (int i = 0; i < 20; ++i) advance(1ms);  // both builds end; the observers' debounce has not run
+  EXPECT_EQ(grid->appliedStoreSyncs(), applied + 1);
+  EXPECT_EQ(grid->daySummaries().at(day(3, 12)).timed.at(0).title, "second");
+  settle();
+  const int passes = grid->visiblePasses();
+  const int appliedNow = grid->appliedStoreSyncs();
+  grid->syncFromStore();
+  settle();
+  EXPECT_EQ(grid->appliedStoreSyncs(), appliedNow) << "the same summaries for the same window";
+  EXPECT_EQ(grid->visiblePasses(), passes);
+}
+
+TEST_F(MonthGridStage, AStoreSyncChangingThreeVisibleCellsReconfiguresThemAndLogsTheCount) {
+  make();
+  recorder->logs.clear();
+  setEvents({timedEvent("a", day(3, 3, 9)), timedEvent("b", day(3, 4, 9)), timedEvent("c", day(3, 4, 11)),
+             timedEvent("d", day(3, 5, 9))});
+  settle();
+  EXPECT_EQ(recorder->logs, std::vector<std::string>{"MonthView visible delta reload count=3"});
+  ASSERT_NE(grid->cellShowing(day(3, 4)), nullptr);
+  EXPECT_EQ(grid->cellShowing(day(3, 4))->activeLines().size(), 2u);
+  // A pass with nothing changed stores and reconfigures nothing and logs nothing.
+  grid->refreshVisibleCells(MonthVisibleUpdateReason::storeSync);
+  EXPECT_EQ(recorder->logs.size(), 1u);
+}
+
+TEST_F(MonthGridStage, ClicksSelectTheDayAnEventLineSelectsItsEventAndATaskLineNothing) {
+  Platform::IdentifiedArray<ZelCore::TaskDo> tasks;
+  tasks.append(task("t1", "Write report", day(3, 6, 8), day(3, 6, 9)));
+  Platform::Shared(SharedKeys::allTasks).set(tasks);
+  setEvents({timedEvent("standup", day(3, 5, 9, 30))});
+  make();
+  Platform::Shared(SharedKeys::selectedEvents).set({"other"});
+  MonthDayCell* wednesday = grid->cellShowing(day(3, 5));
+  ASSERT_NE(wednesday, nullptr);
+  ASSERT_EQ(wednesday->activeLines().size(), 1u);
+  // The day: below its lines.
+  click(*grid->cellShowing(day(3, 4)), QPoint(60, 120));
+  advance(20ms);
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(3, 4));
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedEvents).value(), std::vector<std::string>{"other"});
+  EXPECT_TRUE(grid->cellShowing(day(3, 4))->hasFocus() || grid->hasFocus());
+  EXPECT_TRUE(grid->dayCellViewModels().at(day(3, 4)).isSelected);
+  EXPECT_FALSE(grid->dayCellViewModels().at(day(3, 12)).isSelected);
+  // An event line.
+  click(*wednesday, wednesday->rowFrame(0).center().toPoint());
+  advance(20ms);
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(3, 5));
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedEvents).value(), std::vector<std::string>{"standup"});
+  EXPECT_TRUE(grid->dayCellViewModels().at(day(3, 5)).lines.at(0).isSelected);
+  // A task line: nothing.
+  MonthDayCell* thursday = grid->cellShowing(day(3, 6));
+  ASSERT_EQ(thursday->activeLines().size(), 1u);
+  click(*thursday, thursday->rowFrame(0).center().toPoint());
+  advance(20ms);
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(3, 5));
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedEvents).value(), std::vector<std::string>{"standup"});
+}
+
+TEST_F(MonthGridStage, AGestureEndingInTheLastWeekOfMarchSnapsToAprilAndRunsOneSyncAfterTheSnap) {
+  make();
+  const int runs = grid->storeSyncRuns();
+  recorder->months.clear();
+  gestureTo(*this, 214);  // the week of 23 March at the top
+  EXPECT_TRUE(grid->isLiveScrolling());
+  EXPECT_EQ(topWeek(), "03-23");
+  setEvents({timedEvent("late", day(4, 8, 9))});
+  advance(300ms);
+  EXPECT_EQ(grid->storeSyncRuns(), runs) << "held while the gesture runs";
+  ASSERT_FALSE(recorder->months.empty()) << "the new month is reported at once";
+  EXPECT_EQ(recorder->months.back().start, day(4, 1));
+  endGesture(*this);
+  EXPECT_TRUE(grid->isSnapping());
+  Vorna::Testing::harness().settle();
+  advance(0ms);
+  EXPECT_FALSE(grid->isSnapping());
+  EXPECT_EQ(topWeek(), "03-30");  // the week holding 1 April
+  EXPECT_EQ(grid->contentOffset(), 12 + 215 * stride());
+  EXPECT_EQ(grid->displayedMonthStart(), day(4, 1));
+  EXPECT_EQ(recorder->months.back().start, day(4, 1));
+  settle();
+  EXPECT_EQ(grid->storeSyncRuns(), runs + 1);
+  EXPECT_EQ(grid->daySummaries().at(day(4, 8)).timed.at(0).title, "late");
+}
+
+TEST_F(MonthGridStage, AMouseWheelScrollsWithoutDeferringOrSnapping) {
+  make();
+  const double before = grid->contentOffset();
+  for (int i = 0; i < 3; ++i) scrollWheel(*this, {}, {0, -120}, Qt::NoScrollPhase);
+  advance(500ms);
+  Vorna::Testing::harness().settle();
+  EXPECT_FALSE(grid->isLiveScrolling());
+  EXPECT_FALSE(grid->isSnapping());
+  const double moved = grid->contentOffset() - before;
+  EXPECT_GT(moved, 0);
+  EXPECT_NE(std::fmod(grid->contentOffset() - 12, stride()), 0) << "left where the wheel stopped";
+}
+
+TEST_F(MonthGridStage, PreviousAndNextStepWholeMonthsAcrossYearEnds) {
+  make();
+  struct Step {
+    int months;
+    Date shows;
+  };
+  for (const Step& step : std::vector<Step>{{1, day(4, 1)},
+                                            {-1, day(3, 1)},
+                                            {-2, day(1, 1)},
+                                            {-1, wallTime(cal, 2024, 12, 1)},
+                                            {13, wallTime(cal, 2026, 1, 1)}}) {
+    for (int i = 0; i < std::abs(step.months); ++i) {
+      if (step.months > 0) {
+        grid->showNextMonth();
+      } else {
+        grid->showPreviousMonth();
+      }
+      Vorna::Testing::harness().settle();
+      advance(20ms);
+    }
+    EXPECT_EQ(grid->displayedMonthStart(), step.shows) << stamp(cal, step.shows);
+    const int top = *grid->topSection();
+    EXPECT_EQ(grid->sections().weekStart(top), ZelCore::startOfWeek(step.shows, grid->calendar())) << stamp(cal, step.shows);
+    EXPECT_EQ(grid->contentOffset(), 12 + top * stride());
+  }
+}
+
+TEST_F(MonthGridStage, RebasesBeforeAJumpThreeYearsAwayAndAtRow316) {
+  make();
+  // Three years on: rebased, reloaded, the month's first week at row 210.
+  grid->scrollToMonth(wallTime(cal, 2028, 6, 15), false);
+  EXPECT_EQ(grid->topSection(), 210);
+  EXPECT_EQ(grid->contentOffset(), 12 + 210 * stride());
+  EXPECT_EQ(grid->sections().weekStart(210), wallTime(cal, 2028, 5, 28));
+  EXPECT_EQ(grid->displayedMonthStart(), wallTime(cal, 2028, 6, 1));
+  EXPECT_EQ(recorder->fetches.back(), wallTime(cal, 2028, 6, 1));
+  ASSERT_NE(grid->cell({210, 4}), nullptr);
+  EXPECT_EQ(grid->cell({210, 4})->dayLabelText(), "Jun 1");
+  // Row 316 at the top, half a row in: the same weeks stay on screen, now from row 210.
+  const Date shown = grid->sections().weekStart(316);
+  grid->setContentOffset(12 + 316 * stride() + stride() / 2);
+  advance(50ms);
+  EXPECT_EQ(grid->topSection(), 210);
+  EXPECT_EQ(grid->sections().weekStart(210), shown);
+  EXPECT_EQ(grid->contentOffset(), 12 + 210 * stride() + std::round(stride() / 2));
+  EXPECT_EQ(grid->cell({210, 0})->activeDayStart(), shown);
+}
+
+TEST_F(MonthGridStage, AResizeKeepsTheTopWeekAtItsFractionLiveOrNot) {
+  make();
+  struct Case {
+    int height;
+    bool live;
+  };
+  for (const Case& c : std::vector<Case>{{530, false}, {830, true}, {730, false}}) {
+    const int top = 212;
+    grid->setContentOffset(12 + top * stride() + std::round(0.4 * stride()));
+    advance(50ms);
+    window->resize(width, c.height);
+    if (!c.live) {
+      advance(300ms);  // a step that ends before the grid follows: no live resize
+      ASSERT_FALSE(grid->isWindowLiveResizing());
+    } else {
+      ASSERT_TRUE(grid->isWindowLiveResizing());
+    }
+    grid->setGeometry(0, 0, width, c.height);
+    advance(300ms);
+    const double pitch = std::floor((c.height - 30 - 24) / 5.0);
+    EXPECT_EQ(stride(), pitch) << c.height;
+    EXPECT_EQ(grid->topSection(), top) << c.height;
+    EXPECT_NEAR(grid->contentOffset(), 12 + top * pitch + 0.4 * pitch, 1) << c.height;
+    EXPECT_FALSE(grid->isWindowLiveResizing());
+  }
+}
+
+TEST_F(MonthGridStage, TheKeyboardMovesTheSelectedDayByDaysAndWeeksAndPagesByMonths) {
+  make();
+  grid->setFocus();
+  const auto press = [&](int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &down);
+    advance(20ms);
+  };
+  press(Qt::Key_Right);
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(3, 13));
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(3, 27));
+  EXPECT_TRUE(grid->dayCellViewModels().at(day(3, 27)).isSelected);
+  press(Qt::Key_Left);
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(3, 26));
+  // Past the last whole row: the grid scrolls it into view.
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  Vorna::Testing::harness().settle();
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(4, 9));
+  EXPECT_EQ(grid->topSection(), 212) << "the week of 9 April is the last whole row";
+  press(Qt::Key_PageDown);
+  Vorna::Testing::harness().settle();
+  advance(20ms);
+  EXPECT_EQ(grid->displayedMonthStart(), day(4, 1));
+  // The grid's own arrows come before any shortcut of the page.
+  QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Left, Qt::NoModifier);
+  QCoreApplication::sendEvent(grid, &override);
+  EXPECT_TRUE(override.isAccepted());
+}
+
+TEST_F(MonthGridStage, TodayMovesAtMidnight) {
+  make();
+  EXPECT_TRUE(grid->dayCellViewModels().at(day(3, 12)).isToday);
+  *now = day(3, 13, 0, 0).addingTimeInterval(30);
+  advance(std::chrono::milliseconds(static_cast<long long>(14 * 3600 * 1000)));
+  EXPECT_FALSE(grid->dayCellViewModels().at(day(3, 12)).isToday);
+  EXPECT_TRUE(grid->dayCellViewModels().at(day(3, 13)).isToday);
+  EXPECT_EQ(grid->cellShowing(day(3, 13))->todayText(), "13");
+}
+
+TEST_F(MonthGridStage, ATimeZoneChangeReloadsTheSameOneDoesNot) {
+  make();
+  const int runs = grid->storeSyncRuns();
+  grid->setTimeZone(cal.timeZone());
+  grid->setLocale(Platform::Locale("en_US"));
+  EXPECT_EQ(grid->storeSyncRuns(), runs);
+  grid->setTimeZone(Testing::zone("America/New_York"));
+  EXPECT_EQ(grid->storeSyncRuns(), runs + 1);
+  EXPECT_EQ(grid->calendar().timeZone(), Testing::zone("America/New_York"));
+  EXPECT_EQ(grid->calendar().firstWeekday(), 1);
+}
+
+TEST_F(MonthGridStage, ACalendarOfMondayFirstStillShowsSundayFirstWeeks) {
+  Platform::Calendar monday = cal;
+  monday.setFirstWeekday(2);
+  cal = monday;
+  make();
+  EXPECT_EQ(grid->weekdayHeader().labels()[0], "Sun");
+  EXPECT_EQ(grid->calendar().component(Platform::Calendar::Component::weekday, grid->sections().weekStart(210)), 1);
+}
+
+}  // namespace
+}  // namespace Vorna::MonthTesting
+
+namespace Vorna::MonthTesting {
+namespace {
+
+using Platform::UI::Testing::accessibleElement;
+using Platform::UI::Testing::performAccessibleAction;
+
+TEST_F(MonthGridStage, DaysRowsAndWeekdaysAreElementsAndAnEventRowPressesLikeAClick) {
+  Platform::IdentifiedArray<ZelCore::TaskDo> tasks;
+  tasks.append(task("t1", "Write report", day(3, 5, 8), day(3, 5, 9)));
+  Platform::Shared(SharedKeys::allTasks).set(tasks);
+  auto declined = timedEvent("Review", day(3, 5, 14));
+  declined.attendees = {ZelCore::Participant(std::nullopt, std::nullopt, "Me", "me@example.com", true,
+                                             ZelCore::ResponseStatus::declined)};
+  setEvents({timedEvent("Standup", day(3, 5, 9, 30)), declined});
+  make();
+  const auto wednesday = accessibleElement(*grid, "Wednesday, 5 March 2025");
+  EXPECT_EQ(wednesday.role, QAccessible::Cell);
+  EXPECT_EQ(wednesday.value, "3 items, 0 hidden");
+  EXPECT_EQ(accessibleElement(*grid, "Wednesday, 12 March 2025, today").value, "0 items, 0 hidden");
+  EXPECT_EQ(accessibleElement(*grid, "09:30 Standup").role, QAccessible::Button);
+  EXPECT_EQ(accessibleElement(*grid, "14:00 Review, declined").role, QAccessible::Button);
+  EXPECT_EQ(accessibleElement(*grid, "08:00 Write report").role, QAccessible::StaticText);
+  EXPECT_EQ(accessibleElement(*grid, "Sun").role, QAccessible::StaticText);
+  performAccessibleAction(*grid, "09:30 Standup", QAccessibleActionInterface::pressAction());
+  advance(20ms);
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedEvents).value(), std::vector<std::string>{"Standup"});
+  EXPECT_EQ(Platform::Shared(SharedKeys::selectedDate).value(), day(3, 5));
+}
+
+}  // namespace
+}  // namespace Vorna::MonthTesting
+
+namespace Vorna::MonthTesting {
+namespace {
+
+TEST_F(MonthGridStage, UnderReducedMotionMonthStepsAndTheSnapJumpAndStillComplete) {
+  make();
+  Platform::UI::Animator::shared().setReducedMotion(true);
+  grid->showNextMonth();
+  EXPECT_FALSE(grid->isSnapping());
+  EXPECT_EQ(grid->displayedMonthStart(), day(4, 1));
+  bool completed = false;
+  grid->scrollToMonth(day(6, 10), true, [&] { completed = true; });
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(grid->displayedMonthStart(), day(6, 1));
+  Platform::UI::Animator::shared().setReducedMotion(false);
+}
+
+TEST_F(MonthGridStage, AGestureEndingDuringAWindowResizeDoesNotSnapButRunsWhatItPutOff) {
+  make();
+  const int runs = grid->storeSyncRuns();
+  gestureTo(*this, 212);
+  setEvents({timedEvent("held", day(3, 20, 9))});
+  advance(300ms);
+  EXPECT_EQ(grid->storeSyncRuns(), runs);
+  const double offset = grid->contentOffset();
+  grid->windowLiveResizeBegan();
+  endGesture(*this);
+  EXPECT_FALSE(grid->isLiveScrolling());
+  EXPECT_FALSE(grid->isSnapping());
+  EXPECT_EQ(grid->contentOffset(), offset);
+  advance(200ms);
+  EXPECT_EQ(grid->storeSyncRuns(), runs + 1);
+  grid->windowLiveResizeEnded();
+}
+
+TEST_F(MonthGridStage, NothingRunsForAGridReleasedWithWorkPending) {
+  make();
+  setEvents({timedEvent("late", day(3, 20, 9))});
+  advance(80ms);  // the store synchronisation is scheduled
+  grid->syncFromStore();  // and one is on the pool
+  delete grid;
+  grid = nullptr;
+  for (int i = 0; i < 5; ++i) advance(100ms);
+  SUCCEED();
 }
 
 }  // namespace
