@@ -304,6 +304,16 @@ TEST_F(PlannerViewTest, ArrowKeysPressPreviousAndNextUnlessATextFieldUsesThem) {
   QTest::keyClick(&window, Qt::Key_Left);
   settle();
   EXPECT_EQ(start.value(), first);
+  // A focused month grid keeps its arrows: they move its day, not the month shown.
+  Platform::Shared(SharedKeys::plannerLayout).set(PlannerLayout::month);
+  settle();
+  MonthViewController* month = planner->monthCoordinator()->controller();
+  ASSERT_NE(month, nullptr);
+  const auto shownMonth = month->displayedMonthStart();
+  month->setFocus();
+  QTest::keyClick(month, Qt::Key_Right);
+  settle();
+  EXPECT_EQ(month->displayedMonthStart(), shownMonth);
 }
 
 TEST_F(PlannerViewTest, TheHeaderNamesTheShownMonthInEveryLayout) {
