@@ -25,6 +25,8 @@ namespace DesignAnimation {
 inline constexpr Platform::Animation defaultSpring = Platform::Animation::spring(0.3, 0.8, 0.3);
 inline constexpr Platform::Animation snappySpring = Platform::Animation::spring(0.2, 1.0, 0);
 inline constexpr Platform::Animation hoverSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
+// The timing of a label whose text changes in place (the planner's month and year).
+inline constexpr Platform::Animation scopeSpring = Platform::Animation::spring(0.5, 1.0, 0);
 }  // namespace DesignAnimation
 
 }  // namespace Vorna

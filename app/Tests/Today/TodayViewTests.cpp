@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Planner/PlannerView.hpp"
 #include "app/Sources/Today/DayTasksView.hpp"
 #include "app/Sources/Today/DeadlineTasksSectionView.hpp"
 #include "app/Sources/Today/MacTodayTaskPaneView.hpp"
@@ -20,6 +22,7 @@
 #include "app/Sources/Today/TodayPlannerPane.hpp"
 #include "app/Sources/Today/TodayView.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
+#include "app/Tests/Planner/PlannerTestCoordinators.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestSupport.hpp"
 #include "app/Tests/Today/TodayFixture.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -166,6 +169,47 @@ struct TodayViewTest : TaskEditorTest {
     };
     reinstall();
   }
+  // The planner page itself, each made with a store of its own.
+  void mountRealPlanner() {
+    planner = [] {
+      return std::unique_ptr<QWidget>(std::make_unique<PlannerView>(
+          Platform::makeStore<PlannerFeature>(PlannerFeature::State(std::nullopt, 60)), quietPlannerCoordinators()));
+    };
+    reinstall();
+  }
+  // A visible calendar with a week of meetings around `now` and one all-day event.
+  void loadEvents() {
+    Platform::IdentifiedArray<ZelCore::UserCalendar> list;
+    list.append(ZelCore::UserCalendar(ZelCore::AccessRole::owner, "3366FF", "work", "Work",
+                                      ZelCore::CalendarSource::appleCalendar()));
+    list.append(ZelCore::UserCalendar(ZelCore::AccessRole::owner, "34C759", "home", "Home",
+                                      ZelCore::CalendarSource::appleCalendar()));
+    Platform::Shared(SharedKeys::allCalendars).set(list);
+    Platform::IdentifiedArray<ZelCore::Event> events;
+    const auto add = [&](const std::string& id, const char* title, const char* calendar, int dayOffset, int hour,
+                         double hours, bool allDay = false) {
+      ZelCore::Event e;
+      e.id = id;
+      e.eventID = "p-" + id;
+      e.title = title;
+      e.calendarID = calendar;
+      e.color = std::string(calendar) == "work" ? "3366FF" : "34C759";
+      const Platform::Date day = berlin().startOfDay(*berlin().dateByAdding(Platform::Calendar::Component::day, dayOffset, now));
+      e.isAllDay = allDay;
+      e.startDate = day.addingTimeInterval(hour * 3600.0);
+      e.endDate = allDay ? day.addingTimeInterval(86400) : e.startDate.addingTimeInterval(hours * 3600);
+      events.append(e);
+    };
+    add("standup-1", "Standup", "work", -5, 9, 0.5);
+    add("review", "Design review", "work", -4, 11, 1.5);
+    add("lunch", "Lunch with Sam", "home", -3, 12, 1);
+    add("planning", "Sprint planning", "work", -2, 14, 2);
+    add("dentist", "Dentist", "home", -1, 16, 1);
+    add("market", "Farmers market", "home", 0, 9, 2);
+    add("offsite", "Team offsite", "work", -3, 0, 0, true);
+    add("next-week", "Quarterly review", "work", 3, 10, 1);
+    Platform::Shared(SharedKeys::allEvents).set(events);
+  }
   // The whole workspace, or its first `count` tasks where a test needs only a few rows.
   void loadFixture(std::size_t count = SIZE_MAX) {
     const TodayFixture fixture = TodayFixture::make(now, berlin());
@@ -245,35 +289,52 @@ TEST_F(TodayViewTest, TheResizeBarDragsTapsAndHovers) {
   EXPECT_EQ(Platform::UI::CursorStack::depth(), depth);
 }
 
-TEST_F(TodayViewTest, TheSplitFollowsTheShareAndKeepsItsPlanner) {
-  mountTestPlanner();
+TEST_F(TodayViewTest, ThePlannerIsMadeWhenItsPaneComesInAndDestroyedWhenItLeaves) {
+  mountRealPlanner();
   Platform::Shared ratio(SharedKeys::taskListsWidth);
   Stage stage(store(), {1000, 700});
   settle();
   ASSERT_NE(stage.today->pane(), nullptr);
-  QWidget* plannerView = stage.today->planner();
-  ASSERT_NE(plannerView, nullptr);
+  QPointer<PlannerView> first = qobject_cast<PlannerView*>(stage.today->planner());
+  ASSERT_NE(first, nullptr);
   EXPECT_EQ(stage.today->pane()->width(), 400);
-  EXPECT_EQ(plannerView->geometry().left(), 400);
+  EXPECT_EQ(first->mapTo(stage.today, QPoint(0, 0)).x(), 400);
+  EXPECT_EQ(first->width(), 600);
   EXPECT_EQ(stage.today->bar().geometry().left(), 396);
+  // Something only this page's store holds: a page made later starts without it.
+  PlannerView::Store firstStore = first->store();
+  firstStore.send(Platform::BindingAction<PlannerFeature::State>::set<&PlannerFeature::State::plannerMeetingSearchText>(
+      std::string("ann")));
   struct Row {
     double share;
-    bool pane, plannerShown;
-    int paneWidth;
+    bool pane, planner;
+    int made;
   };
-  for (const Row& row : std::vector<Row>{{0.19, false, true, 0}, {0.2, true, true, 200}, {0.8, true, true, 800},
-                                         {0.81, true, false, 1000}, {350, true, true, 350}}) {
+  for (const Row& row : std::vector<Row>{{0.19, false, true, 1},
+                                         {0.2, true, true, 1},
+                                         {0.81, true, false, 1},
+                                         {0.4, true, true, 2},
+                                         {350, true, true, 2}}) {
     SCOPED_TRACE(row.share);
     ratio.set(row.share);
     settle();
     EXPECT_EQ(stage.today->pane() != nullptr, row.pane);
-    if (row.pane) {
-      EXPECT_EQ(stage.today->pane()->width(), row.paneWidth);
+    EXPECT_EQ(stage.today->planner() != nullptr, row.planner);
+    EXPECT_EQ(stage.today->plannersMade(), row.made);
+    EXPECT_EQ(stage.today->bar().isCollapsed(), !row.pane || !row.planner);
+    if (row.made == 1) {
+      EXPECT_EQ(first.isNull(), !row.planner) << "destroyed when its pane left";
     }
-    EXPECT_EQ(plannerView->isVisible(), row.plannerShown);
-    EXPECT_EQ(stage.today->bar().isCollapsed(), !row.pane || !row.plannerShown);
-    EXPECT_EQ(stage.today->planner(), plannerView);  // never remade
   }
+  auto* again = qobject_cast<PlannerView*>(stage.today->planner());
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(again->store().state().plannerMeetingSearchText, "") << "a new store";
+  // A resize never remakes it.
+  stage.window.resize(1200, 700);
+  settle();
+  EXPECT_EQ(stage.today->planner(), again);
+  EXPECT_EQ(stage.today->plannersMade(), 2);
 }
 
 TEST_F(TodayViewTest, WithoutAPlannerThePaneTakesTheWidthAndTheShareStays) {
@@ -367,6 +428,47 @@ TEST_F(TodayViewTest, SnapshotsOfTheSplitAndTheHiddenPaneInLightAndDarkAtBothTex
     ratio.set(0.19);
     settle();
     EXPECT_TRUE(QFile::exists(harness().snapshot(split.window, std::string("today-pane-hidden-") + shot.suffix)));
+  }
+  factor.set(1.0);
+}
+
+// The page as it opens on the sample workspace: the planner in week, month and, narrow, day layout.
+TEST_F(TodayViewTest, SnapshotsOfThePageWithThePlannerInLightAndDarkAtBothTextScales) {
+  writeSnapshotsBesideTheProgram();
+  loadFixture(60);
+  loadEvents();
+  mountRealPlanner();
+  Platform::Shared factor(ZelCore::fontFactor);
+  Platform::Shared(SharedKeys::selectedPage).set(Panel::Kind::today);
+  Platform::Shared ratio(SharedKeys::taskListsWidth);
+  Platform::Shared layout(SharedKeys::plannerLayout);
+  struct Page {
+    const char* name;
+    PlannerLayout layout;
+    double share;
+    PlannerLayout shown;
+  };
+  for (const Shot& shot : snapshotShots) {
+    factor.set(shot.scale);
+    layout.set(PlannerLayout::week);
+    ratio.set(0.35);
+    Stage stage(store(), {1200, 760}, shot.appearance);
+    for (const Page& page : std::vector<Page>{{"week", PlannerLayout::week, 0.35, PlannerLayout::week},
+                                              {"month", PlannerLayout::month, 0.35, PlannerLayout::month},
+                                              {"narrow-day", PlannerLayout::week, 0.62, PlannerLayout::day}}) {
+      SCOPED_TRACE(page.name);
+      layout.set(page.layout);
+      ratio.set(page.share);
+      settle();
+      // The grids take in the shared events after a short wait on the clock.
+      loop.advance(*clock, std::chrono::milliseconds(500));
+      settle();
+      auto* planner = qobject_cast<PlannerView*>(stage.today->planner());
+      ASSERT_NE(planner, nullptr);
+      EXPECT_EQ(planner->shownLayout(), page.shown);
+      EXPECT_TRUE(QFile::exists(harness().snapshot(
+          stage.window, std::string("today-planner-") + page.name + "-" + shot.suffix)));
+    }
   }
   factor.set(1.0);
 }

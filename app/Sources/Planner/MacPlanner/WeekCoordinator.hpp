@@ -69,6 +69,10 @@ class WeekCoordinator : public QObject,
   void setAppActive(bool active);
   void updatePeriodicFetch();
   bool isPeriodicFetchRunning() const { return periodicFetchTask_.has_value(); }
+  // The last time the user moved the grid; the periodic refresh fetches at the higher priority
+  // while it is recent. The planner's navigation buttons set it at each press.
+  Platform::Date lastUserInteractionAt() const { return lastUserInteractionAt_; }
+  void setLastUserInteractionAt(Platform::Date date) { lastUserInteractionAt_ = date; }
 
   void didChangeSelectedEvents(WeekViewController&, const std::vector<CalendarEvent>&) override {}
   void didChangeVisibleRange(WeekViewController& sender, const Platform::DateInterval& interval) override;

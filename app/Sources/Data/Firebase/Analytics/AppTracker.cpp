@@ -36,6 +36,8 @@ std::string_view rawValue(AppTracker::View view) {
       return "Project";
     case AppTracker::View::today:
       return "Today";
+    case AppTracker::View::planner:
+      return "Planner";
   }
   return "";
 }

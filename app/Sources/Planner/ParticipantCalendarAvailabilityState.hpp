@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
+#include "app/Sources/Planner/ParticipantCalendarAccessStatus.hpp"
+#include "app/Sources/Planner/ParticipantCalendarVisibility.hpp"
+#include "core/Sources/Models/Event.hpp"
+
+namespace Vorna {
+
+// What is known of one person's calendar for finding a meeting time. A person just added has
+// nothing yet: unknown, hidden, no events, never fetched.
+struct ParticipantCalendarAvailabilityState {
+  ParticipantCalendarAccessStatus accessStatus = ParticipantCalendarAccessStatus::unknown;
+  ParticipantCalendarVisibility visibility = ParticipantCalendarVisibility::hidden;
+  std::vector<ZelCore::Event> busyEvents;
+  std::vector<ZelCore::Event> workingLocationEvents;
+  std::optional<ParticipantAvailabilityFetchWindow> lastFetchedWindow;
+
+  bool operator==(const ParticipantCalendarAvailabilityState&) const = default;
+};
+
+}  // namespace Vorna

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
+#include "core/Sources/Models/Event.hpp"
+
+namespace Vorna {
+
+// What one successful read of a person's calendar brought back.
+struct ParticipantCalendarFetchPayload {
+  std::string normalizedEmail;
+  ParticipantAvailabilityFetchWindow window;
+  std::vector<ZelCore::Event> busyEvents;
+  std::vector<ZelCore::Event> workingLocationEvents;
+
+  bool operator==(const ParticipantCalendarFetchPayload&) const = default;
+};
+
+}  // namespace Vorna
