@@ -34,7 +34,7 @@ MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(par
                         .key("sidebar")
                         .background([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::sidebarBackground())); }),
                     zstack({}, shape([](QPainter&, const QRectF&) {}),
-                           detailContent_.item().maxSize(detailContentWidth, UI::infinity))
+                           detailContent_.item().maxSize(UI::infinity, UI::infinity))
                         .minSize(detailColumnMinimumWidth)
                         .maxSize(UI::infinity, UI::infinity)
                         .key("detail")

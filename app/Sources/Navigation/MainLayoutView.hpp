@@ -23,7 +23,6 @@ class MainLayoutView final : public ControlWidget {
  public:
   static constexpr double sidebarWidth = 100;
   static constexpr double detailColumnMinimumWidth = 400;
-  static constexpr double detailContentWidth = 600;
 
   struct Props {
     Platform::Store<AppFeature> store;

@@ -92,11 +92,12 @@ TEST(ContentView, onboardingUntilFinishedThenTheWorkingLayout) {
   f.settle();
   EXPECT_EQ(layout->sidebarFrame().width(), MainLayoutView::sidebarWidth);
   EXPECT_EQ(layout->detailColumnFrame().width(), 900);
-  // The detail place holds the Today column, no wider than its content.
+  // The detail place holds the Today column across its whole width: the task pane and the planner
+  // share it.
   auto* column = layout->detailContent().current<Vorna::DetailColumn>();
   ASSERT_NE(column, nullptr);
   EXPECT_TRUE(column->isVisible());
-  EXPECT_LE(column->width(), MainLayoutView::detailContentWidth);
+  EXPECT_EQ(column->width(), 900);
   window.resize(1000, 600);
   EXPECT_GE(layout->detailColumnFrame().width(), MainLayoutView::detailColumnMinimumWidth);
   window.hide();
