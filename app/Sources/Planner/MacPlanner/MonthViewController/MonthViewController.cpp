@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <set>
+#include <string>
 
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
@@ -206,6 +210,15 @@ void MonthViewController::installObservers() {
   subscriptions_.push_back(Platform::Shared(SharedKeys::plannerAvailabilityOverlay).observe([this](const auto&) {
     debounce(overlayDebounce_, contextDebounceSeconds, [this] { scheduleStoreSync(); });
   }));
+  // A calendar shown or hidden in the planner's calendars panel changes which events the cells
+  // list, though no event changed.
+  subscriptions_.push_back(Platform::Shared(SharedKeys::allCalendars).observe(
+      [this, last = std::optional<std::set<std::string>>()](const auto&) mutable {
+        auto visible = EventUtils::visibleCalendarIDs();
+        if (last == visible) return;
+        last = std::move(visible);
+        debounce(calendarsDebounce_, contextDebounceSeconds, [this] { scheduleStoreSync(); });
+      }));
   subscriptions_.push_back(
       Platform::Shared(SharedKeys::selectedDate).observe([this, last = std::optional<Platform::Date>()](Platform::Date value) mutable {
         if (last == value) return;

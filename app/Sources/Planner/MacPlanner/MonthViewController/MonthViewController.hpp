@@ -267,6 +267,7 @@ class MonthViewController final : public QWidget, private Platform::UI::Collecti
   Platform::AnyTaskHandle tasksDebounce_;
   Platform::AnyTaskHandle projectsDebounce_;
   Platform::AnyTaskHandle overlayDebounce_;
+  Platform::AnyTaskHandle calendarsDebounce_;
   Platform::AnyTaskHandle selectedDateDebounce_;
   Platform::AnyTaskHandle selectedEventsDebounce_;
 };

@@ -116,6 +116,23 @@ TEST_F(MonthGridStage, AStoreSyncChangingThreeVisibleCellsReconfiguresThemAndLog
   EXPECT_EQ(recorder->logs.size(), 1u);
 }
 
+TEST_F(MonthGridStage, HidingACalendarHidesItsEventsAndShowingItBringsThemBack) {
+  setEvents({timedEvent("standup", day(3, 5, 9, 30))});
+  make();
+  ASSERT_EQ(grid->cellShowing(day(3, 5))->activeLines().size(), 1u);
+  const auto setShown = [](bool shown) {
+    Platform::Shared(SharedKeys::allCalendars).withLock([shown](Platform::IdentifiedArray<ZelCore::UserCalendar>& calendars) {
+      calendars.findMutable("personal")->isVisible = shown;
+    });
+  };
+  setShown(false);
+  settle();
+  EXPECT_TRUE(grid->cellShowing(day(3, 5))->activeLines().empty()) << "no event changed, only the calendar";
+  setShown(true);
+  settle();
+  EXPECT_EQ(grid->cellShowing(day(3, 5))->activeLines().size(), 1u);
+}
+
 TEST_F(MonthGridStage, ClicksSelectTheDayAnEventLineSelectsItsEventAndATaskLineNothing) {
   Platform::IdentifiedArray<ZelCore::TaskDo> tasks;
   tasks.append(task("t1", "Write report", day(3, 6, 8), day(3, 6, 9)));
