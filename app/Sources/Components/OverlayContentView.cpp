@@ -77,8 +77,9 @@ void OverlayContentView::textScaleChanged() {
 
 QString OverlayContentView::shortcutLabel(const QKeySequence& shortcut) {
   if (shortcut.isEmpty()) return {};
-  const QKeyCombination key = shortcut[0];
-  return QStringLiteral("Ctrl+") + QKeySequence(key.key()).toString(QKeySequence::NativeText).toUpper();
+  // The keys the shortcut is bound to, as the desktop writes them ("Ctrl+K", "Esc", "Right"): a
+  // key pressed without Ctrl is not labelled with it.
+  return QKeySequence(shortcut[0]).toString(QKeySequence::NativeText);
 }
 
 }  // namespace Vorna

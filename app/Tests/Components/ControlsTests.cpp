@@ -210,8 +210,12 @@ TEST(IconButton, ReturnRunsTheActionAndLeavesFocus) {
   EXPECT_FALSE(button->hasFocus());
 }
 
-TEST(TooltipContent, ShortcutShowsCtrlAndTheWidthIsTheColumn) {
+TEST(TooltipContent, ShortcutNamesItsKeysAndTheWidthIsTheColumn) {
   EXPECT_EQ(OverlayContentView::shortcutLabel(QKeySequence(Qt::CTRL | Qt::Key_K)), "Ctrl+K");
+  EXPECT_EQ(OverlayContentView::shortcutLabel(QKeySequence(QStringLiteral("Ctrl+N"))), "Ctrl+N");
+  // Keys bound without Ctrl are labelled without it.
+  EXPECT_EQ(OverlayContentView::shortcutLabel(QKeySequence(Qt::Key_Right)), "Right");
+  EXPECT_EQ(OverlayContentView::shortcutLabel(QKeySequence(Qt::Key_Escape)), "Esc");
   OverlayContentView plain({.title = "Add"});
   EXPECT_EQ(plain.sizeHint().width(), 160 + 24);
 }
