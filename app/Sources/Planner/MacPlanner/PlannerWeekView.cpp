@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 #include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewRepresentable.hpp"
@@ -14,18 +13,7 @@ PlannerWeekView::PlannerWeekView(std::shared_ptr<WeekCoordinator> coordinator, Q
     : QWidget(parent), coordinator_(std::move(coordinator)) {
   // The grid's weeks begin on Sunday from its first layout on.
   calendar_.setFirstWeekday(1);
-  const std::weak_ptr<WeekCoordinator> weak = coordinator_;
-  auto representable = std::make_unique<WeekViewRepresentable>(
-      WeekViewRepresentable::Props{calendar_, timeZone_, locale_, visibleDays}, true,
-      [weak](const std::shared_ptr<WeekViewController>& controller) {
-        if (const auto c = weak.lock()) c->attach(controller);
-      });
-  representable_ = representable.get();
-  auto layout = std::make_unique<QVBoxLayout>();
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(representable.release());  // the layout's widget owns it
-  setLayout(layout.release());
-  setFocusProxy(representable_);
+  representable_ = WeekViewRepresentable::fill(*this, {calendar_, timeZone_, locale_, visibleDays}, true, coordinator_);
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { applicationStateChanged(state); });
 }

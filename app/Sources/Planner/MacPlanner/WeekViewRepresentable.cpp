@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -45,6 +46,22 @@ void WeekViewRepresentable::push() {
   controller_->visibleDaysCount = props_.visibleDaysCount;
   controller_->recomputeDayWidthIfNeeded();
   if (onControllerChange_) onControllerChange_(controller_);
+}
+
+WeekViewRepresentable* WeekViewRepresentable::fill(QWidget& host, Props props, bool showsHeader,
+                                                   const std::shared_ptr<WeekCoordinator>& coordinator) {
+  const std::weak_ptr<WeekCoordinator> weak = coordinator;
+  auto representable = std::make_unique<WeekViewRepresentable>(
+      std::move(props), showsHeader, [weak](const std::shared_ptr<WeekViewController>& controller) {
+        if (const auto c = weak.lock()) c->attach(controller);
+      });
+  WeekViewRepresentable* const made = representable.get();
+  auto layout = std::make_unique<QVBoxLayout>();
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(representable.release());  // the layout's widget owns it
+  host.setLayout(layout.release());
+  host.setFocusProxy(made);
+  return made;
 }
 
 }  // namespace Vorna

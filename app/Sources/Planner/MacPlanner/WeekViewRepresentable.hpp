@@ -20,6 +20,7 @@
 
 namespace Vorna {
 
+class WeekCoordinator;
 class WeekViewController;
 
 class WeekViewRepresentable final : public QWidget {
@@ -37,6 +38,11 @@ class WeekViewRepresentable final : public QWidget {
   // Makes the controller and reports it once through `onControllerChange`.
   WeekViewRepresentable(Props props, bool showsHeader, ControllerChange onControllerChange, QWidget* parent = nullptr);
   ~WeekViewRepresentable() override;
+
+  // A representable filling `host`, which hands its keyboard focus on to it, whose controller is
+  // attached to `coordinator` for as long as the coordinator lives. The host's layout owns it.
+  static WeekViewRepresentable* fill(QWidget& host, Props props, bool showsHeader,
+                                     const std::shared_ptr<WeekCoordinator>& coordinator);
 
   void setProps(Props props);
   const Props& props() const { return props_; }
