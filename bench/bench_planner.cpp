@@ -173,6 +173,17 @@ int main(int argc, char** argv) {
     drain();
     return f;
   };
+  // For reference: the paint of the page alone, nothing changed.
+  layout.set(PlannerLayout::week);
+  drain();
+  report("paint of the page alone, week", VornaBench::measureRuns(runs, [] {}, [&] { paint(window, image); }));
+  layout.set(PlannerLayout::month);
+  drain();
+  report("paint of the page alone, month", VornaBench::measureRuns(runs, [] {}, [&] { paint(window, image); }));
+  report("paint of the planner alone, month", VornaBench::measureRuns(runs, [] {}, [&] {
+           QPainter painter(&image);
+           today->planner()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+         }));
   const Figure week = dragFrame(PlannerLayout::week);
   report("drag frame, planner 10 points wider, week", week);
   const Figure month = dragFrame(PlannerLayout::month);

@@ -190,11 +190,15 @@ PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent
                  [this](const Platform::Date&, const Platform::Date&, const UI::Transaction&) {
                    store_.send(F::PlannerDisplayRangeChanged{});
                  });
-  host_.bind(store_,
-             [](const F::State& s) {
-               return std::tuple(s.plannerLayout.value(), s.allCalendars.value(), s.displayStartDate.value());
-             },
+  host_.bind(store_, [](const F::State& s) { return std::tuple(s.plannerLayout.value(), s.allCalendars.value()); },
              [this](const auto&, const UI::Transaction& tx) { render(tx); });
+  // Every layout names the month the coordinators keep on screen, the day grid included.
+  host_.bind(store_, [](const F::State& s) { return s.displayStartDate.value(); },
+             [this](const Platform::Date& date, const UI::Transaction&) {
+               header_->setProps({QString::fromStdString(ZelCore::monthName(date)),
+                                  QString::fromStdString(ZelCore::yearString(date))});
+               UI::Accessibility::set(*header_, {.label = header_->accessibleName(), .role = QAccessible::StaticText});
+             });
 }
 
 PlannerView::~PlannerView() = default;
@@ -237,11 +241,6 @@ void PlannerView::render(const UI::Transaction& tx) {
   const F::State& state = store_.state();
   const PlannerLayout stored = state.plannerLayout.value();
   const PlannerLayout shown = shownLayout();
-
-  // Every layout names the month the coordinators keep on screen, the day grid included.
-  const Platform::Date date = state.displayStartDate.value();
-  header_->setProps({QString::fromStdString(ZelCore::monthName(date)), QString::fromStdString(ZelCore::yearString(date))});
-  UI::Accessibility::set(*header_, {.label = header_->accessibleName(), .role = QAccessible::StaticText});
 
   ZelSelectorButton::Props layoutProps{
       .button = selectorLook("Planner Layout", "Change the planner layout to your preference", std::string(rawValue(stored))),

@@ -27,13 +27,16 @@ PlannerViewHeader::PlannerViewHeader(Props props, QWidget* parent) : ControlWidg
 
 void PlannerViewHeader::setProps(Props props) {
   if (props == props_) return;
-  previous_ = props_;
+  const bool first = props_.month.isEmpty() && props_.year.isEmpty();
+  previous_ = first ? props : props_;
   props_ = std::move(props);
   setAccessibleName(props_.month + QLatin1Char(' ') + props_.year);
   // The new date comes in from nothing while the old one goes, always with the page's spring
-  // (whatever moved the date); under reduced motion it jumps.
-  presence_.set(0.0, Platform::UI::Transaction::none());
-  presence_.set(1.0, Platform::UI::Transaction{DesignAnimation::scopeSpring});
+  // (whatever moved the date); under reduced motion it jumps. The first date simply shows.
+  if (!first) {
+    presence_.set(0.0, Platform::UI::Transaction::none());
+    presence_.set(1.0, Platform::UI::Transaction{DesignAnimation::scopeSpring});
+  }
   updateGeometry();
   update();
 }

@@ -29,6 +29,7 @@
 #include "app/Sources/Planner/PlannerViewHeader.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/PlannerViewTestSupport.hpp"
+#include "platform/UI/Animator.hpp"
 
 namespace Vorna::Testing {
 namespace {
@@ -303,6 +304,16 @@ TEST_F(PlannerViewTest, ArrowKeysPressPreviousAndNextUnlessATextFieldUsesThem) {
   QTest::keyClick(&window, Qt::Key_Left);
   settle();
   EXPECT_EQ(start.value(), first);
+  // A focused month grid keeps its arrows: they move its day, not the month shown.
+  Platform::Shared(SharedKeys::plannerLayout).set(PlannerLayout::month);
+  settle();
+  MonthViewController* month = planner->monthCoordinator()->controller();
+  ASSERT_NE(month, nullptr);
+  const auto shownMonth = month->displayedMonthStart();
+  month->setFocus();
+  QTest::keyClick(month, Qt::Key_Right);
+  settle();
+  EXPECT_EQ(month->displayedMonthStart(), shownMonth);
 }
 
 TEST_F(PlannerViewTest, TheHeaderNamesTheShownMonthInEveryLayout) {
@@ -317,6 +328,23 @@ TEST_F(PlannerViewTest, TheHeaderNamesTheShownMonthInEveryLayout) {
   for (int i = 0; i < 20; ++i) QTest::mouseClick(&planner.nextButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(planner.header().accessibleName(), "April 2025") << "past the month's end the header follows the grid";
+}
+
+TEST_F(PlannerViewTest, ANewMonthCrossFadesInAndJumpsUnderReducedMotion) {
+  PlannerViewHeader header({"March", "2025"});
+  harness().show(header, {200, 40});
+  EXPECT_EQ(header.presence(), 1) << "the first date simply shows";
+  header.setProps({"April", "2025"});
+  harness().advance(std::chrono::milliseconds(100));
+  EXPECT_GT(header.presence(), 0);
+  EXPECT_LT(header.presence(), 1);
+  EXPECT_EQ(header.accessibleName(), "April 2025");
+  harness().settle();
+  EXPECT_EQ(header.presence(), 1);
+  Platform::UI::Animator::shared().setReducedMotion(true);
+  header.setProps({"May", "2025"});
+  EXPECT_EQ(header.presence(), 1);
+  Platform::UI::Animator::shared().setReducedMotion(false);
 }
 
 TEST_F(PlannerViewTest, SnapshotsOfBothSelectorsOpenInLightAndDark) {
