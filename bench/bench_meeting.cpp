@@ -5,6 +5,8 @@
 // all-day) and timed working locations, 100 of the user's own events, a one-hour meeting. Prints
 // the median and the slowest search, their share of the 8.3 ms frame at 120 Hz, and the plain
 // event-by-event scan's time in the same run as the reference. Goal: at most 2 ms per search.
+// A second figure: one availability response for those five people merged into the planner's
+// state (applyAvailabilityResponse, which rewrites the toolbar's overlay once).
 
 #include <algorithm>
 #include <chrono>
@@ -14,11 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
 #include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
 #include "app/Sources/Planner/ParticipantAvailabilitySuggestion.hpp"
 #include "bench/BenchGoal.hpp"
+#include "bench/BenchHome.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 
 namespace {
 
@@ -129,6 +135,7 @@ std::vector<double> timesMs(int runs, F&& run) {
 }  // namespace
 
 int main() {
+  const VornaBench::TemporaryHome home;  // the planner state opens the shared keys
   const Sample sample;
   std::size_t found = 0;
   const auto search = [&] {
@@ -149,5 +156,33 @@ int main() {
               median / frameMs, found);
   VornaBench::reportGoal("meeting-free-slots-median", median, "ms", 2.0);
   VornaBench::reportGoal("meeting-free-slots-slowest", slowest, "ms", 2.0);
+
+  // The response of a fetch for the five people, merged into a planner state that has them selected.
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<Platform::DateKey>(Platform::DateGenerator([now = sample.now] { return now; }));
+  Platform::DependencyValues::setProcessDefault(values);
+  Vorna::PlannerMeetingContextState context;
+  std::vector<Vorna::ParticipantCalendarFetchOutcome> outcomes;
+  Vorna::PlannerFeature::State state(std::nullopt, 60);
+  state.displayStartDate.set(sample.window.start);
+  state.displayEndDate.set(sample.window.start.addingTimeInterval(6 * 86400));
+  const auto window = state.availabilityFetchWindow();
+  for (const auto& person : sample.people) {
+    context.selectedPeople.push_back({.displayName = person.email, .email = person.email, .photoURL = std::nullopt});
+    outcomes.push_back(Vorna::ParticipantCalendarFetchOutcome::success(
+        {person.email, window, person.busyEvents, person.workingLocationEvents}));
+  }
+  state.plannerMeetingContext.set(context);
+  const std::vector<double> merge = timesMs(100, [&] {
+    Vorna::PlannerFeature::reconcileParticipantAvailability(state);  // back to five unfetched entries
+    for (auto& [address, entry] : state.plannerParticipantAvailabilityByEmail) {
+      entry = {};
+      entry.visibility = Vorna::ParticipantCalendarVisibility::shown;
+    }
+    Vorna::PlannerFeature::applyAvailabilityResponse(state, outcomes);
+  });
+  std::printf("%-34s %10.3f %10.3f %11.1f%%\n", "availability response, 5 people", merge[merge.size() / 2], merge.back(),
+              100 * merge[merge.size() / 2] / frameMs);
+  VornaBench::reportGoal("meeting-availability-response-median", merge[merge.size() / 2], "ms", frameMs);
   return 0;
 }
