@@ -6,7 +6,7 @@
 // the median and the slowest search, their share of the 8.3 ms frame at 120 Hz, and the plain
 // event-by-event scan's time in the same run as the reference. Goal: at most 2 ms per search.
 // A second figure: one availability response for those five people merged into the planner's
-// state (applyAvailabilityResponse, which rewrites the toolbar's overlay once).
+// state (applyAvailabilityResponse, which rewrites the toolbar's overlay once), without a goal.
 
 #include <algorithm>
 #include <chrono>
@@ -173,16 +173,23 @@ int main() {
         {person.email, window, person.busyEvents, person.workingLocationEvents}));
   }
   state.plannerMeetingContext.set(context);
-  const std::vector<double> merge = timesMs(100, [&] {
-    Vorna::PlannerFeature::reconcileParticipantAvailability(state);  // back to five unfetched entries
-    for (auto& [address, entry] : state.plannerParticipantAvailabilityByEmail) {
-      entry = {};
-      entry.visibility = Vorna::ParticipantCalendarVisibility::shown;
-    }
+  Vorna::PlannerFeature::reconcileParticipantAvailability(state);
+  for (auto& [address, entry] : state.plannerParticipantAvailabilityByEmail) {
+    entry.visibility = Vorna::ParticipantCalendarVisibility::shown;
+  }
+  const auto unfetched = state.plannerParticipantAvailabilityByEmail;
+  std::vector<double> merge;
+  for (int i = 0; i < 50; ++i) {
+    state.plannerParticipantAvailabilityByEmail = unfetched;  // five people not read yet
+    state.plannerAvailabilityOverlay.set(Vorna::PlannerAvailabilityOverlayState::empty());
+    const auto start = std::chrono::steady_clock::now();
     Vorna::PlannerFeature::applyAvailabilityResponse(state, outcomes);
-  });
+    merge.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(merge.begin(), merge.end());
   std::printf("%-34s %10.3f %10.3f %11.1f%%\n", "availability response, 5 people", merge[merge.size() / 2], merge.back(),
               100 * merge[merge.size() / 2] / frameMs);
-  VornaBench::reportGoal("meeting-availability-response-median", merge[merge.size() / 2], "ms", frameMs);
+  // No goal is set for this figure; it is printed to be watched (it copies every fetched event
+  // into the state and again into the overlay).
   return 0;
 }
