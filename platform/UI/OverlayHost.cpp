@@ -156,9 +156,15 @@ PanelHandle OverlayHost::present(std::unique_ptr<QWidget> content, PanelOptions 
   w->setParent(window_);  // owned by the window from here on
   p->widget = w;
   p->previousFocus = QApplication::focusWidget();
-  if (!p->panel.takesFocus) {
+  if (!p->panel.takesFocus && !p->panel.takesMouse) {
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
     w->setFocusPolicy(Qt::NoFocus);
+  } else if (!p->panel.takesFocus) {
+    // Clicks leave the focus where it is; Tab may still move into the rows.
+    w->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+      child->setFocusPolicy((child->focusPolicy() & Qt::TabFocus) != 0 ? Qt::TabFocus : Qt::NoFocus);
+    }
   }
   // A panel taller than the window is shortened to fit; its own list scrolls what no longer shows.
   const QSize size = w->sizeHint().expandedTo(w->minimumSizeHint()).boundedTo(window_->size());
@@ -296,9 +302,13 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* e) {
     if (!top->sheet && top->panel.closesOnOutsideClick && top->widget) {
       const QPoint global = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
       const QRect rect(top->widget->mapToGlobal(QPoint(0, 0)), top->widget->size());
-      if (!rect.contains(global)) {
+      QWidget* anchor = top->panel.anchor.control.data();
+      const bool onAnchor = top->panel.anchorPressIsInside && anchor &&
+                            (watched == anchor || anchor->isAncestorOf(static_cast<QWidget*>(watched)));
+      if (!rect.contains(global) && !onAnchor) {
+        const bool passes = top->panel.outsidePressPassesThrough;
         close(top, DismissReason::outsideClick);
-        return true;  // consumed
+        return !passes;  // consumed unless the panel lets it through
       }
     }
     return false;

@@ -4,7 +4,8 @@
 // top-level window (OverlayHost::of). While anything is presented the host filters the
 // application's input:
 // - a press outside the topmost panel that closes on outside clicks, in any of our windows,
-//   closes it at once and is consumed (so a click on the anchor does not reopen it);
+//   closes it at once and is consumed (so a click on the anchor does not reopen it), unless the
+//   panel lets it pass through or counts its anchor as inside;
 // - Escape goes to the topmost presentation that takes it (a panel, then a sheet); accepting the
 //   ShortcutOverride beats every window shortcut, so a window's Escape never fires under a panel;
 // - Return reaches a sheet's default action unless a multi-line editor has focus;
@@ -43,7 +44,15 @@ struct Anchor {
 struct PanelOptions {
   Anchor anchor;
   bool takesFocus = true;  // selector panels; a tooltip: false, and transparent to input
+  // With `takesFocus` false, the panel still takes the mouse: a suggestion list under a text
+  // field, which keeps the focus (its rows take none on a click; Tab still reaches them).
+  bool takesMouse = false;
   bool closesOnOutsideClick = true;
+  // An outside press closes the panel and still reaches what it was pressed on.
+  bool outsidePressPassesThrough = false;
+  // Presses on the anchor control are not outside: the control handles them (a field keeps its
+  // list, a toggle closes its own).
+  bool anchorPressIsInside = false;
   bool closesOnEscape = true;
   bool closesOnDeactivate = true;
   std::function<void(DismissReason)> onDismiss;

@@ -241,6 +241,8 @@ TEST_F(PlannerViewTest, EachMoveOfEitherEndOfTheRangeIsToldOnceAndAppearingTells
     harness().show(planner, {1000, 700});
     settle();
     std::erase(actions, "plannerDisplayRangeChanged");
+    // The account's answer comes back from another thread, whenever it is ready.
+    EXPECT_EQ(std::erase(actions, "preferredPlannerGoogleAccountResponse"), 1U);
     EXPECT_EQ(actions, (std::vector<std::string>{"onAppear", "resolvePreferredPlannerGoogleAccount",
                                                  "refreshPlannerMeetingAvailability", "updatePlanner",
                                                  "requestCalendarAccess"}));

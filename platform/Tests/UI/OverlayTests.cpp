@@ -163,6 +163,67 @@ TEST_F(OverlayTest, ClicksCloseThePanelOnlyOutsideItAndAreConsumed) {
   EXPECT_EQ(anchorClicks, 0);  // the closing press on the anchor did not reach it (no reopening)
 }
 
+TEST_F(OverlayTest, PassThroughAndAnchorOptionsDecideWhatAnOutsidePressDoes) {
+  int anchorClicks = 0;
+  int otherClicks = 0;
+  QObject::connect(anchor, &QPushButton::clicked, [&] { ++anchorClicks; });
+  QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+  struct Case {
+    const char* name;
+    bool passesThrough;
+    bool anchorInside;
+    bool onAnchor;
+    bool closes;
+    int anchorClicks, otherClicks;
+  };
+  for (const auto& c : {Case{"passing through: the other button acts", true, false, false, true, 0, 1},
+                        Case{"passing through: the anchor acts", true, false, true, true, 1, 0},
+                        Case{"the anchor inside: it acts and the panel stays", false, true, true, false, 1, 0},
+                        Case{"the anchor inside, elsewhere consumed", false, true, false, true, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    anchorClicks = otherClicks = 0;
+    const PanelHandle panel = OverlayHost::of(window).present(
+        std::make_unique<Content>(), {.anchor = {anchor, Placement::bottom},
+                                      .outsidePressPassesThrough = c.passesThrough,
+                                      .anchorPressIsInside = c.anchorInside});
+    QWidget* target = c.onAnchor ? static_cast<QWidget*>(anchor) : other;
+    press(*target, c.onAnchor ? QPoint(5, 5) : QPoint(target->width() - 5, 5));
+    harness().flush();
+    EXPECT_EQ(panel.isOpen(), !c.closes);
+    EXPECT_EQ(anchorClicks, c.anchorClicks);
+    EXPECT_EQ(otherClicks, c.otherClicks);
+    panel.dismiss();
+    harness().settle();
+  }
+}
+
+TEST_F(OverlayTest, APanelThatTakesTheMouseButNotTheFocusLeavesTheFieldFocused) {
+  auto* field = new QLineEdit(&window);
+  field->show();
+  field->setFocus();
+  harness().flush();
+  auto content = std::make_unique<Content>();
+  auto* row = new QPushButton(QStringLiteral("Ann"), content.get());
+  row->setFocusPolicy(Qt::StrongFocus);
+  int picked = 0;
+  QObject::connect(row, &QPushButton::clicked, [&] { ++picked; });
+  const PanelHandle panel = OverlayHost::of(window).present(
+      std::move(content), {.anchor = {field, Placement::bottom}, .takesFocus = false, .takesMouse = true});
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_FALSE(panel.widget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+  press(*row, QPoint(3, 3));
+  harness().flush();
+  EXPECT_EQ(picked, 1);
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(row->focusPolicy(), Qt::TabFocus);  // Tab still reaches the row
+  // A tooltip's panel stays transparent to the mouse, as before.
+  const PanelHandle tip = OverlayHost::of(window).present(std::make_unique<Content>(), {.anchor = {field}, .takesFocus = false});
+  EXPECT_TRUE(tip.widget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+  tip.dismiss();
+  panel.dismiss();
+  harness().settle();
+}
+
 TEST_F(OverlayTest, EscapeClosesThePanelBeforeTheWindowsShortcutFires) {
   int windowEscapes = 0;
   QShortcut shortcut(QKeySequence(Qt::Key_Escape), &window);

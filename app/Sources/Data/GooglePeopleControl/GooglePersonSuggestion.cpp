@@ -1,5 +1,6 @@
 #include "app/Sources/Data/GooglePeopleControl/GooglePersonSuggestion.hpp"
 
+#include "app/Sources/Data/GooglePeopleControl/MeetingParticipants.hpp"
 #include "platform/Base/Text.hpp"
 
 namespace Vorna {
@@ -7,24 +8,24 @@ namespace Vorna {
 std::string GooglePersonSuggestion::id() const { return Platform::Text::lowercased(Platform::Text::trimmingWhitespaceAndNewlines(email)); }
 
 std::vector<ZelCore::Participant> GooglePersonSuggestion::asParticipants(
-    const std::vector<GooglePersonSuggestion>& people, const std::optional<std::string>& accountEmail,
-    const std::optional<ZelCore::Participant>& organizer) {
-  const std::optional<std::string> user =
-      accountEmail ? std::optional(ZelCore::normalizedEmail(*accountEmail)) : std::nullopt;
+    const std::vector<GooglePersonSuggestion>& people, const std::optional<std::string>& selfEmail,
+    const std::optional<ZelCore::Participant>& profile) {
   std::vector<ZelCore::Participant> participants;
-  bool userListed = false;
+  participants.reserve(people.size() + 1);
   for (const auto& person : people) {
-    const bool isUser = user && ZelCore::normalizedEmail(person.email) == *user;
-    userListed = userListed || isUser;
-    participants.emplace_back(person.photoURL, std::nullopt, person.displayName, person.email, isUser,
-                              isUser ? ZelCore::ResponseStatus::accepted : ZelCore::ResponseStatus::needsAction);
+    participants.emplace_back(person.photoURL, std::nullopt, person.displayName, person.email, false,
+                              ZelCore::ResponseStatus::needsAction);
   }
-  if (accountEmail && !userListed) {
-    const std::string name = organizer ? organizer->displayName() : *accountEmail;
-    const auto avatar = organizer ? organizer->avatarURL() : std::nullopt;
-    participants.emplace_back(avatar, std::nullopt, name, *accountEmail, true, ZelCore::ResponseStatus::accepted);
-  }
-  return participants;
+  if (!selfEmail) return participants;
+  return ensuringSelfParticipant(std::move(participants), *selfEmail, profile);
+}
+
+std::vector<GooglePersonSuggestion> GooglePersonSuggestion::withTypedEmailFallback(
+    std::vector<GooglePersonSuggestion> suggestions, std::string_view query, const std::set<std::string>& existingEmails) {
+  if (!suggestions.empty()) return suggestions;
+  const std::optional<std::string> typed = normalizedTypedEmail(query);
+  if (!typed || existingEmails.contains(*typed)) return {};
+  return {GooglePersonSuggestion{*typed, *typed, std::nullopt}};
 }
 
 }  // namespace Vorna

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Sources/Models/Participant.hpp"
@@ -18,12 +20,18 @@ struct GooglePersonSuggestion {
   // The e-mail trimmed of white space and line breaks and in lower case: who the person is.
   std::string id() const;
 
-  // The people as attendees (not the user, no comment, status needsAction). With an account
-  // e-mail, the attendee of that address (compared normalised) is the user, who has accepted; the
-  // user is added when none matches: as `organizer` when given, else by the address alone.
+  // The people as attendees (not the user, no comment, status needsAction). With the user's
+  // e-mail, the attendee of that address (compared normalised) becomes the user's accepted entry
+  // in place, or the user is put first (`ensuringSelfParticipant`); `profile` gives the user's
+  // name and avatar.
   static std::vector<ZelCore::Participant> asParticipants(const std::vector<GooglePersonSuggestion>& people,
-                                                          const std::optional<std::string>& accountEmail,
-                                                          const std::optional<ZelCore::Participant>& organizer);
+                                                          const std::optional<std::string>& selfEmail,
+                                                          const std::optional<ZelCore::Participant>& profile);
+  // A search's suggestions, or when it found nobody the typed address itself (unless it is one of
+  // `existingEmails`, normalised), so a person outside the contacts can still be invited.
+  static std::vector<GooglePersonSuggestion> withTypedEmailFallback(std::vector<GooglePersonSuggestion> suggestions,
+                                                                    std::string_view query,
+                                                                    const std::set<std::string>& existingEmails);
 
   bool operator==(const GooglePersonSuggestion&) const = default;
 };

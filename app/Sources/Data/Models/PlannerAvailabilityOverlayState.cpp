@@ -36,4 +36,42 @@ const PlannerAvailabilityOverlayState& PlannerAvailabilityOverlayState::empty() 
   return state;
 }
 
+void PlannerAvailabilityOverlayState::setEntry(std::optional<PlannerAvailabilityOverlayEntry> entry,
+                                               PlannerAvailabilityOverlaySource source) {
+  (source == PlannerAvailabilityOverlaySource::eventEditor ? eventEditor : plannerToolbar) = std::move(entry);
+}
+
+const std::optional<PlannerAvailabilityOverlayEntry>& PlannerAvailabilityOverlayState::entry(
+    PlannerAvailabilityOverlaySource source) const {
+  return source == PlannerAvailabilityOverlaySource::eventEditor ? eventEditor : plannerToolbar;
+}
+
+std::optional<PlannerAvailabilityOverlaySource> PlannerAvailabilityOverlayState::activeSource() const {
+  if (eventEditor) return PlannerAvailabilityOverlaySource::eventEditor;
+  if (plannerToolbar) return PlannerAvailabilityOverlaySource::plannerToolbar;
+  return std::nullopt;
+}
+
+const PlannerAvailabilityOverlayEntry* PlannerAvailabilityOverlayState::activeEntry() const {
+  if (eventEditor) return &*eventEditor;
+  if (plannerToolbar) return &*plannerToolbar;
+  return nullptr;
+}
+
+const std::vector<PlannerAvailabilityOverlayParticipant>& PlannerAvailabilityOverlayState::activeParticipants() const {
+  static const std::vector<PlannerAvailabilityOverlayParticipant> none;
+  const PlannerAvailabilityOverlayEntry* active = activeEntry();
+  return active ? active->participants : none;
+}
+
+std::optional<std::string> PlannerAvailabilityOverlayState::activeOwnerEventID() const {
+  const PlannerAvailabilityOverlayEntry* active = activeEntry();
+  return active ? active->ownerEventID : std::nullopt;
+}
+
+PlannerOverlayInteractionMode PlannerAvailabilityOverlayState::activeInteractionMode() const {
+  const PlannerAvailabilityOverlayEntry* active = activeEntry();
+  return active ? active->interactionMode : PlannerOverlayInteractionMode::normal;
+}
+
 }  // namespace Vorna

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Sources/Data/Models/PlannerAvailabilityOverlaySource.hpp"
 #include "core/Sources/Models/Event.hpp"
 
 namespace Vorna {
@@ -40,13 +41,28 @@ struct PlannerAvailabilityOverlayEntry {
   bool operator==(const PlannerAvailabilityOverlayEntry&) const = default;
 };
 
-// The participants' availability drawn over the planner, one entry per owner.
+// The participants' availability drawn over the planner, one entry per owner. The editor's entry,
+// while present, is the one drawn.
 struct PlannerAvailabilityOverlayState {
   std::optional<PlannerAvailabilityOverlayEntry> plannerToolbar;
   std::optional<PlannerAvailabilityOverlayEntry> eventEditor;
 
   // Both entries absent.
   static const PlannerAvailabilityOverlayState& empty();
+
+  void setEntry(std::optional<PlannerAvailabilityOverlayEntry> entry, PlannerAvailabilityOverlaySource source);
+  void clearEntry(PlannerAvailabilityOverlaySource source) { setEntry(std::nullopt, source); }
+  const std::optional<PlannerAvailabilityOverlayEntry>& entry(PlannerAvailabilityOverlaySource source) const;
+
+  // The editor's entry when present, else the toolbar's, else none.
+  std::optional<PlannerAvailabilityOverlaySource> activeSource() const;
+  const PlannerAvailabilityOverlayEntry* activeEntry() const;
+  // The active entry's people; none while both entries are absent.
+  const std::vector<PlannerAvailabilityOverlayParticipant>& activeParticipants() const;
+  std::optional<std::string> activeOwnerEventID() const;
+  PlannerOverlayInteractionMode activeInteractionMode() const;
+  bool isInspectionActive() const { return activeInteractionMode() == PlannerOverlayInteractionMode::inspection; }
+  bool isEmpty() const { return !plannerToolbar && !eventEditor; }
 
   bool operator==(const PlannerAvailabilityOverlayState&) const = default;
 };

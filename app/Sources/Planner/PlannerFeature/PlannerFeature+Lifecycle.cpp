@@ -87,7 +87,7 @@ PlannerFeature::Effect PlannerFeature::reduceLifecycle(State& state, const Actio
             const Platform::Date start = ZelCore::startOfWeek(state.selectedDate.value(), calendar);
             state.displayStartDate.set(start);
             state.displayEndDate.set(ZelCore::addingDays(start, 6, calendar));
-            state.reconcileParticipantAvailability();
+            reconcileParticipantAvailability(state);
             updateAvailabilityOverlay(state);
             Platform::Dependency<AppTrackerKey>{}()->trackScreen(AppTracker::View::planner);
             return Effect::merge(Effect::send(ResolvePreferredPlannerGoogleAccount{}),

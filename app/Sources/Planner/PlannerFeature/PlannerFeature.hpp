@@ -9,6 +9,8 @@
 
 #include <map>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "app/Sources/Planner/AttendeeSearchError.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Sources/Planner/ParticipantCalendarAvailabilityState.hpp"
+#include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
 #include "app/Sources/Planner/ParticipantCalendarFetchOutcome.hpp"
 #include "app/Sources/Planner/PlannerDay/PlannerDayFeature.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"
@@ -67,9 +70,11 @@ struct PlannerFeature {
     std::optional<TaskEditorFeature::State> taskEditorState;
     Platform::Shared<PlannerLayout> plannerLayout{SharedKeys::plannerLayout};
 
-    // Fits the availability entries to the people selected for a meeting: an entry for each
-    // selected person with an address (a new one not yet fetched), none for anybody else.
-    void reconcileParticipantAvailability();
+    // The window for the shown range, now and the user's calendar.
+    ParticipantAvailabilityFetchWindow availabilityFetchWindow() const;
+    // The people whose calendars must be read for `window`: those not yet read, and those read
+    // for a window that does not cover it; never those whose calendar could not be read.
+    std::vector<std::string> participantsNeedingAvailability(const ParticipantAvailabilityFetchWindow& window) const;
 
     bool operator==(const State&) const = default;
     VORNA_FIELDS(State, allCalendars, allEvents, allTasks, defaultCalendarID, plannerAvailabilityOverlay,
@@ -172,6 +177,35 @@ struct PlannerFeature {
   // Rewrites the toolbar's entry of the shared availability overlay from the selected people:
   // none while nobody is selected.
   static void updateAvailabilityOverlay(const State& state);
+
+  // --- meeting planning (the people picked in the toolbar and their availability) -------------
+  // Fits the availability entries to the people selected for a meeting: an entry for each
+  // selected person with an address (a new one not yet fetched), none for anybody else.
+  static void reconcileParticipantAvailability(State& state);
+  // Marks the person's busy times drawn, making the entry when missing.
+  static void showParticipantAvailability(State& state, const std::string& normalizedEmail);
+  // Whether anyone of that normalised address was selected and is now removed.
+  static bool removeSelectedPerson(State& state, const std::string& normalizedEmail);
+  // Empties the selection and returns the addresses it held; nothing when none had an address.
+  static std::vector<std::string> clearSelectedPeople(State& state);
+  // The person as drawn in the toolbar's overlay: their events in the user's own Google calendar
+  // of that address, else their fetched and shown busy times; none without an address, or without
+  // both events and such a calendar.
+  static std::optional<PlannerAvailabilityOverlayParticipant> makeToolbarOverlayParticipant(
+      const State& state, const GooglePersonSuggestion& person);
+  static std::vector<ZelCore::Event> ownCalendarOverlayEvents(const State& state, const std::string& normalizedEmail);
+  static std::set<std::string> matchingGoogleCalendarIDs(const State& state, std::string_view email);
+  // The people to fetch for `window`; those not tried yet become probing.
+  static std::vector<std::string> markParticipantsProbing(State& state, const ParticipantAvailabilityFetchWindow& window);
+  static void applyAvailabilityResponse(State& state, const std::vector<ParticipantCalendarFetchOutcome>& outcomes);
+  // A refresh 350 ms after the last range change, when anybody needs data for the new range.
+  static Effect scheduleMeetingAvailabilityRefresh(State& state);
+  // Reads the calendars of the people who need it for the shown range.
+  static Effect refreshMeetingAvailability(State& state);
+  // One person's calendar through the accounts in order: the first that sees events wins, one that
+  // sees none counts only when no later one sees any; failure when none could read it.
+  static Platform::Async<ParticipantCalendarFetchOutcome> fetchParticipantOutcome(
+      std::string participantEmail, std::vector<std::string> accountEmails, ParticipantAvailabilityFetchWindow window);
 };
 
 }  // namespace Vorna

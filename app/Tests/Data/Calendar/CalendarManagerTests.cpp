@@ -134,9 +134,9 @@ TEST_F(CalendarManagerFakesTest, ANewDraftGoesToACalendarThatTakesIt) {
       {"a read-only default gives way, the toolbar's people attend",
        {calendar("default", AccessRole::reader), calendar("personal", AccessRole::owner)}, std::nullopt, "personal",
        {"ann@example.com", "bo@example.com", "cy@example.com"}},
-      {"given people in a Google calendar, the account's user added",
+      {"given people in a Google calendar, the account's user added first",
        {calendar("default", AccessRole::writer, google)}, std::vector<GooglePersonSuggestion>{picked[0]}, "default",
-       {"ann@example.com", "me@example.com"}},
+       {"me@example.com", "ann@example.com"}},
       {"no calendar takes events", {calendar("default", AccessRole::reader)}, std::nullopt, std::nullopt, {}},
   };
   for (const Row& row : rows) {

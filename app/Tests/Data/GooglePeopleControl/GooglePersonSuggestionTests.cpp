@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/Sources/Data/GooglePeopleControl/GooglePersonSuggestion.hpp"
@@ -29,14 +31,43 @@ TEST(GooglePersonSuggestion, PeopleBecomeAttendeesWithTheUserMarked) {
       {"the account among them, by normalised address", " ann@EXAMPLE.com\n", std::nullopt,
        {Participant("https://example.com/ann.png", std::nullopt, "Ann", "Ann@Example.com", true, ResponseStatus::accepted),
         bo}},
-      {"the user added after them", "me@example.com", std::nullopt,
-       {ann, bo, Participant(std::nullopt, std::nullopt, "me@example.com", "me@example.com", true, ResponseStatus::accepted)}},
-      {"the user added as the organizer", "me@example.com", organizer,
-       {ann, bo, Participant("https://example.com/me.png", std::nullopt, "Me", "me@example.com", true, ResponseStatus::accepted)}},
+      {"the user put first, named You without a profile", "me@example.com", std::nullopt,
+       {Participant(std::nullopt, std::nullopt, "You", "me@example.com", true, ResponseStatus::accepted), ann, bo}},
+      {"the user put first with the organizer's name and avatar", "me@example.com", organizer,
+       {Participant("https://example.com/me.png", std::nullopt, "Me", "me@example.com", true, ResponseStatus::accepted), ann, bo}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(GooglePersonSuggestion::asParticipants(people, row.account, row.organizer), row.expected);
+  }
+}
+
+TEST(GooglePersonSuggestion, NoPeopleGiveNoAttendeesOrTheUserAlone) {
+  EXPECT_TRUE(GooglePersonSuggestion::asParticipants({}, std::nullopt, std::nullopt).empty());
+  EXPECT_EQ(GooglePersonSuggestion::asParticipants({}, "me@example.com", std::nullopt),
+            std::vector<Participant>{Participant(std::nullopt, std::nullopt, "You", "me@example.com", true,
+                                                 ResponseStatus::accepted)});
+}
+
+TEST(GooglePersonSuggestion, FallsBackToTheTypedAddressOnlyWhenNothingWasFound) {
+  const GooglePersonSuggestion ann{"Ann", "ann@example.com", std::nullopt};
+  const GooglePersonSuggestion typed{"bo@example.com", "bo@example.com", std::nullopt};
+  struct Row {
+    const char* name;
+    std::vector<GooglePersonSuggestion> found;
+    const char* query;
+    std::set<std::string> existing;
+    std::vector<GooglePersonSuggestion> expected;
+  };
+  const std::vector<Row> rows{
+      {"suggestions found are kept", {ann}, "bo@example.com", {}, {ann}},
+      {"none found: the typed address, normalised", {}, "  Bo@Example.COM ", {}, {typed}},
+      {"the typed address is already there", {}, "bo@example.com", {"bo@example.com"}, {}},
+      {"not an address", {}, "bo", {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(GooglePersonSuggestion::withTypedEmailFallback(row.found, row.query, row.existing), row.expected);
   }
 }
 

@@ -55,5 +55,44 @@ TEST(PlannerAvailabilityOverlayParticipant, AddressesKeepTheirColour) {
   }
 }
 
+TEST(PlannerAvailabilityOverlayState, TheEditorsEntryIsActiveWhilePresent) {
+  using Source = PlannerAvailabilityOverlaySource;
+  const Participant ann{.email = "ann@example.com", .displayName = "Ann", .colorHex = "#4285F4", .events = {}};
+  const PlannerAvailabilityOverlayEntry toolbar{.ownerEventID = std::nullopt,
+                                                .interactionMode = PlannerOverlayInteractionMode::normal,
+                                                .participants = {ann}};
+  const PlannerAvailabilityOverlayEntry editor{.ownerEventID = "event-1",
+                                               .interactionMode = PlannerOverlayInteractionMode::inspection,
+                                               .participants = {}};
+  PlannerAvailabilityOverlayState state = PlannerAvailabilityOverlayState::empty();
+  EXPECT_TRUE(state.isEmpty());
+  EXPECT_EQ(state.activeSource(), std::nullopt);
+  EXPECT_TRUE(state.activeParticipants().empty());
+  EXPECT_EQ(state.activeOwnerEventID(), std::nullopt);
+  EXPECT_EQ(state.activeInteractionMode(), PlannerOverlayInteractionMode::normal);
+  EXPECT_FALSE(state.isInspectionActive());
+
+  state.setEntry(toolbar, Source::plannerToolbar);
+  EXPECT_EQ(state.activeSource(), Source::plannerToolbar);
+  EXPECT_EQ(state.activeParticipants(), std::vector<Participant>{ann});
+  const PlannerAvailabilityOverlayState before = state;
+  state.setEntry(toolbar, Source::plannerToolbar);
+  EXPECT_EQ(state, before);
+
+  // An editor entry without people still hides the toolbar's people.
+  state.setEntry(editor, Source::eventEditor);
+  EXPECT_FALSE(state.isEmpty());
+  EXPECT_EQ(state.activeSource(), Source::eventEditor);
+  EXPECT_TRUE(state.activeParticipants().empty());
+  EXPECT_EQ(state.activeOwnerEventID(), "event-1");
+  EXPECT_TRUE(state.isInspectionActive());
+  EXPECT_EQ(state.entry(Source::plannerToolbar), toolbar);
+
+  state.clearEntry(Source::eventEditor);
+  EXPECT_EQ(state, before);
+  state.clearEntry(Source::plannerToolbar);
+  EXPECT_EQ(state, PlannerAvailabilityOverlayState::empty());
+}
+
 }  // namespace
 }  // namespace Vorna

@@ -166,6 +166,7 @@ TEST_F(PlannerFeatureTest, AppearingShowsTheSundayWeekOfTheSelectedDateOnceAndAs
     });
     store.receive(F::ResolvePreferredPlannerGoogleAccount{});
     store.receive(F::RefreshPlannerMeetingAvailability{});
+    store.receive(F::PreferredPlannerGoogleAccountResponse{std::nullopt});  // no account connected
     store.finish();
     EXPECT_EQ(log->take(), std::vector<std::string>{"screen Planner"});
   }
@@ -342,31 +343,6 @@ TEST_F(PlannerFeatureTest, TheDayColumnRunsBeforeThePlannerAndTheInertActionsCha
              [](State& s) { s.plannerMeetingSearchText = "ann"; });
 }
 
-TEST_F(PlannerFeatureTest, TheMeetingActionsStartNothingWhileNobodyCanBePicked) {
-  // An overlay entry and availability left from earlier: nobody is selected now.
-  PlannerAvailabilityOverlayState overlay;
-  overlay.plannerToolbar.emplace();
-  Platform::Shared(SharedKeys::plannerAvailabilityOverlay).set(overlay);
-  State initial(std::nullopt, 60);
-  initial.plannerParticipantAvailabilityByEmail["gone@example.com"] = {};
-  auto store = planner(std::move(initial));
-  store.send(F::PlannerDisplayRangeChanged{}, [](State& s) { s.plannerParticipantAvailabilityByEmail.clear(); });
-  store.send(F::RefreshPlannerMeetingAvailability{},
-             [](State& s) { s.plannerAvailabilityOverlay.set(PlannerAvailabilityOverlayState::empty()); });
-  const std::vector<F::Action> rest = {
-      F::PlannerAvailabilityResponse{{ParticipantCalendarFetchOutcome::failure("ann@example.com")}},
-      F::PlannerMeetingPersonRemoved{"ann@example.com"},
-      F::PlannerMeetingPersonSelected{person("Ann", "ann@example.com")},
-      F::PlannerMeetingSearchResponse{std::vector<GooglePersonSuggestion>{}},
-      F::PlannerMeetingSearchTextChanged{"ann"},
-      F::PreferredPlannerGoogleAccountResponse{std::string("me@example.com")},
-      F::PerformPlannerMeetingSearch{},
-      F::PlannerMeetingPeopleCleared{},
-      F::ReconnectPlannerGoogleForPeopleTapped{},
-      F::ResolvePreferredPlannerGoogleAccount{}};
-  for (const F::Action& action : rest) store.send(action);
-}
-
 TEST_F(PlannerFeatureTest, AvailabilityEntriesFollowTheSelectedPeople) {
   Platform::Shared context(SharedKeys::plannerMeetingContext);
   context.set({.selectedPeople = {person("Ann", " Ann@Example.com "), person("Nobody", "  ")}});
@@ -375,7 +351,7 @@ TEST_F(PlannerFeatureTest, AvailabilityEntriesFollowTheSelectedPeople) {
                                                .visibility = ParticipantCalendarVisibility::shown,
                                                .busyEvents = {event("busy")}};
   state.plannerParticipantAvailabilityByEmail["bob@example.com"] = fetched;
-  state.reconcileParticipantAvailability();
+  F::reconcileParticipantAvailability(state);
   ASSERT_EQ(state.plannerParticipantAvailabilityByEmail.size(), 1U);
   EXPECT_EQ(state.plannerParticipantAvailabilityByEmail.at("ann@example.com"), ParticipantCalendarAvailabilityState{});
 
