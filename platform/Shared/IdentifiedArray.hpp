@@ -63,14 +63,18 @@ class IdentifiedArray {
   // Builds from a list; of several records with the same id only the first is kept.
   explicit IdentifiedArray(std::vector<T> elements) {
     if (elements.empty()) return;
-    std::vector<T> kept;
-    kept.reserve(elements.size());
-    for (auto& element : elements) {
-      if (index_.find(element.id)) continue;
-      index_.set(element.id, kept.size());
-      kept.push_back(std::move(element));
+    // The repeats are dropped in place, the records after them moved up, so the list is moved into
+    // the storage once: a second list as large would be fresh memory to touch (a whole store read
+    // at start-up spends most of its time there), and most lists repeat no id at all.
+    size_type kept = 0;
+    for (size_type i = 0; i < elements.size(); ++i) {
+      if (index_.find(elements[i].id)) continue;
+      if (kept != i) elements[kept] = std::move(elements[i]);
+      index_.set(elements[kept].id, kept);
+      ++kept;
     }
-    sequence_ = Sequence::build(std::move(kept));
+    elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(kept), elements.end());
+    sequence_ = Sequence::build(std::move(elements));
     revision_ = detail::nextIdentifiedRevision();
   }
   IdentifiedArray(std::initializer_list<T> elements) : IdentifiedArray(std::vector<T>(elements)) {}

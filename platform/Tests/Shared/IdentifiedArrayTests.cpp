@@ -47,6 +47,24 @@ TEST(IdentifiedArray, buildingFromAListKeepsTheFirstOfDuplicateIdsInOrder) {
   EXPECT_EQ(rows.find("zzz"), nullptr);
 }
 
+TEST(IdentifiedArray, buildingFromAListMatchesKeepingTheFirstOfEachIdWhereverRepeatsFall) {
+  const std::vector<std::vector<std::string>> lists{
+      {"a", "b", "c", "d"},       {"a", "a", "b", "c"}, {"a", "b", "c", "a"}, {"a", "b", "b", "b", "c", "a"},
+      {"x", "x", "x"},            {"a", "b", "a", "c", "d", "c", "e"},      {"a"}};
+  for (const auto& ids : lists) {
+    std::vector<Row> given;
+    std::vector<Row> expected;
+    std::unordered_set<std::string> seen;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      given.push_back({ids[i], static_cast<int>(i)});
+      if (seen.insert(ids[i]).second) expected.push_back(given.back());
+    }
+    const IdentifiedArray<Row> rows(given);
+    ASSERT_EQ(rows.elements(), expected) << testing::PrintToString(ids);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows.indexOf(expected[i].id), i);
+  }
+}
+
 TEST(IdentifiedArray, inPlaceChangesKeepIdsUniqueAndLookupsRight) {
   IdentifiedArray<Row> rows({{"a", 1}, {"b", 2}, {"c", 3}});
 
