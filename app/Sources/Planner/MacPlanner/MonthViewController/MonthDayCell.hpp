@@ -21,13 +21,12 @@
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellViewModel.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellMetrics.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellPicture.hpp"
 #include "core/Sources/DesignSystem/Appearance.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/UI/ReusableView.hpp"
-
-class QPainter;
 
 namespace Vorna {
 
@@ -74,7 +73,18 @@ class MonthDayCell final : public Platform::UI::ReusableView {
  private:
   void apply();
   void layoutParts();
-  void paintContent(QPainter& p, ZelCore::Appearance appearance) const;
+  // What the image depends on besides the model.
+  struct Look {
+    ZelCore::Appearance appearance = ZelCore::Appearance::light;
+    double devicePixelRatio = 1;
+    QSize size;
+    bool operator==(const Look&) const = default;
+  };
+  Look look() const;
+  bool hasImage(const Look& look) const;
+  MonthDayCellPicture picture(const Look& look) const;
+  // Renders this cell's image and those of the other cells its parent shows that have none.
+  void renderImages();
   std::optional<std::size_t> rowAt(QPointF point) const;
 
   MonthCellViewModel model_;
@@ -98,8 +108,7 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   std::string moreFormat_ = "+%lld more";
   std::string moreFormatLocale_;
   QImage image_;  // the rendered cell; null when it must be rendered again
-  ZelCore::Appearance imageAppearance_ = ZelCore::Appearance::light;
-  QSize imageSize_;
+  Look imageLook_;
   QSize appliedSize_;  // the size the rows were laid out for
   int renders_ = 0;
 };
