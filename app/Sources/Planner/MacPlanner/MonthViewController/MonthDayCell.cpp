@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
@@ -165,7 +166,7 @@ void MonthDayCell::apply() {
                            }}}});
   layoutParts();
   appliedSize_ = size();
-  image_ = QImage();
+  imageCurrent_ = false;
   update();
 }
 
@@ -238,7 +239,7 @@ void MonthDayCell::prepareForReuse() {
   todayText_.clear();
   overflowText_.clear();
   showsOverflow_ = false;
-  image_ = QImage();
+  imageCurrent_ = false;
   unsetCursor();
   update();
 }
@@ -253,7 +254,7 @@ MonthDayCell::Look MonthDayCell::look() const {
   return {.appearance = Theme::appearanceOf(this), .devicePixelRatio = devicePixelRatioF(), .size = size()};
 }
 
-bool MonthDayCell::hasImage(const Look& look) const { return !image_.isNull() && imageLook_ == look; }
+bool MonthDayCell::hasImage(const Look& look) const { return imageCurrent_ && imageLook_ == look; }
 
 MonthDayCellPicture MonthDayCell::picture(const Look& look) const {
   return {.size = look.size,
@@ -296,10 +297,14 @@ void MonthDayCell::renderImages() {
   std::vector<MonthDayCellPicture> pictures;
   pictures.reserve(cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) pictures.push_back(cells[i]->picture(looks[i]));
-  std::vector<QImage> images = MonthDayCellPicture::renderAll(pictures);
+  std::vector<QImage> images;
+  images.reserve(cells.size());
+  for (MonthDayCell* c : cells) images.push_back(std::exchange(c->image_, QImage()));  // painted over where they fit
+  MonthDayCellPicture::renderAll(pictures, images);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     cells[i]->image_ = std::move(images[i]);
     cells[i]->imageLook_ = looks[i];
+    cells[i]->imageCurrent_ = true;
     ++cells[i]->renders_;
   }
 }

@@ -107,8 +107,9 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   std::string formatterZone_;
   std::string moreFormat_ = "+%lld more";
   std::string moreFormatLocale_;
-  QImage image_;  // the rendered cell; null when it must be rendered again
+  QImage image_;  // the rendered cell; its pixels are reused by the next render
   Look imageLook_;
+  bool imageCurrent_ = false;  // false once the model or the layout changed
   QSize appliedSize_;  // the size the rows were laid out for
   int renders_ = 0;
 };

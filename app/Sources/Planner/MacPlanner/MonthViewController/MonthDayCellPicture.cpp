@@ -1,8 +1,11 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellPicture.hpp"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -27,6 +30,41 @@ namespace {
 // Below this many pictures a batch renders on the calling thread alone: handing work to the pool
 // costs more than one render.
 constexpr std::size_t sharedFrom = 2;
+// The most pool threads that render with the GUI thread.
+constexpr int maximumHelpers = 5;
+
+// The pool renders share with the GUI thread. Its threads are its own and never expire: each
+// keeps the fonts it loaded (Qt keeps font data per thread) instead of loading them again after
+// a pause. It belongs to the application, which ends its threads while Qt is still there to take
+// their font caches back. None without an application, nor on a single core.
+QThreadPool* renderPool() {
+  static QPointer<QThreadPool> pool;
+  if (pool.isNull() && QCoreApplication::instance() != nullptr) {
+    const int cores = std::max(QThread::idealThreadCount(), 1);
+    if (cores < 2) return nullptr;
+    pool = new QThreadPool(QCoreApplication::instance());  // owned by the application
+    pool->setObjectName(QStringLiteral("MonthDayCellRender"));
+    pool->setMaxThreadCount(std::min(cores - 1, maximumHelpers));
+    pool->setExpiryTimeout(-1);
+  }
+  return pool.data();
+}
+
+// A pool thread's own fonts, made and loaded the first time the thread renders, before it takes
+// any picture: loading them costs more than several renders.
+const MonthDayCellFonts& helperFonts() {
+  thread_local const MonthDayCellFonts fonts = [] {
+    MonthDayCellFonts own = MonthDayCellFonts::shared().unshared();
+    QImage scratch(64, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&scratch);
+    for (const QFont* font : {&own.day, &own.today, &own.row, &own.struckRow, &own.footer}) {
+      p.setFont(*font);
+      p.drawText(QPointF(0, 12), QStringLiteral("09:30 +3 more"));
+    }
+    return own;
+  }();
+  return fonts;
+}
 
 // The fonts of one render and their metrics, on one thread.
 struct Ink {
@@ -189,32 +227,30 @@ MonthDayCellPicture::Palette MonthDayCellPicture::Palette::of(ZelCore::Appearanc
           .white = Theme::white()};
 }
 
-QImage MonthDayCellPicture::blankImage() const {
+void MonthDayCellPicture::prepare(QImage& image) const {
   const double ratio = devicePixelRatio;
-  const QSize pixels(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)));
-  QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  const QSize pixels =
+      QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))).expandedTo(QSize(1, 1));
+  // The pixels of the cell's last image are used again when they fit: a pass that changes every
+  // cell would otherwise free and take as many buffers, and fresh memory faults in page by page
+  // as the renders first write it, which threads rendering at once pay for together.
+  if (image.size() != pixels || image.format() != QImage::Format_ARGB32_Premultiplied || !image.isDetached()) {
+    image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  }
   image.setDevicePixelRatio(ratio);
-  return image;
 }
 
-QImage MonthDayCellPicture::render() const {
-  QImage image = blankImage();
-  paintInto(image, MonthDayCellFonts::shared());
-  return image;
-}
-
-std::vector<QImage> MonthDayCellPicture::renderAll(std::span<const MonthDayCellPicture> pictures) {
-  std::vector<QImage> images;
-  images.reserve(pictures.size());
+void MonthDayCellPicture::renderAll(std::span<const MonthDayCellPicture> pictures, std::span<QImage> images) {
+  const std::size_t count = std::min(pictures.size(), images.size());
   // Images are made here: a new image takes its resolution from the screen, which only the GUI
   // thread reads.
-  for (const MonthDayCellPicture& picture : pictures) images.push_back(picture.blankImage());
-  if (pictures.size() < sharedFrom) {
-    for (std::size_t i = 0; i < pictures.size(); ++i) pictures[i].paintInto(images[i], MonthDayCellFonts::shared());
-    return images;
+  for (std::size_t i = 0; i < count; ++i) pictures[i].prepare(images[i]);
+  const MonthDayCellFonts& fonts = MonthDayCellFonts::shared();
+  QThreadPool* pool = count >= sharedFrom ? renderPool() : nullptr;
+  if (pool == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) pictures[i].paintInto(images[i], fonts);
+    return;
   }
-  // Qt's own pool, not the program's: a thread that renders text gains font caches Qt keeps per
-  // thread, which only its own threads give back (they end with the application).
   struct Batch {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
@@ -222,27 +258,26 @@ std::vector<QImage> MonthDayCellPicture::renderAll(std::span<const MonthDayCellP
     std::size_t done = 0;
   };
   const auto batch = std::make_shared<Batch>();
-  const std::size_t count = pictures.size();
-  const MonthDayCellFonts& fonts = MonthDayCellFonts::shared();
   // Each taker renders the next picture left until none is, so a helper that starts late (the
-  // pool busy elsewhere) costs nothing and the calling thread never waits on work no one began.
-  const auto take = [batch, count, &fonts, pictures, images = images.data()] {
-    std::size_t i = batch->next.fetch_add(1);
-    if (i >= count) return;
-    const MonthDayCellFonts own = fonts.unshared();
+  // pool busy, or its thread still loading its fonts) costs nothing, and the calling thread never
+  // waits on work no one began.
+  const auto take = [batch, count, pictures, images](const MonthDayCellFonts& with) {
     std::size_t rendered = 0;
-    for (; i < count; i = batch->next.fetch_add(1), ++rendered) pictures[i].paintInto(images[i], own);
+    for (std::size_t i = batch->next.fetch_add(1); i < count; i = batch->next.fetch_add(1), ++rendered) {
+      pictures[i].paintInto(images[i], with);
+    }
+    if (rendered == 0) return;
     const std::lock_guard lock(batch->mutex);
     batch->done += rendered;
     batch->finished.notify_all();
   };
-  QThreadPool& pool = *QThreadPool::globalInstance();
-  const std::size_t helpers = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(pool.maxThreadCount(), 1)));
-  for (std::size_t h = 1; h < helpers; ++h) pool.start(take);
-  take();
+  const std::size_t helpers = std::min<std::size_t>(count - 1, static_cast<std::size_t>(pool->maxThreadCount()));
+  for (std::size_t h = 0; h < helpers; ++h) {
+    pool->start([take] { take(helperFonts()); });
+  }
+  take(fonts);
   std::unique_lock lock(batch->mutex);
   batch->finished.wait(lock, [&] { return batch->done == count; });
-  return images;
 }
 
 void MonthDayCellPicture::paintInto(QImage& image, const MonthDayCellFonts& fonts) const {
@@ -257,7 +292,12 @@ void MonthDayCellPicture::paint(QPainter& p, const MonthDayCellFonts& fonts) con
   const double W = size.width();
   const double H = size.height();
   const double opacity = isWeekend ? 1.0 : isInDisplayedMonth ? M::displayedMonthBackgroundOpacity : M::otherMonthBackgroundOpacity;
+  // The image is clear, so blending the translucent background over it gives the colour itself:
+  // writing it outright gives the same pixels without the blend, which cost as much as the rest
+  // of a render.
+  p.setCompositionMode(QPainter::CompositionMode_Source);
   p.fillRect(QRect(QPoint(), size), withOpacity(palette.background, opacity));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (!configured) return;
 
   p.setFont(fonts.day);

@@ -56,14 +56,13 @@ struct MonthDayCellPicture {
   QString overflowText;
   QRectF footerFrame;
 
-  // The picture's pixels, at its device pixel ratio, with the shared fonts (GUI thread).
-  QImage render() const;
-  // The pictures' images in order, rendered on the pool and the calling thread at once; the
-  // calling thread (the GUI thread) returns when all are done.
-  static std::vector<QImage> renderAll(std::span<const MonthDayCellPicture> pictures);
+  // Renders each picture into the image at its index, at the picture's device pixel ratio, on a
+  // pool and the calling thread (the GUI thread) at once; returns when all are done. An image
+  // whose pixels fit is painted over, any other replaced.
+  static void renderAll(std::span<const MonthDayCellPicture> pictures, std::span<QImage> images);
 
  private:
-  QImage blankImage() const;
+  void prepare(QImage& image) const;
   void paintInto(QImage& image, const MonthDayCellFonts& fonts) const;
   void paint(QPainter& p, const MonthDayCellFonts& fonts) const;
 };
