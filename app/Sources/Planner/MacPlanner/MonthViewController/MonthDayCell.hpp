@@ -5,6 +5,9 @@
 // 22-point pitch (a timed line: colour stripe, time, title; or a piece of an all-day bar: tinted,
 // open where the bar runs on into the next day), a footer counting the lines that do not fit,
 // and dividers on its right and bottom edges. It paints everything itself; no row is a widget.
+// It keeps what it painted as an image; when many cells lose theirs at once (a first load, a
+// theme switch, a resize), the first of them to paint renders all the shown ones together on a
+// pool, the GUI thread taking its share and waiting for the rest.
 //
 // A click on a row of the user's own event reports the line and then the day; a click on a task
 // or overlay row does nothing; a click elsewhere reports the day.

@@ -1,5 +1,7 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellFonts.hpp"
 
+#include <QFontMetricsF>
+
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellMetrics.hpp"
 #include "platform/UI/Fonts.hpp"
 
@@ -20,6 +22,11 @@ QFont unsharedCopy(const QFont& font) {
   return copy;
 }
 
+MonthDayCellFonts::Extent extentOf(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  return {.ascent = metrics.ascent(), .descent = metrics.descent()};
+}
+
 }  // namespace
 
 const MonthDayCellFonts& MonthDayCellFonts::shared() {
@@ -31,6 +38,10 @@ const MonthDayCellFonts& MonthDayCellFonts::shared() {
     f.struckRow = f.row;
     f.struckRow.setStrikeOut(true);
     f.footer = Platform::UI::Fonts::make(M::footerFontSize, QFont::Medium);
+    f.dayExtent = extentOf(f.day);
+    f.todayExtent = extentOf(f.today);
+    f.rowExtent = extentOf(f.row);
+    f.footerExtent = extentOf(f.footer);
     return f;
   }();
   return fonts;
@@ -41,7 +52,11 @@ MonthDayCellFonts MonthDayCellFonts::unshared() const {
           .today = unsharedCopy(today),
           .row = unsharedCopy(row),
           .struckRow = unsharedCopy(struckRow),
-          .footer = unsharedCopy(footer)};
+          .footer = unsharedCopy(footer),
+          .dayExtent = dayExtent,
+          .todayExtent = todayExtent,
+          .rowExtent = rowExtent,
+          .footerExtent = footerExtent};
 }
 
 }  // namespace Vorna

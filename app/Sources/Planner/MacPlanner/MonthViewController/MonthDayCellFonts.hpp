@@ -9,11 +9,22 @@
 namespace Vorna {
 
 struct MonthDayCellFonts {
+  // A font's ascent and descent, which place every line's baseline. Measured once: asking a font
+  // takes a lock all threads share.
+  struct Extent {
+    double ascent = 0;
+    double descent = 0;
+  };
+
   QFont day;
   QFont today;
   QFont row;
   QFont struckRow;  // a declined event's title
   QFont footer;
+  Extent dayExtent;
+  Extent todayExtent;
+  Extent rowExtent;  // a struck row's too
+  Extent footerExtent;
 
   // Made on first use, which must be on the GUI thread.
   static const MonthDayCellFonts& shared();

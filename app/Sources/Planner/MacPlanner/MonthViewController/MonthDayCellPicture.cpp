@@ -30,8 +30,9 @@ namespace {
 // Below this many pictures a batch renders on the calling thread alone: handing work to the pool
 // costs more than one render.
 constexpr std::size_t sharedFrom = 2;
-// The most pool threads that render with the GUI thread.
-constexpr int maximumHelpers = 5;
+// The most pool threads that render with the GUI thread: beyond three, the lock Qt takes for
+// every text measured or drawn holds them up more than they add.
+constexpr int maximumHelpers = 3;
 
 // The pool renders share with the GUI thread. Its threads are its own and never expire: each
 // keeps the fonts it loaded (Qt keeps font data per thread) instead of loading them again after
@@ -66,27 +67,38 @@ const MonthDayCellFonts& helperFonts() {
   return fonts;
 }
 
-// The fonts of one render and their metrics, on one thread.
+// A font's metrics with its extent, as one render measures it.
+struct Measure {
+  QFontMetricsF metrics;
+  MonthDayCellFonts::Extent extent;
+};
+
+// The fonts of one render and their measures, on one thread.
 struct Ink {
-  explicit Ink(const MonthDayCellFonts& f) : fonts(f), row(f.row), day(f.day), today(f.today), footer(f.footer) {}
+  explicit Ink(const MonthDayCellFonts& f)
+      : fonts(f),
+        row{QFontMetricsF(f.row), f.rowExtent},
+        day{QFontMetricsF(f.day), f.dayExtent},
+        today{QFontMetricsF(f.today), f.todayExtent},
+        footer{QFontMetricsF(f.footer), f.footerExtent} {}
   const MonthDayCellFonts& fonts;
-  QFontMetricsF row;
-  QFontMetricsF day;
-  QFontMetricsF today;
-  QFontMetricsF footer;
+  Measure row;
+  Measure day;
+  Measure today;
+  Measure footer;
 };
 
 // One line of text centred on the rect's middle, at its left, right or centre: drawn at its
 // baseline, which skips the text layout a rect and flags would build for every line.
-void drawLine(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& text, const QFontMetricsF& m) {
+void drawLine(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& text, const Measure& m) {
   if (text.isEmpty()) return;
   double x = r.left();
   if (horizontal & Qt::AlignRight) {
-    x = r.right() - m.horizontalAdvance(text);
+    x = r.right() - m.metrics.horizontalAdvance(text);
   } else if (horizontal & Qt::AlignHCenter) {
-    x = r.center().x() - m.horizontalAdvance(text) / 2;
+    x = r.center().x() - m.metrics.horizontalAdvance(text) / 2;
   }
-  const double baseline = r.center().y() - (m.ascent() + m.descent()) / 2 + m.ascent();
+  const double baseline = r.center().y() - (m.extent.ascent + m.extent.descent) / 2 + m.extent.ascent;
   p.drawText(QPointF(x, baseline), text);
 }
 
@@ -154,7 +166,8 @@ void drawRow(QPainter& p, const Ink& ink, const MonthDayCellPicture::Palette& pa
   const QColor& gray = palette.gray;
   const bool away = answeredAway(line);
   const bool strike = declined(line);
-  const QFontMetricsF& metrics = ink.row;
+  const Measure& measure = ink.row;
+  const QFontMetricsF& metrics = measure.metrics;
   p.save();
   if (line.isAllDay) {
     const bool ticked = away;
@@ -172,7 +185,7 @@ void drawRow(QPainter& p, const Ink& ink, const MonthDayCellPicture::Palette& pa
       const QRectF text(row.left() + M::plainTextX, row.top() + M::textInsetY,
                         std::max(row.width() - M::plainTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
       drawLine(p, text, Qt::AlignLeft, metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, text.width()),
-               metrics);
+               measure);
     }
     const Outline outline = ticked ? Outline::ticked : line.isReferenceOverlay ? Outline::dotted : Outline::none;
     strokeOutline(p, row, outline, c, line.isSelected, true, line.allDayConnectsLeft, line.allDayConnectsRight, 0);
@@ -198,14 +211,14 @@ void drawRow(QPainter& p, const Ink& ink, const MonthDayCellPicture::Palette& pa
     if (!time.isEmpty()) {
       const QString timePart = time + "  ";
       p.setPen(gray);
-      drawLine(p, QRectF(x, text.top(), text.width(), text.height()), Qt::AlignLeft, timePart, metrics);
+      drawLine(p, QRectF(x, text.top(), text.width(), text.height()), Qt::AlignLeft, timePart, measure);
       x += metrics.horizontalAdvance(timePart);
     }
     const double room = std::max(text.right() - x, 0.0);
     p.setFont(strike ? ink.fonts.struckRow : ink.fonts.row);
     p.setPen(line.isReferenceOverlay ? gray : line.isSelected ? palette.white : shade);
     drawLine(p, QRectF(x, text.top(), room, text.height()), Qt::AlignLeft,
-             metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room), metrics);
+             metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room), measure);
     p.setOpacity(1);
     strokeOutline(p, row, line.isReferenceOverlay ? Outline::dotted : Outline::none, c, line.isSelected, false, false,
                   false, radius);
@@ -317,7 +330,7 @@ void MonthDayCellPicture::paint(QPainter& p, const MonthDayCellFonts& fonts) con
   if (showsOverflow) {
     p.setFont(fonts.footer);
     p.setPen(palette.lightGray);
-    drawLine(p, footerFrame, Qt::AlignLeft, ink.footer.elidedText(overflowText, Qt::ElideRight, footerFrame.width()),
+    drawLine(p, footerFrame, Qt::AlignLeft, ink.footer.metrics.elidedText(overflowText, Qt::ElideRight, footerFrame.width()),
              ink.footer);
   }
   p.setRenderHint(QPainter::Antialiasing, false);
