@@ -3,20 +3,17 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QAccessible>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-#include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
-#include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
-#include "core/Sources/DesignSystem/ColorManagerKey.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellFonts.hpp"
 #include "platform/Base/StringFormat.hpp"
 #include "platform/UI/Accessibility.hpp"
-#include "platform/UI/Fonts.hpp"
 
 namespace Vorna {
 
@@ -24,194 +21,23 @@ namespace M = MonthDayCellMetrics;
 
 namespace {
 
-// The grid keeps its point sizes whatever the font factor (its row pitch is fixed), so its fonts
-// and their metrics are made once: every cell render would otherwise resolve them again.
-const QFont& dayFont() {
-  static const QFont font = Platform::UI::Fonts::make(M::dayFontSize, QFont::DemiBold);
-  return font;
-}
-const QFont& todayFont() {
-  static const QFont font = Platform::UI::Fonts::make(M::todayFontSize, QFont::DemiBold);
-  return font;
-}
-const QFont& rowFont() {
-  static const QFont font = Platform::UI::Fonts::make(M::rowFontSize, QFont::Medium);
-  return font;
-}
-const QFont& struckRowFont() {
-  static const QFont font = [] {
-    QFont f = rowFont();
-    f.setStrikeOut(true);
-    return f;
-  }();
-  return font;
-}
-const QFont& footerFont() {
-  static const QFont font = Platform::UI::Fonts::make(M::footerFontSize, QFont::Medium);
-  return font;
-}
-const QFontMetricsF& rowMetrics() {
-  static const QFontMetricsF metrics(rowFont());
-  return metrics;
-}
+// The layout measures with the GUI thread's fonts; renders may run elsewhere, with copies.
 const QFontMetricsF& dayMetrics() {
-  static const QFontMetricsF metrics(dayFont());
+  static const QFontMetricsF metrics(MonthDayCellFonts::shared().day);
   return metrics;
 }
 const QFontMetricsF& todayMetrics() {
-  static const QFontMetricsF metrics(todayFont());
+  static const QFontMetricsF metrics(MonthDayCellFonts::shared().today);
   return metrics;
 }
-const QFontMetricsF& footerMetrics() {
-  static const QFontMetricsF metrics(footerFont());
-  return metrics;
-}
-
-// One line of text centred on the rect's middle, at its left, right or centre: drawn at its
-// baseline, which skips the text layout a rect and flags would build for every line.
-void drawLine(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& text, const QFontMetricsF& m) {
-  if (text.isEmpty()) return;
-  double x = r.left();
-  if (horizontal & Qt::AlignRight) {
-    x = r.right() - m.horizontalAdvance(text);
-  } else if (horizontal & Qt::AlignHCenter) {
-    x = r.center().x() - m.horizontalAdvance(text) / 2;
-  }
-  const double baseline = r.center().y() - (m.ascent() + m.descent()) / 2 + m.ascent();
-  p.drawText(QPointF(x, baseline), text);
-}
-
-QColor withOpacity(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
-// The pill's red: the palette's red through its hex text, as every red of the program is made.
-QColor pillColor() {
-  return Theme::qColor(ZelCore::Color::fromPlatformHex(ZelCore::currentColorManager().red));
-}
-
-enum class Outline { none, ticked, dotted };
 
 // "3 items, 1 hidden"; "1 item, 0 hidden".
 QString itemsValue(std::int64_t items, std::int64_t hidden) {
   return QString("%1 %2, %3 hidden").arg(items).arg(items == 1 ? "item" : "items").arg(hidden);
 }
 
-bool answeredAway(const MonthCellEventViewModel& line) {
-  return line.selfResponseStatus == ZelCore::ResponseStatus::declined ||
-         line.selfResponseStatus == ZelCore::ResponseStatus::needsAction;
-}
-
-bool declined(const MonthCellEventViewModel& line) {
+bool isDeclined(const MonthCellEventViewModel& line) {
   return line.selfResponseStatus == ZelCore::ResponseStatus::declined;
-}
-
-QPainterPath roundedPath(const QRectF& r, double radius, bool roundLeft, bool roundRight) {
-  QPainterPath path;
-  const double left = roundLeft ? radius : 0;
-  const double right = roundRight ? radius : 0;
-  path.moveTo(r.left() + left, r.top());
-  path.lineTo(r.right() - right, r.top());
-  if (right > 0) path.arcTo(r.right() - 2 * right, r.top(), 2 * right, 2 * right, 90, -90);
-  path.lineTo(r.right(), r.bottom() - right);
-  if (right > 0) path.arcTo(r.right() - 2 * right, r.bottom() - 2 * right, 2 * right, 2 * right, 0, -90);
-  path.lineTo(r.left() + left, r.bottom());
-  if (left > 0) path.arcTo(r.left(), r.bottom() - 2 * left, 2 * left, 2 * left, 270, -90);
-  path.lineTo(r.left(), r.top() + left);
-  if (left > 0) path.arcTo(r.left(), r.top(), 2 * left, 2 * left, 180, -90);
-  path.closeSubpath();
-  return path;
-}
-
-void strokeOutline(QPainter& p, const QRectF& row, Outline outline, const QColor& color, bool selected, bool segment,
-                   bool connectsLeft, bool connectsRight, double radius) {
-  if (outline == Outline::none) return;
-  const QRectF r = row.adjusted(0.5, 0.5, -0.5, -0.5);
-  if (r.isEmpty()) return;
-  QPen pen(withOpacity(color, selected ? 1.0 : M::outlineOpacity), 1);
-  pen.setDashPattern(outline == Outline::ticked ? QVector<qreal>{4, 2} : QVector<qreal>{1, 2});
-  pen.setCapStyle(segment && (!connectsLeft || !connectsRight) ? Qt::RoundCap : Qt::FlatCap);
-  p.setPen(pen);
-  p.setBrush(Qt::NoBrush);
-  if (segment) {
-    // Open where the bar runs on, so the pieces of neighbouring cells join into one outline.
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    if (!connectsLeft) p.drawLine(r.topLeft(), r.bottomLeft());
-    if (!connectsRight) p.drawLine(r.topRight(), r.bottomRight());
-  } else if (radius > 0) {
-    p.drawRoundedRect(r, radius, radius);
-  } else {
-    p.drawRect(r);
-  }
-}
-
-void drawRow(QPainter& p, const QRectF& row, const MonthCellEventViewModel& line, const QString& time,
-             ZelCore::Appearance appearance) {
-  const ZelCore::Color base = ZelCore::Color::fromPlatformHex(line.colorHex);
-  const QColor c = Theme::qColor(base);
-  const QColor shade = WeekViewStyle::textShade(base, appearance);
-  const QColor gray = DesignNSColor::gray(appearance);
-  const bool away = answeredAway(line);
-  const bool strike = declined(line);
-  const QFontMetricsF& metrics = rowMetrics();
-  p.save();
-  if (line.isAllDay) {
-    const bool ticked = away;
-    const double fill = line.isReferenceOverlay ? M::overlayBarOpacity
-                        : line.isSelected       ? 1.0
-                        : ticked                ? M::awaitingBarOpacity
-                                                : M::barOpacity;
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(c, fill));
-    p.drawPath(roundedPath(row, M::cornerRadius, !line.allDayConnectsLeft, !line.allDayConnectsRight));
-    if (line.allDayShowsTitle && !line.title.empty()) {
-      const QColor titleColor = line.isReferenceOverlay ? gray : line.isSelected ? Theme::white() : shade;
-      p.setFont(strike ? struckRowFont() : rowFont());
-      p.setPen(titleColor);
-      const QRectF text(row.left() + M::plainTextX, row.top() + M::textInsetY,
-                        std::max(row.width() - M::plainTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
-      drawLine(p, text, Qt::AlignLeft, metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, text.width()),
-               metrics);
-    }
-    const Outline outline = ticked ? Outline::ticked : line.isReferenceOverlay ? Outline::dotted : Outline::none;
-    strokeOutline(p, row, outline, c, line.isSelected, true, line.allDayConnectsLeft, line.allDayConnectsRight, 0);
-  } else {
-    if (away && !line.isSelected) p.setOpacity(M::answeredAwayOpacity);
-    const double radius = line.isSelected ? M::cornerRadius : 0;
-    if (line.isReferenceOverlay || line.isSelected) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(line.isReferenceOverlay ? withOpacity(c, M::overlayTimedOpacity) : c);
-      p.drawRoundedRect(row, radius, radius);
-    }
-    if (!line.isSelected) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(c);
-      const QRectF stripe(row.left() + M::stripeX, row.top() + (row.height() - M::stripeHeight) / 2, M::stripeWidth,
-                          M::stripeHeight);
-      p.drawRoundedRect(stripe, M::stripeRadius, M::stripeRadius);
-    }
-    const QRectF text(row.left() + M::stripedTextX, row.top() + M::textInsetY,
-                      std::max(row.width() - M::stripedTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
-    double x = text.left();
-    p.setFont(rowFont());
-    if (!time.isEmpty()) {
-      const QString timePart = time + "  ";
-      p.setPen(gray);
-      drawLine(p, QRectF(x, text.top(), text.width(), text.height()), Qt::AlignLeft, timePart, metrics);
-      x += metrics.horizontalAdvance(timePart);
-    }
-    const double room = std::max(text.right() - x, 0.0);
-    p.setFont(strike ? struckRowFont() : rowFont());
-    p.setPen(line.isReferenceOverlay ? gray : line.isSelected ? Theme::white() : shade);
-    drawLine(p, QRectF(x, text.top(), room, text.height()), Qt::AlignLeft,
-             metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room), metrics);
-    p.setOpacity(1);
-    strokeOutline(p, row, line.isReferenceOverlay ? Outline::dotted : Outline::none, c, line.isSelected, false, false,
-                  false, radius);
-  }
-  p.restore();
 }
 
 }  // namespace
@@ -228,7 +54,7 @@ MonthDayCell::MonthDayCell(QWidget* parent) : ReusableView(parent) {
       QString label = QString::fromStdString(line.title);
       if (label.isEmpty()) continue;  // a piece of a bar whose title another day writes
       if (!timeTexts_[i].isEmpty()) label = timeTexts_[i] + ' ' + label;
-      if (declined(line)) label += QStringLiteral(", declined");
+      if (isDeclined(line)) label += QStringLiteral(", declined");
       Platform::UI::PaintedElement row{.label = label, .role = QAccessible::StaticText, .value = {}, .rect = rowFrames_[i], .actions = {}};
       if (line.externalEventID) {
         row.role = QAccessible::Button;
@@ -340,7 +166,7 @@ void MonthDayCell::apply() {
                            }}}});
   layoutParts();
   appliedSize_ = size();
-  image_ = QImage();
+  imageCurrent_ = false;
   update();
 }
 
@@ -413,7 +239,7 @@ void MonthDayCell::prepareForReuse() {
   todayText_.clear();
   overflowText_.clear();
   showsOverflow_ = false;
-  image_ = QImage();
+  imageCurrent_ = false;
   unsetCursor();
   update();
 }
@@ -424,63 +250,72 @@ void MonthDayCell::resizeEvent(QResizeEvent* event) {
   if (configured_ && size() != appliedSize_) apply();
 }
 
+MonthDayCell::Look MonthDayCell::look() const {
+  return {.appearance = Theme::appearanceOf(this), .devicePixelRatio = devicePixelRatioF(), .size = size()};
+}
+
+bool MonthDayCell::hasImage(const Look& look) const { return imageCurrent_ && imageLook_ == look; }
+
+MonthDayCellPicture MonthDayCell::picture(const Look& look) const {
+  return {.size = look.size,
+          .appearance = look.appearance,
+          .devicePixelRatio = look.devicePixelRatio,
+          .palette = MonthDayCellPicture::Palette::of(look.appearance),
+          .configured = configured_,
+          .isWeekend = model_.isWeekend,
+          .isInDisplayedMonth = model_.isInDisplayedMonth,
+          .dayLabelText = dayLabelText_,
+          .dayLabelFrame = dayLabelFrame_,
+          .todayText = todayText_,
+          .pillFrame = pillFrame_,
+          .lines = activeLines_,
+          .timeTexts = timeTexts_,
+          .rowFrames = rowFrames_,
+          .showsOverflow = showsOverflow_,
+          .overflowText = overflowText_,
+          .footerFrame = footerFrame_};
+}
+
+void MonthDayCell::renderImages() {
+  // A pass that changed many days (a first load, a theme switch, a resize) leaves every cell on
+  // screen without its image, and each would render in turn as Qt paints it: the first to paint
+  // renders them all at once on the pool instead. Only cells the parent shows take part, which
+  // are the ones this paint reaches.
+  std::vector<MonthDayCell*> cells{this};
+  std::vector<Look> looks{look()};
+  if (const QWidget* parent = parentWidget()) {
+    const QRect shown = parent->visibleRegion().boundingRect();
+    for (QObject* child : parent->children()) {
+      auto* other = qobject_cast<MonthDayCell*>(child);
+      if (other == nullptr || other == this || !other->isVisible() || !other->geometry().intersects(shown)) continue;
+      Look otherLook = other->look();
+      if (other->hasImage(otherLook)) continue;
+      cells.push_back(other);
+      looks.push_back(otherLook);
+    }
+  }
+  std::vector<MonthDayCellPicture> pictures;
+  pictures.reserve(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) pictures.push_back(cells[i]->picture(looks[i]));
+  std::vector<QImage> images;
+  images.reserve(cells.size());
+  for (MonthDayCell* c : cells) images.push_back(std::exchange(c->image_, QImage()));  // painted over where they fit
+  MonthDayCellPicture::renderAll(pictures, images);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cells[i]->image_ = std::move(images[i]);
+    cells[i]->imageLook_ = looks[i];
+    cells[i]->imageCurrent_ = true;
+    ++cells[i]->renders_;
+  }
+}
+
 void MonthDayCell::paintEvent(QPaintEvent*) {
   // Texts and rounded shapes cost far more than the finished pixels, and a scroll or a pass that
   // changed other days repaints this one: the cell is rendered once for its model, its size and
   // its look, and drawn as an image until one of them changes.
-  const ZelCore::Appearance appearance = Theme::appearanceOf(this);
-  const double ratio = devicePixelRatioF();
-  if (image_.isNull() || imageAppearance_ != appearance || image_.devicePixelRatio() != ratio ||
-      imageSize_ != size()) {
-    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
-    image_ = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    image_.setDevicePixelRatio(ratio);
-    image_.fill(Qt::transparent);
-    QPainter content(&image_);
-    paintContent(content, appearance);
-    imageAppearance_ = appearance;
-    imageSize_ = size();
-    ++renders_;
-  }
+  if (!hasImage(look())) renderImages();
   QPainter p(this);
   p.drawImage(QPointF(0, 0), image_);
-}
-
-void MonthDayCell::paintContent(QPainter& p, ZelCore::Appearance appearance) const {
-  p.setRenderHint(QPainter::Antialiasing);
-  const double W = width();
-  const double H = height();
-  const QColor background = DesignNSColor::secondaryBackground(appearance);
-  const double opacity = model_.isWeekend           ? 1.0
-                         : model_.isInDisplayedMonth ? M::displayedMonthBackgroundOpacity
-                                                     : M::otherMonthBackgroundOpacity;
-  p.fillRect(rect(), withOpacity(background, opacity));
-  if (!configured_) return;
-
-  p.setFont(dayFont());
-  p.setPen(model_.isInDisplayedMonth ? DesignNSColor::label(appearance) : DesignNSColor::secondaryLabel(appearance));
-  if (!dayLabelFrame_.isEmpty()) drawLine(p, dayLabelFrame_, Qt::AlignRight, dayLabelText_, dayMetrics());
-  if (!pillFrame_.isEmpty()) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(pillColor());
-    p.drawEllipse(pillFrame_);
-    p.setFont(todayFont());
-    p.setPen(Theme::white());
-    drawLine(p, pillFrame_, Qt::AlignHCenter, todayText_, todayMetrics());
-  }
-  for (std::size_t i = 0; i < activeLines_.size() && i < rowFrames_.size(); ++i) {
-    drawRow(p, rowFrames_[i], activeLines_[i], timeTexts_[i], appearance);
-  }
-  if (showsOverflow_) {
-    p.setFont(footerFont());
-    p.setPen(DesignNSColor::lightGray(appearance));
-    drawLine(p, footerFrame_, Qt::AlignLeft, footerMetrics().elidedText(overflowText_, Qt::ElideRight, footerFrame_.width()),
-             footerMetrics());
-  }
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const QColor divider = DesignNSColor::border(appearance);
-  p.fillRect(QRectF(W - M::dividerWidth, 0, M::dividerWidth, H), divider);
-  p.fillRect(QRectF(0, H - M::dividerWidth, W, M::dividerWidth), divider);
 }
 
 std::optional<std::size_t> MonthDayCell::rowAt(QPointF point) const {

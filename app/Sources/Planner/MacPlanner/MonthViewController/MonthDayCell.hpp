@@ -5,6 +5,9 @@
 // 22-point pitch (a timed line: colour stripe, time, title; or a piece of an all-day bar: tinted,
 // open where the bar runs on into the next day), a footer counting the lines that do not fit,
 // and dividers on its right and bottom edges. It paints everything itself; no row is a widget.
+// It keeps what it painted as an image; when many cells lose theirs at once (a first load, a
+// theme switch, a resize), the first of them to paint renders all the shown ones together on a
+// pool, the GUI thread taking its share and waiting for the rest.
 //
 // A click on a row of the user's own event reports the line and then the day; a click on a task
 // or overlay row does nothing; a click elsewhere reports the day.
@@ -21,13 +24,12 @@
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellViewModel.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellMetrics.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellPicture.hpp"
 #include "core/Sources/DesignSystem/Appearance.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/UI/ReusableView.hpp"
-
-class QPainter;
 
 namespace Vorna {
 
@@ -74,7 +76,18 @@ class MonthDayCell final : public Platform::UI::ReusableView {
  private:
   void apply();
   void layoutParts();
-  void paintContent(QPainter& p, ZelCore::Appearance appearance) const;
+  // What the image depends on besides the model.
+  struct Look {
+    ZelCore::Appearance appearance = ZelCore::Appearance::light;
+    double devicePixelRatio = 1;
+    QSize size;
+    bool operator==(const Look&) const = default;
+  };
+  Look look() const;
+  bool hasImage(const Look& look) const;
+  MonthDayCellPicture picture(const Look& look) const;
+  // Renders this cell's image and those of the other cells its parent shows that have none.
+  void renderImages();
   std::optional<std::size_t> rowAt(QPointF point) const;
 
   MonthCellViewModel model_;
@@ -97,9 +110,9 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   std::string formatterZone_;
   std::string moreFormat_ = "+%lld more";
   std::string moreFormatLocale_;
-  QImage image_;  // the rendered cell; null when it must be rendered again
-  ZelCore::Appearance imageAppearance_ = ZelCore::Appearance::light;
-  QSize imageSize_;
+  QImage image_;  // the rendered cell; its pixels are reused by the next render
+  Look imageLook_;
+  bool imageCurrent_ = false;  // false once the model or the layout changed
   QSize appliedSize_;  // the size the rows were laid out for
   int renders_ = 0;
 };

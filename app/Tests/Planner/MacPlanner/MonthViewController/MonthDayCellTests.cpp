@@ -12,6 +12,7 @@
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCell.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellFonts.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/MacPlanner/MonthViewController/MonthTestSupport.hpp"
 
@@ -65,6 +66,46 @@ class MonthDayCellTest : public ::testing::Test {
     std::vector<double> tops;
     for (std::size_t i = 0; i < c.activeLines().size(); ++i) tops.push_back(c.rowFrame(i).top());
     return tops;
+  }
+
+  // A week row of the busy month: bars across days and week ends, a selected day and event, today,
+  // declined, unanswered, overlay and task rows, a birthday and a day with more than fits.
+  std::vector<MonthCellViewModel> busyWeek() const {
+    const auto at = [&](int d, int h, int m = 0) { return wallTime(berlin, 2025, 3, d, h, m); };
+    auto declinedRow = timedRow(20, "Planning", 1, at(11, 14));
+    declinedRow.selfResponseStatus = ZelCore::ResponseStatus::declined;
+    auto awaiting = barRow(21, "Offsite", 0, false, false);
+    awaiting.selfResponseStatus = ZelCore::ResponseStatus::needsAction;
+    auto overlay = timedRow(22, "Ana busy", 2, at(13, 10), false);
+    overlay.isReferenceOverlay = true;
+    overlay.colorHex = "#00AA55";
+    auto selected = timedRow(23, "Review", 1, at(12, 11));
+    selected.isSelected = true;
+    auto birthday = barRow(24, "Ada's birthday", 0, false, false);
+    birthday.colorHex = "#F5A623";
+    auto task = timedRow(25, "File taxes", 3, at(14, 17), false);
+    task.colorHex = "#7B61FF";
+    std::vector<MonthCellViewModel> week;
+    for (int c = 0; c < 7; ++c) {
+      MonthCellViewModel m;
+      m.dayStart = wallTime(berlin, 2025, 3, 9 + c);
+      m.dayNumberText = std::to_string(9 + c);
+      m.isWeekend = c == 0 || c == 6;
+      week.push_back(m);
+    }
+    week[1].lines = {barRow(1, "Trip to Lisbon", 0, false, true), timedRow(2, "Standup", 1, at(10, 9, 30))};
+    week[2].lines = {barRow(1, "", 0, true, true), declinedRow, timedRow(3, "Lunch", 2, at(11, 12))};
+    week[3].lines = {barRow(1, "", 0, true, false), selected};
+    week[3].isSelected = true;
+    week[4].lines = {awaiting, timedRow(4, "1:1", 1, at(13, 9)), overlay};
+    week[4].isToday = true;
+    for (int i = 0; i < 9; ++i) week[5].lines.push_back(timedRow(30 + i, "Call " + std::to_string(i), i, at(14, 8 + i)));
+    week[5].lines.insert(week[5].lines.begin() + 3, task);
+    for (std::size_t i = 0; i < week[5].lines.size(); ++i) week[5].lines[i].displayRow = static_cast<std::int64_t>(i);
+    week[6].lines = {birthday, barRow(5, "Weekend away", 1, false, true)};
+    week[0].lines = {barRow(6, "", 0, true, false)};
+    week[0].isInDisplayedMonth = false;
+    return week;
   }
 
   Platform::Calendar berlin = calendarIn("Europe/Berlin");
@@ -167,40 +208,7 @@ TEST_F(MonthDayCellTest, ClicksSelectTheUsersEventsAndTheDayButNotTasks) {
 
 // A week row of the busy month, light and dark, at cell heights of capacity 1 and 4.
 TEST_F(MonthDayCellTest, Screenshots) {
-  const auto at = [&](int d, int h, int m = 0) { return wallTime(berlin, 2025, 3, d, h, m); };
-  auto declinedRow = timedRow(20, "Planning", 1, at(11, 14));
-  declinedRow.selfResponseStatus = ZelCore::ResponseStatus::declined;
-  auto awaiting = barRow(21, "Offsite", 0, false, false);
-  awaiting.selfResponseStatus = ZelCore::ResponseStatus::needsAction;
-  auto overlay = timedRow(22, "Ana busy", 2, at(13, 10), false);
-  overlay.isReferenceOverlay = true;
-  overlay.colorHex = "#00AA55";
-  auto selected = timedRow(23, "Review", 1, at(12, 11));
-  selected.isSelected = true;
-  auto birthday = barRow(24, "Ada's birthday", 0, false, false);
-  birthday.colorHex = "#F5A623";
-  auto task = timedRow(25, "File taxes", 3, at(14, 17), false);
-  task.colorHex = "#7B61FF";
-  std::vector<MonthCellViewModel> week;
-  for (int c = 0; c < 7; ++c) {
-    MonthCellViewModel m;
-    m.dayStart = wallTime(berlin, 2025, 3, 9 + c);
-    m.dayNumberText = std::to_string(9 + c);
-    m.isWeekend = c == 0 || c == 6;
-    week.push_back(m);
-  }
-  week[1].lines = {barRow(1, "Trip to Lisbon", 0, false, true), timedRow(2, "Standup", 1, at(10, 9, 30))};
-  week[2].lines = {barRow(1, "", 0, true, true), declinedRow, timedRow(3, "Lunch", 2, at(11, 12))};
-  week[3].lines = {barRow(1, "", 0, true, false), selected};
-  week[3].isSelected = true;
-  week[4].lines = {awaiting, timedRow(4, "1:1", 1, at(13, 9)), overlay};
-  week[4].isToday = true;
-  for (int i = 0; i < 9; ++i) week[5].lines.push_back(timedRow(30 + i, "Call " + std::to_string(i), i, at(14, 8 + i)));
-  week[5].lines.insert(week[5].lines.begin() + 3, task);
-  for (std::size_t i = 0; i < week[5].lines.size(); ++i) week[5].lines[i].displayRow = static_cast<std::int64_t>(i);
-  week[6].lines = {birthday, barRow(5, "Weekend away", 1, false, true)};
-  week[0].lines = {barRow(6, "", 0, true, false)};
-  week[0].isInDisplayedMonth = false;
+  const std::vector<MonthCellViewModel> week = busyWeek();
 
   for (const double height : {60.0, 127.0}) {
     for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
@@ -253,5 +261,69 @@ TEST_F(MonthDayCellTest, RendersItsImageOnceForAModelASizeAndALook) {
     change.apply();
     (void)c.grab();
     EXPECT_EQ(c.renders(), before + 1) << change.what;
+  }
+}
+
+// A busy month of five rows and a sixth below the window, light and dark: the first cell to paint
+// renders every cell its parent shows that has no image, on the pool, to the very pixels each
+// renders alone on this thread; the row out of sight waits until it is shown.
+TEST_F(MonthDayCellTest, RendersTheShownCellsTogetherToThePixelsOfEachAlone) {
+  const MonthDayCellFonts& shared = MonthDayCellFonts::shared();
+  const MonthDayCellFonts own = shared.unshared();
+  for (const auto& [mine, theirs] : {std::pair{&own.day, &shared.day}, {&own.row, &shared.row}, {&own.struckRow, &shared.struckRow}}) {
+    EXPECT_FALSE(mine->isCopyOf(*theirs)) << "a thread's fonts load engines of their own";
+    EXPECT_EQ(*mine, *theirs);
+    EXPECT_EQ(mine->resolveMask(), theirs->resolveMask());
+  }
+
+  std::vector<MonthCellViewModel> month;
+  for (int row = 0; row < 6; ++row) {
+    for (MonthCellViewModel m : busyWeek()) {
+      m.isToday = m.isToday && row == 1;
+      m.isSelected = m.isSelected && row == 1;
+      if (row >= 4) m.isInDisplayedMonth = false;
+      month.push_back(std::move(m));
+    }
+  }
+  month[4 * 7 + 2].dayNumberText = "Apr 1";
+  month[2 * 7 + 4].isToday = true;
+  month[2 * 7 + 4].dayNumberText = "Mar 13";
+  constexpr int w = 140;
+  constexpr int h = 127;
+  constexpr std::size_t shown = 5 * 7;
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    SCOPED_TRACE(appearance == ZelCore::Appearance::dark ? "dark" : "light");
+    QWidget window;
+    Theme::setAppearance(window, appearance);
+    std::vector<MonthDayCell*> cells;
+    for (std::size_t i = 0; i < month.size(); ++i) {
+      auto* c = new MonthDayCell(&window);
+      c->setGeometry(static_cast<int>(i % 7) * w, static_cast<int>(i / 7) * h, w, h);
+      c->configure(month[i], english, berlin.timeZone());
+      c->show();
+      cells.push_back(c);
+    }
+    harness().show(window, QSize(7 * w, 5 * h));
+    // Every cell changes, as at a theme switch or a resize; one cell paints.
+    for (auto* c : cells) c->prepareForReuse();
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i]->configure(month[i], english, berlin.timeZone());
+    std::vector<int> before;
+    for (auto* c : cells) before.push_back(c->renders());
+    (void)cells[3]->grab();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(cells[i]->renders(), before[i] + (i < shown ? 1 : 0)) << "cell " << i;
+    }
+    for (std::size_t i = 0; i < shown; ++i) {
+      QWidget hidden;  // a parent never shown: the cell renders alone
+      Theme::setAppearance(hidden, appearance);
+      auto* alone = new MonthDayCell(&hidden);
+      alone->resize(w, h);
+      alone->configure(month[i], english, berlin.timeZone());
+      const QImage expected = alone->grab().toImage();
+      ASSERT_EQ(alone->renders(), 1);
+      const int rendered = cells[i]->renders();
+      EXPECT_TRUE(cells[i]->grab().toImage() == expected) << "cell " << i;
+      EXPECT_EQ(cells[i]->renders(), rendered) << "drawn from its image";
+    }
   }
 }

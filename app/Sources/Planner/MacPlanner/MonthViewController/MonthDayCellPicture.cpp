@@ -1,0 +1,341 @@
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellPicture.hpp"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "app/Sources/DesignSystem/DesignNSColor.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellFonts.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
+#include "core/Sources/DesignSystem/ColorManagerKey.hpp"
+
+namespace Vorna {
+
+namespace M = MonthDayCellMetrics;
+
+namespace {
+
+// Below this many pictures a batch renders on the calling thread alone: handing work to the pool
+// costs more than one render.
+constexpr std::size_t sharedFrom = 2;
+// The most pool threads that render with the GUI thread: beyond three, the lock Qt takes for
+// every text measured or drawn holds them up more than they add.
+constexpr int maximumHelpers = 3;
+
+// The pool renders share with the GUI thread. Its threads are its own and never expire: each
+// keeps the fonts it loaded (Qt keeps font data per thread) instead of loading them again after
+// a pause. It belongs to the application, which ends its threads while Qt is still there to take
+// their font caches back. None without an application, nor on a single core.
+QThreadPool* renderPool() {
+  static QPointer<QThreadPool> pool;
+  if (pool.isNull() && QCoreApplication::instance() != nullptr) {
+    const int cores = std::max(QThread::idealThreadCount(), 1);
+    if (cores < 2) return nullptr;
+    pool = new QThreadPool(QCoreApplication::instance());  // owned by the application
+    pool->setObjectName(QStringLiteral("MonthDayCellRender"));
+    pool->setMaxThreadCount(std::min(cores - 1, maximumHelpers));
+    pool->setExpiryTimeout(-1);
+  }
+  return pool.data();
+}
+
+// A pool thread's own fonts, made and loaded the first time the thread renders, before it takes
+// any picture: loading them costs more than several renders.
+const MonthDayCellFonts& helperFonts() {
+  thread_local const MonthDayCellFonts fonts = [] {
+    MonthDayCellFonts own = MonthDayCellFonts::shared().unshared();
+    QImage scratch(64, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&scratch);
+    for (const QFont* font : {&own.day, &own.today, &own.row, &own.struckRow, &own.footer}) {
+      p.setFont(*font);
+      p.drawText(QPointF(0, 12), QStringLiteral("09:30 +3 more"));
+    }
+    return own;
+  }();
+  return fonts;
+}
+
+// A font's metrics with its extent, as one render measures it.
+struct Measure {
+  QFontMetricsF metrics;
+  MonthDayCellFonts::Extent extent;
+};
+
+// The fonts of one render and their measures, on one thread.
+struct Ink {
+  explicit Ink(const MonthDayCellFonts& f)
+      : fonts(f),
+        row{QFontMetricsF(f.row), f.rowExtent},
+        day{QFontMetricsF(f.day), f.dayExtent},
+        today{QFontMetricsF(f.today), f.todayExtent},
+        footer{QFontMetricsF(f.footer), f.footerExtent} {}
+  const MonthDayCellFonts& fonts;
+  Measure row;
+  Measure day;
+  Measure today;
+  Measure footer;
+};
+
+// One line of text centred on the rect's middle, at its left, right or centre: drawn at its
+// baseline, which skips the text layout a rect and flags would build for every line.
+void drawLine(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& text, const Measure& m) {
+  if (text.isEmpty()) return;
+  double x = r.left();
+  if (horizontal & Qt::AlignRight) {
+    x = r.right() - m.metrics.horizontalAdvance(text);
+  } else if (horizontal & Qt::AlignHCenter) {
+    x = r.center().x() - m.metrics.horizontalAdvance(text) / 2;
+  }
+  const double baseline = r.center().y() - (m.extent.ascent + m.extent.descent) / 2 + m.extent.ascent;
+  p.drawText(QPointF(x, baseline), text);
+}
+
+QColor withOpacity(QColor color, double opacity) {
+  color.setAlphaF(static_cast<float>(opacity));
+  return color;
+}
+
+enum class Outline { none, ticked, dotted };
+
+bool answeredAway(const MonthCellEventViewModel& line) {
+  return line.selfResponseStatus == ZelCore::ResponseStatus::declined ||
+         line.selfResponseStatus == ZelCore::ResponseStatus::needsAction;
+}
+
+bool declined(const MonthCellEventViewModel& line) {
+  return line.selfResponseStatus == ZelCore::ResponseStatus::declined;
+}
+
+QPainterPath roundedPath(const QRectF& r, double radius, bool roundLeft, bool roundRight) {
+  QPainterPath path;
+  const double left = roundLeft ? radius : 0;
+  const double right = roundRight ? radius : 0;
+  path.moveTo(r.left() + left, r.top());
+  path.lineTo(r.right() - right, r.top());
+  if (right > 0) path.arcTo(r.right() - 2 * right, r.top(), 2 * right, 2 * right, 90, -90);
+  path.lineTo(r.right(), r.bottom() - right);
+  if (right > 0) path.arcTo(r.right() - 2 * right, r.bottom() - 2 * right, 2 * right, 2 * right, 0, -90);
+  path.lineTo(r.left() + left, r.bottom());
+  if (left > 0) path.arcTo(r.left(), r.bottom() - 2 * left, 2 * left, 2 * left, 270, -90);
+  path.lineTo(r.left(), r.top() + left);
+  if (left > 0) path.arcTo(r.left(), r.top(), 2 * left, 2 * left, 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
+void strokeOutline(QPainter& p, const QRectF& row, Outline outline, const QColor& color, bool selected, bool segment,
+                   bool connectsLeft, bool connectsRight, double radius) {
+  if (outline == Outline::none) return;
+  const QRectF r = row.adjusted(0.5, 0.5, -0.5, -0.5);
+  if (r.isEmpty()) return;
+  QPen pen(withOpacity(color, selected ? 1.0 : M::outlineOpacity), 1);
+  pen.setDashPattern(outline == Outline::ticked ? QVector<qreal>{4, 2} : QVector<qreal>{1, 2});
+  pen.setCapStyle(segment && (!connectsLeft || !connectsRight) ? Qt::RoundCap : Qt::FlatCap);
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  if (segment) {
+    // Open where the bar runs on, so the pieces of neighbouring cells join into one outline.
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (!connectsLeft) p.drawLine(r.topLeft(), r.bottomLeft());
+    if (!connectsRight) p.drawLine(r.topRight(), r.bottomRight());
+  } else if (radius > 0) {
+    p.drawRoundedRect(r, radius, radius);
+  } else {
+    p.drawRect(r);
+  }
+}
+
+void drawRow(QPainter& p, const Ink& ink, const MonthDayCellPicture::Palette& palette, const QRectF& row,
+             const MonthCellEventViewModel& line, const QString& time, ZelCore::Appearance appearance) {
+  const ZelCore::Color base = ZelCore::Color::fromPlatformHex(line.colorHex);
+  const QColor c = Theme::qColor(base);
+  const QColor shade = WeekViewStyle::textShade(base, appearance);
+  const QColor& gray = palette.gray;
+  const bool away = answeredAway(line);
+  const bool strike = declined(line);
+  const Measure& measure = ink.row;
+  const QFontMetricsF& metrics = measure.metrics;
+  p.save();
+  if (line.isAllDay) {
+    const bool ticked = away;
+    const double fill = line.isReferenceOverlay ? M::overlayBarOpacity
+                        : line.isSelected       ? 1.0
+                        : ticked                ? M::awaitingBarOpacity
+                                                : M::barOpacity;
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(c, fill));
+    p.drawPath(roundedPath(row, M::cornerRadius, !line.allDayConnectsLeft, !line.allDayConnectsRight));
+    if (line.allDayShowsTitle && !line.title.empty()) {
+      const QColor titleColor = line.isReferenceOverlay ? gray : line.isSelected ? palette.white : shade;
+      p.setFont(strike ? ink.fonts.struckRow : ink.fonts.row);
+      p.setPen(titleColor);
+      const QRectF text(row.left() + M::plainTextX, row.top() + M::textInsetY,
+                        std::max(row.width() - M::plainTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
+      drawLine(p, text, Qt::AlignLeft, metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, text.width()),
+               measure);
+    }
+    const Outline outline = ticked ? Outline::ticked : line.isReferenceOverlay ? Outline::dotted : Outline::none;
+    strokeOutline(p, row, outline, c, line.isSelected, true, line.allDayConnectsLeft, line.allDayConnectsRight, 0);
+  } else {
+    if (away && !line.isSelected) p.setOpacity(M::answeredAwayOpacity);
+    const double radius = line.isSelected ? M::cornerRadius : 0;
+    if (line.isReferenceOverlay || line.isSelected) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(line.isReferenceOverlay ? withOpacity(c, M::overlayTimedOpacity) : c);
+      p.drawRoundedRect(row, radius, radius);
+    }
+    if (!line.isSelected) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(c);
+      const QRectF stripe(row.left() + M::stripeX, row.top() + (row.height() - M::stripeHeight) / 2, M::stripeWidth,
+                          M::stripeHeight);
+      p.drawRoundedRect(stripe, M::stripeRadius, M::stripeRadius);
+    }
+    const QRectF text(row.left() + M::stripedTextX, row.top() + M::textInsetY,
+                      std::max(row.width() - M::stripedTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
+    double x = text.left();
+    p.setFont(ink.fonts.row);
+    if (!time.isEmpty()) {
+      const QString timePart = time + "  ";
+      p.setPen(gray);
+      drawLine(p, QRectF(x, text.top(), text.width(), text.height()), Qt::AlignLeft, timePart, measure);
+      x += metrics.horizontalAdvance(timePart);
+    }
+    const double room = std::max(text.right() - x, 0.0);
+    p.setFont(strike ? ink.fonts.struckRow : ink.fonts.row);
+    p.setPen(line.isReferenceOverlay ? gray : line.isSelected ? palette.white : shade);
+    drawLine(p, QRectF(x, text.top(), room, text.height()), Qt::AlignLeft,
+             metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room), measure);
+    p.setOpacity(1);
+    strokeOutline(p, row, line.isReferenceOverlay ? Outline::dotted : Outline::none, c, line.isSelected, false, false,
+                  false, radius);
+  }
+  p.restore();
+}
+
+}  // namespace
+
+MonthDayCellPicture::Palette MonthDayCellPicture::Palette::of(ZelCore::Appearance appearance) {
+  return {.background = DesignNSColor::secondaryBackground(appearance),
+          .label = DesignNSColor::label(appearance),
+          .secondaryLabel = DesignNSColor::secondaryLabel(appearance),
+          .gray = DesignNSColor::gray(appearance),
+          .lightGray = DesignNSColor::lightGray(appearance),
+          .border = DesignNSColor::border(appearance),
+          // The pill's red: the palette's red through its hex text, as every red of the program is made.
+          .pill = Theme::qColor(ZelCore::Color::fromPlatformHex(ZelCore::currentColorManager().red)),
+          .white = Theme::white()};
+}
+
+void MonthDayCellPicture::prepare(QImage& image) const {
+  const double ratio = devicePixelRatio;
+  const QSize pixels =
+      QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))).expandedTo(QSize(1, 1));
+  // The pixels of the cell's last image are used again when they fit: a pass that changes every
+  // cell would otherwise free and take as many buffers, and fresh memory faults in page by page
+  // as the renders first write it, which threads rendering at once pay for together.
+  if (image.size() != pixels || image.format() != QImage::Format_ARGB32_Premultiplied || !image.isDetached()) {
+    image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  }
+  image.setDevicePixelRatio(ratio);
+}
+
+void MonthDayCellPicture::renderAll(std::span<const MonthDayCellPicture> pictures, std::span<QImage> images) {
+  const std::size_t count = std::min(pictures.size(), images.size());
+  // Images are made here: a new image takes its resolution from the screen, which only the GUI
+  // thread reads.
+  for (std::size_t i = 0; i < count; ++i) pictures[i].prepare(images[i]);
+  const MonthDayCellFonts& fonts = MonthDayCellFonts::shared();
+  QThreadPool* pool = count >= sharedFrom ? renderPool() : nullptr;
+  if (pool == nullptr) {
+    for (std::size_t i = 0; i < count; ++i) pictures[i].paintInto(images[i], fonts);
+    return;
+  }
+  struct Batch {
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t done = 0;
+  };
+  const auto batch = std::make_shared<Batch>();
+  // Each taker renders the next picture left until none is, so a helper that starts late (the
+  // pool busy, or its thread still loading its fonts) costs nothing, and the calling thread never
+  // waits on work no one began.
+  const auto take = [batch, count, pictures, images](const MonthDayCellFonts& with) {
+    std::size_t rendered = 0;
+    for (std::size_t i = batch->next.fetch_add(1); i < count; i = batch->next.fetch_add(1), ++rendered) {
+      pictures[i].paintInto(images[i], with);
+    }
+    if (rendered == 0) return;
+    const std::lock_guard lock(batch->mutex);
+    batch->done += rendered;
+    batch->finished.notify_all();
+  };
+  const std::size_t helpers = std::min<std::size_t>(count - 1, static_cast<std::size_t>(pool->maxThreadCount()));
+  for (std::size_t h = 0; h < helpers; ++h) {
+    pool->start([take] { take(helperFonts()); });
+  }
+  take(fonts);
+  std::unique_lock lock(batch->mutex);
+  batch->finished.wait(lock, [&] { return batch->done == count; });
+}
+
+void MonthDayCellPicture::paintInto(QImage& image, const MonthDayCellFonts& fonts) const {
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  paint(p, fonts);
+}
+
+void MonthDayCellPicture::paint(QPainter& p, const MonthDayCellFonts& fonts) const {
+  const Ink ink(fonts);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double W = size.width();
+  const double H = size.height();
+  const double opacity = isWeekend ? 1.0 : isInDisplayedMonth ? M::displayedMonthBackgroundOpacity : M::otherMonthBackgroundOpacity;
+  // The image is clear, so blending the translucent background over it gives the colour itself:
+  // writing it outright gives the same pixels without the blend, which cost as much as the rest
+  // of a render.
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(QRect(QPoint(), size), withOpacity(palette.background, opacity));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (!configured) return;
+
+  p.setFont(fonts.day);
+  p.setPen(isInDisplayedMonth ? palette.label : palette.secondaryLabel);
+  if (!dayLabelFrame.isEmpty()) drawLine(p, dayLabelFrame, Qt::AlignRight, dayLabelText, ink.day);
+  if (!pillFrame.isEmpty()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette.pill);
+    p.drawEllipse(pillFrame);
+    p.setFont(fonts.today);
+    p.setPen(palette.white);
+    drawLine(p, pillFrame, Qt::AlignHCenter, todayText, ink.today);
+  }
+  for (std::size_t i = 0; i < lines.size() && i < rowFrames.size() && i < timeTexts.size(); ++i) {
+    drawRow(p, ink, palette, rowFrames[i], lines[i], timeTexts[i], appearance);
+  }
+  if (showsOverflow) {
+    p.setFont(fonts.footer);
+    p.setPen(palette.lightGray);
+    drawLine(p, footerFrame, Qt::AlignLeft, ink.footer.metrics.elidedText(overflowText, Qt::ElideRight, footerFrame.width()),
+             ink.footer);
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillRect(QRectF(W - M::dividerWidth, 0, M::dividerWidth, H), palette.border);
+  p.fillRect(QRectF(0, H - M::dividerWidth, W, M::dividerWidth), palette.border);
+}
+
+}  // namespace Vorna
