@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "core/Sources/Models/EventIdentity.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Utils/UpNextWidgetEventSnapshot.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
@@ -78,6 +80,27 @@ std::vector<ZelCore::Event> spread(const PruneGroups& groups) {
                            utc(2028, 1, 1).addingTimeInterval(3600.0 * static_cast<double>(j))));
   }
   return events;
+}
+
+TEST(EventCacheManager, TheJoinsOrderIsAStableSortOfTheGivenEvents) {
+  // Many ties: equal starts, ends and provider ids, told apart only by the provider.
+  const ZelCore::CalendarSource sources[] = {ZelCore::CalendarSource::appleCalendar(),
+                                             ZelCore::CalendarSource::googleCalendar("a@example.com"),
+                                             ZelCore::CalendarSource::googleCalendar("b@example.com")};
+  unsigned seed = 7;
+  std::vector<ZelCore::Event> given;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245U + 12345U;
+    const unsigned r = seed >> 8;
+    auto event = at("e" + std::to_string(i), "uid" + std::to_string(r % 4), static_cast<double>((r / 4) % 5),
+                    static_cast<double>(1 + (r / 20) % 3));
+    event.source = sources[(r / 60) % 3];
+    given.push_back(std::move(event));
+  }
+  auto plain = ZelCore::uniqueByIdentity(given);
+  std::stable_sort(plain.begin(), plain.end(), &EventCacheManager::cacheOrder);
+  EXPECT_EQ(ids(EventCacheManager::join(given, {})), ids(plain));
+  EXPECT_EQ(ids(EventCacheManager::join(plain, {})), ids(plain)) << "a sorted list stays as it is";
 }
 
 TEST(EventCacheManager, PruningKeepsTheYearsAroundNowAndTheNearestBeyond) {

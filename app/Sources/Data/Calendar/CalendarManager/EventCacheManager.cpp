@@ -1,6 +1,7 @@
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -31,8 +32,31 @@ bool overlaps(const ZelCore::Event& event, Platform::Date start, Platform::Date 
   return event.endDate > start && event.startDate < end;
 }
 
+// A stable sort that moves each event once: the positions are sorted, then the events follow them
+// cycle by cycle. Sorting the events themselves moved each of these large records many times.
 void sortInCacheOrder(std::vector<ZelCore::Event>& events) {
-  std::stable_sort(events.begin(), events.end(), &EventCacheManager::cacheOrder);
+  if (std::is_sorted(events.begin(), events.end(), &EventCacheManager::cacheOrder)) return;
+  std::vector<std::size_t> order(events.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&events](std::size_t a, std::size_t b) {
+    return EventCacheManager::cacheOrder(events[a], events[b]);
+  });
+  // order[j] is the position of the event that belongs at j.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    ZelCore::Event held = std::move(events[i]);
+    std::size_t j = i;
+    while (true) {
+      const std::size_t from = order[j];
+      order[j] = j;
+      if (from == i) {
+        events[j] = std::move(held);
+        break;
+      }
+      events[j] = std::move(events[from]);
+      j = from;
+    }
+  }
 }
 
 // From the start of this month to the start of the month three months later.
