@@ -18,6 +18,8 @@
 #include "app/Sources/Planner/MacPlanner/PlannerWeekView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
+#include "app/Sources/Planner/PlannerMeetingToolbarField.hpp"
+#include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerViewHeader.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
@@ -175,7 +177,9 @@ PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent
                                                               "Select which calendars to display throughout the app",
                                                               calendarCount(0)),
                                        .selectorContent = [] { return std::make_unique<CalendarSelectionView>(); }})
-                               .key("calendars"))
+                               .key("calendars"),
+                           control(selectedPeople_, selectedPeopleProps()).key("people").hidden(),
+                           control(meetingField_, store_).key("meeting"))
                         .fixedSize())
                  .padding(UI::Edges::vertical, toolbarVertical)
                  .padding(UI::Edges::horizontal, toolbarHorizontal),
@@ -190,6 +194,11 @@ PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent
                  [this](const Platform::Date&, const Platform::Date&, const UI::Transaction&) {
                    store_.send(F::PlannerDisplayRangeChanged{});
                  });
+  host_.bind(store_, [](const F::State& s) { return s.plannerMeetingContext.value().selectedPeople; },
+             [this](const auto&, const UI::Transaction& tx) {
+               selectedPeople_->setProps(selectedPeopleProps(), tx);
+               box_->item("people")->setShown(showsSelectedPeople(), UI::Transaction::none());
+             });
   host_.bind(store_, [](const F::State& s) { return std::tuple(s.plannerLayout.value(), s.allCalendars.value()); },
              [this](const auto&, const UI::Transaction& tx) { render(tx); });
   // Every layout names the month the coordinators keep on screen, the day grid included.
@@ -213,6 +222,16 @@ PlannerLayout PlannerView::shownLayout() const {
 }
 
 bool PlannerView::showsSelectors() const { return width() >= narrowWidth; }
+bool PlannerView::showsMeetingField() const { return width() >= meetingFieldWidth; }
+bool PlannerView::showsSelectedPeople() const {
+  return showsSelectors() && !store_.state().plannerMeetingContext.value().selectedPeople.empty();
+}
+
+PlannerSelectedPeopleToolbarControl::Props PlannerView::selectedPeopleProps() {
+  return {.suggestions = store_.state().plannerMeetingContext.value().selectedPeople,
+          .onSuggestionRemoved = [this](const std::string& email) { store_.send(F::PlannerMeetingPersonRemoved{email}); },
+          .onClearAll = [this] { store_.send(F::PlannerMeetingPeopleCleared{}); }};
+}
 
 void PlannerView::showEvent(QShowEvent* event) {
   ControlWidget::showEvent(event);
@@ -224,9 +243,8 @@ void PlannerView::showEvent(QShowEvent* event) {
 
 void PlannerView::resizeEvent(QResizeEvent* event) {
   ControlWidget::resizeEvent(event);
-  const bool narrowBefore = event->oldSize().width() < narrowWidth;
-  const bool narrowNow = event->size().width() < narrowWidth;
-  if (!sized_ || narrowBefore != narrowNow) {
+  const auto band = [](int width) { return (width < narrowWidth ? 0 : 1) + (width < meetingFieldWidth ? 0 : 1); };
+  if (!sized_ || band(event->oldSize().width()) != band(event->size().width())) {
     sized_ = true;
     render(UI::Transaction::none());
   }
@@ -274,6 +292,8 @@ void PlannerView::render(const UI::Transaction& tx) {
   const bool selectors = showsSelectors();
   box_->item("layout")->setShown(selectors, UI::Transaction::none());
   box_->item("calendars")->setShown(selectors, UI::Transaction::none());
+  box_->item("people")->setShown(showsSelectedPeople(), UI::Transaction::none());
+  box_->item("meeting")->setShown(showsMeetingField(), UI::Transaction::none());
 
   // The grid waits for the page's first width, so no host is made for a width it never shows.
   if (sized_) grid_.show(shown, [this, shown] { return makeGrid(shown); }, UI::Transaction::none());

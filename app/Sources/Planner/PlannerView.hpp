@@ -1,7 +1,8 @@
 #pragma once
 
 // The planner page: a toolbar (the month and year shown, the layout selector, previous / Today /
-// next and the calendars selector) above one calendar grid. It owns its store and the three grid
+// next, the calendars selector, the people picked for a meeting and the people search) above one
+// calendar grid. It owns its store and the three grid
 // coordinators, which live as long as the page: a switch of layout replaces the grid's host (and
 // its controller) and keeps every coordinator. The grid shown is the day grid below 480 points,
 // otherwise the stored layout's (a stored year shows the week). The navigation buttons drive the
@@ -14,6 +15,7 @@
 #include "app/Sources/Data/Models/PlannerLayout.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
+#include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Slot.hpp"
@@ -27,6 +29,7 @@ namespace Vorna {
 
 class DayCoordinator;
 class MonthCoordinator;
+class PlannerMeetingToolbarField;
 class PlannerViewHeader;
 class WeekCoordinator;
 class ZelIconButton;
@@ -68,6 +71,10 @@ class PlannerView final : public ControlWidget {
   PlannerViewHeader& header() const { return *header_; }
   ZelSelectorButton& layoutSelector() const { return *layoutSelector_; }
   ZelSelectorButton& calendarsSelector() const { return *calendarsSelector_; }
+  PlannerMeetingToolbarField& meetingField() const { return *meetingField_; }
+  PlannerSelectedPeopleToolbarControl& selectedPeople() const { return *selectedPeople_; }
+  bool showsMeetingField() const;
+  bool showsSelectedPeople() const;
   ZelIconButton& previousButton() const { return *previous_; }
   ZelIconButton& todayButton() const { return *today_; }
   ZelIconButton& nextButton() const { return *next_; }
@@ -82,6 +89,7 @@ class PlannerView final : public ControlWidget {
   void render(const Platform::UI::Transaction& tx);
   std::unique_ptr<QWidget> makeGrid(PlannerLayout shown);
   std::unique_ptr<QWidget> layoutList();
+  PlannerSelectedPeopleToolbarControl::Props selectedPeopleProps();
   // The commands of the three buttons for the layout shown when they were set.
   void goPrevious(PlannerLayout shown);
   void goToday(PlannerLayout shown);
@@ -99,6 +107,8 @@ class PlannerView final : public ControlWidget {
   ZelIconButton* today_ = nullptr;
   ZelIconButton* next_ = nullptr;
   ZelSelectorButton* calendarsSelector_ = nullptr;
+  PlannerSelectedPeopleToolbarControl* selectedPeople_ = nullptr;
+  PlannerMeetingToolbarField* meetingField_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
   bool sized_ = false;
   Platform::UI::Slot<PlannerLayout> grid_;

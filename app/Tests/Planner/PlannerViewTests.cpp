@@ -25,6 +25,8 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewController.hpp"
 #include "app/Sources/Planner/MacPlanner/PlannerWeekView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
+#include "app/Sources/Planner/PlannerMeetingToolbarField.hpp"
+#include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerView.hpp"
 #include "app/Sources/Planner/PlannerViewHeader.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
@@ -61,6 +63,7 @@ TEST_F(PlannerViewTest, TheToolbarAndTheGridFollowTheWidth) {
     EXPECT_EQ(planner.calendarsSelector().isVisible(), row.selectors);
     EXPECT_TRUE(planner.previousButton().isVisible() && planner.todayButton().isVisible() &&
                 planner.nextButton().isVisible());
+    EXPECT_EQ(planner.meetingField().isVisible(), row.width >= 600);
     EXPECT_EQ(planner.shownLayout(), row.shown);
     EXPECT_EQ(layout.value(), PlannerLayout::month) << "the stored layout stays";
     EXPECT_EQ(planner.grid() != nullptr && dynamic_cast<MacPlannerDayView*>(planner.grid()) != nullptr,
@@ -68,7 +71,8 @@ TEST_F(PlannerViewTest, TheToolbarAndTheGridFollowTheWidth) {
     EXPECT_EQ(dynamic_cast<MacPlannerMonthView*>(planner.grid()) != nullptr, row.shown == PlannerLayout::month);
     // The controls never overlap: each starts after the one before it ends.
     const std::vector<QWidget*> order = {&planner.layoutSelector(), &planner.previousButton(), &planner.todayButton(),
-                                         &planner.nextButton(), &planner.calendarsSelector()};
+                                         &planner.nextButton(), &planner.calendarsSelector(),
+                                         &planner.meetingField()};
     int right = planner.header().mapTo(&planner, QPoint(planner.header().width(), 0)).x();
     for (QWidget* control : order) {
       if (!control->isVisible()) continue;
@@ -82,12 +86,15 @@ TEST_F(PlannerViewTest, TheToolbarAndTheGridFollowTheWidth) {
 }
 
 TEST_F(PlannerViewTest, TabPassesTheToolbarInOrderThenTheGrid) {
+  Platform::Shared(SharedKeys::plannerMeetingContext)
+      .set(PlannerMeetingContextState{.selectedPeople = {{"Ada", "ada@x.org", std::nullopt}}});
   Stage stage(page(), {1000, 700});
   settle();
   PlannerView& planner = *stage.planner;
   std::vector<QWidget*> expected = {&planner.layoutSelector().button(), &planner.previousButton(),
                                     &planner.todayButton(), &planner.nextButton(),
-                                    &planner.calendarsSelector().button()};
+                                    &planner.calendarsSelector().button(), &planner.selectedPeople(),
+                                    &planner.selectedPeople().clearButton(), &planner.meetingField().field()};
   QWidget* at = expected.front();
   std::vector<QWidget*> seen;
   for (std::size_t i = 0; i < expected.size() + 1; ++i) {
@@ -96,13 +103,14 @@ TEST_F(PlannerViewTest, TabPassesTheToolbarInOrderThenTheGrid) {
       at = at->nextInFocusChain();
     } while ((at->focusPolicy() & Qt::TabFocus) == 0 || !at->isVisible());
   }
-  EXPECT_EQ(std::vector<QWidget*>(seen.begin(), seen.begin() + 5), expected);
+  EXPECT_EQ(std::vector<QWidget*>(seen.begin(), seen.end() - 1), expected);
   EXPECT_TRUE(planner.grid()->isAncestorOf(seen.back())) << "then the grid";
   EXPECT_EQ(planner.previousButton().accessibleName(), "Go to previous");
   EXPECT_EQ(planner.nextButton().accessibleName(), "Go to next");
   EXPECT_EQ(planner.todayButton().accessibleName(), "Today");
   EXPECT_EQ(planner.layoutSelector().button().accessibleName(), "Planner Layout");
   EXPECT_EQ(planner.header().accessibleName(), "March 2025");
+  Platform::Shared(SharedKeys::plannerMeetingContext).set(PlannerMeetingContextState{});
 }
 
 TEST_F(PlannerViewTest, AStoredYearShowsTheWeekGridAndTheSelectorReadsYearWithNoRowChosen) {
