@@ -183,10 +183,11 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
     return nullptr;
   }
 
-  UI::Build::Node line(const QString& text, TextStyle style, std::optional<FontWeight> weight, int lines,
-                       const ZelCore::ThemedColor& colour, UI::TextLeaf*& out) {
-    UI::TextStyle look{.font = customFont(style, weight), .color = color(colour), .lineLimit = lines};
-    if (lines != 1) look.wrapWidth = listWidth / 2;
+  // A message wrapped within `room`: two lines at the usual text scale, more rather than lost
+  // words at a large one, since the list's width stays.
+  UI::Build::Node line(const QString& text, TextStyle style, double room, const ZelCore::ThemedColor& colour,
+                       UI::TextLeaf*& out) {
+    const UI::TextStyle look{.font = customFont(style), .color = color(colour), .lineLimit = 0, .wrapWidth = room};
     return UI::Build::text(text, look).into(out);
   }
 
@@ -202,12 +203,14 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
       if (props_.onReconnectTapped) props_.onReconnectTapped();
     });
     button->setEnabled(!props_.shows.isReauthenticating);
+    const double room = listWidth - 2 * messageHorizontalPadding - side - 2 * rowSpacing -
+                        (reconnect ? rowSpacing + button->sizeHint().width() : 0);
     const RoundedBackground look{.backgroundColor = reconnect ? std::optional(DC::secondaryBackground()) : std::nullopt,
                                  .borderColor = DC::border(),
                                  .cornerRadius = reconnect ? reconnectCornerRadius : listCornerRadius};
     auto row = hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
                       symbol("exclamationmark.triangle.fill", {.size = side, .color = color(DC::yellow())}).into(triangle),
-                      line(text, TextStyle::footnote, std::nullopt, reconnect ? 2 : 1, DC::gray(), label),
+                      line(text, TextStyle::footnote, room, DC::gray(), label),
                       spacer(0), control(std::move(button)).hidden(!reconnect));
     UI::Box::make(w.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                                   std::move(row)
@@ -230,7 +233,9 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
     UI::TextLeaf* label = nullptr;
     UI::Box::make(w.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                                   hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
-                                         line(text, TextStyle::subheadline, std::nullopt, 1, DC::gray(), label), spacer(0))
+                                         line(text, TextStyle::subheadline, listWidth - 2 * listPadding - rowSpacing,
+                                              DC::gray(), label),
+                                         spacer(0))
                                       .padding(listPadding))
                                .frame(listWidth)
                                .accessibility({.label = text, .role = QAccessible::StaticText}));

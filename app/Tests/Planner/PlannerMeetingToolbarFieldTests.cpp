@@ -231,6 +231,30 @@ TEST_F(MeetingFieldTest, TabReachesTheRowsWhichKeepTheListAndReturnOrSpacePicks)
   }
 }
 
+TEST_F(MeetingFieldTest, TheReconnectRowSendsItsActionAndWaitsWhileAReconnectRuns) {
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "running" : "idle");
+    actions.clear();
+    Stage stage(pageWith([&](PlannerFeature::State& s) {
+                  s.plannerMeetingSearchText = "ada";
+                  s.plannerMeetingSuggestions = {ada};
+                  s.plannerMeetingSearchError = AttendeeSearchError::needsReconnect;
+                  s.isReauthenticatingPlannerGoogle = running;
+                }),
+                {1000, 700});
+    settle();
+    Field& field = stage.planner->meetingField();
+    focusField(*stage.planner);
+    ASSERT_TRUE(field.isListOpen());
+    EXPECT_TRUE(rows(field).empty()) << "the reconnect row wins over the suggestions";
+    QWidget& reconnect = UT::Harness::find(*field.list(), "Reconnect");
+    EXPECT_EQ(reconnect.isEnabled(), !running);
+    UT::click(reconnect);
+    settle();
+    EXPECT_EQ(count("reconnectPlannerGoogleForPeopleTapped"), running ? 0 : 1);
+  }
+}
+
 TEST_F(MeetingFieldTest, EscapeClosesTheListAndKeepsTheTextAndTheNextEditReopensIt) {
   Stage stage(pageWith([](PlannerFeature::State&) {}), {1000, 700});
   settle();
@@ -335,9 +359,12 @@ TEST_F(MeetingFieldTest, SnapshotsOfTheFieldAndItsListInLightAndDarkAtBothTextSc
         factor.set(scale);
         Platform::Shared(SharedKeys::plannerMeetingContext).set(PlannerMeetingContextState{});
         if (c.account) connectAccount();
-        Stage stage(pageWith(c.edit), {760, 420}, appearance);
+        Stage stage(pageWith(c.edit), {900, 420}, appearance);
         settle();
-        if (c.focus) focusField(*stage.planner);
+        if (c.focus) {
+          stage.planner->meetingField().field().setFocus(Qt::MouseFocusReason);  // as a click: no text selected
+          settle();
+        }
         Field& field = stage.planner->meetingField();
         EXPECT_EQ(field.isListOpen(), c.focus);
         EXPECT_EQ(field.width(), static_cast<int>(Field::fieldWidth)) << "the width holds at every text scale";
