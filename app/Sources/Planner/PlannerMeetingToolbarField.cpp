@@ -163,6 +163,13 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
   const Shows& shows() const { return props_.shows; }
   // The suggestion rows in order (empty unless they show).
   std::vector<PickerButton*> rows() const { return rows_; }
+  // Where Tab from the field goes: the first row, or the reconnect button (null when neither).
+  QWidget* firstStop() const {
+    for (QWidget* w : findChildren<QWidget*>()) {
+      if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisibleTo(this) && w->isEnabled()) return w;
+    }
+    return nullptr;
+  }
 
  private:
   void rebuild() {
@@ -380,10 +387,13 @@ PlannerMeetingToolbarField::PlannerMeetingToolbarField(Store store, QWidget* par
           [this](const QString& text) { store_.send(F::PlannerMeetingSearchTextChanged{text.toStdString()}); });
   host_.bind(store_, [](const F::State& s) { return shown(s); },
              [this](const Shown& now, const UI::Transaction& tx) { render(now, tx); });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { reconsider(); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { reconsider(); });
 }
 
 PlannerMeetingToolbarField::~PlannerMeetingToolbarField() {
+  // The children go after this object's members: their focus changes must not reach it.
+  disconnect(focusWatch_);
+  field_->removeEventFilter(this);
   followAncestors(false);
   if (panel_.isOpen()) {
     auto panel = panel_;
@@ -508,9 +518,8 @@ bool PlannerMeetingToolbarField::eventFilter(QObject* watched, QEvent* event) {
       const auto* key = static_cast<QKeyEvent*>(event);
       // Tab goes from the field into the rows of an open list.
       if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && content_ && panel_.isOpen()) {
-        const auto rows = content_->rows();
-        if (!rows.empty()) {
-          rows.front()->setFocus(Qt::TabFocusReason);
+        if (QWidget* first = content_->firstStop()) {
+          first->setFocus(Qt::TabFocusReason);
           return true;
         }
       }

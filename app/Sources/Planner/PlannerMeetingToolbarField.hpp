@@ -103,6 +103,7 @@ class PlannerMeetingToolbarField final : public ControlWidget {
   Platform::UI::PanelHandle panel_;
   QPointer<SuggestionList> content_;
   std::vector<QPointer<QWidget>> followed_;
+  QMetaObject::Connection focusWatch_;
   bool shouldShow_ = false;
   std::string lastText_;
   Platform::UI::ViewHost host_{*this};

@@ -252,6 +252,14 @@ TEST_F(MeetingFieldTest, TheReconnectRowSendsItsActionAndWaitsWhileAReconnectRun
     UT::click(reconnect);
     settle();
     EXPECT_EQ(count("reconnectPlannerGoogleForPeopleTapped"), running ? 0 : 1);
+    if (!running) {
+      // A keyboard user reaches the button with Tab too.
+      focusField(*stage.planner);
+      ASSERT_TRUE(field.isListOpen());
+      key(field.field(), Qt::Key_Tab);
+      settle();
+      EXPECT_TRUE(UT::Harness::find(*field.list(), "Reconnect").hasFocus());
+    }
   }
 }
 
