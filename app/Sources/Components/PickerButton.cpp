@@ -138,7 +138,7 @@ void PickerButton::paintContent(QPainter& painter) {
   const double cy = content.top() + lh / 2;
   double x = content.left();
   if (props_.asyncImageURL) {
-    const QRectF r(x, cy - 10, 20, 20);
+    const QRectF r(x, cy - pictureSide / 2, pictureSide, pictureSide);
     if (!remote_.isNull()) {
       QPainterPath circle;
       circle.addEllipse(r);

@@ -37,6 +37,8 @@ class PickerButton final : public PaintedButton {
     bool autoSizing = true;
     std::function<void()> action;
   };
+  static constexpr double pictureSide = 20;  // the round picture of `asyncImageURL`
+
   explicit PickerButton(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QSize sizeHint() const override;

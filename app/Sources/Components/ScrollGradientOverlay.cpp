@@ -10,6 +10,8 @@ namespace Vorna {
 
 ScrollGradientOverlay::ScrollGradientOverlay(QWidget& scrollView, Props props)
     : ControlWidget(scrollView.parentWidget()), target_(&scrollView), props_(props) {
+  // Only painted over the list: clicks and wheel turns reach the rows beneath.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
   scrollView.installEventFilter(this);
   setGeometry(scrollView.geometry());
   raise();

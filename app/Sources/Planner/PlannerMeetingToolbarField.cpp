@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <tuple>
 
 #include "app/Sources/Components/LoaderView.hpp"
@@ -174,10 +175,36 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
  private:
   void rebuild() {
     rows_.clear();
+    photos_.clear();
     const Shows shows = props_.shows;
     slot_.show(shows, [this, shows] { return make(shows); }, UI::Transaction::none());
+    paintFallbacks();
     updateGeometry();
   }
+
+  // The person symbol of the rows without a photo yet, in the list's appearance.
+  void paintFallbacks() {
+    constexpr int scale = 2;  // sharp on high-density screens
+    const double side = PickerButton::pictureSide;
+    QImage fallback(static_cast<int>(side) * scale, static_cast<int>(side) * scale, QImage::Format_ARGB32_Premultiplied);
+    fallback.fill(Qt::transparent);
+    {
+      QPainter painter(&fallback);
+      painter.scale(scale, scale);
+      AttendeeAvatarView::paint(painter, QRectF(0, 0, side, side), QImage(), side * 5 / 6, *this);
+    }
+    for (PickerButton* row : rows_) {
+      if (!photos_.contains(row)) row->setRemoteImage(fallback);
+    }
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    ControlWidget::showEvent(event);
+    paintFallbacks();  // the appearance is known once the list sits in its window
+  }
+
+ private:
 
   std::unique_ptr<QWidget> make(const Shows& shows) {
     switch (shows.content) {
@@ -257,7 +284,9 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
     std::vector<Node> children;
     for (const GooglePersonSuggestion& person : people) {
       auto row = std::make_unique<PickerButton>(PickerButton::Props{
-          .asyncImageURL = AttendeeAvatarView::url(person.photoURL),
+          // Every row has its person's avatar: the photo once loaded, the person symbol until then
+          // and without one.
+          .asyncImageURL = AttendeeAvatarView::url(person.photoURL).value_or(QUrl()),
           .buttonStyle = ZelButtonStyle::primary,
           .iconColor = DC::gray(),
           .title = LocalizedStringKey(person.displayName),
@@ -280,8 +309,10 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
       row->setToolTip(name == email ? name : name + QStringLiteral("\n") + email);
       if (const auto url = AttendeeAvatarView::url(person.photoURL)) {
         QPointer<PickerButton> target(row.get());
-        AttendeeAvatarView::loadImage(*row, *url, [target](QImage image) {
-          if (target) target->setRemoteImage(image);
+        AttendeeAvatarView::loadImage(*row, *url, [this, target](QImage image) {
+          if (!target) return;
+          photos_.insert(target.data());
+          target->setRemoteImage(image);
         });
       }
       rows_.push_back(row.get());
@@ -305,6 +336,7 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
 
   Props props_;
   std::vector<PickerButton*> rows_;
+  std::set<const PickerButton*> photos_;  // the rows whose photo has come
   UI::Slot<Shows> slot_;
 };
 

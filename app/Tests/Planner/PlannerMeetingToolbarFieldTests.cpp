@@ -185,7 +185,14 @@ TEST_F(MeetingFieldTest, ClickingASuggestionPicksThePersonAndTheFieldTypesOn) {
   EXPECT_EQ(field.list()->geometry().left(), std::min(fieldAt.x(), stage.window.width() - field.list()->width()));
   EXPECT_EQ(field.list()->geometry().top(), fieldAt.y() + field.height() + 8);
   EXPECT_EQ(UT::accessibleElement(*field.list(), "Adam Smith").name, "Adam Smith");
-  UT::click(*rows(field)[1]);
+  for (PickerButton* row : rows(field)) EXPECT_TRUE(row->props().asyncImageURL.has_value()) << "an avatar in every row";
+  // Pressed where the pointer is, as the window system delivers it: nothing painted over the
+  // rows may take the press.
+  const QPoint at = rows(field)[1]->mapTo(&stage.window, rows(field)[1]->rect().center());
+  QWidget* under = stage.window.childAt(at);
+  ASSERT_NE(under, nullptr);
+  EXPECT_EQ(under, rows(field)[1]);
+  UT::click(*under, under->mapFrom(&stage.window, at));
   settle();
   EXPECT_EQ(count("plannerMeetingPersonSelected"), 1);
   const auto& picked = stage.planner->store().state().plannerMeetingContext.value().selectedPeople;
