@@ -374,7 +374,7 @@ TEST_F(MeetingFieldTest, SnapshotsOfTheFieldAndItsListInLightAndDarkAtBothTextSc
         factor.set(scale);
         Platform::Shared(SharedKeys::plannerMeetingContext).set(PlannerMeetingContextState{});
         if (c.account) connectAccount();
-        Stage stage(pageWith(c.edit), {900, 420}, appearance);
+        Stage stage(pageWith(c.edit), {900, 320}, appearance);
         settle();
         if (c.focus) {
           stage.planner->meetingField().field().setFocus(Qt::MouseFocusReason);  // as a click: no text selected

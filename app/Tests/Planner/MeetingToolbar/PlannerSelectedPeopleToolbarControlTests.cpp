@@ -253,7 +253,7 @@ TEST_F(SelectedPeopleTest, SnapshotsOfTwoAndFivePeopleWithTheListOpen) {
         list[0] = {"Adelheid von Wasserburg-Hohenstaufen", "adelheid.von.wasserburg@example.org", std::nullopt};
         if (count > 2) list[2] = {"  ", "nameless@x.org", std::nullopt};
         Platform::Shared(SharedKeys::plannerMeetingContext).set(PlannerMeetingContextState{.selectedPeople = list});
-        Stage stage(page(), {900, 420}, appearance);
+        Stage stage(page(), {900, 380}, appearance);
         settle();
         const std::string suffix = std::to_string(count) + "-" + (appearance == Appearance::light ? "light" : "dark") +
                                    "-" + (scale == 1.0 ? "1.0" : "1.4");
