@@ -140,11 +140,21 @@ void weekRefetch(benchmark::State& state) {
 }
 BENCHMARK(weekRefetch)->Unit(benchmark::kMillisecond);
 
+// The five years as a caller awaits them: the list is moved out of the finished fetch into `into`,
+// not copied out of a finished task as the setup's fetch does.
+Platform::Async<void> fetchYears(const Vorna::AppleCalendarControl& control, std::vector<ZelCore::Event>& into) {
+  auto fetching = control.fetchEvents(Vorna::CalendarFetchRange::customRange(yearsStart, yearsEnd),
+                                      Vorna::GoogleCalendarRequestPriority::userInitiated);
+  if (auto events = co_await std::move(fetching)) into = std::move(*events);
+}
+
 void fiveYearFetch(benchmark::State& state) {
   auto& f = fetching();
   std::size_t count = 0;
   for (auto _ : state) {
-    const auto events = f.fetch(yearsStart, yearsEnd);
+    f.fresh();
+    std::vector<ZelCore::Event> events;
+    f.loop.runToCompletion(fetchYears(*f.control, events));
     count = events.size();
     benchmark::DoNotOptimize(events.data());
   }
