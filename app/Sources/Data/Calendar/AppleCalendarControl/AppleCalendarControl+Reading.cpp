@@ -4,7 +4,6 @@
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
-#include "core/Sources/Models/StoreEventConverter.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -39,12 +38,12 @@ std::optional<DayBounds> dayOf(Platform::Date date) {
 }  // namespace
 
 std::vector<ZelCore::Event> AppleCalendarControl::convert(const std::vector<Platform::StoreEvent>& events) const {
-  ZelCore::StoreEventConverter converter;
+  converter_.beginQuery();
   std::vector<ZelCore::Event> converted;
   converted.reserve(events.size());
   for (const auto& event : events) {
     if (!event.calendar || !isSupportedCalendar(*event.calendar)) continue;
-    converter.convert(event, occurrenceKey(event), converted.emplace_back());
+    converter_.convert(event, occurrenceKey(event), converted.emplace_back());
   }
   return converted;
 }
