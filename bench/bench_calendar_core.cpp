@@ -116,7 +116,9 @@ void storeQuery(benchmark::State& state, Date start, Date end) {
   state.counters["events"] = static_cast<double>(count);
 }
 BENCHMARK_CAPTURE(storeQuery, week, weekStart, weekEnd)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(storeQuery, fiveYears, yearsStart, yearsEnd)->Unit(benchmark::kMillisecond);
+// A five-year read takes a tenth of a second or more, so both sides run for two seconds: a single
+// iteration on a busy machine says little.
+BENCHMARK_CAPTURE(storeQuery, fiveYears, yearsStart, yearsEnd)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The week's refetch as the sync manager makes it: the fetched list is awaited (moved, not copied
 // out of a finished task) and handed on to be published.
@@ -140,17 +142,27 @@ void weekRefetch(benchmark::State& state) {
 }
 BENCHMARK(weekRefetch)->Unit(benchmark::kMillisecond);
 
+// The five years as a caller awaits them: the list is moved out of the finished fetch into `into`,
+// not copied out of a finished task as the setup's fetch does.
+Platform::Async<void> fetchYears(const Vorna::AppleCalendarControl& control, std::vector<ZelCore::Event>& into) {
+  auto fetching = control.fetchEvents(Vorna::CalendarFetchRange::customRange(yearsStart, yearsEnd),
+                                      Vorna::GoogleCalendarRequestPriority::userInitiated);
+  if (auto events = co_await std::move(fetching)) into = std::move(*events);
+}
+
 void fiveYearFetch(benchmark::State& state) {
   auto& f = fetching();
   std::size_t count = 0;
   for (auto _ : state) {
-    const auto events = f.fetch(yearsStart, yearsEnd);
+    f.fresh();
+    std::vector<ZelCore::Event> events;
+    f.loop.runToCompletion(fetchYears(*f.control, events));
     count = events.size();
     benchmark::DoNotOptimize(events.data());
   }
   state.counters["events"] = static_cast<double>(count);
 }
-BENCHMARK(fiveYearFetch)->Unit(benchmark::kMillisecond);
+BENCHMARK(fiveYearFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // -- The event cache.
 
@@ -260,7 +272,7 @@ int main(int argc, char** argv) {
     std::printf("ratio week fetch and publish / store query: %.2f\n", *ratio);
     VornaBench::reportGoal("calendar-week-refetch-vs-store-query", *ratio, "x", 2.0);
   }
-  if (const auto ratio = reporter.ratio("fiveYearFetch", "storeQuery/fiveYears")) {
+  if (const auto ratio = reporter.ratio("fiveYearFetch/min_time:2.000", "storeQuery/fiveYears/min_time:2.000")) {
     std::printf("ratio five-year fetch / store query: %.2f\n", *ratio);
     VornaBench::reportGoal("calendar-five-year-fetch-vs-store-query", *ratio, "x", 1.5);
   }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -246,32 +249,41 @@ std::vector<Event> uniqueByIdentity(const std::vector<Event>& events) {
 }
 
 void keepFirstOfEachOccurrence(std::vector<Event>& events) {
-  // The occurrences are told apart by the events' own fields, not by copies of them: the list is
-  // only compacted once every event has been looked at.
-  struct Key {
-    const Event* event;
-    Platform::Date start;
-    bool operator==(const Key& other) const {
-      return start == other.start && event->eventID == other.event->eventID && event->source == other.event->source;
-    }
+  // A fetch of years holds a hundred thousand occurrences, so the occurrences seen are kept in one
+  // flat open-addressing table of positions (no allocation per event), each slot with its hash so
+  // that most probes compare no text; the list is only compacted once every event has been seen.
+  if (events.size() < 2) return;
+  constexpr std::uint32_t vacant = std::numeric_limits<std::uint32_t>::max();
+  if (events.size() >= vacant) throw std::length_error("keepFirstOfEachOccurrence: too many events");
+  struct Slot {
+    std::uint32_t position = vacant;
+    std::uint32_t hash = 0;
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const noexcept {
-      const std::size_t text = std::hash<std::string_view>()(key.event->eventID);
-      return text ^ (std::hash<double>()(key.start.timeIntervalSinceReferenceDate()) * 31U) ^
-             (key.event->source.isGoogle() ? 0x9e3779b9U : 0U);
-    }
-  };
-  std::unordered_set<Key, KeyHash> seen;
-  seen.reserve(events.size());
+  std::size_t capacity = 16;
+  while (capacity < events.size() * 2) capacity *= 2;
+  const std::size_t mask = capacity - 1;
+  std::vector<Slot> slots(capacity);
   std::vector<std::size_t> repeated;
   for (std::size_t index = 0; index < events.size(); ++index) {
-    const Event& event = events[index];
-    if (!seen.insert(Key{&event, event.isAllDay ? startOfUTCDay(event.startDate) : event.startDate}).second) {
+    const IdentityView view = viewOf(events[index]);
+    const std::size_t hash = hashOf(view);
+    const auto tag = static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    // The low bits of a string hash spread well; the mix keeps a date-only difference apart too.
+    std::size_t slot = (hash ^ (hash >> 29)) & mask;
+    bool seen = false;
+    while (slots[slot].position != vacant) {
+      if (slots[slot].hash == tag && viewOf(events[slots[slot].position]) == view) {
+        seen = true;
+        break;
+      }
+      slot = (slot + 1) & mask;
+    }
+    if (seen) {
       repeated.push_back(index);
+    } else {
+      slots[slot] = Slot{static_cast<std::uint32_t>(index), tag};
     }
   }
-  seen.clear();
   removePositions(events, repeated);
 }
 

@@ -122,6 +122,8 @@ Event Event::fromEventKit(const Platform::StoreEvent& event, std::optional<std::
   return StoreEventConverter().convert(event, std::move(id));
 }
 
+void StoreEventConverter::beginQuery() { colours_.clear(); }
+
 Event StoreEventConverter::convert(const Platform::StoreEvent& event, std::optional<std::string> id) {
   Event result;
   convert(event, std::move(id), result);
@@ -158,11 +160,15 @@ void StoreEventConverter::convert(const Platform::StoreEvent& event, std::option
     const void* rules = &event.recurrenceRules.list();
     auto lines = ruleLines_.find(rules);
     if (lines == ruleLines_.end()) {
+      // Enough for the series of a heavy user's calendars; past it the lists of edited or
+      // forgotten series would pile up.
+      constexpr std::size_t mostKept = 8192;
+      if (ruleLines_.size() >= mostKept) ruleLines_.clear();
       std::vector<std::string> made;
       for (const auto& rule : event.recurrenceRules) made.push_back(StoreEventConversion::rruleText(rule));
-      lines = ruleLines_.emplace(rules, std::move(made)).first;
+      lines = ruleLines_.emplace(rules, RuleLines{event.recurrenceRules, std::move(made)}).first;
     }
-    result.recurrence = lines->second;
+    result.recurrence = lines->second.lines;
   }
   if (event.hasRecurrenceRules()) {
     if (!event.eventIdentifier().empty()) result.recurringEventId = event.eventIdentifier();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
+#include "platform/CalendarStore/StoreRecurrenceRules.hpp"
 
 namespace Platform {
 class StoreEvent;
@@ -13,20 +14,33 @@ class StoreEvent;
 
 namespace ZelCore {
 
-// Converts the events of one store query. The occurrences of a series share their repeat rules
-// and their calendar with each other (the store hands them out shared), so the rule lines and the
-// calendar colour are worked out once per series and calendar rather than once per occurrence.
-// Each result equals Event::fromEventKit of the same store event. Lives for one query: the store
-// events it saw must outlive it.
+// Converts the events of store queries. The occurrences of a series share their repeat rules and
+// their calendar with each other (the store hands them out shared), so the rule lines are worked
+// out once per series and the calendar colour once per calendar and query rather than once per
+// occurrence. Each result equals Event::fromEventKit of the same store event.
+//
+// One converter may serve query after query (call `beginQuery` before each): the store keeps a
+// series' rules while its file is unchanged, so a week refetched finds its series' lines already
+// made. The converter holds the rule lists it has seen, so a list's address names that list only
+// for as long as the entry is kept; a changed series brings a new list, and the entries are
+// dropped together once there are many.
 class StoreEventConverter {
  public:
+  // Forgets the calendars of the last query, whose values may be gone (the rule lines stay). The
+  // store events converted until the next call must outlive it.
+  void beginQuery();
+
   Event convert(const Platform::StoreEvent& event, std::optional<std::string> id = std::nullopt);
   // The same into a new (default) event, such as a list's new last element, so a long list is
   // filled without moving each event into it.
   void convert(const Platform::StoreEvent& event, std::optional<std::string> id, Event& result);
 
  private:
-  std::unordered_map<const void*, std::vector<std::string>> ruleLines_;
+  struct RuleLines {
+    Platform::StoreRecurrenceRules rules;  // keeps the list, and so its address, alive
+    std::vector<std::string> lines;
+  };
+  std::unordered_map<const void*, RuleLines> ruleLines_;
   std::unordered_map<const void*, std::string> colours_;
 };
 

@@ -313,6 +313,37 @@ TEST(EventIdentityLists, FastFormsAgreeWithThePlainOnes) {
   }
 }
 
+// Long lists as a fetch of years gives them: mostly distinct occurrences (series with many starts,
+// all-day days, two providers), with repeats of earlier ones spread through, so that keeping the
+// first of each probes past taken places and the table of occurrences seen fills up.
+TEST(EventIdentityLists, KeepingTheFirstOfLongListsAgreesWithThePlainForm) {
+  const CalendarSource sources[] = {CalendarSource::appleCalendar(), google};
+  for (const int count : {0, 1, 2, 17, 1000, 5000}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+      std::vector<Event> events;
+      unsigned state = seed;
+      for (int i = 0; i < count; ++i) {
+        state = state * 1103515245U + 12345U;
+        const unsigned r = state >> 8;
+        if (i > 0 && r % 5 == 0) {
+          Event again = events[r % events.size()];
+          again.id = "again" + std::to_string(i);
+          if (again.isAllDay) again.startDate = again.startDate.addingTimeInterval(60);  // the same UTC day
+          events.push_back(std::move(again));
+          continue;
+        }
+        Event e = event("id" + std::to_string(i), "uid" + std::to_string(r % 97),
+                        march1.addingTimeInterval(1800.0 * ((r / 97) % 4000)), sources[(r / 7) % 2]);
+        e.isAllDay = r % 11 == 0;
+        events.push_back(std::move(e));
+      }
+      auto inPlace = events;
+      keepFirstOfEachOccurrence(inPlace);
+      EXPECT_EQ(inPlace, uniqueByIdentity(events)) << "count " << count << " seed " << seed;
+    }
+  }
+}
+
 TEST(EventIdentityLists, AMergeIntoAnArrayWritesOnlyWhatChanged) {
   std::vector<Event> listed;
   for (int i = 0; i < 500; ++i) {

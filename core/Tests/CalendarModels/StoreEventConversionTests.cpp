@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Models/StoreEventConversion.hpp"
+#include "core/Sources/Models/StoreEventConverter.hpp"
 #include "platform/Base/UUID.hpp"
 #include "platform/CalendarStore/StoreEvent.hpp"
 #include "platform/Log/LogRecorder.hpp"
@@ -242,6 +244,42 @@ TEST(StoreEventConversion, AnOccurrenceKeepsItsPlaceInTheSeriesWhenMoved) {
   const Event converted = Event::fromEventKit(moved);
   EXPECT_EQ(converted.startDate, moved.startDate);
   EXPECT_EQ(converted.originalStartTime, tenth) << "the original start names the occurrence, not the first one";
+}
+
+// One converter over query after query, as the local calendar control uses it: each query's series
+// share a rule list and a calendar, and between queries those of the last one are freed and others
+// made, most likely at the same addresses. Every result must still equal the plain conversion.
+TEST(StoreEventConversion, AConverterKeptBetweenQueriesAgreesWithThePlainConversion) {
+  const std::vector<std::vector<StoreRecurrenceRule>> ruleSets = {
+      {storeRule(RecurrenceFrequency::daily)},
+      {storeRule(RecurrenceFrequency::weekly, 2)},
+      {storeRule(RecurrenceFrequency::monthly), storeRule(RecurrenceFrequency::yearly)},
+      {},
+  };
+  StoreEventConverter converter;
+  for (std::size_t query = 0; query < 12; ++query) {
+    auto folder = calendar("cal");
+    folder.color = {static_cast<std::uint8_t>(query * 20), 0x87, 0xFD, 255};
+    const Platform::StoreEventCalendar shared(folder);
+    const Platform::StoreRecurrenceRules rules(ruleSets[query % ruleSets.size()]);
+    std::vector<Platform::StoreEvent> events;
+    for (int occurrence = 0; occurrence < 3; ++occurrence) {
+      const auto start = march1At10Utc.addingTimeInterval(86400.0 * occurrence);
+      Platform::StoreEvent event(
+          {.eventIdentifier = "UID-" + std::to_string(query), .occurrenceDate = start, .hasRecurrenceRules = !rules.empty()});
+      event.calendar = shared;
+      event.recurrenceRules = rules;
+      event.startDate = start;
+      event.endDate = start.addingTimeInterval(3600);
+      event.title = "Query " + std::to_string(query);
+      events.push_back(std::move(event));
+    }
+    converter.beginQuery();
+    for (const auto& event : events) {
+      const std::string id = "apple:" + event.eventIdentifier() + ":" + std::to_string(event.startDate.timeIntervalSince1970());
+      EXPECT_EQ(converter.convert(event, id), Event::fromEventKit(event, id)) << "query " << query;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchCoordinator.hpp"
@@ -46,12 +48,41 @@ bool anyVanished(const Events& events, const std::vector<AppleCalendarControl::D
   return false;
 }
 
+// The windows of a publish. The sets of what a window's read found are only gathered when a check
+// needs them: a steady refetch of one window, the common case, compares and counts and is done.
+class PublishWindows {
+ public:
+  explicit PublishWindows(std::vector<AppleCalendarControl::DayWindow> windows) : windows_(std::move(windows)) {}
+  // One window whose read found `fetched`, which must outlive this.
+  PublishWindows(Platform::Date start, Platform::Date end, const std::vector<ZelCore::Event>& fetched)
+      : start_(start), end_(end), fetched_(&fetched) {}
+
+  bool single() const { return fetched_ != nullptr || windows_.size() == 1; }
+  // The bounds of the only window (when `single()`).
+  Platform::Date start() const { return fetched_ != nullptr ? start_ : windows_.front().start; }
+  Platform::Date end() const { return fetched_ != nullptr ? end_ : windows_.front().end; }
+
+  const std::vector<AppleCalendarControl::DayWindow>& all() {
+    if (fetched_ != nullptr) {
+      windows_.push_back(AppleCalendarControl::DayWindow{start_, end_,
+                                                         AppleCalendarControl::FetchedOccurrences::of(*fetched_)});
+      fetched_ = nullptr;
+    }
+    return windows_;
+  }
+
+ private:
+  std::vector<AppleCalendarControl::DayWindow> windows_;  // built in place: a list from braces would copy the sets
+  Platform::Date start_, end_;
+  const std::vector<ZelCore::Event>* fetched_ = nullptr;  // while the one window's sets are not gathered
+};
+
 // Publishes what windows of the store hold into "allEvents", in one lock section: the local events
 // of each window that its read did not find go, the fetched ones are merged in. `fetched` holds one
 // event per occurrence, the windows' reads together. The list is only copied when the fetch changes
 // it; a steady refetch compares each fetched event with the entry of its id and is done.
 AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore::Event>& fetched,
-                                                       const std::vector<AppleCalendarControl::DayWindow>& windows,
+                                                       PublishWindows& windows,
                                                        AppleCalendarControl::WindowEntryCount& lastCount,
                                                        bool& changed) {
   AppleCalendarControl::DeletedAppleEventsResult removals;
@@ -63,21 +94,22 @@ AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore
       if (!held) break;
     }
     bool vanished = true;
-    if (held && windows.size() == 1) {
+    if (held && windows.single()) {
       // Every fetched event is an entry of the list (a distinct one: one event per occurrence), so
       // when the window holds no more local entries than were fetched for it, those entries are
       // the fetched ones and none vanished. More entries is the rare case the full check decides.
-      const auto& window = windows.front();
+      const Platform::Date start = windows.start(), end = windows.end();
       const auto localInWindow = [&](const ZelCore::Event& event) {
-        return !event.source.isGoogle() && overlapsWindow(event, window.start, window.end);
+        return !event.source.isGoogle() && overlapsWindow(event, start, end);
       };
-      if (lastCount.revision != events.revision() || lastCount.start != window.start ||
-          lastCount.end != window.end || lastCount.localEntries < 0) {
-        lastCount = {events.revision(), window.start, window.end, std::ranges::count_if(events, localInWindow)};
+      if (lastCount.revision != events.revision() || lastCount.start != start || lastCount.end != end ||
+          lastCount.localEntries < 0) {
+        lastCount = {events.revision(), start, end, std::ranges::count_if(events, localInWindow)};
       }
-      vanished = lastCount.localEntries != std::ranges::count_if(fetched, localInWindow) && anyVanished(events, windows);
+      vanished = lastCount.localEntries != std::ranges::count_if(fetched, localInWindow) &&
+                 anyVanished(events, windows.all());
     } else {
-      vanished = anyVanished(events, windows);
+      vanished = anyVanished(events, windows.all());
     }
     if (held && !vanished) {
       changed = false;
@@ -88,7 +120,7 @@ AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore
       return;
     }
     removals = AppleCalendarControl::removeVanishedDayEvents(std::vector<ZelCore::Event>(events.begin(), events.end()),
-                                                             windows);
+                                                             windows.all());
     std::vector<ZelCore::Event> list = std::move(removals.remainingEvents);
     removals.remainingEvents.clear();
     ZelCore::mergeByIdentity(list, fetched);
@@ -167,8 +199,8 @@ Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl
 
 Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCore::Event> events, Platform::Date start,
                                                                Platform::Date end) const {
-  std::vector<DayWindow> windows;  // built in place: a list from braces would copy the fetched sets
-  windows.push_back(DayWindow{start, end, FetchedOccurrences::keepingFirstOf(events)});
+  ZelCore::keepFirstOfEachOccurrence(events);
+  PublishWindows windows(start, end, events);
   bool changed = false;
   auto removals = publish(events, windows, lastWindowCount_, changed);
   co_await followInCache(std::move(removals), changed);
@@ -223,8 +255,9 @@ Platform::Async<void> AppleCalendarControl::refreshDays(std::vector<Platform::Da
 Platform::Async<void> AppleCalendarControl::applyDayRefresh(std::vector<ZelCore::Event> events,
                                                             std::vector<DayWindow> windows) const {
   ZelCore::keepFirstOfEachOccurrence(events);
+  PublishWindows published(std::move(windows));
   bool changed = false;
-  auto removals = publish(events, windows, lastWindowCount_, changed);
+  auto removals = publish(events, published, lastWindowCount_, changed);
   co_await followInCache(std::move(removals), changed);
 }
 

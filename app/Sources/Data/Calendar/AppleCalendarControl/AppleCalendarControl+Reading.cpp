@@ -4,8 +4,8 @@
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
-#include "core/Sources/Models/StoreEventConverter.hpp"
 #include "platform/Base/Calendar.hpp"
+#include "platform/Base/HugePageAdvice.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -39,12 +39,15 @@ std::optional<DayBounds> dayOf(Platform::Date date) {
 }  // namespace
 
 std::vector<ZelCore::Event> AppleCalendarControl::convert(const std::vector<Platform::StoreEvent>& events) const {
-  ZelCore::StoreEventConverter converter;
+  converter_.beginQuery();
   std::vector<ZelCore::Event> converted;
   converted.reserve(events.size());
+  // Years of a heavy calendar make a list of a hundred megabytes, whose page faults would cost
+  // several times the store's own query.
+  Platform::adviseHugePages(converted.data(), converted.capacity() * sizeof(ZelCore::Event));
   for (const auto& event : events) {
     if (!event.calendar || !isSupportedCalendar(*event.calendar)) continue;
-    converter.convert(event, occurrenceKey(event), converted.emplace_back());
+    converter_.convert(event, occurrenceKey(event), converted.emplace_back());
   }
   return converted;
 }

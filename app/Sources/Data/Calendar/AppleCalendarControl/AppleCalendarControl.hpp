@@ -29,6 +29,7 @@
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Models/EventIdentity.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
+#include "core/Sources/Models/StoreEventConverter.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/CalendarStore/CalendarSpan.hpp"
@@ -273,6 +274,7 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   Platform::Logger logger_{"AppleCalendarControl"};
   mutable std::unique_ptr<Platform::CalendarStore> store_;  // made on the strand at the first operation
   mutable std::unique_ptr<Observation> observation_;
+  mutable ZelCore::StoreEventConverter converter_;  // on the strand; keeps series' rule lines between queries
   mutable WindowEntryCount lastWindowCount_;  // read and written only in "allEvents"' lock section
   mutable std::vector<std::string> accountEmails_;  // on the strand
 };
