@@ -2,8 +2,7 @@
 // A bench's own folders, as every test has them: for the bench's lifetime VORNA_HOME, XDG_DATA_HOME
 // and XDG_CONFIG_HOME point into one fresh temporary folder, so the store, the settings, the desktop
 // entry and the link handler a bench (or a program it starts) writes never land in the user's home;
-// VORNA_CALENDARS is unset. The folder is removed at the end unless `keep` was called. The process
-// keeps the memory it frees for reuse, as the program does from the start of its main().
+// VORNA_CALENDARS is unset. The folder is removed at the end unless `keep` was called.
 //
 // A bench with its own main makes one first thing; the others end with VORNA_BENCH_MAIN() in place of
 // BENCHMARK_MAIN().
@@ -16,14 +15,11 @@
 #include <string>
 #include <system_error>
 
-#include "platform/Base/MemoryReuse.hpp"
-
 namespace VornaBench {
 
 class TemporaryHome {
  public:
   TemporaryHome() {
-    Platform::reuseFreedMemory();
     std::string pattern = (std::filesystem::temp_directory_path() / "vorna-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       std::perror("vorna bench: cannot make a temporary home");

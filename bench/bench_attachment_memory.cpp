@@ -16,7 +16,6 @@
 
 #include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
 #include "bench/BenchGoal.hpp"
-#include "platform/Base/MemoryReuse.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/HttpTestServer/AwaitBlocking.hpp"
 #include "platform/HttpTestServer/HttpTestServer.hpp"
@@ -66,7 +65,6 @@ double peakGrowthMiB(Work work) {
 }  // namespace
 
 int main() {
-  Platform::reuseFreedMemory();  // as the program does
   // Nothing of the user's is touched: the program's folders (its log too) are scratch ones.
   const auto home = std::filesystem::temp_directory_path() / ("vorna-attachment-memory-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);

@@ -22,7 +22,6 @@
 #include "app/Sources/Utils/StartupProbe.hpp"
 #include "app/Sources/VornaMacOSApp.hpp"
 #include "platform/Base/AppPaths.hpp"
-#include "platform/Base/MemoryReuse.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/ConcurrencyQt/TerminationSignals.hpp"
@@ -72,7 +71,6 @@ void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
-  Platform::reuseFreedMemory();
   Vorna::loadEnglishStrings();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
