@@ -65,6 +65,19 @@ std::uint64_t bytesIn(std::string_view text) {
   return bytes;
 }
 
+// The set of the pairs of bytes that stand next to each other in a text, each pair hashed to one
+// of 64 bits: a text that holds the needle holds each of its pairs, so a text lacking one of the
+// needle's bits is passed over unread. Titles are short enough to leave most bits clear.
+std::uint64_t pairsIn(std::string_view text) {
+  std::uint64_t pairs = 0;
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    const auto pair = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at - 1])) << 8 |
+                      static_cast<unsigned char>(text[at]);
+    pairs |= std::uint64_t{1} << ((pair * 0x9E3779B1U) >> 26);
+  }
+  return pairs;
+}
+
 // The score's place of a query in a text that holds it first at `at` (npos: nowhere).
 int placeAt(std::size_t at, std::size_t textSize, std::size_t querySize) {
   if (at == std::string_view::npos) return 0;
@@ -152,6 +165,7 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
                                            : nullptr;
     if (sameTitle) {
       summary.titleBytes = was->titleBytes;
+      summary.titlePairs = was->titlePairs;
       summary.titleWhole = was->titleWhole;
       summary.titleLowered = was->titleLowered;
       summary.titleFirst = was->titleFirst;
@@ -159,12 +173,14 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
     } else {
       const std::string_view title = lowered(row.title);
       summary.titleBytes = bytesOf(row.title);
+      summary.titlePairs = pairsOf(row.title);
       summary.titleWhole = wholeBytesOf(row.title);
       summary.titleLowered = bytesIn(title);
       summary.titleFirst = title.empty() ? '\0' : title.front();
       summary.titleIsOneByte = title.size() == 1;
     }
     summary.notesBytes = sameNotes ? was->notesBytes : bytesOf(row.notes);
+    summary.notesPairs = sameNotes ? was->notesPairs : pairsOf(row.notes);
     summary.notesWhole = sameNotes ? was->notesWhole : wholeBytesOf(row.notes);
     summaries_.push_back(summary);
     rows_.push_back(row);
@@ -238,6 +254,10 @@ std::uint64_t TaskSearchTable::bytesOf(const Text& text) const {
   return bytesIn(text.form == Text::Form::ascii ? lowered(text) : folded(text));
 }
 
+std::uint64_t TaskSearchTable::pairsOf(const Text& text) const {
+  return pairsIn(text.form == Text::Form::ascii ? lowered(text) : folded(text));
+}
+
 std::uint64_t TaskSearchTable::wholeBytesOf(const Text& text) const {
   // Between two ASCII characters lies a boundary except inside CR LF, which have no bits of their
   // own; in a folded text a byte stands alone where neither it nor the next byte is joined.
@@ -288,10 +308,14 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   // A text lacking one of the needle's bytes is not read. A one-byte needle with a bit of its own
   // is answered by the row's summary alone.
   const std::uint64_t needleBytes = bytesIn(matcher.foldedNeedle());
+  const std::uint64_t needlePairs = pairsIn(matcher.foldedNeedle());
+  const auto mayHold = [&](std::uint64_t bytes, std::uint64_t pairs) {
+    return (bytes & needleBytes) == needleBytes && (pairs & needlePairs) == needlePairs;
+  };
   const bool byBits = sameForms && ascii->size() == 1 && hasOwnBit(ascii->front());
-  const auto look = [&](const Text& text, Text::Form form, std::uint64_t bytes) -> Found {
+  const auto look = [&](const Text& text, Text::Form form, std::uint64_t bytes, std::uint64_t pairs) -> Found {
     const bool sameBytes = sameForms && form == Text::Form::ascii;
-    if ((bytes & needleBytes) != needleBytes) return {sameBytes ? 0 : -1, false};
+    if (!mayHold(bytes, pairs)) return {sameBytes ? 0 : -1, false};
     if (sameBytes) {
       const std::string_view in = lowered(text);
       const auto at = TaskQueryMatcher::find(in, *ascii);
@@ -305,8 +329,8 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   const auto consider = [&](std::uint32_t index, bool mayLeaveNotes, std::vector<Match>& out) {
     const Summary& summary = summaries_[index];
     if (summary.done && !options.includeCompleted) return;
-    if (hasQuery && (summary.titleBytes & needleBytes) != needleBytes &&
-        (summary.notesBytes & needleBytes) != needleBytes) {
+    if (hasQuery && !mayHold(summary.titleBytes, summary.titlePairs) &&
+        !mayHold(summary.notesBytes, summary.notesPairs)) {
       return;
     }
     const Row& row = rows_[index];
@@ -324,7 +348,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
       // only for ASCII.
       found.notesPlace = static_cast<std::int8_t>(summary.notesForm == Text::Form::ascii ? (found.inNotes ? 1 : 0) : -1);
     } else if (hasQuery) {
-      Found title = look(row.title, summary.titleForm, summary.titleBytes);
+      Found title = look(row.title, summary.titleForm, summary.titleBytes, summary.titlePairs);
       // The title's place is worth up to eight points: it is found here, while the title is at
       // hand, so that ranking knows it (an ASCII title holds no query with other bytes).
       if (title.place < 0) {
@@ -336,7 +360,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
       found.titlePlace = static_cast<std::int8_t>(title.place);
       // Notes are most of the text and seldom decide the hits: a match by its title, or a
       // candidate by its notes' bytes, is kept with them unread; ranking reads the few it reaches.
-      const bool notesMayHold = summary.hasNotes && (summary.notesBytes & needleBytes) == needleBytes;
+      const bool notesMayHold = summary.hasNotes && mayHold(summary.notesBytes, summary.notesPairs);
       if (title.matched || (notesMayHold && mayLeaveNotes)) {
         found.notesUnread = notesMayHold;
         found.inNotes = false;
@@ -346,7 +370,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
         out.push_back(found);
         return;
       }
-      const Found notes = look(row.notes, summary.notesForm, summary.notesBytes);
+      const Found notes = look(row.notes, summary.notesForm, summary.notesBytes, summary.notesPairs);
       if (!notes.matched) return;
       found.inNotes = notes.matched;
       found.notesPlace = static_cast<std::int8_t>(notes.place);
@@ -430,6 +454,11 @@ class ScoreBound {
     const bool inNotes = m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : true);
     return (m.done ? doneBase_ : openBase_) + textPoints_[title][inNotes ? 1 : 0] + mostDatePoints;
   }
+  // The same with the date's points known: the highest score the match may reach before its texts
+  // are read again.
+  double operator()(const TaskSearchTable::Match& m, std::optional<Platform::Date> relevant, Platform::Date now) const {
+    return (*this)(m) - mostDatePoints + TaskUtils::scoreTask(std::nullopt, false, relevant, now) - openBase_;
+  }
 
  private:
   static constexpr double mostDatePoints = 4;
@@ -509,6 +538,8 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
       if (!ranker.mayKeep(mostBeforeDate(m))) continue;
       const Facts& facts = facts_[m.row];
       const auto relevant = relevantDate(facts, now);
+      // Most matches of a crowded group fall short by their dates alone, before a text is read.
+      if (!ranker.mayKeep(mostBeforeDate(m, relevant, now))) continue;
       std::optional<TaskUtils::TextPlaces> found;
       bool matchedInNotes = m.inNotes;
       if (hasQuery) {

@@ -159,14 +159,17 @@ class TaskSearchTable {
     bool startIncludesTime = false;
     bool keepsStoredStart = false;  // a task of the completed and deleted lists
   };
-  // What a scan reads of a row before its texts: the bytes of each text's searched form as a set
-  // (see TaskSearchTable.cpp); of those with a bit of their own, the ones that stand there as whole
+  // What a scan reads of a row before its texts: the bytes of each text's searched form as a set,
+  // and the pairs of bytes that stand next to each other there as another (see TaskSearchTable.cpp);
+  // of those bytes with a bit of their own, the ones that stand there as whole
   // characters, and the ones of the title's lower-cased form; the title's first lower-cased byte
   // and whether it is all of it. With them a one-byte query is answered without the texts. Also
   // whether the task is done and has notes, and the texts' forms.
   struct Summary {
     std::uint64_t titleBytes = 0;
     std::uint64_t notesBytes = 0;
+    std::uint64_t titlePairs = 0;
+    std::uint64_t notesPairs = 0;
     std::uint64_t titleWhole = 0;
     std::uint64_t notesWhole = 0;
     std::uint64_t titleLowered = 0;
@@ -193,6 +196,7 @@ class TaskSearchTable {
   std::size_t sizeOf(const Text& t) const { return t.loweredSize + t.foldedSize + t.joinCount * sizeof(std::uint32_t); }
   bool holds(const TaskUtils::TaskQueryMatcher& matcher, const Text& text) const;
   std::uint64_t bytesOf(const Text& text) const;
+  std::uint64_t pairsOf(const Text& text) const;
   std::uint64_t wholeBytesOf(const Text& text) const;
   static std::optional<Platform::Date> relevantDate(const Facts& facts, Platform::Date now);
 

@@ -166,6 +166,45 @@ TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchForShortQueriesAndEveryLimit) {
   }
 }
 
+// Texts that hold every byte of a query but not always side by side, in plain, accented and
+// decomposed forms, the pair a combining mark splits, and titles that tie on their text but not on
+// their dates (a small limit leaves most of a crowded group out by its dates alone): typed key by
+// key, the hits stay those of the task search.
+TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchWhereTheQuerysBytesStandApart) {
+  const std::vector<std::pair<std::string, std::string>> texts{
+      {"ap", ""},         {"a p", "pa"},         {"pa", "a p"},           {"yap", "pay"},        {"p a y", "y a p"},
+      {"café", "cafe"},   {"café", "fé"},  {"ca fé", "c a f e"},    {"résumé", "résumé"},
+      {"Straße", "ss"},   {"s s", "STRASSE"},    {"İs", "is"},            {"i s", "ıs"},         {"payday", ""}};
+  std::vector<TaskDo> made;
+  for (std::size_t i = 0; i < 6 * texts.size(); ++i) {
+    TaskDo::Fields f;
+    f.id = "T" + std::to_string(i);
+    f.title = texts[i % texts.size()].first;
+    f.notes = texts[(i / texts.size() + i) % texts.size()].second;
+    f.projectID = "project-" + std::to_string(i % 3);
+    f.sectionID = f.projectID;
+    f.done = i % 7 == 3;
+    if (i % 3 == 0) f.deadline = Sample::now.addingTimeInterval(3'600.0 * static_cast<double>(i % 50) - 7'200.0);
+    if (i % 3 == 1) f.startDate = Sample::now.addingTimeInterval(86'400.0 * static_cast<double>(i % 9) - 86'400.0 * 4);
+    made.push_back(TaskDo(std::move(f)));
+  }
+  const Platform::IdentifiedArray<TaskDo> tasks(std::move(made));
+  const auto projects = Sample::projects();
+  for (const char* localeName : {"en_US", "tr_TR"}) {
+    const Platform::Locale locale(localeName);
+    TaskSearchIndex index;
+    for (const std::string query : {"pay", "yap", "café", "café", "résumé", "strasse", "is", "a p"}) {
+      for (const std::int64_t limit : {2, 5, 1000}) {
+        for (const auto& typed : Sample::keystrokes(query)) {
+          SCOPED_TRACE(std::string(localeName) + " \"" + typed + "\" limit " + std::to_string(limit));
+          const TaskSearchOptions options(typed, true, limit, std::nullopt, std::nullopt);
+          ASSERT_EQ(index.search(tasks, projects, options, Sample::now, locale), reference(tasks, options, locale));
+        }
+      }
+    }
+  }
+}
+
 TEST(TaskSearchIndex, ANewTaskListOrOtherOptionsNeverReuseOlderMatches) {
   auto tasks = Sample::tasks(500);
   const auto projects = Sample::projects();
