@@ -78,6 +78,29 @@ TEST_F(EventEditorTest, StatesDifferInEveryFieldButAreEqualForTheSameValues) {
   EXPECT_NE(a, d);
 }
 
+TEST_F(EventEditorTest, ThePendingEditBeginsOnceAndTheDraftIsChangedOnlyWhenItIsThisEditors) {
+  const State missing("gone");
+  State copy = missing;
+  F::beginPendingEventEdit(copy);
+  EXPECT_FALSE(copy.pendingEventEdit || copy.pendingEventEditBaseline);
+
+  keep(googleEvent("E1"));
+  State state("E1");
+  F::beginPendingEventEdit(state);
+  state.pendingEventEdit->title = "Changed";
+  F::beginPendingEventEdit(state);  // a second call keeps the edit and its baseline
+  EXPECT_EQ(state.pendingEventEdit->title, "Changed");
+  EXPECT_EQ(state.pendingEventEditBaseline->title, "Review");
+
+  // The draft of the lock is checked again: another editor's draft is left alone.
+  std::optional<Event> other = googleEvent("D2");
+  F::updateDraftIfEdited(other, state, [](Event& e) { e.title = "Mine"; });
+  EXPECT_EQ(other->title, "Review");
+  std::optional<Event> none;
+  F::updateDraftIfEdited(none, state, [](Event& e) { e.title = "Mine"; });
+  EXPECT_FALSE(none);
+}
+
 // The discard guard on real edits: a typed title, an occurrence's edit after it appeared, a draft.
 enum class Work { clean, draft, changes, seriesChanges };
 
