@@ -179,11 +179,12 @@ void EventEditorFeature::refreshAvailabilityPresentation(State& state) {
   if (showsAvailability(state, edited)) {
     state.participantAvailabilitySuggestions = suggestionsFor(state, edited);
     auto participants = overlayParticipantsFor(state, edited);
-    const PlannerAvailabilityOverlayState current = state.plannerAvailabilityOverlay.value();
-    const PlannerAvailabilityOverlayEntry wanted{.ownerEventID = state.id,
-                                                 .interactionMode = PlannerOverlayInteractionMode::inspection,
-                                                 .participants = participants};
-    if (current.eventEditor == wanted) return;  // the grids are not woken for nothing
+    // The grids are not woken for nothing: an equal slot is not written.
+    const auto current = state.plannerAvailabilityOverlay.value().eventEditor;
+    if (current && current->ownerEventID == state.id &&
+        current->interactionMode == PlannerOverlayInteractionMode::inspection && current->participants == participants) {
+      return;
+    }
     state.plannerAvailabilityOverlay.withLock([&](PlannerAvailabilityOverlayState& overlay) {
       applyEditorOverlayEntry(overlay, state, std::move(participants));
     });
