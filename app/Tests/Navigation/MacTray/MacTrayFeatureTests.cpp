@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,14 +35,23 @@ struct Tray : testing::Test {
   static auto draft() { return Platform::Shared(SharedKeys::draftEvent); }
   static auto overlay() { return Platform::Shared(SharedKeys::plannerAvailabilityOverlay); }
 
+  static constexpr Platform::Date pinned{700'000'000};
+  std::optional<Platform::DependencyValues> previousDefault;
+
+  // Editors made by the test itself start on the same pinned date as those the tray makes.
   Tray() {
+    previousDefault = Platform::DependencyValues::processDefault();
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<Platform::DateKey>(Platform::DateGenerator::constant(pinned));
+    Platform::DependencyValues::setProcessDefault(values);
     Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{event("E1"), event("E2")});
   }
+  ~Tray() override { Platform::DependencyValues::setProcessDefault(std::move(*previousDefault)); }
 
   Platform::TestStore<F>::Prepare deps() {
     return [tasks = tasks](Platform::DependencyValues& d) {
       d.set<MacTrayStoreKey>(fakeStore(tasks));
-      d.set<Platform::DateKey>(Platform::DateGenerator::constant(Platform::Date(700'000'000)));
+      d.set<Platform::DateKey>(Platform::DateGenerator::constant(pinned));
     };
   }
 
@@ -54,9 +64,19 @@ struct Tray : testing::Test {
     }
     S state;
     if (work != Work::none) {
+      // Real edits: a title typed into the stored event, or into an occurrence of a series once
+      // the editor has appeared; a save is running only while its flag is up.
+      const EventEditorFeature feature;
       Editor editor(work == Work::draft ? "D" : "E1");
-      editor.hasPendingEventEditChanges = work == Work::changes;
-      editor.hasPendingRecurringEditChanges = work == Work::seriesChanges;
+      if (work == Work::seriesChanges) {
+        ZelCore::Event occurrence = event("E1");
+        occurrence.recurringEventId = "S1";
+        Platform::Shared(SharedKeys::allEvents).upsert(occurrence);
+        (void)feature.reduce(editor, EventEditorFeature::OnAppear{});
+      }
+      if (work == Work::changes || work == Work::seriesChanges) {
+        (void)feature.reduce(editor, EventEditorFeature::UpdateEventTitle{"Standup, moved"});
+      }
       editor.isSavingPendingEventEdit = work == Work::saving;
       state.eventEditor = editor;
     }
@@ -165,7 +185,9 @@ TEST_F(Tray, KeepEditingDropsTheHeldBackSelectionAndDiscardAppliesIt) {
       store.send(F::ConfirmDiscard{}, [&](S& s) {
         s.pendingTraySnapshot.reset();
         s.selectedTask.set("T1");
-        s.eventEditor->hasPendingEventEditChanges = false;
+        s.eventEditor->pendingEventEdit.reset();
+        s.eventEditor->pendingEventEditBaseline.reset();
+        s.plannerAvailabilityOverlay.set({});  // the editor's slot is renewed, and it shows no list
         s.eventEditor->pendingDiscardTarget.reset();
         s.eventEditor->showDiscardDraftConfirmation = false;
         s.lastStableTraySnapshot = wanted;
@@ -474,8 +496,40 @@ TEST_F(Tray, EditorActionsForNoEditorAreDropped) {
   store.send(F::KeepEditing{});
   store.send(F::ConfirmDiscard{});
   store.send(F::DisplayRangeChanged{});
-  store.send(F::EventEditorAction{EventEditorFeature::DismissDraftAttempted{}});
+  store.send(F::EventEditorAction{"E1", EventEditorFeature::DismissDraftAttempted{}});
   store.send(F::CollapseEventEditor{});
+  store.finish();
+}
+
+// One tray store holds one editor after another: what the first one started or still gets must
+// not reach the next.
+TEST_F(Tray, AReplacedEditorsLateAnswersAreDropped) {
+  using E = EventEditorFeature;
+  using namespace std::chrono_literals;
+  ZelCore::Event first = event("E1");
+  first.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{first, event("E2")});
+  Platform::TestStore<F> store(trayWith(Work::clean), deps());
+  // The first editor's people search waits out its pause...
+  store.send(F::EventEditorAction{"E1", E::AttendeeSearchTextChanged{"ann"}},
+             [](S& s) { s.eventEditor->attendeeSearchText = "ann"; });
+  // ...when the tray moves on to another event: the pause is cancelled with the editor.
+  events().set({"E2"});
+  store.send(F::SelectionChanged{}, [](S& s) {
+    s.selectedEvents.set({"E2"});
+    s.eventEditor.emplace("E2");
+    s.lastStableTraySnapshot = s.currentTraySnapshot();
+  });
+  store.advance(200ms);
+  // An answer addressed to the first editor changes nothing in the second.
+  store.send(F::EventEditorAction{"E1", E::AttendeeSearchResponse{std::vector<GooglePersonSuggestion>{
+                                            {.displayName = "Ann", .email = "ann@example.com", .photoURL = std::nullopt}}}});
+  store.send(F::EventEditorAction{"E1", E::UpdateEventTitle{"Late"}});
+  store.send(F::EventEditorAction{"E2", E::UpdateEventTitle{"Now"}}, [](S& s) {
+    s.eventEditor->pendingEventEdit = event("E2");
+    s.eventEditor->pendingEventEditBaseline = event("E2");
+    s.eventEditor->pendingEventEdit->title = "Now";
+  });
   store.finish();
 }
 
