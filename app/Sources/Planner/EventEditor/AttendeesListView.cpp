@@ -21,6 +21,7 @@
 #include "app/Sources/Planner/EventEditor/PressableRowView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Base/StringCatalogue.hpp"
+#include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
 
@@ -248,10 +249,11 @@ std::unique_ptr<QWidget> AttendeesListView::makeResults() const {
         if (AttendeesList::showsEmail(name, suggestion.email)) {
           texts.push_back(text(QString::fromStdString(suggestion.email), {.font = customFont(TextStyle::footnote)}).into(emailLeaf));
         }
+        auto picture = std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
+            .imageURL = AttendeeAvatarView::url(suggestion.photoURL), .size = suggestionAvatarSide, .iconSize = suggestionAvatarIcon});
+        UI::Accessibility::set(*picture, {.hidden = true});
         auto content = painted(hstack(
-            {.spacing = suggestionSpacing},
-            control(std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
-                .imageURL = AttendeeAvatarView::url(suggestion.photoURL), .size = suggestionAvatarSide, .iconSize = suggestionAvatarIcon})),
+            {.spacing = suggestionSpacing}, control(std::move(picture)),
             stack(UI::StackLayout::Kind::vertical, {.spacing = 2, .alignment = UI::Alignment::leading}, std::move(texts))
                 .priority(-1),
             spacer(0), symbol("plus.circle.fill", {.size = 15}).into(plus)));
