@@ -5,6 +5,7 @@
 
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/JsonError.hpp"
+#include "platform/Base/PluralFormat.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 
 namespace Platform {
@@ -83,6 +84,21 @@ TEST_F(StringCatalogueTest, ABadTableIsRefusedAndTheTableInUseStays) {
     EXPECT_EQ(localized("Today"), "Heute");
   }
   EXPECT_THROW(StringCatalogue::loadFile(folder_ / "missing.json"), FileError);
+}
+
+TEST_F(StringCatalogueTest, APluralKeyWordsEachCountByTheLanguagesRules) {
+  StringCatalogue::setTable({{"guests", "{count, plural, one {# guest} other {# guests}}"},
+                             {"plain", "no message"},
+                             {"broken", "{count, plural, one {# guest}"}});
+  const Locale english("en_US");
+  EXPECT_EQ(localizedPlural("guests", 1, english), "1 guest");
+  EXPECT_EQ(localizedPlural("guests", 2, english), "2 guests");
+  EXPECT_EQ(localizedPlural("guests", 0, english), "0 guests");
+  EXPECT_EQ(localizedPlural("plain", 3, english), "no message");
+  EXPECT_EQ(localizedPlural("broken", 3, english), "{count, plural, one {# guest}");
+  StringCatalogue::setTable({{"guests", "{count, plural, one {# Gast} other {# Gäste}}"}});
+  EXPECT_EQ(localizedPlural("guests", 1, Locale("de_DE")), "1 Gast");
+  EXPECT_EQ(localizedPlural("guests", 1200, Locale("de_DE")), "1.200 Gäste");
 }
 
 }  // namespace
