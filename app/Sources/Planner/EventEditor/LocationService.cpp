@@ -27,7 +27,7 @@ struct LocationService::State {
 
 namespace {
 
-const Platform::Logger& log() {
+const Platform::Logger& serviceLog() {
   static const Platform::Logger logger{"LocationService"};
   return logger;
 }
@@ -44,7 +44,7 @@ Platform::Async<void> ask(std::shared_ptr<LocationService::State> state, std::ui
   } catch (const Platform::CancellationError&) {
     throw;
   } catch (const std::exception& error) {
-    log().debug("Place suggestions failed: {}", Platform::priv(std::string(error.what())));
+    serviceLog().debug("Place suggestions failed: {}", Platform::priv(std::string(error.what())));
     co_return;
   }
   if (state->generation != generation) co_return;

@@ -1,0 +1,396 @@
+#include "app/Sources/Planner/EventEditor/AttendeesListView.hpp"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/Sources/Components/EditorTextField.hpp"
+#include "app/Sources/Components/LoaderView.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "app/Sources/DesignSystem/ZelScrollBar.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeeAvatarView.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeeRowView.hpp"
+#include "app/Sources/Planner/EventEditor/EditorPillButton.hpp"
+#include "app/Sources/Planner/EventEditor/PressableRowView.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Base/StringCatalogue.hpp"
+#include "platform/UI/Box.hpp"
+#include "platform/UI/ScrollView.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+using ZelCore::FontWeight;
+using ZelCore::Participant;
+using ZelCore::TextStyle;
+
+namespace {
+
+constexpr double sectionSpacing = 6;
+constexpr double listSpacing = 12;
+constexpr double listInset = 12;
+constexpr double searchSpacing = 8;
+constexpr double searchHorizontalInset = 12;
+constexpr double searchVerticalInset = 10;
+constexpr double searchOuterInset = 4;
+constexpr double boxRadius = 12;
+constexpr double reconnectRadius = 10;
+constexpr double suggestionAvatarSide = 24;
+constexpr double suggestionAvatarIcon = 20;
+constexpr double suggestionSpacing = 10;
+constexpr double progressSide = 14;
+constexpr double stripInset = 4;
+
+// A widget whose leaves take design colours, for the area's painted parts.
+class Painted final : public ControlWidget {
+ public:
+  using ControlWidget::tint;
+  std::function<void(QPainter&, const QRectF&)> background;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!background) return;
+    QPainter painter(this);
+    background(painter, QRectF(rect()));
+  }
+};
+
+QString tr(const std::string& key) { return QString::fromStdString(Platform::localized(key)); }
+
+std::unique_ptr<QWidget> scrolling(std::unique_ptr<QWidget> content, UI::Axis axis = UI::Axis::vertical) {
+  auto scroll = std::make_unique<UI::ScrollView>(
+      UI::ScrollOptions{.axis = axis, .showsIndicators = false, .indicator = ZelScrollBar::look()});
+  scroll->setContent(std::move(content));
+  return scroll;
+}
+
+std::unique_ptr<Painted> painted(UI::Build::Node root) {
+  auto widget = std::make_unique<Painted>();
+  UI::Box::make(widget.get(), std::move(root));
+  return widget;
+}
+
+// A message box of the search results: the warning symbol, a line and what follows it.
+std::unique_ptr<QWidget> messageBox(const std::string& key, int lineLimit, std::unique_ptr<QWidget> trailing,
+                                    std::optional<ZelCore::ThemedColor> fill, double radius) {
+  using namespace UI::Build;
+  UI::SymbolLeaf* warning = nullptr;
+  UI::TextLeaf* line = nullptr;
+  std::vector<Node> items;
+  items.push_back(symbol("exclamationmark.triangle.fill", {.size = 13}).into(warning));
+  items.push_back(text(tr(key), {.font = customFont(TextStyle::footnote), .lineLimit = lineLimit, .wrapWidth = 260})
+                      .into(line)
+                      .priority(-1));
+  items.push_back(spacer(0));
+  if (trailing) items.push_back(control(std::move(trailing)));
+  auto widget = painted(stack(UI::StackLayout::Kind::horizontal, {.spacing = searchSpacing}, std::move(items))
+                            .padding(UI::Edges::horizontal, listInset)
+                            .padding(UI::Edges::vertical, 8));
+  widget->tint(*warning, DC::yellow());
+  widget->tint(*line, DC::gray());
+  auto* raw = widget.get();
+  widget->background = [raw, fill, radius](QPainter& p, const QRectF& r) {
+    RoundedBackground{.backgroundColor = fill, .borderColor = DC::border(), .cornerRadius = radius}.paint(
+        p, r, Theme::appearanceOf(raw));
+  };
+  widget->setAccessibleName(tr(key));
+  return widget;
+}
+
+std::unique_ptr<QWidget> column(std::vector<std::unique_ptr<QWidget>> rows, double spacing = listSpacing) {
+  using namespace UI::Build;
+  std::vector<Node> nodes;
+  for (auto& row : rows) nodes.push_back(control(std::move(row)).maxSize(UI::infinity).align(UI::Alignment::fill));
+  auto widget = std::make_unique<QWidget>();
+  UI::Box::make(widget.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = spacing, .alignment = UI::Alignment::fill},
+                                    std::move(nodes))
+                                  .padding(UI::Edges::vertical, listInset));
+  return widget;
+}
+
+}  // namespace
+
+AttendeesListView::AttendeesListView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
+  auto field = std::make_unique<QLineEdit>();
+  search_ = field.get();
+  search_->setFrame(false);
+  search_->setPlaceholderText(tr("Add Participant"));
+  search_->setAccessibleName(search_->placeholderText());
+  search_->setFont(customFont(TextStyle::body));
+  QPalette palette = search_->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  search_->setPalette(palette);
+  search_->installEventFilter(this);
+  connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (auto changed = props_.onSearchTextChanged) changed(text.toStdString());
+  });
+  UI::SymbolLeaf* glass = nullptr;
+  box_ = UI::Box::make(
+      this,
+      vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::fill},
+             area_.item().frame(std::nullopt, areaHeight).maxSize(UI::infinity).align(UI::Alignment::fill),
+             hstack({.spacing = searchSpacing},
+                    symbol("magnifyingglass", {.size = 14}).into(glass),
+                    control(std::unique_ptr<QWidget>(std::move(field))).maxSize(UI::infinity),
+                    control(progress_, LoaderView::Props{.size = progressSide}).key("progress").hidden(),
+                    control(clear_, ZelIconButton::Props{.buttonLayout = IconButtonLayout::iconOnly,
+                                                         .horizontalPadding = 2,
+                                                         .icon = "xmark.circle.fill",
+                                                         .iconColor = DC::lightGray(),
+                                                         .title = "Clear",
+                                                         .isTipEnabled = false,
+                                                         .action = [this] {
+                                                           if (auto changed = props_.onSearchTextChanged) changed("");
+                                                         }})
+                        .key("clear")
+                        .hidden())
+                 .padding(UI::Edges::horizontal, searchHorizontalInset)
+                 .padding(UI::Edges::vertical, searchVerticalInset)
+                 .background([this](QPainter& p, const QRectF& r) {
+                   RoundedBackground{.borderColor = DC::border(), .cornerRadius = boxRadius}.paint(
+                       p, r, Theme::appearanceOf(this));
+                 })
+                 .padding(UI::Edges::horizontal, searchOuterInset)
+                 .key("search")));
+  tint(*glass, DC::lightGray());
+  apply(UI::Transaction::none());
+}
+
+AttendeesListView::~AttendeesListView() { search_->removeEventFilter(this); }
+
+void AttendeesListView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
+}
+
+bool AttendeesListView::showsSearchRow() const { return box_->item("search")->shown(); }
+bool AttendeesListView::showsProgress() const { return box_->item("progress")->shown(); }
+bool AttendeesListView::showsClearButton() const { return box_->item("clear")->shown(); }
+
+AttendeesList AttendeesListView::areaValue() const {
+  AttendeesList value = props_.list;
+  // Typing changes the area only where the results follow the query.
+  if (value.content() != AttendeesList::Content::searchResults) {
+    value.searchText = value.showsAvailabilitySuggestions() ? "" : " ";
+  } else {
+    value.suggestions = value.filteredSuggestions();
+  }
+  return value;
+}
+
+void AttendeesListView::apply(const UI::Transaction& tx) {
+  const auto& list = props_.list;
+  box_->item("search")->setShown(list.allowsAddingAttendees, tx);
+  box_->item("progress")->setShown(list.showsProgress(), tx);
+  box_->item("clear")->setShown(list.showsClearButton(), tx);
+  const QString text = QString::fromStdString(list.searchText);
+  if (search_->text() != text) search_->setText(text);
+  AttendeesList value = areaValue();
+  if (areaGeneration_ == 0 || !(value == shown_)) {
+    shown_ = std::move(value);
+    ++areaGeneration_;
+  }
+  area_.show(areaGeneration_, [this] { return makeArea(); }, tx);
+}
+
+std::unique_ptr<QWidget> AttendeesListView::makeArea() const {
+  switch (props_.list.content()) {
+    case AttendeesList::Content::searchResults: return scrolling(makeResults());
+    case AttendeesList::Content::empty: return makeEmpty();
+    case AttendeesList::Content::removableRows:
+    case AttendeesList::Content::plainRows: return makeRows();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<QWidget> AttendeesListView::makeResults() const {
+  using namespace UI::Build;
+  const auto& list = props_.list;
+  std::vector<std::unique_ptr<QWidget>> rows;
+  switch (list.results()) {
+    case AttendeesList::Results::reconnect: {
+      auto reconnect = std::make_unique<EditorPillButton>(EditorPillButton::Props{
+          .title = "Reconnect", .textStyle = TextStyle::footnote, .action = [this] {
+            if (auto tapped = props_.onReconnectTapped) tapped();
+          }});
+      reconnect->setEnabled(!list.isReauthenticating);
+      rows.push_back(messageBox("Reconnect Google account to search people", 2, std::move(reconnect),
+                                DC::secondaryBackground(), reconnectRadius));
+      break;
+    }
+    case AttendeesList::Results::error:
+      rows.push_back(messageBox("Could not load people suggestions", 0, nullptr, std::nullopt, boxRadius));
+      break;
+    case AttendeesList::Results::suggestions:
+      for (const auto& suggestion : list.filteredSuggestions()) {
+        const std::string name = AttendeesList::shownName(suggestion.displayName, suggestion.email);
+        UI::TextLeaf* nameLeaf = nullptr;
+        UI::TextLeaf* emailLeaf = nullptr;
+        UI::SymbolLeaf* plus = nullptr;
+        std::vector<Node> texts;
+        texts.push_back(text(QString::fromStdString(name), {.font = customFont(TextStyle::body, FontWeight::medium)}).into(nameLeaf));
+        if (AttendeesList::showsEmail(name, suggestion.email)) {
+          texts.push_back(text(QString::fromStdString(suggestion.email), {.font = customFont(TextStyle::footnote)}).into(emailLeaf));
+        }
+        auto content = painted(hstack(
+            {.spacing = suggestionSpacing},
+            control(std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
+                .imageURL = AttendeeAvatarView::url(suggestion.photoURL), .size = suggestionAvatarSide, .iconSize = suggestionAvatarIcon})),
+            stack(UI::StackLayout::Kind::vertical, {.spacing = 2, .alignment = UI::Alignment::leading}, std::move(texts))
+                .priority(-1),
+            spacer(0), symbol("plus.circle.fill", {.size = 15}).into(plus)));
+        content->tint(*nameLeaf, DC::neutral());
+        if (emailLeaf) content->tint(*emailLeaf, DC::gray());
+        content->tint(*plus, DC::customAccent());
+        rows.push_back(std::make_unique<PressableRowView>(
+            std::move(content), PressableRowView::Props{.accessibleName = QString::fromStdString(name),
+                                                        .enabled = list.suggestionsEnabled(),
+                                                        .action = [this, suggestion] {
+                                                          if (auto chosen = props_.onSuggestionSelected) chosen(suggestion);
+                                                        }}));
+      }
+      break;
+    case AttendeesList::Results::nothing: break;
+    case AttendeesList::Results::hint: {
+      UI::TextLeaf* hint = nullptr;
+      auto widget = painted(hstack({}, text(tr("Search for participants to add"), {.font = customFont(TextStyle::subheadline)})
+                                           .into(hint),
+                                   spacer(0)));
+      widget->tint(*hint, DC::gray());
+      rows.push_back(std::move(widget));
+      break;
+    }
+  }
+  return column(std::move(rows));
+}
+
+std::unique_ptr<QWidget> AttendeesListView::makeEmpty() const {
+  using namespace UI::Build;
+  UI::TextLeaf* line = nullptr;
+  auto widget = painted(vstack({.spacing = listSpacing, .alignment = UI::Alignment::fill},
+                               hstack({}, text(tr(props_.list.emptyStateKey()), {.font = customFont(TextStyle::callout)}).into(line),
+                                      spacer(0)),
+                               spacer(0))
+                            .padding(UI::Edges::vertical, listInset));
+  widget->tint(*line, DC::gray());
+  return widget;
+}
+
+std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) const {
+  using namespace UI::Build;
+  const Platform::Date now = Platform::Date::now();
+  const auto calendar = Platform::Calendar::autoupdatingCurrent();
+  std::vector<std::unique_ptr<QWidget>> buttons;
+  for (const auto& suggestion : props_.list.availabilitySuggestions) {
+    const QString time = QString::fromStdString(AttendeesList::suggestionTimeText(suggestion, now, calendar));
+    const QString reason = tr(AttendeesList::reasonKey(suggestion.reason));
+    UI::SymbolLeaf* clock = nullptr;
+    UI::TextLeaf* timeLeaf = nullptr;
+    UI::TextLeaf* reasonLeaf = nullptr;
+    auto content = painted(hstack({.spacing = suggestionSpacing},
+                                  symbol("calendar.badge.clock", {.size = 15}).into(clock),
+                                  vstack({.spacing = 2, .alignment = UI::Alignment::leading},
+                                         text(time, {.font = customFont(TextStyle::body, FontWeight::medium)}).into(timeLeaf),
+                                         text(reason, {.font = customFont(TextStyle::footnote)}).into(reasonLeaf))));
+    content->tint(*clock, DC::customAccent());
+    content->tint(*timeLeaf, DC::neutral());
+    content->tint(*reasonLeaf, DC::gray());
+    buttons.push_back(std::make_unique<PressableRowView>(
+        std::move(content), PressableRowView::Props{.accessibleName = time + ", " + reason, .action = [this, suggestion] {
+          if (auto chosen = props_.onAvailabilitySuggestionSelected) chosen(suggestion);
+        }}));
+  }
+  UI::TextLeaf* header = nullptr;
+  const QString title = tr("event_editor.participant_availability.suggested_times");
+  std::vector<Node> nodes;
+  nodes.push_back(hstack({}, text(title, {.font = horizontal ? customFont(TextStyle::body, FontWeight::medium)
+                                                             : customFont(TextStyle::caption, FontWeight::semibold)})
+                                 .into(header),
+                         spacer(0))
+                      .padding(UI::Edges::horizontal, stripInset));
+  if (horizontal) {
+    std::vector<Node> strip;
+    for (auto& button : buttons) strip.push_back(control(std::move(button)));
+    auto row = std::make_unique<QWidget>();
+    UI::Box::make(row.get(), stack(UI::StackLayout::Kind::horizontal, {.spacing = listSpacing}, std::move(strip)));
+    nodes.push_back(control(scrolling(std::move(row), UI::Axis::horizontal)).maxSize(UI::infinity).align(UI::Alignment::fill));
+  } else {
+    for (auto& button : buttons) nodes.push_back(control(std::move(button)).maxSize(UI::infinity).align(UI::Alignment::fill));
+  }
+  auto widget = painted(stack(UI::StackLayout::Kind::vertical, {.spacing = 8, .alignment = UI::Alignment::fill}, std::move(nodes))
+                            .padding(UI::Edges::horizontal, horizontal ? stripInset : 0));
+  widget->tint(*header, DC::gray());
+  return widget;
+}
+
+std::unique_ptr<QWidget> AttendeesListView::makeRows() const {
+  using namespace UI::Build;
+  const auto& list = props_.list;
+  const bool removable = list.content() == AttendeesList::Content::removableRows;
+  std::vector<std::unique_ptr<QWidget>> rows;
+  for (const Participant& attendee : list.attendees) {
+    rows.push_back(std::make_unique<AttendeeRowView>(AttendeeRowView::Props{
+        .attendee = attendee,
+        .isOrganizer = props_.isOrganizerAttendee && props_.isOrganizerAttendee(attendee),
+        .removable = removable && props_.canRemoveAttendee && props_.canRemoveAttendee(attendee),
+        .dotOpacity = list.availabilityDotOpacity(attendee),
+        .statusKey = list.availabilityStatusKey(attendee),
+        .control = list.availabilityControl(attendee),
+        .onToggleVisibility = [this, attendee] {
+          if (auto toggle = props_.onToggleParticipantVisibility) toggle(attendee);
+        },
+        .onRemove = [this, attendee] {
+          if (auto remove = props_.onRemoveAttendee) remove(attendee);
+        }}));
+  }
+  const bool strip = list.showsAvailabilitySuggestions();
+  if (removable) {
+    // The strip stays put above the rows, which scroll on their own.
+    std::vector<Node> nodes;
+    if (strip) nodes.push_back(control(makeSuggestedTimes(true)).maxSize(UI::infinity).align(UI::Alignment::fill));
+    nodes.push_back(control(scrolling(column(std::move(rows), sectionSpacing))).maxSize(UI::infinity, UI::infinity).align(UI::Alignment::fill));
+    auto widget = std::make_unique<QWidget>();
+    UI::Box::make(widget.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = listSpacing, .alignment = UI::Alignment::fill},
+                                      std::move(nodes)));
+    return widget;
+  }
+  if (strip) rows.insert(rows.begin(), makeSuggestedTimes(false));
+  return scrolling(column(std::move(rows)));
+}
+
+bool AttendeesListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == search_) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+      if (auto changed = props_.onSearchFocusChanged) changed(event->type() == QEvent::FocusIn);
+    } else if (event->type() == QEvent::KeyPress) {
+      const auto key = static_cast<QKeyEvent*>(event)->key();
+      // Return in the search adds nobody: a person is added by choosing a row.
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+  }
+  return ControlWidget::eventFilter(watched, event);
+}
+
+void AttendeesListView::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  if (!loadedAvatars_) {
+    loadedAvatars_ = true;
+    if (auto load = props_.onLoadAttendeeAvatars) load();
+  }
+  if (auto changed = props_.onSearchFocusChanged) changed(search_->hasFocus());
+}
+
+void AttendeesListView::hideEvent(QHideEvent* event) {
+  ControlWidget::hideEvent(event);
+  if (auto changed = props_.onSearchFocusChanged) changed(false);
+}
+
+}  // namespace Vorna

@@ -1,0 +1,87 @@
+#pragma once
+
+// The attendee section of the event editor: above, in a fixed-height area, either the people
+// search's results (suggestion rows, the error or reconnect box, the hint) or the attendees with
+// their availability and the suggested meeting times; below, the search field for adding people.
+// It keeps nothing but the search field's focus: the owner passes every value in (an
+// AttendeesList) and receives every action through a callback.
+
+#include <QString>
+
+#include <functional>
+
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeesList.hpp"
+#include "platform/UI/Slot.hpp"
+
+class QLineEdit;
+
+namespace Platform::UI {
+class Box;
+}
+
+namespace Vorna {
+
+class LoaderView;
+class ZelIconButton;
+
+class AttendeesListView final : public ControlWidget {
+  Q_OBJECT
+ public:
+  struct Props {
+    AttendeesList list;
+    std::function<void(const std::string&)> onSearchTextChanged;
+    std::function<void(const GooglePersonSuggestion&)> onSuggestionSelected;
+    std::function<void(const ParticipantAvailabilitySuggestion&)> onAvailabilitySuggestionSelected;
+    std::function<void(const ZelCore::Participant&)> onRemoveAttendee;
+    std::function<void(const ZelCore::Participant&)> onToggleParticipantVisibility;
+    std::function<bool(const ZelCore::Participant&)> canRemoveAttendee;
+    std::function<bool(const ZelCore::Participant&)> isOrganizerAttendee;
+    std::function<void()> onReconnectTapped;
+    std::function<void()> onLoadAttendeeAvatars;
+    std::function<void(bool)> onSearchFocusChanged;
+  };
+
+  static constexpr double areaHeight = 400;
+
+  explicit AttendeesListView(Props props, QWidget* parent = nullptr);
+  ~AttendeesListView() override;
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+
+  QLineEdit& searchField() const { return *search_; }
+  bool showsSearchRow() const;
+  bool showsProgress() const;
+  bool showsClearButton() const;
+  ZelIconButton& clearButton() const { return *clear_; }
+  // What fills the area above the search field now.
+  QWidget* area() const { return area_.currentWidget(); }
+  // How many times the area was made: typing into the field alone must not make it again.
+  int areaBuilds() const { return area_.made(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void apply(const Platform::UI::Transaction& tx);
+  std::unique_ptr<QWidget> makeArea() const;
+  std::unique_ptr<QWidget> makeResults() const;
+  std::unique_ptr<QWidget> makeRows() const;
+  std::unique_ptr<QWidget> makeEmpty() const;
+  std::unique_ptr<QWidget> makeSuggestedTimes(bool horizontal) const;
+  // What the area shows, as one value: a change makes the area afresh.
+  AttendeesList areaValue() const;
+
+  Props props_;
+  AttendeesList shown_;
+  int areaGeneration_ = 0;
+  bool loadedAvatars_ = false;
+  QLineEdit* search_ = nullptr;
+  LoaderView* progress_ = nullptr;
+  ZelIconButton* clear_ = nullptr;
+  Platform::UI::Slot<int> area_{*this};
+  Platform::UI::Box* box_ = nullptr;
+};
+
+}  // namespace Vorna

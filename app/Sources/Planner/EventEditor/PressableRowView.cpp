@@ -1,0 +1,85 @@
+#include "app/Sources/Planner/EventEditor/PressableRowView.hpp"
+
+#include <QKeyEvent>
+
+#include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+
+namespace {
+constexpr double pressableHorizontalInset = 12;
+constexpr double pressableVerticalInset = 8;
+constexpr double pressableRadius = 12;
+
+void passThrough(QWidget& widget) {
+  widget.setAttribute(Qt::WA_TransparentForMouseEvents);
+  widget.setFocusPolicy(Qt::NoFocus);
+  for (auto* child : widget.findChildren<QWidget*>()) {
+    child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    child->setFocusPolicy(Qt::NoFocus);
+  }
+}
+}  // namespace
+
+PressableRowView::PressableRowView(std::unique_ptr<QWidget> content, Props props, QWidget* parent)
+    : PaintedButton(ResizableButtonStyle::press(), parent), props_(std::move(props)), content_(content.release()) {
+  content_->setParent(this);
+  passThrough(*content_);
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setProps(props_);
+}
+
+void PressableRowView::setProps(Props props) {
+  props_ = std::move(props);
+  setAccessibleName(props_.accessibleName);
+  setEnabled(props_.enabled);
+  update();
+}
+
+QSize PressableRowView::sizeHint() const {
+  const QSize inner = content_->sizeHint();
+  return {static_cast<int>(inner.width() + 2 * pressableHorizontalInset), static_cast<int>(inner.height() + 2 * pressableVerticalInset)};
+}
+
+void PressableRowView::resizeEvent(QResizeEvent* event) {
+  PaintedButton::resizeEvent(event);
+  content_->setGeometry(rect().adjusted(static_cast<int>(pressableHorizontalInset), static_cast<int>(pressableVerticalInset),
+                                        -static_cast<int>(pressableHorizontalInset), -static_cast<int>(pressableVerticalInset)));
+}
+
+void PressableRowView::activated() {
+  if (!props_.enabled) return;
+  if (auto action = props_.action) action();
+}
+
+void PressableRowView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    activated();
+    event->accept();
+    return;
+  }
+  PaintedButton::keyPressEvent(event);
+}
+
+void PressableRowView::focusInEvent(QFocusEvent* event) {
+  PaintedButton::focusInEvent(event);
+  update();
+}
+
+void PressableRowView::focusOutEvent(QFocusEvent* event) {
+  PaintedButton::focusOutEvent(event);
+  update();
+}
+
+void PressableRowView::paintContent(QPainter& painter) {
+  RoundedBackground{.borderColor = DC::border(), .cornerRadius = pressableRadius}.paint(painter, rect(),
+                                                                                     Theme::appearanceOf(this));
+  if (hasFocus()) FocusBorder::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+}  // namespace Vorna
