@@ -157,7 +157,7 @@ AttendeeRowView::AttendeeRowView(Props props, QWidget* parent) : ControlWidget(p
   if (props_.statusKey) summary += ", " + localizedText(*props_.statusKey);
   UI::Accessibility::set(*this, {.label = summary, .role = QAccessible::ListItem});
   setAccessibleName(summary);
-  if (props_.removable) setToolTip(QString::fromStdString(person.email()));
+  setToolTip(QString::fromStdString(person.email()));  // the full address where the line elides it
 }
 
 AttendeeRowView::~AttendeeRowView() = default;

@@ -62,7 +62,7 @@ class Painted final : public ControlWidget {
   }
 };
 
-QString tr(const std::string& key) { return QString::fromStdString(Platform::localized(key)); }
+QString localizedQ(const std::string& key) { return QString::fromStdString(Platform::localized(key)); }
 
 std::unique_ptr<QWidget> scrolling(std::unique_ptr<QWidget> content, UI::Axis axis = UI::Axis::vertical) {
   auto scroll = std::make_unique<UI::ScrollView>(
@@ -85,7 +85,7 @@ std::unique_ptr<QWidget> messageBox(const std::string& key, int lineLimit, std::
   UI::TextLeaf* line = nullptr;
   std::vector<Node> items;
   items.push_back(symbol("exclamationmark.triangle.fill", {.size = 13}).into(warning));
-  items.push_back(text(tr(key), {.font = customFont(TextStyle::footnote), .lineLimit = lineLimit, .wrapWidth = 260})
+  items.push_back(text(localizedQ(key), {.font = customFont(TextStyle::footnote), .lineLimit = lineLimit, .wrapWidth = 260})
                       .into(line)
                       .priority(-1));
   items.push_back(spacer(0));
@@ -100,7 +100,7 @@ std::unique_ptr<QWidget> messageBox(const std::string& key, int lineLimit, std::
     RoundedBackground{.backgroundColor = fill, .borderColor = DC::border(), .cornerRadius = radius}.paint(
         p, r, Theme::appearanceOf(raw));
   };
-  widget->setAccessibleName(tr(key));
+  widget->setAccessibleName(localizedQ(key));
   return widget;
 }
 
@@ -122,7 +122,7 @@ AttendeesListView::AttendeesListView(Props props, QWidget* parent) : ControlWidg
   auto field = std::make_unique<QLineEdit>();
   search_ = field.get();
   search_->setFrame(false);
-  search_->setPlaceholderText(tr("Add Participant"));
+  search_->setPlaceholderText(localizedQ("Add Participant"));
   search_->setAccessibleName(search_->placeholderText());
   search_->setFont(customFont(TextStyle::body));
   QPalette palette = search_->palette();
@@ -261,7 +261,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeResults() const {
     case AttendeesList::Results::nothing: break;
     case AttendeesList::Results::hint: {
       UI::TextLeaf* hint = nullptr;
-      auto widget = painted(hstack({}, text(tr("Search for participants to add"), {.font = customFont(TextStyle::subheadline)})
+      auto widget = painted(hstack({}, text(localizedQ("Search for participants to add"), {.font = customFont(TextStyle::subheadline)})
                                            .into(hint),
                                    spacer(0)));
       widget->tint(*hint, DC::gray());
@@ -276,7 +276,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeEmpty() const {
   using namespace UI::Build;
   UI::TextLeaf* line = nullptr;
   auto widget = painted(vstack({.spacing = listSpacing, .alignment = UI::Alignment::fill},
-                               hstack({}, text(tr(props_.list.emptyStateKey()), {.font = customFont(TextStyle::callout)}).into(line),
+                               hstack({}, text(localizedQ(props_.list.emptyStateKey()), {.font = customFont(TextStyle::callout)}).into(line),
                                       spacer(0)),
                                spacer(0))
                             .padding(UI::Edges::vertical, listInset));
@@ -291,7 +291,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) 
   std::vector<std::unique_ptr<QWidget>> buttons;
   for (const auto& suggestion : props_.list.availabilitySuggestions) {
     const QString time = QString::fromStdString(AttendeesList::suggestionTimeText(suggestion, now, calendar));
-    const QString reason = tr(AttendeesList::reasonKey(suggestion.reason));
+    const QString reason = localizedQ(AttendeesList::reasonKey(suggestion.reason));
     UI::SymbolLeaf* clock = nullptr;
     UI::TextLeaf* timeLeaf = nullptr;
     UI::TextLeaf* reasonLeaf = nullptr;
@@ -309,7 +309,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) 
         }}));
   }
   UI::TextLeaf* header = nullptr;
-  const QString title = tr("event_editor.participant_availability.suggested_times");
+  const QString title = localizedQ("event_editor.participant_availability.suggested_times");
   std::vector<Node> nodes;
   nodes.push_back(hstack({}, text(title, {.font = horizontal ? customFont(TextStyle::body, FontWeight::medium)
                                                              : customFont(TextStyle::caption, FontWeight::semibold)})
@@ -381,6 +381,11 @@ bool AttendeesListView::eventFilter(QObject* watched, QEvent* event) {
 
 void AttendeesListView::showEvent(QShowEvent* event) {
   ControlWidget::showEvent(event);
+  // The field's text follows the appearance, which is known once the list is where it shows.
+  QPalette palette = search_->palette();
+  palette.setColor(QPalette::Text, color(DC::neutral()));
+  palette.setColor(QPalette::PlaceholderText, color(DC::gray()));
+  search_->setPalette(palette);
   if (!loadedAvatars_) {
     loadedAvatars_ = true;
     if (auto load = props_.onLoadAttendeeAvatars) load();

@@ -27,8 +27,8 @@ GoogleMeetSectionView::GoogleMeetSectionView(Props props, QWidget* parent)
   using namespace UI::Build;
   auto logo = ZelIconButton::CustomView{.width = meetLogoSide,
                                         .height = meetLogoSide,
-                                        .paint = [this](QPainter& p, const QRectF& r, const QColor&) {
-                                          if (!props_.isAddingGoogleMeet) VornaImages("google.meet").draw(p, r);
+                                        .paint = [this](QPainter& p, const QRectF& r, const QColor& label) {
+                                          if (!props_.isAddingGoogleMeet) VornaImages("google.meet").draw(p, r, label);
                                         }};
   box_ = UI::Box::make(
       this, hstack({.spacing = 8},

@@ -32,7 +32,7 @@ LocationSuggestionListView::LocationSuggestionListView(Props props, QWidget* par
     : ControlWidget(parent), props_(std::move(props)), search_(props_.search) {
   using namespace UI::Build;
   service_ = std::make_unique<LocationService>([this] { refresh(UI::Transaction::current()); });
-  auto list = std::make_unique<UI::KeyedList<Row, PickerButton>>(UI::ListBase::Options{.spacing = 0, .lazy = true});
+  auto list = std::make_unique<UI::KeyedList<Row, PickerButton>>(UI::ListBase::Options{.spacing = 0});
   list_ = list.get();
   list_->makeRow = [this](const Row& row) {
     return new PickerButton({.icon = std::nullopt,
@@ -70,7 +70,8 @@ LocationSuggestionListView::LocationSuggestionListView(Props props, QWidget* par
                     spacer(0))
                  .key("note"),
              control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity).key("rows"))
-          .maxSize(UI::infinity, maxHeight));
+          .frame(std::nullopt, maxHeight)
+          .maxSize(UI::infinity));
   setMaximumHeight(static_cast<int>(maxHeight));
   tint(*note_, DC::gray());
   refresh(UI::Transaction::none());

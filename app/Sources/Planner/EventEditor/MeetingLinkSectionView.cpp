@@ -56,7 +56,8 @@ class LinkRow final : public ControlWidget {
     actions.push_back(control(button, actionButton("xmark", "Remove", [&owner] { owner.removeLink(); })));
     std::vector<Node> items;
     const std::string icon = info.iconName;
-    items.push_back(shape([icon](QPainter& p, const QRectF& r) { VornaImages(icon).draw(p, r); }, QSizeF(linkIconSide, linkIconSide))
+    items.push_back(shape([this, icon](QPainter& p, const QRectF& r) { VornaImages(icon).draw(p, r, color(DC::neutral())); },
+                              QSizeF(linkIconSide, linkIconSide))
                         .frame(linkIconSide, linkIconSide)
                         .padding(UI::Edges::leading, iconLeading));
     items.push_back(vstack({.spacing = textSpacing, .alignment = UI::Alignment::leading},
@@ -78,6 +79,7 @@ class LinkRow final : public ControlWidget {
     tint(*name, DC::neutral());
     tint(*secondary, DC::gray());
     secondary->setText(QString::fromStdString(info.secondaryText));
+    setAccessibleName(QString::fromStdString(info.providerName + ", " + info.secondaryText));
   }
 
   static constexpr double wrapWidth = 220;

@@ -11,15 +11,15 @@ namespace {
 
 using ZelCore::Participant;
 
-Participant person(std::string email, bool isSelf) {
+Participant invitee(std::string email, bool isSelf) {
   return Participant(std::nullopt, std::nullopt, "", std::move(email), isSelf, ZelCore::ResponseStatus::accepted);
 }
 
 TEST(AttendeesRowContent, TheReplyControlShowsOnlyForAUserInvitedWithOthers) {
-  const std::vector<Participant> invitedWithOthers{person("me@x.org", true), person("a@x.org", false)};
+  const std::vector<Participant> invitedWithOthers{invitee("me@x.org", true), invitee("a@x.org", false)};
   EXPECT_TRUE(AttendeesRowContent::showsReplyControl(invitedWithOthers, 1));
-  EXPECT_FALSE(AttendeesRowContent::showsReplyControl({person("me@x.org", true)}, 0));  // alone
-  EXPECT_FALSE(AttendeesRowContent::showsReplyControl({person("a@x.org", false)}, 1));   // not invited
+  EXPECT_FALSE(AttendeesRowContent::showsReplyControl({invitee("me@x.org", true)}, 0));  // alone
+  EXPECT_FALSE(AttendeesRowContent::showsReplyControl({invitee("a@x.org", false)}, 1));   // not invited
   EXPECT_FALSE(AttendeesRowContent::showsReplyControl({}, 0));
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 using ZelCore::Participant;
 
-Participant person(std::string email, bool isSelf = false) {
+Participant guest(std::string email, bool isSelf = false) {
   return Participant(std::nullopt, std::nullopt, "", std::move(email), isSelf, ZelCore::ResponseStatus::accepted);
 }
 
@@ -23,19 +23,19 @@ TEST(EventDeletionConfirmationContext, OthersTakePartAndTheUserOwnsByNormalisedE
     EventDeletionConfirmationContext expected;
   };
   const Row rows[] = {
-      {"no attendees", {}, person("me@x.org"), std::nullopt, {false, false}},
-      {"only the user, organizer", {person("me@x.org", true)}, person("me@x.org"), std::nullopt, {false, true}},
-      {"others all blank", {person("me@x.org", true), person("  "), person("")}, person("me@x.org"), std::nullopt,
+      {"no attendees", {}, guest("me@x.org"), std::nullopt, {false, false}},
+      {"only the user, organizer", {guest("me@x.org", true)}, guest("me@x.org"), std::nullopt, {false, true}},
+      {"others all blank", {guest("me@x.org", true), guest("  "), guest("")}, guest("me@x.org"), std::nullopt,
        {false, true}},
-      {"no self attendee", {person("ann@x.org")}, person("me@x.org"), person("me@x.org"), {true, false}},
-      {"case and blanks", {person(" ME@X.org\n", true), person("ann@x.org")}, person("me@x.ORG "), std::nullopt,
+      {"no self attendee", {guest("ann@x.org")}, guest("me@x.org"), guest("me@x.org"), {true, false}},
+      {"case and blanks", {guest(" ME@X.org\n", true), guest("ann@x.org")}, guest("me@x.ORG "), std::nullopt,
        {true, true}},
-      {"creator owns", {person("me@x.org", true), person("ann@x.org")}, person("ann@x.org"), person("me@x.org"),
+      {"creator owns", {guest("me@x.org", true), guest("ann@x.org")}, guest("ann@x.org"), guest("me@x.org"),
        {true, true}},
-      {"neither", {person("me@x.org", true), person("ann@x.org")}, std::nullopt, std::nullopt, {true, false}},
-      {"first self counts", {person("other@x.org", true), person("me@x.org", true)}, person("me@x.org"),
+      {"neither", {guest("me@x.org", true), guest("ann@x.org")}, std::nullopt, std::nullopt, {true, false}},
+      {"first self counts", {guest("other@x.org", true), guest("me@x.org", true)}, guest("me@x.org"),
        std::nullopt, {false, false}},
-      {"blank self e-mail", {person(" ", true), person("ann@x.org")}, person(""), person(""), {true, false}},
+      {"blank self e-mail", {guest(" ", true), guest("ann@x.org")}, guest(""), guest(""), {true, false}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeeRowView.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeesListView.hpp"
+#include "app/Sources/Planner/EventEditor/PressableRowView.hpp"
+#include "app/Tests/Planner/EventEditor/EventEditorViewTestSupport.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/Feature/FeatureTest.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna::Testing {
+namespace {
+
+namespace UI = Platform::UI;
+using ZelCore::Participant;
+using ZelCore::ResponseStatus;
+
+Participant attendee(std::string name, std::string email, ResponseStatus status, bool isSelf = false,
+                     std::optional<std::string> comment = std::nullopt) {
+  return Participant(std::nullopt, std::move(comment), std::move(name), std::move(email), isSelf, status);
+}
+
+ParticipantCalendarAvailabilityState state(ParticipantCalendarAccessStatus access,
+                                           ParticipantCalendarVisibility visibility = ParticipantCalendarVisibility::hidden) {
+  ParticipantCalendarAvailabilityState s;
+  s.accessStatus = access;
+  s.visibility = visibility;
+  return s;
+}
+
+struct AttendeesListViewTest : Platform::FeatureTest {
+  std::vector<std::string> typed;
+  std::vector<std::string> chosen;
+  std::vector<std::string> removed;
+  std::vector<std::string> toggled;
+  int reconnects = 0;
+  int avatarLoads = 0;
+  std::vector<bool> focus;
+
+  static AttendeesList meeting() {
+    AttendeesList list;
+    list.allowsAddingAttendees = true;
+    list.allowsRemovingAttendees = true;
+    list.attendees = {attendee("You", "me@x.org", ResponseStatus::accepted, true),
+                      attendee("Ann Lee", "ann@x.org", ResponseStatus::accepted),
+                      attendee("", "Bob@X.org", ResponseStatus::tentative, false, "Running late"),
+                      attendee("Cy", "cy@x.org", ResponseStatus::declined),
+                      attendee("Di", "di@x.org", ResponseStatus::needsAction)};
+    list.availabilityStatesByEmail = {
+        {"me@x.org", state(ParticipantCalendarAccessStatus::available, ParticipantCalendarVisibility::shown)},
+        {"ann@x.org", state(ParticipantCalendarAccessStatus::available, ParticipantCalendarVisibility::shown)},
+        {"bob@x.org", state(ParticipantCalendarAccessStatus::available, ParticipantCalendarVisibility::hidden)},
+        {"cy@x.org", state(ParticipantCalendarAccessStatus::probing)},
+        {"di@x.org", state(ParticipantCalendarAccessStatus::unavailable)}};
+    const Platform::Date soon = Platform::Date::now().addingTimeInterval(3600);
+    list.availabilitySuggestions = {
+        {soon, soon.addingTimeInterval(1800), ParticipantAvailabilitySuggestion::Reason::worksForEveryone},
+        {soon.addingTimeInterval(86400), soon.addingTimeInterval(88200),
+         ParticipantAvailabilitySuggestion::Reason::withinWorkingHours}};
+    return list;
+  }
+
+  AttendeesListView::Props props(AttendeesList list) {
+    return {.list = std::move(list),
+            .onSearchTextChanged = [this](const std::string& text) { typed.push_back(text); },
+            .onSuggestionSelected = [this](const GooglePersonSuggestion& s) { chosen.push_back(s.email); },
+            .onAvailabilitySuggestionSelected = [](const ParticipantAvailabilitySuggestion&) {},
+            .onRemoveAttendee = [this](const Participant& p) { removed.push_back(p.email()); },
+            .onToggleParticipantVisibility = [this](const Participant& p) { toggled.push_back(p.email()); },
+            .canRemoveAttendee = [](const Participant& p) { return !p.isSelf(); },
+            .isOrganizerAttendee = [](const Participant& p) { return p.email() == "ann@x.org"; },
+            .onReconnectTapped = [this] { ++reconnects; },
+            .onLoadAttendeeAvatars = [this] { ++avatarLoads; },
+            .onSearchFocusChanged = [this](bool focused) { focus.push_back(focused); }};
+  }
+
+  static std::vector<AttendeeRowView*> rows(const AttendeesListView& view) {
+    const auto found = view.area()->findChildren<AttendeeRowView*>();
+    return {found.begin(), found.end()};
+  }
+  static AttendeeRowView& row(const AttendeesListView& view, const std::string& email) {
+    for (auto* r : rows(view)) {
+      if (r->props().attendee.email() == email) return *r;
+    }
+    throw std::runtime_error("no row for " + email);
+  }
+};
+
+TEST_F(AttendeesListViewTest, RowsShowRepliesOrganizerCommentsAndEachAvailabilityState) {
+  EditorStage stage;
+  auto& view = stage.place(std::make_unique<AttendeesListView>(props(meeting())), {420, 480});
+  EXPECT_EQ(avatarLoads, 1);
+  ASSERT_EQ(rows(view).size(), 5U);
+  EXPECT_EQ(row(view, "ann@x.org").lines(), (QStringList{"Ann Lee", "Organizer", "ann@x.org"}));
+  EXPECT_EQ(row(view, "Bob@X.org").lines(), (QStringList{"Bob@X.org", "Running late"}));  // the e-mail is the name
+  EXPECT_TRUE(row(view, "cy@x.org").lines().contains(
+      QString::fromStdString(LocalizedStringKey("event_editor.participant_availability.loading").localizedText().value_or(""))));
+  EXPECT_EQ(row(view, "me@x.org").eyeButton(), nullptr);  // the user's own calendar has no eye
+  ASSERT_NE(row(view, "ann@x.org").eyeButton(), nullptr);
+  EXPECT_EQ(*row(view, "ann@x.org").eyeButton()->props().icon, "eye");
+  EXPECT_EQ(*row(view, "Bob@X.org").eyeButton()->props().icon, "eye.slash");
+  EXPECT_EQ(row(view, "di@x.org").eyeButton(), nullptr);
+  UI::Testing::click(*row(view, "Bob@X.org").eyeButton());
+  EXPECT_EQ(toggled, std::vector<std::string>{"Bob@X.org"});
+  EXPECT_TRUE(row(view, "ann@x.org").accessibleSummary().startsWith("Ann Lee, Accepted, organizer"));
+}
+
+TEST_F(AttendeesListViewTest, ARemovableRowOffersRemoveWhileHoveredOrFocusedAndGoesOnDelete) {
+  EditorStage stage;
+  auto& view = stage.place(std::make_unique<AttendeesListView>(props(meeting())), {420, 480});
+  AttendeeRowView& ann = row(view, "ann@x.org");
+  EXPECT_FALSE(ann.showsRemoveButton());
+  UI::Testing::hover(ann);
+  harness().settle();
+  ASSERT_TRUE(ann.showsRemoveButton());
+  UI::Testing::click(*ann.removeButton());
+  EXPECT_EQ(removed, std::vector<std::string>{"ann@x.org"});
+  UI::Testing::unhover(ann);
+  AttendeeRowView& cy = row(view, "cy@x.org");
+  cy.setFocus();
+  harness().settle();
+  EXPECT_TRUE(cy.showsRemoveButton());
+  QTest::keyClick(&cy, Qt::Key_Delete);
+  QTest::keyClick(&cy, Qt::Key_Backspace);
+  EXPECT_EQ(removed, (std::vector<std::string>{"ann@x.org", "cy@x.org", "cy@x.org"}));
+  // The user's own row can be neither removed nor focused for it.
+  AttendeeRowView& me = row(view, "me@x.org");
+  EXPECT_EQ(me.removeButton(), nullptr);
+  QTest::keyClick(&me, Qt::Key_Delete);
+  EXPECT_EQ(removed.size(), 3U);
+}
+
+TEST_F(AttendeesListViewTest, TypingShowsResultsErrorsAndReconnectWithoutRebuildingTheList) {
+  EditorStage stage;
+  AttendeesList list = meeting();
+  auto& view = stage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+  const int builds = view.areaBuilds();
+  view.searchField().setFocus();
+  UI::Testing::type(view.searchField(), "a");
+  EXPECT_EQ(typed, std::vector<std::string>{"a"});
+  QTest::keyClick(&view.searchField(), Qt::Key_Return);  // adds nobody
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_EQ(focus.back(), true);
+
+  list.searchText = "  ";  // blanks: the list stays, no clear button, no rebuild
+  view.setProps(props(list));
+  EXPECT_EQ(view.areaBuilds(), builds);
+  EXPECT_FALSE(view.showsClearButton());
+
+  list.searchText = "an";
+  list.isSearching = true;
+  list.suggestions = {{"Ann Lee", "ann@x.org", {}}, {"Anna", "anna@x.org", {}}};
+  view.setProps(props(list));
+  harness().settle();
+  EXPECT_TRUE(view.showsProgress());
+  EXPECT_TRUE(view.showsClearButton());
+  auto results = view.area()->findChildren<PressableRowView*>();
+  ASSERT_EQ(results.size(), 1U);  // Ann attends already
+  UI::Testing::click(*results[0]);
+  EXPECT_EQ(chosen, std::vector<std::string>{"anna@x.org"});
+  EXPECT_EQ(&view.searchField(), QApplication::focusWidget());  // the search keeps the focus
+
+  list.searchError = AttendeeSearchError::needsReconnect;
+  list.isSearching = false;
+  view.setProps(props(list));
+  harness().settle();
+  UI::Testing::click(UI::Testing::Harness::find(*view.area(), "Reconnect"));
+  EXPECT_EQ(reconnects, 1);
+  UI::Testing::click(view.clearButton());
+  EXPECT_EQ(typed.back(), "");
+}
+
+TEST_F(AttendeesListViewTest, SnapshotsOfTheListSearchResultsAndErrors) {
+  Platform::Shared factor(ZelCore::fontFactor);
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    const std::string suffix = EditorStage::name(appearance);
+    for (const double scale : {1.0, 1.4}) {
+      factor.set(scale);
+      EditorStage stage(appearance);
+      stage.place(std::make_unique<AttendeesListView>(props(meeting())), {420, 480});
+      EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, "attendee-list-" + suffix + (scale > 1 ? "-1.4" : ""))));
+    }
+    factor.set(1.0);
+    struct Shot {
+      const char* name;
+      std::optional<AttendeeSearchError> error;
+    };
+    for (const Shot shot : {Shot{"results", std::nullopt}, Shot{"error", AttendeeSearchError::generic},
+                            Shot{"reconnect", AttendeeSearchError::needsReconnect}}) {
+      EditorStage stage(appearance);
+      AttendeesList list = meeting();
+      list.searchText = "an";
+      list.suggestions = {{"Anna Berg", "anna@x.org", {}}, {"andy@y.org", "andy@y.org", {}}};
+      list.searchError = shot.error;
+      stage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+      EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("attendee-search-") + shot.name + "-" + suffix)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
