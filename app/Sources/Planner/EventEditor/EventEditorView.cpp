@@ -63,7 +63,7 @@ ZelIconButton::Props headerButton(const char* icon, LocalizedStringKey title, bo
   p.alignment = ControlAlignment::bottom;
   p.buttonStyle = IconButtonStyle::normal;
   p.buttonLayout = IconButtonLayout::iconOnly;
-  p.icon = icon;
+  if (icon != nullptr) p.icon = icon;
   p.systemIcon = true;
   p.title = std::move(title);
   p.disabled = disabled;

@@ -82,9 +82,9 @@ TEST_F(TrayEventEditor, SelectingAnEventOpensTheEditorWhoseButtonsCollapseAndAsk
 
   // A changed title: closing asks first and keeps the editor.
   auto& title = editor()->form()->titleField();
-  title.setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-  QTest::keyClicks(QApplication::focusWidget(), "!");
+  title.entry().setFocus();
+  QTest::keyClick(&title.entry(), Qt::Key_End);
+  QTest::keyClicks(&title.entry(), "!");
   harness().settle();
   EXPECT_EQ(editor()->shownSaveControl(), SaveControl::save);
   UI::Testing::click(editor()->closeButton());

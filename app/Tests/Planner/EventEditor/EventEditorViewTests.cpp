@@ -106,7 +106,7 @@ Event sampleReadOnly() {
   return e;
 }
 
-struct EditorStage {
+struct EditorViewStage {
   struct Window final : QWidget {
     void paintEvent(QPaintEvent*) override {
       QPainter(this).fillRect(rect(), Theme::resolve(ZelCore::DesignColor::background(), Theme::appearanceOf(this)));
@@ -118,7 +118,7 @@ struct EditorStage {
   int collapsed = 0;
   int dismissed = 0;
 
-  explicit EditorStage(const std::string& id, ZelCore::Appearance appearance = ZelCore::Appearance::light,
+  explicit EditorViewStage(const std::string& id, ZelCore::Appearance appearance = ZelCore::Appearance::light,
                        QSize size = {460, 720})
       : store(Platform::makeStore<RecordingEditor>(F::State(id), feature)) {
     Theme::setAppearance(window, appearance);
@@ -127,6 +127,9 @@ struct EditorStage {
     view = new EventEditorView({.store = store, .onCollapse = [this] { ++collapsed; }, .onDismiss = [this] { ++dismissed; }});
     layout->addWidget(view);
     harness().show(window, size);
+    harness().settle();
+    // What the editor's own effects would send after it appeared (they are dropped here).
+    store.send(F::UpdateLocationString{});
     harness().settle();
     feature.log->clear();
   }
@@ -172,7 +175,7 @@ struct EventEditorViewTest : ::testing::Test {
 };
 
 TEST_F(EventEditorViewTest, TheHeaderFollowsTheStageAndEscapeClosesOrGoesBack) {
-  EditorStage stage("E1");
+  EditorViewStage stage("E1");
   struct Row {
     const char* name;
     EventEditorState stage;
@@ -197,7 +200,7 @@ TEST_F(EventEditorViewTest, TheHeaderFollowsTheStageAndEscapeClosesOrGoesBack) {
     EXPECT_EQ(stage.view->closeButton().props().shortcut, QKeySequence(Qt::Key_Escape));
     stage.feature.log->clear();
     stage.view->closeButton().setFocus();
-    EditorStage::press(Qt::Key_Escape);
+    EditorViewStage::press(Qt::Key_Escape);
     if (row.stage == EventEditorState::eventDetails) {
       EXPECT_EQ(stage.dismissed, 1);
       EXPECT_EQ(stage.count<F::CloseSelectors>(), 1);
@@ -213,14 +216,14 @@ TEST_F(EventEditorViewTest, TheHeaderFollowsTheStageAndEscapeClosesOrGoesBack) {
 TEST_F(EventEditorViewTest, TheSaveControlFollowsTheDraftTheChangesAndTheSave) {
   {
     SCOPED_TRACE("a saved event");
-    EditorStage stage("E1");
+    EditorViewStage stage("E1");
     EXPECT_EQ(stage.view->shownSaveControl(), SaveControl::none);
     EXPECT_EQ(stage.view->keyboardFocus(), std::nullopt);  // a titled event starts unfocused
     // Typing in the title sends each edit with the whole text.
     auto& title = stage.form().titleField();
-    title.setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    QTest::keyClicks(QApplication::focusWidget(), " 2");
+    title.entry().setFocus();
+    QTest::keyClick(&title.entry(), Qt::Key_End);
+    QTest::keyClicks(&title.entry(), " 2");
     harness().settle();
     const auto titles = stage.sent<F::UpdateEventTitle>();
     ASSERT_EQ(titles.size(), 2u);
@@ -233,6 +236,8 @@ TEST_F(EventEditorViewTest, TheSaveControlFollowsTheDraftTheChangesAndTheSave) {
     UI::Testing::click(stage.view->saveButton());
     harness().settle();
     EXPECT_EQ(stage.count<F::SavePendingEventEdit>(), 1);
+    // While the save runs the header shows the loader and nothing responds.
+    stage.send(EditorBinding::set<&F::State::isSavingPendingEventEdit>(true));
     EXPECT_EQ(stage.view->shownSaveControl(), SaveControl::loader);
     EXPECT_EQ(stage.view->loader().accessibleName(), "Saving changes…");
     EXPECT_FALSE(stage.view->contentArea().isEnabled());
@@ -244,7 +249,7 @@ TEST_F(EventEditorViewTest, TheSaveControlFollowsTheDraftTheChangesAndTheSave) {
     draft.id = "D";
     draft.title = "";
     Platform::Shared(SharedKeys::draftEvent).set(draft);
-    EditorStage stage("D");
+    EditorViewStage stage("D");
     EXPECT_EQ(stage.view->shownSaveControl(), SaveControl::save);
     // An untitled event starts in its title.
     EXPECT_EQ(stage.view->keyboardFocus(), FieldType::title);
@@ -252,6 +257,7 @@ TEST_F(EventEditorViewTest, TheSaveControlFollowsTheDraftTheChangesAndTheSave) {
     UI::Testing::click(stage.view->saveButton());
     harness().settle();
     EXPECT_EQ(stage.count<F::SaveDraftEvent>(), 1);
+    stage.send(EditorBinding::set<&F::State::isSavingDraftEvent>(true));
     EXPECT_EQ(stage.view->loader().accessibleName(), "Creating event…");
   }
 }
@@ -268,7 +274,7 @@ TEST_F(EventEditorViewTest, AReadOnlyCalendarDisablesTheDetailsAndHidesTheTypeSe
                        {"local calendar, default type", "L1", true, true}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.name);
-    EditorStage stage(row.id);
+    EditorViewStage stage(row.id);
     EXPECT_EQ(stage.view->contentArea().isEnabled(), row.enabled);
     EXPECT_EQ(stage.view->showsTypeSelector(), row.typeSelector);
     // In the attendee list a read-only calendar does not disable the content.
@@ -278,7 +284,7 @@ TEST_F(EventEditorViewTest, AReadOnlyCalendarDisablesTheDetailsAndHidesTheTypeSe
 }
 
 TEST_F(EventEditorViewTest, ABackgroundClickClosesSelectors) {
-  EditorStage stage("E1");
+  EditorViewStage stage("E1");
   stage.send(F::SetFocusedField{FieldType::startDate});
   stage.feature.log->clear();
   // Below the form, on the editor's own surface.
@@ -289,7 +295,7 @@ TEST_F(EventEditorViewTest, ABackgroundClickClosesSelectors) {
 }
 
 TEST_F(EventEditorViewTest, TheTypeSheetFollowsThePendingWarningAndADismissalCancelsOnce) {
-  EditorStage stage("E1");
+  EditorViewStage stage("E1");
   using Warning = F::State::PendingEventTypeChangeWarning;
   stage.send(EditorBinding::set<&F::State::pendingEventTypeChangeWarning>(Warning{ZelCore::EventType::outOfOffice, false}));
   ASSERT_TRUE(stage.view->isShowingTypeChangeSheet());
@@ -301,7 +307,7 @@ TEST_F(EventEditorViewTest, TheTypeSheetFollowsThePendingWarningAndADismissalCan
   // Escape while the warning stands cancels the change once.
   stage.send(EditorBinding::set<&F::State::pendingEventTypeChangeWarning>(Warning{ZelCore::EventType::focusTime, true}));
   ASSERT_TRUE(stage.view->isShowingTypeChangeSheet());
-  EditorStage::press(Qt::Key_Escape);
+  EditorViewStage::press(Qt::Key_Escape);
   EXPECT_FALSE(stage.view->isShowingTypeChangeSheet());
   EXPECT_EQ(stage.count<F::CancelEventTypeChange>(), 1);
   EXPECT_EQ(stage.store.state().pendingEventTypeChangeWarning, std::nullopt);
@@ -312,7 +318,7 @@ TEST_F(EventEditorViewTest, TheCustomSheetOpensAfterTheMenuClosesAndKeepsTheSeri
   weekly.id = "W1";
   weekly.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=WE;COUNT=10", "EXDATE:20250319T090000Z"};
   Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.append(weekly); });
-  EditorStage stage("W1");
+  EditorViewStage stage("W1");
   auto& row = stage.form().recurrenceRow();
   UI::Testing::click(row.button());
   harness().settle();
@@ -351,7 +357,7 @@ TEST_F(EventEditorViewTest, TheScopeSheetSavesTheShownScopeAndClosesTheEditor) {
   occurrence.recurringEventId = "S1";
   occurrence.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=WE"};
   Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.append(occurrence); });
-  EditorStage stage("O1");
+  EditorViewStage stage("O1");
   ASSERT_TRUE(stage.store.state().hasPendingRecurringEdit());
   EXPECT_EQ(stage.view->shownSaveControl(), SaveControl::none);
   EXPECT_FALSE(stage.view->showsTypeSelector());
@@ -361,13 +367,13 @@ TEST_F(EventEditorViewTest, TheScopeSheetSavesTheShownScopeAndClosesTheEditor) {
   harness().settle();
   ASSERT_TRUE(stage.view->isShowingRecurringEditScopeSheet());
   stage.view->recurringEditScopeSheet()->findChild<RecurringEventDeletionView*>()->choose(RecurringDeletionOption::allEvents);
-  EditorStage::press(Qt::Key_Escape);
+  EditorViewStage::press(Qt::Key_Escape);
   EXPECT_FALSE(stage.view->isShowingRecurringEditScopeSheet());
   EXPECT_EQ(stage.count<F::SaveRecurringEdit>(), 0);
   EXPECT_EQ(stage.dismissed, 0);
   UI::Testing::click(stage.view->recurringSaveButton());
   harness().settle();
-  EditorStage::press(Qt::Key_Return);
+  EditorViewStage::press(Qt::Key_Return);
   const auto saved = stage.sent<F::SaveRecurringEdit>();
   ASSERT_EQ(saved.size(), 1u);
   EXPECT_EQ(saved[0].scope, RecurringDeletionOption::thisEvent);
@@ -382,7 +388,7 @@ TEST_F(EventEditorViewTest, SnapshotsInBothAppearancesAndTwoTextScales) {
     factor.set(scale);
     for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
       for (const char* id : {"E1", "L1", "R1"}) {
-        EditorStage stage(id, appearance, {static_cast<int>(460 * scale), static_cast<int>(760 * scale)});
+        EditorViewStage stage(id, appearance, {static_cast<int>(460 * scale), static_cast<int>(760 * scale)});
         const std::string name = std::string("event-editor-") + id + "-" +
                                  (appearance == ZelCore::Appearance::light ? "light" : "dark") + (scale > 1 ? "-1.4" : "-1.0");
         const QString path = harness().snapshot(stage.window, name);
