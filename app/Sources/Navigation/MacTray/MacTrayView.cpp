@@ -307,6 +307,7 @@ void MacTrayView::mouseReleaseEvent(QMouseEvent* event) {
 
 void MacTrayView::resizeEvent(QResizeEvent* event) {
   ControlWidget::resizeEvent(event);
+  card_->setMaxHeight(height() - 2 * ZelCore::SpacingManager::defaultPadding);
   updateHitRegion();
 }
 

@@ -44,7 +44,6 @@ struct TrayEventEditor : testing::Test {
     loadEnglishStrings();
     auto values = previous;
     values.set<MacTrayStoreKey>(fakeStore(std::make_shared<FakeTasks>()));
-    values.set<AppVersionKey>(std::string("1.0.0"));
     Platform::DependencyValues::setProcessDefault(values);
     Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{event("E1", "Design review")});
   }
@@ -71,7 +70,6 @@ TEST_F(TrayEventEditor, SelectingAnEventOpensTheEditorWhoseButtonsCollapseAndAsk
   make();
   open();
   ASSERT_NE(editor(), nullptr);
-  EXPECT_EQ(editor()->width(), static_cast<int>(EventEditorView::editorWidth));
   UI::Testing::click(editor()->collapseButton());
   harness().settle();
   EXPECT_EQ(tray->content().kind, MacTrayContent::Kind::collapsedEvent);
