@@ -60,6 +60,14 @@ Badge badge(ResponseStatus status) {
 
 QString localizedText(const std::string& key) { return QString::fromStdString(Platform::localized(key)); }
 
+// The picture says nothing the row's name does not: assistive technology skips it.
+std::unique_ptr<QWidget> avatar(const ZelCore::Participant& person) {
+  auto view = std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
+      .imageURL = AttendeeAvatarView::url(person.avatarURL()), .size = attendeeAvatarSide, .iconSize = attendeeAvatarIcon});
+  UI::Accessibility::set(*view, {.hidden = true});
+  return view;
+}
+
 }  // namespace
 
 AttendeeRowView::AttendeeRowView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -109,8 +117,7 @@ AttendeeRowView::AttendeeRowView(Props props, QWidget* parent) : ControlWidget(p
 
   std::vector<Node> row;
   row.push_back(zstack({.alignment = UI::Alignment::trailing},
-                       control(std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
-                                   .imageURL = AttendeeAvatarView::url(person.avatarURL()), .size = attendeeAvatarSide, .iconSize = attendeeAvatarIcon}))
+                       control(avatar(person))
                            .padding(UI::Edges::trailing, avatarInset)
                            .padding(UI::Edges::vertical, avatarInset),
                        symbol("circle.fill", {.size = badgeSide, .color = Theme::white()}).alignVertically(UI::Alignment::trailing),

@@ -10,6 +10,7 @@
 
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/LoaderView.hpp"
+#include "app/Sources/Components/ScrollGradientOverlay.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
@@ -20,6 +21,7 @@
 #include "app/Sources/Planner/EventEditor/PressableRowView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Base/StringCatalogue.hpp"
+#include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
 
@@ -64,11 +66,18 @@ class Painted final : public ControlWidget {
 
 QString localizedQ(const std::string& key) { return QString::fromStdString(Platform::localized(key)); }
 
+// A scroll view without indicators; a vertical one fades its content out at both ends.
 std::unique_ptr<QWidget> scrolling(std::unique_ptr<QWidget> content, UI::Axis axis = UI::Axis::vertical) {
   auto scroll = std::make_unique<UI::ScrollView>(
       UI::ScrollOptions{.axis = axis, .showsIndicators = false, .indicator = ZelScrollBar::look()});
   scroll->setContent(std::move(content));
-  return scroll;
+  if (axis != UI::Axis::vertical) return scroll;
+  auto holder = std::make_unique<QWidget>();
+  auto* view = scroll.get();
+  UI::Box::make(holder.get(), UI::Build::vstack({.spacing = 0, .alignment = UI::Alignment::fill},
+                                                UI::Build::control(std::move(scroll)).maxSize(UI::infinity, UI::infinity)));
+  new ScrollGradientOverlay(*view, {.axis = UI::Axis::vertical, .isInsidePicker = false, .height = 12, .width = 8});  // owned by the holder's box
+  return holder;
 }
 
 std::unique_ptr<Painted> painted(UI::Build::Node root) {
@@ -240,10 +249,11 @@ std::unique_ptr<QWidget> AttendeesListView::makeResults() const {
         if (AttendeesList::showsEmail(name, suggestion.email)) {
           texts.push_back(text(QString::fromStdString(suggestion.email), {.font = customFont(TextStyle::footnote)}).into(emailLeaf));
         }
+        auto picture = std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
+            .imageURL = AttendeeAvatarView::url(suggestion.photoURL), .size = suggestionAvatarSide, .iconSize = suggestionAvatarIcon});
+        UI::Accessibility::set(*picture, {.hidden = true});
         auto content = painted(hstack(
-            {.spacing = suggestionSpacing},
-            control(std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
-                .imageURL = AttendeeAvatarView::url(suggestion.photoURL), .size = suggestionAvatarSide, .iconSize = suggestionAvatarIcon})),
+            {.spacing = suggestionSpacing}, control(std::move(picture)),
             stack(UI::StackLayout::Kind::vertical, {.spacing = 2, .alignment = UI::Alignment::leading}, std::move(texts))
                 .priority(-1),
             spacer(0), symbol("plus.circle.fill", {.size = 15}).into(plus)));
@@ -281,7 +291,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeEmpty() const {
                                spacer(0))
                             .padding(UI::Edges::vertical, listInset));
   widget->tint(*line, DC::gray());
-  return widget;
+  return scrolling(std::move(widget));
 }
 
 std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) const {
