@@ -185,7 +185,8 @@ std::unique_ptr<QWidget> MacTrayView::makePanel(const MacTrayContent& content) {
     case Kind::event: {
       // The editor's store is the tray's, scoped to its editor; the guards of collapse and close
       // (nothing while saving, the discard alert for unsaved work) are the tray's.
-      auto editor = store_->scopeIf<&State::eventEditor, &MacTrayFeature::EventEditorAction::action>();
+      auto editor =
+          store_->scopeIf<&State::eventEditor, &MacTrayFeature::EventEditorAction::id, &MacTrayFeature::EventEditorAction::action>();
       if (!editor) return nullptr;
       auto view = std::make_unique<EventEditorView>(
           EventEditorView::Props{.store = std::move(*editor),

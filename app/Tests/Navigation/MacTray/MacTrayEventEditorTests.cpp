@@ -101,13 +101,13 @@ TEST_F(TrayEventEditor, WhileSavingTheHeaderShowsTheLoaderAndTheEditorStaysOpen)
   open();
   ASSERT_NE(editor(), nullptr);
   using F = EventEditorFeature;
-  tray->store().send(MacTrayFeature::EventEditorAction{Platform::BindingAction<F::State>::set<&F::State::isSavingPendingEventEdit>(true)});
+  tray->store().send(MacTrayFeature::EventEditorAction{"E1", Platform::BindingAction<F::State>::set<&F::State::isSavingPendingEventEdit>(true)});
   harness().settle();
   EXPECT_EQ(editor()->shownSaveControl(), SaveControl::loader);
   UI::Testing::click(editor()->closeButton());
   harness().settle();
   EXPECT_NE(editor(), nullptr);
-  tray->store().send(MacTrayFeature::EventEditorAction{Platform::BindingAction<F::State>::set<&F::State::isSavingPendingEventEdit>(false)});
+  tray->store().send(MacTrayFeature::EventEditorAction{"E1", Platform::BindingAction<F::State>::set<&F::State::isSavingPendingEventEdit>(false)});
   harness().settle();
   EXPECT_EQ(editor()->shownSaveControl(), SaveControl::none);
 }

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <string_view>
+
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/LoaderView.hpp"
 #include "app/Sources/Components/MacRecurrenceSheet.hpp"
@@ -383,14 +385,34 @@ TEST_F(EventEditorViewTest, TheScopeSheetSavesTheShownScopeAndClosesTheEditor) {
 }
 
 TEST_F(EventEditorViewTest, SnapshotsInBothAppearancesAndTwoTextScales) {
+  Event away = sampleMeeting();
+  away.id = "F1";
+  away.title = "Deep work";
+  away.type = ZelCore::EventType::focusTime;
+  away.autoDeclineMode = ZelCore::EventAutoDeclineMode::declineOnlyNewConflictingInvitations;
+  away.url.reset();
+  Event occurrence = sampleMeeting();
+  occurrence.id = "O1";
+  occurrence.recurringEventId = "S1";
+  occurrence.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=WE"};
+  Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) {
+    events.append(away);
+    events.append(occurrence);
+  });
   Platform::Shared factor(ZelCore::fontFactor);
   for (const double scale : {1.0, 1.4}) {
     factor.set(scale);
     for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
-      for (const char* id : {"E1", "L1", "R1"}) {
+      for (const char* id : {"E1", "L1", "R1", "F1", "O1"}) {
         EditorViewStage stage(id, appearance, {static_cast<int>(460 * scale), static_cast<int>(760 * scale)});
         const std::string name = std::string("event-editor-") + id + "-" +
                                  (appearance == ZelCore::Appearance::light ? "light" : "dark") + (scale > 1 ? "-1.4" : "-1.0");
+        if (std::string_view(id) == "O1") {
+          // The scope sheet of a changed occurrence.
+          stage.send(F::UpdateEventTitle{"Design review, moved"});
+          UI::Testing::click(stage.view->recurringSaveButton());
+          harness().settle();
+        }
         const QString path = harness().snapshot(stage.window, name);
         if (!path.isEmpty()) EXPECT_TRUE(QFile::exists(path)) << name;
       }
