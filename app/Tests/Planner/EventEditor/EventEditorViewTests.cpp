@@ -20,6 +20,7 @@
 #include "app/Sources/Planner/EventEditor/EventEditorForm.hpp"
 #include "app/Sources/Planner/EventEditor/EditorPillButton.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorView.hpp"
+#include "app/Sources/Planner/EventEditor/LocationSuggestionListView.hpp"
 #include "app/Sources/Planner/EventEditor/MacEventRecurrenceMenuView.hpp"
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
@@ -382,6 +383,67 @@ TEST_F(EventEditorViewTest, TheScopeSheetSavesTheShownScopeAndClosesTheEditor) {
   EXPECT_FALSE(stage.view->isShowingRecurringEditScopeSheet());
   EXPECT_EQ(stage.dismissed, 1);
   QTest::qWait(200);  // the chooser's bounce ends on the program's clock
+}
+
+TEST_F(EventEditorViewTest, ReturnInTheTitleLeavesTheFieldBeforeTheTitleIsSent) {
+  EditorViewStage stage("E1");
+  auto& title = stage.form().titleField();
+  title.entry().setFocus();
+  harness().settle();
+  stage.feature.log->clear();
+  QTest::keyClick(&title.entry(), Qt::Key_Return);
+  harness().settle();
+  const auto& log = *stage.feature.log;
+  const auto focus = std::find_if(log.begin(), log.end(), [](const F::Action& a) {
+    const auto* set = std::get_if<F::SetFocusedField>(&a);
+    return set != nullptr && !set->field;
+  });
+  const auto text = std::find_if(log.begin(), log.end(), [](const F::Action& a) { return std::holds_alternative<F::UpdateEventTitle>(a); });
+  ASSERT_NE(focus, log.end());
+  ASSERT_NE(text, log.end());
+  EXPECT_LT(focus, text);
+  EXPECT_EQ(std::get<F::UpdateEventTitle>(*text).newTitle, "Design review");
+  EXPECT_EQ(stage.view->keyboardFocus(), std::nullopt);
+}
+
+TEST_F(EventEditorViewTest, APickedPlaceIsRecordedAndTheDetailsReturn) {
+  EditorViewStage stage("L1");  // located in "Lisbon"
+  UI::Testing::click(stage.form().locationRow());
+  harness().settle();
+  ASSERT_EQ(stage.view->contentKind(), "location");
+  auto* panel = qobject_cast<LocationSuggestionListView*>(stage.view->contentArea().findChild<LocationSuggestionListView*>());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_FALSE(panel->rowTitles().empty());
+  EXPECT_EQ(panel->rowTitles().front(), "Lisbon");
+  stage.feature.log->clear();
+  UI::Testing::click(*panel->row(0));
+  harness().settle();
+  ASSERT_EQ(stage.count<F::LocationSelected>(), 1);
+  EXPECT_EQ(stage.sent<F::SetEditorStage>().back().stage, EventEditorState::eventDetails);
+  EXPECT_EQ(stage.view->contentKind(), "details");
+}
+
+TEST_F(EventEditorViewTest, TheOrganizerIsFoundByTrimmedCaseFreeAddress) {
+  struct Row {
+    const char* name;
+    std::optional<const char*> organizer;
+    const char* attendee;
+    bool organizes;
+  };
+  const Row table[] = {{"same address", "ana@example.com", "ana@example.com", true},
+                       {"case and blanks differ", " Ana@Example.COM\n", "ana@example.com ", true},
+                       {"another person", "ana@example.com", "bo@example.com", false},
+                       {"a blank organizer address", "  ", "  ", false},
+                       {"no organizer", std::nullopt, "ana@example.com", false}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    Event e = sampleMeeting();
+    e.id = "G1";
+    e.organizer = row.organizer ? std::optional(sampleGuest("Ana", *row.organizer)) : std::nullopt;
+    Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(e); });
+    EditorViewStage stage("G1");
+    EXPECT_EQ(stage.view->isOrganizerAttendee(sampleGuest("Ana", row.attendee)), row.organizes);
+  }
 }
 
 TEST_F(EventEditorViewTest, SnapshotsInBothAppearancesAndTwoTextScales) {
