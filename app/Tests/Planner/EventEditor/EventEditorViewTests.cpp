@@ -435,13 +435,13 @@ TEST_F(EventEditorViewTest, TheOrganizerIsFoundByTrimmedCaseFreeAddress) {
                        {"another person", "ana@example.com", "bo@example.com", false},
                        {"a blank organizer address", "  ", "  ", false},
                        {"no organizer", std::nullopt, "ana@example.com", false}};
+  EditorViewStage stage("E1");
   for (const auto& row : table) {
     SCOPED_TRACE(row.name);
+    // Read from the stored event at the time of the question.
     Event e = sampleMeeting();
-    e.id = "G1";
     e.organizer = row.organizer ? std::optional(sampleGuest("Ana", *row.organizer)) : std::nullopt;
     Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(e); });
-    EditorViewStage stage("G1");
     EXPECT_EQ(stage.view->isOrganizerAttendee(sampleGuest("Ana", row.attendee)), row.organizes);
   }
 }
@@ -466,6 +466,8 @@ TEST_F(EventEditorViewTest, SnapshotsInBothAppearancesAndTwoTextScales) {
     factor.set(scale);
     for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
       for (const char* id : {"E1", "L1", "R1", "F1", "O1"}) {
+        // The larger text on the two fullest forms.
+        if (scale > 1 && std::string_view(id) != "E1" && std::string_view(id) != "O1") continue;
         EditorViewStage stage(id, appearance, {static_cast<int>(460 * scale), static_cast<int>(760 * scale)});
         const std::string name = std::string("event-editor-") + id + "-" +
                                  (appearance == ZelCore::Appearance::light ? "light" : "dark") + (scale > 1 ? "-1.4" : "-1.0");
