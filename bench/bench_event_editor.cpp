@@ -171,16 +171,16 @@ int main(int argc, char** argv) {
     list.participantAvailabilityByEmail.emplace(email, std::move(entry));
   }
   Platform::Shared(Vorna::SharedKeys::allEvents).upsert(meeting);
-  std::size_t slots = 0;
+  std::size_t slotCount = 0;
   const Figure presentation = measure(
       200,
       [&] { list.plannerAvailabilityOverlay.set(Vorna::PlannerAvailabilityOverlayState::empty()); },
       [&] {
         EventEditorFeature::refreshAvailabilityPresentation(list);
-        slots += list.participantAvailabilitySuggestions.size();
+        slotCount += list.participantAvailabilitySuggestions.size();
       });
   printRow("refreshAvailabilityPresentation, 5 x 500", presentation);
-  std::printf("(%zu suggestions seen)\n", slots);
+  std::printf("(%zu suggestions seen)\n", slotCount);
 
   // --- 3. and 4. the editor view on the 50 guests
   QApplication app(argc, argv);
