@@ -8,9 +8,16 @@
 // 2. The renewal of the availability display (`refreshAvailabilityPresentation`) on the attendee
 //    list of a Google event with 5 readable attendees of 500 busy events each: the free slots and
 //    the editor's overlay slot. Goal: at most 3 ms.
+// 3. Typing into the title of the open editor (the view of an event with 50 attendees): each
+//    keystroke's store step and the view's update, its renders, layout and paint. Goal: 4 ms.
+// 4. An availability batch for 5 attendees arriving while the attendee list of that event shows:
+//    the store step and the list's update. Goal: 4 ms.
 // Each prints the median and the slowest run with their share of the frame.
 
+#include <QApplication>
+
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -19,6 +26,7 @@
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
+#include "app/Sources/Planner/EventEditor/EventEditorView.hpp"
 #include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
@@ -26,6 +34,9 @@
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "platform/ConcurrencyQt/QtMainActor.hpp"
+#include "platform/Feature/BindingAction.hpp"
+#include "platform/Feature/Store.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -82,9 +93,17 @@ Event meetingWithFiftyGuests() {
   return event;
 }
 
+// One frame of the view: the renders the change marked, then the layout and the paint it posted.
+void viewFrame() {
+  Platform::UI::RenderScheduler::shared().flush();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const VornaBench::TemporaryHome home;  // the editor's state opens the shared keys
   Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier("Europe/Berlin"));
   Platform::Locale::setProcessDefault(Platform::Locale("en_US"));
@@ -152,21 +171,80 @@ int main() {
     list.participantAvailabilityByEmail.emplace(email, std::move(entry));
   }
   Platform::Shared(Vorna::SharedKeys::allEvents).upsert(meeting);
-  std::size_t slots = 0;
+  std::size_t slotCount = 0;
   const Figure presentation = measure(
       200,
       [&] { list.plannerAvailabilityOverlay.set(Vorna::PlannerAvailabilityOverlayState::empty()); },
       [&] {
         EventEditorFeature::refreshAvailabilityPresentation(list);
-        slots += list.participantAvailabilitySuggestions.size();
+        slotCount += list.participantAvailabilitySuggestions.size();
       });
   printRow("refreshAvailabilityPresentation, 5 x 500", presentation);
-  std::printf("(%zu suggestions seen)\n", slots);
+  std::printf("(%zu suggestions seen)\n", slotCount);
+
+  // --- 3. and 4. the editor view on the 50 guests
+  QApplication app(argc, argv);
+  const Platform::QtMainActor mainActor;
+  Event fifty = stored;
+  fifty.id = fifty.eventID = "E50";
+  fifty.startDate = now.addingTimeInterval(3 * 86400);
+  fifty.endDate = fifty.startDate.addingTimeInterval(3600);
+  Platform::Shared(Vorna::SharedKeys::allEvents).upsert(fifty);
+  auto store = Platform::makeStore<EventEditorFeature>(EventEditorFeature::State("E50"));
+  Vorna::EventEditorView view({.store = store, .onCollapse = {}, .onDismiss = {}});
+  view.resize(static_cast<int>(Vorna::EventEditorView::editorWidth), 900);
+  view.show();
+  viewFrame();
+  std::string title = fifty.title;
+  const Figure typing = measure(
+      200, [&] { title += static_cast<char>('a' + title.size() % 26); },
+      [&] {
+        store.send(EventEditorFeature::UpdateEventTitle{title});
+        viewFrame();
+      });
+  printRow("a title keystroke, store and view", typing);
+
+  // The attendee list shown without its fetch: the batch below is what the fetch answers.
+  store.send(Platform::BindingAction<EventEditorFeature::State>::set<&EventEditorFeature::State::editorStage>(
+      Vorna::EventEditorState::attendeeList));
+  viewFrame();
+  const auto fetchWindow = Vorna::ParticipantAvailabilityFetchWindow{window, window};
+  int round = 0;
+  std::vector<Vorna::ParticipantCalendarFetchOutcome> outcomes;
+  const Figure batch = measure(
+      100,
+      [&] {
+        outcomes.clear();
+        ++round;
+        for (int p = 1; p <= 5; ++p) {
+          Vorna::ParticipantCalendarFetchPayload payload{.normalizedEmail = fifty.attendees[static_cast<std::size_t>(p)].normalizedEmail(),
+                                                         .window = fetchWindow,
+                                                         .busyEvents = {},
+                                                         .workingLocationEvents = {}};
+          for (int i = 0; i < 40; ++i) {
+            Event busy;
+            busy.id = busy.eventID = "r" + std::to_string(round) + "-" + std::to_string(p) + "-" + std::to_string(i);
+            busy.startDate = window.start.addingTimeInterval(uniform(0, 14 * 96 - 8) * 900.0);
+            busy.endDate = busy.startDate.addingTimeInterval(uniform(1, 8) * 900.0);
+            payload.busyEvents.push_back(std::move(busy));
+          }
+          outcomes.push_back(Vorna::ParticipantCalendarFetchOutcome::success(std::move(payload)));
+        }
+      },
+      [&] {
+        store.send(EventEditorFeature::ParticipantAvailabilityBatchResponse{outcomes});
+        viewFrame();
+      });
+  printRow("an availability batch of 5, store and list", batch);
 
   VornaBench::reportGoal("event-editor-change-test-median", changeTest.median, "ms", 0.1);
   VornaBench::reportGoal("event-editor-change-test-slowest", changeTest.slowest, "ms", 0.1);
   VornaBench::reportGoal("event-editor-availability-median", presentation.median, "ms", 3.0);
   VornaBench::reportGoal("event-editor-availability-slowest", presentation.slowest, "ms", 3.0);
+  VornaBench::reportGoal("event-editor-title-keystroke-median", typing.median, "ms", 4.0);
+  VornaBench::reportGoal("event-editor-title-keystroke-slowest", typing.slowest, "ms", 4.0);
+  VornaBench::reportGoal("event-editor-availability-batch-median", batch.median, "ms", 4.0);
+  VornaBench::reportGoal("event-editor-availability-batch-slowest", batch.slowest, "ms", 4.0);
   Platform::TimeZone::setProcessDefault(std::nullopt);
   Platform::Locale::setProcessDefault(std::nullopt);
   return 0;

@@ -44,7 +44,18 @@ QSize MacTrayCard::sizeHint() const {
   const double around = 2 * (padding + inset_);
   // The tray's stack narrows the card to the space there is.
   const double width = fillsWidth_ ? maxWidth_ : std::min(inner.width() + around, maxWidth_);
-  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(inner.height() + around))};
+  double height = inner.height() + around;
+  // A content taller than the tray can give (an editor in a short window) scrolls inside it.
+  if (child != nullptr && maxHeight_ && height > *maxHeight_) {
+    height = std::max(*maxHeight_, child->minimumSizeHint().height() + around);
+  }
+  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+void MacTrayCard::setMaxHeight(double height) {
+  if (maxHeight_ == height) return;
+  maxHeight_ = height;
+  updateGeometry();
 }
 
 void MacTrayCard::place() {

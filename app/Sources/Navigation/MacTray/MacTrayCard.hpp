@@ -7,6 +7,8 @@
 // the content's host, so what the content draws around itself (a hover shadow) is not cut off.
 // The card's soft shadow lies outside it and is drawn by MacTrayCardShadow.
 
+#include <optional>
+
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayContent.hpp"
@@ -26,6 +28,8 @@ class MacTrayCard final : public ControlWidget {
   Platform::UI::Slot<MacTrayContent>& content() { return content_; }
   const Platform::UI::Slot<MacTrayContent>& content() const { return content_; }
   void setLook(double inset, double maxWidth, bool fillsWidth);
+  // The most height the tray can give: a taller content is given this much, down to its minimum.
+  void setMaxHeight(double height);
   // The surface's look, shadow included.
   static RoundedBackground surfaceLook();
 
@@ -42,6 +46,7 @@ class MacTrayCard final : public ControlWidget {
   double inset_ = 0;
   double maxWidth_ = 480;
   bool fillsWidth_ = false;
+  std::optional<double> maxHeight_;
   Platform::UI::Slot<MacTrayContent> content_{*this};
   QObject* slotHost_ = nullptr;  // watched for its child's size
 };

@@ -10,11 +10,11 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/Navigation/MacTray/CollapsedEventEditorView.hpp"
-#include "app/Sources/Navigation/MacTray/EventEditorPlace.hpp"
 #include "app/Sources/Navigation/MacTray/HighlightEditor.hpp"
 #include "app/Sources/Navigation/MacTray/MacProjectTray.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayCard.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayCardShadow.hpp"
+#include "app/Sources/Planner/EventEditor/EventEditorView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -182,10 +182,19 @@ std::unique_ptr<QWidget> MacTrayView::makePanel(const MacTrayContent& content) {
       const auto* area = areas.find(content.id);
       return area && panels_.area ? panels_.area(*area) : nullptr;
     }
-    case Kind::event:
-      return std::make_unique<EventEditorPlace>(EventEditorPlace::Props{
-          .onCollapse = sendAction(MacTrayFeature::CollapseEventEditor{}),
-          .onDismiss = sendAction(MacTrayFeature::CloseEventEditor{})});
+    case Kind::event: {
+      // The editor's store is the tray's, scoped to its editor; the guards of collapse and close
+      // (nothing while saving, the discard alert for unsaved work) are the tray's.
+      auto editor =
+          store_->scopeIf<&State::eventEditor, &MacTrayFeature::EventEditorAction::id, &MacTrayFeature::EventEditorAction::action>();
+      if (!editor) return nullptr;
+      auto view = std::make_unique<EventEditorView>(
+          EventEditorView::Props{.store = std::move(*editor),
+                                 .onCollapse = sendAction(MacTrayFeature::CollapseEventEditor{}),
+                                 .onDismiss = sendAction(MacTrayFeature::CloseEventEditor{})});
+      UI::Accessibility::set(*view, {.label = QStringLiteral("Event editor"), .role = QAccessible::Dialog});
+      return view;
+    }
     case Kind::collapsedEvent: {
       const BarInputs bar = barInputs(store_.state());
       if (!bar.event) return nullptr;
@@ -299,6 +308,7 @@ void MacTrayView::mouseReleaseEvent(QMouseEvent* event) {
 
 void MacTrayView::resizeEvent(QResizeEvent* event) {
   ControlWidget::resizeEvent(event);
+  card_->setMaxHeight(height() - 2 * ZelCore::SpacingManager::defaultPadding);
   updateHitRegion();
 }
 
