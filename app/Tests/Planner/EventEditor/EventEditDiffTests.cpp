@@ -1,35 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/Sources/Planner/EventEditor/EventEditDiff.hpp"
+#include "app/Tests/Planner/EventEditor/EventEditorFakes.hpp"
 #include "platform/Base/Date.hpp"
 
 namespace Vorna {
-
-// Failures name the changes: "summary(Review)", "startDate(3600)".
-void PrintTo(const CalendarEventField& field, std::ostream* out) {
-  using F = CalendarEventField;
-  std::visit(
-      [out](const auto& change) {
-        using T = std::decay_t<decltype(change)>;
-        if constexpr (std::is_same_v<T, F::Summary>) *out << "summary(" << change.text << ")";
-        else if constexpr (std::is_same_v<T, F::Description>) *out << "description(" << change.text << ")";
-        else if constexpr (std::is_same_v<T, F::Location>) *out << "location(" << change.text << ")";
-        else if constexpr (std::is_same_v<T, F::IsAllDay>) *out << "isAllDay(" << change.value << ")";
-        else if constexpr (std::is_same_v<T, F::StartDate>) *out << "startDate(" << change.date.timeIntervalSince1970() << ")";
-        else if constexpr (std::is_same_v<T, F::EndDate>) *out << "endDate(" << change.date.timeIntervalSince1970() << ")";
-        else if constexpr (std::is_same_v<T, F::Recurrence>) *out << "recurrence(" << change.rules.size() << " lines)";
-        else if constexpr (std::is_same_v<T, F::Attendees>) *out << "attendees(" << change.participants.size() << ")";
-        else if constexpr (std::is_same_v<T, F::AttendeeResponseStatus>) *out << "attendeeResponseStatus(" << ZelCore::rawValue(change.status) << ")";
-        else if constexpr (std::is_same_v<T, F::StatusEventProperties>) *out << "statusEventProperties(" << ZelCore::rawValue(change.type) << ", " << ZelCore::rawValue(change.autoDeclineMode) << ")";
-        else if constexpr (std::is_same_v<T, F::ConferenceLink>) *out << "conferenceLink(" << change.url.value_or("none") << ")";
-        else *out << "other";
-      },
-      field.change);
-}
 
 namespace {
 
