@@ -117,9 +117,14 @@ struct ChildPath {
   static_assert(HasCase<Action, Case>, "the member's struct must be a case of the action");
 
   static Action embed(ChildAction child) {
-    Case value{};
-    value.*Member = std::move(child);
-    return Action{std::in_place_type<Case>, std::move(value)};
+    if constexpr (std::is_default_constructible_v<Case>) {
+      Case value{};
+      value.*Member = std::move(child);
+      return Action{std::in_place_type<Case>, std::move(value)};
+    } else {
+      // A child action without a default (its first case carries a value): the case holds only it.
+      return Action{std::in_place_type<Case>, Case{std::move(child)}};
+    }
   }
   static const ChildAction* extract(const Action& action) {
     const Case* value = std::get_if<Case>(&action);
@@ -137,10 +142,15 @@ struct ElementPath {
   static_assert(HasCase<Action, Case>, "the members' struct must be a case of the action");
 
   static Action embed(Id id, ChildAction child) {
-    Case value{};
-    value.*IdMember = std::move(id);
-    value.*ActionMember = std::move(child);
-    return Action{std::in_place_type<Case>, std::move(value)};
+    if constexpr (std::is_default_constructible_v<Case>) {
+      Case value{};
+      value.*IdMember = std::move(id);
+      value.*ActionMember = std::move(child);
+      return Action{std::in_place_type<Case>, std::move(value)};
+    } else {
+      // A child action without a default: the case holds the id, then the action.
+      return Action{std::in_place_type<Case>, Case{std::move(id), std::move(child)}};
+    }
   }
   static const Case* extract(const Action& action) { return std::get_if<Case>(&action); }
 };

@@ -233,7 +233,7 @@ TodayFeature::Effect TodayFeature::reduce(State& state, const Action& action) co
             const auto events = state.allEvents.value();
             const ZelCore::Event* event = events.find(selected.front());
             if (!event) return {};
-            state.eventEditorState.emplace(*event);
+            state.eventEditorState.emplace(event->id);
             state.showEventEditorSheet = true;
             return {};
           },

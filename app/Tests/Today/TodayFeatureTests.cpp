@@ -193,7 +193,7 @@ TEST_F(TodayFeatureTest, TheEditorsOpenOnSelectionAndCloseWhenItEnds) {
   events.set({"E1"});
   store.send(F::OnSelectedEventsChange{}, [&](State& s) {
     s.selectedEvents.set({"E1"});
-    s.eventEditorState.emplace(event);
+    s.eventEditorState.emplace(event.id);
     s.showEventEditorSheet = true;
   });
   events.set({"E1", "E2"});

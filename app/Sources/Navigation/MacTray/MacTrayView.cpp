@@ -44,7 +44,7 @@ struct BarInputs {
 BarInputs barInputs(const State& s) {
   const auto* editor = s.trayEventEditor();
   if (editor == nullptr) return {};
-  return {editor->editedEvent(), editor->editorStage, editor->isEditingDraft() || editor->hasPendingEventEditChanges};
+  return {editor->editedEvent(), editor->editorStage, editor->isEditingDraft() || editor->hasPendingEventEditChanges()};
 }
 
 // The selection inputs whose change the guard looks at.

@@ -34,14 +34,23 @@ struct Tray : testing::Test {
   static auto draft() { return Platform::Shared(SharedKeys::draftEvent); }
   static auto overlay() { return Platform::Shared(SharedKeys::plannerAvailabilityOverlay); }
 
+  static constexpr Platform::Date pinned{700'000'000};
+  std::optional<Platform::DependencyValues> previousDefault;
+
+  // Editors made by the test itself start on the same pinned date as those the tray makes.
   Tray() {
+    previousDefault = Platform::DependencyValues::processDefault();
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<Platform::DateKey>(Platform::DateGenerator::constant(pinned));
+    Platform::DependencyValues::setProcessDefault(values);
     Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{event("E1"), event("E2")});
   }
+  ~Tray() override { Platform::DependencyValues::setProcessDefault(std::move(*previousDefault)); }
 
   Platform::TestStore<F>::Prepare deps() {
     return [tasks = tasks](Platform::DependencyValues& d) {
       d.set<MacTrayStoreKey>(fakeStore(tasks));
-      d.set<Platform::DateKey>(Platform::DateGenerator::constant(Platform::Date(700'000'000)));
+      d.set<Platform::DateKey>(Platform::DateGenerator::constant(pinned));
     };
   }
 
@@ -54,9 +63,19 @@ struct Tray : testing::Test {
     }
     S state;
     if (work != Work::none) {
+      // Real edits: a title typed into the stored event, or into an occurrence of a series once
+      // the editor has appeared; a save is running only while its flag is up.
+      const EventEditorFeature feature;
       Editor editor(work == Work::draft ? "D" : "E1");
-      editor.hasPendingEventEditChanges = work == Work::changes;
-      editor.hasPendingRecurringEditChanges = work == Work::seriesChanges;
+      if (work == Work::seriesChanges) {
+        ZelCore::Event occurrence = event("E1");
+        occurrence.recurringEventId = "S1";
+        Platform::Shared(SharedKeys::allEvents).upsert(occurrence);
+        (void)feature.reduce(editor, EventEditorFeature::OnAppear{});
+      }
+      if (work == Work::changes || work == Work::seriesChanges) {
+        (void)feature.reduce(editor, EventEditorFeature::UpdateEventTitle{"Standup, moved"});
+      }
       editor.isSavingPendingEventEdit = work == Work::saving;
       state.eventEditor = editor;
     }
@@ -165,7 +184,9 @@ TEST_F(Tray, KeepEditingDropsTheHeldBackSelectionAndDiscardAppliesIt) {
       store.send(F::ConfirmDiscard{}, [&](S& s) {
         s.pendingTraySnapshot.reset();
         s.selectedTask.set("T1");
-        s.eventEditor->hasPendingEventEditChanges = false;
+        s.eventEditor->pendingEventEdit.reset();
+        s.eventEditor->pendingEventEditBaseline.reset();
+        s.plannerAvailabilityOverlay.set({});  // the editor's slot is renewed, and it shows no list
         s.eventEditor->pendingDiscardTarget.reset();
         s.eventEditor->showDiscardDraftConfirmation = false;
         s.lastStableTraySnapshot = wanted;

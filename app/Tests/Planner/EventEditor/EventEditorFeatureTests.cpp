@@ -1,58 +1,122 @@
-#include <gmock/gmock.h>
+// The editor's state: which copy is the edited event, the change tests, and the discard guard
+// on real edits.
+
+#include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
-#include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
-#include "platform/Feature/TestStore.hpp"
-#include "platform/Shared/Shared.hpp"
-#include "platform/Shared/SharedTesting.hpp"
+#include "app/Tests/Planner/EventEditor/EventEditorTestSupport.hpp"
 
+namespace Vorna::Testing {
 namespace {
 
-using Vorna::EventEditorFeature;
-using Vorna::PendingDiscardTarget;
-using F = EventEditorFeature;
+using F = EditorFeature;
+using State = EditorState;
+using ZelCore::Event;
 
-ZelCore::Event event(std::string id) {
-  ZelCore::Event e;
-  e.id = std::move(id);
-  e.title = "Review";
-  return e;
+TEST_F(EventEditorTest, TheEditedEventIsTheFirstCopyThatExists) {
+  Event stored = googleEvent("E1");
+  Event pending = stored;
+  pending.title = "pending";
+  Event series = stored;
+  series.title = "series";
+  Event ownDraft = googleEvent("E1");
+  ownDraft.title = "draft";
+  struct Row {
+    const char* name;
+    bool hasStored, hasDraft, hasPending, hasSeries;
+    std::string title;
+  };
+  const Row rows[] = {
+      {"the series copy before all", true, true, true, true, "series"},
+      {"the pending edit before the draft", true, true, true, false, "pending"},
+      {"the draft before the stored event", true, true, false, false, "draft"},
+      {"the stored event", true, false, false, false, "Review"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Platform::SharedTesting::TemporaryHome rowHome;
+    if (row.hasStored) store(stored);
+    if (row.hasDraft) draft(ownDraft);
+    State state("E1");
+    if (row.hasPending) state.pendingEventEdit = pending;
+    if (row.hasSeries) state.pendingRecurringEdit = series;
+    EXPECT_EQ(state.editedEvent().title, row.title);
+  }
 }
 
-struct Row {
+TEST_F(EventEditorTest, AnEventFoundNowhereIsAnErrorPlaceholderWithFreshIds) {
+  Event other = googleEvent("D2");
+  draft(other);  // another editor's draft is not this one's
+  const State state("gone");
+  EXPECT_FALSE(state.isEditingDraft());
+  const Event first = state.editedEvent();
+  const Event second = state.editedEvent();
+  EXPECT_EQ(first.title, "Error");
+  EXPECT_FALSE(first.source.isGoogle());
+  EXPECT_EQ(first.status, ZelCore::EventStatus::confirmed);
+  EXPECT_NE(first.id, first.eventID);
+  EXPECT_NE(first.id, second.id);
+  EXPECT_FALSE(state.hasPendingEventEditChanges());
+  EXPECT_FALSE(state.hasPendingRecurringEditChanges());
+  EXPECT_FALSE(state.isSaving());
+}
+
+TEST_F(EventEditorTest, StatesDifferInEveryFieldButAreEqualForTheSameValues) {
+  const State a("E1");
+  State b("E1");
+  EXPECT_EQ(a, b);
+  b.isHoveringDelete = true;
+  EXPECT_NE(a, b);
+  State c("E1");
+  c.focusedField = FieldType::title;
+  EXPECT_NE(a, c);
+  State d("E1");
+  d.editorStage = EventEditorState::attendeeList;
+  EXPECT_NE(a, d);
+}
+
+// The discard guard on real edits: a typed title, an occurrence's edit after it appeared, a draft.
+enum class Work { clean, draft, changes, seriesChanges };
+
+struct DismissRow {
   const char* name;
-  bool draft;
-  bool changes;
-  bool seriesChanges;
+  Work work;
   std::optional<PendingDiscardTarget> asks;  // none: closes at once
 };
 
-F::State editorFor(const Row& row) {
-  F::State state(row.draft ? "D" : "E1");
-  state.hasPendingEventEditChanges = row.changes;
-  state.hasPendingRecurringEditChanges = row.seriesChanges;
-  return state;
-}
-
-const Row rows[] = {
-    {"series changes come first", false, true, true, PendingDiscardTarget::recurringEventChanges},
-    {"changes of an event", false, true, false, PendingDiscardTarget::eventChanges},
-    {"an unchanged draft still asks", true, false, false, PendingDiscardTarget::draftEvent},
-    {"an unchanged stored event closes", false, false, false, std::nullopt},
+const DismissRow dismissRows[] = {
+    {"series changes", Work::seriesChanges, PendingDiscardTarget::recurringEventChanges},
+    {"changes of an event", Work::changes, PendingDiscardTarget::eventChanges},
+    {"an unchanged draft still asks", Work::draft, PendingDiscardTarget::draftEvent},
+    {"an unchanged stored event closes", Work::clean, std::nullopt},
 };
 
-TEST(EventEditorFeature, DismissingAsksWhenSomethingWouldBeLost) {
-  for (const auto& row : rows) {
+struct DismissTest : EventEditorTest {
+  // The editor with `work` done through the reducer itself; E1 (or the draft D) is selected.
+  State prepared(Work work) {
+    Platform::Shared(SharedKeys::selectedEvents).set({work == Work::draft ? "D" : "E1"});
+    Event event = localEvent("E1");
+    if (work == Work::seriesChanges) event.recurringEventId = "S1";
+    store(event);
+    if (work == Work::draft) draft(localEvent("D"));
+    State state(work == Work::draft ? "D" : "E1");
+    const F feature;
+    if (work == Work::seriesChanges) (void)feature.reduce(state, F::OnAppear{});
+    if (work == Work::changes || work == Work::seriesChanges) (void)feature.reduce(state, F::UpdateEventTitle{"Moved"});
+    log->take();
+    return state;
+  }
+};
+
+TEST_F(DismissTest, DismissingAsksWhenSomethingWouldBeLost) {
+  for (const auto& row : dismissRows) {
     SCOPED_TRACE(row.name);
-    const Platform::SharedTesting::TemporaryHome home;
-    Platform::Shared(Vorna::SharedKeys::selectedEvents).set({"E1"});
-    if (row.draft) Platform::Shared(Vorna::SharedKeys::draftEvent).set(event("D"));
-    Platform::TestStore<F> store(editorFor(row));
-    store.send(F::DismissDraftAttempted{}, [&](F::State& s) {
+    const Platform::SharedTesting::TemporaryHome rowHome;
+    auto store = editor(prepared(row.work));
+    store.send(F::DismissDraftAttempted{}, [&](State& s) {
       if (row.asks) {
         s.pendingDiscardTarget = row.asks;
         s.showDiscardDraftConfirmation = true;
@@ -64,53 +128,44 @@ TEST(EventEditorFeature, DismissingAsksWhenSomethingWouldBeLost) {
   }
 }
 
-TEST(EventEditorFeature, DiscardDropsWhatWasAskedForAndKeepEditingKeepsIt) {
-  for (const auto& row : rows) {
+TEST_F(DismissTest, DiscardDropsWhatWasAskedForAndKeepEditingKeepsIt) {
+  for (const auto& row : dismissRows) {
     if (!row.asks) continue;
     SCOPED_TRACE(row.name);
     for (const bool discard : {false, true}) {
-      const Platform::SharedTesting::TemporaryHome home;
-      Platform::Shared(Vorna::SharedKeys::selectedEvents).set({"E1"});
-      if (row.draft) Platform::Shared(Vorna::SharedKeys::draftEvent).set(event("D"));
-      Platform::TestStore<F> store(editorFor(row));
-      store.send(F::DismissDraftAttempted{}, [&](F::State& s) {
+      const Platform::SharedTesting::TemporaryHome rowHome;
+      auto store = editor(prepared(row.work));
+      store.send(F::DismissDraftAttempted{}, [&](State& s) {
         s.pendingDiscardTarget = row.asks;
         s.showDiscardDraftConfirmation = true;
       });
       if (!discard) {
-        store.send(F::DiscardDraftConfirmationDismissed{}, [](F::State& s) {
+        store.send(F::DiscardDraftConfirmationDismissed{}, [](State& s) {
           s.pendingDiscardTarget.reset();
           s.showDiscardDraftConfirmation = false;
         });
-        EXPECT_EQ(store.state().isEditingDraft(), row.draft);
+        EXPECT_TRUE(store.state().hasUnsavedWork());
         continue;
       }
-      store.send(F::DiscardDraftConfirmed{}, [&](F::State& s) {
+      store.send(F::DiscardDraftConfirmed{}, [&](State& s) {
         s.pendingDiscardTarget.reset();
         s.showDiscardDraftConfirmation = false;
         if (*row.asks == PendingDiscardTarget::draftEvent) {
           s.draftEvent.set(std::nullopt);
           s.selectedEvents.set({});
         } else if (*row.asks == PendingDiscardTarget::eventChanges) {
-          s.hasPendingEventEditChanges = false;
+          s.pendingEventEdit.reset();
+          s.pendingEventEditBaseline.reset();
         } else {
-          s.hasPendingRecurringEditChanges = false;
+          s.pendingRecurringEdit.reset();
         }
       });
+      EXPECT_FALSE(store.state().hasUnsavedWork());
+      if (*row.asks != PendingDiscardTarget::draftEvent) EXPECT_EQ(store.state().editedEvent().title, "Review");
       store.finish();
     }
   }
 }
 
-TEST(EventEditorFeature, TheEditedEventIsTheDraftOrTheStoredEvent) {
-  const Platform::SharedTesting::TemporaryHome home;
-  Platform::Shared(Vorna::SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{event("E1")});
-  EXPECT_EQ(F::State("E1").editedEvent(), event("E1"));
-  EXPECT_EQ(F::State("gone").editedEvent(), std::nullopt);
-  Platform::Shared(Vorna::SharedKeys::draftEvent).set(event("D"));
-  EXPECT_EQ(F::State("D").editedEvent(), event("D"));
-  EXPECT_TRUE(F::State("D").isEditingDraft());
-  EXPECT_FALSE(F::State("E1").isEditingDraft());
-}
-
 }  // namespace
+}  // namespace Vorna::Testing

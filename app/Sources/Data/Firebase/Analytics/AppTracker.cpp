@@ -38,6 +38,8 @@ std::string_view rawValue(AppTracker::View view) {
       return "Today";
     case AppTracker::View::planner:
       return "Planner";
+    case AppTracker::View::eventEditor:
+      return "Event Editor";
   }
   return "";
 }

@@ -23,7 +23,7 @@ class AppTracker {
   };
   using Properties = std::map<std::string, std::string>;
   // The screens whose views are recorded.
-  enum class View { taskEditor, project, today, planner };
+  enum class View { taskEditor, project, today, planner, eventEditor };
 
   virtual ~AppTracker() = default;
   // Sends the event under its name (rawValue); never fails.
