@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/Base/Text.hpp"
+#include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 
 namespace Vorna {
 
@@ -13,38 +13,6 @@ namespace {
 using ZelCore::EventAutoDeclineMode;
 using ZelCore::EventType;
 using ZelCore::Participant;
-
-// An attendee as edits compare them: blanks trimmed, the e-mail lower-cased, the avatar ignored.
-struct Comparable {
-  std::optional<std::string> comment;
-  std::string displayName;
-  std::string email;
-  bool isSelf = false;
-  ZelCore::ResponseStatus status = ZelCore::ResponseStatus::none;
-  std::string key;  // e-mail "|" name "|" self: the sort order
-
-  bool operator==(const Comparable& other) const {
-    return comment == other.comment && displayName == other.displayName && email == other.email &&
-           isSelf == other.isSelf && status == other.status;
-  }
-};
-
-std::vector<Comparable> comparable(const std::vector<Participant>& participants, bool countingOwnStatus) {
-  std::vector<Comparable> list;
-  list.reserve(participants.size());
-  for (const auto& participant : participants) {
-    Comparable made;
-    if (participant.comment) made.comment = Platform::Text::trimmingWhitespaceAndNewlines(*participant.comment);
-    made.displayName = Platform::Text::trimmingWhitespaceAndNewlines(participant.displayName());
-    made.email = participant.normalizedEmail();
-    made.isSelf = participant.isSelf();
-    made.status = participant.isSelf() && !countingOwnStatus ? ZelCore::ResponseStatus::none : participant.status;
-    made.key = made.email + "|" + made.displayName + "|" + (made.isSelf ? "true" : "false");
-    list.push_back(std::move(made));
-  }
-  std::stable_sort(list.begin(), list.end(), [](const Comparable& a, const Comparable& b) { return a.key < b.key; });
-  return list;
-}
 
 const Participant* ownEntry(const std::vector<Participant>& participants) {
   const auto found = std::find_if(participants.begin(), participants.end(), [](const auto& p) { return p.isSelf(); });
@@ -60,7 +28,7 @@ bool datesDiffer(const ZelCore::Event& a, const ZelCore::Event& b) {
 }
 
 bool attendeesDiffer(const std::vector<Participant>& a, const std::vector<Participant>& b) {
-  return comparable(a, true) != comparable(b, true);
+  return !EventEditorFeature::attendeeListsEqual(a, b, true);
 }
 
 }  // namespace
@@ -68,7 +36,7 @@ bool attendeesDiffer(const std::vector<Participant>& a, const std::vector<Partic
 std::optional<CalendarEventField> EventEditDiff::attendeeChange(const std::vector<Participant>& baseline,
                                                                 const std::vector<Participant>& edited) {
   if (!attendeesDiffer(baseline, edited)) return std::nullopt;
-  if (comparable(baseline, false) == comparable(edited, false)) {
+  if (EventEditorFeature::attendeeListsEqual(baseline, edited, false)) {
     const Participant* before = ownEntry(baseline);
     const Participant* after = ownEntry(edited);
     if (before && after && before->status != after->status) {

@@ -11,7 +11,7 @@ namespace Vorna {
 
 namespace {
 
-using F = CalendarEventField;
+using Field = CalendarEventField;
 using ZelCore::EventAutoDeclineMode;
 using ZelCore::EventType;
 using ZelCore::Participant;
@@ -49,14 +49,14 @@ TEST(EventEditDiff, ChangedFieldsComeInTheirOrderWithTheEditedValues) {
     const char* name;
     Edit edit;
     bool skipConferenceLink;
-    std::vector<F> (*expected)(const ZelCore::Event& edited);
+    std::vector<Field> (*expected)(const ZelCore::Event& edited);
     Edit base = nullptr;  // a change of the baseline first
   };
   static const Platform::Date reviewEnd = reviewStart.addingTimeInterval(3600);
   const Row rows[] = {
-      {"nothing changed", [](ZelCore::Event&) {}, false, [](const ZelCore::Event&) { return std::vector<F>{}; }},
+      {"nothing changed", [](ZelCore::Event&) {}, false, [](const ZelCore::Event&) { return std::vector<Field>{}; }},
       {"the title only", [](ZelCore::Event& e) { e.title = "Retro"; }, false,
-       [](const ZelCore::Event&) { return std::vector<F>{{F::Summary{"Retro"}}}; }},
+       [](const ZelCore::Event&) { return std::vector<Field>{{Field::Summary{"Retro"}}}; }},
       {"start moved, end kept: both go, after summary, description and the flag",
        [](ZelCore::Event& e) {
          e.startDate = e.startDate.addingTimeInterval(-3600);
@@ -66,23 +66,23 @@ TEST(EventEditDiff, ChangedFieldsComeInTheirOrderWithTheEditedValues) {
        },
        false,
        [](const ZelCore::Event&) {
-         return std::vector<F>{{F::Summary{"Retro"}}, {F::Description{""}}, {F::IsAllDay{true}},
-                               {F::StartDate{reviewStart.addingTimeInterval(-3600)}}, {F::EndDate{reviewEnd}}};
+         return std::vector<Field>{{Field::Summary{"Retro"}}, {Field::Description{""}}, {Field::IsAllDay{true}},
+                               {Field::StartDate{reviewStart.addingTimeInterval(-3600)}}, {Field::EndDate{reviewEnd}}};
        }},
       {"the all-day flag alone sends the unchanged pair too", [](ZelCore::Event& e) { e.isAllDay = true; }, false,
        [](const ZelCore::Event&) {
-         return std::vector<F>{{F::IsAllDay{true}}, {F::StartDate{reviewStart}}, {F::EndDate{reviewEnd}}};
+         return std::vector<Field>{{Field::IsAllDay{true}}, {Field::StartDate{reviewStart}}, {Field::EndDate{reviewEnd}}};
        }},
       {"the end alone sends the pair", [](ZelCore::Event& e) { e.endDate = reviewStart.addingTimeInterval(60); }, false,
        [](const ZelCore::Event&) {
-         return std::vector<F>{{F::StartDate{reviewStart}}, {F::EndDate{reviewStart.addingTimeInterval(60)}}};
+         return std::vector<Field>{{Field::StartDate{reviewStart}}, {Field::EndDate{reviewStart.addingTimeInterval(60)}}};
        }},
       {"location and repeat rule removed",
        [](ZelCore::Event& e) {
          e.location.reset();
          e.recurrence.reset();
        },
-       false, [](const ZelCore::Event&) { return std::vector<F>{{F::Location{""}}, {F::Recurrence{{}}}}; }},
+       false, [](const ZelCore::Event&) { return std::vector<Field>{{Field::Location{""}}, {Field::Recurrence{{}}}}; }},
       {"a location and repeat lines given to an event without",
        [](ZelCore::Event& e) {
          e.location = "Hall";
@@ -90,7 +90,7 @@ TEST(EventEditDiff, ChangedFieldsComeInTheirOrderWithTheEditedValues) {
        },
        false,
        [](const ZelCore::Event&) {
-         return std::vector<F>{{F::Location{"Hall"}}, {F::Recurrence{{"RRULE:FREQ=DAILY"}}}};
+         return std::vector<Field>{{Field::Location{"Hall"}}, {Field::Recurrence{{"RRULE:FREQ=DAILY"}}}};
        },
        [](ZelCore::Event& e) {
          e.location.reset();
@@ -101,32 +101,32 @@ TEST(EventEditDiff, ChangedFieldsComeInTheirOrderWithTheEditedValues) {
          e.attendees = {guest("Bo", " BO@example.com\n", ResponseStatus::tentative), guest(" Ann ", "Ann@Example.com"),
                         guest("Me", "me@example.com", ResponseStatus::needsAction, true)};
        },
-       false, [](const ZelCore::Event&) { return std::vector<F>{}; }},
+       false, [](const ZelCore::Event&) { return std::vector<Field>{}; }},
       {"only the own reply", [](ZelCore::Event& e) { e.attendees[0].status = ResponseStatus::accepted; }, false,
-       [](const ZelCore::Event&) { return std::vector<F>{{F::AttendeeResponseStatus{ResponseStatus::accepted}}}; }},
+       [](const ZelCore::Event&) { return std::vector<Field>{{Field::AttendeeResponseStatus{ResponseStatus::accepted}}}; }},
       {"another attendee renamed sends the whole list",
        [](ZelCore::Event& e) { e.attendees[1] = guest("Ann Lee", "ann@example.com"); }, false,
-       [](const ZelCore::Event& e) { return std::vector<F>{{F::Attendees{e.attendees}}}; }},
+       [](const ZelCore::Event& e) { return std::vector<Field>{{Field::Attendees{e.attendees}}}; }},
       {"another attendee's reply and the own one send the whole list",
        [](ZelCore::Event& e) {
          e.attendees[2].status = ResponseStatus::declined;
          e.attendees[0].status = ResponseStatus::accepted;
        },
-       false, [](const ZelCore::Event& e) { return std::vector<F>{{F::Attendees{e.attendees}}}; }},
+       false, [](const ZelCore::Event& e) { return std::vector<Field>{{Field::Attendees{e.attendees}}}; }},
       {"link removed", [](ZelCore::Event& e) { e.url.reset(); }, false,
-       [](const ZelCore::Event&) { return std::vector<F>{{F::ConferenceLink{std::nullopt}}}; }},
+       [](const ZelCore::Event&) { return std::vector<Field>{{Field::ConferenceLink{std::nullopt}}}; }},
       {"a queued conference's placeholder is never sent",
        [](ZelCore::Event& e) {
          e.url = "https://meet.google.com/new";
          e.title = "Retro";
        },
-       true, [](const ZelCore::Event&) { return std::vector<F>{{F::Summary{"Retro"}}}; }},
+       true, [](const ZelCore::Event&) { return std::vector<Field>{{Field::Summary{"Retro"}}}; }},
       {"a calendar or kind change is no field change",
        [](ZelCore::Event& e) {
          e.calendarID = "home";
          e.type = EventType::focusTime;
        },
-       false, [](const ZelCore::Event&) { return std::vector<F>{}; }},
+       false, [](const ZelCore::Event&) { return std::vector<Field>{}; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -143,17 +143,17 @@ TEST(EventEditDiff, StatusPropertiesGoOnlyForAKeptFocusOrAwayKind) {
     const char* name;
     EventType baseType, editedType;
     std::optional<EventAutoDeclineMode> before, after;
-    std::optional<F> expected;
+    std::optional<Field> expected;
   };
   const Row rows[] = {
       {"out of office, absent to declineNone: the same", EventType::outOfOffice, EventType::outOfOffice, std::nullopt,
        EventAutoDeclineMode::declineNone, std::nullopt},
       {"out of office, absent to decline all", EventType::outOfOffice, EventType::outOfOffice, std::nullopt,
        EventAutoDeclineMode::declineAllConflictingInvitations,
-       F{F::StatusEventProperties{EventType::outOfOffice, EventAutoDeclineMode::declineAllConflictingInvitations}}},
+       Field{Field::StatusEventProperties{EventType::outOfOffice, EventAutoDeclineMode::declineAllConflictingInvitations}}},
       {"focus time switched off: absent sent as declineNone", EventType::focusTime, EventType::focusTime,
        EventAutoDeclineMode::declineAllConflictingInvitations, std::nullopt,
-       F{F::StatusEventProperties{EventType::focusTime, EventAutoDeclineMode::declineNone}}},
+       Field{Field::StatusEventProperties{EventType::focusTime, EventAutoDeclineMode::declineNone}}},
       {"a change of kind never gives it", EventType::defaultEvent, EventType::focusTime, std::nullopt,
        EventAutoDeclineMode::declineAllConflictingInvitations, std::nullopt},
       {"an ordinary event's mode is not sent", EventType::defaultEvent, EventType::defaultEvent, std::nullopt,
@@ -168,7 +168,7 @@ TEST(EventEditDiff, StatusPropertiesGoOnlyForAKeptFocusOrAwayKind) {
     edited.autoDeclineMode = row.after;
     EXPECT_EQ(EventEditDiff::statusEventPropertiesChange(baseline, edited), row.expected);
     const auto fields = EventEditDiff::changedFields(baseline, edited, false);
-    EXPECT_EQ(fields, row.expected ? std::vector<F>{*row.expected} : std::vector<F>{});
+    EXPECT_EQ(fields, row.expected ? std::vector<Field>{*row.expected} : std::vector<Field>{});
   }
 }
 
@@ -176,14 +176,14 @@ TEST(EventEditDiff, TheOwnReplyAloneNeedsAnOwnEntryOnBothSides) {
   const std::vector<Participant> before{guest("Me", "me@example.com", ResponseStatus::needsAction, true)};
   std::vector<Participant> after = before;
   after[0].status = ResponseStatus::declined;
-  EXPECT_EQ(EventEditDiff::attendeeChange(before, after), F{F::AttendeeResponseStatus{ResponseStatus::declined}});
+  EXPECT_EQ(EventEditDiff::attendeeChange(before, after), Field{Field::AttendeeResponseStatus{ResponseStatus::declined}});
   // The own entry lost its self mark: a change of people, sent whole.
   const std::vector<Participant> unmarked{guest("Me", "me@example.com", ResponseStatus::declined)};
-  EXPECT_EQ(EventEditDiff::attendeeChange(before, unmarked), F{F::Attendees{unmarked}});
+  EXPECT_EQ(EventEditDiff::attendeeChange(before, unmarked), Field{Field::Attendees{unmarked}});
   // A comment counts; an avatar does not.
   std::vector<Participant> commented = before;
   commented[0].comment = "late";
-  EXPECT_EQ(EventEditDiff::attendeeChange(before, commented), F{F::Attendees{commented}});
+  EXPECT_EQ(EventEditDiff::attendeeChange(before, commented), Field{Field::Attendees{commented}});
   const std::vector<Participant> pictured{before[0].withAvatarURL("https://example.com/me.png")};
   EXPECT_EQ(EventEditDiff::attendeeChange(before, pictured), std::nullopt);
 }

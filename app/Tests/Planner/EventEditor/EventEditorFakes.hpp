@@ -219,16 +219,25 @@ struct RecordingLocalCalendar : AppleCalendarControl {
     found.id = "store-" + eventIdentifier;
     found.eventID = eventIdentifier;
     found.startDate = date;
+    found.originalStartTime = date;
     co_return found;
   }
+  Platform::Async<std::optional<ZelCore::Event>> findEvent(std::string eventID,
+                                                           std::optional<Platform::Date> occurrence) const override {
+    log->add("local.findEvent " + eventID + (occurrence ? " at an occurrence" : ""));
+    co_return seriesStart;
+  }
   Platform::Async<void> deleteEvent(ZelCore::Event event, Platform::CalendarSpan span) const override {
-    log->add("local.delete " + event.id + " " + spanName(span));
+    log->add("local.delete " + event.id + " " + spanName(span) + (event.originalStartTime ? "" : " from the first"));
+    deleted.push_back(event);
     if (refuseDelete) throw Refusal("store refused");
     co_return;
   }
 
   std::shared_ptr<CallLog> log;
   bool refuseAdd = false, refuseDelete = false, moves = true, hasOccurrence = true;
+  std::optional<ZelCore::Event> seriesStart;  // what findEvent gives: the series' first occurrence
+  mutable std::vector<ZelCore::Event> deleted;
 };
 
 struct RecordingEventCache : EventCacheManager {
