@@ -4,6 +4,7 @@
 //
 //   Platform::scope<&State::today, &TodayAction::action>(TodayFeature{})       // a child field
 //   Platform::ifLet<&State::project, &ProjectAction::action>(ProjectFeature{})  // an optional child
+//   Platform::ifLet<&State::editor, &EditorAction::id, &EditorAction::action>(EditorFeature{})  // named by id
 //   Platform::forEach<&State::rows, &RowAction::id, &RowAction::action>(RowFeature{})  // a row each
 //
 // A child runs before its parent, on its part of the state, for every action of its case; its
@@ -63,6 +64,38 @@ struct IfLetStep {
   }
 };
 
+// The scope of the cancel ids of the child named `id` at `member`: "rows[\"R1\"]".
+template <class Id>
+std::string identifiedScope(std::string_view member, const Id& id) {
+  return std::string(member) + "[" + describe(id) + "]";
+}
+
+// An optional child named by its `id` field: the case carries the id of the child it was meant
+// for, and an action for another child (a late answer of one replaced since) is dropped.
+template <auto StateMember, auto IdMember, auto ActionMember, Feature Child>
+struct IfLetIDStep {
+  Reducer<Child> child;
+
+  template <class State, class Action>
+  Effect<Action> run(State& state, const Action& action) const {
+    using Path = ElementPath<Action, IdMember, ActionMember>;
+    const auto* element = Path::extract(action);
+    auto& optionalChild = state.*StateMember;
+    if (element == nullptr || !optionalChild || !(optionalChild->id == element->*IdMember)) {
+      return {};
+    }
+    Effect<typename Child::Action> effect = child.run(*optionalChild, element->*ActionMember);
+    if (effect.isNone()) {
+      return {};
+    }
+    auto id = element->*IdMember;
+    std::function<Action(typename Child::Action)> embed = [id](typename Child::Action childAction) {
+      return Path::embed(id, std::move(childAction));
+    };
+    return std::move(effect).template map<Action>(embed, identifiedScope(memberName<StateMember>(), id));
+  }
+};
+
 template <auto ArrayMember, auto IdMember, auto ActionMember, Feature Child>
 struct ForEachStep {
   Reducer<Child> child;
@@ -83,7 +116,7 @@ struct ForEachStep {
       return {};
     }
     auto id = element->*IdMember;
-    const std::string scope = std::string(memberName<ArrayMember>()) + "[" + describe(id) + "]";
+    const std::string scope = identifiedScope(memberName<ArrayMember>(), id);
     std::function<Action(typename Child::Action)> embed = [id](typename Child::Action childAction) {
       return Path::embed(id, std::move(childAction));
     };
@@ -98,6 +131,11 @@ ScopeStep<StateMember, ActionMember, Child> scope(Child child = {}) {
 
 template <auto StateMember, auto ActionMember, Feature Child>
 IfLetStep<StateMember, ActionMember, Child> ifLet(Child child = {}) {
+  return {Reducer<Child>{std::move(child)}};
+}
+
+template <auto StateMember, auto IdMember, auto ActionMember, Feature Child>
+IfLetIDStep<StateMember, IdMember, ActionMember, Child> ifLet(Child child = {}) {
   return {Reducer<Child>{std::move(child)}};
 }
 

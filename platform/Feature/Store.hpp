@@ -358,6 +358,28 @@ class StoreOf {
     return out;
   }
 
+  // The store of an optional child named by its `id` while that child is present: its sends
+  // carry the id, and once the child is replaced by another, the store sees no state.
+  template <auto StateMember, auto IdMember, auto ActionMember>
+  auto scopeIf() const {
+    using ChildState = typename MemberPointer<decltype(StateMember)>::Type::value_type;
+    using Path = ElementPath<Action, IdMember, ActionMember>;
+    using ChildAction = typename Path::ChildAction;
+    using Out = StoreOf<ChildState, ChildAction>;
+    std::optional<Out> out;
+    if (isPresent() && (state().*StateMember).has_value()) {
+      const typename Path::Id childID = (state().*StateMember)->id;
+      out.emplace(std::make_shared<ScopedNode<State, Action, ChildState, ChildAction>>(
+          node_,
+          [childID](const State& state) -> const ChildState* {
+            const auto& child = state.*StateMember;
+            return child && child->id == childID ? &*child : nullptr;
+          },
+          [childID](ChildAction action) { return Path::embed(childID, std::move(action)); }));
+    }
+    return out;
+  }
+
   // The store of one row of an identified array while the row is there.
   template <auto ArrayMember, auto IdMember, auto ActionMember, class Id>
   auto scopeEach(const Id& id) const {

@@ -75,14 +75,30 @@ struct MacTrayFeature::Guard {
   State& state;
   std::vector<Effect> effects;
 
+  // The scope of an editor's cancel ids, the one the composition gives them.
+  static std::string editorScope(const std::string& id) { return Platform::identifiedScope("eventEditor", id); }
+
   void sendEditor(EventEditorFeature::Action action) {
     if (!state.eventEditor) return;  // no editor: the message is dropped
     Platform::Effect<EventEditorFeature::Action> effect = feature.editor.run(*state.eventEditor, action);
     if (effect.isNone()) return;
-    std::function<Action(EventEditorFeature::Action)> embed = [](EventEditorFeature::Action a) -> Action {
-      return EventEditorAction{std::move(a)};
+    std::string id = state.eventEditor->id;
+    std::function<Action(EventEditorFeature::Action)> embed = [id](EventEditorFeature::Action a) -> Action {
+      return EventEditorAction{id, std::move(a)};
     };
-    effects.push_back(std::move(effect).template map<Action>(embed, "eventEditor"));
+    effects.push_back(std::move(effect).template map<Action>(embed, editorScope(id)));
+  }
+
+  // The editor goes: its searches, look-ups and reads stop, and whatever still answers is dropped.
+  void dropEditor() {
+    if (!state.eventEditor) return;
+    const std::string scope = editorScope(state.eventEditor->id);
+    using ID = EventEditorFeature::CancelID;
+    for (const ID id : {ID::attendeeSearch, ID::attendeeAvatarLookup, ID::participantAvailabilityRefresh}) {
+      effects.push_back(Effect::cancel(Platform::CancelID(id).scopedIn(scope)));
+    }
+    clearOverlayOf(state.eventEditor->id);
+    state.eventEditor.reset();
   }
 
   bool isSaving() const { return state.eventEditor && state.eventEditor->isSaving(); }
@@ -94,14 +110,9 @@ struct MacTrayFeature::Guard {
 
   void syncEventEditorStore() {
     const auto eventID = state.trayEventID();
-    if (!eventID) {
-      if (state.eventEditor) clearOverlayOf(state.eventEditor->id);
-      state.eventEditor.reset();
-      return;
-    }
     if (state.eventEditorStoreID() == eventID) return;
-    if (state.eventEditor) clearOverlayOf(state.eventEditor->id);
-    state.eventEditor.emplace(*eventID);
+    dropEditor();
+    if (eventID) state.eventEditor.emplace(*eventID);
   }
 
   void normalizeEventEditorPresentation() {

@@ -121,7 +121,9 @@ struct MacTrayFeature {
   using ConfirmDiscard = Platform::Tag<"confirmDiscard">;
   using DisplayRangeChanged = Platform::Tag<"displayRangeChanged">;
   using NewTaskButtonTapped = Platform::Tag<"newTaskButtonTapped">;
+  // An action of the editor made for the event `id`; one for an editor replaced since is dropped.
   struct EventEditorAction {
+    std::string id;
     EventEditorFeature::Action action;
     bool operator==(const EventEditorAction&) const = default;
   };
@@ -131,7 +133,8 @@ struct MacTrayFeature {
   using Effect = Platform::Effect<Action>;
 
   static auto children() {
-    return Platform::steps(Platform::ifLet<&State::eventEditor, &EventEditorAction::action>(EventEditorFeature{}));
+    return Platform::steps(
+        Platform::ifLet<&State::eventEditor, &EventEditorAction::id, &EventEditorAction::action>(EventEditorFeature{}));
   }
 
   Platform::Dependency<Platform::UUIDKey> uuid;

@@ -63,23 +63,11 @@ Platform::Async<ParticipantCalendarFetchOutcome> fetchOne(std::string accountEma
   co_return ParticipantCalendarFetchOutcome::success(std::move(payload));
 }
 
-// Reads every needed calendar at once and answers with all outcomes, sorted by address.
-Platform::Async<void> fetchParticipantAvailabilityBatch(Send send, std::vector<std::string> needed,
-                                                        std::string accountEmail,
-                                                        ParticipantAvailabilityFetchWindow window,
-                                                        std::string editedEventID) {
-  std::vector<ParticipantCalendarFetchOutcome> outcomes;
-  {
-    Platform::TaskGroup<ParticipantCalendarFetchOutcome> group;
-    for (const std::string& email : needed) group.add(fetchOne(accountEmail, email, window, editedEventID));
-    for (;;) {
-      auto next = group.next();
-      std::optional<ParticipantCalendarFetchOutcome> outcome = co_await std::move(next);
-      if (!outcome) break;
-      outcomes.push_back(std::move(*outcome));
-    }
-  }
-  std::stable_sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return keyOf(a) < keyOf(b); });
+Platform::Async<void> sendAvailability(Send send, std::vector<std::string> needed, std::string accountEmail,
+                                       ParticipantAvailabilityFetchWindow window, std::string editedEventID) {
+  auto fetching = EventEditorFeature::fetchParticipantAvailabilityBatch(std::move(needed), std::move(accountEmail),
+                                                                        std::move(window), std::move(editedEventID));
+  std::vector<ParticipantCalendarFetchOutcome> outcomes = co_await std::move(fetching);
   auto sending = send(EventEditorFeature::ParticipantAvailabilityBatchResponse{std::move(outcomes)});
   co_await std::move(sending);
 }
@@ -135,6 +123,24 @@ std::vector<PlannerAvailabilityOverlayParticipant> overlayParticipantsFor(const 
 }
 
 }  // namespace
+
+Platform::Async<std::vector<ParticipantCalendarFetchOutcome>> EventEditorFeature::fetchParticipantAvailabilityBatch(
+    std::vector<std::string> needed, std::string accountEmail, ParticipantAvailabilityFetchWindow window,
+    std::string editedEventID) {
+  std::vector<ParticipantCalendarFetchOutcome> outcomes;
+  {
+    Platform::TaskGroup<ParticipantCalendarFetchOutcome> group;
+    for (const std::string& email : needed) group.add(fetchOne(accountEmail, email, window, editedEventID));
+    for (;;) {
+      auto next = group.next();
+      std::optional<ParticipantCalendarFetchOutcome> outcome = co_await std::move(next);
+      if (!outcome) break;
+      outcomes.push_back(std::move(*outcome));
+    }
+  }
+  std::stable_sort(outcomes.begin(), outcomes.end(), [](const auto& a, const auto& b) { return keyOf(a) < keyOf(b); });
+  co_return outcomes;
+}
 
 void EventEditorFeature::syncParticipantAvailabilityStates(State& state, const std::vector<Participant>& attendees) {
   std::set<std::string> emails;
@@ -253,7 +259,7 @@ EventEditorFeature::Effect EventEditorFeature::reduceAvailability(State& state, 
             }
             if (probing) refreshAvailabilityPresentation(state);
             if (needed.empty()) return {};
-            return Effect::run(fetchParticipantAvailabilityBatch, std::move(needed), *account, window, edited.eventID)
+            return Effect::run(sendAvailability, std::move(needed), *account, window, edited.eventID)
                 .cancellable(CancelID::participantAvailabilityRefresh, true);
           },
           [&](const ParticipantAvailabilityBatchResponse& response) -> Effect {

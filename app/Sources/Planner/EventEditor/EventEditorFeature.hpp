@@ -447,6 +447,11 @@ struct EventEditorFeature {
   static std::vector<std::string> participantsNeedingAvailability(const State& state,
                                                                   const ParticipantAvailabilityFetchWindow& window);
   static void showAvailabilityOfNewAttendee(State& state, const std::string& normalizedEmail);
+  // Reads every needed calendar at once through the event's account: the outcomes sorted by
+  // address, the edited event left out of the busy times, working locations kept apart.
+  [[nodiscard]] static Platform::Async<std::vector<ParticipantCalendarFetchOutcome>> fetchParticipantAvailabilityBatch(
+      std::vector<std::string> needed, std::string accountEmail, ParticipantAvailabilityFetchWindow window,
+      std::string editedEventID);
 
   // -- the meeting link
   // "https://" + the Meet host + "/new": the link of a conference still to be made.

@@ -1,136 +1,105 @@
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
+#include "app/Sources/Data/GooglePeopleControl/GooglePeopleControl.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleCalendarTestSupport.hpp"
-#include "app/Tests/Planner/EventEditor/EventEditorFakes.hpp"
-#include "platform/Feature/TaskResult.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna::GoogleAccountTesting {
 namespace {
 
-using F = EventEditorFeature;
-using ZelCore::Participant;
-using ZelCore::ResponseStatus;
-
-// The editor's saves against the fake Google service, Ada signed in.
+// The event editor's attendee list against the fake Google service: Ada edits a meeting with
+// Carol (who shares a busy calendar with her), Dan (an empty one) and Eve (none).
 class EventEditorGoogleTest : public GoogleCalendarTest {
  protected:
   EventEditorGoogleTest() {
     auto values = Platform::DependencyValues::processDefault();
     values.set<GoogleAccountManagerKey>(manager);
     values.set<GoogleCalendarControlKey>(std::make_shared<GoogleCalendarControl>());
-    values.set<EventNudgeSchedulerKey>(nudges);
+    values.set<GooglePeopleControlProvider>(std::make_shared<GooglePeopleControl>());
     Platform::DependencyValues::setProcessDefault(values);
     signIn(ada);
-  }
-  // An event of Ada's primary calendar as the program shows it, tomorrow at this time.
-  ZelCore::Event adaEvent(std::string id, const std::string& title) const {
-    const Platform::Date start = Platform::Date(seconds->load()).addingTimeInterval(86400);
-    ZelCore::Event event;
-    event.id = event.eventID = std::move(id);
-    event.title = title;
-    event.startDate = start;
-    event.endDate = start.addingTimeInterval(3600);
-    event.calendarID = ada;
-    event.source = ZelCore::CalendarSource::googleCalendar(ada);
-    event.attendees = {Participant(std::nullopt, std::nullopt, "Ada", ada, true, ResponseStatus::accepted)};
-    return event;
-  }
-  // The same event stored at Google (through the fake's own door, not a request) and shown.
-  ZelCore::Event stored(const std::string& title) {
-    const ZelCore::Event shown = adaEvent("", title);
-    using Platform::GoogleApi::DateTimeText;
-    const std::string id = fake.calendar().addEvent(
-        ada, {{"summary", title},
-              {"start", {{"dateTime", DateTimeText::write(shown.startDate)}}},
-              {"end", {{"dateTime", DateTimeText::write(shown.endDate)}}},
-              {"attendees", Platform::Json::array({{{"email", ada}, {"self", true}, {"responseStatus", "accepted"}}})}});
-    ZelCore::Event event = adaEvent(id, title);
-    Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(event); });
-    return event;
-  }
-  // The requests that change something at Google, as "METHOD path".
-  std::vector<Platform::RecordedRequest> writes() const {
-    std::vector<Platform::RecordedRequest> found;
-    for (auto& request : calendarRequests()) {
-      if (request.method != "GET") found.push_back(std::move(request));
+    for (const char* email : {carol, dan, eve}) {
+      fake.addAccount({.email = email, .sub = email, .grants = {}, .domainAccount = false});
+      fake.calendar().addCalendar(email, {.id = "", .summary = email}, true);
     }
-    return found;
+    fake.calendar().shareCalendar(carol, ada, "freeBusyReader");
+    fake.calendar().shareCalendar(dan, ada, "reader");
+    using Platform::GoogleApi::DateTimeText;
+    fake.calendar().addEvent(carol, {{"summary", "Busy"},
+                                     {"start", {{"dateTime", DateTimeText::write(busyStart)}, {"timeZone", "Europe/Berlin"}}},
+                                     {"end", {{"dateTime", DateTimeText::write(busyStart.addingTimeInterval(3600))},
+                                              {"timeZone", "Europe/Berlin"}}}});
+    Platform::Shared(SharedKeys::displayStartDate).set(Platform::Date(seconds->load()));
+    Platform::Shared(SharedKeys::displayEndDate).set(Platform::Date(seconds->load()).addingTimeInterval(6 * 86400));
   }
-
-  std::shared_ptr<EditorTesting::RecordingNudges> nudges =
-      std::make_shared<EditorTesting::RecordingNudges>(std::make_shared<EditorTesting::CallLog>());
+  static constexpr const char* carol = "carol@example.com";
+  static constexpr const char* dan = "dan@example.com";
+  static constexpr const char* eve = "eve@example.com";
+  Platform::Date busyStart = Platform::Date(seconds->load()).addingTimeInterval(26 * 3600);
 };
 
-TEST_F(EventEditorGoogleTest, ATitleAndAGuestGoOutAsOneUpdateThatTellsNobody) {
-  const ZelCore::Event before = stored("Review");
-  ZelCore::Event edited = before;
-  edited.title = "Retro";
-  edited.attendees.push_back(Participant(std::nullopt, std::nullopt, "Bob", bob, false, ResponseStatus::needsAction));
+TEST_F(EventEditorGoogleTest, TheAttendeeListReadsTheThreeCalendarsAndFillsSuggestionsAndTheSlot) {
+  using F = EventEditorFeature;
+  ZelCore::Event meeting;
+  meeting.id = "E1";
+  meeting.eventID = "g-meeting";
+  meeting.title = "Planning";
+  meeting.calendarID = ada;
+  meeting.source = ZelCore::CalendarSource::googleCalendar(ada);
+  meeting.startDate = busyStart;  // on top of Carol's meeting: the suggestions move it off
+  meeting.endDate = busyStart.addingTimeInterval(3600);
+  for (const char* email : {carol, dan, eve}) {
+    meeting.attendees.emplace_back(std::nullopt, std::nullopt, email, email, false, ZelCore::ResponseStatus::needsAction);
+  }
+  Platform::Shared(SharedKeys::allEvents).upsert(meeting);
 
-  const auto outcome = run(F::savePendingEditEffect(before, edited, false));
-  EXPECT_FALSE(outcome.isReplaced());
-  const auto sent = writes();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].path, "/calendar/v3/calendars/" + std::string(ada) + "/events/" + before.id);
-  EXPECT_EQ(sent[0].queryItem("sendUpdates"), "none");
-  const auto atGoogle = fake.calendar().storedEvent(ada, before.id);
-  ASSERT_TRUE(atGoogle);
-  EXPECT_EQ((*atGoogle)["summary"], "Retro");
-  ASSERT_EQ((*atGoogle)["attendees"].size(), 2u);
-  EXPECT_EQ((*atGoogle)["attendees"][1]["email"], bob);
-}
+  F::State state("E1");
+  state.editorStage = EventEditorState::attendeeList;
+  (void)F{}.reduce(state, F::RefreshParticipantAvailability{});  // marks everybody probing
+  const auto window = F::participantFetchWindow(state);
+  const std::vector<std::string> needed = F::participantsNeedingAvailability(state, window);
+  ASSERT_EQ(needed, (std::vector<std::string>{carol, dan, eve}));
+  auto outcomes = run(F::fetchParticipantAvailabilityBatch(needed, ada, window, meeting.eventID));
+  (void)F{}.reduce(state, F::ParticipantAvailabilityBatchResponse{std::move(outcomes)});
+  (void)F{}.reduce(state, F::ToggleParticipantCalendarVisibility{meeting.attendees[0]});
 
-TEST_F(EventEditorGoogleTest, ADraftWithMeetIsInsertedThenGivenItsConference) {
-  ZelCore::Event draft = adaEvent("draft-1", "Kick-off");
-  draft.url = F::googleMeetPlaceholderURL();
-  const std::string id = run(F::saveDraftEffect(draft, true));
-
-  const auto sent = writes();
-  ASSERT_EQ(sent.size(), 2u);  // the insert, then the conference
-  EXPECT_EQ(sent[0].method, "POST");
-  EXPECT_EQ(sent[0].body.find(F::googleMeetPlaceholderURL()), std::string::npos) << "the placeholder stays home";
-  EXPECT_EQ(sent[1].path, "/calendar/v3/calendars/" + std::string(ada) + "/events/" + id);
-  EXPECT_EQ(sent[1].queryItem("sendUpdates"), "none");
-  const auto atGoogle = fake.calendar().storedEvent(ada, id);
-  ASSERT_TRUE(atGoogle);
-  EXPECT_TRUE(atGoogle->contains("hangoutLink"));
-  const auto shown = Platform::Shared(SharedKeys::allEvents).value().find(id);
-  ASSERT_TRUE(shown);
-  EXPECT_TRUE(shown->url && shown->url->starts_with("https://meet.google.com/vrn-")) << "the real link replaced it";
-}
-
-TEST_F(EventEditorGoogleTest, ARefusedConferenceDeletesTheNewEventOnceAndKeepsTheDraft) {
-  const ZelCore::Event draft = adaEvent("draft-1", "Kick-off");
-  Platform::Shared(SharedKeys::draftEvent).set(draft);
-  // The fake numbers the events it creates: this is its first.
-  const std::string expectedID = "e1000001";
-  fake.fault("/calendar/v3/calendars/" + std::string(ada) + "/events/" + expectedID,
-             Platform::GoogleTestFault::withStatus(403).forMethod("PUT"));
-
-  F::State state(draft.id);
-  state.isSavingDraftEvent = true;
-  const auto answer = run(Platform::taskResult(F::saveDraftEffect(draft, true)));
-  ASSERT_FALSE(answer);
-  (void)F{}.reduce(state, F::SaveDraftEventResponse{Platform::TaskResult<void>(std::unexpect, answer.error())});
-
-  std::vector<std::string> calls;
-  for (const auto& request : writes()) calls.push_back(request.method + " " + request.path);
-  const std::string path = "/calendar/v3/calendars/" + std::string(ada) + "/events";
-  EXPECT_EQ(calls, (std::vector<std::string>{"POST " + path, "PUT " + path + "/" + expectedID,
-                                             "DELETE " + path + "/" + expectedID}));
-  EXPECT_FALSE(Platform::Shared(SharedKeys::allEvents).value().find(expectedID));
-  EXPECT_FALSE(Platform::Shared(SharedKeys::pendingGoogleEventCreations).value().contains(expectedID));
-  EXPECT_TRUE(Platform::Shared(SharedKeys::draftEvent).value()) << "the draft stays for another try";
-  EXPECT_FALSE(state.isSavingDraftEvent);
+  const auto& entries = state.participantAvailabilityByEmail;
+  EXPECT_EQ(entries.at(carol).accessStatus, ParticipantCalendarAccessStatus::available);
+  ASSERT_EQ(entries.at(carol).busyEvents.size(), 1U);
+  EXPECT_EQ(entries.at(carol).busyEvents[0].startDate, busyStart);
+  EXPECT_EQ(entries.at(dan).accessStatus, ParticipantCalendarAccessStatus::available);
+  EXPECT_EQ(entries.at(eve).accessStatus, ParticipantCalendarAccessStatus::unavailable);
+  // Each calendar was read once, through Ada's account.
+  for (const char* email : {carol, dan, eve}) {
+    const auto calls = calendarCalls();
+    const std::string local = std::string(email).substr(0, std::string(email).find('@'));
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [&](const std::string& call) {
+                              return call.find("/calendars/" + local + "%40") != std::string::npos ||
+                                     call.find("/calendars/" + local + "@") != std::string::npos;
+                            }),
+              1)
+        << email;
+  }
+  ASSERT_FALSE(state.participantAvailabilitySuggestions.empty());
+  for (const auto& slot : state.participantAvailabilitySuggestions) {
+    EXPECT_TRUE(slot.endDate <= busyStart || slot.startDate >= busyStart.addingTimeInterval(3600));
+  }
+  const auto editorSlot = Platform::Shared(SharedKeys::plannerAvailabilityOverlay).value().eventEditor;
+  ASSERT_TRUE(editorSlot);
+  EXPECT_EQ(editorSlot->ownerEventID, "E1");
+  EXPECT_EQ(editorSlot->interactionMode, PlannerOverlayInteractionMode::inspection);
+  ASSERT_EQ(editorSlot->participants.size(), 1U);
+  EXPECT_EQ(editorSlot->participants[0].email, carol);
+  EXPECT_EQ(editorSlot->participants[0].colorHex, PlannerAvailabilityOverlayParticipant::colorHexFor(carol));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -495,8 +496,40 @@ TEST_F(Tray, EditorActionsForNoEditorAreDropped) {
   store.send(F::KeepEditing{});
   store.send(F::ConfirmDiscard{});
   store.send(F::DisplayRangeChanged{});
-  store.send(F::EventEditorAction{EventEditorFeature::DismissDraftAttempted{}});
+  store.send(F::EventEditorAction{"E1", EventEditorFeature::DismissDraftAttempted{}});
   store.send(F::CollapseEventEditor{});
+  store.finish();
+}
+
+// One tray store holds one editor after another: what the first one started or still gets must
+// not reach the next.
+TEST_F(Tray, AReplacedEditorsLateAnswersAreDropped) {
+  using E = EventEditorFeature;
+  using namespace std::chrono_literals;
+  ZelCore::Event first = event("E1");
+  first.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{first, event("E2")});
+  Platform::TestStore<F> store(trayWith(Work::clean), deps());
+  // The first editor's people search waits out its pause...
+  store.send(F::EventEditorAction{"E1", E::AttendeeSearchTextChanged{"ann"}},
+             [](S& s) { s.eventEditor->attendeeSearchText = "ann"; });
+  // ...when the tray moves on to another event: the pause is cancelled with the editor.
+  events().set({"E2"});
+  store.send(F::SelectionChanged{}, [](S& s) {
+    s.selectedEvents.set({"E2"});
+    s.eventEditor.emplace("E2");
+    s.lastStableTraySnapshot = s.currentTraySnapshot();
+  });
+  store.advance(200ms);
+  // An answer addressed to the first editor changes nothing in the second.
+  store.send(F::EventEditorAction{"E1", E::AttendeeSearchResponse{std::vector<GooglePersonSuggestion>{
+                                            {.displayName = "Ann", .email = "ann@example.com", .photoURL = std::nullopt}}}});
+  store.send(F::EventEditorAction{"E1", E::UpdateEventTitle{"Late"}});
+  store.send(F::EventEditorAction{"E2", E::UpdateEventTitle{"Now"}}, [](S& s) {
+    s.eventEditor->pendingEventEdit = event("E2");
+    s.eventEditor->pendingEventEditBaseline = event("E2");
+    s.eventEditor->pendingEventEdit->title = "Now";
+  });
   store.finish();
 }
 

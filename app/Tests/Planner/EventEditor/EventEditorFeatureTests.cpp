@@ -38,7 +38,7 @@ TEST_F(EventEditorTest, TheEditedEventIsTheFirstCopyThatExists) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const Platform::SharedTesting::TemporaryHome rowHome;
-    if (row.hasStored) store(stored);
+    if (row.hasStored) keep(stored);
     if (row.hasDraft) draft(ownDraft);
     State state("E1");
     if (row.hasPending) state.pendingEventEdit = pending;
@@ -100,7 +100,7 @@ struct DismissTest : EventEditorTest {
     Platform::Shared(SharedKeys::selectedEvents).set({work == Work::draft ? "D" : "E1"});
     Event event = localEvent("E1");
     if (work == Work::seriesChanges) event.recurringEventId = "S1";
-    store(event);
+    keep(event);
     if (work == Work::draft) draft(localEvent("D"));
     State state(work == Work::draft ? "D" : "E1");
     const F feature;

@@ -25,6 +25,9 @@
 #include "app/Tests/TaskEditor/TaskEditorTestCalendar.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "platform/Concurrency/Clock.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -89,6 +92,7 @@ struct EventEditorTest : Platform::FeatureTest {
   std::map<std::string, std::vector<ZelCore::Event>> calendars;
   std::map<std::string, std::vector<GooglePersonSuggestion>> directory;   // query -> people
   std::map<std::string, GooglePersonSuggestion> profiles;                 // e-mail -> person
+  std::optional<Platform::Duration> fetchDelay;  // a calendar read that takes this long on the test clock
 
   EventEditorTest() {
     Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier("Europe/Berlin"));
@@ -113,6 +117,10 @@ struct EventEditorTest : Platform::FeatureTest {
     handlers.fetchParticipantAvailability = [this](std::string via, std::string participant, Platform::DateInterval)
         -> Platform::Async<GoogleParticipantCalendarAvailability> {
       log->add("fetch " + participant + " via " + via);
+      if (fetchDelay) {
+        auto sleeping = Platform::Dependency<Platform::ContinuousClockKey>{}()->sleep(*fetchDelay);
+        co_await std::move(sleeping);
+      }
       const auto found = calendars.find(participant);
       if (found == calendars.end()) throw GoogleAccountError(GoogleAccountError::Case::calendarAccessDenied);
       co_return GoogleParticipantCalendarAvailability{participant, found->second};
@@ -164,7 +172,7 @@ struct EventEditorTest : Platform::FeatureTest {
     e.source = ZelCore::CalendarSource::appleCalendar();
     return e;
   }
-  static void store(const ZelCore::Event& event) { Platform::Shared(SharedKeys::allEvents).upsert(event); }
+  static void keep(const ZelCore::Event& event) { Platform::Shared(SharedKeys::allEvents).upsert(event); }
   static void draft(const ZelCore::Event& event) { Platform::Shared(SharedKeys::draftEvent).set(event); }
   static std::optional<ZelCore::Event> stored(const std::string& id) {
     const auto events = Platform::Shared(SharedKeys::allEvents).value();

@@ -1,0 +1,173 @@
+// What the event editor computes on the GUI thread while its header and attendee list are drawn.
+//
+// 1. The change test of a pending edit (`hasPendingEventEditChanges`, read at every header build)
+//    on an event with 50 attendees (non-ASCII names and addresses), the edit's list shuffled and
+//    one reply changed, so the whole comparison runs. Beside it, in the same run, a plain
+//    std::stable_sort of the 50 normalised keys as the reference. Goal: at most 0.1 ms, 1/80 of the
+//    8.3 ms frame at 120 Hz.
+// 2. The renewal of the availability display (`refreshAvailabilityPresentation`) on the attendee
+//    list of a Google event with 5 readable attendees of 500 busy events each: the free slots and
+//    the editor's overlay slot. Goal: at most 3 ms.
+// Each prints the median and the slowest run with their share of the frame.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
+#include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
+#include "bench/BenchGoal.hpp"
+#include "bench/BenchHome.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/Locale.hpp"
+#include "platform/Base/Text.hpp"
+#include "platform/Base/TimeZone.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace {
+
+using Platform::Date;
+using Vorna::EventEditorFeature;
+using ZelCore::Event;
+using ZelCore::Participant;
+
+constexpr double frameMs = 8.3;
+
+struct Figure {
+  double median;
+  double slowest;
+};
+
+template <class Prepare, class Run>
+Figure measure(int runs, Prepare&& prepare, Run&& run) {
+  std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(runs));
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.back()};
+}
+
+void printRow(const char* name, Figure figure) {
+  std::printf("%-44s %10.4f %10.4f %9.2f%% %9.2f%%\n", name, figure.median, figure.slowest,
+              100 * figure.median / frameMs, 100 * figure.slowest / frameMs);
+}
+
+const char* const givenNames[] = {"Zoë", "Jürgen", "Øystein", "Ærin", "Çağla", "Łukasz", "Søren", "Élodie", "Ðorđe",
+                                  "Þóra"};
+
+Event meetingWithFiftyGuests() {
+  Event event;
+  event.id = "E1";
+  event.eventID = "g-E1";
+  event.title = "Quarterly review";
+  event.calendarID = "me@example.com";
+  event.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = std::string(givenNames[i % 10]) + " Ñúñez " + std::to_string(i);
+    const std::string email = " Gäst." + std::to_string(i) + "@Exämple.org ";
+    event.attendees.emplace_back(std::nullopt, i % 7 == 0 ? std::optional<std::string>("  wird später ") : std::nullopt,
+                                 name, email, i == 0, ZelCore::ResponseStatus::accepted);
+  }
+  return event;
+}
+
+}  // namespace
+
+int main() {
+  const VornaBench::TemporaryHome home;  // the editor's state opens the shared keys
+  Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier("Europe/Berlin"));
+  Platform::Locale::setProcessDefault(Platform::Locale("en_US"));
+  const Platform::Calendar calendar = Platform::Calendar::current();
+  const Date now = calendar.startOfDay(Date::fromTimeIntervalSince1970(1773100800.0)).addingTimeInterval(9 * 3600 + 1234);
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<Platform::DateKey>(Platform::DateGenerator([now] { return now; }));
+  Platform::DependencyValues::setProcessDefault(values);
+
+  std::printf("%-44s %10s %10s %10s %10s\n", "event editor", "median ms", "slowest ms", "of frame", "slowest");
+
+  // --- 1. the change test
+  const Event stored = meetingWithFiftyGuests();
+  Event edited = stored;
+  std::mt19937 random(56);
+  std::shuffle(edited.attendees.begin(), edited.attendees.end(), random);
+  edited.attendees[17].status = ZelCore::ResponseStatus::declined;
+  EventEditorFeature::State state("E1");
+  state.pendingEventEditBaseline = stored;
+  state.pendingEventEdit = edited;
+  int changed = 0;
+  std::vector<std::string> keys;
+  const Figure changeTest = measure(
+      2000, [] {}, [&] { changed += state.hasPendingEventEditChanges() ? 1 : 0; });
+  const Figure sortOnly = measure(
+      2000,
+      [&] {
+        keys.clear();
+        for (const Participant& attendee : edited.attendees) {
+          keys.push_back(attendee.normalizedEmail() + "|" +
+                         Platform::Text::trimmingWhitespaceAndNewlines(attendee.displayName()) + "|" +
+                         (attendee.isSelf() ? "true" : "false"));
+        }
+      },
+      [&] { std::stable_sort(keys.begin(), keys.end()); });
+  printRow("hasPendingEventEditChanges, 50 guests", changeTest);
+  printRow("stable_sort of the 50 keys (reference)", sortOnly);
+  std::printf("change test / sort: %.1fx (%d of %d runs saw the change)\n", changeTest.median / sortOnly.median,
+              changed, 2000);
+
+  // --- 2. the availability display
+  const Platform::DateInterval window = Vorna::ParticipantAvailabilityFetchWindow::horizon(now, calendar);
+  const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  Event meeting = stored;
+  meeting.attendees.clear();
+  meeting.startDate = now.addingTimeInterval(2 * 86400);
+  meeting.endDate = meeting.startDate.addingTimeInterval(3600);
+  EventEditorFeature::State list("E1");
+  list.editorStage = Vorna::EventEditorState::attendeeList;
+  int n = 0;
+  for (int p = 0; p < 5; ++p) {
+    const std::string email = "p" + std::to_string(p) + "@example.com";
+    meeting.attendees.emplace_back(std::nullopt, std::nullopt, "Person " + std::to_string(p), email, false,
+                                   ZelCore::ResponseStatus::needsAction);
+    Vorna::ParticipantCalendarAvailabilityState entry;
+    entry.accessStatus = Vorna::ParticipantCalendarAccessStatus::available;
+    entry.visibility = Vorna::ParticipantCalendarVisibility::shown;
+    for (int i = 0; i < 500; ++i) {
+      Event busy;
+      busy.id = busy.eventID = "b" + std::to_string(n++);
+      busy.startDate = window.start.addingTimeInterval(uniform(0, 14 * 96 - 8) * 900.0);
+      busy.endDate = busy.startDate.addingTimeInterval(uniform(1, 8) * 900.0);
+      entry.busyEvents.push_back(std::move(busy));
+    }
+    list.participantAvailabilityByEmail.emplace(email, std::move(entry));
+  }
+  Platform::Shared(Vorna::SharedKeys::allEvents).upsert(meeting);
+  std::size_t slots = 0;
+  const Figure presentation = measure(
+      200,
+      [&] { list.plannerAvailabilityOverlay.set(Vorna::PlannerAvailabilityOverlayState::empty()); },
+      [&] {
+        EventEditorFeature::refreshAvailabilityPresentation(list);
+        slots += list.participantAvailabilitySuggestions.size();
+      });
+  printRow("refreshAvailabilityPresentation, 5 x 500", presentation);
+  std::printf("(%zu suggestions seen)\n", slots);
+
+  VornaBench::reportGoal("event-editor-change-test-median", changeTest.median, "ms", 0.1);
+  VornaBench::reportGoal("event-editor-change-test-slowest", changeTest.slowest, "ms", 0.1);
+  VornaBench::reportGoal("event-editor-availability-median", presentation.median, "ms", 3.0);
+  VornaBench::reportGoal("event-editor-availability-slowest", presentation.slowest, "ms", 3.0);
+  Platform::TimeZone::setProcessDefault(std::nullopt);
+  Platform::Locale::setProcessDefault(std::nullopt);
+  return 0;
+}
