@@ -16,7 +16,7 @@
 namespace Vorna::GoogleAccountTesting {
 namespace {
 
-using F = EventEditorFeature;
+using Editor = EventEditorFeature;
 using ZelCore::Participant;
 using ZelCore::ResponseStatus;
 
@@ -76,7 +76,7 @@ TEST_F(EventEditorGoogleSaveTest, ATitleAndAGuestGoOutAsOneUpdateThatTellsNobody
   edited.title = "Retro";
   edited.attendees.push_back(Participant(std::nullopt, std::nullopt, "Bob", bob, false, ResponseStatus::needsAction));
 
-  const auto outcome = run(F::savePendingEditEffect(before, edited, false));
+  const auto outcome = run(Editor::savePendingEditEffect(before, edited, false));
   EXPECT_FALSE(outcome.isReplaced());
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1u);
@@ -91,13 +91,13 @@ TEST_F(EventEditorGoogleSaveTest, ATitleAndAGuestGoOutAsOneUpdateThatTellsNobody
 
 TEST_F(EventEditorGoogleSaveTest, ADraftWithMeetIsInsertedThenGivenItsConference) {
   ZelCore::Event draft = adaEvent("draft-1", "Kick-off");
-  draft.url = F::googleMeetPlaceholderURL();
-  const std::string id = run(F::saveDraftEffect(draft, true));
+  draft.url = Editor::googleMeetPlaceholderURL();
+  const std::string id = run(Editor::saveDraftEffect(draft, true));
 
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 2u);  // the insert, then the conference
   EXPECT_EQ(sent[0].method, "POST");
-  EXPECT_EQ(sent[0].body.find(F::googleMeetPlaceholderURL()), std::string::npos) << "the placeholder stays home";
+  EXPECT_EQ(sent[0].body.find(Editor::googleMeetPlaceholderURL()), std::string::npos) << "the placeholder stays home";
   EXPECT_EQ(sent[1].path, "/calendar/v3/calendars/" + std::string(ada) + "/events/" + id);
   EXPECT_EQ(sent[1].queryItem("sendUpdates"), "none");
   const auto atGoogle = fake.calendar().storedEvent(ada, id);
@@ -116,11 +116,11 @@ TEST_F(EventEditorGoogleSaveTest, ARefusedConferenceDeletesTheNewEventOnceAndKee
   fake.fault("/calendar/v3/calendars/" + std::string(ada) + "/events/" + expectedID,
              Platform::GoogleTestFault::withStatus(403).forMethod("PUT"));
 
-  F::State state(draft.id);
+  Editor::State state(draft.id);
   state.isSavingDraftEvent = true;
-  const auto answer = run(Platform::taskResult(F::saveDraftEffect(draft, true)));
+  const auto answer = run(Platform::taskResult(Editor::saveDraftEffect(draft, true)));
   ASSERT_FALSE(answer);
-  (void)F{}.reduce(state, F::SaveDraftEventResponse{Platform::TaskResult<void>(std::unexpect, answer.error())});
+  (void)Editor{}.reduce(state, Editor::SaveDraftEventResponse{Platform::TaskResult<void>(std::unexpect, answer.error())});
 
   std::vector<std::string> calls;
   for (const auto& request : writes()) calls.push_back(request.method + " " + request.path);
