@@ -8,6 +8,7 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Tests/Planner/EventEditor/EventEditorFakes.hpp"
+#include "app/Tests/Planner/EventEditor/EventEditorTestSupport.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Feature/FeatureTest.hpp"
@@ -230,6 +231,35 @@ TEST_F(EventEditorRecurringTest, FetchedSeriesRulesFillOnlyAMissingRecurrence) {
     });
     EXPECT_FALSE(store.state().hasPendingRecurringEditChanges()) << "filling in the rules is no change";
     store.finish();
+  }
+}
+
+TEST_F(EventEditorRecurringTest, AnOccurrenceWithoutItsSeriesRulesReadsThemWhenTheEditorOpens) {
+  const std::vector<std::string> weekly{"RRULE:FREQ=WEEKLY;BYDAY=TU"};
+  for (const bool readable : {true, false}) {
+    SCOPED_TRACE(readable ? "read" : "the read fails: only logged");
+    Platform::SharedTesting::resetAllKeys();
+    providers = {};
+    if (readable) providers.google->series = GoogleSeriesDetails{weekly, berlin(3, 9), berlin(3, 10)};
+    Event stored = occurrence(true);
+    stored.recurrence = std::vector<std::string>{};
+    Platform::Shared(SharedKeys::allEvents).set({stored});
+    auto screens = std::make_shared<Testing::EditorScreens>();
+    screens->log = std::make_shared<Testing::EditorCalls>();
+    auto store = testStore<F>(F::State(stored.id), [providers = providers, screens](Platform::DependencyValues& deps) {
+      providers.install(deps);
+      deps.set<AppTrackerKey>(screens);
+    });
+    store.send(F::OnAppear{}, [&](F::State& s) { s.pendingRecurringEdit = stored; });
+    if (readable) {
+      store.receive(F::FetchedSeriesRecurrence{weekly}, [&](F::State& s) {
+        s.pendingRecurringEdit->recurrence = weekly;
+        s.recurringEditRecurrenceBaseline = weekly;
+      });
+      EXPECT_FALSE(store.state().hasPendingRecurringEditChanges());
+    }
+    store.finish();
+    EXPECT_EQ(providers.calls(), Lines{"google.series me@example.com work series-g"});
   }
 }
 
