@@ -35,12 +35,23 @@ bool attendeesDiffer(const std::vector<Participant>& a, const std::vector<Partic
 
 std::optional<CalendarEventField> EventEditDiff::attendeeChange(const std::vector<Participant>& baseline,
                                                                 const std::vector<Participant>& edited) {
-  if (!attendeesDiffer(baseline, edited)) return std::nullopt;
-  if (EventEditorFeature::attendeeListsEqual(baseline, edited, false)) {
-    const Participant* before = ownEntry(baseline);
-    const Participant* after = ownEntry(edited);
-    if (before && after && before->status != after->status) {
-      return CalendarEventField{CalendarEventField::AttendeeResponseStatus{after->status}};
+  if (baseline == edited) return std::nullopt;
+  const auto before = EventEditorFeature::comparableAttendees(baseline, true);
+  const auto after = EventEditorFeature::comparableAttendees(edited, true);
+  if (before == after) return std::nullopt;
+  // The order ignores replies, so both lists sort alike with or without the own reply: compare
+  // them once more with the own entries' replies left out.
+  const bool sameButOwnReply =
+      before.size() == after.size() && std::equal(before.begin(), before.end(), after.begin(), [](auto a, auto b) {
+        if (a.isSelf) a.status = ZelCore::ResponseStatus::none;
+        if (b.isSelf) b.status = ZelCore::ResponseStatus::none;
+        return a == b;
+      });
+  if (sameButOwnReply) {
+    const Participant* own = ownEntry(baseline);
+    const Participant* editedOwn = ownEntry(edited);
+    if (own && editedOwn && own->status != editedOwn->status) {
+      return CalendarEventField{CalendarEventField::AttendeeResponseStatus{editedOwn->status}};
     }
   }
   return CalendarEventField{CalendarEventField::Attendees{edited}};
