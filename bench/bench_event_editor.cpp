@@ -1,10 +1,10 @@
 // What the event editor computes on the GUI thread while its header and attendee list are drawn.
 //
 // 1. The change test of a pending edit (`hasPendingEventEditChanges`, read at every header build)
-//    on an event with 50 attendees (non-ASCII names and addresses), the edit's list shuffled and
-//    one reply changed, so the whole comparison runs. Beside it, in the same run, a plain
-//    std::stable_sort of the 50 normalised keys as the reference. Goal: at most 0.1 ms, 1/80 of the
-//    8.3 ms frame at 120 Hz.
+//    and the field diff of its save (`changedFields`) on an event with 50 attendees (non-ASCII
+//    names and addresses), the edit's list shuffled and one reply changed, so the whole comparison
+//    runs. Beside them, in the same run, a plain std::stable_sort of the 50 normalised keys as the
+//    reference. Goal: at most 0.1 ms each, 1/80 of the 8.3 ms frame at 120 Hz.
 // 2. The renewal of the availability display (`refreshAvailabilityPresentation`) on the attendee
 //    list of a Google event with 5 readable attendees of 500 busy events each: the free slots and
 //    the editor's overlay slot. Goal: at most 3 ms.
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Planner/EventEditor/EventEditDiff.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorView.hpp"
 #include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
@@ -139,10 +140,15 @@ int main(int argc, char** argv) {
         }
       },
       [&] { std::stable_sort(keys.begin(), keys.end()); });
+  std::size_t fields = 0;
+  const Figure diff = measure(
+      2000, [] {}, [&] { fields += Vorna::EventEditDiff::changedFields(stored, edited, false).size(); });
   printRow("hasPendingEventEditChanges, 50 guests", changeTest);
+  printRow("changedFields, 50 guests", diff);
   printRow("stable_sort of the 50 keys (reference)", sortOnly);
   std::printf("change test / sort: %.1fx (%d of %d runs saw the change)\n", changeTest.median / sortOnly.median,
               changed, 2000);
+  std::printf("changedFields / sort: %.1fx (%zu changes seen)\n", diff.median / sortOnly.median, fields);
 
   // --- 2. the availability display
   const Platform::DateInterval window = Vorna::ParticipantAvailabilityFetchWindow::horizon(now, calendar);
@@ -239,6 +245,8 @@ int main(int argc, char** argv) {
 
   VornaBench::reportGoal("event-editor-change-test-median", changeTest.median, "ms", 0.1);
   VornaBench::reportGoal("event-editor-change-test-slowest", changeTest.slowest, "ms", 0.1);
+  VornaBench::reportGoal("event-editor-changed-fields-median", diff.median, "ms", 0.1);
+  VornaBench::reportGoal("event-editor-changed-fields-slowest", diff.slowest, "ms", 0.1);
   VornaBench::reportGoal("event-editor-availability-median", presentation.median, "ms", 3.0);
   VornaBench::reportGoal("event-editor-availability-slowest", presentation.slowest, "ms", 3.0);
   VornaBench::reportGoal("event-editor-title-keystroke-median", typing.median, "ms", 4.0);

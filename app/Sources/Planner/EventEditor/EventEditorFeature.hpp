@@ -166,6 +166,9 @@ struct EventEditorFeature {
   // What a saved pending edit became: the same event (`updated`), or a new one that replaced it.
   struct PendingEventSaveOutcome {
     std::optional<std::string> newEventID;  // present for `replaced`
+    // For `updated`: false when a calendar change was due and the provider kept the event where
+    // it was, so the saved edit keeps the stored calendar.
+    bool calendarMoved = true;
     static PendingEventSaveOutcome replaced(std::string id) { return {std::move(id)}; }
     static PendingEventSaveOutcome updated() { return {}; }
     bool isReplaced() const { return newEventID.has_value(); }
@@ -460,6 +463,22 @@ struct EventEditorFeature {
   // throws `error` again.
   [[nodiscard]] static Platform::Async<void> rollBackCreatedGoogleEvent(std::string accountEmail, std::string calendarID,
                                                                         std::string newEventID, std::exception_ptr error);
+
+  // -- the saves' provider work (each throws what its provider threw)
+  // Creates a Google draft (its placeholder link never sent) and, with `addMeeting`, gives it a
+  // Meet conference, rolling the creation back when that fails. Gives the new event's id.
+  [[nodiscard]] static Platform::Async<std::string> saveDraftEffect(ZelCore::Event event, bool addMeeting);
+  // Writes a pending edit of a stored event, addressed by the baseline: its changed fields, then a
+  // queued conference, then a calendar move; a Google event of another kind is created anew.
+  [[nodiscard]] static Platform::Async<PendingEventSaveOutcome> savePendingEditEffect(ZelCore::Event baseline,
+                                                                                      ZelCore::Event edited,
+                                                                                      bool addMeeting);
+  // Creates the edited copy as a new Google event and deletes the old one; when that delete
+  // fails, the new event is deleted again and the error thrown. Gives the new id.
+  [[nodiscard]] static Platform::Async<std::string> replaceGoogleEvent(ZelCore::Event baseline, ZelCore::Event edited,
+                                                                       bool addMeeting);
+  // The join window: `date` at most 900 s before or after `now`.
+  static bool isWithin15Minutes(std::optional<Platform::Date> date, Platform::Date now);
 };
 
 }  // namespace Vorna

@@ -10,6 +10,7 @@
 #include "platform/Concurrency/Asio.hpp"
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "platform/CalendarStore/CalendarStoreError.hpp"
 
@@ -90,6 +91,18 @@ struct RecordingGoogleControl : GoogleCalendarControl {
   std::vector<Update> updates;
   std::vector<std::vector<std::string>> deletions;  // e-mail, calendar id, event id
   std::vector<std::pair<bool, GoogleCalendarRequestPriority>> syncs;
+};
+
+// The nudges of which events were withdrawn, in order; `log`, when given, hears each one too
+// ("cancelNudges <eventID>"), so a test sees it beside the providers' calls.
+struct RecordingNudgeScheduler : EventNudgeScheduler {
+  Platform::Async<void> cancelNudges(std::string eventID) const override {
+    if (log) log->push_back("cancelNudges " + eventID);
+    cancelled.push_back(std::move(eventID));
+    co_return;
+  }
+  mutable std::vector<std::string> cancelled;
+  std::vector<std::string>* log = nullptr;
 };
 
 }  // namespace Vorna::CalendarTesting

@@ -107,6 +107,7 @@ struct CalendarManagerFakesTest : CalendarTesting::CalendarTest {
     values.set<AppleCalendarControlKey>(local);
     values.set<GoogleCalendarControlKey>(google);
     values.set<EventCacheManagerKey>(cache);
+    values.set<EventNudgeSchedulerKey>(nudges);
     Platform::DependencyValues::setProcessDefault(values);
   }
   template <class T>
@@ -116,6 +117,8 @@ struct CalendarManagerFakesTest : CalendarTesting::CalendarTest {
   std::shared_ptr<RecordingLocalControl> local = std::make_shared<RecordingLocalControl>();
   std::shared_ptr<RecordingGoogleControl> google = std::make_shared<RecordingGoogleControl>();
   std::shared_ptr<EventCacheManager> cache = std::make_shared<EventCacheManager>();
+  std::shared_ptr<CalendarTesting::RecordingNudgeScheduler> nudges =
+      std::make_shared<CalendarTesting::RecordingNudgeScheduler>();
 };
 
 TEST_F(CalendarManagerFakesTest, ANewDraftGoesToACalendarThatTakesIt) {
@@ -251,7 +254,9 @@ TEST_F(CalendarManagerFakesTest, AGoogleEventIsDeletedThroughItsAccountAndCalend
   event.eventID = "abc123";
   event.calendarID = "team@group.calendar.google.com";
   event.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  event.eventID = "provider-abc";
   run(CalendarManager::deleteSingleEvent(event));
+  EXPECT_EQ(nudges->cancelled, std::vector<std::string>{"provider-abc"}) << "the event's nudges are withdrawn";
   EXPECT_EQ(google->deletions,
             (std::vector<std::vector<std::string>>{{"me@example.com", "team@group.calendar.google.com", "abc123"}}));
 }

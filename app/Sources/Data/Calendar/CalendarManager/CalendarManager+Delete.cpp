@@ -4,6 +4,7 @@
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
@@ -18,6 +19,9 @@ constexpr std::string_view errorDeletingEvent = "Error deleting event.";
 
 Platform::Async<void> CalendarManager::deleteSingleEvent(ZelCore::Event event) {
   const Platform::Logger logger{"CalendarManager"};
+  // The event's nudges go whatever happens next: none may fire for an event being deleted.
+  auto withdrawing = Platform::Dependency<EventNudgeSchedulerKey>{}()->cancelNudges(event.eventID);
+  co_await std::move(withdrawing);
   try {
     if (event.source.isGoogle()) {
       const std::optional<std::string> email = event.source.email();

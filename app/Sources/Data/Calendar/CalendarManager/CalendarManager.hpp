@@ -76,7 +76,7 @@ class CalendarManager {
                                                          std::vector<CalendarEventField> fields,
                                                          Platform::CalendarSpan span = Platform::CalendarSpan::thisEvent);
 
-  // Deletes this one occurrence at its provider: a local event's occurrence on the day it starts
+  // Withdraws the event's pending assistant nudges, then deletes this one occurrence at its provider: a local event's occurrence on the day it starts
   // (a series keeps its other occurrences). An occurrence the store no longer has is logged; a
   // failure is logged and shown as "Error deleting event.", and the event stays.
   [[nodiscard]] static Platform::Async<void> deleteSingleEvent(ZelCore::Event event);

@@ -64,6 +64,8 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   };
 
   explicit EventCacheManager(Options options = Options::standard());
+  // Virtual for the tests of screens, which record the writes a save asks for.
+  virtual ~EventCacheManager() = default;
 
   // The one cache of the process.
   static std::shared_ptr<EventCacheManager> shared();
@@ -97,7 +99,7 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   // save that is still waiting.
   [[nodiscard]] Platform::Async<void> scheduleSave(double delay);
   // Writes "allEvents" into the file now; a waiting delayed save is dropped.
-  [[nodiscard]] Platform::Async<void> saveNow();
+  [[nodiscard]] virtual Platform::Async<void> saveNow();
   // Merges the events into the file; nothing is written when none is given.
   [[nodiscard]] Platform::Async<void> saveEvents(std::vector<ZelCore::Event> events);
   // Drops every event whose id, provider event id or series id is in the sets. A waiting delayed
@@ -111,7 +113,7 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
                                                           std::unordered_set<std::string> recurringEventIDs,
                                                           std::vector<ZelCore::Event> events);
   // Merges "allEvents" into the file.
-  [[nodiscard]] Platform::Async<void> upsertEvents();
+  [[nodiscard]] virtual Platform::Async<void> upsertEvents();
   // Empties the cache and deletes its file and the widget data.
   [[nodiscard]] Platform::Async<void> deleteCache();
 

@@ -6,7 +6,8 @@
 // account, refreshes its token and queues the request. Reached through the key
 // `googleCalendarControl`; always held by a shared_ptr.
 //
-// Five operations can be replaced by handlers given at construction; an operation with a handler
+// The operations the screens call are virtual, so that their tests put a recording control under
+// the key. Five operations can also be replaced by handlers given at construction; an operation with a handler
 // returns what the handler gives and does nothing else. The key's test and preview values install
 // handlers that send nothing. The handlers never change afterwards, so a control may be used from
 // any number of tasks at once; each handler must be callable from any thread.
@@ -69,28 +70,28 @@ class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendar
   // "pendingGoogleEventCreations" with the time now; returns Google's id, or a new random one
   // when Google gave none. Throws GoogleCalendarError failedToFetchEvents for an event of another
   // provider, before any request; the account manager's errors pass on unchanged.
-  [[nodiscard]] Platform::Async<std::string> addEvent(ZelCore::Event event);
+  [[nodiscard]] virtual Platform::Async<std::string> addEvent(ZelCore::Event event);
   // Applies the changes to the event `eventID` (the Event's `id`) of the account's calendar;
   // `sendUpdates` says whom Google tells ("none", "all", "externalOnly"). Then starts a background
   // sync at priority userInitiated, saves the event cache at once and returns true. Throws
   // noAccountsAvailable while no account is connected (nothing sent), invalidRecurrenceRule for a
   // repeat rule Google must not be sent, and failedToUpdateEvent (logged) for any other failure.
-  [[nodiscard]] Platform::Async<bool> updateEvent(std::string accountEmail, std::string calendarID,
+  [[nodiscard]] virtual Platform::Async<bool> updateEvent(std::string accountEmail, std::string calendarID,
                                                   std::string eventID, std::vector<GoogleCalendarEventField> fields,
                                                   std::string sendUpdates);
   // Deletes the event on Google and its local copies (sendUpdates "none").
-  [[nodiscard]] Platform::Async<void> deleteEvent(std::string accountEmail, std::string calendarID,
+  [[nodiscard]] virtual Platform::Async<void> deleteEvent(std::string accountEmail, std::string calendarID,
                                                   std::string eventID);
   // Moves a Google event to another calendar of its account. Never throws: a failure (an event of
   // another provider, or one the account manager could not move) is logged and shown as the
   // warning "Error moving event", and false returned. An event already in that calendar sends
   // nothing and gives true.
-  [[nodiscard]] Platform::Async<bool> moveEvent(ZelCore::Event event, std::string destinationCalendarID,
+  [[nodiscard]] virtual Platform::Async<bool> moveEvent(ZelCore::Event event, std::string destinationCalendarID,
                                                 std::string sendUpdates);
   // Asks Google for a Meet conference on the event and puts the changed event into "allEvents"
   // (its calendar's colour) and the cache. Throws failedToUpdateEvent when Google's event does not
   // read as one.
-  [[nodiscard]] Platform::Async<ZelCore::Event> addGoogleMeet(std::string accountEmail, std::string calendarID,
+  [[nodiscard]] virtual Platform::Async<ZelCore::Event> addGoogleMeet(std::string accountEmail, std::string calendarID,
                                                               std::string eventID, std::string sendUpdates);
   // Another person's events from the start of the interval's first day to the start of the day
   // that holds its end, at priority high.
@@ -98,7 +99,7 @@ class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendar
       std::string accountEmail, std::string participantEmail, Platform::DateInterval interval);
   // A series' recurrence lines as Google keeps them (none, never an empty list, when it does not
   // repeat) and its own start and end. Throws failedToFetchEvents when its bounds do not read.
-  [[nodiscard]] Platform::Async<GoogleSeriesDetails> fetchSeriesRecurrence(std::string accountEmail,
+  [[nodiscard]] virtual Platform::Async<GoogleSeriesDetails> fetchSeriesRecurrence(std::string accountEmail,
                                                                            std::string calendarID,
                                                                            std::string eventID);
 
@@ -109,14 +110,14 @@ class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendar
   // deleted. "allEvents" and the cache follow only what Google did. Throws failedToDeleteEvent for
   // an event of another provider before any request, invalidRecurrenceRule for a cut Google must
   // not be sent; the account manager's errors pass on unchanged.
-  [[nodiscard]] Platform::Async<void> deleteRecurringEvent(ZelCore::Event occurrence,
+  [[nodiscard]] virtual Platform::Async<void> deleteRecurringEvent(ZelCore::Event occurrence,
                                                            RecurringEventDeletionScope scope,
                                                            std::string sendUpdates);
   // Applies an edit to the occurrence and every later one: cuts the series before the occurrence
   // and creates the edited copy as a new series (its own lines, else the series' old ones) with
   // addEvent. When the creation fails the series gets its old lines back and the creation's error
   // is thrown. Returns the new event's id.
-  [[nodiscard]] Platform::Async<std::string> editRecurringEvent(ZelCore::Event occurrence, ZelCore::Event edited,
+  [[nodiscard]] virtual Platform::Async<std::string> editRecurringEvent(ZelCore::Event occurrence, ZelCore::Event edited,
                                                                 std::string accountEmail, std::string sendUpdates);
 
   // Syncs every connected account's calendars into "allEvents" and the event cache, one account
