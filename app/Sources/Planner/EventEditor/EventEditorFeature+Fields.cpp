@@ -26,11 +26,11 @@ namespace {
 using Effect = EventEditorFeature::Effect;
 using Component = Platform::Calendar::Component;
 
-constexpr double hour = 3600;
-constexpr double day = 86400;
+constexpr double secondsPerHour = 3600;
+constexpr double secondsPerDay = 86400;
 
 // The location text follows the event with the editor's spring.
-constexpr Platform::Animation editorSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
+constexpr Platform::Animation locationSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 
 Effect sendUpdateEventFields() { return Effect::send(EventEditorFeature::UpdateEventFields{}); }
 
@@ -88,7 +88,7 @@ TimedDateRange EventEditorFeature::toggledDateRange(const Event& event, bool all
     const Date last = event.endDate.addingTimeInterval(-1) >= event.startDate ? event.endDate.addingTimeInterval(-1)
                                                                               : event.startDate;
     const Date lastDay = calendar.startOfDay(last);
-    const Date dayAfterEnd = calendar.dateByAdding(Component::day, 1, lastDay).value_or(lastDay.addingTimeInterval(day));
+    const Date dayAfterEnd = calendar.dateByAdding(Component::day, 1, lastDay).value_or(lastDay.addingTimeInterval(secondsPerDay));
     const Date minimumEnd = calendar.dateByAdding(Component::day, 1, startDay).value_or(dayAfterEnd);
     return {startDay, std::max(minimumEnd, dayAfterEnd)};
   }
@@ -97,8 +97,8 @@ TimedDateRange EventEditorFeature::toggledDateRange(const Event& event, bool all
   const auto days = calendar.dateComponents({Component::day}, startDay, event.endDate).day;
   const int offset = days && *days >= 2 ? *days - 1 : 0;
   const Date lastDay = calendar.dateByAdding(Component::day, offset, startDay).value_or(startDay);
-  const Date end = calendar.dateBySettingHour(13, 0, 0, lastDay).value_or(start.addingTimeInterval(hour));
-  return {start, std::max(start.addingTimeInterval(hour), end)};
+  const Date end = calendar.dateBySettingHour(13, 0, 0, lastDay).value_or(start.addingTimeInterval(secondsPerHour));
+  return {start, std::max(start.addingTimeInterval(secondsPerHour), end)};
 }
 
 void EventEditorFeature::resetUnsupportedEventType(State& state) {
@@ -338,7 +338,7 @@ EventEditorFeature::Effect EventEditorFeature::reduceFields(State& state, const 
           [&](const UpdateEditor&) -> Effect { return sendUpdateEventFields(); },
           [&](const UpdateEventFields&) -> Effect {
             refreshAvailabilityPresentation(state);
-            return Effect::concatenate(Effect::send(UpdateLocationString{}, editorSpring),
+            return Effect::concatenate(Effect::send(UpdateLocationString{}, locationSpring),
                                        Effect::send(CheckEventWithin15minutes{}));
           },
           [](const auto&) -> Effect { return {}; },

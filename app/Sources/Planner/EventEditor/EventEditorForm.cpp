@@ -29,7 +29,7 @@ namespace Vorna {
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 namespace Values = EventEditorViewValues;
-using F = EventEditorFeature;
+using Feature = EventEditorFeature;
 using Frequency = ZelCore::Recurrence::Frequency;
 
 namespace {
@@ -95,7 +95,7 @@ EventEditorForm::EventEditorForm(Props props, QWidget* parent) : ControlWidget(p
 
 EventEditorForm::~EventEditorForm() = default;
 
-void EventEditorForm::send(F::Action action, std::optional<Platform::Animation> animation) const {
+void EventEditorForm::send(Feature::Action action, std::optional<Platform::Animation> animation) const {
   if (props_.send) props_.send(std::move(action), animation);
 }
 
@@ -112,11 +112,11 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
                     .placeholder = "Event Title",
                     .sourceText = event.title,
                     .textColor = DC::neutral(),
-                    .onChange = [this](const std::string& t) { send(F::UpdateEventTitle{t}); },
+                    .onChange = [this](const std::string& t) { send(Feature::UpdateEventTitle{t}); },
                     .onSubmit =
                         [this](const std::string& t) {
-                          send(F::SetFocusedField{std::nullopt}, formSpring);
-                          send(F::UpdateEventTitle{t});
+                          send(Feature::SetFocusedField{std::nullopt}, formSpring);
+                          send(Feature::UpdateEventTitle{t});
                         }},
                    tx);
   notes_->setProps({.field = FieldType::notes,
@@ -125,11 +125,11 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
                     .placeholder = "Notes",
                     .sourceText = event.notes,
                     .textColor = DC::gray(),
-                    .onChange = [this](const std::string& t) { send(F::UpdateEventNotes{t}); },
+                    .onChange = [this](const std::string& t) { send(Feature::UpdateEventNotes{t}); },
                     .onSubmit =
                         [this](const std::string& t) {
-                          send(F::SetFocusedField{std::nullopt}, formSpring);
-                          send(F::UpdateEventNotes{t});
+                          send(Feature::SetFocusedField{std::nullopt}, formSpring);
+                          send(Feature::UpdateEventNotes{t});
                         }},
                    tx);
 
@@ -140,7 +140,7 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
   calendarLook.text = d.calendar ? LocalizedStringKey("%@", {Platform::FormatArg(d.calendar->title)}) : LocalizedStringKey("Error");
   calendarLook.action = [this] {
     clearFocus();
-    send(F::CalendarFieldTapped{}, formSpring);
+    send(Feature::CalendarFieldTapped{}, formSpring);
   };
   calendar_->setProps(
       {.button = std::move(calendarLook),
@@ -151,7 +151,7 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
              return std::make_unique<CalendarPicker>(CalendarPicker::Props{
                  .calendarSource = now.isEditingDraft() ? std::nullopt : std::optional(edited.source),
                  .selectedCalendarID = edited.calendarID,
-                 .onCalendarSelection = [this](const std::string& id) { send(F::CalendarSelected{id}, formSpring); }});
+                 .onCalendarSelection = [this](const std::string& id) { send(Feature::CalendarSelected{id}, formSpring); }});
            }},
       tx);
 
@@ -164,18 +164,18 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
        .onDateButtonTapped =
            [this](FieldType field) {
              if (field == FieldType::startDate) {
-               send(F::StartDateButtonTapped{}, formSpring);
+               send(Feature::StartDateButtonTapped{}, formSpring);
              } else {
-               send(F::EndDateButtonTapped{}, formSpring);
+               send(Feature::EndDateButtonTapped{}, formSpring);
              }
            },
-       .onDateSelected = [this](Platform::Date date, FieldType field) { send(F::DateSelected{date, field}, formSpring); },
-       .onTimesChanged = [this](Platform::Date start, Platform::Date end) { send(F::UpdateEventTimes{start, end}); },
+       .onDateSelected = [this](Platform::Date date, FieldType field) { send(Feature::DateSelected{date, field}, formSpring); },
+       .onTimesChanged = [this](Platform::Date start, Platform::Date end) { send(Feature::UpdateEventTimes{start, end}); },
        .onEndTimeRefused = [] { WarningHelper::showWarning(Values::endTimeWarning, std::nullopt, WarningType::error); },
        .onAllDayChanged =
            [this](bool allDay) {
-             send(F::CloseSelectors{}, formSpring);
-             send(F::UpdateEventAllDay{allDay}, formSpring);
+             send(Feature::CloseSelectors{}, formSpring);
+             send(Feature::UpdateEventAllDay{allDay}, formSpring);
            }},
       tx);
 
@@ -195,12 +195,12 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
                  .hasRecurrence = hasRecurrence,
                  .onQuickSelected =
                      [this](ZelCore::Recurrence rule) {
-                       send(F::UpdateEventRecurrence{Values::quickRecurrenceLines(rule)}, formSpring);
+                       send(Feature::UpdateEventRecurrence{Values::quickRecurrenceLines(rule)}, formSpring);
                      },
                  .onCustomSelected = [this] {
                    if (props_.onCustomRecurrenceChosen) props_.onCustomRecurrenceChosen();
                  },
-                 .onClearSelected = [this] { send(F::UpdateEventRecurrence{std::nullopt}, formSpring); }});
+                 .onClearSelected = [this] { send(Feature::UpdateEventRecurrence{std::nullopt}, formSpring); }});
            },
        .onDismiss = [this] {
          if (props_.onRecurrenceMenuClosed) props_.onRecurrenceMenuClosed();
@@ -209,8 +209,8 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
 
   autoDecline_->setProps(
       {.mode = event.autoDeclineMode,
-       .onToggle = [this](bool on) { send(F::SetAutoDeclineEnabled{on}, DesignAnimation::defaultSpring); },
-       .onModeSelected = [this](ZelCore::EventAutoDeclineMode mode) { send(F::UpdateSelectedEventTypeAutoDeclineMode{mode}); }},
+       .onToggle = [this](bool on) { send(Feature::SetAutoDeclineEnabled{on}, DesignAnimation::defaultSpring); },
+       .onModeSelected = [this](ZelCore::EventAutoDeclineMode mode) { send(Feature::UpdateSelectedEventTypeAutoDeclineMode{mode}); }},
       tx);
   box_->item("autoDecline")->setShown(d.isStatusEvent, tx);
   box_->item("autoDeclineDivider")->setShown(d.isStatusEvent, UI::Transaction::none());
@@ -223,10 +223,10 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
                 .info = d.meetingURL ? MeetingLinkDisplayInfo::make(*d.meetingURL, d.isMeetLinkPending) : std::nullopt,
                 .isMeetLinkPending = d.isMeetLinkPending,
                 .focusState = props_.focus,
-                .onRemove = [this] { send(F::SaveVideoCallLink{std::nullopt}); },
-                .onSubmit = [this](const std::string& text) { send(F::SaveVideoCallLink{text}); },
-                .onAppear = [this] { send(F::CheckEventWithin15minutes{}); }},
-       .onAddGoogleMeetConfirmed = [this] { send(F::AddGoogleMeetConfirmed{}); }},
+                .onRemove = [this] { send(Feature::SaveVideoCallLink{std::nullopt}); },
+                .onSubmit = [this](const std::string& text) { send(Feature::SaveVideoCallLink{text}); },
+                .onAppear = [this] { send(Feature::CheckEventWithin15minutes{}); }},
+       .onAddGoogleMeetConfirmed = [this] { send(Feature::AddGoogleMeetConfirmed{}); }},
       tx);
   const auto selfStatus = Values::selfResponseStatus(event);
   attendeesRow_->setProps(
@@ -239,13 +239,13 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
                                            selfStatus, [this] { clearFocus(); },
                                            [this](ZelCore::ResponseStatus status) {
                                              clearFocus();
-                                             send(F::UpdateResponseStatus{status});
+                                             send(Feature::UpdateResponseStatus{status});
                                            }));
                                      }},
        .onOpenAttendees =
            [this] {
-             send(F::SetEditorStage{EventEditorState::attendeeList}, formSpring);
-             send(F::LoadAttendeeAvatars{});
+             send(Feature::SetEditorStage{EventEditorState::attendeeList}, formSpring);
+             send(Feature::LoadAttendeeAvatars{});
            }},
       tx);
   box_->item("meet")->setShown(!d.isStatusEvent, tx);
@@ -257,15 +257,15 @@ void EventEditorForm::render(const EventEditorDisplay& d, const UI::Transaction&
   locationLook.description = LocalizedStringKey("Select location for event");
   // The typed place as it stands, never looked up as a key.
   if (!d.locationString.empty()) locationLook.text = LocalizedStringKey("%@", {Platform::FormatArg(d.locationString)});
-  locationLook.action = [this] { send(F::SetEditorStage{EventEditorState::locationPicker}, formSpring); };
+  locationLook.action = [this] { send(Feature::SetEditorStage{EventEditorState::locationPicker}, formSpring); };
   location_->setProps(std::move(locationLook), tx);
 
   delete_->setProps({.deletionContext = EventDeletionConfirmationContext::make(event),
                      .eventTitle = event.title,
                      .isRepeating = event.recurringEventId.has_value(),
                      .eventSource = event.source,
-                     .onDelete = [this] { send(F::DeleteButtonTapped{}, deleteSpring); },
-                     .onDeleteRecurring = [this](RecurringDeletionOption option) { send(F::DeleteRecurringButtonTapped{option}); }},
+                     .onDelete = [this] { send(Feature::DeleteButtonTapped{}, deleteSpring); },
+                     .onDeleteRecurring = [this](RecurringDeletionOption option) { send(Feature::DeleteRecurringButtonTapped{option}); }},
                     tx);
 }
 

@@ -31,7 +31,7 @@ namespace Vorna {
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 namespace Values = EventEditorViewValues;
-using F = EventEditorFeature;
+using Feature = EventEditorFeature;
 using SaveControl = EventEditorDisplay::SaveControl;
 
 namespace {
@@ -116,23 +116,23 @@ EventEditorView::EventEditorView(Props props, QWidget* parent) : ControlWidget(p
           .maxSize(UI::infinity, UI::infinity));
   for (auto* label : typeLabels_) tint(*label, DC::gray());
 
-  host_.bind(store_, [](const F::State& s) { return EventEditorDisplay::make(s); },
+  host_.bind(store_, [](const Feature::State& s) { return EventEditorDisplay::make(s); },
              [this](const EventEditorDisplay& d, const UI::Transaction& tx) { render(d, tx); });
   // The store's focused field moves the keyboard focus; a focus change the user makes is told.
-  host_.onChange(store_, [](const F::State& s) { return s.focusedField; },
+  host_.onChange(store_, [](const Feature::State& s) { return s.focusedField; },
                  [this](const std::optional<FieldType>&, const std::optional<FieldType>& now, const UI::Transaction&) {
                    focus_.set(now);
                  });
   focusWatch_ = focus_.observe([this](std::optional<FieldType>, std::optional<FieldType> now) {
-    if (store_.isPresent() && store_.state().focusedField != now) send(F::SetFocusedField{now}, editorSpring);
+    if (store_.isPresent() && store_.state().focusedField != now) send(Feature::SetFocusedField{now}, editorSpring);
   });
   host_.onChange(
-      store_, [](const F::State& s) { return s.pendingEventTypeChangeWarning; },
-      [this](const auto&, const std::optional<F::State::PendingEventTypeChangeWarning>& now, const UI::Transaction&) {
+      store_, [](const Feature::State& s) { return s.pendingEventTypeChangeWarning; },
+      [this](const auto&, const std::optional<Feature::State::PendingEventTypeChangeWarning>& now, const UI::Transaction&) {
         typeChangeWarningChanged(now.has_value(), now && now->appliesImmediately);
       });
   // Stage and type changes move with one spring.
-  host_.animateChanges(store_, [](const F::State& s) { return std::make_pair(s.editorStage, s.editedEvent().type); },
+  host_.animateChanges(store_, [](const Feature::State& s) { return std::make_pair(s.editorStage, s.editedEvent().type); },
                        DesignAnimation::defaultSpring);
 }
 
@@ -143,7 +143,7 @@ EventEditorView::~EventEditorView() {
   typeSheet_.dismiss();
 }
 
-void EventEditorView::send(F::Action action, std::optional<Platform::Animation> animation) const {
+void EventEditorView::send(Feature::Action action, std::optional<Platform::Animation> animation) const {
   if (store_.isPresent()) store_->send(std::move(action), animation);
 }
 
@@ -176,7 +176,7 @@ void EventEditorView::renderHeader(const EventEditorDisplay& d, const UI::Transa
                  .selectedType = s.editedEvent().type,
                  .supportsGoogleStatusEvents = s.supportsGoogleStatusEvents(),
                  .onSelected = [this](ZelCore::EventType t) {
-                   send(F::EventTypeSelectionRequested{t}, DesignAnimation::defaultSpring);
+                   send(Feature::EventTypeSelectionRequested{t}, DesignAnimation::defaultSpring);
                  }});
            }},
       tx);
@@ -209,7 +209,7 @@ std::unique_ptr<QWidget> EventEditorView::makeContent(const std::string& kind) {
     scroll->setContent(std::make_unique<EventEditorForm>(EventEditorForm::Props{
         .store = props_.store,
         .focus = &focus_,
-        .send = [this](F::Action a, std::optional<Platform::Animation> animation) { send(std::move(a), animation); },
+        .send = [this](Feature::Action a, std::optional<Platform::Animation> animation) { send(std::move(a), animation); },
         .clearFocus = [this] { clearFocus(); },
         .onCustomRecurrenceChosen = [this] { shouldPresentRecurrenceSheet_ = true; },
         .onRecurrenceMenuClosed = [this] { recurrenceMenuClosed(); }}));
@@ -221,25 +221,25 @@ std::unique_ptr<QWidget> EventEditorView::makeContent(const std::string& kind) {
       .search = store_.state().locationString,
       .onLocationSelected =
           [this](const Platform::StoreStructuredLocation& location) {
-            send(F::LocationSelected{location});
-            send(F::SetEditorStage{EventEditorState::eventDetails}, editorSpring);
+            send(Feature::LocationSelected{location});
+            send(Feature::SetEditorStage{EventEditorState::eventDetails}, editorSpring);
           },
-      .onClear = [this] { send(F::ClearLocationButtonTapped{}, editorSpring); }});
+      .onClear = [this] { send(Feature::ClearLocationButtonTapped{}, editorSpring); }});
 }
 
 AttendeesListView::Props EventEditorView::attendeesListProps(const EventEditorDisplay& d) {
   return {.list = d.attendeesList,
-          .onSearchTextChanged = [this](const std::string& text) { send(F::AttendeeSearchTextChanged{text}); },
-          .onSuggestionSelected = [this](const GooglePersonSuggestion& person) { send(F::AttendeeSelected{person}); },
+          .onSearchTextChanged = [this](const std::string& text) { send(Feature::AttendeeSearchTextChanged{text}); },
+          .onSuggestionSelected = [this](const GooglePersonSuggestion& person) { send(Feature::AttendeeSelected{person}); },
           .onAvailabilitySuggestionSelected =
-              [this](const ParticipantAvailabilitySuggestion& slot) { send(F::AttendeeSuggestionSelected{slot}, editorSpring); },
-          .onRemoveAttendee = [this](const ZelCore::Participant& p) { send(F::AttendeeRemoved{p}); },
+              [this](const ParticipantAvailabilitySuggestion& slot) { send(Feature::AttendeeSuggestionSelected{slot}, editorSpring); },
+          .onRemoveAttendee = [this](const ZelCore::Participant& p) { send(Feature::AttendeeRemoved{p}); },
           .onToggleParticipantVisibility =
-              [this](const ZelCore::Participant& p) { send(F::ToggleParticipantCalendarVisibility{p}, editorSpring); },
+              [this](const ZelCore::Participant& p) { send(Feature::ToggleParticipantCalendarVisibility{p}, editorSpring); },
           .canRemoveAttendee = [](const ZelCore::Participant& p) { return !p.isSelf(); },
           .isOrganizerAttendee = [this](const ZelCore::Participant& p) { return isOrganizerAttendee(p); },
-          .onReconnectTapped = [this] { send(F::ReconnectGoogleForPeopleTapped{}); },
-          .onLoadAttendeeAvatars = [this] { send(F::LoadAttendeeAvatars{}); },
+          .onReconnectTapped = [this] { send(Feature::ReconnectGoogleForPeopleTapped{}); },
+          .onLoadAttendeeAvatars = [this] { send(Feature::LoadAttendeeAvatars{}); },
           .onSearchFocusChanged = [](bool) {}};
 }
 
@@ -300,15 +300,15 @@ QSize EventEditorView::minimumSizeHint() const {
 void EventEditorView::save() {
   const auto& s = store_.state();
   if (s.isEditingDraft()) {
-    send(F::SaveDraftEvent{});
+    send(Feature::SaveDraftEvent{});
   } else if (s.hasPendingEventEditChanges()) {
-    send(F::SavePendingEventEdit{});
+    send(Feature::SavePendingEventEdit{});
   }
 }
 
 void EventEditorView::collapse() {
   clearFocus();
-  send(F::CloseSelectors{}, editorSpring);
+  send(Feature::CloseSelectors{}, editorSpring);
   if (props_.onCollapse) props_.onCollapse();
 }
 
@@ -317,15 +317,15 @@ void EventEditorView::close() {
   // What the button does is decided by the stage when it is pressed.
   switch (store_.state().editorStage) {
     case EventEditorState::eventDetails:
-      send(F::CloseSelectors{}, editorSpring);
+      send(Feature::CloseSelectors{}, editorSpring);
       if (props_.onDismiss) props_.onDismiss();
       return;
     case EventEditorState::attendeeList:
-      send(F::ClearAttendeeSearch{});
-      send(F::SetEditorStage{EventEditorState::eventDetails}, editorSpring);
+      send(Feature::ClearAttendeeSearch{});
+      send(Feature::SetEditorStage{EventEditorState::eventDetails}, editorSpring);
       return;
     default:
-      send(F::SetEditorStage{EventEditorState::eventDetails}, editorSpring);
+      send(Feature::SetEditorStage{EventEditorState::eventDetails}, editorSpring);
       return;
   }
 }
@@ -352,7 +352,7 @@ void EventEditorView::presentRecurrenceSheet() {
                  .onSave =
                      [this](ZelCore::Recurrence rule) {
                        const auto current = store_.state().editedEvent().recurrence;
-                       send(F::UpdateEventRecurrence{Values::customRecurrenceLines(current, rule)}, editorSpring);
+                       send(Feature::UpdateEventRecurrence{Values::customRecurrenceLines(current, rule)}, editorSpring);
                        recurrenceSheet_.dismiss();
                      },
                  .readOnlySummary = std::move(opened.readOnlySummary)});
@@ -365,7 +365,7 @@ void EventEditorView::presentRecurringEditScopeSheet() {
       *this, {.source = store_.state().editedEvent().source,
               .onSelectionChanged = [this](RecurringDeletionOption option) { selectedRecurringEditScope_ = option; },
               .onApply = [this] {
-                send(F::SaveRecurringEdit{selectedRecurringEditScope_}, DesignAnimation::scopeSpring);
+                send(Feature::SaveRecurringEdit{selectedRecurringEditScope_}, DesignAnimation::scopeSpring);
                 scopeSheet_.dismiss();
                 // The editor closes at once; the save goes on without it.
                 if (props_.onDismiss) props_.onDismiss();
@@ -381,15 +381,15 @@ void EventEditorView::typeChangeWarningChanged(bool pending, bool appliesImmedia
   typeSheet_ = EventEditorSheets::presentTypeChangeWarning(
       *this, {.appliesImmediately = appliesImmediately,
               .onContinue = [this] {
-                send(F::ConfirmEventTypeChange{});
+                send(Feature::ConfirmEventTypeChange{});
                 typeSheet_.dismiss();
               },
               .onCancel = [this] {
-                send(F::CancelEventTypeChange{});
+                send(Feature::CancelEventTypeChange{});
                 typeSheet_.dismiss();
               },
               .onDismissed = [this] {
-                if (store_.isPresent() && store_.state().pendingEventTypeChangeWarning) send(F::CancelEventTypeChange{});
+                if (store_.isPresent() && store_.state().pendingEventTypeChangeWarning) send(Feature::CancelEventTypeChange{});
               }});
 }
 
@@ -397,8 +397,8 @@ void EventEditorView::showEvent(QShowEvent* event) {
   ControlWidget::showEvent(event);
   if (appeared_) return;
   appeared_ = true;
-  send(F::OnAppear{});
-  send(F::UpdateEditor{});
+  send(Feature::OnAppear{});
+  send(Feature::UpdateEditor{});
   if (store_.isPresent() && store_.state().editedEvent().title.empty()) focus_.set(FieldType::title);
 }
 
@@ -410,7 +410,7 @@ void EventEditorView::mousePressEvent(QMouseEvent* event) {
 
 void EventEditorView::mouseReleaseEvent(QMouseEvent* event) {
   if (pressedOnBackground_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    send(F::CloseSelectors{}, editorSpring);
+    send(Feature::CloseSelectors{}, editorSpring);
   }
   pressedOnBackground_ = false;
 }

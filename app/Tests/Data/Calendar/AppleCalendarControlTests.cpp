@@ -472,6 +472,21 @@ TEST_F(AppleCalendarControlTest, AnEditOfTheTenthOccurrenceChangesTheTenth) {
   for (const auto& event : events) EXPECT_EQ(event.title, event.startDate == tenth ? "Tenth" : "daily");
 }
 
+TEST_F(AppleCalendarControlTest, RepeatRulesAreWrittenForTheSeriesAndRefusedForOneOccurrence) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=3"}}}}));
+  EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 3u);
+
+  const Platform::Date second = monday.addingTimeInterval(day);
+  const Platform::LogRecorder log;
+  run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=5"}}}}, second));
+  EXPECT_THAT(messages(log), testing::Contains("Unsupported field: recurrence"));
+  EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 3u);
+
+  run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{}}}, monday, Platform::CalendarSpan::futureEvents));
+  EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 1u);
+}
+
 TEST_F(AppleCalendarControlTest, FieldsTheStoreCanWriteAreWrittenAndFailuresThrow) {
   put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
   put("work", "displayname", "Work");

@@ -33,8 +33,9 @@ Platform::Date occurrenceStart(const ZelCore::Event& event) { return event.origi
 
 // The case's name, as the log names it.
 std::string_view fieldName(const EKEventField& field) {
-  constexpr std::array<std::string_view, 10> names = {"title", "startDate", "endDate", "location", "notes",
-                                                      "url",   "calendarID", "color",  "isAllDay", "attendees"};
+  constexpr std::array<std::string_view, 11> names = {"title",    "startDate", "endDate",  "location",
+                                                      "notes",    "url",       "calendarID", "color",
+                                                      "isAllDay", "attendees", "recurrence"};
   static_assert(names.size() == std::variant_size_v<EKEventField::Change>);
   return names.at(field.change.index());
 }
@@ -198,6 +199,18 @@ void AppleCalendarControl::updateEventNow(const std::string& eventID, const std:
             if (const auto target = store().calendarWithIdentifier(change.id)) event->calendar = *target;
           } else if constexpr (std::is_same_v<Change, EKEventField::IsAllDay>) {
             event->isAllDay = change.value;
+          } else if constexpr (std::is_same_v<Change, EKEventField::Recurrence>) {
+            // A series' rules belong to the series: an edit of one occurrence alone cannot carry
+            // them, and writing them there would make an exception that repeats on its own.
+            if (occurrence && span == Platform::CalendarSpan::thisEvent) {
+              logger_.error("Unsupported field: {}", Platform::pub(fieldName(field)));
+              return;
+            }
+            Platform::StoreRecurrenceRules::List rules;
+            for (const auto& line : change.rules) {
+              if (auto rule = makeRecurrenceRule(line)) rules.push_back(std::move(*rule));
+            }
+            event->recurrenceRules = std::move(rules);
           } else {
             // Local calendars keep no attendees the program writes, and take their colour from the
             // calendar.

@@ -40,8 +40,10 @@ struct EKEventField {
   };
   using IsAllDay = GoogleCalendarEventField::IsAllDay;
   using Attendees = GoogleCalendarEventField::Attendees;
+  using Recurrence = GoogleCalendarEventField::Recurrence;  // no lines: the event repeats no more
 
-  using Change = std::variant<Title, StartDate, EndDate, Location, Notes, Url, CalendarID, Color, IsAllDay, Attendees>;
+  using Change =
+      std::variant<Title, StartDate, EndDate, Location, Notes, Url, CalendarID, Color, IsAllDay, Attendees, Recurrence>;
   Change change;
 
   bool operator==(const EKEventField&) const = default;

@@ -39,8 +39,10 @@ std::optional<EKEventField> CalendarEventField::eventKitField() const {
           return EKEventField{EKEventField::Url{value.url}};
         } else if constexpr (std::is_same_v<T, Attendees>) {
           return EKEventField{EKEventField::Attendees{value.participants}};
+        } else if constexpr (std::is_same_v<T, Recurrence>) {
+          return EKEventField{EKEventField::Recurrence{value.rules}};
         } else {
-          return std::nullopt;  // status, own response, repeat rules, event kind
+          return std::nullopt;  // status, own response, event kind
         }
       },
       change);
