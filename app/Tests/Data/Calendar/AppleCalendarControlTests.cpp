@@ -474,17 +474,18 @@ TEST_F(AppleCalendarControlTest, AnEditOfTheTenthOccurrenceChangesTheTenth) {
 
 TEST_F(AppleCalendarControlTest, RepeatRulesAreWrittenForTheSeriesAndRefusedForOneOccurrence) {
   put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  const auto week = [&] { return run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(); };
   run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=3"}}}}));
-  EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 3u);
-
-  const Platform::Date second = monday.addingTimeInterval(day);
-  const Platform::LogRecorder log;
-  run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=5"}}}}, second));
-  EXPECT_THAT(messages(log), testing::Contains("Unsupported field: recurrence"));
-  EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 3u);
-
+  EXPECT_EQ(week(), 3u);
   run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{}}}, monday, Platform::CalendarSpan::futureEvents));
-  EXPECT_EQ(run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day))).size(), 1u);
+  EXPECT_EQ(week(), 1u);
+
+  run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=3"}}}}));
+  const Platform::LogRecorder log;
+  run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=5"}}}},
+                            monday.addingTimeInterval(day)));
+  EXPECT_THAT(messages(log), testing::Contains("Unsupported field: recurrence"));
+  EXPECT_EQ(week(), 3u);
 }
 
 TEST_F(AppleCalendarControlTest, FieldsTheStoreCanWriteAreWrittenAndFailuresThrow) {
