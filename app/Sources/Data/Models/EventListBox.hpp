@@ -36,6 +36,7 @@ class EventListBox {
   size_type size() const { return events_ ? events_->size() : 0; }
   bool empty() const { return size() == 0; }
   const ZelCore::Event& operator[](size_type index) const { return (*events_)[index]; }
+  const ZelCore::Event& at(size_type index) const { return events().at(index); }
   const ZelCore::Event& front() const { return events_->front(); }
   const ZelCore::Event& back() const { return events_->back(); }
 
