@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/EventListBox.hpp"
 #include "core/Sources/Models/Event.hpp"
 
 namespace Vorna {
@@ -11,8 +12,8 @@ namespace Vorna {
 // make them busy and their working-location events.
 struct ParticipantAvailabilityParticipant {
   std::string email;
-  std::vector<ZelCore::Event> busyEvents;
-  std::vector<ZelCore::Event> workingLocationEvents;
+  EventListBox busyEvents;
+  EventListBox workingLocationEvents;
 
   bool operator==(const ParticipantAvailabilityParticipant&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
 #include "app/Sources/Planner/ParticipantCalendarAccessStatus.hpp"
 #include "app/Sources/Planner/ParticipantCalendarVisibility.hpp"
+#include "app/Sources/Data/Models/EventListBox.hpp"
 #include "core/Sources/Models/Event.hpp"
 
 namespace Vorna {
@@ -15,8 +16,8 @@ namespace Vorna {
 struct ParticipantCalendarAvailabilityState {
   ParticipantCalendarAccessStatus accessStatus = ParticipantCalendarAccessStatus::unknown;
   ParticipantCalendarVisibility visibility = ParticipantCalendarVisibility::hidden;
-  std::vector<ZelCore::Event> busyEvents;
-  std::vector<ZelCore::Event> workingLocationEvents;
+  EventListBox busyEvents;
+  EventListBox workingLocationEvents;
   std::optional<ParticipantAvailabilityFetchWindow> lastFetchedWindow;
 
   bool operator==(const ParticipantCalendarAvailabilityState&) const = default;

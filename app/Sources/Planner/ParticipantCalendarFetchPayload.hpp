@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
+#include "app/Sources/Data/Models/EventListBox.hpp"
 #include "core/Sources/Models/Event.hpp"
 
 namespace Vorna {
@@ -12,8 +13,8 @@ namespace Vorna {
 struct ParticipantCalendarFetchPayload {
   std::string normalizedEmail;
   ParticipantAvailabilityFetchWindow window;
-  std::vector<ZelCore::Event> busyEvents;
-  std::vector<ZelCore::Event> workingLocationEvents;
+  EventListBox busyEvents;
+  EventListBox workingLocationEvents;
 
   bool operator==(const ParticipantCalendarFetchPayload&) const = default;
 };

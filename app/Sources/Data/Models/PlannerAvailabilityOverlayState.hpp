@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Models/PlannerAvailabilityOverlaySource.hpp"
+#include "app/Sources/Data/Models/EventListBox.hpp"
 #include "core/Sources/Models/Event.hpp"
 
 namespace Vorna {
@@ -20,7 +21,7 @@ struct PlannerAvailabilityOverlayParticipant {
   std::string email;
   std::string displayName;
   std::string colorHex;
-  std::vector<ZelCore::Event> events;
+  EventListBox events;
 
   // The overlay colour of a normalised e-mail, "#RRGGBB": green for empty text, else the palette
   // entry picked by the address's 64-bit FNV-1a hash, so a person keeps one colour in every run.

@@ -111,7 +111,7 @@ std::optional<PlannerAvailabilityOverlayParticipant> PlannerFeature::makeToolbar
     const State& state, const GooglePersonSuggestion& person) {
   const std::string address = addressOf(person);
   if (address.empty()) return std::nullopt;
-  std::vector<ZelCore::Event> events = ownCalendarOverlayEvents(state, address);
+  EventListBox events = ownCalendarOverlayEvents(state, address);
   if (events.empty()) {
     const auto found = state.plannerParticipantAvailabilityByEmail.find(address);
     if (found != state.plannerParticipantAvailabilityByEmail.end() &&
