@@ -152,6 +152,7 @@ void oursInsertAll(Platform::ModelContext& context) {
 
 void BM_InsertTenThousand_Ours(benchmark::State& state) {
   TempStore store("ours.store");
+  sampleTasks();  // made once, before any timing: the first side to run would pay for it otherwise
   for (auto _ : state) {
     state.PauseTiming();
     store.remove();
@@ -164,6 +165,7 @@ void BM_InsertTenThousand_Ours(benchmark::State& state) {
 
 void BM_InsertTenThousand_Raw(benchmark::State& state) {
   TempStore store("raw.store");
+  sampleTasks();
   for (auto _ : state) {
     state.PauseTiming();
     store.remove();

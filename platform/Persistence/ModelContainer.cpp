@@ -245,6 +245,16 @@ SQLite::Statement& ModelContainer::Impl::statement(const std::string& sql) {
   return *statementCache.emplace(sql, std::move(made)).first->second;
 }
 
+SQLite::Statement& ModelContainer::Impl::statement(const std::string& sql, std::unique_ptr<SQLite::Statement>& slot) {
+  if (slot) {
+    slot->reset();
+    slot->clearBindings();
+    return *slot;
+  }
+  slot = std::make_unique<SQLite::Statement>(*database, sql);
+  return *slot;
+}
+
 void ModelContainer::Impl::execute(const std::string& sql) {
   auto& cached = executeCache[sql];
   if (!cached) cached = std::make_unique<SQLite::Statement>(*database, sql);
@@ -280,10 +290,16 @@ const TableStatements& ModelContainer::Impl::table(const EntitySchema& entity) c
   if (found != tables.end()) {
     const auto& own = *found->second.entity;
     if (&own == &entity) return found->second;
+    // The container's copy names its properties with the model's own literals, so the names are
+    // the same text at the same place, known equal without reading them.
+    const auto sameName = [](std::string_view a, std::string_view b) {
+      return (a.data() == b.data() && a.size() == b.size()) || a == b;
+    };
     bool same = own.properties.size() == entity.properties.size();
     for (std::size_t i = 0; same && i < own.properties.size(); ++i) {
-      same = own.properties[i].name == entity.properties[i].name && own.properties[i].type == entity.properties[i].type &&
-             own.properties[i].isOptional == entity.properties[i].isOptional;
+      same = own.properties[i].type == entity.properties[i].type &&
+             own.properties[i].isOptional == entity.properties[i].isOptional &&
+             sameName(own.properties[i].name, entity.properties[i].name);
     }
     if (same) return found->second;
   }

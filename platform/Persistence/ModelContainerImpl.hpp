@@ -31,6 +31,20 @@ struct TableStatements {
   std::string selectByKey;
   std::string keyForID;
   std::string deleteByKey;
+
+  // The statements of the writes and reads by key, prepared at their first use. Each is looked up
+  // here instead of by its text, which is hundreds of characters long for a wide kind.
+  struct Prepared {
+    std::unique_ptr<SQLite::Statement> insert;
+    std::unique_ptr<SQLite::Statement> insertWithKey;
+    std::unique_ptr<SQLite::Statement> insertIfAbsent;
+    std::unique_ptr<SQLite::Statement> upsert;
+    std::unique_ptr<SQLite::Statement> update;
+    std::unique_ptr<SQLite::Statement> selectByKey;
+    std::unique_ptr<SQLite::Statement> keyForID;
+    std::unique_ptr<SQLite::Statement> deleteByKey;
+  };
+  std::unique_ptr<Prepared> prepared = std::make_unique<Prepared>();
 };
 
 // A statement prepared through SQLite's own interface, for the reads that take columns straight
@@ -56,6 +70,9 @@ struct ModelContainer::Impl {
 
   // A cached statement, reset and without bindings.
   SQLite::Statement& statement(const std::string& sql);
+  // A statement of a kind's own (`slot` is one of its prepared statements), reset and without
+  // bindings.
+  SQLite::Statement& statement(const std::string& sql, std::unique_ptr<SQLite::Statement>& slot);
   sqlite3_stmt* rawStatement(const std::string& sql);
   // Runs a statement without results (a transaction's begin or end, say) prepared once, so that
   // it is not parsed again at every write; it never takes the place of a query's statement.
@@ -112,6 +129,8 @@ void bindValue(SQLite::Statement& statement, int index, const PropertySchema& pr
 // record's values and step at once. `value` must outlive the step; the next use of the cached
 // statement clears the binding before anything reads it.
 void bindValueInPlace(SQLite::Statement& statement, int index, const PropertySchema& property, const PropertyValue& value);
+// A list as the JSON text the store keeps: compact, with bytes that are not UTF-8 as U+FFFD.
+std::string encodeTextList(const TextList& list);
 // Lists and maps from their JSON text; what cannot be read is left out (an unreadable text is an
 // empty list or map).
 TextList decodeTextList(std::string_view text);

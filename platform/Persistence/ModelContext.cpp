@@ -249,14 +249,14 @@ struct ModelContext::State {
 
   // Reading rows by key and id.
   std::optional<RecordValues> selectByKey(const TableStatements& table, std::int64_t key) {
-    StatementUse use(store.statement(table.selectByKey));
+    StatementUse use(store.statement(table.selectByKey, table.prepared->selectByKey));
     use->bind(1, static_cast<std::int64_t>(key));
     if (!use->executeStep()) return std::nullopt;
     return readValues(*use, *table.entity, 1);
   }
 
   std::optional<std::int64_t> keyForID(const TableStatements& table, const RecordValues& values) {
-    StatementUse use(store.statement(table.keyForID));
+    StatementUse use(store.statement(table.keyForID, table.prepared->keyForID));
     use->bind(1, std::get<std::string>(values[table.entity->idIndex()]));
     if (!use->executeStep()) return std::nullopt;
     return use->getColumn(0).getInt64();
@@ -266,7 +266,8 @@ struct ModelContext::State {
   std::int64_t writeInsert(const TableStatements& table, const RecordValues& values, std::optional<std::int64_t> key) {
     auto* capture = activeCapture();
     const auto& entity = *table.entity;
-    StatementUse use(store.statement(key ? table.insertWithKey : table.insert));
+    StatementUse use(key ? store.statement(table.insertWithKey, table.prepared->insertWithKey)
+                         : store.statement(table.insert, table.prepared->insert));
     int index = 1;
     if (key) use->bind(index++, static_cast<std::int64_t>(*key));
     for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, index++, entity.properties[i], values[i]);
@@ -304,7 +305,7 @@ struct ModelContext::State {
       }
       partial += " WHERE \"pk\" = ?";
     }
-    StatementUse use(store.statement(partial.empty() ? table.update : partial));
+    StatementUse use(partial.empty() ? store.statement(table.update, table.prepared->update) : store.statement(partial));
     int index = 1;
     if (partial.empty()) {
       for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, index++, entity.properties[i], values[i]);
@@ -322,7 +323,7 @@ struct ModelContext::State {
 
   void writeDelete(const TableStatements& table, std::int64_t key, std::optional<RecordValues> before) {
     auto* capture = activeCapture();
-    StatementUse use(store.statement(table.deleteByKey));
+    StatementUse use(store.statement(table.deleteByKey, table.prepared->deleteByKey));
     use->bind(1, static_cast<std::int64_t>(key));
     if (use->exec() == 0) return;
     record(capture, table.entity->name, key, RecordChange::Kind::deleted, std::move(before), std::nullopt);
@@ -452,14 +453,14 @@ PersistentIdentifier ModelContext::insertValues(const EntitySchema& entity, Reco
     // A new id, the common case, is a plain insert: the upsert's RETURNING makes the engine collect
     // its result in a temporary table at every row.
     {
-      StatementUse use(s.store.statement(table.insertIfAbsent));
+      StatementUse use(s.store.statement(table.insertIfAbsent, table.prepared->insertIfAbsent));
       for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, static_cast<int>(i) + 1, own.properties[i], values[i]);
       if (use->exec() == 1) {
         s.wrote(nullptr);
         return s.store.database->getLastInsertRowid();
       }
     }
-    StatementUse use(s.store.statement(table.upsert));
+    StatementUse use(s.store.statement(table.upsert, table.prepared->upsert));
     for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, static_cast<int>(i) + 1, own.properties[i], values[i]);
     use->executeStep();
     const std::int64_t written = use->getColumn(0).getInt64();

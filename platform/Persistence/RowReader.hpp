@@ -34,20 +34,15 @@ class RowReader {
   RowReader(const RowReader&) = delete;
   RowReader& operator=(const RowReader&) = delete;
 
-  void read(std::string& field);
-  void read(std::int64_t& field);
-  void read(bool& field);
-  void read(Date& field);
-  void read(TextList& field);
-  void read(TextBoolMap& field);
+  void read(std::string& field) { fill(field, PropertyType::text, true); }
+  void read(std::int64_t& field) { fill(field, PropertyType::integer, true); }
+  void read(bool& field) { fill(field, PropertyType::boolean, true); }
+  void read(Date& field) { fill(field, PropertyType::date, true); }
+  void read(TextList& field) { fill(field, PropertyType::textList, true); }
+  void read(TextBoolMap& field) { fill(field, PropertyType::textBoolMap, true); }
   template <class T>
   void read(std::optional<T>& field) {
-    if (nextIsNull()) {
-      skipAbsent(kindOf<T>());
-      field.reset();
-      return;
-    }
-    read(field.emplace());
+    if (!fill(field.emplace(), kindOf<T>(), false)) field.reset();
   }
 
   template <class... Fields>
@@ -59,11 +54,22 @@ class RowReader {
   void finish() const;
 
  private:
-  // The next property, checked to be of that kind and present; its column index.
+  // The next property, checked to be of that kind.
   const PropertySchema& expect(PropertyType type) const;
-  int take(PropertyType type);
-  bool nextIsNull() const;
-  void skipAbsent(PropertyType type);
+  // Reads the next column, checked to be of `type`, into `field` and moves past it; false when it
+  // is absent, which throws invalidRequest when the field must hold a value.
+  bool fill(std::string& field, PropertyType type, bool required);
+  bool fill(std::int64_t& field, PropertyType type, bool required);
+  bool fill(bool& field, PropertyType type, bool required);
+  bool fill(Date& field, PropertyType type, bool required);
+  bool fill(TextList& field, PropertyType type, bool required);
+  bool fill(TextBoolMap& field, PropertyType type, bool required);
+  // The next column, moved past; -1 when it is absent and may be.
+  int take(const PropertySchema& property, bool required);
+  const char* takeText(const PropertySchema& property, bool required, std::size_t& size);
+  [[noreturn]] void throwAbsent(const PropertySchema& property) const;
+  [[noreturn]] void throwPastTheEnd() const;
+  [[noreturn]] void throwOtherKind(const PropertySchema& property) const;
 
   template <class T>
   static constexpr PropertyType kindOf() {

@@ -63,7 +63,36 @@ bool decodePlainTextList(std::string_view text, TextList& out) {
   }
 }
 
+// A text the compact form holds as it is: printable ASCII without quote or backslash, which the
+// JSON writer copies unchanged.
+bool isPlainText(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string encodeTextList(const TextList& list) {
+  std::size_t size = 2;
+  for (const auto& text : list) {
+    if (!isPlainText(text)) return encodeJson(nlohmann::json(list));
+    size += text.size() + 3;
+  }
+  std::string encoded;
+  encoded.reserve(size);
+  encoded += '[';
+  for (const auto& text : list) {
+    if (encoded.size() > 1) encoded += ',';
+    encoded += '"';
+    encoded += text;
+    encoded += '"';
+  }
+  encoded += ']';
+  return encoded;
+}
 
 TextList decodeTextList(std::string_view text) {
   TextList list;
@@ -138,6 +167,8 @@ void bindAs(const PropertyValue& value, Bind&& bind) {
           bind(held.timeIntervalSinceReferenceDate());
         } else if constexpr (std::is_same_v<T, std::string>) {
           bind(held);
+        } else if constexpr (std::is_same_v<T, TextList>) {
+          bind(encodeTextList(held));
         } else {
           bind(encodeJson(nlohmann::json(held)));
         }
