@@ -1,5 +1,6 @@
 #include "platform/CalendarStore/CalendarFileWriter.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -240,15 +242,22 @@ void CalendarFileWriter::pruneHistory() const {
 }
 
 void CalendarFileWriter::removeStaleTemporaries(const fs::path& folder) {
-  std::error_code error;
   const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (!isTemporaryName(entry.path().filename().string())) {
+  // Listed by name alone: a folder of thousands of events holds few temporaries, and only those
+  // are looked at further.
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
+  while (listing) {
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      break;
+    }
+    if (!isTemporaryName(entry->d_name)) {
       continue;
     }
+    const fs::path path = folder / entry->d_name;
     std::error_code ignored;
-    if (entry.is_regular_file(ignored) && entry.last_write_time(ignored) < limit) {
-      fs::remove(entry.path(), ignored);
+    if (fs::is_regular_file(path, ignored) && fs::last_write_time(path, ignored) < limit) {
+      fs::remove(path, ignored);
     }
   }
 }

@@ -424,6 +424,21 @@ std::vector<Occurrence> expand(const EventComponent& master, Date lower, Date to
   return found;
 }
 
+// Whether six characters read "begin:" in any letter case.
+bool startsWithBegin(std::string_view six) {
+  constexpr std::string_view begin = "begin:";
+  for (std::size_t index = 0; index < begin.size(); ++index) {
+    char c = six[index];
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (c != begin[index]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Components in the text ("BEGIN:" at a line start) and those of the tree that libical writes out
 // again: it keeps unknown (X-) components in the tree but never serialises them, and reports no
 // error, so only the counts tell.
@@ -431,7 +446,7 @@ std::size_t componentsInText(const std::string& text) {
   std::size_t count = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    if (text.size() - at >= 6 && Ical::lowercased(std::string_view(text).substr(at, 6)) == "begin:") {
+    if (text.size() - at >= 6 && startsWithBegin(std::string_view(text).substr(at, 6))) {
       ++count;
     }
     const std::size_t end = text.find('\n', at);
@@ -593,7 +608,7 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
       fields.timeZone = "UTC";
       break;
     case Ical::TimeForm::Kind::zoned: {
-      const std::string known = IcalZones::systemIdentifier(out.form.tzid);
+      const std::string& known = context.zones.knownIdentifier(out.form.tzid);
       fields.timeZone = known.empty() ? out.form.tzid : known;
       break;
     }

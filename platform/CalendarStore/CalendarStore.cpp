@@ -1,10 +1,13 @@
 #include "platform/CalendarStore/CalendarStore.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <set>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <asio/post.hpp>
@@ -116,6 +120,40 @@ std::optional<std::string> readSmallFile(const fs::path& path) {
   } catch (const FileError&) {
   }
   return std::nullopt;
+}
+
+// The whole of a calendar file (`name` in the open folder `directory`, or a path with AT_FDCWD),
+// read with one open and as few reads as its size allows (the signature's size is known already);
+// nothing when it cannot be opened or read. A file that grew since it was measured is read to its
+// end all the same.
+std::optional<std::string> readItemFile(int directory, const char* name, std::int64_t expectedSize) {
+  const int descriptor = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    return std::nullopt;
+  }
+  std::string text;
+  text.resize(static_cast<std::size_t>(std::max<std::int64_t>(expectedSize, 0)) + 1);
+  std::size_t used = 0;
+  bool failed = false;
+  for (;;) {
+    if (used == text.size()) {
+      text.resize(text.size() * 2);
+    }
+    const ssize_t count = ::read(descriptor, text.data() + used, text.size() - used);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      break;
+    }
+    if (count == 0) break;
+    used += static_cast<std::size_t>(count);
+  }
+  ::close(descriptor);
+  if (failed) {
+    return std::nullopt;
+  }
+  text.resize(used);
+  return text;
 }
 
 std::optional<StoreColor> parseColor(std::string_view text) {
@@ -815,9 +853,10 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   EditContext editContext() { return EditContext{zones_, current_, zoneIdentifier_}; }
 
+  // `directory`: an open descriptor of the folder, else the file is opened by its path.
   std::shared_ptr<CalendarItem> readItem(const Folder& folder, const std::string& fileName,
-                                         const Ical::FileSignature& signature) {
-    const fs::path path = folder.path / fileName;
+                                         const Ical::FileSignature& signature, int directory = -1) {
+    const auto path = [&] { return folder.path / fileName; };
     auto item = std::make_shared<CalendarItem>();
     item->calendar = folder.calendar.calendarIdentifier;
     item->fileName = fileName;
@@ -827,25 +866,22 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       item->writable = false;
       item->problems.push_back(
           StoreProblem{item->itemIdentifier(), StoreProblem::Kind::tooLarge, "The file is larger than 10 MB."});
-      logger_.error("Calendar file is too large to read: {}", priv(path.string()));
+      logger_.error("Calendar file is too large to read: {}", priv(path().string()));
       return item;
     }
-    std::optional<std::string> text;
-    try {
-      text = readFileIfExists(path);
-    } catch (const FileError&) {
-    }
+    std::optional<std::string> text = directory >= 0 ? readItemFile(directory, fileName.c_str(), signature.size)
+                                                     : readItemFile(AT_FDCWD, path().c_str(), signature.size);
     if (!text) {
       item->state = CalendarItem::State::unreadable;
       item->writable = false;
       item->problems.push_back(
           StoreProblem{item->itemIdentifier(), StoreProblem::Kind::unreadable, "The file could not be read."});
-      logger_.error("Calendar file could not be read: {}", priv(path.string()));
+      logger_.error("Calendar file could not be read: {}", priv(path().string()));
       return item;
     }
     *item = parseItem(std::move(*text), folder.calendar.calendarIdentifier, fileName, signature, parseContext());
     if (item->state == CalendarItem::State::unreadable) {
-      logger_.error("Calendar file could not be read: {}", priv(path.string()));
+      logger_.error("Calendar file could not be read: {}", priv(path().string()));
     }
     return item;
   }
@@ -919,27 +955,50 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   bool scanFolder(Folder& folder, bool force) {
-    bool changed = false;
-    std::set<std::string> seen;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder.path, error)) {
-      const std::string name = entry.path().filename().string();
+    // The folder is listed and its files measured and opened through one descriptor of it: a
+    // folder of thousands of events costs no path per file. The listing, sorted by name, is then
+    // walked beside the index (sorted the same way), so no name is looked up.
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.path.c_str()), &::closedir);
+    const int directory = listing ? ::dirfd(listing.get()) : -1;
+    std::vector<std::pair<std::string, Ical::FileSignature>> found;
+    while (listing) {
+      const dirent* entry = ::readdir(listing.get());
+      if (entry == nullptr) {
+        break;
+      }
+      const std::string_view name(entry->d_name);
       if (!isCalendarFileName(name)) {
         continue;
       }
-      const auto signature = Ical::signatureOf(entry.path());
-      if (!signature) {
+      if (const auto signature = Ical::signatureAt(directory, entry->d_name)) {
+        found.emplace_back(name, *signature);
+      }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    bool changed = false;
+    std::size_t removed = 0;
+    auto held = folder.items.begin();
+    for (auto& [name, signature] : found) {
+      while (held != folder.items.end() && held->first < name) {
+        held = folder.items.erase(held);
+        ++removed;
+      }
+      if (held != folder.items.end() && held->first == name) {
+        if (force || held->second->signature != signature) {
+          held->second = readItem(folder, name, signature, directory);
+          changed = true;
+        }
+        ++held;
         continue;
       }
-      seen.insert(name);
-      const auto existing = folder.items.find(name);
-      if (!force && existing != folder.items.end() && existing->second->signature == *signature) {
-        continue;
-      }
-      folder.items[name] = readItem(folder, name, *signature);
+      auto item = readItem(folder, name, signature, directory);
+      folder.items.emplace_hint(held, std::move(name), std::move(item));
       changed = true;
     }
-    const auto removed = std::erase_if(folder.items, [&](const auto& entry) { return !seen.contains(entry.first); });
+    while (held != folder.items.end()) {
+      held = folder.items.erase(held);
+      ++removed;
+    }
     if (changed || removed > 0) {
       folder.spansValid = false;
       return true;
@@ -983,8 +1042,14 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   void assignIdentifiers() {
     byIdentifier_.clear();
+    std::size_t itemCount = 0;
+    for (const Folder& folder : folders_) {
+      itemCount += folder.items.size();
+    }
+    byIdentifier_.reserve(itemCount);
     for (Folder& folder : folders_) {
-      std::set<std::string> uidsHere;
+      std::unordered_set<std::string_view> uidsHere;  // the items' own UIDs, which outlive it
+      uidsHere.reserve(folder.items.size());
       for (auto& [name, item] : folder.items) {
         item->eventIdentifier.clear();
         item->duplicateUid = false;

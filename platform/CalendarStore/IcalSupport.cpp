@@ -1,5 +1,6 @@
 #include "platform/CalendarStore/IcalSupport.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -83,9 +84,10 @@ void setTimeParameters(icalproperty* property, const TimeForm& form) {
   }
 }
 
-std::optional<FileSignature> signatureOf(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+namespace {
+
+std::optional<FileSignature> signatureFrom(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) {
     return std::nullopt;
   }
   FileSignature signature;
@@ -95,6 +97,24 @@ std::optional<FileSignature> signatureOf(const std::filesystem::path& path) {
   signature.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
   signature.changedNs = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
   return signature;
+}
+
+}  // namespace
+
+std::optional<FileSignature> signatureOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return signatureFrom(info);
+}
+
+std::optional<FileSignature> signatureAt(int directory, const char* name) {
+  struct stat info {};
+  if (::fstatat(directory, name, &info, 0) != 0) {
+    return std::nullopt;
+  }
+  return signatureFrom(info);
 }
 
 namespace {
@@ -137,7 +157,17 @@ bool repairUtf8(std::string& text) {
   // sequence that is not.
   std::size_t index = 0;
   const std::size_t size = text.size();
+  // Plain ASCII, most of any calendar file, is passed over eight bytes at a time.
+  constexpr std::uint64_t highBits = 0x8080808080808080ULL;
   while (index < size) {
+    if (size - index >= sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + index, sizeof word);
+      if ((word & highBits) == 0) {
+        index += sizeof word;
+        continue;
+      }
+    }
     const std::size_t length = sequenceLength(text, index);
     if (length == 0) break;
     index += length;

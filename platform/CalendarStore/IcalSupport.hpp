@@ -64,6 +64,8 @@ struct FileSignature {
 
 // The signature of a file (links followed), nothing when it does not exist or is no regular file.
 std::optional<FileSignature> signatureOf(const std::filesystem::path& path);
+// The same for an entry of an open folder (`directory` a descriptor of it).
+std::optional<FileSignature> signatureAt(int directory, const char* name);
 
 // UTF-8 check; invalid sequences become U+FFFD. Returns whether the text was valid.
 bool repairUtf8(std::string& text);

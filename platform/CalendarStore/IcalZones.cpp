@@ -59,15 +59,18 @@ std::string IcalZones::systemIdentifier(std::string_view tzid) {
   return {};
 }
 
-icaltimezone* IcalZones::system(std::string_view tzid) {
+const IcalZones::SystemZone& IcalZones::systemZone(std::string_view tzid) {
   if (const auto found = system_.find(tzid); found != system_.end()) {
     return found->second;
   }
-  const std::string identifier = systemIdentifier(tzid);
+  std::string identifier = systemIdentifier(tzid);
   icaltimezone* zone = identifier.empty() ? nullptr : builtin(identifier);
-  system_.emplace(std::string(tzid), zone);
-  return zone;
+  return system_.emplace(std::string(tzid), SystemZone{std::move(identifier), zone}).first->second;
 }
+
+icaltimezone* IcalZones::system(std::string_view tzid) { return systemZone(tzid).zone; }
+
+const std::string& IcalZones::knownIdentifier(std::string_view tzid) { return systemZone(tzid).identifier; }
 
 icaltimezone* IcalZones::resolve(std::string_view tzid, icalcomponent* calendar) {
   if (icaltimezone* zone = system(tzid)) {

@@ -27,11 +27,19 @@ class IcalZones {
   icaltimezone* system(std::string_view tzid);
   // The IANA identifier the system knows a TZID by, empty when none.
   static std::string systemIdentifier(std::string_view tzid);
+  // The same, worked out once per TZID (every event of a calendar names the same few zones).
+  const std::string& knownIdentifier(std::string_view tzid);
   // A compact VTIMEZONE for an IANA zone (the rules in force at the given time), or nullptr.
   static icalcomponent* compactVTimeZone(std::string_view identifier, double unixSeconds);
 
  private:
-  std::map<std::string, icaltimezone*, std::less<>> system_;   // not owned (libical's built-ins)
+  struct SystemZone {
+    std::string identifier;  // empty when the system does not know the TZID
+    icaltimezone* zone;      // not owned (libical's built-ins)
+  };
+  const SystemZone& systemZone(std::string_view tzid);
+
+  std::map<std::string, SystemZone, std::less<>> system_;
   std::map<std::string, icaltimezone*, std::less<>> byText_;   // owned
 };
 

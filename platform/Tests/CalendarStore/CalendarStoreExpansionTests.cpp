@@ -225,6 +225,14 @@ TEST_F(CalendarStoreTest, ExpansionAgreesWithLibicalsOwnIteration) {
       {";TZID=America/New_York:20200102T013000", "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,TH;WKST=SU;COUNT=200"},
       {";TZID=Australia/Lord_Howe:20191230T020000", "FREQ=DAILY;BYDAY=SU,MO;COUNT=700"},
       {";TZID=Pacific/Apia:20111226T100000", "FREQ=DAILY;COUNT=20"},
+      // Changes of offset whose days all keep the start's wall time (a time far from the change,
+      // a time that comes twice as clocks go back) and a midnight the change skips.
+      {";TZID=Europe/Berlin:20240105T093000", "FREQ=WEEKLY;BYDAY=MO,WE,FR"},
+      {";TZID=Europe/Berlin:20240108T100000", "FREQ=WEEKLY;COUNT=52"},
+      {";TZID=Europe/Berlin:20241020T023000", "FREQ=DAILY;COUNT=30"},
+      {";TZID=Australia/Lord_Howe:20240401T014500", "FREQ=DAILY;COUNT=30"},
+      {";TZID=America/Santiago:20240901T000000", "FREQ=DAILY;COUNT=60"},
+      {";TZID=America/Santiago:20240301T000000", "FREQ=WEEKLY;BYDAY=SA,SU"},
       {"20200106T090000Z", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;COUNT=150"},
       {"20200104T060000Z", "FREQ=DAILY;BYDAY=SA,SU;COUNT=600"},
       {"20200101T120000Z", "FREQ=DAILY;INTERVAL=5;COUNT=1"},
@@ -234,6 +242,7 @@ TEST_F(CalendarStoreTest, ExpansionAgreesWithLibicalsOwnIteration) {
                              {utc(2024, 3, 25), utc(2024, 4, 8)},
                              {utc(2024, 10, 1), utc(2025, 3, 1)},
                              {utc(2011, 12, 20), utc(2012, 1, 10)},
+                             {utc(2024, 9, 1), utc(2024, 10, 1)},
                              {utc(2581, 12, 1), utc(2583, 2, 1)}};
   std::vector<std::string> texts;
   for (std::size_t index = 0; index < std::size(rules); ++index) {
