@@ -13,6 +13,7 @@
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
+#include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Navigation/DesktopEntry.hpp"
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
   // Reminders start with the program: what came due while it was closed is delivered now, and
   // what is pending is scheduled again.
   const auto notifications = Platform::Dependency<Vorna::NotificationManagerProvider>{}();
+  // The task list, the longest read of the first sync, is read while the window is built.
+  Platform::Dependency<Vorna::SyncManagerKey>{}()->readTasksAhead();
 
   // Logout, shutdown and `kill` end the program through the same quit as Ctrl+Q: what waits is
   // stored first. The handlers stay until the end, so a second signal does not cut the quit short.

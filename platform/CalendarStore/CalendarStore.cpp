@@ -1225,6 +1225,25 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   }
 
   std::vector<StoreEvent> eventsMatching(const EventPredicate& predicate) {
+    std::vector<StoreEvent> result;
+    visitMatching(predicate, [&](StoreEvent& event, bool own, std::size_t index, std::size_t count) {
+      if (index == 0) {
+        reserveLarge(result, count);
+      }
+      if (own) {
+        result.push_back(std::move(event));
+      } else {
+        result.push_back(event);
+      }
+    });
+    return result;
+  }
+
+  // The values of a query in order, each handed to `visit(event, own, index, count)`: `own` when
+  // the value is the visit's to take, else it is a series' value that the next occurrence of the
+  // series reuses (its times, occurrence and snapshot set anew), so a copy is what lasts.
+  template <typename Visit>
+  void visitMatching(const EventPredicate& predicate, Visit&& visit) {
     prepare();
     // What a query found, before any value is built: the values are then made once, in order.
     struct Series {
@@ -1315,14 +1334,15 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       if (a.occurrence != b.occurrence) return a.occurrence < b.occurrence;
       return a.item->itemIdentifier() < b.item->itemIdentifier();
     });
-    std::vector<StoreEvent> result;
-    reserveLarge(result, hits.size());
-    for (const Hit& hit : hits) {
+    const std::size_t count = hits.size();
+    for (std::size_t index = 0; index < count; ++index) {
+      const Hit& hit = hits[index];
       if (hit.series == single) {
-        result.push_back(makeEvent(*hit.folder, *hit.item, *hit.component, std::nullopt, *hit.calendar));
+        StoreEvent event = makeEvent(*hit.folder, *hit.item, *hit.component, std::nullopt, *hit.calendar);
+        visit(event, true, index, count);
         continue;
       }
-      // One value per series is built; its other occurrences are copies with their own times, and
+      // One value per series is built; each occurrence is that value with its own times, and
       // their snapshots share one allocation.
       Series& owner = series[hit.series];
       const Occurrence& times = *hit.times;
@@ -1332,13 +1352,13 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
         owner.snapshots = std::make_shared<std::vector<StoreEvent::Snapshot>>();
         owner.snapshots->reserve(owner.occurrences.size());
       }
-      StoreEvent& event = result.emplace_back(*owner.prototype);
+      StoreEvent& event = *owner.prototype;
       event.occurrenceDate_ = times.originalStart;
       setOccurrenceTimes(event, *owner.master, times);
       owner.snapshots->push_back(StoreEvent::Snapshot{owner.shared, times.originalStart, event.startDate, event.endDate});
       event.snapshot_ = std::shared_ptr<const StoreEvent::Snapshot>(owner.snapshots, &owner.snapshots->back());
+      visit(event, false, index, count);
     }
-    return result;
   }
 
   // The first occurrence of an item: a series' first instance (or its override), else its event.
@@ -2142,6 +2162,12 @@ EventPredicate CalendarStore::predicateForEvents(Date start, Date end,
 
 std::vector<StoreEvent> CalendarStore::eventsMatching(const EventPredicate& predicate) const {
   return impl_->eventsMatching(predicate);
+}
+
+void CalendarStore::visitEventsMatching(const EventPredicate& predicate, const EventVisitor& visit) const {
+  impl_->visitMatching(predicate, [&](const StoreEvent& event, bool, std::size_t index, std::size_t count) {
+    visit(event, index, count);
+  });
 }
 
 std::optional<StoreEvent> CalendarStore::eventWithIdentifier(std::string_view identifier) const {

@@ -80,6 +80,11 @@ class CalendarStore {
   // Every occurrence overlapping the predicate's interval, ordered by start, calendar order, UID and
   // occurrence date.
   std::vector<StoreEvent> eventsMatching(const EventPredicate& predicate) const;
+  // The same values in the same order, each handed to `visit` with its place and their number,
+  // for a caller that converts them one by one: no list of them is made, and a value is only valid
+  // during its call (a copy of it lasts).
+  using EventVisitor = std::function<void(const StoreEvent& event, std::size_t index, std::size_t count)>;
+  void visitEventsMatching(const EventPredicate& predicate, const EventVisitor& visit) const;
   // The exact UID, else "folder/UID". A series gives its first occurrence.
   std::optional<StoreEvent> eventWithIdentifier(std::string_view identifier) const;
   // "folder/file.ics".

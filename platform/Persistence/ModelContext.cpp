@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -178,6 +179,8 @@ struct ModelContext::State {
   ModelContainer::Impl& store;
   bool inTransaction = false;
   std::size_t unsavedWrites = 0;
+  std::unordered_map<std::string_view, std::uint64_t> writes;  // by kind
+  std::uint64_t discards = 0;
   int saveHolds = 0;
   std::map<OperationToken, Capture> captures;
   std::optional<OperationToken> scoped;
@@ -206,12 +209,14 @@ struct ModelContext::State {
     return found == captures.end() ? nullptr : &found->second;
   }
 
-  void wrote(Capture* capture) {
+  void wrote(Capture* capture, std::string_view entity) {
     ++unsavedWrites;
+    ++writes[entity];
     if (capture) ++capture->unsavedWrites;
   }
 
   void forgetUnsaved() {
+    ++discards;
     inTransaction = false;
     unsavedWrites = 0;
     for (auto& [op, capture] : captures) {
@@ -274,7 +279,7 @@ struct ModelContext::State {
     use->exec();
     const std::int64_t inserted = key ? *key : store.database->getLastInsertRowid();
     record(capture, entity.name, inserted, RecordChange::Kind::inserted, std::nullopt, values);
-    wrote(capture);
+    wrote(capture, entity.name);
     return inserted;
   }
 
@@ -291,7 +296,7 @@ struct ModelContext::State {
       }
       if (changed.empty()) {
         record(capture, entity.name, key, RecordChange::Kind::changed, std::move(before), values);
-        wrote(capture);  // still a write of the context's, as callers asking for changes expect
+        wrote(capture, entity.name);  // still a write of the context's, as callers asking for changes expect
         return;          // the row already holds every value
       }
     }
@@ -318,7 +323,7 @@ struct ModelContext::State {
                              fmt::format("The record of {} was deleted before the change.", entity.name));
     }
     record(capture, entity.name, key, RecordChange::Kind::changed, std::move(before), values);
-    wrote(capture);
+    wrote(capture, entity.name);
   }
 
   void writeDelete(const TableStatements& table, std::int64_t key, std::optional<RecordValues> before) {
@@ -327,7 +332,7 @@ struct ModelContext::State {
     use->bind(1, static_cast<std::int64_t>(key));
     if (use->exec() == 0) return;
     record(capture, table.entity->name, key, RecordChange::Kind::deleted, std::move(before), std::nullopt);
-    wrote(capture);
+    wrote(capture, table.entity->name);
   }
 
   // Puts a record back at its own row; when its id has meanwhile gone to another record, that
@@ -456,7 +461,7 @@ PersistentIdentifier ModelContext::insertValues(const EntitySchema& entity, Reco
       StatementUse use(s.store.statement(table.insertIfAbsent, table.prepared->insertIfAbsent));
       for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, static_cast<int>(i) + 1, own.properties[i], values[i]);
       if (use->exec() == 1) {
-        s.wrote(nullptr);
+        s.wrote(nullptr, own.name);
         return s.store.database->getLastInsertRowid();
       }
     }
@@ -464,7 +469,7 @@ PersistentIdentifier ModelContext::insertValues(const EntitySchema& entity, Reco
     for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, static_cast<int>(i) + 1, own.properties[i], values[i]);
     use->executeStep();
     const std::int64_t written = use->getColumn(0).getInt64();
-    s.wrote(nullptr);
+    s.wrote(nullptr, own.name);
     return written;
   });
   return PersistentIdentifier{s.store.storeIdentifier, own.name, key};
@@ -526,7 +531,7 @@ std::size_t ModelContext::removeWhere(const EntitySchema& entity, const Predicat
     StatementUse use(s.store.statement(fmt::format("DELETE FROM {} WHERE {}", table.table, condition.text)));
     bindCondition(*use, condition);
     const auto count = static_cast<std::size_t>(use->exec());
-    if (count > 0) s.wrote(capture);
+    if (count > 0) s.wrote(capture, own.name);
     return count;
   });
 }
@@ -699,6 +704,11 @@ std::vector<GroupCount> ModelContext::groupCounts(const EntitySchema& entity, co
 }
 
 bool ModelContext::hasChanges() const { return state_->inTransaction && state_->unsavedWrites > 0; }
+
+std::uint64_t ModelContext::writesTo(const EntitySchema& entity) const {
+  const auto found = state_->writes.find(entity.name);
+  return state_->discards + (found == state_->writes.end() ? 0 : found->second);
+}
 
 void ModelContext::save() {
   auto& s = *state_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -150,6 +151,14 @@ class ModelContext {
   }
 
   bool hasChanges() const;
+  // Grows with every write the context makes to records of the kind, saved or not, and with every
+  // discard of pending writes: while it stays the same, what a read of the kind gave earlier is
+  // what it would give now.
+  template <PersistentModel T>
+  std::uint64_t writeCount() const {
+    return writesTo(T::entitySchema());
+  }
+  std::uint64_t writesTo(const EntitySchema& entity) const;
   // Writes every pending change in one transaction. On failure throws; the pending changes stay
   // pending unless the engine itself had to abandon the transaction (hasChanges() then says false).
   void save();

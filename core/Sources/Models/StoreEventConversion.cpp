@@ -1,5 +1,6 @@
 #include "core/Sources/Models/StoreEventConversion.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -57,13 +58,25 @@ std::string eventID(const Platform::StoreEvent& event) {
 
 std::string occurrenceKey(const Platform::StoreEvent& event) {
   // "<prefix>:<identifier>:<start>", put together directly: every fetched occurrence makes one.
+  // A key of usual length is put together on the stack and copied out once.
   const auto key = [start = wholeUnixSeconds(event.startDate)](std::string_view prefix, std::string_view identifier) {
     std::array<char, 24> digits{};
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), start).ptr;
-    std::string text;
-    text.reserve(prefix.size() + identifier.size() + 2 + static_cast<std::size_t>(written - digits.data()));
-    text.append(prefix).append(":").append(identifier).append(":").append(digits.data(), written);
-    return text;
+    const auto digitCount = static_cast<std::size_t>(written - digits.data());
+    const std::size_t length = prefix.size() + identifier.size() + 2 + digitCount;
+    std::array<char, 192> buffer;
+    if (length > buffer.size()) {
+      std::string text;
+      text.reserve(length);
+      text.append(prefix).append(":").append(identifier).append(":").append(digits.data(), written);
+      return text;
+    }
+    char* at = std::copy(prefix.begin(), prefix.end(), buffer.data());
+    *at++ = ':';
+    at = std::copy(identifier.begin(), identifier.end(), at);
+    *at++ = ':';
+    at = std::copy(digits.data(), written, at);
+    return std::string(buffer.data(), at);
   };
   if (!event.eventIdentifier().empty()) return key("apple", event.eventIdentifier());
   if (!event.calendarItemIdentifier().empty()) return key("apple-item", event.calendarItemIdentifier());

@@ -266,5 +266,59 @@ TEST_F(CalendarStoreTest, ExpansionAgreesWithLibicalsOwnIteration) {
   }
 }
 
+// A visit hands out what the query returns, in its order: each value (copied, as a caller keeps
+// one) equals the query's, and a kept copy of a series' occurrence saves as that occurrence.
+TEST_F(CalendarStoreTest, VisitingGivesTheQuerysValues) {
+  const auto cases = expansionCases();
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    put("case" + std::to_string(index), "item.ics", calendarText(cases[index].body));
+  }
+  std::vector<std::pair<Date, Date>> windows{{utc(2000, 1, 1), utc(2040, 1, 1)}};
+  for (const ExpansionCase& c : cases) windows.emplace_back(c.from, c.to);
+  for (const auto& [from, to] : windows) {
+    SCOPED_TRACE(from.timeIntervalSince1970());
+    const auto predicate = store().predicateForEvents(from, to, std::nullopt);
+    const std::vector<StoreEvent> queried = store().eventsMatching(predicate);
+    std::vector<StoreEvent> visited;
+    store().visitEventsMatching(predicate, [&](const StoreEvent& event, std::size_t index, std::size_t count) {
+      EXPECT_EQ(index, visited.size());
+      EXPECT_EQ(count, queried.size());
+      visited.push_back(event);
+    });
+    ASSERT_EQ(visited.size(), queried.size());
+    for (std::size_t k = 0; k < queried.size(); ++k) {
+      SCOPED_TRACE(k);
+      const StoreEvent& a = visited[k];
+      const StoreEvent& b = queried[k];
+      EXPECT_EQ(a.eventIdentifier(), b.eventIdentifier());
+      EXPECT_EQ(a.calendarItemIdentifier(), b.calendarItemIdentifier());
+      EXPECT_EQ(a.occurrenceDate(), b.occurrenceDate());
+      EXPECT_EQ(a.isDetached(), b.isDetached());
+      EXPECT_EQ(a.hasRecurrenceRules(), b.hasRecurrenceRules());
+      EXPECT_EQ(a.startDate, b.startDate);
+      EXPECT_EQ(a.endDate, b.endDate);
+      EXPECT_EQ(a.isAllDay, b.isAllDay);
+      EXPECT_EQ(a.title, b.title);
+      EXPECT_EQ(a.recurrenceRules, b.recurrenceRules);
+      ASSERT_TRUE(a.calendar && b.calendar);
+      EXPECT_EQ(a.calendar->calendarIdentifier, b.calendar->calendarIdentifier);
+    }
+  }
+  // The first case: a weekly series of three. Its second occurrence, kept from a visit, is edited.
+  const auto predicate = store().predicateForEvents(cases[0].from, cases[0].to,
+                                                    std::vector<StoreCalendar>{*store().calendarWithIdentifier("case0")});
+  std::vector<StoreEvent> kept;
+  store().visitEventsMatching(predicate, [&](const StoreEvent& event, std::size_t, std::size_t) { kept.push_back(event); });
+  ASSERT_EQ(kept.size(), 3U);
+  kept[1].title = "Moved standup";
+  store().saveEvent(kept[1], CalendarSpan::thisEvent);
+  const auto after = store().eventsMatching(predicate);
+  ASSERT_EQ(after.size(), 3U);
+  EXPECT_EQ(after[0].title, "Standup");
+  EXPECT_EQ(after[1].title, "Moved standup");
+  EXPECT_EQ(after[1].occurrenceDate(), cases[0].expected[1].occurrenceDate);
+  EXPECT_EQ(after[2].title, "Standup");
+}
+
 }  // namespace
 }  // namespace Platform::Testing

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/Persistence/PersistenceError.hpp"
@@ -138,6 +139,41 @@ TEST(ModelContext, InsertingAStoredIdUpdatesThatRecord) {
   renamed.id = "other";
   EXPECT_EQ(failureOf([&] { context.change(renamed); }), PersistenceError::Kind::duplicateID);
   EXPECT_EQ(context.fetchCount<Note>(), 2u);
+}
+
+TEST(ModelContext, WriteCountsGrowWithTheWritesOfTheirKindAndWithEveryDiscard) {
+  ModelContainer container(testSchema(), ModelConfiguration::inMemory());
+  ModelContext context(container);
+  auto first = note("n1", "One");
+  auto label = Label{"l1", "Label", {}};
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    bool notesGrow;
+    bool labelsGrow;
+  };
+  const std::vector<Step> steps = {
+      {"insert a note", [&] { context.insert(first); }, true, false},
+      {"save", [&] { context.save(); }, false, false},
+      {"fetch", [&] { context.fetch<Note>(); }, false, false},
+      {"change a note", [&] {
+         first.title = "Renamed";
+         context.change(first);
+       }, true, false},
+      {"insert a label", [&] { context.insert(label); }, false, true},
+      {"remove no note", [&] { context.removeAll<Note>(Property("id") == "none"); }, false, false},
+      {"discard the pending writes", [&] { context.rollback(); }, true, true},
+      {"remove every note", [&] { context.removeAll<Note>(); }, true, false},
+      {"remove a label that is gone", [&] { context.remove(label); }, false, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto notes = context.writeCount<Note>();
+    const auto labels = context.writeCount<Label>();
+    step.run();
+    EXPECT_EQ(context.writeCount<Note>() > notes, step.notesGrow);
+    EXPECT_EQ(context.writeCount<Label>() > labels, step.labelsGrow);
+  }
 }
 
 TEST(ModelContext, RecordsOutsideTheStoreAreRefusedAndHaveTheirOwnIdentity) {

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchRange.hpp"
@@ -11,7 +13,9 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
@@ -34,12 +38,54 @@ void replace(const Platform::SharedKey<T>& key, T value) {
   shared.withLock([&](T& current) { current = std::move(value); });
 }
 
+// The task list read ahead of a full sync, with the store's count of task writes before the read.
+struct TasksReadAhead {
+  std::uint64_t taskWrites = 0;
+  Platform::IdentifiedArray<ZelCore::TaskDo> tasks;
+};
+
+Platform::Async<std::uint64_t> taskWriteCount() {
+  const auto store = Platform::Dependency<SwiftDataKey>{}();
+  auto counting = store->run([](Platform::ModelContext& context) { return context.writeCount<SDTaskDo>(); });
+  co_return co_await std::move(counting);
+}
+
+// Runs as a task of its own, so the list is also sorted and indexed off the main actor.
+Platform::Async<TasksReadAhead> readTasks(DataManager data) {
+  TasksReadAhead read;
+  auto counting = taskWriteCount();
+  read.taskWrites = co_await std::move(counting);
+  auto reading = data.taskDB->fetchAllTasks();
+  read.tasks = co_await std::move(reading);
+  co_return read;
+}
+
+// The list read ahead while no task was written since, else the store's list now. A read ahead
+// that failed is read again, as it would have been read at this point.
+Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> currentTasks(
+    DataManager data, std::optional<Platform::TaskHandle<TasksReadAhead>> ahead) {
+  std::optional<Platform::IdentifiedArray<ZelCore::TaskDo>> taken;
+  if (ahead) {
+    try {
+      auto waiting = ahead->value();
+      auto read = co_await std::move(waiting);
+      auto counting = taskWriteCount();
+      if (co_await std::move(counting) == read.taskWrites) taken = std::move(read.tasks);
+    } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): read again below
+    }
+  }
+  if (taken) co_return std::move(*taken);
+  auto reading = data.taskDB->fetchAllTasks();
+  co_return co_await std::move(reading);
+}
+
 // Each read's result is written as soon as it arrives, so a failure keeps what was read before it.
-Platform::Async<void> loadTaskGraph(DataManager data) {
+Platform::Async<void> loadTaskGraph(DataManager data, std::optional<Platform::TaskHandle<TasksReadAhead>> ahead) {
   replace(SharedKeys::allAreas, co_await data.areaDB->fetchAllAreas());
   replace(SharedKeys::allProjects, co_await data.projectDB->fetchAllProjects());
   replace(SharedKeys::allSections, co_await data.sectionDB->fetchAllSections());
-  replace(SharedKeys::allTasks, co_await data.taskDB->fetchAllTasks());
+  auto tasks = currentTasks(data, std::move(ahead));
+  replace(SharedKeys::allTasks, co_await std::move(tasks));
   replace(SharedKeys::allTags, co_await data.tagDB->fetchAllTags());
   replace(SharedKeys::dailyProgressHistory, co_await data.streakDB->fetchDailyProgressHistory(progressHistoryDays));
 }
@@ -71,8 +117,14 @@ class LocalSyncManager final : public SyncManager {
  public:
   Platform::Async<void> performSync() override {
     const DataManager data = Platform::Dependency<DataManagerKey>{}();
+    std::optional<Platform::TaskHandle<TasksReadAhead>> ahead;
+    {
+      const std::lock_guard lock(mutex_);
+      ahead = std::exchange(tasksAhead_, std::nullopt);
+    }
     try {
-      co_await loadTaskGraph(data);
+      auto loading = loadTaskGraph(data, std::move(ahead));
+      co_await std::move(loading);
     } catch (const std::exception& error) {
       logger_.error("Error fetching data: {}", Platform::priv(std::string(error.what())));
     }
@@ -80,6 +132,13 @@ class LocalSyncManager final : public SyncManager {
     logger_.info("SwiftData sync completed successfully.");
     co_await data.taskDB->generateRepeatingTasks();
     co_await loadCalendars(logger_);
+  }
+
+  void readTasksAhead() override {
+    const std::lock_guard lock(mutex_);
+    if (!tasksAhead_) {
+      tasksAhead_ = Platform::spawn(readTasks(Platform::Dependency<DataManagerKey>{}()), Platform::TaskPriority::high);
+    }
   }
 
   Platform::Async<void> refreshForegroundTaskGraph() override { co_return; }
@@ -109,6 +168,7 @@ class LocalSyncManager final : public SyncManager {
   SyncMaintenanceActivityMode mode_ = SyncMaintenanceActivityMode::inactive;
   std::uint64_t appliedSequence_ = 0;
   bool applied_ = false;
+  std::optional<Platform::TaskHandle<TasksReadAhead>> tasksAhead_;
 };
 
 }  // namespace

@@ -19,6 +19,14 @@ class SyncManager {
 
   // The full sync; throws when a step fails.
   [[nodiscard]] virtual Platform::Async<void> performSync() = 0;
+  // Starts reading the task list of the next full sync now, so that the longest read of the local
+  // load runs while the program builds its window. The sync takes that list when no task was
+  // written since, and otherwise reads again; what it publishes, and when, stays the same.
+  virtual void readTasksAhead() {}
+  // Starts the local load's reads of the next full sync now, so that they run while the program
+  // builds its window. The sync uses what they read when the store has not been written since, and
+  // otherwise reads again; what it publishes, and when, stays the same.
+  virtual void readAhead() {}
   // Foreground refreshes when the program becomes active. Nothing to refresh without a cloud.
   [[nodiscard]] virtual Platform::Async<void> refreshForegroundTaskGraph() = 0;
   [[nodiscard]] virtual Platform::Async<void> refreshForegroundEvents() = 0;

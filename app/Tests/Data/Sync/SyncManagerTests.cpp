@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Tests/Data/Calendar/CalendarFakes.hpp"
@@ -62,6 +67,53 @@ TEST_F(SyncManagerTest, AFullSyncLoadsTheCalendarsThisWeekAndTheReminders) {
   EXPECT_EQ(google->syncs, (std::vector<std::pair<bool, GoogleCalendarRequestPriority>>{
                                {false, GoogleCalendarRequestPriority::userInitiated}}));
   EXPECT_EQ(centre->added, std::vector<std::string>{"CACHED-10min"});
+}
+
+ZelCore::TaskDo task(const std::string& id, std::int64_t index) {
+  ZelCore::TaskDo::Fields fields;
+  fields.id = id;
+  fields.title = "Task " + id;
+  fields.index = index;
+  fields.projectID = "inbox";
+  fields.sectionID = "inbox";
+  fields.creationDate = Platform::FeatureTest::pinnedDate;
+  return ZelCore::TaskDo(std::move(fields));
+}
+
+TEST_F(SyncManagerTest, ATaskListReadAheadIsPublishedOnlyWhileNoTaskWasWrittenSince) {
+  const auto db = Platform::Dependency<SwiftDataKey>{}();
+  for (int i = 0; i < 3; ++i) loop.runToCompletion(db->addTask(task("t" + std::to_string(i), 3 - i)));
+  using Step = std::function<Platform::Async<void>()>;
+  const Step nothing = [] { return []() -> Platform::Async<void> { co_return; }(); };
+  struct Case {
+    const char* name;
+    Step before;   // before the list is read ahead
+    Step between;  // after it was read ahead, before the sync
+  };
+  auto changed = task("t1", 7);
+  changed.title = "Renamed";
+  const std::vector<Case> cases = {
+      {"nothing written", nothing, nothing},
+      {"a task added", nothing, [&] { return db->addTask(task("added", 0)); }},
+      {"a task changed", nothing, [&] { return db->updateTask(changed, true); }},
+      {"a task deleted", nothing, [&] { return db->deleteTask("t0"); }},
+      {"a pending deletion discarded",
+       [&] { return db->run([](Platform::ModelContext& context) { context.removeAll<SDTaskDo>(); }); },
+       [&] { return db->run([](Platform::ModelContext& context) { context.rollback(); }); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As at a start, the read ahead has ended before anything else is written.
+    const auto sync = SyncManager::live();
+    loop.runToCompletion(c.before());
+    sync->readTasksAhead();
+    loop.runUntilIdle();
+    loop.runToCompletion(c.between());
+    loop.runToCompletion(sync->performSync());
+    loop.runUntilIdle();
+    const auto stored = loop.runToCompletion(DataManager::live().taskDB->fetchAllTasks());
+    EXPECT_EQ(Platform::Shared{SharedKeys::allTasks}.value().elements(), stored.elements());
+  }
 }
 
 }  // namespace

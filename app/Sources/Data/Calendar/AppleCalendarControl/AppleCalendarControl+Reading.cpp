@@ -38,24 +38,26 @@ std::optional<DayBounds> dayOf(Platform::Date date) {
 
 }  // namespace
 
-std::vector<ZelCore::Event> AppleCalendarControl::convert(const std::vector<Platform::StoreEvent>& events) const {
-  converter_.beginQuery();
-  std::vector<ZelCore::Event> converted;
-  converted.reserve(events.size());
-  // Years of a heavy calendar make a list of a hundred megabytes, whose page faults would cost
-  // several times the store's own query.
-  Platform::adviseHugePages(converted.data(), converted.capacity() * sizeof(ZelCore::Event));
-  for (const auto& event : events) {
-    if (!event.calendar || !isSupportedCalendar(*event.calendar)) continue;
-    converter_.convert(event, occurrenceKey(event), converted.emplace_back());
-  }
-  return converted;
-}
-
 std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Date start, Platform::Date end) const {
   if (!usesCalendarFolder_) return {};
   Platform::CalendarStore& calendars = store();
-  return convert(calendars.eventsMatching(calendars.predicateForEvents(start, end, std::nullopt)));
+  converter_.beginQuery();
+  std::vector<ZelCore::Event> converted;
+  // Each store value is converted as the query hands it out: years of a heavy calendar would
+  // otherwise be a list of store values as long as the converted one, made and dropped at once.
+  calendars.visitEventsMatching(
+      calendars.predicateForEvents(start, end, std::nullopt),
+      [&](const Platform::StoreEvent& event, std::size_t index, std::size_t count) {
+        if (index == 0) {
+          converted.reserve(count);
+          // Years of a heavy calendar make a list of a hundred megabytes, whose page faults would
+          // cost several times the store's own query.
+          Platform::adviseHugePages(converted.data(), converted.capacity() * sizeof(ZelCore::Event));
+        }
+        if (!event.calendar || !isSupportedCalendar(*event.calendar)) return;
+        converter_.convert(event, occurrenceKey(event), converted.emplace_back());
+      });
+  return converted;
 }
 
 std::vector<ZelCore::Event> AppleCalendarControl::eventsOnDayNow(Platform::Date date) const {

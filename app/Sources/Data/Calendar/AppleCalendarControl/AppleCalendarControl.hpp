@@ -244,7 +244,6 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // The store, made here on first use (on the control's strand) with watching on, and the change
   // observation with it.
   Platform::CalendarStore& store() const;
-  std::vector<ZelCore::Event> convert(const std::vector<Platform::StoreEvent>& events) const;
   std::vector<ZelCore::Event> eventsInRangeNow(Platform::Date start, Platform::Date end) const;
   std::vector<ZelCore::Event> eventsOnDayNow(Platform::Date date) const;
   std::optional<Platform::StoreEvent> storeEvent(const std::string& eventID,
