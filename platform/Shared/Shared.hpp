@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <atomic>
 #include <concepts>
@@ -136,13 +137,25 @@ class SharedBox final : public SharedBoxBase {
   // On the main actor: signals the observers with the value as it is now.
   void deliverPending();
   void forget(const std::shared_ptr<Observer>& observer);
+  // Under the lock: the list to change in place. While a delivery holds it, it is copied first,
+  // so the delivery goes on over the observers it started with. Otherwise it is changed where it
+  // is: every view subscribes, and copying the whole list per subscription made building and
+  // dropping many views cost the square of their number.
+  Observers& ownedObservers() {
+    if (!observers_) {
+      observers_ = std::make_shared<Observers>();
+    } else if (observers_.use_count() > 1) {  // copies are only made under the lock
+      observers_ = std::make_shared<Observers>(*observers_);
+    }
+    return *observers_;
+  }
 
   std::mutex mutex_;
   std::optional<T> value_;
   std::uint64_t version_ = 0;
   typename SharedKey<T>::MakeDefault makeDefault_ = nullptr;
   const SharedCodec<T>* codec_ = nullptr;
-  std::shared_ptr<const Observers> observers_;
+  std::shared_ptr<Observers> observers_;
   bool deliveryPending_ = false;
   std::any pendingContext_;  // the latest signalling write's context
 };
@@ -182,9 +195,7 @@ SharedSubscription SharedBox<T>::observe(Callback callback) {
   auto observer = std::make_shared<Observer>(std::move(callback));
   {
     const std::lock_guard lock(mutex_);
-    auto next = observers_ ? std::make_shared<Observers>(*observers_) : std::make_shared<Observers>();
-    next->push_back(observer);
-    observers_ = std::move(next);
+    ownedObservers().push_back(observer);
   }
   std::weak_ptr<SharedBox> weak = self();
   return SharedSubscription([weak, observer] {
@@ -266,9 +277,11 @@ template <class T>
 void SharedBox<T>::forget(const std::shared_ptr<Observer>& observer) {
   const std::lock_guard lock(mutex_);
   if (!observers_) return;
-  auto next = std::make_shared<Observers>(*observers_);
-  std::erase(*next, observer);
-  observers_ = std::move(next);
+  const auto found = std::find(observers_->begin(), observers_->end(), observer);
+  if (found == observers_->end()) return;
+  const auto index = found - observers_->begin();
+  Observers& owned = ownedObservers();
+  owned.erase(owned.begin() + index);
 }
 
 }  // namespace detail

@@ -9,6 +9,13 @@
 
 namespace Vorna {
 
+namespace {
+
+// Below this many matches of a shorter query, the longer one's are found among them all at once.
+constexpr std::size_t narrowFrom = 2'048;
+
+}  // namespace
+
 bool TaskSearchIndex::extendsAtCharacterBoundary(std::string_view shorter, std::string_view query) {
   if (!query.starts_with(shorter)) return false;
   if (shorter.empty() || shorter.size() == query.size()) return true;
@@ -56,12 +63,34 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::Id
     burstKey_ = key;
   }
   while (!burst_.empty() && !extendsAtCharacterBoundary(burst_.back().query, query)) burst_.pop_back();
+  // A query ranked by narrowing before is ranked so again.
+  if (!burst_.empty() && burst_.back().narrowed && burst_.back().query == query) burst_.pop_back();
+  if (!burst_.empty() && burst_.back().query != query) {
+    // The last step that holds its matches: every match of this query is among them.
+    auto held = burst_.end() - 1;
+    while (held->narrowed) --held;
+    // With many of them, only the rows that may reach the hits are matched, unless that would be a
+    // good share of them: then all are, and kept for the next key to look within.
+    if (held->matches.size() >= narrowFrom && hasQuery && !held->query.empty() &&
+        loweredQuery.starts_with(held->loweredQuery)) {
+      if (!held->reach) held->reach = TaskSearchTable::groupForLongerQuery(held->matches);
+      auto hits = table->rankNarrowing(held->matches, *held->reach, matcher, loweredQuery, options, projects, now,
+                                       locale, held->matches.size() / 4);
+      if (hits) {
+        burst_.push_back(Step{.query = query, .loweredQuery = loweredQuery, .narrowed = true});
+        return std::move(*hits);
+      }
+    }
+  }
   if (burst_.empty() || burst_.back().query != query) {
-    const std::vector<TaskSearchTable::Match>* within = burst_.empty() ? nullptr : &burst_.back().matches;
+    // Steps ranked by narrowing hold no matches: the last one that does is looked within.
+    auto held = burst_.rbegin();
+    while (held != burst_.rend() && held->narrowed) ++held;
+    const std::vector<TaskSearchTable::Match>* within = held == burst_.rend() ? nullptr : &held->matches;
     // Candidates ranking has not needed yet are carried on unread.
-    const bool carry = !burst_.empty() && !burst_.back().candidatesRead;
+    const bool carry = held != burst_.rend() && !held->candidatesRead;
     auto matches = table->match(matcher, hasQuery, loweredQuery, options, now, within, carry);
-    burst_.push_back(Step{.query = query, .matches = std::move(matches)});
+    burst_.push_back(Step{.query = query, .loweredQuery = loweredQuery, .matches = std::move(matches)});
   }
   Step& step = burst_.back();
   if (!step.groups) step.groups = TaskSearchTable::group(step.matches, hasQuery);

@@ -45,11 +45,16 @@ class TaskSearchIndex {
   static bool extendsAtCharacterBoundary(std::string_view shorter, std::string_view query);
 
  private:
+  // A step holds the matches of its query, or, when it was ranked by narrowing the matches of
+  // the last step that holds them (`narrowed`), none.
   struct Step {
     std::string query;
+    std::string loweredQuery;
     std::vector<TaskSearchTable::Match> matches;
     std::optional<TaskSearchTable::Groups> groups;  // made when the matches are first ranked
+    std::optional<TaskSearchTable::Groups> reach;   // made when a longer query is first ranked by narrowing
     bool candidatesRead = false;  // whether ranking these matches read a candidate's notes
+    bool narrowed = false;
   };
   // The request a burst's steps were found under: the same table and every field but the query.
   struct BurstKey {

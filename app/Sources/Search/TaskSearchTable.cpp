@@ -519,6 +519,14 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
                                                             Platform::Date now, const Platform::Locale& locale,
                                                             bool* readCandidates) const {
   TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
+  rankInto(ranker, matches, groups, matcher, hasQuery, loweredQuery, now, locale, readCandidates);
+  return std::move(ranker).hits(projects);
+}
+
+void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::vector<Match>& matches,
+                               const Groups& groups, const TaskQueryMatcher& matcher, bool hasQuery,
+                               std::string_view loweredQuery, Platform::Date now, const Platform::Locale& locale,
+                               bool* readCandidates) const {
   const bool keyed = !collation_.empty() && collation_ == locale.identifier();
   const ScoreBound mostBeforeDate(hasQuery);
   // The matches are walked from the highest score they may have before their dates are read down,
@@ -561,6 +569,61 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchTable::rank(const std::vector<Ma
       ranker.offer(*row.task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant, m.inTitle,
                    matchedInNotes, keyed ? std::optional(key(row)) : std::nullopt);
     }
+  }
+}
+
+namespace {
+
+// A match of a query as it stands for a longer one that extends it: a title that starts with the
+// shorter may be the longer whole, so its place is not known; every other place is at most what it
+// was (a lower-cased text holding the longer holds the shorter at the same byte), and a text that
+// did not hold the shorter does not hold the longer.
+TaskSearchTable::Match forLongerQuery(TaskSearchTable::Match m) {
+  if (m.titlePlace == 2) m.titlePlace = -1;
+  return m;
+}
+
+}  // namespace
+
+TaskSearchTable::Groups TaskSearchTable::groupForLongerQuery(const std::vector<Match>& matches) {
+  std::vector<Match> reaching;
+  reaching.reserve(matches.size());
+  for (const Match& m : matches) reaching.push_back(forLongerQuery(m));
+  return group(reaching, true);
+}
+
+std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrowing(
+    const std::vector<Match>& wider, const Groups& reach, const TaskQueryMatcher& matcher,
+    std::string_view loweredQuery, const TaskUtils::TaskSearchOptions& options,
+    const Platform::IdentifiedArray<ZelCore::Project>& projects, Platform::Date now, const Platform::Locale& locale,
+    std::size_t mostLooked) const {
+  TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
+  const ScoreBound mostBeforeDate(true);
+  constexpr int buckets = Groups::count;
+  std::size_t looked = 0;
+  std::vector<Match> batch;
+  for (int b = buckets - 1; b >= 0; --b) {
+    // Every row of a lower bucket scores below this one's top with the longer query too.
+    const double top = b == buckets - 1 ? std::numeric_limits<double>::infinity()
+                                        : static_cast<double>(b + lowestHalf + 1) / 2;
+    if (!ranker.mayKeep(top)) break;
+    if (reach.starts[b] == reach.starts[b + 1]) continue;
+    // The rows of the bucket that may still be kept by their dates, matched with the longer query
+    // as narrowing matches them, and ranked. The ranker only grows stricter, so a row passed over
+    // here could not be kept later either.
+    batch.clear();
+    for (std::uint32_t k = reach.starts[b]; k < reach.starts[b + 1]; ++k) {
+      const Match& m = wider[reach.order[k]];
+      const auto relevant = relevantDate(facts_[m.row], now);
+      if (ranker.mayKeep(mostBeforeDate(forLongerQuery(m), relevant, now))) batch.push_back(m);
+    }
+    if (batch.empty()) continue;
+    // Rows are matched in their order, as every look goes.
+    std::sort(batch.begin(), batch.end(), [](const Match& a, const Match& c) { return a.row < c.row; });
+    looked += batch.size();
+    if (looked > mostLooked) return std::nullopt;
+    const std::vector<Match> matches = match(matcher, true, loweredQuery, options, now, &batch, true);
+    rankInto(ranker, matches, group(matches, true), matcher, true, loweredQuery, now, locale, nullptr);
   }
   return std::move(ranker).hits(projects);
 }

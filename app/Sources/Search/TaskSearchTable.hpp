@@ -20,6 +20,7 @@
 
 namespace Vorna::TaskUtils {
 class TaskQueryMatcher;
+class TaskSearchRanker;
 }
 
 namespace Vorna {
@@ -104,6 +105,21 @@ class TaskSearchTable {
                                              const Platform::IdentifiedArray<ZelCore::Project>& projects,
                                              Platform::Date now, const Platform::Locale& locale,
                                              bool* readCandidates = nullptr) const;
+  // The hits of a query that extends the one `wider` are the matches of, at a character boundary,
+  // with its score's lower-cased form extending that one's too: the same as ranking the query's
+  // matches among `wider`, without looking at every one of them. `wider` is walked from the
+  // highest score a row of it may reach with the longer query down (`reach`, made by
+  // `groupForLongerQuery`), and only the rows that could still be kept are matched, until no later
+  // one could be. Gives nothing once more than `mostLooked` rows would have to be matched.
+  std::optional<std::vector<TaskUtils::TaskSearchHit>> rankNarrowing(
+      const std::vector<Match>& wider, const Groups& reach, const TaskUtils::TaskQueryMatcher& matcher,
+      std::string_view loweredQuery, const TaskUtils::TaskSearchOptions& options,
+      const Platform::IdentifiedArray<ZelCore::Project>& projects, Platform::Date now, const Platform::Locale& locale,
+      std::size_t mostLooked) const;
+  // The groups of the matches of a query by the highest score each may reach with a longer query
+  // that extends it as rankNarrowing asks: its title's place may rise from the start to the whole.
+  static Groups groupForLongerQuery(const std::vector<Match>& matches);
+
   // The same, grouping the matches first.
   std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches,
                                              const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery,
@@ -199,6 +215,10 @@ class TaskSearchTable {
   std::uint64_t pairsOf(const Text& text) const;
   std::uint64_t wholeBytesOf(const Text& text) const;
   static std::optional<Platform::Date> relevantDate(const Facts& facts, Platform::Date now);
+  // Offers the best of the matches to `ranker` as rank does.
+  void rankInto(TaskUtils::TaskSearchRanker& ranker, const std::vector<Match>& matches, const Groups& groups,
+                const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery, std::string_view loweredQuery,
+                Platform::Date now, const Platform::Locale& locale, bool* readCandidates) const;
 
   Platform::IdentifiedArray<ZelCore::TaskDo> tasks_;  // the rows point into this copy
   bool turkic_ = false;

@@ -76,6 +76,80 @@ TEST(TaskSearchIndex, ASharedLookGivesTheHitsOfTheTaskSearch) {
   }
 }
 
+// A longer query ranked from the matches of a shorter one it extends, matching only the rows that
+// may still reach the hits: the hits of the task search, for every limit, whether the title's place
+// rises (a title that starts with the shorter query may be the longer whole) or the text moves into
+// the notes, with accents typed whole or as combining marks.
+TEST(TaskSearchTable, RankingALongerQueryByNarrowingGivesTheHitsOfTheTaskSearch) {
+  auto tasks = Sample::tasks(6'000);
+  // Titles that are the longer query whole, beside titles that only start with it: undated and
+  // without notes, most of them done, so that open rows which only start with the query, or hold
+  // it further in, outrank them, and a walk that took their place for the start's would stop
+  // before it reached them.
+  const auto whole = [&tasks](std::size_t at, const std::string& title, bool done) {
+    TaskDo& task = tasks.mutableAt(at);
+    task.title = title;
+    task.notes.clear();
+    task.done = done;
+    task.startDate = task.deadline = task.reminder = std::nullopt;
+  };
+  whole(10, "Pay", true);
+  whole(2'000, "Pay", true);
+  whole(4'321, "Pay", false);
+  whole(77, "quarterly budget", true);
+  const Platform::Locale locale("en_US");
+  const TaskSearchTable table(tasks, false, nullptr, &locale);
+  const std::vector<std::pair<std::string, std::string>> extensions{
+      {"p", "pay"},   {"pa", "pay"},          {"q", "quarterly budget"}, {"quarterly", "quarterly budget"},
+      {"c", "café"},  {"ca", "cafe\u0301"},   {"r", "re\u0301sume\u0301"}, {"st", "straße"},
+      {"b", "budget review"}};
+  for (const auto& [shorter, longer] : extensions) {
+    ASSERT_TRUE(TaskSearchIndex::extendsAtCharacterBoundary(shorter, longer));
+    const auto widerOptions = LocalSearch::taskRequest(shorter);
+    const std::string widerLowered = TaskUtils::loweredForScoring(shorter);
+    const TaskUtils::TaskQueryMatcher widerMatcher(shorter, locale);
+    const auto wider = table.match(widerMatcher, true, widerLowered, widerOptions, Sample::now);
+    const auto reach = TaskSearchTable::groupForLongerQuery(wider);
+    const std::string lowered = TaskUtils::loweredForScoring(longer);
+    ASSERT_TRUE(lowered.starts_with(widerLowered)) << longer;
+    const TaskUtils::TaskQueryMatcher matcher(longer, locale);
+    // Also the limit at which the last title that is the query whole is the last hit.
+    auto everyHit = LocalSearch::taskRequest(longer);
+    everyHit.limit = 1'000'000;
+    const auto all = reference(tasks, everyHit, locale);
+    std::int64_t lastWhole = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (TaskUtils::loweredForScoring(all[i].title) == lowered) lastWhole = static_cast<std::int64_t>(i) + 1;
+    }
+    for (const std::int64_t limit : {std::int64_t{1}, std::int64_t{50}, std::int64_t{400}, lastWhole}) {
+      if (limit == 0) continue;
+      SCOPED_TRACE(shorter + " -> " + longer + ", limit " + std::to_string(limit));
+      auto options = LocalSearch::taskRequest(longer);
+      options.limit = limit;
+      const auto got = table.rankNarrowing(wider, reach, matcher, lowered, options, Sample::projects(), Sample::now,
+                                           locale, wider.size());
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(*got, reference(tasks, options, locale));
+    }
+  }
+}
+
+// The search bar's keystrokes over a list large enough that each longer query is ranked from the
+// matches of the last one kept: the hits of the task search at every key, typed and deleted again.
+TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchWhenALongerQueryIsRankedByNarrowing) {
+  const auto tasks = Sample::tasks(12'000);
+  const auto projects = Sample::projects();
+  const Platform::Locale locale("en_US");
+  TaskSearchIndex index;
+  for (const auto& query : {"quarterly budget", "pay", "café", "re\u0301sume\u0301", "ΛΟΓΑΡΙΑΣΜΌΣ", "plan trip"}) {
+    for (const auto& typed : Sample::keystrokes(query)) {
+      SCOPED_TRACE(typed);
+      const auto options = LocalSearch::taskRequest(typed);
+      ASSERT_EQ(index.search(tasks, projects, options, Sample::now, locale), reference(tasks, options, locale));
+    }
+  }
+}
+
 // While titles fill the hits, notes that only may hold the query are carried unread from key to
 // key; once the titles no longer hold it, ranking reads them, and only those that hold it are hits.
 TEST(TaskSearchIndex, CarriesUnreadNotesUntilRankingNeedsThem) {

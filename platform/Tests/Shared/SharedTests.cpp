@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <optional>
 #include <stdexcept>
@@ -148,6 +149,48 @@ TEST_F(SharedTest, anObserverThatThrowsIsLoggedAndTheOthersAreStillSignalled) {
   loop.runUntilIdle();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(log.entries("SharedState").size(), 1U);
+}
+
+// A delivery goes over the observers it started with: one subscribed from a callback is first
+// signalled by the next change, one ended from a callback is not signalled any more, and the
+// list stays right through many subscriptions ended in any order.
+TEST_F(SharedTest, subscriptionsMadeOrEndedWhileSignallingTakeEffectForTheNextSignal) {
+  Shared counter{otherCounterKey};
+  std::vector<std::string> calls;
+  Platform::SharedSubscription late;
+  Platform::SharedSubscription second;
+  const auto first = counter.observe([&](int value) {
+    calls.push_back("first " + std::to_string(value));
+    if (value == 1) {
+      second.cancel();
+      late = counter.observe([&calls](int v) { calls.push_back("late " + std::to_string(v)); });
+    }
+  });
+  second = counter.observe([&calls](int value) { calls.push_back("second " + std::to_string(value)); });
+  counter.set(1);
+  loop.runUntilIdle();
+  counter.set(2);
+  loop.runUntilIdle();
+  EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "first 2", "late 2"}));
+
+  struct Case {
+    const char* name;
+    std::vector<int> ended;  // of observers 0 to 5, in this order
+  };
+  for (const Case& c : {Case{"none", {}}, Case{"first to last", {0, 1, 2, 3, 4, 5}}, Case{"last to first", {5, 4, 3, 2, 1, 0}},
+                        Case{"middle ones", {2, 3}}, Case{"every other", {4, 0, 2}}, Case{"one twice", {1, 1}}}) {
+    std::vector<int> signalled;
+    std::vector<Platform::SharedSubscription> subscriptions;
+    for (int i = 0; i < 6; ++i) subscriptions.push_back(counter.observe([&signalled, i](int) { signalled.push_back(i); }));
+    for (const int i : c.ended) subscriptions[static_cast<std::size_t>(i)].cancel();
+    counter.set(counter.value() + 1);
+    loop.runUntilIdle();
+    std::vector<int> expected;
+    for (int i = 0; i < 6; ++i) {
+      if (std::find(c.ended.begin(), c.ended.end(), i) == c.ended.end()) expected.push_back(i);
+    }
+    EXPECT_EQ(signalled, expected) << c.name;
+  }
 }
 
 // Many threads change one key at once: nothing is lost, every reader sees a whole value, and the

@@ -113,15 +113,21 @@ std::unique_ptr<QWidget> messageBox(const std::string& key, int lineLimit, std::
   return widget;
 }
 
-std::unique_ptr<QWidget> column(std::vector<std::unique_ptr<QWidget>> rows, double spacing = listSpacing) {
+UI::Build::Node filling(UI::Build::Node node) { return std::move(node).maxSize(UI::infinity).align(UI::Alignment::fill); }
+
+std::unique_ptr<QWidget> column(std::vector<UI::Build::Node> nodes, double spacing = listSpacing) {
   using namespace UI::Build;
-  std::vector<Node> nodes;
-  for (auto& row : rows) nodes.push_back(control(std::move(row)).maxSize(UI::infinity).align(UI::Alignment::fill));
   auto widget = std::make_unique<QWidget>();
   UI::Box::make(widget.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = spacing, .alignment = UI::Alignment::fill},
                                     std::move(nodes))
                                   .padding(UI::Edges::vertical, listInset));
   return widget;
+}
+
+std::unique_ptr<QWidget> column(std::vector<std::unique_ptr<QWidget>> rows, double spacing = listSpacing) {
+  std::vector<UI::Build::Node> nodes;
+  for (auto& row : rows) nodes.push_back(filling(UI::Build::control(std::move(row))));
+  return column(std::move(nodes), spacing);
 }
 
 }  // namespace
@@ -204,13 +210,41 @@ void AttendeesListView::apply(const UI::Transaction& tx) {
   if (search_->text() != text) search_->setText(text);
   AttendeesList value = areaValue();
   if (areaGeneration_ == 0 || !(value == shown_)) {
+    const bool inPlace = areaGeneration_ != 0 && updatesRowsInPlace(value);
     shown_ = std::move(value);
-    ++areaGeneration_;
+    if (inPlace) {
+      updateRows(tx);
+    } else {
+      ++areaGeneration_;
+    }
   }
   area_.show(areaGeneration_, [this] { return makeArea(); }, tx);
 }
 
-std::unique_ptr<QWidget> AttendeesListView::makeArea() const {
+bool AttendeesListView::updatesRowsInPlace(const AttendeesList& next) const {
+  using Content = AttendeesList::Content;
+  const Content content = next.content();
+  return (content == Content::removableRows || content == Content::plainRows) && shown_.content() == content &&
+         next.showsAvailabilitySuggestions() == shown_.showsAvailabilitySuggestions() &&
+         next.attendees.size() == rowSlots_.size() && (suggestedTimes_ != nullptr) == next.showsAvailabilitySuggestions();
+}
+
+void AttendeesListView::updateRows(const UI::Transaction& tx) {
+  const auto& list = props_.list;
+  for (std::size_t i = 0; i < rowSlots_.size() && i < list.attendees.size(); ++i) {
+    const RowLook look = rowLook(list.attendees[i]);
+    rowSlots_[i]->show(look, [this, &look] { return makeRow(look); }, tx);
+  }
+  if (suggestedTimes_) {
+    const bool horizontal = list.content() == AttendeesList::Content::removableRows;
+    suggestedTimes_->show(list.availabilitySuggestions, [this, horizontal] { return makeSuggestedTimes(horizontal); }, tx);
+  }
+}
+
+std::unique_ptr<QWidget> AttendeesListView::makeArea() {
+  // The places of a former rows area go with it.
+  rowSlots_.clear();
+  suggestedTimes_.reset();
   switch (props_.list.content()) {
     case AttendeesList::Content::searchResults: return scrolling(makeResults());
     case AttendeesList::Content::empty: return makeEmpty();
@@ -341,39 +375,61 @@ std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) 
   return widget;
 }
 
-std::unique_ptr<QWidget> AttendeesListView::makeRows() const {
+AttendeesListView::RowLook AttendeesListView::rowLook(const Participant& attendee) const {
+  const auto& list = props_.list;
+  const bool removable = list.content() == AttendeesList::Content::removableRows;
+  return {.attendee = attendee,
+          .isOrganizer = props_.isOrganizerAttendee && props_.isOrganizerAttendee(attendee),
+          .removable = removable && props_.canRemoveAttendee && props_.canRemoveAttendee(attendee),
+          .dotOpacity = list.availabilityDotOpacity(attendee),
+          .statusKey = list.availabilityStatusKey(attendee),
+          .control = list.availabilityControl(attendee)};
+}
+
+std::unique_ptr<QWidget> AttendeesListView::makeRow(const RowLook& look) const {
+  const Participant& attendee = look.attendee;
+  return std::make_unique<AttendeeRowView>(AttendeeRowView::Props{
+      .attendee = attendee,
+      .isOrganizer = look.isOrganizer,
+      .removable = look.removable,
+      .dotOpacity = look.dotOpacity,
+      .statusKey = look.statusKey,
+      .control = look.control,
+      .onToggleVisibility = [this, attendee] {
+        if (auto toggle = props_.onToggleParticipantVisibility) toggle(attendee);
+      },
+      .onRemove = [this, attendee] {
+        if (auto remove = props_.onRemoveAttendee) remove(attendee);
+      }});
+}
+
+std::unique_ptr<QWidget> AttendeesListView::makeRows() {
   using namespace UI::Build;
   const auto& list = props_.list;
   const bool removable = list.content() == AttendeesList::Content::removableRows;
-  std::vector<std::unique_ptr<QWidget>> rows;
-  for (const Participant& attendee : list.attendees) {
-    rows.push_back(std::make_unique<AttendeeRowView>(AttendeeRowView::Props{
-        .attendee = attendee,
-        .isOrganizer = props_.isOrganizerAttendee && props_.isOrganizerAttendee(attendee),
-        .removable = removable && props_.canRemoveAttendee && props_.canRemoveAttendee(attendee),
-        .dotOpacity = list.availabilityDotOpacity(attendee),
-        .statusKey = list.availabilityStatusKey(attendee),
-        .control = list.availabilityControl(attendee),
-        .onToggleVisibility = [this, attendee] {
-          if (auto toggle = props_.onToggleParticipantVisibility) toggle(attendee);
-        },
-        .onRemove = [this, attendee] {
-          if (auto remove = props_.onRemoveAttendee) remove(attendee);
-        }}));
+  // One place per attendee and one for the suggested times, filled below and later remade one
+  // by one as what they show changes.
+  std::vector<Node> rows;
+  for (std::size_t i = 0; i < list.attendees.size(); ++i) {
+    rowSlots_.push_back(std::make_unique<UI::Slot<RowLook>>(*this));
+    rows.push_back(filling(rowSlots_.back()->item()));
   }
-  const bool strip = list.showsAvailabilitySuggestions();
+  if (list.showsAvailabilitySuggestions()) suggestedTimes_ = std::make_unique<UI::Slot<SuggestedTimes>>(*this);
+  std::unique_ptr<QWidget> area;
   if (removable) {
     // The strip stays put above the rows, which scroll on their own.
     std::vector<Node> nodes;
-    if (strip) nodes.push_back(control(makeSuggestedTimes(true)).maxSize(UI::infinity).align(UI::Alignment::fill));
+    if (suggestedTimes_) nodes.push_back(filling(suggestedTimes_->item()));
     nodes.push_back(control(scrolling(column(std::move(rows), sectionSpacing))).maxSize(UI::infinity, UI::infinity).align(UI::Alignment::fill));
-    auto widget = std::make_unique<QWidget>();
-    UI::Box::make(widget.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = listSpacing, .alignment = UI::Alignment::fill},
-                                      std::move(nodes)));
-    return widget;
+    area = std::make_unique<QWidget>();
+    UI::Box::make(area.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = listSpacing, .alignment = UI::Alignment::fill},
+                                    std::move(nodes)));
+  } else {
+    if (suggestedTimes_) rows.insert(rows.begin(), filling(suggestedTimes_->item()));
+    area = scrolling(column(std::move(rows)));
   }
-  if (strip) rows.insert(rows.begin(), makeSuggestedTimes(false));
-  return scrolling(column(std::move(rows)));
+  updateRows(UI::Transaction::none());
+  return area;
 }
 
 bool AttendeesListView::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeesList.hpp"
@@ -64,18 +68,40 @@ class AttendeesListView final : public ControlWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // What one attendee's row shows: the row is made again only when this changes.
+  struct RowLook {
+    ZelCore::Participant attendee;
+    bool isOrganizer = false;
+    bool removable = false;
+    std::optional<double> dotOpacity;
+    std::optional<std::string> statusKey;
+    AttendeesList::AvailabilityControl control = AttendeesList::AvailabilityControl::none;
+    bool operator==(const RowLook&) const = default;
+  };
+  using SuggestedTimes = std::vector<ParticipantAvailabilitySuggestion>;
+
   void apply(const Platform::UI::Transaction& tx);
-  std::unique_ptr<QWidget> makeArea() const;
+  std::unique_ptr<QWidget> makeArea();
   std::unique_ptr<QWidget> makeResults() const;
-  std::unique_ptr<QWidget> makeRows() const;
+  std::unique_ptr<QWidget> makeRows();
   std::unique_ptr<QWidget> makeEmpty() const;
   std::unique_ptr<QWidget> makeSuggestedTimes(bool horizontal) const;
-  // What the area shows, as one value: a change makes the area afresh.
+  RowLook rowLook(const ZelCore::Participant& attendee) const;
+  std::unique_ptr<QWidget> makeRow(const RowLook& look) const;
+  // What the area shows, as one value: a change makes the area afresh, unless it only changes
+  // what the rows of attendees or the suggested times show (availability arriving, a reply).
   AttendeesList areaValue() const;
+  // The rows area shows `next` by remaking only the rows and suggested times that changed: the
+  // same kind of rows, as many, and the suggested times shown in both or neither.
+  bool updatesRowsInPlace(const AttendeesList& next) const;
+  void updateRows(const Platform::UI::Transaction& tx);
 
   Props props_;
   AttendeesList shown_;
   int areaGeneration_ = 0;
+  // The rows area's places, one per attendee, and its suggested times (while they show).
+  std::vector<std::unique_ptr<Platform::UI::Slot<RowLook>>> rowSlots_;
+  std::unique_ptr<Platform::UI::Slot<SuggestedTimes>> suggestedTimes_;
   bool loadedAvatars_ = false;
   QLineEdit* search_ = nullptr;
   LoaderView* progress_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,91 @@ TEST_F(AttendeesListViewTest, TypingShowsResultsErrorsAndReconnectWithoutRebuild
   EXPECT_EQ(typed.back(), "");
 }
 
+// What the area shows, row by row and then the suggested times, once the leaving rows are gone.
+std::vector<std::string> shownArea(const AttendeesListView& view) {
+  harness().settle();
+  std::vector<std::string> out;
+  for (const auto* r : view.area()->findChildren<AttendeeRowView*>()) {
+    const auto& p = r->props();
+    out.push_back(r->accessibleSummary().toStdString() + " | " + r->lines().join("/").toStdString() + " | dot " +
+                  (p.dotOpacity ? std::to_string(*p.dotOpacity) : "-") + " | control " +
+                  std::to_string(static_cast<int>(p.control)) + (p.removable ? " | removable" : ""));
+  }
+  for (const auto* pressable : view.area()->findChildren<PressableRowView*>()) out.push_back(pressable->accessibleName().toStdString());
+  return out;
+}
+
+// A change of what the rows show remakes only the rows it changes (and the suggested times when
+// they change), and the list then shows what a list made afresh from the same values shows.
+TEST_F(AttendeesListViewTest, AnUpdateRemakesOnlyTheRowsItChangesAndShowsWhatAFreshListShows) {
+  using Access = ParticipantCalendarAccessStatus;
+  using Visibility = ParticipantCalendarVisibility;
+  const std::vector<std::string> everyone{"me@x.org", "ann@x.org", "Bob@X.org", "cy@x.org", "di@x.org"};
+  struct Case {
+    const char* name;
+    std::function<void(AttendeesList&)> change;
+    std::vector<std::string> remadeRows;  // e-mails of the rows made again
+    bool remadeTimes;                     // the suggested times made again
+    bool remadeArea;                      // the whole area made again
+  };
+  const Case cases[] = {
+      {"a calendar becomes readable",
+       [](AttendeesList& l) { l.availabilityStatesByEmail["cy@x.org"] = state(Access::available, Visibility::shown); },
+       {"cy@x.org"}, false, false},
+      {"new busy times that show the same",
+       [](AttendeesList& l) {
+         ZelCore::Event busy;
+         busy.id = "busy";
+         l.availabilityStatesByEmail["ann@x.org"].busyEvents.push_back(busy);
+       },
+       {}, false, false},
+      {"events shown and hidden",
+       [](AttendeesList& l) {
+         l.availabilityStatesByEmail["bob@x.org"].visibility = Visibility::shown;
+         l.availabilityStatesByEmail["ann@x.org"].visibility = Visibility::hidden;
+       },
+       {"ann@x.org", "Bob@X.org"}, false, false},
+      {"a calendar becomes unreadable",
+       [](AttendeesList& l) { l.availabilityStatesByEmail["cy@x.org"] = state(Access::unavailable); }, {"cy@x.org"}, false, false},
+      {"a reply changes", [](AttendeesList& l) { l.attendees[4].status = ResponseStatus::accepted; }, {"di@x.org"}, false, false},
+      {"a search runs", [](AttendeesList& l) { l.isSearching = true; }, {}, false, false},
+      {"other suggested times", [](AttendeesList& l) { l.availabilitySuggestions.pop_back(); }, {}, true, false},
+      {"no suggested times any more", [](AttendeesList& l) { l.availabilitySuggestions.clear(); }, everyone, true, true},
+      {"a guest more",
+       [](AttendeesList& l) { l.attendees.push_back(attendee("Eve", "eve@x.org", ResponseStatus::needsAction)); },
+       everyone, true, true},
+      {"removing no longer allowed", [](AttendeesList& l) { l.allowsRemovingAttendees = false; }, everyone, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorStage stage;
+    AttendeesList list = meeting();
+    auto& view = stage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+    std::map<std::string, const AttendeeRowView*> before;
+    for (const auto* r : rows(view)) before[r->props().attendee.email()] = r;
+    const auto timesBefore = view.area()->findChildren<PressableRowView*>();
+    const int builds = view.areaBuilds();
+
+    c.change(list);
+    view.setProps(props(list));
+    const std::vector<std::string> updated = shownArea(view);
+    std::vector<std::string> remade;
+    for (const auto* r : rows(view)) {
+      const auto found = before.find(r->props().attendee.email());
+      if (found == before.end() || found->second != r) remade.push_back(r->props().attendee.email());
+    }
+    std::erase_if(remade, [&](const std::string& email) { return !before.contains(email); });
+    EXPECT_EQ(remade, c.remadeRows);
+    const auto timesAfter = view.area()->findChildren<PressableRowView*>();
+    EXPECT_EQ(!timesBefore.isEmpty() && (timesAfter.isEmpty() || timesAfter.first() != timesBefore.first()), c.remadeTimes);
+    EXPECT_EQ(view.areaBuilds() - builds, c.remadeArea ? 1 : 0);
+
+    EditorStage freshStage;
+    const auto& fresh = freshStage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+    EXPECT_EQ(updated, shownArea(fresh));
+  }
+}
+
 TEST_F(AttendeesListViewTest, SnapshotsOfTheListSearchResultsAndErrors) {
   Platform::Shared factor(ZelCore::fontFactor);
   for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
@@ -188,21 +275,25 @@ TEST_F(AttendeesListViewTest, SnapshotsOfTheListSearchResultsAndErrors) {
       stage.place(std::make_unique<AttendeesListView>(props(meeting())), {420, 480});
       EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, "attendee-list-" + suffix + (scale > 1 ? "-1.4" : ""))));
     }
-    factor.set(1.0);
     struct Shot {
       const char* name;
       std::optional<AttendeeSearchError> error;
     };
-    for (const Shot shot : {Shot{"results", std::nullopt}, Shot{"error", AttendeeSearchError::generic},
-                            Shot{"reconnect", AttendeeSearchError::needsReconnect}}) {
-      EditorStage stage(appearance);
-      AttendeesList list = meeting();
-      list.searchText = "an";
-      list.suggestions = {{"Anna Berg", "anna@x.org", {}}, {"andy@y.org", "andy@y.org", {}}};
-      list.searchError = shot.error;
-      stage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
-      EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("attendee-search-") + shot.name + "-" + suffix)));
+    for (const double scale : {1.0, 1.4}) {
+      factor.set(scale);
+      for (const Shot shot : {Shot{"results", std::nullopt}, Shot{"error", AttendeeSearchError::generic},
+                              Shot{"reconnect", AttendeeSearchError::needsReconnect}}) {
+        EditorStage stage(appearance);
+        AttendeesList list = meeting();
+        list.searchText = "an";
+        list.suggestions = {{"Anna Berg", "anna@x.org", {}}, {"andy@y.org", "andy@y.org", {}}};
+        list.searchError = shot.error;
+        stage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+        EXPECT_TRUE(QFile::exists(harness().snapshot(
+            stage.window, std::string("attendee-search-") + shot.name + "-" + suffix + (scale > 1 ? "-1.4" : ""))));
+      }
     }
+    factor.set(1.0);
   }
 }
 
