@@ -57,7 +57,9 @@ ZelCore::TaskDo makeTask(int n) {
 void seed(const std::filesystem::path& home) {
   {
     Platform::TestMainLoop loop;
-    const auto db = Vorna::SwiftDataKey::liveValue();
+    // A store of its own rather than the process-wide one: that one would keep a strand over this
+    // loop's pools after the loop is gone, and release it at exit on freed memory.
+    const auto db = Vorna::ModelActorDatabase::makeLiveContainer();
     loop.runToCompletion(db->run([](Platform::ModelContext& context) {
       for (int p = 0; p < projectCount; ++p) {
         auto project = Vorna::SDProject::initFromProject(ZelCore::Project(
