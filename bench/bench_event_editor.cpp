@@ -7,7 +7,8 @@
 //    reference. Goal: at most 0.1 ms each, 1/80 of the 8.3 ms frame at 120 Hz.
 // 2. The renewal of the availability display (`refreshAvailabilityPresentation`) on the attendee
 //    list of a Google event with 5 readable attendees of 500 busy events each: the free slots and
-//    the editor's overlay slot. Goal: at most 3 ms.
+//    the editor's overlay slot. Goal: at most 3 ms. Then the same people with 12 meetings each,
+//    so that free slots are found and ranked.
 // 3. Typing into the title of the open editor (the view of an event with 50 attendees): each
 //    keystroke's store step and the view's update, its renders, layout and paint. Goal: 4 ms.
 // 4. An availability batch for 5 attendees arriving while the attendee list of that event shows:
@@ -56,8 +57,16 @@ struct Figure {
   double slowest;
 };
 
+// Times `runs` runs after a tenth as many untimed ones, so that the first use of the allocator's
+// pools, the caches and the fonts counts in none of the figures.
+int warmUpRuns(int runs) { return std::max(1, runs / 10); }
+
 template <class Prepare, class Run>
 Figure measure(int runs, Prepare&& prepare, Run&& run) {
+  for (int i = 0; i < warmUpRuns(runs); ++i) {
+    prepare();
+    run();
+  }
   std::vector<double> times;
   times.reserve(static_cast<std::size_t>(runs));
   for (int i = 0; i < runs; ++i) {
@@ -147,7 +156,7 @@ int main(int argc, char** argv) {
   printRow("changedFields, 50 guests", diff);
   printRow("stable_sort of the 50 keys (reference)", sortOnly);
   std::printf("change test / sort: %.1fx (%d of %d runs saw the change)\n", changeTest.median / sortOnly.median,
-              changed, 2000);
+              changed, 2000 + warmUpRuns(2000));
   std::printf("changedFields / sort: %.1fx (%zu changes seen)\n", diff.median / sortOnly.median, fields);
 
   // --- 2. the availability display
@@ -187,6 +196,29 @@ int main(int argc, char** argv) {
       });
   printRow("refreshAvailabilityPresentation, 5 x 500", presentation);
   std::printf("(%zu suggestions seen)\n", slotCount);
+
+  // The same five people with a few meetings each: free slots are found and ranked.
+  for (auto& [email, entry] : list.participantAvailabilityByEmail) {
+    std::vector<Event> few;
+    for (int i = 0; i < 12; ++i) {
+      Event busy;
+      busy.id = busy.eventID = "s" + std::to_string(n++);
+      busy.startDate = window.start.addingTimeInterval(uniform(0, 14 * 96 - 8) * 900.0);
+      busy.endDate = busy.startDate.addingTimeInterval(uniform(1, 4) * 900.0);
+      few.push_back(std::move(busy));
+    }
+    entry.busyEvents = std::move(few);
+  }
+  std::size_t freeSlotCount = 0;
+  const Figure sparse = measure(
+      200,
+      [&] { list.plannerAvailabilityOverlay.set(Vorna::PlannerAvailabilityOverlayState::empty()); },
+      [&] {
+        EventEditorFeature::refreshAvailabilityPresentation(list);
+        freeSlotCount += list.participantAvailabilitySuggestions.size();
+      });
+  printRow("refreshAvailabilityPresentation, 5 x 12", sparse);
+  std::printf("(%zu suggestions seen)\n", freeSlotCount);
 
   // --- 3. and 4. the editor view on the 50 guests
   QApplication app(argc, argv);
@@ -249,6 +281,8 @@ int main(int argc, char** argv) {
   VornaBench::reportGoal("event-editor-changed-fields-slowest", diff.slowest, "ms", 0.1);
   VornaBench::reportGoal("event-editor-availability-median", presentation.median, "ms", 3.0);
   VornaBench::reportGoal("event-editor-availability-slowest", presentation.slowest, "ms", 3.0);
+  VornaBench::reportGoal("event-editor-availability-free-slots-median", sparse.median, "ms", 3.0);
+  VornaBench::reportGoal("event-editor-availability-free-slots-slowest", sparse.slowest, "ms", 3.0);
   VornaBench::reportGoal("event-editor-title-keystroke-median", typing.median, "ms", 4.0);
   VornaBench::reportGoal("event-editor-title-keystroke-slowest", typing.slowest, "ms", 4.0);
   VornaBench::reportGoal("event-editor-availability-batch-median", batch.median, "ms", 4.0);

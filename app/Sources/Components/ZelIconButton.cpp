@@ -12,6 +12,7 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -37,6 +38,7 @@ ZelIconButton::~ZelIconButton() {
 }
 
 void ZelIconButton::setProps(Props props, const Platform::UI::Transaction&) {
+  const std::optional<QSize> measuredBefore = measured_ ? std::optional(measured_->second) : std::nullopt;
   props_ = std::move(props);
   setEnabled(!props_.disabled);
   setAccessibleName(QString::fromStdString(props_.title.localizedText().value_or("")));
@@ -50,7 +52,9 @@ void ZelIconButton::setProps(Props props, const Platform::UI::Transaction&) {
     });
   }
   fill_.set(backgroundFill(), Platform::UI::Transaction::none());
-  updateGeometry();
+  // The layouts around are measured again only for a new size: a form that renders all of its
+  // buttons on each keystroke would otherwise measure every one of them again.
+  if (!measuredBefore || sizeHint() != *measuredBefore) updateGeometry();
   update();
 }
 
@@ -76,14 +80,33 @@ double ZelIconButton::iconWidth() const {
   return props_.systemIcon ? 16 : 15;
 }
 
-QSize ZelIconButton::sizeHint() const {
+ZelIconButton::SizeInputs ZelIconButton::sizeInputs() const {
+  const bool text = showsText();
+  return {.fontFactor = Platform::Shared<double>(ZelCore::fontFactor).value(),
+          .fontDesign = FontManager::currentDesign(),
+          .label = text ? label() : QString(),
+          .showsText = text,
+          .iconWidth = iconWidth(),
+          .iconHeight = props_.customView ? props_.customView->height : iconWidth(),
+          .horizontalPadding = props_.horizontalPadding};
+}
+
+QSize ZelIconButton::measure(const SizeInputs& inputs) const {
   const QFont f = font(TextStyle::body, ZelCore::FontWeight::regular);
-  double w = iconWidth();
-  const double iconHeight = props_.customView ? props_.customView->height : iconWidth();
-  if (showsText()) w += (w > 0 ? 6 : 0) + textWidth(f, label());
-  const double h = std::max(iconHeight, lineHeight(f));
-  return {static_cast<int>(std::ceil(w + 2 * props_.horizontalPadding)),
+  double w = inputs.iconWidth;
+  if (inputs.showsText) w += (w > 0 ? 6 : 0) + textWidth(f, inputs.label);
+  const double h = std::max(inputs.iconHeight, lineHeight(f));
+  return {static_cast<int>(std::ceil(w + 2 * inputs.horizontalPadding)),
           static_cast<int>(std::ceil(h + 2 * verticalPadding))};
+}
+
+QSize ZelIconButton::sizeHint() const {
+  SizeInputs inputs = sizeInputs();
+  if (!measured_ || !(measured_->first == inputs)) {
+    const QSize size = measure(inputs);
+    measured_.emplace(std::move(inputs), size);
+  }
+  return measured_->second;
 }
 
 QColor ZelIconButton::iconTint() const {

@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Sources/Components/ControlAlignment.hpp"
 #include "app/Sources/Components/IconButtonStyle.hpp"
 #include "app/Sources/Components/PaintedButton.hpp"
+#include "app/Sources/DesignSystem/FontManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/UI/Animated.hpp"
@@ -83,6 +85,20 @@ class ZelIconButton final : public PaintedButton {
   void hideTooltip();
   QString label() const;
   double iconWidth() const;
+  // What the size depends on. Layouts ask for the size often, and measuring shapes the label's
+  // text each time, so the size is measured again only when one of these changed.
+  struct SizeInputs {
+    double fontFactor = 1;
+    FontDesign fontDesign = FontDesign::rounded;
+    QString label;
+    bool showsText = false;
+    double iconWidth = 0;
+    double iconHeight = 0;
+    double horizontalPadding = 0;
+    bool operator==(const SizeInputs&) const = default;
+  };
+  SizeInputs sizeInputs() const;
+  QSize measure(const SizeInputs& inputs) const;
 
   Props props_;
   bool hovering_ = false;
@@ -91,6 +107,7 @@ class ZelIconButton final : public PaintedButton {
   Platform::UI::PanelHandle tooltip_;
   std::vector<Platform::TaskHandle<void>> delays_;
   QShortcut* shortcut_ = nullptr;
+  mutable std::optional<std::pair<SizeInputs, QSize>> measured_;
 };
 
 }  // namespace Vorna

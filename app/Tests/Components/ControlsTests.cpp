@@ -23,6 +23,7 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
+#include "app/Sources/DesignSystem/FontManager.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -146,6 +147,52 @@ TEST(IconButton, TextFollowsLayoutAlignmentAndHover) {
   EXPECT_TRUE(trailing.textLeadsIcon());
   ZelIconButton noText({.buttonLayout = IconButtonLayout::iconText, .title = "Title only"});
   EXPECT_EQ(noText.accessibleName(), "Title only");
+}
+
+// A button keeps its measured size until something it depends on changes: after each change its
+// size is that of a button made afresh with the same props and text settings.
+TEST(IconButton, ItsSizeFollowsEveryChangeOfPropsTextSizeAndFontDesign) {
+  const Platform::SharedTesting::TemporaryHome home;
+  struct Step {
+    const char* name;
+    ZelIconButton::Props props;
+    double fontFactor;
+    FontDesign design;
+  };
+  const auto withText = [](ZelIconButton::Props p) {
+    p.buttonLayout = IconButtonLayout::iconText;
+    return p;
+  };
+  const ZelIconButton::Props add{.icon = "plus", .title = "Add"};
+  ZelIconButton::Props longer = withText(add);
+  longer.title = "Add a much longer title";
+  ZelIconButton::Props ownText = longer;
+  ownText.text = LocalizedStringKey("%@", {Platform::FormatArg(std::string("Typed"))});
+  ZelIconButton::Props padded = ownText;
+  padded.horizontalPadding = 20;
+  ZelIconButton::Props drawn = padded;
+  drawn.customView = ZelIconButton::CustomView{.width = 30, .height = 40, .paint = {}};
+  const Step steps[] = {
+      {"icon only", add, 1.0, FontDesign::rounded},
+      {"with its title", withText(add), 1.0, FontDesign::rounded},
+      {"a longer title", longer, 1.0, FontDesign::rounded},
+      {"its own text", ownText, 1.0, FontDesign::rounded},
+      {"more padding", padded, 1.0, FontDesign::rounded},
+      {"a drawn icon", drawn, 1.0, FontDesign::rounded},
+      {"larger text", drawn, 1.4, FontDesign::rounded},
+      {"another design", drawn, 1.4, FontDesign::monospaced},
+      {"icon only again", add, 1.4, FontDesign::monospaced},
+  };
+  ZelIconButton button(add);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    FontManager::setFontFactor(step.fontFactor);
+    FontManager::setFontDesign(step.design);
+    button.setProps(step.props);
+    const ZelIconButton fresh(step.props);
+    EXPECT_EQ(button.sizeHint(), fresh.sizeHint());
+  }
+  FontManager::setFontFactor(1.0);
 }
 
 TEST(IconButton, FillsOfSelectionAndDestructiveHover) {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <utility>
@@ -226,7 +227,7 @@ bool AttendeesListView::updatesRowsInPlace(const AttendeesList& next) const {
   const Content content = next.content();
   return (content == Content::removableRows || content == Content::plainRows) && shown_.content() == content &&
          next.showsAvailabilitySuggestions() == shown_.showsAvailabilitySuggestions() &&
-         next.attendees.size() == rowSlots_.size() && (suggestedTimes_ != nullptr) == next.showsAvailabilitySuggestions();
+         next.attendees.size() == rowSlots_.size() && !suggestedTimes_.isNull() == next.showsAvailabilitySuggestions();
 }
 
 void AttendeesListView::updateRows(const UI::Transaction& tx) {
@@ -235,16 +236,24 @@ void AttendeesListView::updateRows(const UI::Transaction& tx) {
     const RowLook look = rowLook(list.attendees[i]);
     rowSlots_[i]->show(look, [this, &look] { return makeRow(look); }, tx);
   }
-  if (suggestedTimes_) {
-    const bool horizontal = list.content() == AttendeesList::Content::removableRows;
-    suggestedTimes_->show(list.availabilitySuggestions, [this, horizontal] { return makeSuggestedTimes(horizontal); }, tx);
+  if (suggestedTimes_ && shownTimes_ != list.availabilitySuggestions) {
+    shownTimes_ = list.availabilitySuggestions;
+    QLayout& layout = *suggestedTimes_->layout();
+    while (const std::unique_ptr<QLayoutItem> item{layout.takeAt(0)}) {
+      if (QWidget* former = item->widget()) {
+        former->hide();
+        former->deleteLater();
+      }
+    }
+    layout.addWidget(makeSuggestedTimes(list.content() == AttendeesList::Content::removableRows).release());
   }
 }
 
 std::unique_ptr<QWidget> AttendeesListView::makeArea() {
   // The places of a former rows area go with it.
   rowSlots_.clear();
-  suggestedTimes_.reset();
+  suggestedTimes_.clear();
+  shownTimes_.reset();
   switch (props_.list.content()) {
     case AttendeesList::Content::searchResults: return scrolling(makeResults());
     case AttendeesList::Content::empty: return makeEmpty();
@@ -414,18 +423,28 @@ std::unique_ptr<QWidget> AttendeesListView::makeRows() {
     rowSlots_.push_back(std::make_unique<UI::Slot<RowLook>>(*this));
     rows.push_back(filling(rowSlots_.back()->item()));
   }
-  if (list.showsAvailabilitySuggestions()) suggestedTimes_ = std::make_unique<UI::Slot<SuggestedTimes>>(*this);
+  // The suggested times sit in a plain holder that takes their height, as they would themselves:
+  // it never grows into the rows' space.
+  std::unique_ptr<QWidget> times;
+  if (list.showsAvailabilitySuggestions()) {
+    times = std::make_unique<QWidget>();
+    times->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* layout = new QVBoxLayout(times.get());  // owned by its widget
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    suggestedTimes_ = times.get();
+  }
   std::unique_ptr<QWidget> area;
   if (removable) {
     // The strip stays put above the rows, which scroll on their own.
     std::vector<Node> nodes;
-    if (suggestedTimes_) nodes.push_back(filling(suggestedTimes_->item()));
+    if (times) nodes.push_back(filling(control(std::move(times))));
     nodes.push_back(control(scrolling(column(std::move(rows), sectionSpacing))).maxSize(UI::infinity, UI::infinity).align(UI::Alignment::fill));
     area = std::make_unique<QWidget>();
     UI::Box::make(area.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = listSpacing, .alignment = UI::Alignment::fill},
                                     std::move(nodes)));
   } else {
-    if (suggestedTimes_) rows.insert(rows.begin(), filling(suggestedTimes_->item()));
+    if (times) rows.insert(rows.begin(), filling(control(std::move(times))));
     area = scrolling(column(std::move(rows)));
   }
   updateRows(UI::Transaction::none());

@@ -6,6 +6,7 @@
 // It keeps nothing but the search field's focus: the owner passes every value in (an
 // AttendeesList) and receives every action through a callback.
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -99,9 +100,11 @@ class AttendeesListView final : public ControlWidget {
   Props props_;
   AttendeesList shown_;
   int areaGeneration_ = 0;
-  // The rows area's places, one per attendee, and its suggested times (while they show).
+  // The rows area's places, one per attendee, and the holder of its suggested times (while they
+  // show) with the times it shows.
   std::vector<std::unique_ptr<Platform::UI::Slot<RowLook>>> rowSlots_;
-  std::unique_ptr<Platform::UI::Slot<SuggestedTimes>> suggestedTimes_;
+  QPointer<QWidget> suggestedTimes_;
+  std::optional<SuggestedTimes> shownTimes_;
   bool loadedAvatars_ = false;
   QLineEdit* search_ = nullptr;
   LoaderView* progress_ = nullptr;

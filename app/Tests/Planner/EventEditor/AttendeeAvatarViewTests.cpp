@@ -48,8 +48,11 @@ struct AvatarTest : Platform::FeatureTest {
     if (const char* set = std::getenv("VORNA_SNAPSHOTS"); set == nullptr || *set == '\0') {
       qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/avatar").toLocal8Bit());
     }
-    server.route("GET", "/orange.png", Platform::TestResponse::bytes(widePhoto(QColor(255, 120, 0)), "image/png"));
-    server.route("GET", "/missing.png", Platform::TestResponse::withStatus(404));
+    // Each reply closes its connection: a connection kept alive would hold the server's shutdown
+    // for its whole keep-alive time at the end of every test.
+    server.route("GET", "/orange.png",
+                 Platform::TestResponse::bytes(widePhoto(QColor(255, 120, 0)), "image/png").header("Connection", "close"));
+    server.route("GET", "/missing.png", Platform::TestResponse::withStatus(404).header("Connection", "close"));
   }
   AttendeeAvatarView& add(AttendeeAvatarView::Props props, QPoint at) {
     avatars.push_back(new AttendeeAvatarView(std::move(props), &window));  // owned by the window

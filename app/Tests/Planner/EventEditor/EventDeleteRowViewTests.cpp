@@ -10,6 +10,8 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Planner/EventEditor/EventDeleteRowView.hpp"
 #include "app/Tests/Planner/EventEditor/EventEditorViewTestSupport.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/UI/OverlayHost.hpp"
 
 namespace Vorna::Testing {
@@ -92,15 +94,22 @@ TEST(EventDeleteRowView, ARepeatingEventsScopeStartsAtThisEventEachTimeItOpens) 
 }
 
 TEST(EventDeleteRowView, SnapshotsOfTheConfirmation) {
-  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
-    EditorStage stage(appearance);
-    Deletions sent;
-    auto& row = stage.place(deleteRow(sent, true, {.hasOtherParticipants = true, .isOwner = false}), {460, 520});
-    openConfirmation(row);
-    EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("delete-confirmation-") + EditorStage::name(appearance))));
-    row.confirmation()->cancel();
-    harness().settle();
+  Platform::Shared factor(ZelCore::fontFactor);
+  for (const double scale : {1.0, 1.4}) {
+    factor.set(scale);
+    for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+      EditorStage stage(appearance);
+      Deletions sent;
+      auto& row = stage.place(deleteRow(sent, true, {.hasOtherParticipants = true, .isOwner = false}),
+                              {static_cast<int>(460 * scale), static_cast<int>(520 * scale)});
+      openConfirmation(row);
+      EXPECT_TRUE(QFile::exists(harness().snapshot(
+          stage.window, std::string("delete-confirmation-") + EditorStage::name(appearance) + (scale > 1 ? "-1.4" : ""))));
+      row.confirmation()->cancel();
+      harness().settle();
+    }
   }
+  factor.set(1.0);
 }
 
 }  // namespace

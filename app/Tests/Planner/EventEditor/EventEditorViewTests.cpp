@@ -466,8 +466,6 @@ TEST_F(EventEditorViewTest, SnapshotsInBothAppearancesAndTwoTextScales) {
     factor.set(scale);
     for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
       for (const char* id : {"E1", "L1", "R1", "F1", "O1"}) {
-        // The larger text on the two fullest forms.
-        if (scale > 1 && std::string_view(id) != "E1" && std::string_view(id) != "O1") continue;
         EditorViewStage stage(id, appearance, {static_cast<int>(460 * scale), static_cast<int>(760 * scale)});
         const std::string name = std::string("event-editor-") + id + "-" +
                                  (appearance == ZelCore::Appearance::light ? "light" : "dark") + (scale > 1 ? "-1.4" : "-1.0");

@@ -11,9 +11,11 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Planner/EventEditor/LocationSuggestionListView.hpp"
 #include "app/Tests/Planner/EventEditor/EventEditorViewTestSupport.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Feature/FeatureTest.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna::Testing {
 namespace {
@@ -72,14 +74,20 @@ TEST_F(LocationPanelTest, TypedTextComesFirstThenThePlacesAndAChoiceHandsOverIts
 
 TEST_F(LocationPanelTest, WithoutAServerThePanelSaysSoAndKeepsTheTypedRow) {
   setUpServer(false);
-  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
-    EditorStage stage(appearance);
-    auto& view = stage.place(panel(), {420, 400});
-    EXPECT_EQ(view.note().toStdString(), "Place suggestions are not set up.");
-    EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("location-panel-unset-") + EditorStage::name(appearance))));
-    type(view, "Linz");
-    EXPECT_EQ(view.rowTitles(), std::vector<std::string>{"Linz"});
+  Platform::Shared factor(ZelCore::fontFactor);
+  for (const double scale : {1.0, 1.4}) {
+    factor.set(scale);
+    for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+      EditorStage stage(appearance);
+      auto& view = stage.place(panel(), {static_cast<int>(420 * scale), static_cast<int>(400 * scale)});
+      EXPECT_EQ(view.note().toStdString(), "Place suggestions are not set up.");
+      EXPECT_TRUE(QFile::exists(harness().snapshot(
+          stage.window, std::string("location-panel-unset-") + EditorStage::name(appearance) + (scale > 1 ? "-1.4" : ""))));
+      type(view, "Linz");
+      EXPECT_EQ(view.rowTitles(), std::vector<std::string>{"Linz"});
+    }
   }
+  factor.set(1.0);
 }
 
 TEST_F(LocationPanelTest, APanelOpenedWithALocationShowsItAloneUntilEdited) {
