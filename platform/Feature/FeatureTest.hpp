@@ -43,6 +43,9 @@ class FeatureTest : public ::testing::Test {
     DependencyValues::setProcessDefault(values);
   }
   ~FeatureTest() override {
+    // What is still queued on the loop runs under this test's values: run after the restore, it
+    // would make the process's own values, over a loop that is about to go.
+    loop.runUntilIdle();
     if (previousDefault_) {
       DependencyValues::setProcessDefault(std::move(*previousDefault_));
     }
