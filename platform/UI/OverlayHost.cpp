@@ -291,6 +291,18 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* e) {
     return false;
   }
   if (stack_.empty()) return false;
+  // A panel that follows its anchor moves with it, and with whatever carries it: a toolbar laid
+  // out anew moves its items' containers, and the items themselves get no event.
+  if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && watched->isWidgetType()) {
+    const auto* moved = static_cast<QWidget*>(watched);
+    for (auto& p : stack_) {
+      const QWidget* anchor = p->panel.anchor.control.data();
+      if (!p->sheet && p->panel.anchor.follow && anchor != nullptr && (moved == anchor || moved->isAncestorOf(anchor))) {
+        refit(*p);
+      }
+    }
+    return false;
+  }
   if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
     if (!watched->isWidgetType()) return false;
     // A press in a popup (a context menu, a combo box's list) belongs to it: Qt closes the popup

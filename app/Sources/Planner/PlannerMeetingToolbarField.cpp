@@ -426,7 +426,6 @@ PlannerMeetingToolbarField::~PlannerMeetingToolbarField() {
   // The children go after this object's members: their focus changes must not reach it.
   disconnect(focusWatch_);
   field_->removeEventFilter(this);
-  followAncestors(false);
   if (panel_.isOpen()) {
     auto panel = panel_;
     panel_ = {};
@@ -504,13 +503,10 @@ void PlannerMeetingToolbarField::showList() {
                            .onDismiss = [self](UI::DismissReason) {
                              if (!self) return;
                              self->panel_ = {};
-                             self->followAncestors(false);
                            }});
-  followAncestors(true);
 }
 
 void PlannerMeetingToolbarField::hideList() {
-  followAncestors(false);
   if (!panel_.isOpen()) return;
   auto panel = panel_;
   panel_ = {};
@@ -527,18 +523,6 @@ void PlannerMeetingToolbarField::refitList() {
 
 // The list hangs from the field wherever the toolbar puts it: a move of the field or of any
 // widget it sits in places the list again.
-void PlannerMeetingToolbarField::followAncestors(bool follow) {
-  for (const QPointer<QWidget>& w : followed_) {
-    if (w) w->removeEventFilter(this);
-  }
-  followed_.clear();
-  if (!follow) return;
-  for (QWidget* w = parentWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
-    w->installEventFilter(this);
-    followed_.emplace_back(w);
-  }
-}
-
 void PlannerMeetingToolbarField::picked(const GooglePersonSuggestion& person) {
   store_.send(F::PlannerMeetingPersonSelected{person});
   field_->setFocus(Qt::OtherFocusReason);  // the next name can be typed at once
@@ -560,18 +544,7 @@ bool PlannerMeetingToolbarField::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) refitList();
   return ControlWidget::eventFilter(watched, event);
-}
-
-void PlannerMeetingToolbarField::moveEvent(QMoveEvent* event) {
-  ControlWidget::moveEvent(event);
-  refitList();
-}
-
-void PlannerMeetingToolbarField::resizeEvent(QResizeEvent* event) {
-  ControlWidget::resizeEvent(event);
-  refitList();
 }
 
 void PlannerMeetingToolbarField::hideEvent(QHideEvent* event) {

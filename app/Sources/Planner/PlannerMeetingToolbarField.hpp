@@ -66,8 +66,6 @@ class PlannerMeetingToolbarField final : public ControlWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void textScaleChanged() override;
@@ -91,7 +89,6 @@ class PlannerMeetingToolbarField final : public ControlWidget {
   void showList();
   void hideList();
   void refitList();
-  void followAncestors(bool follow);
   void picked(const GooglePersonSuggestion& person);
   void restyle();
 
@@ -102,7 +99,6 @@ class PlannerMeetingToolbarField final : public ControlWidget {
   Platform::UI::Box* box_ = nullptr;
   Platform::UI::PanelHandle panel_;
   QPointer<SuggestionList> content_;
-  std::vector<QPointer<QWidget>> followed_;
   QMetaObject::Connection focusWatch_;
   bool shouldShow_ = false;
   std::string lastText_;

@@ -324,7 +324,6 @@ PlannerSelectedPeopleToolbarControl::PlannerSelectedPeopleToolbarControl(Props p
 }
 
 PlannerSelectedPeopleToolbarControl::~PlannerSelectedPeopleToolbarControl() {
-  followAncestors(false);
   if (panel_.isOpen()) {
     auto panel = panel_;
     panel_ = {};
@@ -385,19 +384,16 @@ void PlannerSelectedPeopleToolbarControl::showList() {
                            .onDismiss = [self](UI::DismissReason reason) {
                              if (!self) return;
                              self->panel_ = {};
-                             self->followAncestors(false);
                              self->highlight_.set(self->isHighlighted() ? 1.0 : 0.0, UI::Transaction::none());
                              self->update();
                              if (reason == UI::DismissReason::escape) self->setFocus(Qt::OtherFocusReason);
                            }});
   if (content_) content_->focusFirst();
-  followAncestors(true);
   highlight_.set(1.0, UI::Transaction::none());
   update();
 }
 
 void PlannerSelectedPeopleToolbarControl::hideList() {
-  followAncestors(false);
   if (!panel_.isOpen()) return;
   auto panel = panel_;
   panel_ = {};
@@ -447,32 +443,9 @@ void PlannerSelectedPeopleToolbarControl::focusOutEvent(QFocusEvent* event) {
   update();
 }
 
-void PlannerSelectedPeopleToolbarControl::moveEvent(QMoveEvent* event) {
-  PaintedButton::moveEvent(event);
-  if (panel_.isOpen()) panel_.contentChanged();
-}
-
 void PlannerSelectedPeopleToolbarControl::hideEvent(QHideEvent* event) {
   PaintedButton::hideEvent(event);
   hideList();
-}
-
-// The list hangs from the control wherever the toolbar puts it.
-void PlannerSelectedPeopleToolbarControl::followAncestors(bool follow) {
-  for (const QPointer<QWidget>& w : followed_) {
-    if (w) w->removeEventFilter(this);
-  }
-  followed_.clear();
-  if (!follow) return;
-  for (QWidget* w = parentWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
-    w->installEventFilter(this);
-    followed_.emplace_back(w);
-  }
-}
-
-bool PlannerSelectedPeopleToolbarControl::eventFilter(QObject* watched, QEvent* event) {
-  if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && panel_.isOpen()) panel_.contentChanged();
-  return PaintedButton::eventFilter(watched, event);
 }
 
 }  // namespace Vorna

@@ -70,9 +70,7 @@ class PlannerSelectedPeopleToolbarControl final : public PaintedButton {
   void activated() override;
   void paintContent(QPainter& painter) override;
   void paintEvent(QPaintEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -82,7 +80,6 @@ class PlannerSelectedPeopleToolbarControl final : public PaintedButton {
   class OverlayList;
   void apply(const Platform::UI::Transaction& tx);
   void removed(const std::string& email);
-  void followAncestors(bool follow);
 
   Props props_;
   AvatarStack* stack_ = nullptr;
@@ -93,7 +90,6 @@ class PlannerSelectedPeopleToolbarControl final : public PaintedButton {
   Platform::UI::Animated<double> highlight_{this, 0.0};
   Platform::UI::PanelHandle panel_;
   QPointer<OverlayList> content_;
-  std::vector<QPointer<QWidget>> followed_;
 };
 
 }  // namespace Vorna

@@ -113,6 +113,35 @@ TEST_F(OverlayTest, APlacedPanelTakesItsFrameFromItsSizeAndTheWindowAgainOnEvery
   handle.dismiss();
 }
 
+TEST_F(OverlayTest, AFollowingPanelMovesWithItsAnchorAndWithWhatCarriesItAndAStillOneStays) {
+  // The anchor sits in a container: moving the container moves the anchor without an event of its own.
+  auto* carrier = new QWidget(&window);
+  auto* carried = new QPushButton(QStringLiteral("Carried"), carrier);
+  carrier->setGeometry(10, 100, 120, 40);
+  carried->setGeometry(5, 5, 60, 20);
+  carrier->show();
+  QApplication::processEvents();
+  const auto present = [&](bool follow) {
+    return OverlayHost::of(window).present(std::make_unique<Content>(),
+                                           {.anchor = {.control = carried, .side = Placement::bottom, .gap = 8, .follow = follow},
+                                            .takesFocus = false});
+  };
+  auto following = present(true);
+  auto still = present(false);
+  const auto below = [&] { return carried->mapTo(&window, QPoint(0, carried->height() + 8)); };
+  EXPECT_EQ(following.widget()->pos(), below());
+  const QPoint opened = still.widget()->pos();
+  carrier->move(40, 150);
+  QApplication::processEvents();
+  EXPECT_EQ(following.widget()->pos(), below());
+  carried->move(30, 5);
+  QApplication::processEvents();
+  EXPECT_EQ(following.widget()->pos(), below());
+  EXPECT_EQ(still.widget()->pos(), opened);
+  following.dismiss();
+  still.dismiss();
+}
+
 TEST_F(OverlayTest, APanelThatAppearsFadesInFromTransparentAndLosesItsEffectOnceShown) {
   auto handle = OverlayHost::of(window).present(std::make_unique<Content>(),
                                                 {.anchor = {anchor, Placement::bottom},
