@@ -20,9 +20,10 @@ using ZelCore::Recurrence;
 
 namespace {
 constexpr auto menuSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
-constexpr double dividerOpacity = 0.4;
+}  // namespace
 
-PickerButton::Props row(LocalizedStringKey title, std::string icon, ZelButtonStyle style, std::function<void()> action) {
+PickerButton::Props MacTaskRecurrenceMenuView::rowProps(LocalizedStringKey title, std::string icon, ZelButtonStyle style,
+                                                         std::function<void()> action) {
   return {.buttonStyle = style,
           .icon = std::move(icon),
           .iconColor = DC::gray(),
@@ -32,7 +33,6 @@ PickerButton::Props row(LocalizedStringKey title, std::string icon, ZelButtonSty
           .autoSizing = true,
           .action = std::move(action)};
 }
-}  // namespace
 
 LocalizedStringKey MacTaskRecurrenceMenuView::title(Recurrence::Frequency frequency) {
   switch (frequency) {
@@ -62,12 +62,12 @@ MacTaskRecurrenceMenuView::MacTaskRecurrenceMenuView(Props props, QWidget* paren
   quick_.assign(props_.quickFrequencies.size(), nullptr);
   for (std::size_t i = 0; i < props_.quickFrequencies.size(); ++i) {
     const auto frequency = props_.quickFrequencies[i];
-    children.push_back(control(quick_[i], row(title(frequency), icon(frequency), ZelButtonStyle::primary,
+    children.push_back(control(quick_[i], rowProps(title(frequency), icon(frequency), ZelButtonStyle::primary,
                                               [this, frequency] { send(TaskEditorFeature::QuickRecurrenceSelected{frequency}); }))
                            .maxSize(UI::infinity)
                            .key("quick" + std::to_string(i)));
   }
-  children.push_back(control(custom_, row("Custom...", "slider.horizontal.3", ZelButtonStyle::primary,
+  children.push_back(control(custom_, rowProps("Custom...", "slider.horizontal.3", ZelButtonStyle::primary,
                                           [this] {
                                             if (props_.onCustomSelected) props_.onCustomSelected();
                                           }))
@@ -78,7 +78,7 @@ MacTaskRecurrenceMenuView::MacTaskRecurrenceMenuView(Props props, QWidget* paren
                          .maxSize(UI::infinity, 1)
                          .key("divider")
                          .hidden());
-  children.push_back(control(clear_, row("Does not repeat", "repeat.slash", ZelButtonStyle::destructive,
+  children.push_back(control(clear_, rowProps("Does not repeat", "repeat.slash", ZelButtonStyle::destructive,
                                          [this] { send(TaskEditorFeature::ClearRecurrenceSelected{}); }))
                          .maxSize(UI::infinity)
                          .key("clear")
@@ -116,7 +116,7 @@ MacTaskRecurrenceMenuView::Shown MacTaskRecurrenceMenuView::shown(const TaskEdit
 void MacTaskRecurrenceMenuView::render(const Shown& value, const UI::Transaction& tx) {
   for (std::size_t i = 0; i < quick_.size(); ++i) {
     const auto frequency = props_.quickFrequencies[i];
-    auto props = row(title(frequency), icon(frequency), ZelButtonStyle::primary,
+    auto props = rowProps(title(frequency), icon(frequency), ZelButtonStyle::primary,
                      [this, frequency] { send(TaskEditorFeature::QuickRecurrenceSelected{frequency}); });
     if (value.subtitles[i]) props.subtitle = LocalizedStringKey(*value.subtitles[i]);
     quick_[i]->setProps(std::move(props), tx);

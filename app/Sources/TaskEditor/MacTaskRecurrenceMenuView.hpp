@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"
@@ -27,7 +28,6 @@ class Box;
 
 namespace Vorna {
 
-class PickerButton;
 
 class MacTaskRecurrenceMenuView final : public ControlWidget {
   Q_OBJECT
@@ -53,6 +53,12 @@ class MacTaskRecurrenceMenuView final : public ControlWidget {
   static LocalizedStringKey title(ZelCore::Recurrence::Frequency frequency);
   static std::string icon(ZelCore::Recurrence::Frequency frequency);
   static double textScale();
+  // A row of a repeat menu (this one and the event editor's): a gray icon and the title, sized to
+  // its text, on the overlay surface.
+  static PickerButton::Props rowProps(LocalizedStringKey title, std::string icon, ZelButtonStyle style,
+                                      std::function<void()> action);
+  // The line above "Does not repeat".
+  static constexpr double dividerOpacity = 0.4;
 
  private:
   // What the rows show of the edited task.

@@ -17,22 +17,6 @@ namespace Vorna {
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
-namespace {
-constexpr double eventMenuDividerOpacity = 0.4;
-
-PickerButton::Props eventMenuRow(LocalizedStringKey title, std::string icon, ZelButtonStyle style,
-                                 std::function<void()> action) {
-  return {.buttonStyle = style,
-          .icon = std::move(icon),
-          .iconColor = DC::gray(),
-          .title = std::move(title),
-          .titleColor = DC::neutral(),
-          .isInsideOverlay = true,
-          .autoSizing = true,
-          .action = std::move(action)};
-}
-}  // namespace
-
 ZelCore::Recurrence MacEventRecurrenceMenuView::quickRule(Frequency frequency, Platform::Date anchor,
                                                           const Platform::Calendar& calendar) {
   return TaskRecurrenceDraftState(anchor, frequency, calendar).recurrence();
@@ -45,7 +29,7 @@ MacEventRecurrenceMenuView::MacEventRecurrenceMenuView(Props props, QWidget* par
   quick_.assign(props_.quickFrequencies.size(), nullptr);
   for (std::size_t i = 0; i < props_.quickFrequencies.size(); ++i) {
     const auto frequency = props_.quickFrequencies[i];
-    auto row = eventMenuRow(MacTaskRecurrenceMenuView::title(frequency), MacTaskRecurrenceMenuView::icon(frequency),
+    auto row = MacTaskRecurrenceMenuView::rowProps(MacTaskRecurrenceMenuView::title(frequency), MacTaskRecurrenceMenuView::icon(frequency),
                             ZelButtonStyle::primary, [this, frequency] {
                               if (props_.onQuickSelected) {
                                 props_.onQuickSelected(quickRule(frequency, props_.anchorDate, props_.calendar));
@@ -56,18 +40,18 @@ MacEventRecurrenceMenuView::MacEventRecurrenceMenuView(Props props, QWidget* par
     }
     children.push_back(control(quick_[i], std::move(row)).maxSize(UI::infinity));
   }
-  children.push_back(control(custom_, eventMenuRow("Custom...", "slider.horizontal.3", ZelButtonStyle::primary,
+  children.push_back(control(custom_, MacTaskRecurrenceMenuView::rowProps("Custom...", "slider.horizontal.3", ZelButtonStyle::primary,
                                                    [this] {
                                                      if (props_.onCustomSelected) props_.onCustomSelected();
                                                    }))
                          .maxSize(UI::infinity));
   children.push_back(
-      shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border().opacity(eventMenuDividerOpacity))); })
+      shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border().opacity(MacTaskRecurrenceMenuView::dividerOpacity))); })
           .frame(std::nullopt, 1)
           .maxSize(UI::infinity, 1)
           .key("divider")
           .hidden(!props_.hasRecurrence));
-  children.push_back(control(clear_, eventMenuRow("Does not repeat", "repeat.slash", ZelButtonStyle::destructive,
+  children.push_back(control(clear_, MacTaskRecurrenceMenuView::rowProps("Does not repeat", "repeat.slash", ZelButtonStyle::destructive,
                                                   [this] {
                                                     if (props_.onClearSelected) props_.onClearSelected();
                                                   }))
