@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/Sources/Today/ListedTasks.hpp"
 #include "app/Sources/Today/ProjectTasksList.hpp"
-#include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna {
@@ -9,7 +9,7 @@ namespace Vorna {
 // The content of one day's list: the tasks pinned to the Deadlines card (in deadline order) and
 // one list per project that has tasks to show, inbox first, then by area and project order.
 struct DayTasksSections {
-  Platform::IdentifiedArray<ZelCore::TaskDo> deadlineTasks;
+  ListedTasks deadlineTasks;
   Platform::IdentifiedArray<ProjectTasksList> projectTaskLists;
 
   bool empty() const { return deadlineTasks.empty() && projectTaskLists.empty(); }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,33 +24,6 @@ constexpr std::string_view baseProjectsAreaID = "baseProjects";
 const Platform::Logger& perfLog() {
   static const Platform::Logger logger{"TodayTasksPerf"};
   return logger;
-}
-
-// Copies of the tasks of each list. Each task is copied once, straight into its list's storage
-// (the collection's ids are distinct). Copying is most of a large build, so past a few thousand
-// tasks whole lists are copied on a few threads at once, the largest first to the least loaded,
-// and all are joined before the copies are given: what is read is the collection, which does not
-// change meanwhile.
-std::vector<Platform::IdentifiedArray<TaskDo>> copiesOf(const std::vector<std::vector<const TaskDo*>>& lists) {
-  std::vector<Platform::IdentifiedArray<TaskDo>> copies(lists.size());
-  std::size_t total = 0;
-  for (const auto& list : lists) total += list.size();
-  const std::size_t parts = Platform::sharesFor(total, 8'192);
-  std::vector<std::size_t> order(lists.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&lists](std::size_t a, std::size_t b) { return lists[a].size() > lists[b].size(); });
-  std::vector<std::vector<std::size_t>> shares(parts);
-  std::vector<std::size_t> loads(parts, 0);
-  for (const std::size_t list : order) {
-    const auto least = static_cast<std::size_t>(std::min_element(loads.begin(), loads.end()) - loads.begin());
-    shares[least].push_back(list);
-    loads[least] += lists[list].size();
-  }
-  Platform::runShared(parts, [&](std::size_t share) {
-    for (const std::size_t list : shares[share]) copies[list] = Platform::IdentifiedArray<TaskDo>::copiesOfDistinct(lists[list]);
-  });
-  return copies;
 }
 
 // The places of the listed projects by id, looked up once for every shown task: a small open table
@@ -340,6 +313,53 @@ bool DayTasksSectionsBuilder::mayUpdate(const DayTasksSectionsCache& cache, cons
   return cache.areas_ == areas && cache.projects_ == projects;
 }
 
+namespace {
+
+// The records of a list with some taken out and others put in. `leaving` are records of the list,
+// found through the order the list stands in, `leavingOrder(a, b)`; `entering` are not, and stand
+// in `enteringOrder`, the order of the records the list keeps. Nothing when a leaving record is
+// not where its order puts it.
+template <class LeavingOrder, class EnteringOrder>
+std::optional<ListedTasks::Records> changedRecords(std::span<const TaskDo* const> records,
+                                                   const std::vector<const TaskDo*>& leaving, LeavingOrder leavingOrder,
+                                                   const std::vector<const TaskDo*>& entering,
+                                                   EnteringOrder enteringOrder) {
+  std::vector<std::size_t> gone;
+  gone.reserve(leaving.size());
+  for (const TaskDo* task : leaving) {
+    const auto at = std::partition_point(records.begin(), records.end(),
+                                         [&](const TaskDo* listed) { return leavingOrder(listed, task); });
+    if (at == records.end() || *at != task) return std::nullopt;
+    gone.push_back(static_cast<std::size_t>(at - records.begin()));
+  }
+  std::sort(gone.begin(), gone.end());
+  ListedTasks::Records kept;
+  kept.reserve(records.size() - gone.size());
+  auto next = gone.begin();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (next != gone.end() && *next == i) {
+      ++next;
+    } else {
+      kept.push_back(records[i]);
+    }
+  }
+  if (entering.empty()) return kept;
+  // Each new record goes before the first kept one that does not come before it.
+  ListedTasks::Records changed;
+  changed.reserve(kept.size() + entering.size());
+  auto from = kept.cbegin();
+  for (const TaskDo* task : entering) {
+    const auto at = std::partition_point(from, kept.cend(), [&](const TaskDo* listed) { return enteringOrder(listed, task); });
+    changed.insert(changed.end(), from, at);
+    changed.push_back(task);
+    from = at;
+  }
+  changed.insert(changed.end(), from, kept.cend());
+  return changed;
+}
+
+}  // namespace
+
 bool DayTasksSectionsBuilder::update(DayTasksSectionsCache& cache, const Platform::IdentifiedArray<TaskDo>& tasks,
                                      const Moment& moment) const {
   // Past a few hundred changed places a full build costs about as much.
@@ -347,56 +367,78 @@ bool DayTasksSectionsBuilder::update(DayTasksSectionsCache& cache, const Platfor
   const auto difference = tasks.differenceFrom(cache.tasks_, mostChangedNodes);
   if (!difference) return false;
   DayTasksSections& sections = cache.sections_;
-  const auto listPlace = [&cache](const std::string& projectID) -> std::optional<std::size_t> {
-    const auto found = cache.placeOfList_.find(projectID);
-    if (found == cache.placeOfList_.end()) return std::nullopt;
-    return found->second;
-  };
 
-  // The tasks as they were leave their places first, so that every task left in a list stands in
-  // the new version in the list's order, and the new ones can be placed by it.
-  for (const TaskDo* task : difference->older) {
-    if (!listPlace(task->projectID)) continue;
-    switch (placeOf(*task, moment)) {
+  // Which tasks leave and enter each list: the tasks as they were leave the places they had, the
+  // new versions enter the places they have now.
+  struct Change {
+    std::vector<const TaskDo*> leaving;
+    std::vector<const TaskDo*> entering;
+    bool empty() const { return leaving.empty() && entering.empty(); }
+  };
+  Change pinned;
+  std::vector<Change> byList(cache.listed_.size());
+  const auto note = [&](const TaskDo& task, auto member) {
+    const auto found = cache.placeOfList_.find(task.projectID);
+    if (found == cache.placeOfList_.end()) return;
+    switch (placeOf(task, moment)) {
       case Place::hidden: break;
-      case Place::deadlines: sections.deadlineTasks.remove(task->id); break;
-      case Place::list: {
-        ProjectTasksList* list = sections.projectTaskLists.findMutable(task->projectID);
-        if (list == nullptr) break;
-        list->tasks.remove(task->id);
-        if (list->tasks.empty()) sections.projectTaskLists.remove(task->projectID);
-        break;
-      }
+      case Place::deadlines: (pinned.*member).push_back(&task); break;
+      case Place::list: (byList[found->second].*member).push_back(&task); break;
     }
+  };
+  for (const TaskDo* task : difference->older) note(*task, &Change::leaving);
+  for (const TaskDo* task : difference->newer) note(*task, &Change::entering);
+
+  // Every record a list keeps lies in storage the new version shares (the records outside it are
+  // among the older ones and leave), so a changed list holds the new version. The lists are made
+  // first and put in place only once all are made: a list not as its last build left it is
+  // built in full instead.
+  std::optional<ListedTasks> deadlineTasks;
+  if (!pinned.empty()) {
+    const auto before = [](const TaskDo* a, const TaskDo* b) { return deadlineOrder(*a, *b); };
+    std::stable_sort(pinned.entering.begin(), pinned.entering.end(), before);
+    auto records = changedRecords(sections.deadlineTasks.records(), pinned.leaving, before, pinned.entering, before);
+    if (!records) return false;
+    deadlineTasks = ListedTasks(tasks, std::move(*records));
   }
-  for (const TaskDo* task : difference->newer) {
-    const auto place = listPlace(task->projectID);
-    if (!place) continue;
-    switch (placeOf(*task, moment)) {
-      case Place::hidden: break;
-      case Place::deadlines: {
-        const auto& pinned = sections.deadlineTasks;
-        const auto at = std::lower_bound(pinned.begin(), pinned.end(), *task, deadlineOrder);
-        sections.deadlineTasks.insert(*task, static_cast<std::size_t>(at - pinned.begin()));
-        break;
-      }
-      case Place::list: {
-        auto& lists = sections.projectTaskLists;
-        if (!lists.contains(task->projectID)) {
-          const auto at = std::partition_point(lists.begin(), lists.end(), [&](const ProjectTasksList& list) {
-            return cache.placeOfList_.at(list.id) < *place;
-          });
-          const Project& project = cache.listed_[*place];
-          lists.insert(ProjectTasksList{project.id, project, {}}, static_cast<std::size_t>(at - lists.begin()));
-        }
-        ProjectTasksList& list = *lists.findMutable(task->projectID);
-        const std::size_t order = tasks.indexOf(task->id).value_or(0);
-        const auto at = std::partition_point(list.tasks.begin(), list.tasks.end(), [&](const TaskDo& shown) {
-          return tasks.indexOf(shown.id).value_or(0) < order;
-        });
-        list.tasks.insert(*task, static_cast<std::size_t>(at - list.tasks.begin()));
-        break;
-      }
+  std::vector<std::pair<std::size_t, ListedTasks>> changedLists;
+  for (std::size_t place = 0; place < byList.size(); ++place) {
+    Change& change = byList[place];
+    if (change.empty()) continue;
+    const ProjectTasksList* list = sections.projectTaskLists.find(cache.listed_[place].id);
+    // The list holds the tasks in the collection's order: the older version's while the tasks as
+    // they were are found, the new one's while the new versions are placed.
+    const auto olderOrder = [&cache](const TaskDo* a, const TaskDo* b) {
+      return cache.tasks_.indexOf(a->id).value_or(0) < cache.tasks_.indexOf(b->id).value_or(0);
+    };
+    std::vector<std::pair<std::size_t, const TaskDo*>> entering;
+    entering.reserve(change.entering.size());
+    for (const TaskDo* task : change.entering) entering.emplace_back(tasks.indexOf(task->id).value_or(0), task);
+    std::sort(entering.begin(), entering.end());
+    change.entering.clear();
+    for (const auto& [order, task] : entering) change.entering.push_back(task);
+    const auto newerOrder = [&tasks](const TaskDo* a, const TaskDo* b) {
+      return tasks.indexOf(a->id).value_or(0) < tasks.indexOf(b->id).value_or(0);
+    };
+    auto records = changedRecords(list != nullptr ? list->tasks.records() : std::span<const TaskDo* const>{},
+                                  change.leaving, olderOrder, change.entering, newerOrder);
+    if (!records) return false;
+    changedLists.emplace_back(place, ListedTasks(tasks, std::move(*records)));
+  }
+
+  if (deadlineTasks) sections.deadlineTasks = std::move(*deadlineTasks);
+  auto& lists = sections.projectTaskLists;
+  for (auto& [place, listed] : changedLists) {
+    const Project& project = cache.listed_[place];
+    if (listed.empty()) {
+      lists.remove(project.id);
+    } else if (ProjectTasksList* list = lists.findMutable(project.id)) {
+      list->tasks = std::move(listed);
+    } else {
+      const auto at = std::partition_point(lists.begin(), lists.end(), [&](const ProjectTasksList& shown) {
+        return cache.placeOfList_.at(shown.id) < place;
+      });
+      lists.insert(ProjectTasksList{project.id, project, std::move(listed)}, static_cast<std::size_t>(at - lists.begin()));
     }
   }
 
@@ -489,14 +531,14 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
     return a.task->id < b.task->id;
   });
   for (std::size_t i = 0; i < keys.size(); ++i) deadlineTasks[i] = keys[i].task;
-  shown.push_back(std::move(deadlineTasks));
-  std::vector<Platform::IdentifiedArray<TaskDo>> copied = copiesOf(shown);
+  // The lists refer to the collection's own records, so nothing is copied.
   std::vector<ProjectTasksList> result;
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (copied[i].empty()) continue;
-    result.push_back(ProjectTasksList{listed[i]->id, *listed[i], std::move(copied[i])});
+    if (shown[i].empty()) continue;
+    result.push_back(ProjectTasksList{listed[i]->id, *listed[i], ListedTasks(tasks, std::move(shown[i]))});
   }
-  return DayTasksSections{std::move(copied.back()), Platform::IdentifiedArray<ProjectTasksList>(std::move(result))};
+  return DayTasksSections{ListedTasks(tasks, std::move(deadlineTasks)),
+                          Platform::IdentifiedArray<ProjectTasksList>(std::move(result))};
 }
 
 }  // namespace Vorna

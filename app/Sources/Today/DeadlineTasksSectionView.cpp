@@ -40,7 +40,7 @@ constexpr int fallMs = 750;
 QFont deadlineTitleFont() { return customFont(TextStyle::headline, FontWeight::semibold); }
 }  // namespace
 
-std::string DeadlineTasksSectionView::deadlineIDsKey(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks) {
+std::string DeadlineTasksSectionView::deadlineIDsKey(const ListedTasks& tasks) {
   std::string key;
   for (const ZelCore::TaskDo& task : tasks) {
     if (!key.empty()) key += '|';

@@ -7,10 +7,9 @@
 
 #include <string>
 
+#include "app/Sources/Today/ListedTasks.hpp"
 #include "app/Sources/Today/TodayListWidget.hpp"
 #include "app/Sources/Today/TodayTaskRows.hpp"
-#include "core/Sources/Models/TaskDo.hpp"
-#include "platform/Shared/IdentifiedArray.hpp"
 
 class QGraphicsOpacityEffect;
 class QTimer;
@@ -29,7 +28,7 @@ class DeadlineTasksSectionView final : public TodayListWidget {
   Q_OBJECT
  public:
   struct Props {
-    Platform::IdentifiedArray<ZelCore::TaskDo> tasks;
+    ListedTasks tasks;
     double cornerRadius = 12;
   };
   // The pulse: up to `glowPeak` in 0.3 s, held until 0.75 s, down in 0.75 s.
@@ -41,7 +40,7 @@ class DeadlineTasksSectionView final : public TodayListWidget {
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   // The ids joined by "|": a change of it starts a pulse.
-  static std::string deadlineIDsKey(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks);
+  static std::string deadlineIDsKey(const ListedTasks& tasks);
   double glowOpacity() const { return glowOpacity_; }
   TodayTaskRows::List& rows() const { return *rows_; }
 

@@ -2,9 +2,8 @@
 
 #include <string>
 
+#include "app/Sources/Today/ListedTasks.hpp"
 #include "core/Sources/Models/Project.hpp"
-#include "core/Sources/Models/TaskDo.hpp"
-#include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna {
 
@@ -13,7 +12,7 @@ namespace Vorna {
 struct ProjectTasksList {
   std::string id;
   ZelCore::Project project;
-  Platform::IdentifiedArray<ZelCore::TaskDo> tasks;
+  ListedTasks tasks;
 
   bool operator==(const ProjectTasksList&) const = default;
 };

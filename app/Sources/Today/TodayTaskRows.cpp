@@ -31,7 +31,7 @@ std::unique_ptr<TodayTaskRows::List> TodayTaskRows::make(bool showProjectTitle, 
   return list;
 }
 
-void TodayTaskRows::apply(List& list, const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, bool showProjectTitle,
+void TodayTaskRows::apply(List& list, const ListedTasks& tasks, bool showProjectTitle,
                           const Platform::UI::Transaction& tx) {
   const std::vector<ZelCore::TaskDo> items = tasks.elements();
   list.apply(items, tx, [showProjectTitle, &tx](DraggableTaskView& row, const ZelCore::TaskDo& task) {

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/Sources/Tasks/DraggableTaskView.hpp"
+#include "app/Sources/Today/ListedTasks.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
-#include "platform/Shared/IdentifiedArray.hpp"
 #include "platform/UI/KeyedList.hpp"
 
 namespace Vorna {
@@ -19,8 +19,7 @@ class TodayTaskRows {
 
   // A lazy list of rows showing (or not) each task's project chip.
   static std::unique_ptr<List> make(bool showProjectTitle, double horizontalInset);
-  static void apply(List& list, const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, bool showProjectTitle,
-                    const Platform::UI::Transaction& tx);
+  static void apply(List& list, const ListedTasks& tasks, bool showProjectTitle, const Platform::UI::Transaction& tx);
 };
 
 }  // namespace Vorna

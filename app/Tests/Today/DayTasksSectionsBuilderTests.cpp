@@ -26,7 +26,7 @@ Platform::IdentifiedArray<T> array(std::vector<T> v) {
   return Platform::IdentifiedArray<T>(std::move(v));
 }
 
-std::vector<std::string> ids(const Platform::IdentifiedArray<TaskDo>& tasks) { return tasks.ids(); }
+std::vector<std::string> ids(const ListedTasks& tasks) { return tasks.ids(); }
 std::vector<std::string> listIDs(const DayTasksSections& s) { return s.projectTaskLists.ids(); }
 
 // Everything a list would show for one task in the inbox, flattened: card first, then lists.

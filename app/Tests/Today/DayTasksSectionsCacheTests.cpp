@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Today/DayTasksSectionsBuilder.hpp"
@@ -109,6 +110,56 @@ TEST(DayTasksSectionsCache, KeptSectionsAreThoseOfAFullBuildAfterEveryChange) {
     for (const Step& step : steps) {
       step.change(scene);
       render(step.name, step.partial);
+    }
+  }
+}
+
+// Every task the sections show, as a copy beside where it is shown: the card ("") or its list.
+std::vector<std::pair<std::string, TaskDo>> shownTasks(const DayTasksSections& sections) {
+  std::vector<std::pair<std::string, TaskDo>> shown;
+  for (const TaskDo& task : sections.deadlineTasks) shown.emplace_back("", task);
+  for (const ProjectTasksList& list : sections.projectTaskLists) {
+    for (const TaskDo& task : list.tasks) shown.emplace_back(list.id, task);
+  }
+  return shown;
+}
+
+// What a build gives, with or without a cache, stays as built after every version of the task
+// list it came from has been rewritten in place and let go, and the cache with them.
+TEST(DayTasksSectionsCache, SectionsOutliveTheTaskListsTheyWereBuiltFrom) {
+  const Sample::Workspace w = Sample::workspace(3'000);
+  const auto cal = calendarIn("Europe/Berlin");
+  const DayTasksSectionsBuilder builder{cal, Sample::now};
+  for (const char* option : {"today", "allTasks"}) {
+    SCOPED_TRACE(option);
+    const Input input{.date = Sample::now,
+                      .displayOption = option,
+                      .highlightDeadlines = true,
+                      .showPreviousDays = true,
+                      .context = DayTasksContext::todayView};
+    std::vector<DayTasksSections> kept;   // through the cache, changed from the build before
+    std::vector<DayTasksSections> alone;  // each from a copy of the list that is let go at once
+    std::vector<std::vector<std::pair<std::string, TaskDo>>> expected;
+    {
+      DayTasksSectionsCache cache;
+      Platform::IdentifiedArray<TaskDo> tasks(w.tasks.elements());
+      for (std::size_t step = 0; step < 6; ++step) {
+        SCOPED_TRACE(step);
+        kept.push_back(builder.build(w.areas, w.projects, tasks, input, cache));
+        EXPECT_EQ(cache.lastBuildWasPartial(), step > 0);
+        alone.push_back(builder.build(w.areas, w.projects, Platform::IdentifiedArray<TaskDo>(tasks.elements()), input));
+        expected.push_back(shownTasks(builder.build(w.areas, w.projects, tasks, input)));
+        TaskDo& task = tasks.mutableAt(step * 401 % tasks.size());
+        task.title += " changed";
+        task.deadline = Sample::day(0, 1);
+      }
+      for (std::size_t i = 0; i < tasks.size(); ++i) tasks.mutableAt(i).title = "rewritten";
+    }
+    for (std::size_t step = 0; step < kept.size(); ++step) {
+      SCOPED_TRACE(step);
+      EXPECT_GT(expected[step].size(), 100U);
+      EXPECT_EQ(shownTasks(kept[step]), expected[step]);
+      EXPECT_EQ(shownTasks(alone[step]), expected[step]);
     }
   }
 }
