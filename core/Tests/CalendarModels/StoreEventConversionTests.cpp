@@ -128,6 +128,12 @@ TEST(StoreEventConversion, EventIdentifiersAndTheirFallbacks) {
     EXPECT_EQ(StoreEventConversion::eventID(e), c.expected);
     EXPECT_EQ(Event::fromEventKit(e).eventID, c.expected);
     EXPECT_EQ(StoreEventConversion::occurrenceKey(e), c.occurrenceKey);
+    std::string reused = "a longer text held before, whose storage the key takes over";
+    StoreEventConversion::writeOccurrenceKey(e, reused);
+    EXPECT_EQ(reused, c.occurrenceKey);
+    Event converted;
+    StoreEventConverter().convertOccurrence(e, converted);
+    EXPECT_EQ(converted, Event::fromEventKit(e, c.occurrenceKey));
   }
 }
 
@@ -275,9 +281,17 @@ TEST(StoreEventConversion, AConverterKeptBetweenQueriesAgreesWithThePlainConvers
       events.push_back(std::move(event));
     }
     converter.beginQuery();
+    std::vector<Event> occurrences;
     for (const auto& event : events) {
       const std::string id = "apple:" + event.eventIdentifier() + ":" + std::to_string(event.startDate.timeIntervalSince1970());
       EXPECT_EQ(converter.convert(event, id), Event::fromEventKit(event, id)) << "query " << query;
+      converter.convertOccurrence(event, occurrences.emplace_back());
+      EXPECT_EQ(occurrences.back(), Event::fromEventKit(event, StoreEventConversion::occurrenceKey(event)))
+          << "query " << query;
+    }
+    if (!rules.empty()) {
+      // The occurrences of the series hold one list of lines between them.
+      EXPECT_EQ(&*occurrences.front().recurrence, &*occurrences.back().recurrence) << "query " << query;
     }
   }
 }
