@@ -110,12 +110,34 @@ bool sameAddress(const Entry& a, const Entry& b) {
          std::equal(a.email.begin(), a.email.end(), b.email.begin(), [](char x, char y) { return folded(x) == folded(y); });
 }
 
-// Sorted as a stable sort by key sorts: equal keys keep their places in the list.
-void sortByKey(std::pmr::vector<Entry>& entries) {
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    const int order = compareKeys(a, b);
-    return order != 0 ? order < 0 : a.index < b.index;
+// The first eight bytes of an entry's sort key as a big-endian number, zeros after a shorter
+// key. Two different numbers order their keys as the keys do; equal ones say nothing.
+std::uint64_t keyPrefix(const Entry& entry) {
+  KeyReader reader(entry, 0);
+  std::uint64_t prefix = 0;
+  for (int i = 0; i < 8; ++i) {
+    const int byte = reader.next();
+    prefix = (prefix << 8) | static_cast<std::uint64_t>(byte < 0 ? 0 : byte);
+  }
+  return prefix;
+}
+
+// An entry's place in the order: its key's first bytes, and where it stands in its list.
+struct Ranked {
+  std::uint64_t prefix;
+  std::uint32_t index;
+};
+
+// The entries in the order a stable sort by key gives: equal keys keep their places in the list.
+// Small values are sorted; most comparisons end on the keys' first bytes.
+void sortByKey(std::pmr::vector<Entry>& entries, std::pmr::vector<Ranked>& order, std::pmr::vector<Entry>& sorted) {
+  for (const Entry& entry : entries) order.push_back({keyPrefix(entry), entry.index});
+  std::sort(order.begin(), order.end(), [&entries](const Ranked& a, const Ranked& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int byKey = compareKeys(entries[a.index], entries[b.index]);
+    return byKey != 0 ? byKey < 0 : a.index < b.index;
   });
+  for (const Ranked& ranked : order) sorted.push_back(entries[ranked.index]);
 }
 
 }  // namespace
@@ -123,18 +145,22 @@ void sortByKey(std::pmr::vector<Entry>& entries) {
 Difference AttendeeListComparison::compare(const std::vector<Participant>& a, const std::vector<Participant>& b) {
   if (a.size() != b.size()) return Difference::other;
   // Room for two lists of 64 on the stack; longer ones take the heap.
-  std::array<std::byte, 2 * 64 * sizeof(Entry)> room;
+  constexpr std::size_t roomPerAttendee = 2 * sizeof(Entry) + sizeof(Ranked) + 3 * alignof(std::max_align_t);
+  std::array<std::byte, 2 * 64 * roomPerAttendee> room;
   std::pmr::monotonic_buffer_resource pool(room.data(), room.size());
-  std::pmr::vector<Entry> left(&pool);
-  std::pmr::vector<Entry> right(&pool);
-  left.reserve(a.size());
-  right.reserve(b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    left.push_back(entryOf(a[i], static_cast<std::uint32_t>(i)));
-    right.push_back(entryOf(b[i], static_cast<std::uint32_t>(i)));
-  }
-  sortByKey(left);
-  sortByKey(right);
+  const auto sortedEntries = [&pool](const std::vector<Participant>& list) {
+    std::pmr::vector<Entry> entries(&pool);
+    std::pmr::vector<Ranked> order(&pool);
+    std::pmr::vector<Entry> sorted(&pool);
+    entries.reserve(list.size());
+    order.reserve(list.size());
+    sorted.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) entries.push_back(entryOf(list[i], static_cast<std::uint32_t>(i)));
+    sortByKey(entries, order, sorted);
+    return sorted;
+  };
+  const std::pmr::vector<Entry> left = sortedEntries(a);
+  const std::pmr::vector<Entry> right = sortedEntries(b);
   Difference difference = Difference::none;
   for (std::size_t i = 0; i < left.size(); ++i) {
     const Entry& x = left[i];

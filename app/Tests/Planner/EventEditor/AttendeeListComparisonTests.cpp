@@ -82,8 +82,9 @@ TEST(AttendeeListComparison, TellsWhatThePlainComparisonTells) {
 // Lists drawn from a few tricky names, addresses and comments, each against a shuffled and
 // sometimes altered copy, and longer lists than the stack room holds.
 TEST(AttendeeListComparison, AgreesWithThePlainComparisonOnDrawnLists) {
-  const std::vector<std::string> names = {"Ann", " Ann", "ann", "Zoë", "Zoë\u00A0", "a|b", "", "|", "Ann|true"};
-  const std::vector<std::string> emails = {"ann@x.org", "ANN@x.org ", "ann@x", "ann@x.org|", "a", "a|", "", "Ö@x", "ö@x"};
+  using namespace std::string_literals;
+  const std::vector<std::string> names = {"Ann", " Ann", "ann", "Zoë", "Zoë\u00A0", "a|b", "", "|", "Ann|true", "\0"s};
+  const std::vector<std::string> emails = {"ann@x.org", "ANN@x.org ", "ann@x", "ann@x.org|", "a", "a|", "", "Ö@x", "ö@x", "a\0"s};
   const std::vector<std::optional<std::string>> comments = {std::nullopt, "", " ", "hi", "hi\n"};
   const ResponseStatus statuses[] = {ResponseStatus::accepted, ResponseStatus::declined, ResponseStatus::needsAction};
   std::mt19937 random(66);
