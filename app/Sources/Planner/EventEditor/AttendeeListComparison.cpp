@@ -113,8 +113,12 @@ bool sameAddress(const Entry& a, const Entry& b) {
 // The first eight bytes of an entry's sort key as a big-endian number, zeros after a shorter
 // key. Two different numbers order their keys as the keys do; equal ones say nothing.
 std::uint64_t keyPrefix(const Entry& entry) {
-  KeyReader reader(entry, 0);
   std::uint64_t prefix = 0;
+  if (entry.email.size() >= 8) {  // most addresses: the bytes are the address's own
+    for (std::size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | static_cast<std::uint64_t>(folded(entry.email[i]));
+    return prefix;
+  }
+  KeyReader reader(entry, 0);
   for (int i = 0; i < 8; ++i) {
     const int byte = reader.next();
     prefix = (prefix << 8) | static_cast<std::uint64_t>(byte < 0 ? 0 : byte);
