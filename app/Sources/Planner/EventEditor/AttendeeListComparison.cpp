@@ -33,6 +33,17 @@ int folded(char c) {
   return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
 }
 
+// A name or comment without Unicode white space at its ends, as Platform::Text trims it. A text
+// that starts and ends with an ASCII character other than a blank, as most do, needs no look-up.
+std::string_view trimmedText(std::string_view text) {
+  const auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && byte != ' ' && !(byte >= '\t' && byte <= '\r');
+  };
+  if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
+  return Platform::Text::trimmingWhitespaceAndNewlinesView(text);
+}
+
 // What a ComparableAttendee holds, as views into the participant.
 struct Entry {
   std::string_view email;  // trimmed; its letters count in lower case
@@ -47,10 +58,10 @@ struct Entry {
 Entry entryOf(const Participant& participant, std::uint32_t index) {
   Entry entry;
   entry.email = trimmedAddress(participant.email());
-  entry.name = Platform::Text::trimmingWhitespaceAndNewlinesView(participant.displayName());
+  entry.name = trimmedText(participant.displayName());
   if (participant.comment) {
     entry.hasComment = true;
-    entry.comment = Platform::Text::trimmingWhitespaceAndNewlinesView(*participant.comment);
+    entry.comment = trimmedText(*participant.comment);
   }
   entry.isSelf = participant.isSelf();
   entry.status = participant.status;

@@ -83,9 +83,9 @@ TEST(AttendeeListComparison, TellsWhatThePlainComparisonTells) {
 // sometimes altered copy, and longer lists than the stack room holds.
 TEST(AttendeeListComparison, AgreesWithThePlainComparisonOnDrawnLists) {
   using namespace std::string_literals;
-  const std::vector<std::string> names = {"Ann", " Ann", "ann", "Zoë", "Zoë\u00A0", "a|b", "", "|", "Ann|true", "\0"s};
+  const std::vector<std::string> names = {"Ann", " Ann", "ann", "Zoë", "Zoë\u00A0", "a|b", "", "|", "Ann|true", "\0"s, "Ann\x1F", "\tAnn", "Ann\u0085", "\u2003Ann"};
   const std::vector<std::string> emails = {"ann@x.org", "ANN@x.org ", "ann@x", "ann@x.org|", "a", "a|", "", "Ö@x", "ö@x", "a\0"s};
-  const std::vector<std::optional<std::string>> comments = {std::nullopt, "", " ", "hi", "hi\n"};
+  const std::vector<std::optional<std::string>> comments = {std::nullopt, "", " ", "hi", "hi\n", "\x1Fhi", "hi\u00A0"};
   const ResponseStatus statuses[] = {ResponseStatus::accepted, ResponseStatus::declined, ResponseStatus::needsAction};
   std::mt19937 random(66);
   const auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
