@@ -28,7 +28,7 @@ int32_t length32(std::string_view text) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"
 template <class IsTrimmed>
-std::string trimming(std::string_view text, IsTrimmed isTrimmed) {
+std::string_view trimming(std::string_view text, IsTrimmed isTrimmed) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const int32_t length = length32(text);
   int32_t begin = 0;
@@ -49,8 +49,7 @@ std::string trimming(std::string_view text, IsTrimmed isTrimmed) {
       break;
     end = previous;
   }
-  return std::string(
-      text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 #pragma GCC diagnostic pop
 
@@ -160,11 +159,15 @@ std::weak_ordering collate(std::string_view a, std::string_view b, const Locale&
 }  // namespace
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+  return std::string(trimmingWhitespaceAndNewlinesView(text));
+}
+
+std::string_view trimmingWhitespaceAndNewlinesView(std::string_view text) {
   return trimming(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
 }
 
 std::string trimmingWhitespace(std::string_view text) {
-  return trimming(text, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
+  return std::string(trimming(text, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }));
 }
 
 std::string lowercased(std::string_view text) {

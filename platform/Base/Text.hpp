@@ -14,6 +14,8 @@ namespace Platform::Text {
 // Without white space and line breaks at both ends (Unicode white space, U+0085 and the line and
 // paragraph separators included).
 std::string trimmingWhitespaceAndNewlines(std::string_view text);
+// The same as a view into `text`, for comparisons that keep no copy.
+std::string_view trimmingWhitespaceAndNewlinesView(std::string_view text);
 // Without spaces and tabs at both ends (Unicode space separators and tab); line breaks stay.
 std::string trimmingWhitespace(std::string_view text);
 

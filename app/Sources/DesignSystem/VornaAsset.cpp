@@ -2,14 +2,13 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QImage>
-#include <QSvgRenderer>
 
 #include <fmt/format.h>
 
 #include <mutex>
 #include <set>
 
+#include "app/Sources/DesignSystem/ImageRenderCache.hpp"
 #include "app/Sources/DesignSystem/VornaIllustrations.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/UI/Symbols.hpp"
@@ -108,14 +107,30 @@ std::vector<ImageAsset> makeCatalogue() {
   return c;
 }
 
-QByteArray svgOf(const ImageAsset& asset) {
+// Where an asset's artwork comes from: the icon set's folder, or nothing for the program's own.
+QString originOf(const ImageAsset& asset) {
+  if (!asset.svg.empty()) return {};
+  return qEnvironmentVariableIsSet("VORNA_SYMBOLS_DIR") ? qEnvironmentVariable("VORNA_SYMBOLS_DIR")
+                                                        : QStringLiteral("/usr/share/bootstrap-icons/svg");
+}
+
+QByteArray svgOf(const ImageAsset& asset, const QString& origin) {
   if (!asset.svg.empty()) return QByteArray::fromStdString(asset.svg);
-  const QString dir = qEnvironmentVariableIsSet("VORNA_SYMBOLS_DIR") ? qEnvironmentVariable("VORNA_SYMBOLS_DIR")
-                                                                     : QStringLiteral("/usr/share/bootstrap-icons/svg");
-  QFile file(dir + "/" + QString::fromUtf8(asset.iconSetFile.data(), static_cast<qsizetype>(asset.iconSetFile.size())) +
-             ".svg");
+  QFile file(origin + "/" +
+             QString::fromUtf8(asset.iconSetFile.data(), static_cast<qsizetype>(asset.iconSetFile.size())) + ".svg");
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
+}
+
+// The images and what their drawing keeps for the next paint.
+struct Catalogue {
+  std::vector<ImageAsset> images = makeCatalogue();
+  ImageRenderCache renders;
+};
+
+Catalogue& catalogue() {
+  static Catalogue instance;
+  return instance;
 }
 
 void reportMissing(const std::string& name) {
@@ -131,10 +146,7 @@ void reportMissing(const std::string& name) {
 }  // namespace
 
 namespace VornaAsset {
-const std::vector<ImageAsset>& images() {
-  static const std::vector<ImageAsset> catalogue = makeCatalogue();
-  return catalogue;
-}
+const std::vector<ImageAsset>& images() { return catalogue().images; }
 const ImageAsset* findImage(std::string_view name) {
   for (const auto& a : images()) {
     if (a.name == name) return &a;
@@ -145,31 +157,16 @@ const ImageAsset* findImage(std::string_view name) {
 
 void VornaImages::draw(QPainter& painter, const QRectF& frame, const std::optional<QColor>& tint) const {
   const ImageAsset* asset = VornaAsset::findImage(name_);
-  const QByteArray svg = asset ? svgOf(*asset) : QByteArray();
-  QSvgRenderer renderer(svg);
-  if (!asset || svg.isEmpty() || !renderer.isValid() || frame.isEmpty()) {
-    if (!asset || svg.isEmpty() || !renderer.isValid()) reportMissing(name_);
+  if (asset == nullptr) {
+    reportMissing(name_);
     return;
   }
-  QSizeF size = renderer.defaultSize();
-  size.scale(frame.size(), Qt::KeepAspectRatio);
-  const QRectF target(frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2, size.width(),
-                      size.height());
-  if (!asset->isTemplate || !tint) {
-    renderer.render(&painter, target);
-    return;
+  const QString origin = originOf(*asset);
+  if (!catalogue().renders.draw(*asset, origin, [&] { return svgOf(*asset, origin); }, painter, frame, tint)) {
+    reportMissing(name_);
   }
-  const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  QImage image((target.size() * dpr).toSize().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(image.rect(), *tint);
-  }
-  image.setDevicePixelRatio(dpr);
-  painter.drawImage(target.topLeft(), image);
 }
+
+ImageRenderCache& VornaImages::renderCache() { return catalogue().renders; }
 
 }  // namespace Vorna

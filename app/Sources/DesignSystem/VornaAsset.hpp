@@ -17,6 +17,8 @@
 
 namespace Vorna {
 
+class ImageRenderCache;
+
 struct ImageAsset {
   std::string_view name;
   std::string_view iconSetFile;  // a file of the open icon set, or empty
@@ -38,6 +40,8 @@ class VornaImages {
   bool exists() const { return VornaAsset::findImage(name_) != nullptr; }
   // The image fitted into `frame` keeping its proportions, centred; a template image tinted.
   void draw(QPainter& painter, const QRectF& frame, const std::optional<QColor>& tint = std::nullopt) const;
+  // What the drawing of every image keeps for the next paint.
+  static ImageRenderCache& renderCache();
 
  private:
   std::string name_;

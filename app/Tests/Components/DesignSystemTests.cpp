@@ -1,15 +1,23 @@
 #include <gmock/gmock.h>
 
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/FontManager.hpp"
 #include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
+#include "app/Sources/DesignSystem/ImageRenderCache.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
@@ -170,6 +178,97 @@ TEST(ImageAssets, EveryCatalogueImageRendersAndAMissingOneDrawsNothing) {
   }
   for (auto name : ZelCore::IconManager::customIcons()) EXPECT_TRUE(VornaImages(name).exists()) << name;
   EXPECT_FALSE(VornaImages("no-such-image").exists());
+}
+
+// The drawing without anything kept: the artwork parsed afresh, a tinted image rendered afresh.
+QImage drawnAfresh(const ImageAsset& asset, QSizeF canvas, double dpr, const QRectF& frame, const std::optional<QColor>& tint) {
+  QImage out((canvas * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(dpr);
+  out.fill(Qt::transparent);
+  QByteArray svg = QByteArray::fromStdString(asset.svg);
+  if (svg.isEmpty()) {
+    const QString dir = qEnvironmentVariableIsSet("VORNA_SYMBOLS_DIR") ? qEnvironmentVariable("VORNA_SYMBOLS_DIR")
+                                                                       : QStringLiteral("/usr/share/bootstrap-icons/svg");
+    QFile file(dir + "/" + QString::fromUtf8(asset.iconSetFile.data(), static_cast<qsizetype>(asset.iconSetFile.size())) + ".svg");
+    if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
+  }
+  QSvgRenderer renderer(svg);
+  QPainter painter(&out);
+  QSizeF size = renderer.defaultSize();
+  size.scale(frame.size(), Qt::KeepAspectRatio);
+  const QRectF target(frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2, size.width(), size.height());
+  if (!asset.isTemplate || !tint) {
+    renderer.render(&painter, target);
+    return out;
+  }
+  QImage image((target.size() * dpr).toSize().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), *tint);
+  }
+  image.setDevicePixelRatio(dpr);
+  painter.drawImage(target.topLeft(), image);
+  return out;
+}
+
+QImage drawnByTheAsset(const ImageAsset& asset, QSizeF canvas, double dpr, const QRectF& frame, const std::optional<QColor>& tint) {
+  QImage out((canvas * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(dpr);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  VornaImages(asset.name).draw(painter, frame, tint);
+  return out;
+}
+
+// What drawing keeps for the next paint looks exactly like drawing afresh: the first and the
+// next draws of icons of the set, the program's own template and coloured artwork, at several
+// sizes and pixel ratios, untinted and in colours of both appearances.
+TEST(ImageAssets, KeptRenderingsLookExactlyLikeFreshOnes) {
+  namespace DC = ZelCore::DesignColor;
+  std::vector<std::optional<QColor>> tints = {std::nullopt, QColor(Qt::black), QColor(Qt::white), QColor(255, 0, 0, 128),
+                                              QColor::fromHsvF(0.6, 0.5, 0.9)};
+  for (const auto appearance : {Appearance::light, Appearance::dark}) {
+    tints.push_back(Theme::resolve(DC::gray(), appearance));
+    tints.push_back(Theme::resolve(DC::customAccent(), appearance));
+  }
+  struct Place {
+    QRectF frame;
+    double dpr;
+  };
+  const Place places[] = {{{0, 0, 24, 24}, 1}, {{3, 2, 12, 12}, 2}, {{1.5, 0.5, 17.5, 30}, 1}, {{0, 0, 40, 20}, 1.5}};
+  for (const char* name : {"zoom", "xmark", "google-icon", "planner", "bubble-stem", "dev-badge", "app-icon-image"}) {
+    const ImageAsset* asset = VornaAsset::findImage(name);
+    ASSERT_NE(asset, nullptr) << name;
+    for (const Place& place : places) {
+      for (const auto& tint : tints) {
+        SCOPED_TRACE(std::string(name) + " at " + std::to_string(place.frame.width()) + "x" + std::to_string(place.dpr) +
+                     (tint ? " in " + tint->name(QColor::HexArgb).toStdString() : " untinted"));
+        const QImage fresh = drawnAfresh(*asset, {48, 36}, place.dpr, place.frame, tint);
+        const QImage first = drawnByTheAsset(*asset, {48, 36}, place.dpr, place.frame, tint);
+        const std::size_t kept = VornaImages::renderCache().renderings();
+        const QImage next = drawnByTheAsset(*asset, {48, 36}, place.dpr, place.frame, tint);
+        EXPECT_EQ(VornaImages::renderCache().renderings(), kept);  // the next draw made nothing new
+        EXPECT_EQ(first, fresh);
+        EXPECT_EQ(next, fresh);
+      }
+    }
+  }
+}
+
+// Beyond its capacity the cache lets the least recently drawn renderings go, and a dropped one
+// is made again alike.
+TEST(ImageAssets, TheRenderingsKeptStayWithinTheCapacity) {
+  const ImageAsset& asset = *VornaAsset::findImage("xmark");
+  const QRectF frame(0, 0, 16, 16);
+  const QImage reference = drawnAfresh(asset, {16, 16}, 1, frame, QColor(0, 0, 0));
+  for (int i = 0; i < static_cast<int>(ImageRenderCache::capacity) + 40; ++i) {
+    drawnByTheAsset(asset, {16, 16}, 1, frame, QColor(i % 256, i / 256, 7));
+  }
+  EXPECT_EQ(VornaImages::renderCache().renderings(), ImageRenderCache::capacity);
+  EXPECT_EQ(drawnByTheAsset(asset, {16, 16}, 1, frame, QColor(0, 0, 0)), reference);
 }
 
 TEST(ZelIconSquare, SizedByTheStyleAndTheTextScale) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Base/Text.hpp"
@@ -28,6 +29,11 @@ TEST(Text, TrimmingRemovesUnicodeWhiteSpaceAtTheEndsOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(trimmingWhitespaceAndNewlines(c.input), c.withNewlines);
+    // The view is the trimmed text's place inside the input.
+    const std::string_view input(c.input);
+    const std::string_view view = trimmingWhitespaceAndNewlinesView(input);
+    EXPECT_EQ(view, c.withNewlines);
+    EXPECT_TRUE(view.empty() || (view.data() >= input.data() && view.data() + view.size() <= input.data() + input.size()));
     EXPECT_EQ(trimmingWhitespace(c.input), c.spacesOnly);
   }
 }

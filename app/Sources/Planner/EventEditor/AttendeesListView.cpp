@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -112,6 +113,21 @@ std::unique_ptr<QWidget> messageBox(const std::string& key, int lineLimit, std::
   };
   widget->setAccessibleName(localizedQ(key));
   return widget;
+}
+
+// The texts of a suggested time's button.
+struct TimeTexts {
+  QString time;
+  QString reason;
+};
+
+TimeTexts timeTexts(const ParticipantAvailabilitySuggestion& suggestion, Platform::Date now, const Platform::Calendar& calendar) {
+  return {.time = QString::fromStdString(AttendeesList::suggestionTimeText(suggestion, now, calendar)),
+          .reason = localizedQ(AttendeesList::reasonKey(suggestion.reason))};
+}
+
+PressableRowView::Props timeButtonProps(const TimeTexts& texts, std::function<void()> action) {
+  return {.accessibleName = texts.time + ", " + texts.reason, .action = std::move(action)};
 }
 
 UI::Build::Node filling(UI::Build::Node node) { return std::move(node).maxSize(UI::infinity).align(UI::Alignment::fill); }
@@ -237,16 +253,50 @@ void AttendeesListView::updateRows(const UI::Transaction& tx) {
     rowSlots_[i]->show(look, [this, &look] { return makeRow(look); }, tx);
   }
   if (suggestedTimes_ && shownTimes_ != list.availabilitySuggestions) {
-    shownTimes_ = list.availabilitySuggestions;
-    QLayout& layout = *suggestedTimes_->layout();
-    while (const std::unique_ptr<QLayoutItem> item{layout.takeAt(0)}) {
-      if (QWidget* former = item->widget()) {
-        former->hide();
-        former->deleteLater();
+    const bool horizontal = list.content() == AttendeesList::Content::removableRows;
+    if (retitlesSuggestedTimes(list.availabilitySuggestions, horizontal)) {
+      // New times for as many buttons: each batch of availability brings them, and making the
+      // strip again costs more than the frame has to spare.
+      retitleSuggestedTimes(list.availabilitySuggestions);
+    } else {
+      QLayout& layout = *suggestedTimes_->layout();
+      while (const std::unique_ptr<QLayoutItem> item{layout.takeAt(0)}) {
+        if (QWidget* former = item->widget()) {
+          former->hide();
+          former->deleteLater();
+        }
       }
+      layout.addWidget(makeSuggestedTimes(horizontal).release());
     }
-    layout.addWidget(makeSuggestedTimes(list.content() == AttendeesList::Content::removableRows).release());
+    shownTimes_ = list.availabilitySuggestions;
   }
+}
+
+bool AttendeesListView::retitlesSuggestedTimes(const SuggestedTimes& next, bool horizontal) const {
+  if (!shownTimes_ || shownTimes_->size() != next.size() || timeButtons_.size() != next.size()) return false;
+  if (timesHorizontal_ != horizontal) return false;
+  return std::all_of(timeButtons_.begin(), timeButtons_.end(),
+                     [](const TimeButton& button) { return button.row && button.row->isAtRest(); });
+}
+
+void AttendeesListView::retitleSuggestedTimes(const SuggestedTimes& next) {
+  const Platform::Date now = Platform::Date::now();
+  const auto calendar = Platform::Calendar::autoupdatingCurrent();
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    const TimeButton& button = timeButtons_[i];
+    const TimeTexts texts = timeTexts(next[i], now, calendar);
+    button.time->setText(texts.time);
+    button.reason->setText(texts.reason);
+    button.row->setProps(timeButtonProps(texts, choosing(next[i])));
+    // The row's size follows its content's, which it holds outside any layout.
+    button.row->updateGeometry();
+  }
+}
+
+std::function<void()> AttendeesListView::choosing(const ParticipantAvailabilitySuggestion& suggestion) const {
+  return [this, suggestion] {
+    if (auto chosen = props_.onAvailabilitySuggestionSelected) chosen(suggestion);
+  };
 }
 
 std::unique_ptr<QWidget> AttendeesListView::makeArea() {
@@ -254,6 +304,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeArea() {
   rowSlots_.clear();
   suggestedTimes_.clear();
   shownTimes_.reset();
+  timeButtons_.clear();
   switch (props_.list.content()) {
     case AttendeesList::Content::searchResults: return scrolling(makeResults());
     case AttendeesList::Content::empty: return makeEmpty();
@@ -337,29 +388,29 @@ std::unique_ptr<QWidget> AttendeesListView::makeEmpty() const {
   return scrolling(std::move(widget));
 }
 
-std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) const {
+std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) {
   using namespace UI::Build;
   const Platform::Date now = Platform::Date::now();
   const auto calendar = Platform::Calendar::autoupdatingCurrent();
+  timeButtons_.clear();
+  timesHorizontal_ = horizontal;
   std::vector<std::unique_ptr<QWidget>> buttons;
   for (const auto& suggestion : props_.list.availabilitySuggestions) {
-    const QString time = QString::fromStdString(AttendeesList::suggestionTimeText(suggestion, now, calendar));
-    const QString reason = localizedQ(AttendeesList::reasonKey(suggestion.reason));
+    const TimeTexts texts = timeTexts(suggestion, now, calendar);
     UI::SymbolLeaf* clock = nullptr;
     UI::TextLeaf* timeLeaf = nullptr;
     UI::TextLeaf* reasonLeaf = nullptr;
     auto content = painted(hstack({.spacing = suggestionSpacing},
                                   symbol("calendar.badge.clock", {.size = 15}).into(clock),
                                   vstack({.spacing = 2, .alignment = UI::Alignment::leading},
-                                         text(time, {.font = customFont(TextStyle::body, FontWeight::medium)}).into(timeLeaf),
-                                         text(reason, {.font = customFont(TextStyle::footnote)}).into(reasonLeaf))));
+                                         text(texts.time, {.font = customFont(TextStyle::body, FontWeight::medium)}).into(timeLeaf),
+                                         text(texts.reason, {.font = customFont(TextStyle::footnote)}).into(reasonLeaf))));
     content->tint(*clock, DC::customAccent());
     content->tint(*timeLeaf, DC::neutral());
     content->tint(*reasonLeaf, DC::gray());
-    buttons.push_back(std::make_unique<PressableRowView>(
-        std::move(content), PressableRowView::Props{.accessibleName = time + ", " + reason, .action = [this, suggestion] {
-          if (auto chosen = props_.onAvailabilitySuggestionSelected) chosen(suggestion);
-        }}));
+    auto button = std::make_unique<PressableRowView>(std::move(content), timeButtonProps(texts, choosing(suggestion)));
+    timeButtons_.push_back({.row = button.get(), .time = timeLeaf, .reason = reasonLeaf});
+    buttons.push_back(std::move(button));
   }
   UI::TextLeaf* header = nullptr;
   const QString title = localizedQ("event_editor.participant_availability.suggested_times");

@@ -23,11 +23,13 @@ class QLineEdit;
 
 namespace Platform::UI {
 class Box;
-}
+class TextLeaf;
+}  // namespace Platform::UI
 
 namespace Vorna {
 
 class LoaderView;
+class PressableRowView;
 class ZelIconButton;
 
 class AttendeesListView final : public ControlWidget {
@@ -80,13 +82,26 @@ class AttendeesListView final : public ControlWidget {
     bool operator==(const RowLook&) const = default;
   };
   using SuggestedTimes = std::vector<ParticipantAvailabilitySuggestion>;
+  // One button of the suggested times and the texts it shows.
+  struct TimeButton {
+    QPointer<PressableRowView> row;
+    Platform::UI::TextLeaf* time = nullptr;
+    Platform::UI::TextLeaf* reason = nullptr;
+  };
 
   void apply(const Platform::UI::Transaction& tx);
   std::unique_ptr<QWidget> makeArea();
   std::unique_ptr<QWidget> makeResults() const;
   std::unique_ptr<QWidget> makeRows();
   std::unique_ptr<QWidget> makeEmpty() const;
-  std::unique_ptr<QWidget> makeSuggestedTimes(bool horizontal) const;
+  std::unique_ptr<QWidget> makeSuggestedTimes(bool horizontal);
+  // Whether the suggested times shown can take `next` by changing their texts and actions alone:
+  // as many, the same way round, none of them focused, hovered or pressed. (The strip never
+  // scrolls: its buttons narrow and elide instead.)
+  bool retitlesSuggestedTimes(const SuggestedTimes& next, bool horizontal) const;
+  void retitleSuggestedTimes(const SuggestedTimes& next);
+  // What choosing a suggested time does.
+  std::function<void()> choosing(const ParticipantAvailabilitySuggestion& suggestion) const;
   RowLook rowLook(const ZelCore::Participant& attendee) const;
   std::unique_ptr<QWidget> makeRow(const RowLook& look) const;
   // What the area shows, as one value: a change makes the area afresh, unless it only changes
@@ -105,6 +120,8 @@ class AttendeesListView final : public ControlWidget {
   std::vector<std::unique_ptr<Platform::UI::Slot<RowLook>>> rowSlots_;
   QPointer<QWidget> suggestedTimes_;
   std::optional<SuggestedTimes> shownTimes_;
+  std::vector<TimeButton> timeButtons_;
+  bool timesHorizontal_ = false;
   bool loadedAvatars_ = false;
   QLineEdit* search_ = nullptr;
   LoaderView* progress_ = nullptr;

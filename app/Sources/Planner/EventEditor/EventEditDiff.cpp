@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/Sources/Planner/EventEditor/AttendeeListComparison.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 
 namespace Vorna {
@@ -36,18 +37,11 @@ bool attendeesDiffer(const std::vector<Participant>& a, const std::vector<Partic
 std::optional<CalendarEventField> EventEditDiff::attendeeChange(const std::vector<Participant>& baseline,
                                                                 const std::vector<Participant>& edited) {
   if (baseline == edited) return std::nullopt;
-  const auto before = EventEditorFeature::comparableAttendees(baseline, true);
-  const auto after = EventEditorFeature::comparableAttendees(edited, true);
-  if (before == after) return std::nullopt;
-  // The order ignores replies, so both lists sort alike with or without the own reply: compare
-  // them once more with the own entries' replies left out.
-  const bool sameButOwnReply =
-      before.size() == after.size() && std::equal(before.begin(), before.end(), after.begin(), [](auto a, auto b) {
-        if (a.isSelf) a.status = ZelCore::ResponseStatus::none;
-        if (b.isSelf) b.status = ZelCore::ResponseStatus::none;
-        return a == b;
-      });
-  if (sameButOwnReply) {
+  // The order ignores replies, so both lists sort alike with or without the own reply: one
+  // comparison tells equal lists from lists that differ in the own entries' replies alone.
+  const auto difference = AttendeeListComparison::compare(baseline, edited);
+  if (difference == AttendeeListComparison::Difference::none) return std::nullopt;
+  if (difference == AttendeeListComparison::Difference::ownRepliesOnly) {
     const Participant* own = ownEntry(baseline);
     const Participant* editedOwn = ownEntry(edited);
     if (own && editedOwn && own->status != editedOwn->status) {

@@ -6,6 +6,7 @@
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/GooglePeopleControl/MeetingParticipants.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeeListComparison.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Sources/Planner/EventEditor/MeetingLinkDisplayInfo.hpp"
 #include "platform/Base/Text.hpp"
@@ -61,7 +62,10 @@ bool EventEditorFeature::attendeeListsEqual(const std::vector<Participant>& a, c
                                             bool countingOwnStatus) {
   if (a.size() != b.size()) return false;
   if (a == b) return true;  // the common case of an untouched list costs no sorting
-  return comparableAttendees(a, countingOwnStatus) == comparableAttendees(b, countingOwnStatus);
+  // As comparableAttendees(a) == comparableAttendees(b), without making them.
+  const auto difference = AttendeeListComparison::compare(a, b);
+  return difference == AttendeeListComparison::Difference::none ||
+         (!countingOwnStatus && difference == AttendeeListComparison::Difference::ownRepliesOnly);
 }
 
 bool EventEditorFeature::pendingEditDiffers(const Event& edit, const Event& baseline, bool meetPending) {

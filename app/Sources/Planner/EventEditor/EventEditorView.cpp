@@ -237,17 +237,23 @@ AttendeesListView::Props EventEditorView::attendeesListProps(const EventEditorDi
           .onToggleParticipantVisibility =
               [this](const ZelCore::Participant& p) { send(Feature::ToggleParticipantCalendarVisibility{p}, editorSpring); },
           .canRemoveAttendee = [](const ZelCore::Participant& p) { return !p.isSelf(); },
-          .isOrganizerAttendee = [this](const ZelCore::Participant& p) { return isOrganizerAttendee(p); },
+          // The organizer is read once for the whole list: the rows ask for each attendee.
+          .isOrganizerAttendee = [organizer = organizerEmail()](const ZelCore::Participant& p) {
+            return !organizer.empty() && organizer == ZelCore::normalizedEmail(p.email());
+          },
           .onReconnectTapped = [this] { send(Feature::ReconnectGoogleForPeopleTapped{}); },
           .onLoadAttendeeAvatars = [this] { send(Feature::LoadAttendeeAvatars{}); },
           .onSearchFocusChanged = [](bool) {}};
 }
 
-bool EventEditorView::isOrganizerAttendee(const ZelCore::Participant& participant) const {
-  if (!store_.isPresent()) return false;
+std::string EventEditorView::organizerEmail() const {
+  if (!store_.isPresent()) return "";
   const auto organizer = store_.state().editedEvent().organizer;
-  if (!organizer) return false;
-  const std::string email = ZelCore::normalizedEmail(organizer->email());
+  return organizer ? ZelCore::normalizedEmail(organizer->email()) : "";
+}
+
+bool EventEditorView::isOrganizerAttendee(const ZelCore::Participant& participant) const {
+  const std::string email = organizerEmail();
   return !email.empty() && email == ZelCore::normalizedEmail(participant.email());
 }
 

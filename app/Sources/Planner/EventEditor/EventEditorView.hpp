@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/Sources/Components/RecurringDeletionOption.hpp"
 #include "app/Sources/Data/Models/FieldType.hpp"
@@ -98,6 +99,8 @@ class EventEditorView final : public ControlWidget {
   void showContent(const EventEditorDisplay& display, const Platform::UI::Transaction& tx);
   std::unique_ptr<QWidget> makeContent(const std::string& kind);
   AttendeesListView::Props attendeesListProps(const EventEditorDisplay& display);
+  // The edited event's organizer's e-mail, normalised; empty without one.
+  std::string organizerEmail() const;
   void send(EventEditorFeature::Action action, std::optional<Platform::Animation> animation = std::nullopt) const;
   void clearFocus();
   void save();

@@ -46,6 +46,10 @@ QSize PressableRowView::sizeHint() const {
   return {static_cast<int>(inner.width() + 2 * pressableHorizontalInset), static_cast<int>(inner.height() + 2 * pressableVerticalInset)};
 }
 
+bool PressableRowView::isAtRest() const {
+  return !hasFocus() && !press().pressed() && !press().hovered() && press().scale() == 1 && press().opacity() == 1;
+}
+
 void PressableRowView::resizeEvent(QResizeEvent* event) {
   PaintedButton::resizeEvent(event);
   content_->setGeometry(rect().adjusted(static_cast<int>(pressableHorizontalInset), static_cast<int>(pressableVerticalInset),

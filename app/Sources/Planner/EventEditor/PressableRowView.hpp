@@ -25,6 +25,8 @@ class PressableRowView final : public PaintedButton {
   PressableRowView(std::unique_ptr<QWidget> content, Props props, QWidget* parent = nullptr);
   void setProps(Props props);
   QSize sizeHint() const override;
+  // Neither focused, hovered nor pressed, and no press effect running: what a row just made looks like.
+  bool isAtRest() const;
 
  protected:
   void activated() override;

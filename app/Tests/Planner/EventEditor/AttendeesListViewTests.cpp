@@ -43,6 +43,7 @@ struct AttendeesListViewTest : Platform::FeatureTest {
   std::vector<std::string> chosen;
   std::vector<std::string> removed;
   std::vector<std::string> toggled;
+  std::vector<std::string> picked;
   int reconnects = 0;
   int avatarLoads = 0;
   std::vector<bool> focus;
@@ -74,7 +75,7 @@ struct AttendeesListViewTest : Platform::FeatureTest {
     return {.list = std::move(list),
             .onSearchTextChanged = [this](const std::string& text) { typed.push_back(text); },
             .onSuggestionSelected = [this](const GooglePersonSuggestion& s) { chosen.push_back(s.email); },
-            .onAvailabilitySuggestionSelected = [](const ParticipantAvailabilitySuggestion&) {},
+            .onAvailabilitySuggestionSelected = [this](const ParticipantAvailabilitySuggestion& s) { picked.push_back(s.id()); },
             .onRemoveAttendee = [this](const Participant& p) { removed.push_back(p.email()); },
             .onToggleParticipantVisibility = [this](const Participant& p) { toggled.push_back(p.email()); },
             .canRemoveAttendee = [](const Participant& p) { return !p.isSelf(); },
@@ -229,6 +230,14 @@ TEST_F(AttendeesListViewTest, AnUpdateRemakesOnlyTheRowsItChangesAndShowsWhatAFr
       {"a reply changes", [](AttendeesList& l) { l.attendees[4].status = ResponseStatus::accepted; }, {"di@x.org"}, false, false},
       {"a search runs", [](AttendeesList& l) { l.isSearching = true; }, {}, false, false},
       {"other suggested times", [](AttendeesList& l) { l.availabilitySuggestions.pop_back(); }, {}, true, false},
+      {"as many suggested times an hour later",
+       [](AttendeesList& l) {
+         for (auto& slot : l.availabilitySuggestions) {
+           slot.startDate = slot.startDate.addingTimeInterval(3600);
+           slot.endDate = slot.endDate.addingTimeInterval(3600);
+         }
+       },
+       {}, false, false},
       {"no suggested times any more", [](AttendeesList& l) { l.availabilitySuggestions.clear(); }, everyone, true, true},
       {"a guest more",
        [](AttendeesList& l) { l.attendees.push_back(attendee("Eve", "eve@x.org", ResponseStatus::needsAction)); },
@@ -258,6 +267,87 @@ TEST_F(AttendeesListViewTest, AnUpdateRemakesOnlyTheRowsItChangesAndShowsWhatAFr
     const auto timesAfter = view.area()->findChildren<PressableRowView*>();
     EXPECT_EQ(!timesBefore.isEmpty() && (timesAfter.isEmpty() || timesAfter.first() != timesBefore.first()), c.remadeTimes);
     EXPECT_EQ(view.areaBuilds() - builds, c.remadeArea ? 1 : 0);
+
+    EditorStage freshStage;
+    const auto& fresh = freshStage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+    EXPECT_EQ(updated, shownArea(fresh));
+  }
+}
+
+// The buttons of the suggested times, in the order they show.
+std::vector<PressableRowView*> timeButtons(const AttendeesListView& view) {
+  const auto found = view.area()->findChildren<PressableRowView*>();
+  return {found.begin(), found.end()};
+}
+
+std::vector<ParticipantAvailabilitySuggestion> suggestedTimes(int count, double fromNow) {
+  using Reason = ParticipantAvailabilitySuggestion::Reason;
+  std::vector<ParticipantAvailabilitySuggestion> out;
+  const Platform::Date first = Platform::Date::now().addingTimeInterval(fromNow);
+  for (int i = 0; i < count; ++i) {
+    const Platform::Date start = first.addingTimeInterval(i * 93600.0);
+    out.push_back({start, start.addingTimeInterval(1800.0 * (i + 1)), i % 2 == 0 ? Reason::withinWorkingHours : Reason::worksForEveryone});
+  }
+  return out;
+}
+
+// Other suggested times for as many buttons change the buttons' texts and actions where they
+// are: the list then looks, pixel for pixel, and reads like one made afresh, both ways round and
+// in both appearances.
+TEST_F(AttendeesListViewTest, OtherTimesForAsManyButtonsRetitleThemAndLookLikeAFreshList) {
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    for (const bool removable : {true, false}) {
+      for (const int count : {1, 3}) {
+        SCOPED_TRACE(std::string(EditorStage::name(appearance)) + (removable ? " strip " : " column ") + std::to_string(count));
+        EditorStage stage(appearance);
+        AttendeesList list = meeting();
+        list.allowsRemovingAttendees = removable;
+        // No spinner, whose turn would differ between the two lists.
+        list.availabilityStatesByEmail["cy@x.org"] = state(ParticipantCalendarAccessStatus::unavailable);
+        list.availabilitySuggestions = suggestedTimes(count, 3600);
+        auto& view = stage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+        const auto before = timeButtons(view);
+        ASSERT_EQ(before.size(), static_cast<std::size_t>(count));
+        list.availabilitySuggestions = suggestedTimes(count, 4 * 86400 + 5400);
+        view.setProps(props(list));
+        const std::vector<std::string> updated = shownArea(view);
+        EXPECT_EQ(timeButtons(view), before);
+
+        EditorStage freshStage(appearance);
+        const auto& fresh = freshStage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+        EXPECT_EQ(updated, shownArea(fresh));
+        EXPECT_EQ(view.area()->grab().toImage(), fresh.area()->grab().toImage());
+        UI::Testing::click(*before.back());
+        EXPECT_EQ(picked, std::vector<std::string>{list.availabilitySuggestions.back().id()});
+        picked.clear();
+      }
+    }
+  }
+}
+
+// Times the user is at are made again with the new ones, as a fresh list would show them.
+TEST_F(AttendeesListViewTest, AFocusedOrHoveredTimeIsMadeAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(AttendeesListView&)> use;
+  };
+  const Case cases[] = {
+      {"a time focused", [](AttendeesListView& view) { timeButtons(view)[1]->setFocus(); }},
+      {"a time hovered", [](AttendeesListView& view) { UI::Testing::hover(*timeButtons(view)[0]); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorStage stage;
+    AttendeesList list = meeting();
+    list.availabilitySuggestions = suggestedTimes(5, 3600);
+    auto& view = stage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});
+    c.use(view);
+    harness().settle();
+    const auto before = timeButtons(view);
+    list.availabilitySuggestions = suggestedTimes(5, 2 * 86400);
+    view.setProps(props(list));
+    const std::vector<std::string> updated = shownArea(view);
+    EXPECT_NE(timeButtons(view).front(), before.front());
 
     EditorStage freshStage;
     const auto& fresh = freshStage.place(std::make_unique<AttendeesListView>(props(list)), {420, 480});

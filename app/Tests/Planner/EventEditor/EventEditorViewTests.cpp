@@ -17,6 +17,8 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeeRowView.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeesListView.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorForm.hpp"
 #include "app/Sources/Planner/EventEditor/EditorPillButton.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorView.hpp"
@@ -443,6 +445,51 @@ TEST_F(EventEditorViewTest, TheOrganizerIsFoundByTrimmedCaseFreeAddress) {
     e.organizer = row.organizer ? std::optional(sampleGuest("Ana", *row.organizer)) : std::nullopt;
     Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(e); });
     EXPECT_EQ(stage.view->isOrganizerAttendee(sampleGuest("Ana", row.attendee)), row.organizes);
+  }
+}
+
+// The attendee list marks as organizer exactly the attendees the editor finds to be the
+// organizer of the event as edited: the stored event, then a pending edit of it.
+TEST_F(EventEditorViewTest, TheAttendeeListMarksTheOrganizerTheEditorFinds) {
+  struct Row {
+    const char* name;
+    std::optional<const char*> stored;
+    std::optional<const char*> edited;
+    std::vector<std::string> marked;  // e-mails of the rows marked before and after the edit
+    std::vector<std::string> markedAfterEdit;
+  };
+  const Row table[] = {
+      {"a guest organizes", " Ana@Example.COM\n", "bo@example.com", {"ana@example.com"}, {"bo@example.com"}},
+      {"a blank address", "  ", std::nullopt, {}, {}},
+      {"no organizer, then one", std::nullopt, "cy@example.com", {}, {"cy@example.com"}},
+  };
+  const auto marked = [](const EditorViewStage& stage) {
+    harness().settle();
+    const auto* list = stage.view->findChild<AttendeesListView*>();
+    std::vector<std::string> out;
+    if (list == nullptr) return out;
+    for (const auto* row : list->area()->findChildren<AttendeeRowView*>()) {
+      EXPECT_EQ(row->props().isOrganizer, stage.view->isOrganizerAttendee(row->props().attendee)) << row->props().attendee.email();
+      if (row->props().isOrganizer) out.push_back(row->props().attendee.email());
+    }
+    return out;
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    Event e = sampleMeeting();
+    e.organizer = row.stored ? std::optional(sampleGuest("Ana", *row.stored)) : std::nullopt;
+    e.attendees.push_back(sampleGuest("Nobody", "  "));
+    Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(e); });
+    EditorViewStage stage("E1");
+    stage.send(F::SetEditorStage{EventEditorState::attendeeList});
+    ASSERT_NE(stage.view->findChild<AttendeesListView*>(), nullptr);
+    EXPECT_EQ(marked(stage), row.marked);
+    Event edit = e;
+    edit.organizer = row.edited ? std::optional(sampleGuest("Someone", *row.edited)) : std::nullopt;
+    edit.attendees.back().status = ResponseStatus::declined;  // so that the rows are renewed
+    stage.send(EditorBinding::set<&F::State::pendingEventEditBaseline>(e));
+    stage.send(EditorBinding::set<&F::State::pendingEventEdit>(edit));
+    EXPECT_EQ(marked(stage), row.markedAfterEdit);
   }
 }
 
