@@ -133,7 +133,11 @@ Event Event::fromEventKit(const Platform::StoreEvent& event, std::optional<std::
   return StoreEventConverter().convert(event, std::move(id));
 }
 
-void StoreEventConverter::beginQuery() { colours_.clear(); }
+void StoreEventConverter::beginQuery() {
+  colours_.clear();
+  lastCalendar_ = nullptr;
+  lastColour_ = nullptr;
+}
 
 void StoreEventConverter::convertOccurrence(const Platform::StoreEvent& event, Event& result) {
   fill(event, result);
@@ -158,9 +162,13 @@ void StoreEventConverter::fill(const Platform::StoreEvent& event, Event& result)
   if (event.calendar) {
     result.calendarID = event.calendar->calendarIdentifier;
     const void* calendar = &*event.calendar;
-    auto colour = colours_.find(calendar);
-    if (colour == colours_.end()) colour = colours_.emplace(calendar, hexWithNumberSign(event.calendar->color)).first;
-    result.color = colour->second;
+    if (calendar != lastCalendar_) {
+      auto colour = colours_.find(calendar);
+      if (colour == colours_.end()) colour = colours_.emplace(calendar, hexWithNumberSign(event.calendar->color)).first;
+      lastCalendar_ = calendar;
+      lastColour_ = &colour->second;
+    }
+    result.color = *lastColour_;
     result.type = event.calendar->type == Platform::CalendarType::birthday ? EventType::birthday
                                                                            : EventType::defaultEvent;
   } else {
@@ -187,17 +195,21 @@ void StoreEventConverter::fill(const Platform::StoreEvent& event, Event& result)
   if (event.organizer()) result.organizer = Participant::fromEventKit(*event.organizer());
   if (!event.recurrenceRules.empty()) {
     const void* rules = &event.recurrenceRules.list();
-    auto lines = ruleLines_.find(rules);
-    if (lines == ruleLines_.end()) {
-      // Enough for the series of a heavy user's calendars; past it the lists of edited or
-      // forgotten series would pile up.
-      constexpr std::size_t mostKept = 8192;
-      if (ruleLines_.size() >= mostKept) ruleLines_.clear();
-      RecurrenceLines::Lines made;
-      for (const auto& rule : event.recurrenceRules) made.push_back(StoreEventConversion::rruleText(rule));
-      lines = ruleLines_.emplace(rules, RuleLines{event.recurrenceRules, RecurrenceLines(std::move(made))}).first;
+    if (rules != lastRules_) {
+      auto lines = ruleLines_.find(rules);
+      if (lines == ruleLines_.end()) {
+        // Enough for the series of a heavy user's calendars; past it the lists of edited or
+        // forgotten series would pile up.
+        constexpr std::size_t mostKept = 8192;
+        if (ruleLines_.size() >= mostKept) ruleLines_.clear();
+        RecurrenceLines::Lines made;
+        for (const auto& rule : event.recurrenceRules) made.push_back(StoreEventConversion::rruleText(rule));
+        lines = ruleLines_.emplace(rules, RuleLines{event.recurrenceRules, RecurrenceLines(std::move(made))}).first;
+      }
+      lastRules_ = rules;
+      lastLines_ = &lines->second.lines;
     }
-    result.recurrence = lines->second.lines;
+    result.recurrence = *lastLines_;
   }
   if (event.hasRecurrenceRules()) {
     if (!event.eventIdentifier().empty()) result.recurringEventId = event.eventIdentifier();

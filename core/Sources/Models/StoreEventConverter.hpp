@@ -48,6 +48,12 @@ class StoreEventConverter {
   };
   std::unordered_map<const void*, RuleLines> ruleLines_;
   std::unordered_map<const void*, std::string> colours_;
+  // The entries of the last event's rules and calendar: a query hands out the occurrences of a
+  // series one after the other, so most events find theirs without a look-up.
+  const void* lastRules_ = nullptr;
+  const RecurrenceLines* lastLines_ = nullptr;
+  const void* lastCalendar_ = nullptr;
+  const std::string* lastColour_ = nullptr;
 };
 
 }  // namespace ZelCore
