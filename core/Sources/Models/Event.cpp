@@ -70,7 +70,7 @@ Event Event::copy(const Changes& changes) const {
   replace(result.location, changes.location);
   replace(result.notes, changes.notes);
   replace(result.organizer, changes.organizer);
-  replace(result.recurrence, changes.recurrence);
+  if (changes.recurrence) result.recurrence = *changes.recurrence;
   replace(result.recurringEventId, changes.recurringEventId);
   replace(result.source, changes.source);
   replace(result.startDate, changes.startDate);

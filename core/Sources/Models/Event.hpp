@@ -10,6 +10,7 @@
 #include "core/Sources/Models/EventStatus.hpp"
 #include "core/Sources/Models/EventType.hpp"
 #include "core/Sources/Models/Participant.hpp"
+#include "core/Sources/Models/RecurrenceLines.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/JsonDateForm.hpp"
 #include "platform/Base/JsonFwd.hpp"
@@ -117,7 +118,7 @@ struct Event {
   std::vector<std::string> tags;
   std::optional<bool> guestsCanModify;
   std::optional<bool> isLocked;
-  std::optional<std::vector<std::string>> recurrence;  // RRULE lines of the series
+  RecurrenceLines recurrence;  // RRULE lines of the series, shared by the copies of an event
   std::optional<std::string> recurringEventId;
   std::optional<Platform::Date> originalStartTime;
   CalendarSource source;

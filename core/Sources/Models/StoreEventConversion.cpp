@@ -57,30 +57,28 @@ std::string eventID(const Platform::StoreEvent& event) {
 }
 
 std::string occurrenceKey(const Platform::StoreEvent& event) {
-  // "<prefix>:<identifier>:<start>", put together directly: every fetched occurrence makes one.
-  // A key of usual length is put together on the stack and copied out once.
-  const auto key = [start = wholeUnixSeconds(event.startDate)](std::string_view prefix, std::string_view identifier) {
-    std::array<char, 24> digits{};
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), start).ptr;
+  std::string key;
+  writeOccurrenceKey(event, key);
+  return key;
+}
+
+void writeOccurrenceKey(const Platform::StoreEvent& event, std::string& key) {
+  // "<prefix>:<identifier>:<start>", put together in place: every fetched occurrence makes one.
+  const auto write = [&key, start = wholeUnixSeconds(event.startDate)](std::string_view prefix,
+                                                                       std::string_view identifier) {
+    std::array<char, 24> digits;
+    const char* const written = std::to_chars(digits.data(), digits.data() + digits.size(), start).ptr;
     const auto digitCount = static_cast<std::size_t>(written - digits.data());
-    const std::size_t length = prefix.size() + identifier.size() + 2 + digitCount;
-    std::array<char, 192> buffer;
-    if (length > buffer.size()) {
-      std::string text;
-      text.reserve(length);
-      text.append(prefix).append(":").append(identifier).append(":").append(digits.data(), written);
-      return text;
-    }
-    char* at = std::copy(prefix.begin(), prefix.end(), buffer.data());
+    key.resize(prefix.size() + identifier.size() + 2 + digitCount);
+    char* at = std::copy(prefix.begin(), prefix.end(), key.data());
     *at++ = ':';
     at = std::copy(identifier.begin(), identifier.end(), at);
     *at++ = ':';
-    at = std::copy(digits.data(), written, at);
-    return std::string(buffer.data(), at);
+    std::copy(static_cast<const char*>(digits.data()), written, at);
   };
-  if (!event.eventIdentifier().empty()) return key("apple", event.eventIdentifier());
-  if (!event.calendarItemIdentifier().empty()) return key("apple-item", event.calendarItemIdentifier());
-  return eventID(event);
+  if (!event.eventIdentifier().empty()) return write("apple", event.eventIdentifier());
+  if (!event.calendarItemIdentifier().empty()) return write("apple-item", event.calendarItemIdentifier());
+  key = eventID(event);
 }
 
 std::string untilClause(Platform::Date date) { return ";UNTIL=" + RRuleText::formatUTCDate(date); }
@@ -135,7 +133,16 @@ Event Event::fromEventKit(const Platform::StoreEvent& event, std::optional<std::
   return StoreEventConverter().convert(event, std::move(id));
 }
 
-void StoreEventConverter::beginQuery() { colours_.clear(); }
+void StoreEventConverter::beginQuery() {
+  colours_.clear();
+  lastCalendar_ = nullptr;
+  lastColour_ = nullptr;
+}
+
+void StoreEventConverter::convertOccurrence(const Platform::StoreEvent& event, Event& result) {
+  fill(event, result);
+  StoreEventConversion::writeOccurrenceKey(event, result.id);
+}
 
 Event StoreEventConverter::convert(const Platform::StoreEvent& event, std::optional<std::string> id) {
   Event result;
@@ -144,15 +151,24 @@ Event StoreEventConverter::convert(const Platform::StoreEvent& event, std::optio
 }
 
 void StoreEventConverter::convert(const Platform::StoreEvent& event, std::optional<std::string> id, Event& result) {
+  fill(event, result);
+  result.id = id ? std::move(*id) : Platform::UUID().uuidString();
+}
+
+void StoreEventConverter::fill(const Platform::StoreEvent& event, Event& result) {
   static const Platform::Logger logger("Calendar");
 
   for (const auto& attendee : event.attendees()) result.attendees.push_back(Participant::fromEventKit(attendee));
   if (event.calendar) {
     result.calendarID = event.calendar->calendarIdentifier;
     const void* calendar = &*event.calendar;
-    auto colour = colours_.find(calendar);
-    if (colour == colours_.end()) colour = colours_.emplace(calendar, hexWithNumberSign(event.calendar->color)).first;
-    result.color = colour->second;
+    if (calendar != lastCalendar_) {
+      auto colour = colours_.find(calendar);
+      if (colour == colours_.end()) colour = colours_.emplace(calendar, hexWithNumberSign(event.calendar->color)).first;
+      lastCalendar_ = calendar;
+      lastColour_ = &colour->second;
+    }
+    result.color = *lastColour_;
     result.type = event.calendar->type == Platform::CalendarType::birthday ? EventType::birthday
                                                                            : EventType::defaultEvent;
   } else {
@@ -161,27 +177,39 @@ void StoreEventConverter::convert(const Platform::StoreEvent& event, std::option
     logger.notice("EventKit event was missing a calendar; default values were applied");
   }
   result.endDate = event.endDate;
-  result.id = id ? std::move(*id) : Platform::UUID().uuidString();
-  result.eventID = StoreEventConversion::eventID(event);
+  // Nearly every store event has an identifier, which is then copied without a text in between.
+  if (!event.eventIdentifier().empty()) {
+    result.eventID = event.eventIdentifier();
+  } else {
+    result.eventID = StoreEventConversion::eventID(event);
+  }
   result.isAllDay = event.isAllDay;
   if (event.structuredLocation && !event.structuredLocation->title.empty()) {
     result.location = event.structuredLocation->title;
   }
-  result.notes = event.notes.value_or("");
+  if (event.notes) {
+    result.notes = *event.notes;
+  } else {
+    result.notes.clear();
+  }
   if (event.organizer()) result.organizer = Participant::fromEventKit(*event.organizer());
   if (!event.recurrenceRules.empty()) {
     const void* rules = &event.recurrenceRules.list();
-    auto lines = ruleLines_.find(rules);
-    if (lines == ruleLines_.end()) {
-      // Enough for the series of a heavy user's calendars; past it the lists of edited or
-      // forgotten series would pile up.
-      constexpr std::size_t mostKept = 8192;
-      if (ruleLines_.size() >= mostKept) ruleLines_.clear();
-      std::vector<std::string> made;
-      for (const auto& rule : event.recurrenceRules) made.push_back(StoreEventConversion::rruleText(rule));
-      lines = ruleLines_.emplace(rules, RuleLines{event.recurrenceRules, std::move(made)}).first;
+    if (rules != lastRules_) {
+      auto lines = ruleLines_.find(rules);
+      if (lines == ruleLines_.end()) {
+        // Enough for the series of a heavy user's calendars; past it the lists of edited or
+        // forgotten series would pile up.
+        constexpr std::size_t mostKept = 8192;
+        if (ruleLines_.size() >= mostKept) ruleLines_.clear();
+        RecurrenceLines::Lines made;
+        for (const auto& rule : event.recurrenceRules) made.push_back(StoreEventConversion::rruleText(rule));
+        lines = ruleLines_.emplace(rules, RuleLines{event.recurrenceRules, RecurrenceLines(std::move(made))}).first;
+      }
+      lastRules_ = rules;
+      lastLines_ = &lines->second.lines;
     }
-    result.recurrence = lines->second.lines;
+    result.recurrence = *lastLines_;
   }
   if (event.hasRecurrenceRules()) {
     if (!event.eventIdentifier().empty()) result.recurringEventId = event.eventIdentifier();

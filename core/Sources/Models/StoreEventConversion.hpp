@@ -19,6 +19,8 @@ std::string eventID(const Platform::StoreEvent& event);
 // The key of one occurrence: "apple:" + event identifier + ":" + start, else "apple-item:" + item
 // identifier + ":" + start, else the fallback id (which holds the start already).
 std::string occurrenceKey(const Platform::StoreEvent& event);
+// The same key written into `key`, whose storage is reused.
+void writeOccurrenceKey(const Platform::StoreEvent& event, std::string& key);
 
 // One RRULE line for a store rule: FREQ, INTERVAL (2 or more), UNTIL or COUNT, then BYDAY.
 std::string rruleText(const Platform::StoreRecurrenceRule& rule);

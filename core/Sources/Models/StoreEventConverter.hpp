@@ -34,14 +34,26 @@ class StoreEventConverter {
   // The same into a new (default) event, such as a list's new last element, so a long list is
   // filled without moving each event into it.
   void convert(const Platform::StoreEvent& event, std::optional<std::string> id, Event& result);
+  // The same with the occurrence's key (StoreEventConversion::occurrenceKey) as the id, written
+  // straight into the event: a query of years makes one per occurrence.
+  void convertOccurrence(const Platform::StoreEvent& event, Event& result);
 
  private:
+  // Every field but `id`.
+  void fill(const Platform::StoreEvent& event, Event& result);
+
   struct RuleLines {
     Platform::StoreRecurrenceRules rules;  // keeps the list, and so its address, alive
-    std::vector<std::string> lines;
+    RecurrenceLines lines;  // shared by every event converted from the series
   };
   std::unordered_map<const void*, RuleLines> ruleLines_;
   std::unordered_map<const void*, std::string> colours_;
+  // The entries of the last event's rules and calendar: a query hands out the occurrences of a
+  // series one after the other, so most events find theirs without a look-up.
+  const void* lastRules_ = nullptr;
+  const RecurrenceLines* lastLines_ = nullptr;
+  const void* lastCalendar_ = nullptr;
+  const std::string* lastColour_ = nullptr;
 };
 
 }  // namespace ZelCore

@@ -128,6 +128,12 @@ TEST(StoreEventConversion, EventIdentifiersAndTheirFallbacks) {
     EXPECT_EQ(StoreEventConversion::eventID(e), c.expected);
     EXPECT_EQ(Event::fromEventKit(e).eventID, c.expected);
     EXPECT_EQ(StoreEventConversion::occurrenceKey(e), c.occurrenceKey);
+    std::string reused = "a longer text held before, whose storage the key takes over";
+    StoreEventConversion::writeOccurrenceKey(e, reused);
+    EXPECT_EQ(reused, c.occurrenceKey);
+    Event converted;
+    StoreEventConverter().convertOccurrence(e, converted);
+    EXPECT_EQ(converted, Event::fromEventKit(e, c.occurrenceKey));
   }
 }
 
@@ -258,26 +264,43 @@ TEST(StoreEventConversion, AConverterKeptBetweenQueriesAgreesWithThePlainConvers
   };
   StoreEventConverter converter;
   for (std::size_t query = 0; query < 12; ++query) {
-    auto folder = calendar("cal");
-    folder.color = {static_cast<std::uint8_t>(query * 20), 0x87, 0xFD, 255};
-    const Platform::StoreEventCalendar shared(folder);
-    const Platform::StoreRecurrenceRules rules(ruleSets[query % ruleSets.size()]);
+    // Two series in two calendars, their occurrences handed out in turn.
+    std::vector<Platform::StoreEventCalendar> calendars;
+    std::vector<Platform::StoreRecurrenceRules> rules;
+    for (std::size_t series = 0; series < 2; ++series) {
+      auto folder = calendar("cal" + std::to_string(series));
+      folder.color = {static_cast<std::uint8_t>(query * 20), static_cast<std::uint8_t>(0x87 + series), 0xFD, 255};
+      calendars.emplace_back(folder);
+      rules.emplace_back(ruleSets[(query + series) % ruleSets.size()]);
+    }
     std::vector<Platform::StoreEvent> events;
     for (int occurrence = 0; occurrence < 3; ++occurrence) {
-      const auto start = march1At10Utc.addingTimeInterval(86400.0 * occurrence);
-      Platform::StoreEvent event(
-          {.eventIdentifier = "UID-" + std::to_string(query), .occurrenceDate = start, .hasRecurrenceRules = !rules.empty()});
-      event.calendar = shared;
-      event.recurrenceRules = rules;
-      event.startDate = start;
-      event.endDate = start.addingTimeInterval(3600);
-      event.title = "Query " + std::to_string(query);
-      events.push_back(std::move(event));
+      for (std::size_t series = 0; series < 2; ++series) {
+        const auto start = march1At10Utc.addingTimeInterval(86400.0 * occurrence + 600.0 * static_cast<double>(series));
+        Platform::StoreEvent event({.eventIdentifier = "UID-" + std::to_string(query) + "-" + std::to_string(series),
+                                    .occurrenceDate = start,
+                                    .hasRecurrenceRules = !rules[series].empty()});
+        event.calendar = calendars[series];
+        event.recurrenceRules = rules[series];
+        event.startDate = start;
+        event.endDate = start.addingTimeInterval(3600);
+        event.title = "Query " + std::to_string(query);
+        events.push_back(std::move(event));
+      }
     }
     converter.beginQuery();
+    std::vector<Event> occurrences;
     for (const auto& event : events) {
       const std::string id = "apple:" + event.eventIdentifier() + ":" + std::to_string(event.startDate.timeIntervalSince1970());
       EXPECT_EQ(converter.convert(event, id), Event::fromEventKit(event, id)) << "query " << query;
+      converter.convertOccurrence(event, occurrences.emplace_back());
+      EXPECT_EQ(occurrences.back(), Event::fromEventKit(event, StoreEventConversion::occurrenceKey(event)))
+          << "query " << query;
+    }
+    for (std::size_t series = 0; series < 2; ++series) {
+      if (rules[series].empty()) continue;
+      // The occurrences of a series hold one list of lines between them.
+      EXPECT_EQ(&*occurrences[series].recurrence, &*occurrences[series + 4].recurrence) << "query " << query;
     }
   }
 }

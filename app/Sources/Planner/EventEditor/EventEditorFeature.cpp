@@ -71,7 +71,8 @@ bool EventEditorFeature::State::hasPendingRecurringEditChanges() const {
   const auto stored = storedEvent();
   if (!stored) return false;
   const Event& edit = *pendingRecurringEdit;
-  const auto& recurrenceBaseline = recurringEditRecurrenceBaseline ? recurringEditRecurrenceBaseline : stored->recurrence;
+  const ZelCore::RecurrenceLines recurrenceBaseline =
+      recurringEditRecurrenceBaseline ? ZelCore::RecurrenceLines(*recurringEditRecurrenceBaseline) : stored->recurrence;
   return edit.title != stored->title || edit.notes != stored->notes || edit.isAllDay != stored->isAllDay ||
          edit.startDate != stored->startDate || edit.endDate != stored->endDate || edit.calendarID != stored->calendarID ||
          edit.location != stored->location || edit.recurrence != recurrenceBaseline ||

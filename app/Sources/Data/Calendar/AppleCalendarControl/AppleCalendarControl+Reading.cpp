@@ -55,7 +55,7 @@ std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Dat
           Platform::adviseHugePages(converted.data(), converted.capacity() * sizeof(ZelCore::Event));
         }
         if (!event.calendar || !isSupportedCalendar(*event.calendar)) return;
-        converter_.convert(event, occurrenceKey(event), converted.emplace_back());
+        converter_.convertOccurrence(event, converted.emplace_back());
       });
   return converted;
 }
