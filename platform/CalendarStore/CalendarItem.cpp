@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -301,32 +302,34 @@ bool expandOpenDays(const icalrecurrencetype& rule, const OpenDayRule& open, con
                                               2 - (7 * open.interval + 7);
   OpenDays days(open, dtstart, std::max<long long>(from, -1'000'000'000LL));
   // Across a change of daylight saving time, a wall time with no change of the zone's offset
-  // within a day and more of it is kept by the iterator (only a time the change skips is moved,
+  // within three hours of it is kept by the iterator (only a time the change skips is moved,
   // and the one after it): for three such days the iterator need not be asked, which costs far
   // more than looking at the offsets. Any day near a change, even one whose time exists, is left
   // to the iterator (at the very instant of a change the offsets alone cannot tell where it moves
   // a time), and so is a zone that moved by more than two hours (a skipped day shifts the
-  // iterator's weekdays).
+  // iterator's weekdays) and any year after 2037: zone files list the changes up to then, and
+  // later the iterator's zone rules and libical's may place a change on other days.
+  constexpr int lastListedYear = 2037;
   const auto farFromChanges = [&](long long day, long long then, long long after) {
     icaltimezone* zone = const_cast<icaltimezone*>(dtstart.zone);
     const auto offsetAt = [&](time_t instant) {
       icaltimetype utcTime = icaltime_from_timet_with_zone(instant, 0, icaltimezone_get_utc_timezone());
       return icaltimezone_get_utc_offset_of_utc_time(zone, &utcTime, nullptr);
     };
-    constexpr time_t margin = 26 * 3600;
+    constexpr time_t margin = 3 * 3600;
     constexpr int largestShift = 2 * 3600;
-    std::optional<int> lowest, highest;
+    int lowest = std::numeric_limits<int>::max(), highest = std::numeric_limits<int>::min();
     for (const long long candidate : {day, then, after}) {
-      if (civilFromDays(candidate).year > lastIteratedYear) break;
+      if (civilFromDays(candidate).year > lastListedYear) return false;
       const icaltimetype local = onDay(dtstart, candidate);
       const time_t instant = icaltime_as_timet_with_zone(local, zone);
       const int offset = offsetAt(instant);
       if (offsetAt(instant - margin) != offset || offsetAt(instant + margin) != offset) return false;
       if (!sameFields(icaltime_from_timet_with_zone(instant, 0, zone), local)) return false;
-      lowest = std::min(lowest.value_or(offset), offset);
-      highest = std::max(highest.value_or(offset), offset);
+      lowest = std::min(lowest, offset);
+      highest = std::max(highest, offset);
     }
-    return !lowest || *highest - *lowest <= largestShift;
+    return highest - lowest <= largestShift;
   };
   const auto agreesWithIterator = [&](long long day, long long then, long long after) {
     if (farFromChanges(day, then, after)) return true;
