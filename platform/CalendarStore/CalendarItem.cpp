@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -300,7 +301,38 @@ bool expandOpenDays(const icalrecurrencetype& rule, const OpenDayRule& open, con
                                         : static_cast<long long>(std::floor(lower.timeIntervalSince1970() / 86400.0)) -
                                               2 - (7 * open.interval + 7);
   OpenDays days(open, dtstart, std::max<long long>(from, -1'000'000'000LL));
+  // Across a change of daylight saving time, a wall time with no change of the zone's offset
+  // within three hours of it is kept by the iterator (only a time the change skips is moved,
+  // and the one after it): for three such days the iterator need not be asked, which costs far
+  // more than looking at the offsets. Any day near a change, even one whose time exists, is left
+  // to the iterator (at the very instant of a change the offsets alone cannot tell where it moves
+  // a time), and so is a zone that moved by more than two hours (a skipped day shifts the
+  // iterator's weekdays) and any year after 2037: zone files list the changes up to then, and
+  // later the iterator's zone rules and libical's may place a change on other days.
+  constexpr int lastListedYear = 2037;
+  const auto farFromChanges = [&](long long day, long long then, long long after) {
+    icaltimezone* zone = const_cast<icaltimezone*>(dtstart.zone);
+    const auto offsetAt = [&](time_t instant) {
+      icaltimetype utcTime = icaltime_from_timet_with_zone(instant, 0, icaltimezone_get_utc_timezone());
+      return icaltimezone_get_utc_offset_of_utc_time(zone, &utcTime, nullptr);
+    };
+    constexpr time_t margin = 3 * 3600;
+    constexpr int largestShift = 2 * 3600;
+    int lowest = std::numeric_limits<int>::max(), highest = std::numeric_limits<int>::min();
+    for (const long long candidate : {day, then, after}) {
+      if (civilFromDays(candidate).year > lastListedYear) return false;
+      const icaltimetype local = onDay(dtstart, candidate);
+      const time_t instant = icaltime_as_timet_with_zone(local, zone);
+      const int offset = offsetAt(instant);
+      if (offsetAt(instant - margin) != offset || offsetAt(instant + margin) != offset) return false;
+      if (!sameFields(icaltime_from_timet_with_zone(instant, 0, zone), local)) return false;
+      lowest = std::min(lowest, offset);
+      highest = std::max(highest, offset);
+    }
+    return highest - lowest <= largestShift;
+  };
   const auto agreesWithIterator = [&](long long day, long long then, long long after) {
+    if (farFromChanges(day, then, after)) return true;
     icalrecur_iterator* iterator = icalrecur_iterator_new(rule, onDay(dtstart, day));
     if (iterator == nullptr) return false;
     bool same = true;
@@ -505,6 +537,55 @@ bool holdsControlCharacters(std::string_view text) {
   });
 }
 
+// The first property of each kind a record reads, found in one walk over the event's properties
+// (libical finds each kind by walking them all), and whether the kinds read in full are there.
+struct EventProperties {
+  icalproperty* dtstart = nullptr;
+  icalproperty* dtend = nullptr;
+  icalproperty* duration = nullptr;
+  icalproperty* uid = nullptr;
+  icalproperty* summary = nullptr;
+  icalproperty* description = nullptr;
+  icalproperty* url = nullptr;
+  icalproperty* location = nullptr;
+  icalproperty* geo = nullptr;
+  icalproperty* status = nullptr;
+  icalproperty* organizer = nullptr;
+  icalproperty* recurrenceId = nullptr;
+  bool x = false, attendee = false, rrule = false, rdate = false, exdate = false;
+};
+
+EventProperties propertiesOf(icalcomponent* event) {
+  EventProperties found;
+  const auto first = [](icalproperty*& slot, icalproperty* property) {
+    if (slot == nullptr) slot = property;
+  };
+  for (icalproperty* property = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY); property != nullptr;
+       property = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+    switch (icalproperty_isa(property)) {
+      case ICAL_DTSTART_PROPERTY: first(found.dtstart, property); break;
+      case ICAL_DTEND_PROPERTY: first(found.dtend, property); break;
+      case ICAL_DURATION_PROPERTY: first(found.duration, property); break;
+      case ICAL_UID_PROPERTY: first(found.uid, property); break;
+      case ICAL_SUMMARY_PROPERTY: first(found.summary, property); break;
+      case ICAL_DESCRIPTION_PROPERTY: first(found.description, property); break;
+      case ICAL_URL_PROPERTY: first(found.url, property); break;
+      case ICAL_LOCATION_PROPERTY: first(found.location, property); break;
+      case ICAL_GEO_PROPERTY: first(found.geo, property); break;
+      case ICAL_STATUS_PROPERTY: first(found.status, property); break;
+      case ICAL_ORGANIZER_PROPERTY: first(found.organizer, property); break;
+      case ICAL_RECURRENCEID_PROPERTY: first(found.recurrenceId, property); break;
+      case ICAL_X_PROPERTY: found.x = true; break;
+      case ICAL_ATTENDEE_PROPERTY: found.attendee = true; break;
+      case ICAL_RRULE_PROPERTY: found.rrule = true; break;
+      case ICAL_RDATE_PROPERTY: found.rdate = true; break;
+      case ICAL_EXDATE_PROPERTY: found.exdate = true; break;
+      default: break;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 const EventComponent* CalendarItem::master() const {
@@ -518,7 +599,8 @@ const EventComponent* CalendarItem::master() const {
 
 bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const ParseContext& context,
                         EventComponent& out, bool& unknownZone) {
-  icalproperty* dtstartProperty = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+  const EventProperties properties = propertiesOf(event);
+  icalproperty* dtstartProperty = properties.dtstart;
   if (dtstartProperty == nullptr) {
     return false;
   }
@@ -526,7 +608,8 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
   if (icaltime_is_null_time(rawStart) != 0 || icaltime_is_valid_time(rawStart) == 0) {
     return false;
   }
-  out.uid = icalcomponent_get_uid(event) != nullptr ? std::string(icalcomponent_get_uid(event)) : std::string();
+  const char* uid = properties.uid != nullptr ? icalproperty_get_uid(properties.uid) : nullptr;
+  out.uid = uid != nullptr ? std::string(uid) : std::string();
   out.dtstart = zoned(rawStart, dtstartProperty, calendar, context, unknownZone);
   const char* startTzid = tzidOf(dtstartProperty);
   out.form = Ical::formOf(out.dtstart, startTzid != nullptr ? startTzid : "");
@@ -534,7 +617,7 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
   out.start = Ical::toDate(out.dtstart, context.current);
 
   // Length: DTEND, else DURATION, else one day for a date and nothing for a date-time.
-  if (icalproperty* dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+  if (icalproperty* dtend = properties.dtend) {
     const icaltimetype end = zoned(icalproperty_get_dtend(dtend), dtend, calendar, context, unknownZone);
     if (out.allDay) {
       const icaltimetype utcStart = {out.dtstart.year, out.dtstart.month, out.dtstart.day, 0, 0, 0, 1, 0, nullptr};
@@ -544,7 +627,7 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
     } else {
       out.durationSeconds = std::max(0.0, Ical::toDate(end, context.current).timeIntervalSince(out.start));
     }
-  } else if (icalproperty* duration = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+  } else if (icalproperty* duration = properties.duration) {
     const int seconds = icaldurationtype_as_int(icalproperty_get_duration(duration));
     if (out.allDay) {
       out.durationDays = std::max(1, seconds / 86400);
@@ -558,19 +641,20 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
   out.end = endOf(out, out.dtstart, out.start, context.current);
 
   EventFields& fields = out.fields;
-  fields.title = icalcomponent_get_summary(event) != nullptr ? icalcomponent_get_summary(event) : "";
-  if (icalproperty* description = icalcomponent_get_first_property(event, ICAL_DESCRIPTION_PROPERTY)) {
+  const char* summary = properties.summary != nullptr ? icalproperty_get_summary(properties.summary) : nullptr;
+  fields.title = summary != nullptr ? summary : "";
+  if (icalproperty* description = properties.description) {
     fields.notes = textOf(icalproperty_get_description(description));
   }
-  if (icalproperty* url = icalcomponent_get_first_property(event, ICAL_URL_PROPERTY)) {
+  if (icalproperty* url = properties.url) {
     fields.url = textOf(icalproperty_get_url(url));
   }
-  if (icalproperty* location = icalcomponent_get_first_property(event, ICAL_LOCATION_PROPERTY)) {
+  if (icalproperty* location = properties.location) {
     fields.location = textOf(icalproperty_get_location(location));
   }
   std::optional<std::string> structuredTitle;
   double radius = 0;
-  for (icalproperty* x = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); x != nullptr;
+  for (icalproperty* x = properties.x ? icalcomponent_get_first_property(event, ICAL_X_PROPERTY) : nullptr; x != nullptr;
        x = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
     const char* name = icalproperty_get_x_name(x);
     if (name == nullptr || std::string_view(name) != "X-APPLE-STRUCTURED-LOCATION") {
@@ -591,7 +675,7 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
     }
   }
   std::optional<GeoLocation> geo;
-  if (icalproperty* geoProperty = icalcomponent_get_first_property(event, ICAL_GEO_PROPERTY)) {
+  if (icalproperty* geoProperty = properties.geo) {
     const icalgeotype value = icalproperty_get_geo(geoProperty);
     geo = GeoLocation{value.lat, value.lon};
   }
@@ -615,7 +699,7 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
     default:
       break;
   }
-  switch (icalcomponent_get_status(event)) {
+  switch (properties.status != nullptr ? icalproperty_get_status(properties.status) : ICAL_STATUS_NONE) {
     case ICAL_STATUS_TENTATIVE:
       fields.status = StoreEventStatus::tentative;
       break;
@@ -628,15 +712,16 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
     default:
       fields.status = StoreEventStatus::none;
   }
-  for (icalproperty* attendee = icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY); attendee != nullptr;
+  for (icalproperty* attendee = properties.attendee ? icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY) : nullptr;
+       attendee != nullptr;
        attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
     fields.attendees.push_back(participant(attendee, context));
   }
-  if (icalproperty* organizer = icalcomponent_get_first_property(event, ICAL_ORGANIZER_PROPERTY)) {
+  if (icalproperty* organizer = properties.organizer) {
     fields.organizer = participant(organizer, context);
   }
 
-  for (icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); rrule != nullptr;
+  for (icalproperty* rrule = properties.rrule ? icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) : nullptr; rrule != nullptr;
        rrule = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
     icalrecurrencetype rule = icalproperty_get_rrule(rrule);
     if (rule.freq == ICAL_NO_RECURRENCE) {
@@ -648,7 +733,7 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
     out.rules.push_back(rule);
     out.storeRules.push_back(toStoreRule(rule, context.current));
   }
-  for (icalproperty* rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate != nullptr;
+  for (icalproperty* rdate = properties.rdate ? icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY) : nullptr; rdate != nullptr;
        rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
     const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
     EventComponent::RDate entry;
@@ -674,7 +759,7 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
     }
     out.rdates.push_back(entry);
   }
-  for (icalproperty* exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate != nullptr;
+  for (icalproperty* exdate = properties.exdate ? icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY) : nullptr; exdate != nullptr;
        exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
     const icaltimetype value = zoned(icalproperty_get_exdate(exdate), exdate, calendar, context, unknownZone);
     if (icaltime_is_null_time(value) != 0) {
@@ -686,7 +771,7 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
       out.exdates.push_back(Ical::toDate(value, context.current));
     }
   }
-  if (icalproperty* recurrence = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY)) {
+  if (icalproperty* recurrence = properties.recurrenceId) {
     const icaltimetype value = zoned(icalproperty_get_recurrenceid(recurrence), recurrence, calendar, context, unknownZone);
     if (icaltime_is_null_time(value) == 0) {
       out.recurrenceId = value;

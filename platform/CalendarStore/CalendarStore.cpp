@@ -122,19 +122,13 @@ std::optional<std::string> readSmallFile(const fs::path& path) {
   return std::nullopt;
 }
 
-// The whole of a calendar file (`name` in the open folder `directory`, or a path with AT_FDCWD),
-// read with one open and as few reads as its size allows (the signature's size is known already);
-// nothing when it cannot be opened or read. A file that grew since it was measured is read to its
-// end all the same.
-std::optional<std::string> readItemFile(int directory, const char* name, std::int64_t expectedSize) {
-  const int descriptor = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    return std::nullopt;
-  }
+// The rest of an open calendar file, read in as few reads as its size allows (the signature's
+// size is known already); nothing when it cannot be read. A file that grew since it was measured
+// is read to its end all the same.
+std::optional<std::string> readOpenFile(int descriptor, std::int64_t expectedSize) {
   std::string text;
   text.resize(static_cast<std::size_t>(std::max<std::int64_t>(expectedSize, 0)) + 1);
   std::size_t used = 0;
-  bool failed = false;
   for (;;) {
     if (used == text.size()) {
       text.resize(text.size() * 2);
@@ -142,17 +136,24 @@ std::optional<std::string> readItemFile(int directory, const char* name, std::in
     const ssize_t count = ::read(descriptor, text.data() + used, text.size() - used);
     if (count < 0) {
       if (errno == EINTR) continue;
-      failed = true;
-      break;
+      return std::nullopt;
     }
     if (count == 0) break;
     used += static_cast<std::size_t>(count);
   }
-  ::close(descriptor);
-  if (failed) {
+  text.resize(used);
+  return text;
+}
+
+// The whole of a calendar file (`name` in the open folder `directory`, or a path with AT_FDCWD),
+// read with one open; nothing when it cannot be opened or read.
+std::optional<std::string> readItemFile(int directory, const char* name, std::int64_t expectedSize) {
+  const int descriptor = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
     return std::nullopt;
   }
-  text.resize(used);
+  auto text = readOpenFile(descriptor, expectedSize);
+  ::close(descriptor);
   return text;
 }
 
@@ -853,9 +854,11 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   EditContext editContext() { return EditContext{zones_, current_, zoneIdentifier_}; }
 
-  // `directory`: an open descriptor of the folder, else the file is opened by its path.
+  // `directory`: an open descriptor of the folder, else the file is opened by its path;
+  // `descriptor`: the file itself, already open, read from where it stands.
   std::shared_ptr<CalendarItem> readItem(const Folder& folder, const std::string& fileName,
-                                         const Ical::FileSignature& signature, int directory = -1) {
+                                         const Ical::FileSignature& signature, int directory = -1,
+                                         int descriptor = -1) {
     const auto path = [&] { return folder.path / fileName; };
     auto item = std::make_shared<CalendarItem>();
     item->calendar = folder.calendar.calendarIdentifier;
@@ -869,8 +872,9 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       logger_.error("Calendar file is too large to read: {}", priv(path().string()));
       return item;
     }
-    std::optional<std::string> text = directory >= 0 ? readItemFile(directory, fileName.c_str(), signature.size)
-                                                     : readItemFile(AT_FDCWD, path().c_str(), signature.size);
+    std::optional<std::string> text = descriptor >= 0  ? readOpenFile(descriptor, signature.size)
+                                      : directory >= 0 ? readItemFile(directory, fileName.c_str(), signature.size)
+                                                       : readItemFile(AT_FDCWD, path().c_str(), signature.size);
     if (!text) {
       item->state = CalendarItem::State::unreadable;
       item->writable = false;
@@ -960,6 +964,9 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     // walked beside the index (sorted the same way), so no name is looked up.
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.path.c_str()), &::closedir);
     const int directory = listing ? ::dirfd(listing.get()) : -1;
+    if (force) {
+      return readFolderAgain(folder, listing.get(), directory);
+    }
     std::vector<std::pair<std::string, Ical::FileSignature>> found;
     while (listing) {
       const dirent* entry = ::readdir(listing.get());
@@ -984,7 +991,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
         ++removed;
       }
       if (held != folder.items.end() && held->first == name) {
-        if (force || held->second->signature != signature) {
+        if (held->second->signature != signature) {
           held->second = readItem(folder, name, signature, directory);
           changed = true;
         }
@@ -1000,6 +1007,49 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       ++removed;
     }
     if (changed || removed > 0) {
+      folder.spansValid = false;
+      return true;
+    }
+    return false;
+  }
+
+  // Every file of a listed folder read anew, the index replaced. What the full comparison of
+  // `scanFolder` would give when every file is read again, with each regular file measured through
+  // the descriptor it is read from: a folder of thousands of events looks each name up once.
+  bool readFolderAgain(Folder& folder, DIR* listing, int directory) {
+    std::vector<std::pair<std::string, bool>> names;  // with whether the listing says a regular file
+    while (listing != nullptr) {
+      const dirent* entry = ::readdir(listing);
+      if (entry == nullptr) {
+        break;
+      }
+      const std::string_view name(entry->d_name);
+      if (isCalendarFileName(name)) {
+        names.emplace_back(name, entry->d_type == DT_REG);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    const bool held = !folder.items.empty();
+    folder.items.clear();
+    for (auto& [name, regular] : names) {
+      std::shared_ptr<CalendarItem> item;
+      // Only what the listing names a regular file is opened before it is measured: opening
+      // anything else (a pipe, a device behind a link) could block or act.
+      const int descriptor = regular ? ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+      if (descriptor >= 0) {
+        const auto signature = Ical::signatureOfDescriptor(descriptor);
+        if (signature) {
+          item = readItem(folder, name, *signature, directory, descriptor);
+        }
+        ::close(descriptor);
+      } else if (const auto signature = Ical::signatureAt(directory, name.c_str())) {
+        item = readItem(folder, name, *signature, directory);  // one that cannot be opened is kept as unreadable
+      }
+      if (item) {
+        folder.items.emplace_hint(folder.items.end(), std::move(name), std::move(item));
+      }
+    }
+    if (held || !folder.items.empty()) {
       folder.spansValid = false;
       return true;
     }

@@ -117,6 +117,14 @@ std::optional<FileSignature> signatureAt(int directory, const char* name) {
   return signatureFrom(info);
 }
 
+std::optional<FileSignature> signatureOfDescriptor(int descriptor) {
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) {
+    return std::nullopt;
+  }
+  return signatureFrom(info);
+}
+
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `index`, or 0 when none starts there.

@@ -66,6 +66,8 @@ struct FileSignature {
 std::optional<FileSignature> signatureOf(const std::filesystem::path& path);
 // The same for an entry of an open folder (`directory` a descriptor of it).
 std::optional<FileSignature> signatureAt(int directory, const char* name);
+// The same for an open file.
+std::optional<FileSignature> signatureOfDescriptor(int descriptor);
 
 // UTF-8 check; invalid sequences become U+FFFD. Returns whether the text was valid.
 bool repairUtf8(std::string& text);

@@ -233,6 +233,16 @@ TEST_F(CalendarStoreTest, ExpansionAgreesWithLibicalsOwnIteration) {
       {";TZID=Australia/Lord_Howe:20240401T014500", "FREQ=DAILY;COUNT=30"},
       {";TZID=America/Santiago:20240901T000000", "FREQ=DAILY;COUNT=60"},
       {";TZID=America/Santiago:20240301T000000", "FREQ=WEEKLY;BYDAY=SA,SU"},
+      // Wall times at the edge of a skipped hour, and counts too short for the iterator to be
+      // asked about three days: kept where they exist, moved where they do not.
+      {";TZID=Europe/Berlin:20240324T020000", "FREQ=WEEKLY;COUNT=2"},
+      {";TZID=Europe/Berlin:20240324T030000", "FREQ=WEEKLY;COUNT=2"},
+      {";TZID=Europe/Berlin:20240330T015959", "FREQ=DAILY;COUNT=3"},
+      {";TZID=Europe/Berlin:20240330T025959", "FREQ=DAILY;COUNT=3"},
+      {";TZID=America/Santiago:20240907T000000", "FREQ=DAILY;COUNT=2"},
+      {";TZID=America/Santiago:20240901T010000", "FREQ=WEEKLY;COUNT=2"},
+      {";TZID=Australia/Lord_Howe:20240929T021500", "FREQ=WEEKLY;COUNT=3"},
+      {";TZID=Australia/Lord_Howe:20240929T023000", "FREQ=WEEKLY;COUNT=3"},
       {"20200106T090000Z", "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;COUNT=150"},
       {"20200104T060000Z", "FREQ=DAILY;BYDAY=SA,SU;COUNT=600"},
       {"20200101T120000Z", "FREQ=DAILY;INTERVAL=5;COUNT=1"},
@@ -263,6 +273,48 @@ TEST_F(CalendarStoreTest, ExpansionAgreesWithLibicalsOwnIteration) {
       }
       EXPECT_EQ(ours, oracleStarts(texts[index], window[0], window[1]));
     }
+  }
+}
+
+// Counted series whose wall times lie near a change of offset (before, in and after a skipped
+// hour, at the instant of the change, a skipped midnight and a skipped day) or far from it, in
+// zones that change by an hour, by half an hour and by a day: each is counted without the iterator
+// wherever that gives its days, and every occurrence must still be the iterator's.
+TEST_F(CalendarStoreTest, CountedSeriesNearChangesOfOffsetAgreeWithLibical) {
+  struct Zone {
+    const char* tzid;
+    const char* firstDay;  // a Sunday some weeks before a change
+  };
+  const Zone zones[] = {{"Europe/Berlin", "20240303"},     {"Europe/Berlin", "20241006"},
+                        {"America/New_York", "20240218"},  {"Australia/Lord_Howe", "20240915"},
+                        {"Australia/Lord_Howe", "20240310"}, {"America/Santiago", "20240818"},
+                        {"Pacific/Apia", "20111204"},      {"Australia/Lord_Howe", "25820915"}};
+  const char* const times[] = {"000000", "003000", "013000", "015959", "020000", "021500",
+                               "023000", "025959", "030000", "090000", "233000"};
+  const char* const rules[] = {"FREQ=WEEKLY;COUNT=40", "FREQ=DAILY;COUNT=45", "FREQ=WEEKLY;BYDAY=SU,WE;COUNT=30",
+                               "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,MO;COUNT=12"};
+  std::vector<std::string> texts;
+  for (const Zone& zone : zones) {
+    for (const char* time : times) {
+      for (const char* rule : rules) {
+        texts.push_back(calendarText(std::string("BEGIN:VEVENT\r\nUID:near") + std::to_string(texts.size()) +
+                                     "\r\nDTSTART;TZID=" + zone.tzid + ":" + zone.firstDay + "T" + time +
+                                     "\r\nDURATION:PT1H\r\nRRULE:" + rule + "\r\nEND:VEVENT\r\n"));
+        put("near" + std::to_string(texts.size() - 1), "item.ics", texts.back());
+      }
+    }
+  }
+  for (std::size_t index = 0; index < texts.size(); ++index) {
+    SCOPED_TRACE(texts[index]);
+    const std::vector<StoreCalendar> only{*store().calendarWithIdentifier("near" + std::to_string(index))};
+    const auto event = store().eventWithIdentifier("near" + std::to_string(index));
+    ASSERT_TRUE(event.has_value());
+    const Date from = event->startDate.addingTimeInterval(-86400), to = event->startDate.addingTimeInterval(400 * 86400.0);
+    std::vector<double> ours;
+    for (const StoreEvent& occurrence : store().eventsMatching(store().predicateForEvents(from, to, only))) {
+      ours.push_back(occurrence.startDate.timeIntervalSince1970());
+    }
+    EXPECT_EQ(ours, oracleStarts(texts[index], from, to));
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <libical/ical.h>
+
 #include "platform/Tests/CalendarStore/CalendarStoreFixture.hpp"
 
 namespace Platform::Testing {
@@ -17,6 +19,62 @@ StoreEvent only(CalendarStoreTest& test, const std::string& uid) {
 }
 
 using CalendarStoreFieldTest = CalendarStoreTest;
+
+// Each field comes from the first property of its kind, wherever it stands among the others and
+// however often it is repeated: what the store shows equals what libical's own getters read.
+TEST_F(CalendarStoreFieldTest, FieldsAreTheFirstPropertyOfEachKindAsLibicalReadsThem) {
+  const std::string start = "DTSTART:20240610T100000Z\r\n";
+  const std::string bodies[] = {
+      "UID:a\r\n" + start + "DTEND:20240610T110000Z\r\nSUMMARY:First\r\nSUMMARY:Second\r\nLOCATION:Room A\r\n"
+          "LOCATION:Room B\r\n",
+      "UID:b\r\n" + start + "DESCRIPTION:one\r\nURL:https://a.example\r\nDESCRIPTION:two\r\nURL:https://b.example\r\n",
+      "UID:c\r\n" + start + "STATUS:TENTATIVE\r\nSTATUS:CANCELLED\r\nORGANIZER:mailto:a@example.org\r\n"
+          "ORGANIZER:mailto:b@example.org\r\n",
+      "X-FOO:bar\r\nATTENDEE:mailto:c@example.org\r\nUID:d\r\n" + start + "SUMMARY:Late title\r\nGEO:1.5;2.5\r\n"
+          "STATUS:CONFIRMED\r\n",
+      "DTEND:20240610T120000Z\r\nSUMMARY:Ends first\r\nUID:e\r\n" + start + "DTEND:20240610T130000Z\r\n",
+      "UID:f\r\n" + start + "DURATION:PT45M\r\nDURATION:PT2H\r\nLOCATION:\r\n",
+      "UID:first-uid\r\nSUMMARY:Two UIDs\r\n" + start + "UID:second-uid\r\nDESCRIPTION:notes\r\n",
+  };
+  for (std::size_t index = 0; index < std::size(bodies); ++index) {
+    put("f" + std::to_string(index), "item.ics", calendarText("BEGIN:VEVENT\r\n" + bodies[index] + "END:VEVENT\r\n"));
+  }
+  const auto textOf = [](icalcomponent* event, icalproperty_kind kind) -> std::optional<std::string> {
+    icalproperty* property = icalcomponent_get_first_property(event, kind);
+    const char* value = property != nullptr ? icalproperty_get_value_as_string(property) : nullptr;
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  for (std::size_t index = 0; index < std::size(bodies); ++index) {
+    SCOPED_TRACE(bodies[index]);
+    icalcomponent* root = icalparser_parse_string(calendarText("BEGIN:VEVENT\r\n" + bodies[index] + "END:VEVENT\r\n").c_str());
+    icalcomponent* event = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+    const std::vector<StoreCalendar> only{*store().calendarWithIdentifier("f" + std::to_string(index))};
+    const auto found = store().eventsMatching(store().predicateForEvents(utc(2024, 6, 1), utc(2024, 7, 1), only));
+    ASSERT_EQ(found.size(), 1U);
+    const StoreEvent& shown = found.front();
+    EXPECT_EQ(shown.calendarItemExternalIdentifier(), icalcomponent_get_uid(event));
+    EXPECT_EQ(shown.title, icalcomponent_get_summary(event) != nullptr ? icalcomponent_get_summary(event) : "");
+    EXPECT_EQ(shown.notes, textOf(event, ICAL_DESCRIPTION_PROPERTY));
+    EXPECT_EQ(shown.url, textOf(event, ICAL_URL_PROPERTY));
+    EXPECT_EQ(shown.location, textOf(event, ICAL_LOCATION_PROPERTY));
+    EXPECT_EQ(shown.organizer() ? std::optional<std::string>(shown.organizer()->url) : std::nullopt,
+              textOf(event, ICAL_ORGANIZER_PROPERTY));
+    const std::pair<icalproperty_status, StoreEventStatus> statuses[] = {
+        {ICAL_STATUS_TENTATIVE, StoreEventStatus::tentative},
+        {ICAL_STATUS_CONFIRMED, StoreEventStatus::confirmed},
+        {ICAL_STATUS_CANCELLED, StoreEventStatus::canceled}};
+    StoreEventStatus status = StoreEventStatus::none;
+    for (const auto& [written, read] : statuses) {
+      if (icalcomponent_get_status(event) == written) status = read;
+    }
+    EXPECT_EQ(shown.status(), status);
+    EXPECT_EQ(shown.startDate.timeIntervalSince1970(),
+              static_cast<double>(icaltime_as_timet(icalcomponent_get_dtstart(event))));
+    EXPECT_EQ(shown.endDate.timeIntervalSince1970(),
+              static_cast<double>(icaltime_as_timet(icalcomponent_get_dtend(event))));
+    icalcomponent_free(root);
+  }
+}
 
 TEST_F(CalendarStoreFieldTest, StatusValues) {
   const std::pair<const char*, StoreEventStatus> cases[] = {{"STATUS:TENTATIVE\r\n", StoreEventStatus::tentative},

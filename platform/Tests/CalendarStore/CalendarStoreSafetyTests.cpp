@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <openssl/sha.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -154,6 +155,62 @@ TEST_F(CalendarStoreTest, FilesThatCannotBeReadCleanlyAreNeverChanged) {
       }
     }
     EXPECT_EQ(digest(paths[index]), digests[index]);
+  }
+}
+
+// A store that starts reads every file of a folder through the descriptor it measures it by; a
+// rescan measures each file by its name before reading a changed one. Over the same files, of
+// every kind a folder may hold, both must find the same items, events and problems.
+TEST_F(CalendarStoreTest, AStartAndARescanFindTheSameInEveryKindOfFile) {
+  const auto fill = [&](const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const std::string& name, const std::string& text) {
+      std::ofstream(folder / name, std::ios::binary) << text;
+    };
+    write("good.ics", goodEvent);
+    write("series.ics", calendarText("BEGIN:VEVENT\r\nUID:series\r\nDTSTART;TZID=Europe/Berlin:20240325T090000\r\n"
+                                     "DTEND;TZID=Europe/Berlin:20240325T093000\r\nRRULE:FREQ=WEEKLY;COUNT=6\r\n"
+                                     "SUMMARY:Weekly\r\nEND:VEVENT\r\n"));
+    const auto malformed = malformedFiles();
+    for (std::size_t index = 0; index < malformed.size(); ++index) {
+      write("bad" + std::to_string(index) + ".ics", malformed[index].text);
+    }
+    write("duplicate.ics", goodEvent);
+    write("notes.txt", "not a calendar file");
+    std::filesystem::create_directories(folder / "folder.ics");
+    std::ofstream(base_ / "outside.ics", std::ios::binary)
+        << calendarText("BEGIN:VEVENT\r\nUID:linked\r\nDTSTART:20240612T100000Z\r\nDTEND:20240612T110000Z\r\n"
+                        "SUMMARY:Through a link\r\nEND:VEVENT\r\n");
+    std::filesystem::create_symlink(base_ / "outside.ics", folder / "link.ics");
+    std::filesystem::create_symlink(base_ / "missing.ics", folder / "dangling.ics");
+    ASSERT_EQ(::mkfifo((folder / "pipe.ics").c_str(), 0600), 0);  // opened, it would wait for a writer
+  };
+  fill(root_ / "cal");
+  const auto started = events(utc(2024, 1, 1), utc(2025, 1, 1));
+  const auto startProblems = store().problems();
+
+  auto options = this->options();
+  options.root = base_ / "later";
+  std::filesystem::create_directories(options.root / "cal");
+  CalendarStore rescanned(options, strand_);
+  ASSERT_TRUE(rescanned.eventsMatching(rescanned.predicateForEvents(utc(2024, 1, 1), utc(2025, 1, 1), std::nullopt))
+                  .empty());
+  fill(options.root / "cal");
+  EXPECT_TRUE(rescanned.checkForChanges());
+  const auto found =
+      rescanned.eventsMatching(rescanned.predicateForEvents(utc(2024, 1, 1), utc(2025, 1, 1), std::nullopt));
+
+  EXPECT_EQ(rescanned.problems(), startProblems);
+  ASSERT_EQ(found.size(), started.size());
+  EXPECT_GT(started.size(), 8u);
+  for (std::size_t index = 0; index < found.size(); ++index) {
+    SCOPED_TRACE(started[index].calendarItemIdentifier());
+    EXPECT_EQ(found[index].calendarItemIdentifier(), started[index].calendarItemIdentifier());
+    EXPECT_EQ(found[index].eventIdentifier(), started[index].eventIdentifier());
+    EXPECT_EQ(found[index].title, started[index].title);
+    EXPECT_EQ(found[index].startDate, started[index].startDate);
+    EXPECT_EQ(found[index].endDate, started[index].endDate);
+    EXPECT_EQ(found[index].occurrenceDate(), started[index].occurrenceDate());
   }
 }
 
