@@ -138,6 +138,7 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
     const bool sameNotes = before != nullptr && before->task->notes == task.notes;
     row.title = sameTitle ? reuse(before->title) : add(task.title);
     row.notes = sameNotes ? reuse(before->notes) : add(task.notes);
+    facts_.back().titleSize = row.title.loweredSize;
     if (keyLocale) {
       // A kept title's key stays in the store it was made in, or moves with the title.
       if (sameTitle && previous->collation_ == collation_ && sharing) {
@@ -157,7 +158,8 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
       liveBytes_ += row.keySize;
     }
     liveBytes_ += sizeOf(row.title) + sizeOf(row.notes);
-    Summary summary{.done = task.done,
+    Summary summary{.titleSize = static_cast<std::uint8_t>(std::min<std::uint32_t>(row.title.loweredSize, longTitle)),
+                    .done = task.done,
                     .hasNotes = !task.notes.empty(),
                     .titleForm = row.title.form,
                     .notesForm = row.notes.form};
@@ -335,7 +337,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     }
     const Row& row = rows_[index];
     if (filtersDates && !TaskUtils::matchesFilters(*row.task, options, now)) return;
-    Match found{.row = index, .done = summary.done, .hasNotes = summary.hasNotes};
+    Match found{.row = index, .done = summary.done, .hasNotes = summary.hasNotes, .titleSize = summary.titleSize};
     if (byBits) {
       const char byte = ascii->front();
       found.inTitle = (summary.titleWhole & needleBytes) != 0;
@@ -546,17 +548,23 @@ void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::v
       if (!ranker.mayKeep(mostBeforeDate(m))) continue;
       const Facts& facts = facts_[m.row];
       const auto relevant = relevantDate(facts, now);
-      // Most matches of a crowded group fall short by their dates alone, before a text is read.
-      if (!ranker.mayKeep(mostBeforeDate(m, relevant, now))) continue;
+      // Most matches of a crowded group fall short by their dates alone, before a text is read, and
+      // of those tied with the worst kept at their best, most by their titles' keys.
+      const double best = mostBeforeDate(m, relevant, now);
+      if (!ranker.mayKeep(best)) continue;
+      const Row& row = rows_[m.row];
+      const auto titleKey = keyed ? std::optional(key(row)) : std::nullopt;
+      if (!ranker.mayKeep(best, relevant, m.row, titleKey)) continue;
       std::optional<TaskUtils::TextPlaces> found;
       bool matchedInNotes = m.inNotes;
       if (hasQuery) {
-        const Row& row = rows_[m.row];
         const int title = m.titlePlace >= 0 ? m.titlePlace : placeIn(lowered(row.title), loweredQuery);
         if (m.notesUnread) {
           // Not kept even with the notes' point: no need to read them.
-          const TaskUtils::TextPlaces best{.title = title, .inNotes = true};
-          if (!ranker.mayKeep(TaskUtils::scoreTask(best, m.done, relevant, now))) continue;
+          const TaskUtils::TextPlaces withNotes{.title = title, .inNotes = true};
+          if (!ranker.mayKeep(TaskUtils::scoreTask(withNotes, m.done, relevant, now), relevant, m.row, titleKey)) {
+            continue;
+          }
           matchedInNotes = holds(matcher, row.notes);
           if (!m.inTitle && readCandidates != nullptr) *readCandidates = true;
           if (!m.inTitle && !matchedInNotes) continue;
@@ -565,65 +573,141 @@ void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::v
             m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : placeIn(lowered(row.notes), loweredQuery) > 0);
         found = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
       }
-      const Row& row = rows_[m.row];
       ranker.offer(*row.task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant, m.inTitle,
-                   matchedInNotes, keyed ? std::optional(key(row)) : std::nullopt);
+                   matchedInNotes, titleKey);
     }
   }
 }
 
-namespace {
-
-// A match of a query as it stands for a longer one that extends it: a title that starts with the
-// shorter may be the longer whole, so its place is not known; every other place is at most what it
-// was (a lower-cased text holding the longer holds the shorter at the same byte), and a text that
-// did not hold the shorter does not hold the longer.
-TaskSearchTable::Match forLongerQuery(TaskSearchTable::Match m) {
-  if (m.titlePlace == 2) m.titlePlace = -1;
-  return m;
-}
-
-}  // namespace
-
-TaskSearchTable::Groups TaskSearchTable::groupForLongerQuery(const std::vector<Match>& matches) {
-  std::vector<Match> reaching;
-  reaching.reserve(matches.size());
-  for (const Match& m : matches) reaching.push_back(forLongerQuery(m));
-  return group(reaching, true);
+TaskSearchTable::TitleStarts TaskSearchTable::titleStarts(const std::vector<Match>& matches) {
+  TitleStarts out;
+  auto& starts = out.starts;
+  for (const Match& m : matches) {
+    if (m.titlePlace == 2) ++starts[m.titleSize + 1U];
+  }
+  for (std::size_t c = 0; c < TitleStarts::classes; ++c) starts[c + 1] += starts[c];
+  out.order.resize(starts.back());
+  auto next = starts;
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    if (matches[i].titlePlace == 2) out.order[next[matches[i].titleSize]++] = static_cast<std::uint32_t>(i);
+  }
+  return out;
 }
 
 std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrowing(
-    const std::vector<Match>& wider, const Groups& reach, const TaskQueryMatcher& matcher,
+    const std::vector<Match>& wider, const Groups& groups, const TitleStarts& starts, const TaskQueryMatcher& matcher,
     std::string_view loweredQuery, const TaskUtils::TaskSearchOptions& options,
     const Platform::IdentifiedArray<ZelCore::Project>& projects, Platform::Date now, const Platform::Locale& locale,
     std::size_t mostLooked) const {
   TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
+  const bool keyed = !collation_.empty() && collation_ == locale.identifier();
   const ScoreBound mostBeforeDate(true);
-  constexpr int buckets = Groups::count;
+  // With the longer query a text's place is at most what it was (a lower-cased text holding the
+  // longer holds the shorter at the same byte), and a title shorter than the query holds it nowhere;
+  // but a title that starts with the shorter is the longer whole where it is as long.
+  const std::size_t querySize = loweredQuery.size();
+  const auto mayBeWhole = [&](const Match& m, const Facts& facts) {
+    return m.titlePlace == 2 && facts.titleSize == querySize;
+  };
+  const auto reachOf = [&](Match m, const Facts& facts, std::optional<Platform::Date> relevant) {
+    if (facts.titleSize < querySize) {
+      m.titlePlace = 0;
+    } else if (mayBeWhole(m, facts)) {
+      m.titlePlace = 3;
+    }
+    return mostBeforeDate(m, relevant, now);
+  };
+  // A row of `wider` that may still be kept, with the highest score it may reach now that its
+  // dates are read, and what the ranker orders it by after the score.
+  struct Reaching {
+    double best = 0;
+    double distance = 0;
+    std::optional<Platform::Date> relevant;
+    std::uint32_t at = 0;  // its place in `wider`
+    std::uint32_t row = 0;
+    mutable std::optional<std::string_view> key;  // read when first needed
+  };
+  const auto keyOf = [&](const Reaching& r) {
+    if (!r.key) r.key = key(rows_[r.row]);
+    return *r.key;
+  };
+  // Whether `a` comes after `c` in the ranker's order were both to reach their best: the order
+  // rows are matched in, so that once the next row could not be kept, no later one could.
+  const auto comesAfter = [&](const Reaching& a, const Reaching& c) {
+    if (a.best != c.best) return a.best < c.best;
+    if (a.relevant.has_value() != c.relevant.has_value()) return c.relevant.has_value();
+    if (a.relevant && a.distance != c.distance) return a.distance > c.distance;
+    if (keyed) {
+      const auto keys = keyOf(a) <=> keyOf(c);
+      if (keys != 0) return keys > 0;
+    }
+    return a.row > c.row;
+  };
+  // Rows are matched a few at a time, best first, so that the ranker fills with the best and the
+  // rest of a crowded group, tied at the top score, is passed over by the titles' order.
+  constexpr std::size_t fewest = 32;
   std::size_t looked = 0;
+  std::vector<Reaching> reaching;
   std::vector<Match> batch;
+  const auto consider = [&](std::uint32_t at, bool whole) {
+    const Match& m = wider[at];
+    const Facts& facts = facts_[m.row];
+    if (mayBeWhole(m, facts) != whole) return;
+    const auto relevant = relevantDate(facts, now);
+    const double best = reachOf(m, facts, relevant);
+    if (!ranker.mayKeep(best)) return;
+    reaching.push_back(Reaching{.best = best,
+                                .distance = relevant ? std::abs(relevant->timeIntervalSince(now)) : 0.0,
+                                .relevant = relevant,
+                                .at = at,
+                                .row = m.row});
+  };
+  // Matches and ranks the rows gathered in `reaching`, best first, until no later one could be
+  // kept; false once too many were looked at.
+  const auto walk = [&] {
+    std::make_heap(reaching.begin(), reaching.end(), comesAfter);
+    auto end = reaching.end();
+    while (end != reaching.begin()) {
+      batch.clear();
+      const std::size_t few = std::max(fewest, ranker.room());
+      while (end != reaching.begin() && batch.size() < few) {
+        const Reaching& next = reaching.front();
+        if (!ranker.mayKeep(next.best, next.relevant, next.row, keyed ? std::optional(keyOf(next)) : std::nullopt)) {
+          end = reaching.begin();
+          break;
+        }
+        batch.push_back(wider[next.at]);
+        std::pop_heap(reaching.begin(), end, comesAfter);
+        --end;
+      }
+      if (batch.empty()) break;
+      // Rows are matched in their order, as every look goes.
+      std::sort(batch.begin(), batch.end(), [](const Match& a, const Match& c) { return a.row < c.row; });
+      looked += batch.size();
+      if (looked > mostLooked) return false;
+      const std::vector<Match> matches = match(matcher, true, loweredQuery, options, now, &batch, true);
+      rankInto(ranker, matches, group(matches, true), matcher, true, loweredQuery, now, locale, nullptr);
+    }
+    return true;
+  };
+
+  // The titles as long as the query first: they may score the most.
+  const std::size_t sizeClass = std::min<std::size_t>(querySize, longTitle);
+  reaching.clear();
+  for (std::uint32_t k = starts.starts[sizeClass]; k < starts.starts[sizeClass + 1]; ++k) consider(starts.order[k], true);
+  if (!walk()) return std::nullopt;
+  constexpr int buckets = Groups::count;
   for (int b = buckets - 1; b >= 0; --b) {
     // Every row of a lower bucket scores below this one's top with the longer query too.
     const double top = b == buckets - 1 ? std::numeric_limits<double>::infinity()
                                         : static_cast<double>(b + lowestHalf + 1) / 2;
     if (!ranker.mayKeep(top)) break;
-    if (reach.starts[b] == reach.starts[b + 1]) continue;
-    // The rows of the bucket that may still be kept by their dates, matched with the longer query
-    // as narrowing matches them, and ranked. The ranker only grows stricter, so a row passed over
-    // here could not be kept later either.
-    batch.clear();
-    for (std::uint32_t k = reach.starts[b]; k < reach.starts[b + 1]; ++k) {
-      const Match& m = wider[reach.order[k]];
-      const auto relevant = relevantDate(facts_[m.row], now);
-      if (ranker.mayKeep(mostBeforeDate(forLongerQuery(m), relevant, now))) batch.push_back(m);
-    }
-    if (batch.empty()) continue;
-    // Rows are matched in their order, as every look goes.
-    std::sort(batch.begin(), batch.end(), [](const Match& a, const Match& c) { return a.row < c.row; });
-    looked += batch.size();
-    if (looked > mostLooked) return std::nullopt;
-    const std::vector<Match> matches = match(matcher, true, loweredQuery, options, now, &batch, true);
-    rankInto(ranker, matches, group(matches, true), matcher, true, loweredQuery, now, locale, nullptr);
+    if (groups.starts[b] == groups.starts[b + 1]) continue;
+    // The rows of the bucket that may still be kept by their dates. The ranker only grows
+    // stricter, so a row passed over here could not be kept later either.
+    reaching.clear();
+    for (std::uint32_t k = groups.starts[b]; k < groups.starts[b + 1]; ++k) consider(groups.order[k], false);
+    if (!walk()) return std::nullopt;
   }
   return std::move(ranker).hits(projects);
 }

@@ -109,7 +109,8 @@ TEST(TaskSearchTable, RankingALongerQueryByNarrowingGivesTheHitsOfTheTaskSearch)
     const std::string widerLowered = TaskUtils::loweredForScoring(shorter);
     const TaskUtils::TaskQueryMatcher widerMatcher(shorter, locale);
     const auto wider = table.match(widerMatcher, true, widerLowered, widerOptions, Sample::now);
-    const auto reach = TaskSearchTable::groupForLongerQuery(wider);
+    const auto groups = TaskSearchTable::group(wider, true);
+    const auto starts = TaskSearchTable::titleStarts(wider);
     const std::string lowered = TaskUtils::loweredForScoring(longer);
     ASSERT_TRUE(lowered.starts_with(widerLowered)) << longer;
     const TaskUtils::TaskQueryMatcher matcher(longer, locale);
@@ -126,8 +127,8 @@ TEST(TaskSearchTable, RankingALongerQueryByNarrowingGivesTheHitsOfTheTaskSearch)
       SCOPED_TRACE(shorter + " -> " + longer + ", limit " + std::to_string(limit));
       auto options = LocalSearch::taskRequest(longer);
       options.limit = limit;
-      const auto got = table.rankNarrowing(wider, reach, matcher, lowered, options, Sample::projects(), Sample::now,
-                                           locale, wider.size());
+      const auto got = table.rankNarrowing(wider, groups, starts, matcher, lowered, options, Sample::projects(),
+                                           Sample::now, locale, wider.size());
       ASSERT_TRUE(got.has_value());
       EXPECT_EQ(*got, reference(tasks, options, locale));
     }
