@@ -621,34 +621,32 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
   // dates are read, and what the ranker orders it by after the score.
   struct Reaching {
     double best = 0;
-    double distance = 0;
-    std::optional<Platform::Date> relevant;
+    double distance = 0;  // from now, if dated
     std::uint32_t at = 0;  // its place in `wider`
     std::uint32_t row = 0;
-    mutable std::optional<std::string_view> key;  // read when first needed
-  };
-  const auto keyOf = [&](const Reaching& r) {
-    if (!r.key) r.key = key(rows_[r.row]);
-    return *r.key;
+    bool dated = false;
+    std::string_view key;  // the title's key, once its level is ordered
   };
   // Whether `a` comes after `c` in the ranker's order were both to reach their best: the order
   // rows are matched in, so that once the next row could not be kept, no later one could.
   const auto comesAfter = [&](const Reaching& a, const Reaching& c) {
     if (a.best != c.best) return a.best < c.best;
-    if (a.relevant.has_value() != c.relevant.has_value()) return c.relevant.has_value();
-    if (a.relevant && a.distance != c.distance) return a.distance > c.distance;
-    if (keyed) {
-      const auto keys = keyOf(a) <=> keyOf(c);
-      if (keys != 0) return keys > 0;
-    }
+    if (a.dated != c.dated) return c.dated;
+    if (a.dated && a.distance != c.distance) return a.distance > c.distance;
+    const auto keys = a.key <=> c.key;
+    if (keys != 0) return keys > 0;
     return a.row > c.row;
   };
-  // Rows are matched a few at a time, best first, so that the ranker fills with the best and the
-  // rest of a crowded group, tied at the top score, is passed over by the titles' order.
-  constexpr std::size_t fewest = 32;
-  std::size_t looked = 0;
-  std::vector<Reaching> reaching;
-  std::vector<Match> batch;
+  // The rows that may be kept are sorted by their best scores' halves of a point first, as the
+  // groups are, and ordered in full only a half at a time, so that the rows of a crowded group
+  // below the hits' scores are never ordered.
+  constexpr int levels = Groups::count;
+  static_assert(levels <= 64);
+  const auto levelOf = [](double best) {
+    return std::clamp(static_cast<int>(std::floor(best * 2)) - lowestHalf, 0, levels - 1);
+  };
+  std::array<std::vector<Reaching>, levels> byLevel;
+  std::uint64_t filled = 0;  // the levels holding rows
   const auto consider = [&](std::uint32_t at, bool whole) {
     const Match& m = wider[at];
     const Facts& facts = facts_[m.row];
@@ -656,45 +654,76 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
     const auto relevant = relevantDate(facts, now);
     const double best = reachOf(m, facts, relevant);
     if (!ranker.mayKeep(best)) return;
-    reaching.push_back(Reaching{.best = best,
-                                .distance = relevant ? std::abs(relevant->timeIntervalSince(now)) : 0.0,
-                                .relevant = relevant,
-                                .at = at,
-                                .row = m.row});
+    const int level = levelOf(best);
+    byLevel[level].push_back(Reaching{.best = best,
+                                      .distance = relevant ? std::abs(relevant->timeIntervalSince(now)) : 0.0,
+                                      .at = at,
+                                      .row = m.row,
+                                      .dated = relevant.has_value()});
+    filled |= std::uint64_t{1} << level;
   };
-  // Matches and ranks the rows gathered in `reaching`, best first, until no later one could be
-  // kept; false once too many were looked at.
-  const auto walk = [&] {
-    std::make_heap(reaching.begin(), reaching.end(), comesAfter);
-    auto end = reaching.end();
-    while (end != reaching.begin()) {
-      batch.clear();
-      const std::size_t few = std::max(fewest, ranker.room());
-      while (end != reaching.begin() && batch.size() < few) {
-        const Reaching& next = reaching.front();
-        if (!ranker.mayKeep(next.best, next.relevant, next.row, keyed ? std::optional(keyOf(next)) : std::nullopt)) {
-          end = reaching.begin();
-          break;
-        }
-        batch.push_back(wider[next.at]);
-        std::pop_heap(reaching.begin(), end, comesAfter);
-        --end;
-      }
-      if (batch.empty()) break;
-      // Rows are matched in their order, as every look goes.
-      std::sort(batch.begin(), batch.end(), [](const Match& a, const Match& c) { return a.row < c.row; });
-      looked += batch.size();
-      if (looked > mostLooked) return false;
-      const std::vector<Match> matches = match(matcher, true, loweredQuery, options, now, &batch, true);
-      rankInto(ranker, matches, group(matches, true), matcher, true, loweredQuery, now, locale, nullptr);
+  // The places in `wider` of the rows to consider, read some rows ahead of where they are needed.
+  const auto considerAll = [&](std::span<const std::uint32_t> places, bool whole) {
+    constexpr std::size_t ahead = 8;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+      if (k + 2 * ahead < places.size()) __builtin_prefetch(&wider[places[k + 2 * ahead]]);
+      if (k + ahead < places.size()) __builtin_prefetch(&facts_[wider[places[k + ahead]].row]);
+      consider(places[k], whole);
     }
+  };
+  // Rows are matched a few at a time, best first, so that the ranker fills with the best and the
+  // rest of a crowded group, tied at the top score, is passed over by the titles' order.
+  constexpr std::size_t fewest = 32;
+  std::size_t looked = 0;
+  std::vector<Match> batch;
+  // Matches and ranks the rows considered, best first, until no later one could be kept; false
+  // once too many were looked at.
+  const auto walk = [&] {
+    bool passed = false;  // the next row could not be kept, nor can any later one
+    for (int level = levels - 1; level >= 0 && !passed; --level) {
+      if ((filled & (std::uint64_t{1} << level)) == 0) continue;
+      auto& rows = byLevel[level];
+      // Every row of a lower level scores below this one's top.
+      const double top = level == levels - 1 ? std::numeric_limits<double>::infinity()
+                                             : static_cast<double>(level + lowestHalf + 1) / 2;
+      passed = !ranker.mayKeep(top);
+      auto end = rows.end();
+      if (!passed) {
+        if (keyed) {
+          for (Reaching& r : rows) r.key = key(rows_[r.row]);
+        }
+        std::make_heap(rows.begin(), end, comesAfter);
+      }
+      while (end != rows.begin() && !passed) {
+        batch.clear();
+        const std::size_t few = std::max(fewest, ranker.room());
+        while (end != rows.begin() && batch.size() < few) {
+          const Reaching& next = rows.front();
+          passed = !ranker.mayKeep(next.best, relevantDate(facts_[next.row], now), next.row,
+                                   keyed ? std::optional(next.key) : std::nullopt);
+          if (passed) break;
+          batch.push_back(wider[next.at]);
+          std::pop_heap(rows.begin(), end, comesAfter);
+          --end;
+        }
+        if (batch.empty()) break;
+        // Rows are matched in their order, as every look goes.
+        std::sort(batch.begin(), batch.end(), [](const Match& a, const Match& c) { return a.row < c.row; });
+        looked += batch.size();
+        if (looked > mostLooked) return false;
+        const std::vector<Match> matches = match(matcher, true, loweredQuery, options, now, &batch, true);
+        rankInto(ranker, matches, group(matches, true), matcher, true, loweredQuery, now, locale, nullptr);
+      }
+    }
+    for (int level = 0; level < levels; ++level) byLevel[level].clear();
+    filled = 0;
     return true;
   };
 
   // The titles as long as the query first: they may score the most.
   const std::size_t sizeClass = std::min<std::size_t>(querySize, longTitle);
-  reaching.clear();
-  for (std::uint32_t k = starts.starts[sizeClass]; k < starts.starts[sizeClass + 1]; ++k) consider(starts.order[k], true);
+  considerAll(std::span(starts.order).subspan(starts.starts[sizeClass], starts.starts[sizeClass + 1] - starts.starts[sizeClass]),
+              true);
   if (!walk()) return std::nullopt;
   constexpr int buckets = Groups::count;
   for (int b = buckets - 1; b >= 0; --b) {
@@ -705,8 +734,7 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
     if (groups.starts[b] == groups.starts[b + 1]) continue;
     // The rows of the bucket that may still be kept by their dates. The ranker only grows
     // stricter, so a row passed over here could not be kept later either.
-    reaching.clear();
-    for (std::uint32_t k = groups.starts[b]; k < groups.starts[b + 1]; ++k) consider(groups.order[k], false);
+    considerAll(std::span(groups.order).subspan(groups.starts[b], groups.starts[b + 1] - groups.starts[b]), false);
     if (!walk()) return std::nullopt;
   }
   return std::move(ranker).hits(projects);
