@@ -118,11 +118,11 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
   summaries_.reserve(tasks_.size());
   std::size_t index = 0;
   for (const TaskDo& task : tasks_) {
-    facts_.push_back(Facts{.start = stored(task.startDate),
-                           .deadline = stored(task.deadline),
-                           .reminder = stored(task.reminder),
-                           .startIncludesTime = task.startDateIncludesTime,
-                           .keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted"});
+    const double start = stored(task.startDate);
+    const double deadline = stored(task.deadline);
+    const bool keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted";
+    facts_.push_back(Facts{.date = !std::isnan(start) ? start : (!std::isnan(deadline) ? deadline : stored(task.reminder)),
+                           .passedStartIsNow = !std::isnan(start) && !keepsStoredStart && !task.startDateIncludesTime});
     Row row{.task = &task};
     const Row* before = nullptr;
     if (previous != nullptr) {
@@ -285,14 +285,8 @@ bool TaskSearchTable::holds(const TaskQueryMatcher& matcher, const Text& text) c
 
 // TaskDo::effectiveStartDate, then the deadline, then the reminder, as TaskUtils::relevantDate.
 std::optional<Platform::Date> TaskSearchTable::relevantDate(const Facts& facts, Platform::Date now) {
-  if (!std::isnan(facts.start)) {
-    if (!facts.keepsStoredStart && facts.start < now.timeIntervalSinceReferenceDate() && !facts.startIncludesTime) {
-      return now;
-    }
-    return date(facts.start);
-  }
-  if (!std::isnan(facts.deadline)) return date(facts.deadline);
-  return date(facts.reminder);
+  if (facts.passedStartIsNow && facts.date < now.timeIntervalSinceReferenceDate()) return now;
+  return date(facts.date);
 }
 
 std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatcher& matcher, bool hasQuery,
@@ -331,8 +325,12 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   const auto consider = [&](std::uint32_t index, bool mayLeaveNotes, std::vector<Match>& out) {
     const Summary& summary = summaries_[index];
     if (summary.done && !options.includeCompleted) return;
-    if (hasQuery && !mayHold(summary.titleBytes, summary.titlePairs) &&
-        !mayHold(summary.notesBytes, summary.notesPairs)) {
+    // The whole characters' bits answer a one-byte needle at once; a text holds them only where it
+    // holds the needle's byte.
+    if (byBits) {
+      if (((summary.titleWhole | summary.notesWhole) & needleBytes) == 0) return;
+    } else if (hasQuery && !mayHold(summary.titleBytes, summary.titlePairs) &&
+               !mayHold(summary.notesBytes, summary.notesPairs)) {
       return;
     }
     const Row& row = rows_[index];
@@ -625,6 +623,7 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
     std::uint32_t at = 0;  // its place in `wider`
     std::uint32_t row = 0;
     bool dated = false;
+    bool titleRead = false;  // whether `best` counts the title's place with the longer query
     std::string_view key;  // the title's key, once its level is ordered
   };
   // Whether `a` comes after `c` in the ranker's order were both to reach their best: the order
@@ -698,7 +697,27 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
         batch.clear();
         const std::size_t few = std::max(fewest, ranker.room());
         while (end != rows.begin() && batch.size() < few) {
-          const Reaching& next = rows.front();
+          Reaching& next = rows.front();
+          if (!next.titleRead) {
+            // The title is read when the row comes first: a row the longer query stands lower in
+            // takes its place further down, before it is matched.
+            Match exact = wider[next.at];
+            exact.titlePlace = static_cast<std::int8_t>(placeIn(lowered(rows_[next.row].title), loweredQuery));
+            const double best = mostBeforeDate(exact, relevantDate(facts_[next.row], now), now);
+            next.titleRead = true;
+            if (best < next.best) {
+              next.best = best;
+              std::pop_heap(rows.begin(), end, comesAfter);
+              if (const int lower = levelOf(best); lower != level) {
+                --end;
+                byLevel[lower].push_back(*end);
+                filled |= std::uint64_t{1} << lower;
+              } else {
+                std::push_heap(rows.begin(), end, comesAfter);
+              }
+              continue;
+            }
+          }
           passed = !ranker.mayKeep(next.best, relevantDate(facts_[next.row], now), next.row,
                                    keyed ? std::optional(next.key) : std::nullopt);
           if (passed) break;

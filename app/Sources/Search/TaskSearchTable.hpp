@@ -177,16 +177,15 @@ class TaskSearchTable {
     std::uint32_t keySize = 0;
     std::uint8_t keyStore = 0;
   };
-  // The dates the filters and the score read of a task, apart from its texts so that ranking many
-  // matches reads little: a missing date is NaN. Also the length of the title's lower-cased form,
-  // which tells whether the title may be a query whole.
+  // What the score reads of a task besides its texts, apart from them so that ranking many matches
+  // reads little: the date relevantDate starts from (the start, else the deadline, else the
+  // reminder; NaN: none), and whether it is a start that counts as now once passed (one without a
+  // time, outside the completed and deleted lists). Also the length of the title's lower-cased
+  // form, which tells whether the title may be a query whole.
   struct Facts {
-    double start = 0;
-    double deadline = 0;
-    double reminder = 0;
-    bool startIncludesTime = false;
-    bool keepsStoredStart = false;  // a task of the completed and deleted lists
+    double date = 0;
     std::uint32_t titleSize = 0;
+    bool passedStartIsNow = false;
   };
   // What a scan reads of a row before its texts: the bytes of each text's searched form as a set,
   // and the pairs of bytes that stand next to each other there as another (see TaskSearchTable.cpp);
