@@ -116,6 +116,7 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
   rows_.reserve(tasks_.size());
   facts_.reserve(tasks_.size());
   summaries_.reserve(tasks_.size());
+  oneBytes_.reserve(tasks_.size());
   std::size_t index = 0;
   for (const TaskDo& task : tasks_) {
     const double start = stored(task.startDate);
@@ -163,27 +164,33 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
                     .hasNotes = !task.notes.empty(),
                     .titleForm = row.title.form,
                     .notesForm = row.notes.form};
-    const Summary* was = before != nullptr ? &previous->summaries_[static_cast<std::size_t>(before - previous->rows_.data())]
-                                           : nullptr;
+    const std::size_t wasAt = before != nullptr ? static_cast<std::size_t>(before - previous->rows_.data()) : 0;
+    const Summary* was = before != nullptr ? &previous->summaries_[wasAt] : nullptr;
+    const OneByte* wasOne = before != nullptr ? &previous->oneBytes_[wasAt] : nullptr;
+    OneByte one{.titleSize = summary.titleSize,
+                .done = summary.done,
+                .hasNotes = summary.hasNotes,
+                .notesAscii = row.notes.form == Text::Form::ascii};
     if (sameTitle) {
       summary.titleBytes = was->titleBytes;
       summary.titlePairs = was->titlePairs;
-      summary.titleWhole = was->titleWhole;
-      summary.titleLowered = was->titleLowered;
-      summary.titleFirst = was->titleFirst;
-      summary.titleIsOneByte = was->titleIsOneByte;
+      one.titleWhole = wasOne->titleWhole;
+      one.titleLowered = wasOne->titleLowered;
+      one.titleFirst = wasOne->titleFirst;
+      one.titleIsOneByte = wasOne->titleIsOneByte;
     } else {
       const std::string_view title = lowered(row.title);
       summary.titleBytes = bytesOf(row.title);
       summary.titlePairs = pairsOf(row.title);
-      summary.titleWhole = wholeBytesOf(row.title);
-      summary.titleLowered = bytesIn(title);
-      summary.titleFirst = title.empty() ? '\0' : title.front();
-      summary.titleIsOneByte = title.size() == 1;
+      one.titleWhole = wholeBytesOf(row.title);
+      one.titleLowered = bytesIn(title);
+      one.titleFirst = title.empty() ? '\0' : title.front();
+      one.titleIsOneByte = title.size() == 1;
     }
     summary.notesBytes = sameNotes ? was->notesBytes : bytesOf(row.notes);
     summary.notesPairs = sameNotes ? was->notesPairs : pairsOf(row.notes);
-    summary.notesWhole = sameNotes ? was->notesWhole : wholeBytesOf(row.notes);
+    one.notesWhole = sameNotes ? wasOne->notesWhole : wholeBytesOf(row.notes);
+    oneBytes_.push_back(one);
     summaries_.push_back(summary);
     rows_.push_back(row);
     ++index;
@@ -244,7 +251,7 @@ TaskSearchTable::Text TaskSearchTable::copy(const TaskSearchTable& from, const T
 
 std::size_t TaskSearchTable::bytes() const {
   std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row) + facts_.capacity() * sizeof(Facts) +
-                     summaries_.capacity() * sizeof(Summary);
+                     summaries_.capacity() * sizeof(Summary) + oneBytes_.capacity() * sizeof(OneByte);
   for (const auto& store : stores_) {
     held += sizeof(Store) + store->bytes.capacity() + store->folded.capacity() +
             store->joins.capacity() * sizeof(std::uint32_t) + store->keys.capacity();
@@ -323,31 +330,39 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   const bool asciiQuery = isAsciiText(loweredQuery);
   // `mayLeaveNotes`: the row was no candidate of the shorter query, so its notes may stay unread.
   const auto consider = [&](std::uint32_t index, bool mayLeaveNotes, std::vector<Match>& out) {
+    if (byBits) {
+      const OneByte& one = oneBytes_[index];
+      if (one.done && !options.includeCompleted) return;
+      const bool inTitle = (one.titleWhole & needleBytes) != 0;
+      const bool inNotes = (one.notesWhole & needleBytes) != 0;
+      if (!inTitle && !inNotes) return;
+      if (filtersDates && !TaskUtils::matchesFilters(*rows_[index].task, options, now)) return;
+      const char byte = ascii->front();
+      const bool inLoweredTitle = (one.titleLowered & needleBytes) != 0;
+      // Only whether the notes hold the query counts, in the lower-cased form that is the same text
+      // only for ASCII.
+      out.push_back(Match{
+          .row = index,
+          .inTitle = inTitle,
+          .inNotes = inNotes,
+          .titlePlace = static_cast<std::int8_t>(
+              !inLoweredTitle ? 0 : (one.titleFirst != byte ? 1 : (one.titleIsOneByte ? 3 : 2))),
+          .notesPlace = static_cast<std::int8_t>(one.notesAscii ? (inNotes ? 1 : 0) : -1),
+          .done = one.done,
+          .hasNotes = one.hasNotes,
+          .titleSize = one.titleSize});
+      return;
+    }
     const Summary& summary = summaries_[index];
     if (summary.done && !options.includeCompleted) return;
-    // The whole characters' bits answer a one-byte needle at once; a text holds them only where it
-    // holds the needle's byte.
-    if (byBits) {
-      if (((summary.titleWhole | summary.notesWhole) & needleBytes) == 0) return;
-    } else if (hasQuery && !mayHold(summary.titleBytes, summary.titlePairs) &&
-               !mayHold(summary.notesBytes, summary.notesPairs)) {
+    if (hasQuery && !mayHold(summary.titleBytes, summary.titlePairs) &&
+        !mayHold(summary.notesBytes, summary.notesPairs)) {
       return;
     }
     const Row& row = rows_[index];
     if (filtersDates && !TaskUtils::matchesFilters(*row.task, options, now)) return;
     Match found{.row = index, .done = summary.done, .hasNotes = summary.hasNotes, .titleSize = summary.titleSize};
-    if (byBits) {
-      const char byte = ascii->front();
-      found.inTitle = (summary.titleWhole & needleBytes) != 0;
-      found.inNotes = (summary.notesWhole & needleBytes) != 0;
-      if (!found.inTitle && !found.inNotes) return;
-      const bool inLoweredTitle = (summary.titleLowered & needleBytes) != 0;
-      found.titlePlace = static_cast<std::int8_t>(
-          !inLoweredTitle ? 0 : (summary.titleFirst != byte ? 1 : (summary.titleIsOneByte ? 3 : 2)));
-      // Only whether the notes hold the query counts, in the lower-cased form that is the same text
-      // only for ASCII.
-      found.notesPlace = static_cast<std::int8_t>(summary.notesForm == Text::Form::ascii ? (found.inNotes ? 1 : 0) : -1);
-    } else if (hasQuery) {
+    if (hasQuery) {
       Found title = look(row.title, summary.titleForm, summary.titleBytes, summary.titlePairs);
       // The title's place is worth up to eight points: it is found here, while the title is at
       // hand, so that ranking knows it (an ASCII title holds no query with other bytes).
@@ -393,7 +408,11 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
       for (std::size_t i = begin; i < end; ++i) {
         if (i + 2 * ahead < end) {
           __builtin_prefetch(&rows_[(*within)[i + 2 * ahead].row]);
-          __builtin_prefetch(&summaries_[(*within)[i + 2 * ahead].row]);
+          if (byBits) {
+            __builtin_prefetch(&oneBytes_[(*within)[i + 2 * ahead].row]);
+          } else {
+            __builtin_prefetch(&summaries_[(*within)[i + 2 * ahead].row]);
+          }
         }
         if (i + ahead < end) {
           const Row& next = rows_[(*within)[i + ahead].row];

@@ -188,26 +188,34 @@ class TaskSearchTable {
     bool passedStartIsNow = false;
   };
   // What a scan reads of a row before its texts: the bytes of each text's searched form as a set,
-  // and the pairs of bytes that stand next to each other there as another (see TaskSearchTable.cpp);
-  // of those bytes with a bit of their own, the ones that stand there as whole
-  // characters, and the ones of the title's lower-cased form; the title's first lower-cased byte
-  // and whether it is all of it. With them a one-byte query is answered without the texts. Also
-  // whether the task is done and has notes, and the texts' forms.
+  // and the pairs of bytes that stand next to each other there as another (see TaskSearchTable.cpp).
+  // Also whether the task is done and has notes, and the texts' forms.
   struct Summary {
     std::uint64_t titleBytes = 0;
     std::uint64_t notesBytes = 0;
     std::uint64_t titlePairs = 0;
     std::uint64_t notesPairs = 0;
-    std::uint64_t titleWhole = 0;
-    std::uint64_t notesWhole = 0;
-    std::uint64_t titleLowered = 0;
-    char titleFirst = 0;
-    bool titleIsOneByte = false;
     std::uint8_t titleSize = 0;  // as a match holds it
     bool done = false;
     bool hasNotes = false;
     Text::Form titleForm = Text::Form::ascii;
     Text::Form notesForm = Text::Form::ascii;
+  };
+  // What a scan for a one-byte query with a bit of its own reads of a row, apart from the summary
+  // so that such a scan, the first key typed, reads half as much: of the bytes with a bit of their
+  // own, the ones that stand in each text's searched form as whole characters, and the ones of the
+  // title's lower-cased form; the title's first lower-cased byte and whether it is all of it; and
+  // what a match holds of the task.
+  struct OneByte {
+    std::uint64_t titleWhole = 0;
+    std::uint64_t notesWhole = 0;
+    std::uint64_t titleLowered = 0;
+    char titleFirst = 0;
+    bool titleIsOneByte = false;
+    std::uint8_t titleSize = 0;
+    bool done = false;
+    bool hasNotes = false;
+    bool notesAscii = true;
   };
   // Where the query stands in a text: the place the score counts (-1 unknown), and a match.
   struct Found {
@@ -239,6 +247,7 @@ class TaskSearchTable {
   std::vector<Row> rows_;
   std::vector<Facts> facts_;  // one per row
   std::vector<Summary> summaries_;  // one per row
+  std::vector<OneByte> oneBytes_;  // one per row
   std::vector<std::shared_ptr<const Store>> stores_;
   Store* own_ = nullptr;  // the last store, filled while the table is made
   std::size_t liveBytes_ = 0;  // what the rows' texts take of the stores
