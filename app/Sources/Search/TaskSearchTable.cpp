@@ -122,7 +122,8 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
     const double start = stored(task.startDate);
     const double deadline = stored(task.deadline);
     const bool keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted";
-    facts_.push_back(Facts{.date = !std::isnan(start) ? start : (!std::isnan(deadline) ? deadline : stored(task.reminder)),
+    const double from = !std::isnan(start) ? start : (!std::isnan(deadline) ? deadline : stored(task.reminder));
+    facts_.push_back(Facts{.date = from,
                            .passedStartIsNow = !std::isnan(start) && !keepsStoredStart && !task.startDateIncludesTime});
     Row row{.task = &task};
     const Row* before = nullptr;
@@ -140,6 +141,8 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
     row.title = sameTitle ? reuse(before->title) : add(task.title);
     row.notes = sameNotes ? reuse(before->notes) : add(task.notes);
     facts_.back().titleSize = row.title.loweredSize;
+    const std::string_view loweredTitle = lowered(row.title);
+    loweredTitle.substr(0, Facts::startSize).copy(facts_.back().titleStart.data(), Facts::startSize);
     if (keyLocale) {
       // A kept title's key stays in the store it was made in, or moves with the title.
       if (sameTitle && previous->collation_ == collation_ && sharing) {
@@ -626,9 +629,14 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
   const auto mayBeWhole = [&](const Match& m, const Facts& facts) {
     return m.titlePlace == 2 && facts.titleSize == querySize;
   };
+  // A title whose first bytes are not the query's does not start with it.
+  const std::string_view queryStart = loweredQuery.substr(0, Facts::startSize);
   const auto reachOf = [&](Match m, const Facts& facts, std::optional<Platform::Date> relevant) {
     if (facts.titleSize < querySize) {
       m.titlePlace = 0;
+    } else if (m.titlePlace == 2 &&
+               std::string_view(facts.titleStart.data(), queryStart.size()) != queryStart) {
+      m.titlePlace = 1;
     } else if (mayBeWhole(m, facts)) {
       m.titlePlace = 3;
     }
@@ -760,8 +768,8 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
 
   // The titles as long as the query first: they may score the most.
   const std::size_t sizeClass = std::min<std::size_t>(querySize, longTitle);
-  considerAll(std::span(starts.order).subspan(starts.starts[sizeClass], starts.starts[sizeClass + 1] - starts.starts[sizeClass]),
-              true);
+  const std::uint32_t firstAsLong = starts.starts[sizeClass];
+  considerAll(std::span(starts.order).subspan(firstAsLong, starts.starts[sizeClass + 1] - firstAsLong), true);
   if (!walk()) return std::nullopt;
   constexpr int buckets = Groups::count;
   for (int b = buckets - 1; b >= 0; --b) {

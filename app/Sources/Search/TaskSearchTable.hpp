@@ -181,12 +181,16 @@ class TaskSearchTable {
   // reads little: the date relevantDate starts from (the start, else the deadline, else the
   // reminder; NaN: none), and whether it is a start that counts as now once passed (one without a
   // time, outside the completed and deleted lists). Also the length of the title's lower-cased
-  // form, which tells whether the title may be a query whole.
+  // form, which tells whether the title may be a query whole, and its first bytes (zeros past its
+  // end), which tell most titles that do not start with a query.
   struct Facts {
+    static constexpr std::size_t startSize = 3;
     double date = 0;
     std::uint32_t titleSize = 0;
+    std::array<char, startSize> titleStart{};
     bool passedStartIsNow = false;
   };
+  static_assert(sizeof(Facts) == 16);
   // What a scan reads of a row before its texts: the bytes of each text's searched form as a set,
   // and the pairs of bytes that stand next to each other there as another (see TaskSearchTable.cpp).
   // Also whether the task is done and has notes, and the texts' forms.
