@@ -73,9 +73,10 @@ std::vector<TaskUtils::TaskSearchHit> TaskSearchIndex::search(const Platform::Id
     // good share of them: then all are, and kept for the next key to look within.
     if (held->matches.size() >= narrowFrom && hasQuery && !held->query.empty() &&
         loweredQuery.starts_with(held->loweredQuery)) {
-      if (!held->reach) held->reach = TaskSearchTable::groupForLongerQuery(held->matches);
-      auto hits = table->rankNarrowing(held->matches, *held->reach, matcher, loweredQuery, options, projects, now,
-                                       locale, held->matches.size() / 4);
+      if (!held->groups) held->groups = TaskSearchTable::group(held->matches, true);
+      if (!held->titleStarts) held->titleStarts = TaskSearchTable::titleStarts(held->matches);
+      auto hits = table->rankNarrowing(held->matches, *held->groups, *held->titleStarts, matcher, loweredQuery,
+                                       options, projects, now, locale, held->matches.size() / 4);
       if (hits) {
         burst_.push_back(Step{.query = query, .loweredQuery = loweredQuery, .narrowed = true});
         return std::move(*hits);

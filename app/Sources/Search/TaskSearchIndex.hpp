@@ -52,7 +52,7 @@ class TaskSearchIndex {
     std::string loweredQuery;
     std::vector<TaskSearchTable::Match> matches;
     std::optional<TaskSearchTable::Groups> groups;  // made when the matches are first ranked
-    std::optional<TaskSearchTable::Groups> reach;   // made when a longer query is first ranked by narrowing
+    std::optional<TaskSearchTable::TitleStarts> titleStarts;  // made when a longer query is first ranked by narrowing
     bool candidatesRead = false;  // whether ranking these matches read a candidate's notes
     bool narrowed = false;
   };

@@ -116,13 +116,15 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
   rows_.reserve(tasks_.size());
   facts_.reserve(tasks_.size());
   summaries_.reserve(tasks_.size());
+  oneBytes_.reserve(tasks_.size());
   std::size_t index = 0;
   for (const TaskDo& task : tasks_) {
-    facts_.push_back(Facts{.start = stored(task.startDate),
-                           .deadline = stored(task.deadline),
-                           .reminder = stored(task.reminder),
-                           .startIncludesTime = task.startDateIncludesTime,
-                           .keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted"});
+    const double start = stored(task.startDate);
+    const double deadline = stored(task.deadline);
+    const bool keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted";
+    const double from = !std::isnan(start) ? start : (!std::isnan(deadline) ? deadline : stored(task.reminder));
+    facts_.push_back(Facts{.date = from,
+                           .passedStartIsNow = !std::isnan(start) && !keepsStoredStart && !task.startDateIncludesTime});
     Row row{.task = &task};
     const Row* before = nullptr;
     if (previous != nullptr) {
@@ -138,6 +140,9 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
     const bool sameNotes = before != nullptr && before->task->notes == task.notes;
     row.title = sameTitle ? reuse(before->title) : add(task.title);
     row.notes = sameNotes ? reuse(before->notes) : add(task.notes);
+    facts_.back().titleSize = row.title.loweredSize;
+    const std::string_view loweredTitle = lowered(row.title);
+    loweredTitle.substr(0, Facts::startSize).copy(facts_.back().titleStart.data(), Facts::startSize);
     if (keyLocale) {
       // A kept title's key stays in the store it was made in, or moves with the title.
       if (sameTitle && previous->collation_ == collation_ && sharing) {
@@ -157,31 +162,38 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
       liveBytes_ += row.keySize;
     }
     liveBytes_ += sizeOf(row.title) + sizeOf(row.notes);
-    Summary summary{.done = task.done,
+    Summary summary{.titleSize = static_cast<std::uint8_t>(std::min<std::uint32_t>(row.title.loweredSize, longTitle)),
+                    .done = task.done,
                     .hasNotes = !task.notes.empty(),
                     .titleForm = row.title.form,
                     .notesForm = row.notes.form};
-    const Summary* was = before != nullptr ? &previous->summaries_[static_cast<std::size_t>(before - previous->rows_.data())]
-                                           : nullptr;
+    const std::size_t wasAt = before != nullptr ? static_cast<std::size_t>(before - previous->rows_.data()) : 0;
+    const Summary* was = before != nullptr ? &previous->summaries_[wasAt] : nullptr;
+    const OneByte* wasOne = before != nullptr ? &previous->oneBytes_[wasAt] : nullptr;
+    OneByte one{.titleSize = summary.titleSize,
+                .done = summary.done,
+                .hasNotes = summary.hasNotes,
+                .notesAscii = row.notes.form == Text::Form::ascii};
     if (sameTitle) {
       summary.titleBytes = was->titleBytes;
       summary.titlePairs = was->titlePairs;
-      summary.titleWhole = was->titleWhole;
-      summary.titleLowered = was->titleLowered;
-      summary.titleFirst = was->titleFirst;
-      summary.titleIsOneByte = was->titleIsOneByte;
+      one.titleWhole = wasOne->titleWhole;
+      one.titleLowered = wasOne->titleLowered;
+      one.titleFirst = wasOne->titleFirst;
+      one.titleIsOneByte = wasOne->titleIsOneByte;
     } else {
       const std::string_view title = lowered(row.title);
       summary.titleBytes = bytesOf(row.title);
       summary.titlePairs = pairsOf(row.title);
-      summary.titleWhole = wholeBytesOf(row.title);
-      summary.titleLowered = bytesIn(title);
-      summary.titleFirst = title.empty() ? '\0' : title.front();
-      summary.titleIsOneByte = title.size() == 1;
+      one.titleWhole = wholeBytesOf(row.title);
+      one.titleLowered = bytesIn(title);
+      one.titleFirst = title.empty() ? '\0' : title.front();
+      one.titleIsOneByte = title.size() == 1;
     }
     summary.notesBytes = sameNotes ? was->notesBytes : bytesOf(row.notes);
     summary.notesPairs = sameNotes ? was->notesPairs : pairsOf(row.notes);
-    summary.notesWhole = sameNotes ? was->notesWhole : wholeBytesOf(row.notes);
+    one.notesWhole = sameNotes ? wasOne->notesWhole : wholeBytesOf(row.notes);
+    oneBytes_.push_back(one);
     summaries_.push_back(summary);
     rows_.push_back(row);
     ++index;
@@ -242,7 +254,7 @@ TaskSearchTable::Text TaskSearchTable::copy(const TaskSearchTable& from, const T
 
 std::size_t TaskSearchTable::bytes() const {
   std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row) + facts_.capacity() * sizeof(Facts) +
-                     summaries_.capacity() * sizeof(Summary);
+                     summaries_.capacity() * sizeof(Summary) + oneBytes_.capacity() * sizeof(OneByte);
   for (const auto& store : stores_) {
     held += sizeof(Store) + store->bytes.capacity() + store->folded.capacity() +
             store->joins.capacity() * sizeof(std::uint32_t) + store->keys.capacity();
@@ -283,14 +295,8 @@ bool TaskSearchTable::holds(const TaskQueryMatcher& matcher, const Text& text) c
 
 // TaskDo::effectiveStartDate, then the deadline, then the reminder, as TaskUtils::relevantDate.
 std::optional<Platform::Date> TaskSearchTable::relevantDate(const Facts& facts, Platform::Date now) {
-  if (!std::isnan(facts.start)) {
-    if (!facts.keepsStoredStart && facts.start < now.timeIntervalSinceReferenceDate() && !facts.startIncludesTime) {
-      return now;
-    }
-    return date(facts.start);
-  }
-  if (!std::isnan(facts.deadline)) return date(facts.deadline);
-  return date(facts.reminder);
+  if (facts.passedStartIsNow && facts.date < now.timeIntervalSinceReferenceDate()) return now;
+  return date(facts.date);
 }
 
 std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatcher& matcher, bool hasQuery,
@@ -327,6 +333,29 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   const bool asciiQuery = isAsciiText(loweredQuery);
   // `mayLeaveNotes`: the row was no candidate of the shorter query, so its notes may stay unread.
   const auto consider = [&](std::uint32_t index, bool mayLeaveNotes, std::vector<Match>& out) {
+    if (byBits) {
+      const OneByte& one = oneBytes_[index];
+      if (one.done && !options.includeCompleted) return;
+      const bool inTitle = (one.titleWhole & needleBytes) != 0;
+      const bool inNotes = (one.notesWhole & needleBytes) != 0;
+      if (!inTitle && !inNotes) return;
+      if (filtersDates && !TaskUtils::matchesFilters(*rows_[index].task, options, now)) return;
+      const char byte = ascii->front();
+      const bool inLoweredTitle = (one.titleLowered & needleBytes) != 0;
+      // Only whether the notes hold the query counts, in the lower-cased form that is the same text
+      // only for ASCII.
+      out.push_back(Match{
+          .row = index,
+          .inTitle = inTitle,
+          .inNotes = inNotes,
+          .titlePlace = static_cast<std::int8_t>(
+              !inLoweredTitle ? 0 : (one.titleFirst != byte ? 1 : (one.titleIsOneByte ? 3 : 2))),
+          .notesPlace = static_cast<std::int8_t>(one.notesAscii ? (inNotes ? 1 : 0) : -1),
+          .done = one.done,
+          .hasNotes = one.hasNotes,
+          .titleSize = one.titleSize});
+      return;
+    }
     const Summary& summary = summaries_[index];
     if (summary.done && !options.includeCompleted) return;
     if (hasQuery && !mayHold(summary.titleBytes, summary.titlePairs) &&
@@ -335,19 +364,8 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     }
     const Row& row = rows_[index];
     if (filtersDates && !TaskUtils::matchesFilters(*row.task, options, now)) return;
-    Match found{.row = index, .done = summary.done, .hasNotes = summary.hasNotes};
-    if (byBits) {
-      const char byte = ascii->front();
-      found.inTitle = (summary.titleWhole & needleBytes) != 0;
-      found.inNotes = (summary.notesWhole & needleBytes) != 0;
-      if (!found.inTitle && !found.inNotes) return;
-      const bool inLoweredTitle = (summary.titleLowered & needleBytes) != 0;
-      found.titlePlace = static_cast<std::int8_t>(
-          !inLoweredTitle ? 0 : (summary.titleFirst != byte ? 1 : (summary.titleIsOneByte ? 3 : 2)));
-      // Only whether the notes hold the query counts, in the lower-cased form that is the same text
-      // only for ASCII.
-      found.notesPlace = static_cast<std::int8_t>(summary.notesForm == Text::Form::ascii ? (found.inNotes ? 1 : 0) : -1);
-    } else if (hasQuery) {
+    Match found{.row = index, .done = summary.done, .hasNotes = summary.hasNotes, .titleSize = summary.titleSize};
+    if (hasQuery) {
       Found title = look(row.title, summary.titleForm, summary.titleBytes, summary.titlePairs);
       // The title's place is worth up to eight points: it is found here, while the title is at
       // hand, so that ranking knows it (an ASCII title holds no query with other bytes).
@@ -393,7 +411,11 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
       for (std::size_t i = begin; i < end; ++i) {
         if (i + 2 * ahead < end) {
           __builtin_prefetch(&rows_[(*within)[i + 2 * ahead].row]);
-          __builtin_prefetch(&summaries_[(*within)[i + 2 * ahead].row]);
+          if (byBits) {
+            __builtin_prefetch(&oneBytes_[(*within)[i + 2 * ahead].row]);
+          } else {
+            __builtin_prefetch(&summaries_[(*within)[i + 2 * ahead].row]);
+          }
         }
         if (i + ahead < end) {
           const Row& next = rows_[(*within)[i + ahead].row];
@@ -546,17 +568,23 @@ void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::v
       if (!ranker.mayKeep(mostBeforeDate(m))) continue;
       const Facts& facts = facts_[m.row];
       const auto relevant = relevantDate(facts, now);
-      // Most matches of a crowded group fall short by their dates alone, before a text is read.
-      if (!ranker.mayKeep(mostBeforeDate(m, relevant, now))) continue;
+      // Most matches of a crowded group fall short by their dates alone, before a text is read, and
+      // of those tied with the worst kept at their best, most by their titles' keys.
+      const double best = mostBeforeDate(m, relevant, now);
+      if (!ranker.mayKeep(best)) continue;
+      const Row& row = rows_[m.row];
+      const auto titleKey = keyed ? std::optional(key(row)) : std::nullopt;
+      if (!ranker.mayKeep(best, relevant, m.row, titleKey)) continue;
       std::optional<TaskUtils::TextPlaces> found;
       bool matchedInNotes = m.inNotes;
       if (hasQuery) {
-        const Row& row = rows_[m.row];
         const int title = m.titlePlace >= 0 ? m.titlePlace : placeIn(lowered(row.title), loweredQuery);
         if (m.notesUnread) {
           // Not kept even with the notes' point: no need to read them.
-          const TaskUtils::TextPlaces best{.title = title, .inNotes = true};
-          if (!ranker.mayKeep(TaskUtils::scoreTask(best, m.done, relevant, now))) continue;
+          const TaskUtils::TextPlaces withNotes{.title = title, .inNotes = true};
+          if (!ranker.mayKeep(TaskUtils::scoreTask(withNotes, m.done, relevant, now), relevant, m.row, titleKey)) {
+            continue;
+          }
           matchedInNotes = holds(matcher, row.notes);
           if (!m.inTitle && readCandidates != nullptr) *readCandidates = true;
           if (!m.inTitle && !matchedInNotes) continue;
@@ -565,65 +593,195 @@ void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::v
             m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : placeIn(lowered(row.notes), loweredQuery) > 0);
         found = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
       }
-      const Row& row = rows_[m.row];
       ranker.offer(*row.task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant, m.inTitle,
-                   matchedInNotes, keyed ? std::optional(key(row)) : std::nullopt);
+                   matchedInNotes, titleKey);
     }
   }
 }
 
-namespace {
-
-// A match of a query as it stands for a longer one that extends it: a title that starts with the
-// shorter may be the longer whole, so its place is not known; every other place is at most what it
-// was (a lower-cased text holding the longer holds the shorter at the same byte), and a text that
-// did not hold the shorter does not hold the longer.
-TaskSearchTable::Match forLongerQuery(TaskSearchTable::Match m) {
-  if (m.titlePlace == 2) m.titlePlace = -1;
-  return m;
-}
-
-}  // namespace
-
-TaskSearchTable::Groups TaskSearchTable::groupForLongerQuery(const std::vector<Match>& matches) {
-  std::vector<Match> reaching;
-  reaching.reserve(matches.size());
-  for (const Match& m : matches) reaching.push_back(forLongerQuery(m));
-  return group(reaching, true);
+TaskSearchTable::TitleStarts TaskSearchTable::titleStarts(const std::vector<Match>& matches) {
+  TitleStarts out;
+  auto& starts = out.starts;
+  for (const Match& m : matches) {
+    if (m.titlePlace == 2) ++starts[m.titleSize + 1U];
+  }
+  for (std::size_t c = 0; c < TitleStarts::classes; ++c) starts[c + 1] += starts[c];
+  out.order.resize(starts.back());
+  auto next = starts;
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    if (matches[i].titlePlace == 2) out.order[next[matches[i].titleSize]++] = static_cast<std::uint32_t>(i);
+  }
+  return out;
 }
 
 std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrowing(
-    const std::vector<Match>& wider, const Groups& reach, const TaskQueryMatcher& matcher,
+    const std::vector<Match>& wider, const Groups& groups, const TitleStarts& starts, const TaskQueryMatcher& matcher,
     std::string_view loweredQuery, const TaskUtils::TaskSearchOptions& options,
     const Platform::IdentifiedArray<ZelCore::Project>& projects, Platform::Date now, const Platform::Locale& locale,
     std::size_t mostLooked) const {
   TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
+  const bool keyed = !collation_.empty() && collation_ == locale.identifier();
   const ScoreBound mostBeforeDate(true);
-  constexpr int buckets = Groups::count;
+  // With the longer query a text's place is at most what it was (a lower-cased text holding the
+  // longer holds the shorter at the same byte), and a title shorter than the query holds it nowhere;
+  // but a title that starts with the shorter is the longer whole where it is as long.
+  const std::size_t querySize = loweredQuery.size();
+  const auto mayBeWhole = [&](const Match& m, const Facts& facts) {
+    return m.titlePlace == 2 && facts.titleSize == querySize;
+  };
+  // A title whose first bytes are not the query's does not start with it.
+  const std::string_view queryStart = loweredQuery.substr(0, Facts::startSize);
+  const auto reachOf = [&](Match m, const Facts& facts, std::optional<Platform::Date> relevant) {
+    if (facts.titleSize < querySize) {
+      m.titlePlace = 0;
+    } else if (m.titlePlace == 2 &&
+               std::string_view(facts.titleStart.data(), queryStart.size()) != queryStart) {
+      m.titlePlace = 1;
+    } else if (mayBeWhole(m, facts)) {
+      m.titlePlace = 3;
+    }
+    return mostBeforeDate(m, relevant, now);
+  };
+  // A row of `wider` that may still be kept, with the highest score it may reach now that its
+  // dates are read, and what the ranker orders it by after the score.
+  struct Reaching {
+    double best = 0;
+    double distance = 0;  // from now, if dated
+    std::uint32_t at = 0;  // its place in `wider`
+    std::uint32_t row = 0;
+    bool dated = false;
+    bool titleRead = false;  // whether `best` counts the title's place with the longer query
+    std::string_view key;  // the title's key, once its level is ordered
+  };
+  // Whether `a` comes after `c` in the ranker's order were both to reach their best: the order
+  // rows are matched in, so that once the next row could not be kept, no later one could.
+  const auto comesAfter = [&](const Reaching& a, const Reaching& c) {
+    if (a.best != c.best) return a.best < c.best;
+    if (a.dated != c.dated) return c.dated;
+    if (a.dated && a.distance != c.distance) return a.distance > c.distance;
+    const auto keys = a.key <=> c.key;
+    if (keys != 0) return keys > 0;
+    return a.row > c.row;
+  };
+  // The rows that may be kept are sorted by their best scores' halves of a point first, as the
+  // groups are, and ordered in full only a half at a time, so that the rows of a crowded group
+  // below the hits' scores are never ordered.
+  constexpr int levels = Groups::count;
+  static_assert(levels <= 64);
+  const auto levelOf = [](double best) {
+    return std::clamp(static_cast<int>(std::floor(best * 2)) - lowestHalf, 0, levels - 1);
+  };
+  std::array<std::vector<Reaching>, levels> byLevel;
+  std::uint64_t filled = 0;  // the levels holding rows
+  const auto consider = [&](std::uint32_t at, bool whole) {
+    const Match& m = wider[at];
+    const Facts& facts = facts_[m.row];
+    if (mayBeWhole(m, facts) != whole) return;
+    const auto relevant = relevantDate(facts, now);
+    const double best = reachOf(m, facts, relevant);
+    if (!ranker.mayKeep(best)) return;
+    const int level = levelOf(best);
+    byLevel[level].push_back(Reaching{.best = best,
+                                      .distance = relevant ? std::abs(relevant->timeIntervalSince(now)) : 0.0,
+                                      .at = at,
+                                      .row = m.row,
+                                      .dated = relevant.has_value()});
+    filled |= std::uint64_t{1} << level;
+  };
+  // The places in `wider` of the rows to consider, read some rows ahead of where they are needed.
+  const auto considerAll = [&](std::span<const std::uint32_t> places, bool whole) {
+    constexpr std::size_t ahead = 8;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+      if (k + 2 * ahead < places.size()) __builtin_prefetch(&wider[places[k + 2 * ahead]]);
+      if (k + ahead < places.size()) __builtin_prefetch(&facts_[wider[places[k + ahead]].row]);
+      consider(places[k], whole);
+    }
+  };
+  // Rows are matched a few at a time, best first, so that the ranker fills with the best and the
+  // rest of a crowded group, tied at the top score, is passed over by the titles' order.
+  constexpr std::size_t fewest = 32;
   std::size_t looked = 0;
   std::vector<Match> batch;
+  // Matches and ranks the rows considered, best first, until no later one could be kept; false
+  // once too many were looked at.
+  const auto walk = [&] {
+    bool passed = false;  // the next row could not be kept, nor can any later one
+    for (int level = levels - 1; level >= 0 && !passed; --level) {
+      if ((filled & (std::uint64_t{1} << level)) == 0) continue;
+      auto& rows = byLevel[level];
+      // Every row of a lower level scores below this one's top.
+      const double top = level == levels - 1 ? std::numeric_limits<double>::infinity()
+                                             : static_cast<double>(level + lowestHalf + 1) / 2;
+      passed = !ranker.mayKeep(top);
+      auto end = rows.end();
+      if (!passed) {
+        if (keyed) {
+          for (Reaching& r : rows) r.key = key(rows_[r.row]);
+        }
+        std::make_heap(rows.begin(), end, comesAfter);
+      }
+      while (end != rows.begin() && !passed) {
+        batch.clear();
+        const std::size_t few = std::max(fewest, ranker.room());
+        while (end != rows.begin() && batch.size() < few) {
+          Reaching& next = rows.front();
+          if (!next.titleRead) {
+            // The title is read when the row comes first: a row the longer query stands lower in
+            // takes its place further down, before it is matched.
+            Match exact = wider[next.at];
+            exact.titlePlace = static_cast<std::int8_t>(placeIn(lowered(rows_[next.row].title), loweredQuery));
+            const double best = mostBeforeDate(exact, relevantDate(facts_[next.row], now), now);
+            next.titleRead = true;
+            if (best < next.best) {
+              next.best = best;
+              std::pop_heap(rows.begin(), end, comesAfter);
+              if (const int lower = levelOf(best); lower != level) {
+                --end;
+                byLevel[lower].push_back(*end);
+                filled |= std::uint64_t{1} << lower;
+              } else {
+                std::push_heap(rows.begin(), end, comesAfter);
+              }
+              continue;
+            }
+          }
+          passed = !ranker.mayKeep(next.best, relevantDate(facts_[next.row], now), next.row,
+                                   keyed ? std::optional(next.key) : std::nullopt);
+          if (passed) break;
+          batch.push_back(wider[next.at]);
+          std::pop_heap(rows.begin(), end, comesAfter);
+          --end;
+        }
+        if (batch.empty()) break;
+        // Rows are matched in their order, as every look goes.
+        std::sort(batch.begin(), batch.end(), [](const Match& a, const Match& c) { return a.row < c.row; });
+        looked += batch.size();
+        if (looked > mostLooked) return false;
+        const std::vector<Match> matches = match(matcher, true, loweredQuery, options, now, &batch, true);
+        rankInto(ranker, matches, group(matches, true), matcher, true, loweredQuery, now, locale, nullptr);
+      }
+    }
+    for (int level = 0; level < levels; ++level) byLevel[level].clear();
+    filled = 0;
+    return true;
+  };
+
+  // The titles as long as the query first: they may score the most.
+  const std::size_t sizeClass = std::min<std::size_t>(querySize, longTitle);
+  const std::uint32_t firstAsLong = starts.starts[sizeClass];
+  considerAll(std::span(starts.order).subspan(firstAsLong, starts.starts[sizeClass + 1] - firstAsLong), true);
+  if (!walk()) return std::nullopt;
+  constexpr int buckets = Groups::count;
   for (int b = buckets - 1; b >= 0; --b) {
     // Every row of a lower bucket scores below this one's top with the longer query too.
     const double top = b == buckets - 1 ? std::numeric_limits<double>::infinity()
                                         : static_cast<double>(b + lowestHalf + 1) / 2;
     if (!ranker.mayKeep(top)) break;
-    if (reach.starts[b] == reach.starts[b + 1]) continue;
-    // The rows of the bucket that may still be kept by their dates, matched with the longer query
-    // as narrowing matches them, and ranked. The ranker only grows stricter, so a row passed over
-    // here could not be kept later either.
-    batch.clear();
-    for (std::uint32_t k = reach.starts[b]; k < reach.starts[b + 1]; ++k) {
-      const Match& m = wider[reach.order[k]];
-      const auto relevant = relevantDate(facts_[m.row], now);
-      if (ranker.mayKeep(mostBeforeDate(forLongerQuery(m), relevant, now))) batch.push_back(m);
-    }
-    if (batch.empty()) continue;
-    // Rows are matched in their order, as every look goes.
-    std::sort(batch.begin(), batch.end(), [](const Match& a, const Match& c) { return a.row < c.row; });
-    looked += batch.size();
-    if (looked > mostLooked) return std::nullopt;
-    const std::vector<Match> matches = match(matcher, true, loweredQuery, options, now, &batch, true);
-    rankInto(ranker, matches, group(matches, true), matcher, true, loweredQuery, now, locale, nullptr);
+    if (groups.starts[b] == groups.starts[b + 1]) continue;
+    // The rows of the bucket that may still be kept by their dates. The ranker only grows
+    // stricter, so a row passed over here could not be kept later either.
+    considerAll(std::span(groups.order).subspan(groups.starts[b], groups.starts[b + 1] - groups.starts[b]), false);
+    if (!walk()) return std::nullopt;
   }
   return std::move(ranker).hits(projects);
 }

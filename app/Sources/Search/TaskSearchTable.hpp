@@ -37,6 +37,9 @@ class TaskSearchTable {
   // score reads besides its dates. The notes of a match may be left unread (`notesUnread`: whether
   // and where they hold the query is not known), for ranking to read should it reach the match; a
   // match whose title does not hold the query and whose notes are unread is only a candidate.
+  // Also the length of the title's lower-cased form, up to `longTitle` (which stands for every
+  // length from it up).
+  static constexpr std::uint8_t longTitle = 255;
   struct Match {
     std::uint32_t row = 0;
     bool inTitle = true;
@@ -46,6 +49,7 @@ class TaskSearchTable {
     bool done = false;
     bool hasNotes = false;
     bool notesUnread = false;
+    std::uint8_t titleSize = 0;
     bool isCandidate() const { return notesUnread && !inTitle; }
     bool operator==(const Match&) const = default;
   };
@@ -105,20 +109,27 @@ class TaskSearchTable {
                                              const Platform::IdentifiedArray<ZelCore::Project>& projects,
                                              Platform::Date now, const Platform::Locale& locale,
                                              bool* readCandidates = nullptr) const;
+  // The matches whose title starts with the query, by the length of the title's lower-cased form:
+  // the only ones whose whole title a longer query that extends the query may be.
+  struct TitleStarts {
+    static constexpr std::size_t classes = std::size_t{longTitle} + 1;
+    std::vector<std::uint32_t> order;  // places in the matches, length by length
+    std::array<std::uint32_t, classes + 1> starts{};  // where each length begins in `order`
+  };
+  static TitleStarts titleStarts(const std::vector<Match>& matches);
+
   // The hits of a query that extends the one `wider` are the matches of, at a character boundary,
   // with its score's lower-cased form extending that one's too: the same as ranking the query's
-  // matches among `wider`, without looking at every one of them. `wider` is walked from the
-  // highest score a row of it may reach with the longer query down (`reach`, made by
-  // `groupForLongerQuery`), and only the rows that could still be kept are matched, until no later
-  // one could be. Gives nothing once more than `mostLooked` rows would have to be matched.
+  // matches among `wider`, without looking at every one of them. `groups` are the groups of
+  // `wider` and `starts` its title starts. The rows whose title may be the longer query whole are
+  // walked first, then the groups from the highest score down, and only the rows that could still
+  // be kept are matched, best first, until no later one could be. Gives nothing once more than
+  // `mostLooked` rows would have to be matched.
   std::optional<std::vector<TaskUtils::TaskSearchHit>> rankNarrowing(
-      const std::vector<Match>& wider, const Groups& reach, const TaskUtils::TaskQueryMatcher& matcher,
-      std::string_view loweredQuery, const TaskUtils::TaskSearchOptions& options,
-      const Platform::IdentifiedArray<ZelCore::Project>& projects, Platform::Date now, const Platform::Locale& locale,
-      std::size_t mostLooked) const;
-  // The groups of the matches of a query by the highest score each may reach with a longer query
-  // that extends it as rankNarrowing asks: its title's place may rise from the start to the whole.
-  static Groups groupForLongerQuery(const std::vector<Match>& matches);
+      const std::vector<Match>& wider, const Groups& groups, const TitleStarts& starts,
+      const TaskUtils::TaskQueryMatcher& matcher, std::string_view loweredQuery,
+      const TaskUtils::TaskSearchOptions& options, const Platform::IdentifiedArray<ZelCore::Project>& projects,
+      Platform::Date now, const Platform::Locale& locale, std::size_t mostLooked) const;
 
   // The same, grouping the matches first.
   std::vector<TaskUtils::TaskSearchHit> rank(const std::vector<Match>& matches,
@@ -166,35 +177,49 @@ class TaskSearchTable {
     std::uint32_t keySize = 0;
     std::uint8_t keyStore = 0;
   };
-  // The dates the filters and the score read of a task, apart from its texts so that ranking many
-  // matches reads little: a missing date is NaN.
+  // What the score reads of a task besides its texts, apart from them so that ranking many matches
+  // reads little: the date relevantDate starts from (the start, else the deadline, else the
+  // reminder; NaN: none), and whether it is a start that counts as now once passed (one without a
+  // time, outside the completed and deleted lists). Also the length of the title's lower-cased
+  // form, which tells whether the title may be a query whole, and its first bytes (zeros past its
+  // end), which tell most titles that do not start with a query.
   struct Facts {
-    double start = 0;
-    double deadline = 0;
-    double reminder = 0;
-    bool startIncludesTime = false;
-    bool keepsStoredStart = false;  // a task of the completed and deleted lists
+    static constexpr std::size_t startSize = 3;
+    double date = 0;
+    std::uint32_t titleSize = 0;
+    std::array<char, startSize> titleStart{};
+    bool passedStartIsNow = false;
   };
+  static_assert(sizeof(Facts) == 16);
   // What a scan reads of a row before its texts: the bytes of each text's searched form as a set,
-  // and the pairs of bytes that stand next to each other there as another (see TaskSearchTable.cpp);
-  // of those bytes with a bit of their own, the ones that stand there as whole
-  // characters, and the ones of the title's lower-cased form; the title's first lower-cased byte
-  // and whether it is all of it. With them a one-byte query is answered without the texts. Also
-  // whether the task is done and has notes, and the texts' forms.
+  // and the pairs of bytes that stand next to each other there as another (see TaskSearchTable.cpp).
+  // Also whether the task is done and has notes, and the texts' forms.
   struct Summary {
     std::uint64_t titleBytes = 0;
     std::uint64_t notesBytes = 0;
     std::uint64_t titlePairs = 0;
     std::uint64_t notesPairs = 0;
+    std::uint8_t titleSize = 0;  // as a match holds it
+    bool done = false;
+    bool hasNotes = false;
+    Text::Form titleForm = Text::Form::ascii;
+    Text::Form notesForm = Text::Form::ascii;
+  };
+  // What a scan for a one-byte query with a bit of its own reads of a row, apart from the summary
+  // so that such a scan, the first key typed, reads half as much: of the bytes with a bit of their
+  // own, the ones that stand in each text's searched form as whole characters, and the ones of the
+  // title's lower-cased form; the title's first lower-cased byte and whether it is all of it; and
+  // what a match holds of the task.
+  struct OneByte {
     std::uint64_t titleWhole = 0;
     std::uint64_t notesWhole = 0;
     std::uint64_t titleLowered = 0;
     char titleFirst = 0;
     bool titleIsOneByte = false;
+    std::uint8_t titleSize = 0;
     bool done = false;
     bool hasNotes = false;
-    Text::Form titleForm = Text::Form::ascii;
-    Text::Form notesForm = Text::Form::ascii;
+    bool notesAscii = true;
   };
   // Where the query stands in a text: the place the score counts (-1 unknown), and a match.
   struct Found {
@@ -226,6 +251,7 @@ class TaskSearchTable {
   std::vector<Row> rows_;
   std::vector<Facts> facts_;  // one per row
   std::vector<Summary> summaries_;  // one per row
+  std::vector<OneByte> oneBytes_;  // one per row
   std::vector<std::shared_ptr<const Store>> stores_;
   Store* own_ = nullptr;  // the last store, filled while the table is made
   std::size_t liveBytes_ = 0;  // what the rows' texts take of the stores

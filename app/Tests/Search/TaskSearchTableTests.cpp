@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,7 +110,8 @@ TEST(TaskSearchTable, RankingALongerQueryByNarrowingGivesTheHitsOfTheTaskSearch)
     const std::string widerLowered = TaskUtils::loweredForScoring(shorter);
     const TaskUtils::TaskQueryMatcher widerMatcher(shorter, locale);
     const auto wider = table.match(widerMatcher, true, widerLowered, widerOptions, Sample::now);
-    const auto reach = TaskSearchTable::groupForLongerQuery(wider);
+    const auto groups = TaskSearchTable::group(wider, true);
+    const auto starts = TaskSearchTable::titleStarts(wider);
     const std::string lowered = TaskUtils::loweredForScoring(longer);
     ASSERT_TRUE(lowered.starts_with(widerLowered)) << longer;
     const TaskUtils::TaskQueryMatcher matcher(longer, locale);
@@ -126,10 +128,80 @@ TEST(TaskSearchTable, RankingALongerQueryByNarrowingGivesTheHitsOfTheTaskSearch)
       SCOPED_TRACE(shorter + " -> " + longer + ", limit " + std::to_string(limit));
       auto options = LocalSearch::taskRequest(longer);
       options.limit = limit;
-      const auto got = table.rankNarrowing(wider, reach, matcher, lowered, options, Sample::projects(), Sample::now,
-                                           locale, wider.size());
+      const auto got = table.rankNarrowing(wider, groups, starts, matcher, lowered, options, Sample::projects(),
+                                           Sample::now, locale, wider.size());
       ASSERT_TRUE(got.has_value());
       EXPECT_EQ(*got, reference(tasks, options, locale));
+    }
+  }
+}
+
+// Thousands of rows tied at the top score (open, started before now without a time, the query at
+// the start of the title and in the notes), many with the same title, so that the titles' order and
+// then the rows' decide; titles that are the longer query whole, or as long as it without being it,
+// or longer than any length a match counts: ranking the longer query by narrowing, and the shorter
+// one plainly, gives the hits of the task search at every limit around the ties, in the locale the
+// table's title keys were made in and in another.
+TEST(TaskSearchTable, RankingTiesAtTheTopScoreGivesTheHitsOfTheTaskSearch) {
+  const std::string longTitle = "p" + std::string(299, 'a');
+  const std::vector<std::string> titles{"Pay bill", "pay bill", "Pay", "pay", "pax", "Paying rent",
+                                        "plan pay",  longTitle, longTitle + "a", "PAY BILL"};
+  std::vector<TaskDo> made;
+  for (int i = 0; i < 4'000; ++i) {
+    TaskDo::Fields f;
+    f.id = "T" + std::to_string(i);
+    f.projectID = "project-" + std::to_string(i % 7);
+    f.sectionID = f.projectID;
+    f.title = titles[static_cast<std::size_t>(i) % titles.size()];
+    if (i % 3 != 2) f.notes = i % 3 == 0 ? "pay later" : "nothing due";
+    f.done = i % 13 == 5;
+    if (i % 4 == 0) f.startDate = Sample::now.addingTimeInterval(-2 * 86'400.0);  // counts as now
+    if (i % 4 == 1) {
+      f.startDate = Sample::now.addingTimeInterval(600.0 * (i % 5));
+      f.startDateIncludesTime = true;
+    }
+    if (i % 4 == 2) f.deadline = Sample::now.addingTimeInterval(86'400.0 * (i % 3));
+    made.push_back(TaskDo(std::move(f)));
+  }
+  const Platform::IdentifiedArray<TaskDo> tasks(std::move(made));
+  const Platform::Locale keys("en_US");
+  const TaskSearchTable table(tasks, false, nullptr, &keys);
+  const std::vector<std::pair<std::string, std::string>> extensions{
+      {"p", "pay"}, {"pa", "pay bill"}, {"p", "pax"}, {"p", longTitle}, {"pa", longTitle + "a"}};
+  for (const char* localeName : {"en_US", "de_DE"}) {
+    const Platform::Locale locale(localeName);
+    for (const auto& [shorter, longer] : extensions) {
+      const std::string widerLowered = TaskUtils::loweredForScoring(shorter);
+      const TaskUtils::TaskQueryMatcher widerMatcher(shorter, locale);
+      const auto wider = table.match(widerMatcher, true, widerLowered, LocalSearch::taskRequest(shorter), Sample::now);
+      const auto groups = TaskSearchTable::group(wider, true);
+      const auto starts = TaskSearchTable::titleStarts(wider);
+      const std::string lowered = TaskUtils::loweredForScoring(longer);
+      const TaskUtils::TaskQueryMatcher matcher(longer, locale);
+      // The limits around the rows tied with the best hit.
+      auto everyHit = LocalSearch::taskRequest(longer);
+      everyHit.limit = 1'000'000;
+      const auto all = reference(tasks, everyHit, locale);
+      ASSERT_FALSE(all.empty()) << longer;
+      const auto tied = static_cast<std::int64_t>(
+          std::count_if(all.begin(), all.end(), [&](const TaskSearchHit& h) { return h.score == all.front().score; }));
+      for (const std::int64_t limit : {std::int64_t{1}, std::int64_t{49}, std::int64_t{50}, std::int64_t{51}, tied - 1,
+                                       tied, tied + 1, std::int64_t{1'000'000}}) {
+        if (limit < 1) continue;
+        SCOPED_TRACE(std::string(localeName) + " " + shorter + " -> " + longer.substr(0, 12) + ", limit " +
+                     std::to_string(limit) + " of " + std::to_string(tied) + " tied");
+        auto options = LocalSearch::taskRequest(longer);
+        options.limit = limit;
+        const auto got = table.rankNarrowing(wider, groups, starts, matcher, lowered, options, Sample::projects(),
+                                             Sample::now, locale, wider.size());
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, reference(tasks, options, locale));
+        auto widerOptions = LocalSearch::taskRequest(shorter);
+        widerOptions.limit = limit;
+        EXPECT_EQ(table.rank(wider, groups, widerMatcher, true, widerLowered, widerOptions, Sample::projects(),
+                             Sample::now, locale),
+                  reference(tasks, widerOptions, locale));
+      }
     }
   }
 }

@@ -36,15 +36,47 @@ class ProjectLookup {
 TaskSearchRanker::TaskSearchRanker(std::int64_t limit, Platform::Date now, const Platform::Locale& locale)
     : limit_(static_cast<std::size_t>(std::max<std::int64_t>(limit, 1))), now_(now), locale_(locale) {}
 
+namespace {
+
+// The order of two candidates up to their titles: negative when the first comes first, positive
+// when the second does, zero when the titles decide.
+int compareBeforeTitles(double scoreA, bool datedA, double distanceA, double scoreB, bool datedB, double distanceB) {
+  if (scoreA != scoreB) return scoreA > scoreB ? -1 : 1;
+  if (datedA != datedB) return datedA ? -1 : 1;
+  if (datedA && distanceA != distanceB) return distanceA < distanceB ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+double TaskSearchRanker::distanceOf(std::optional<Platform::Date> date) const {
+  return date ? std::abs(date->timeIntervalSince(now_)) : 0.0;
+}
+
 bool TaskSearchRanker::isBefore(const Candidate& a, const Candidate& b) const {
-  if (a.score != b.score) return a.score > b.score;
-  if (a.dated != b.dated) return a.dated;
-  if (a.dated && a.distance != b.distance) return a.distance < b.distance;
+  if (const int rank = compareBeforeTitles(a.score, a.dated, a.distance, b.score, b.dated, b.distance); rank != 0) {
+    return rank < 0;
+  }
   const auto titles = a.titleKey && b.titleKey
                           ? std::weak_ordering(*a.titleKey <=> *b.titleKey)
                           : Platform::Text::localizedCaseInsensitiveCompare(a.task->title, b.task->title, locale_);
   if (titles != 0) return titles < 0;
   return a.order < b.order;
+}
+
+bool TaskSearchRanker::mayKeep(double maximumScore, std::optional<Platform::Date> relevant, std::size_t order,
+                               std::optional<std::string_view> titleKey) const {
+  if (best_.size() < limit_) return true;
+  const Candidate& worst = best_.front();
+  if (const int rank = compareBeforeTitles(maximumScore, relevant.has_value(), distanceOf(relevant), worst.score,
+                                           worst.dated, worst.distance);
+      rank != 0) {
+    return rank < 0;
+  }
+  if (!titleKey || !worst.titleKey) return true;
+  const auto titles = *titleKey <=> *worst.titleKey;
+  if (titles != 0) return titles < 0;
+  return order < worst.order;
 }
 
 void TaskSearchRanker::offer(const ZelCore::TaskDo& task, std::size_t order, double score,
@@ -53,7 +85,7 @@ void TaskSearchRanker::offer(const ZelCore::TaskDo& task, std::size_t order, dou
   const Candidate candidate{.task = &task,
                             .score = score,
                             .dated = date.has_value(),
-                            .distance = date ? std::abs(date->timeIntervalSince(now_)) : 0.0,
+                            .distance = distanceOf(date),
                             .matchedInTitle = matchedInTitle,
                             .matchedInNotes = matchedInNotes,
                             .order = order,

@@ -34,6 +34,14 @@ class TaskSearchRanker {
   // Whether a candidate scoring at most `maximumScore` could still be kept: false once the ranker
   // is full and even its worst kept candidate scores higher.
   bool mayKeep(double maximumScore) const { return best_.size() < limit_ || !(best_.front().score > maximumScore); }
+  // The same for a candidate whose relevant date, place and title key are known: false once it
+  // would not be kept even at `maximumScore`, as offer would decide it there. Without a key, a tie
+  // down to the titles may be kept.
+  bool mayKeep(double maximumScore, std::optional<Platform::Date> relevant, std::size_t order,
+               std::optional<std::string_view> titleKey) const;
+
+  // How many more candidates it keeps before it is full.
+  std::size_t room() const { return limit_ - best_.size(); }
 
   // The kept candidates as hits, best first, with their projects' fields.
   std::vector<TaskSearchHit> hits(const Platform::IdentifiedArray<ZelCore::Project>& projects) &&;
@@ -50,6 +58,7 @@ class TaskSearchRanker {
     std::optional<std::string_view> titleKey;
   };
   bool isBefore(const Candidate& a, const Candidate& b) const;
+  double distanceOf(std::optional<Platform::Date> date) const;
 
   std::size_t limit_;
   Platform::Date now_;
