@@ -33,6 +33,36 @@ std::vector<std::string> ids(const std::vector<TaskSearchHit>& hits) {
   return out;
 }
 
+// The matches of a shorter query in a table: what a longer query that extends it is ranked from.
+struct Narrowing {
+  Narrowing(const TaskSearchTable& table, const std::string& shorter, const Platform::Locale& locale)
+      : lowered(TaskUtils::loweredForScoring(shorter)),
+        matcher(shorter, locale),
+        wider(table.match(matcher, true, lowered, LocalSearch::taskRequest(shorter), Sample::now)),
+        groups(TaskSearchTable::group(wider, true)),
+        starts(TaskSearchTable::titleStarts(wider)) {}
+
+  std::string lowered;
+  TaskUtils::TaskQueryMatcher matcher;
+  std::vector<TaskSearchTable::Match> wider;
+  TaskSearchTable::Groups groups;
+  TaskSearchTable::TitleStarts starts;
+};
+
+// `longer`, ranked from `from` by narrowing and limited to `limit`, gives the task search's hits.
+void expectNarrowingGivesTheSearchHits(const TaskSearchTable& table, const Narrowing& from, const std::string& longer,
+                                       std::int64_t limit, const Platform::IdentifiedArray<TaskDo>& tasks,
+                                       const Platform::Locale& locale) {
+  const std::string lowered = TaskUtils::loweredForScoring(longer);
+  const TaskUtils::TaskQueryMatcher matcher(longer, locale);
+  auto options = LocalSearch::taskRequest(longer);
+  options.limit = limit;
+  const auto got = table.rankNarrowing(from.wider, from.groups, from.starts, matcher, lowered, options,
+                                       Sample::projects(), Sample::now, locale, from.wider.size());
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, reference(tasks, options, locale));
+}
+
 TEST(TaskSearchIndex, GivesTheHitsOfTheTaskSearchAtEveryKeystroke) {
   const auto tasks = Sample::tasks(1200);
   const auto projects = Sample::projects();
@@ -106,15 +136,9 @@ TEST(TaskSearchTable, RankingALongerQueryByNarrowingGivesTheHitsOfTheTaskSearch)
       {"b", "budget review"}};
   for (const auto& [shorter, longer] : extensions) {
     ASSERT_TRUE(TaskSearchIndex::extendsAtCharacterBoundary(shorter, longer));
-    const auto widerOptions = LocalSearch::taskRequest(shorter);
-    const std::string widerLowered = TaskUtils::loweredForScoring(shorter);
-    const TaskUtils::TaskQueryMatcher widerMatcher(shorter, locale);
-    const auto wider = table.match(widerMatcher, true, widerLowered, widerOptions, Sample::now);
-    const auto groups = TaskSearchTable::group(wider, true);
-    const auto starts = TaskSearchTable::titleStarts(wider);
+    const Narrowing from(table, shorter, locale);
     const std::string lowered = TaskUtils::loweredForScoring(longer);
-    ASSERT_TRUE(lowered.starts_with(widerLowered)) << longer;
-    const TaskUtils::TaskQueryMatcher matcher(longer, locale);
+    ASSERT_TRUE(lowered.starts_with(from.lowered)) << longer;
     // Also the limit at which the last title that is the query whole is the last hit.
     auto everyHit = LocalSearch::taskRequest(longer);
     everyHit.limit = 1'000'000;
@@ -126,12 +150,7 @@ TEST(TaskSearchTable, RankingALongerQueryByNarrowingGivesTheHitsOfTheTaskSearch)
     for (const std::int64_t limit : {std::int64_t{1}, std::int64_t{50}, std::int64_t{400}, lastWhole}) {
       if (limit == 0) continue;
       SCOPED_TRACE(shorter + " -> " + longer + ", limit " + std::to_string(limit));
-      auto options = LocalSearch::taskRequest(longer);
-      options.limit = limit;
-      const auto got = table.rankNarrowing(wider, groups, starts, matcher, lowered, options, Sample::projects(),
-                                           Sample::now, locale, wider.size());
-      ASSERT_TRUE(got.has_value());
-      EXPECT_EQ(*got, reference(tasks, options, locale));
+      expectNarrowingGivesTheSearchHits(table, from, longer, limit, tasks, locale);
     }
   }
 }
@@ -171,13 +190,7 @@ TEST(TaskSearchTable, RankingTiesAtTheTopScoreGivesTheHitsOfTheTaskSearch) {
   for (const char* localeName : {"en_US", "de_DE"}) {
     const Platform::Locale locale(localeName);
     for (const auto& [shorter, longer] : extensions) {
-      const std::string widerLowered = TaskUtils::loweredForScoring(shorter);
-      const TaskUtils::TaskQueryMatcher widerMatcher(shorter, locale);
-      const auto wider = table.match(widerMatcher, true, widerLowered, LocalSearch::taskRequest(shorter), Sample::now);
-      const auto groups = TaskSearchTable::group(wider, true);
-      const auto starts = TaskSearchTable::titleStarts(wider);
-      const std::string lowered = TaskUtils::loweredForScoring(longer);
-      const TaskUtils::TaskQueryMatcher matcher(longer, locale);
+      const Narrowing from(table, shorter, locale);
       // The limits around the rows tied with the best hit.
       auto everyHit = LocalSearch::taskRequest(longer);
       everyHit.limit = 1'000'000;
@@ -190,15 +203,10 @@ TEST(TaskSearchTable, RankingTiesAtTheTopScoreGivesTheHitsOfTheTaskSearch) {
         if (limit < 1) continue;
         SCOPED_TRACE(std::string(localeName) + " " + shorter + " -> " + longer.substr(0, 12) + ", limit " +
                      std::to_string(limit) + " of " + std::to_string(tied) + " tied");
-        auto options = LocalSearch::taskRequest(longer);
-        options.limit = limit;
-        const auto got = table.rankNarrowing(wider, groups, starts, matcher, lowered, options, Sample::projects(),
-                                             Sample::now, locale, wider.size());
-        ASSERT_TRUE(got.has_value());
-        EXPECT_EQ(*got, reference(tasks, options, locale));
+        expectNarrowingGivesTheSearchHits(table, from, longer, limit, tasks, locale);
         auto widerOptions = LocalSearch::taskRequest(shorter);
         widerOptions.limit = limit;
-        EXPECT_EQ(table.rank(wider, groups, widerMatcher, true, widerLowered, widerOptions, Sample::projects(),
+        EXPECT_EQ(table.rank(from.wider, from.groups, from.matcher, true, from.lowered, widerOptions, Sample::projects(),
                              Sample::now, locale),
                   reference(tasks, widerOptions, locale));
       }
