@@ -62,14 +62,14 @@ Event Event::copy(const Changes& changes) const {
   replace(result.attendees, changes.attendees);
   replace(result.calendarID, changes.calendarID);
   replace(result.color, changes.color);
-  replace(result.creator, changes.creator);
+  if (changes.creator) result.creator = *changes.creator;
   replace(result.endDate, changes.endDate);
   replace(result.eventID, changes.eventID);
   replace(result.id, changes.id);
   replace(result.isAllDay, changes.isAllDay);
   replace(result.location, changes.location);
   replace(result.notes, changes.notes);
-  replace(result.organizer, changes.organizer);
+  if (changes.organizer) result.organizer = *changes.organizer;
   if (changes.recurrence) result.recurrence = *changes.recurrence;
   replace(result.recurringEventId, changes.recurringEventId);
   replace(result.source, changes.source);

@@ -11,6 +11,7 @@
 #include "core/Sources/Models/EventType.hpp"
 #include "core/Sources/Models/Participant.hpp"
 #include "core/Sources/Models/RecurrenceLines.hpp"
+#include "core/Sources/Models/SharedParticipant.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/JsonDateForm.hpp"
 #include "platform/Base/JsonFwd.hpp"
@@ -106,14 +107,14 @@ struct Event {
   std::vector<Participant> attendees;
   std::string calendarID;
   std::string color;
-  std::optional<Participant> creator;
+  SharedParticipant creator;  // shared by the copies of an event, as the organizer
   Platform::Date endDate;
   std::string id;  // the key of keyed collections, unique among all events held
   std::string eventID;  // the provider's identifier, shared by the occurrences of a series
   bool isAllDay = false;
   std::optional<std::string> location;
   std::string notes;
-  std::optional<Participant> organizer;
+  SharedParticipant organizer;  // shared by the occurrences of a series
   int position = 0;
   std::vector<std::string> tags;
   std::optional<bool> guestsCanModify;

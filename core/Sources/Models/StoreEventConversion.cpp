@@ -192,7 +192,21 @@ void StoreEventConverter::fill(const Platform::StoreEvent& event, Event& result)
   } else {
     result.notes.clear();
   }
-  if (event.organizer()) result.organizer = Participant::fromEventKit(*event.organizer());
+  if (const auto& organizer = event.organizer()) {
+    const void* address = &*organizer;
+    if (address != lastOrganizerAddress_ || lastOrganizer_->source != *organizer) {
+      auto known = organizers_.find(address);
+      if (known == organizers_.end() || known->second.source != *organizer) {
+        // As many as the rule lists: one per series of a heavy user's calendars.
+        constexpr std::size_t mostKept = 8192;
+        if (known == organizers_.end() && organizers_.size() >= mostKept) organizers_.clear();
+        known = organizers_.insert_or_assign(address, Organizer{*organizer, Participant::fromEventKit(*organizer)}).first;
+      }
+      lastOrganizerAddress_ = address;
+      lastOrganizer_ = &known->second;
+    }
+    result.organizer = lastOrganizer_->participant;
+  }
   if (!event.recurrenceRules.empty()) {
     const void* rules = &event.recurrenceRules.list();
     if (rules != lastRules_) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
+#include "platform/CalendarStore/StoreParticipant.hpp"
 #include "platform/CalendarStore/StoreRecurrenceRules.hpp"
 
 namespace Platform {
@@ -17,7 +18,8 @@ namespace ZelCore {
 // Converts the events of store queries. The occurrences of a series share their repeat rules and
 // their calendar with each other (the store hands them out shared), so the rule lines are worked
 // out once per series and the calendar colour once per calendar and query rather than once per
-// occurrence. Each result equals Event::fromEventKit of the same store event.
+// occurrence, and their organizer becomes one participant they share. Each result equals
+// Event::fromEventKit of the same store event.
 //
 // One converter may serve query after query (call `beginQuery` before each): the store keeps a
 // series' rules while its file is unchanged, so a week refetched finds its series' lines already
@@ -54,6 +56,17 @@ class StoreEventConverter {
   const RecurrenceLines* lastLines_ = nullptr;
   const void* lastCalendar_ = nullptr;
   const std::string* lastColour_ = nullptr;
+
+  // The organizers met, by the address of the store's value: the occurrences of a series hold one
+  // store organizer, so they share one participant. The store value is kept too, as a later
+  // organizer may live where a freed one did; an entry whose value differs is made anew.
+  struct Organizer {
+    Platform::StoreParticipant source;
+    SharedParticipant participant;
+  };
+  std::unordered_map<const void*, Organizer> organizers_;
+  const void* lastOrganizerAddress_ = nullptr;
+  const Organizer* lastOrganizer_ = nullptr;
 };
 
 }  // namespace ZelCore

@@ -262,6 +262,15 @@ TEST(StoreEventConversion, AConverterKeptBetweenQueriesAgreesWithThePlainConvers
       {storeRule(RecurrenceFrequency::monthly), storeRule(RecurrenceFrequency::yearly)},
       {},
   };
+  // Organizers that differ in one field each, and none; a freed one's address is likely reused by
+  // another of different value.
+  const std::vector<std::optional<Platform::StoreParticipant>> organizerSets = {
+      Platform::StoreParticipant{"mailto:org@example.com", "Org", false, Platform::StoreParticipantStatus::accepted},
+      std::nullopt,
+      Platform::StoreParticipant{"mailto:org@example.com", "Org", true, Platform::StoreParticipantStatus::accepted},
+      Platform::StoreParticipant{"mailto:org@example.com", std::nullopt, false, Platform::StoreParticipantStatus::declined},
+      Platform::StoreParticipant{"mailto:other@example.com", "Org", false, Platform::StoreParticipantStatus::accepted},
+  };
   StoreEventConverter converter;
   for (std::size_t query = 0; query < 12; ++query) {
     // Two series in two calendars, their occurrences handed out in turn.
@@ -279,7 +288,8 @@ TEST(StoreEventConversion, AConverterKeptBetweenQueriesAgreesWithThePlainConvers
         const auto start = march1At10Utc.addingTimeInterval(86400.0 * occurrence + 600.0 * static_cast<double>(series));
         Platform::StoreEvent event({.eventIdentifier = "UID-" + std::to_string(query) + "-" + std::to_string(series),
                                     .occurrenceDate = start,
-                                    .hasRecurrenceRules = !rules[series].empty()});
+                                    .hasRecurrenceRules = !rules[series].empty(),
+                                    .organizer = organizerSets[(query + series) % organizerSets.size()]});
         event.calendar = calendars[series];
         event.recurrenceRules = rules[series];
         event.startDate = start;
@@ -303,6 +313,38 @@ TEST(StoreEventConversion, AConverterKeptBetweenQueriesAgreesWithThePlainConvers
       EXPECT_EQ(&*occurrences[series].recurrence, &*occurrences[series + 4].recurrence) << "query " << query;
     }
   }
+}
+
+// The store hands out the occurrences of a series as copies sharing their read-only fields, those
+// of several series in turn. The occurrences of each series share one organizer, equal to the
+// plain conversion's; another series with an organizer of equal value gets an equal one.
+TEST(StoreEventConversion, TheOccurrencesOfASeriesShareOneOrganizer) {
+  const Platform::StoreParticipant organizer{"mailto:org@example.com", "Org", false,
+                                             Platform::StoreParticipantStatus::accepted};
+  std::vector<Platform::StoreEvent> series;
+  for (const char* uid : {"UID-A", "UID-B", "UID-C"}) {
+    Platform::StoreEvent first({.eventIdentifier = uid, .hasRecurrenceRules = true, .organizer = organizer});
+    first.calendar = calendar("personal");
+    first.recurrenceRules = Platform::StoreRecurrenceRules::List{storeRule(RecurrenceFrequency::daily)};
+    series.push_back(std::move(first));
+  }
+  StoreEventConverter converter;
+  converter.beginQuery();
+  std::vector<std::vector<Event>> occurrences(series.size());
+  for (int day = 0; day < 4; ++day) {
+    for (std::size_t s = 0; s < series.size(); ++s) {
+      Platform::StoreEvent occurrence = series[s];
+      occurrence.startDate = march1At10Utc.addingTimeInterval(86400.0 * day);
+      occurrence.endDate = occurrence.startDate.addingTimeInterval(3600);
+      converter.convertOccurrence(occurrence, occurrences[s].emplace_back());
+      EXPECT_EQ(occurrences[s].back(), Event::fromEventKit(occurrence, StoreEventConversion::occurrenceKey(occurrence)));
+    }
+  }
+  for (const auto& events : occurrences) {
+    ASSERT_TRUE(events.front().organizer);
+    for (const auto& event : events) EXPECT_EQ(&*event.organizer, &*events.front().organizer);
+  }
+  EXPECT_EQ(occurrences[0].front().organizer, occurrences[1].front().organizer);
 }
 
 }  // namespace

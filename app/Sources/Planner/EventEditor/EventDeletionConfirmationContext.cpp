@@ -17,7 +17,7 @@ EventDeletionConfirmationContext EventDeletionConfirmationContext::make(const Ze
   if (self == event.attendees.end()) return context;
   const std::string selfEmail = self->normalizedEmail();
   if (selfEmail.empty()) return context;
-  const auto emailOf = [](const std::optional<ZelCore::Participant>& person) -> std::optional<std::string> {
+  const auto emailOf = [](const ZelCore::SharedParticipant& person) -> std::optional<std::string> {
     if (!person) return std::nullopt;
     return person->normalizedEmail();
   };

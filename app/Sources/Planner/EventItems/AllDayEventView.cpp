@@ -54,7 +54,7 @@ std::optional<Platform::Date> allDayStartOfCivilDay(const Platform::Calendar& ca
   return calendar.startOfDay(*composed);
 }
 
-bool allDayIsUser(const std::optional<ZelCore::Participant>& person) { return person && person->isSelf(); }
+bool allDayIsUser(const ZelCore::SharedParticipant& person) { return person && person->isSelf(); }
 }  // namespace
 
 std::optional<AllDayEventView::Days> AllDayEventView::days(const ZelCore::Event& event) {
