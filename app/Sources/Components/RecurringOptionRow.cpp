@@ -65,6 +65,9 @@ RecurringOptionRow::RecurringOptionRow(Props props, QWidget* parent)
   updateAccessibility();
 }
 
+// A row that goes before its bounce settles takes the pending step with it.
+RecurringOptionRow::~RecurringOptionRow() { settle_.cancel(); }
+
 void RecurringOptionRow::setProps(Props props, const UI::Transaction& tx) {
   const bool becameSelected = props.isSelected && !props_.isSelected;
   props_ = std::move(props);

@@ -26,6 +26,7 @@ class RecurringOptionRow final : public PaintedButton {
   static constexpr double pressedIconScale = 1.1;
 
   explicit RecurringOptionRow(Props props, QWidget* parent = nullptr);
+  ~RecurringOptionRow() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const Props& props() const { return props_; }
 

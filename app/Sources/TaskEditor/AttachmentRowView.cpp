@@ -175,7 +175,10 @@ AttachmentRowView::AttachmentRowView(Props props, QWidget* parent) : ControlWidg
   render(UI::Transaction::none());
 }
 
-AttachmentRowView::~AttachmentRowView() { *alive_ = false; }
+AttachmentRowView::~AttachmentRowView() {
+  *alive_ = false;
+  copyReset_.cancel();  // the "copied" mark's reset goes with the row
+}
 
 void AttachmentRowView::setProps(Props props, const UI::Transaction& tx) {
   props_ = std::move(props);
