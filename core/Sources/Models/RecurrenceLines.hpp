@@ -42,6 +42,13 @@ class RecurrenceLines {
   friend bool operator==(const RecurrenceLines& a, const RecurrenceLines& b) {
     return a.lines_ == b.lines_ || (a.lines_ && b.lines_ && *a.lines_ == *b.lines_);
   }
+  // Against the plain forms as an optional compares, none equal to none; without these the
+  // optional's own comparison with a value would be chosen and find none unequal to none.
+  friend bool operator==(const RecurrenceLines& a, const std::optional<Lines>& b) {
+    return a.lines_ ? b && *a.lines_ == *b : !b;
+  }
+  friend bool operator==(const RecurrenceLines& a, std::nullopt_t) { return !a.lines_; }
+  friend bool operator==(const RecurrenceLines& a, const Lines& b) { return a.lines_ && *a.lines_ == b; }
 
  private:
   std::shared_ptr<const Lines> lines_;

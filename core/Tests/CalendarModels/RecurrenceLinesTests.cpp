@@ -38,7 +38,14 @@ TEST(RecurrenceLines, ReadsAndComparesAsThePlainOptionalList) {
     }
     for (std::size_t b = 0; b < plains.size(); ++b) {
       EXPECT_EQ(lines == RecurrenceLines(plains[b]), plains[a] == plains[b]) << "against " << b;
+      // Straight against the plain forms too, from either side.
+      EXPECT_EQ(lines == plains[b], plains[a] == plains[b]) << "against plain " << b;
+      EXPECT_EQ(plains[b] == lines, plains[a] == plains[b]) << "plain " << b << " against";
+      EXPECT_EQ(lines != plains[b], plains[a] != plains[b]) << "against plain " << b;
+      if (plains[b]) EXPECT_EQ(lines == *plains[b], plains[a] == plains[b]) << "against the lines of " << b;
     }
+    EXPECT_EQ(lines == std::nullopt, !plains[a]);
+    EXPECT_EQ(std::nullopt != lines, plains[a].has_value());
   }
   EXPECT_EQ(RecurrenceLines(), RecurrenceLines(std::nullopt));
 }
