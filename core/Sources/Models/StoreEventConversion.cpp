@@ -216,7 +216,7 @@ void StoreEventConverter::fill(const Platform::StoreEvent& event, Event& result)
         // forgotten series would pile up.
         constexpr std::size_t mostKept = 8192;
         if (ruleLines_.size() >= mostKept) ruleLines_.clear();
-        RecurrenceLines::Lines made;
+        RecurrenceLines::value_type made;
         for (const auto& rule : event.recurrenceRules) made.push_back(StoreEventConversion::rruleText(rule));
         lines = ruleLines_.emplace(rules, RuleLines{event.recurrenceRules, RecurrenceLines(std::move(made))}).first;
       }
