@@ -1,7 +1,8 @@
 // The local store against raw SQLite: the same work through the engine's context and through
 // hand-written prepared statements in one transaction, on the same table layout, in the same run.
-// Prints the ratio ours / raw for each job at the end (goal: 1.3 at most). The raw fetch uses SQLite's C interface
-// directly, the floor for reading these rows.
+// Prints the ratio ours / raw for each job at the end, each side timed alone, and then the goals'
+// figures (1.3 at most), from rounds in which the two sides take turns. The raw fetch uses SQLite's
+// C interface directly, the floor for reading these rows.
 
 #include <benchmark/benchmark.h>
 
@@ -12,13 +13,18 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 #include <unistd.h>
 
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/PairedRatio.hpp"
 #include "bench/RecordingReporter.hpp"
 #include "platform/Persistence/ModelContext.hpp"
 
@@ -152,45 +158,54 @@ void oursInsertAll(Platform::ModelContext& context, std::vector<SDTaskDo>& tasks
   context.save();
 }
 
-void BM_InsertTenThousand_Ours(benchmark::State& state) {
-  TempStore store("ours.store");
-  sampleTasks();  // made once, before any timing: the first side to run would pay for it otherwise
-  for (auto _ : state) {
-    state.PauseTiming();
-    store.remove();
-    Platform::ModelContainer container(Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(store.file));
-    Platform::ModelContext context(container);
-    std::vector<SDTaskDo> tasks = sampleTasks();
-    state.ResumeTiming();
-    oursInsertAll(context, tasks);
-  }
-}
+// Each job's two sides as types, so that the table below and the paired rounds of the goals run
+// the same code. A side's prepare() is set-up outside the timing; run() is the timed work.
 
-void BM_InsertTenThousand_Raw(benchmark::State& state) {
-  TempStore store("raw.store");
-  sampleTasks();
-  for (auto _ : state) {
-    state.PauseTiming();
+struct InsertOurs {
+  TempStore store{"ours-insert.store"};
+  std::optional<Platform::ModelContainer> container;
+  std::optional<Platform::ModelContext> context;
+  std::vector<SDTaskDo> tasks;
+  InsertOurs() { sampleTasks(); }  // made once, before any timing: the first side to run would pay for it otherwise
+  void prepare() {
+    context.reset();
+    container.reset();
+    store.remove();
+    container.emplace(Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(store.file));
+    context.emplace(*container);
+    tasks = sampleTasks();
+  }
+  void run() { oursInsertAll(*context, tasks); }
+};
+
+struct InsertRaw {
+  TempStore store{"raw-insert.store"};
+  std::optional<SQLite::Database> database;
+  InsertRaw() { sampleTasks(); }
+  void prepare() {
+    database.reset();
     store.remove();
     createEmptyStore(store.file);
-    auto database = openRaw(store.file);
-    state.ResumeTiming();
-    rawInsertAll(database);
+    database.emplace(openRaw(store.file));
   }
-}
+  void run() { rawInsertAll(*database); }
+};
 
-void BM_FetchAll_Ours(benchmark::State& state) {
-  TempStore store("ours.store");
-  Platform::ModelContainer container(Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(store.file));
-  Platform::ModelContext context(container);
-  std::vector<SDTaskDo> seeded = sampleTasks();
-  oursInsertAll(context, seeded);
-  for (auto _ : state) {
+struct FetchOurs {
+  TempStore store{"ours-fetch.store"};
+  Platform::ModelContainer container{Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(store.file)};
+  Platform::ModelContext context{container};
+  FetchOurs() {
+    std::vector<SDTaskDo> seeded = sampleTasks();
+    oursInsertAll(context, seeded);
+  }
+  void prepare() {}
+  std::size_t run() {
     auto tasks = context.fetch<SDTaskDo>();
     benchmark::DoNotOptimize(tasks.data());
-    if (tasks.size() != taskCount) state.SkipWithError("wrong count");
+    return tasks.size();
   }
-}
+};
 
 // The read a careful C programmer writes: one prepared statement, sqlite3_step, and every column
 // taken with sqlite3_column_* straight into the record's fields; the tag list, compact JSON of
@@ -224,73 +239,82 @@ std::vector<std::string> rawTags(sqlite3_stmt* statement, int column) {
   return tags;
 }
 
-void BM_FetchAll_Raw(benchmark::State& state) {
-  TempStore store("raw.store");
-  createEmptyStore(store.file);
-  auto database = openRaw(store.file);
-  rawInsertAll(database);
-  const std::string sql = "SELECT \"pk\", " + columnList() + " FROM \"SDTaskDo\" ORDER BY \"pk\"";
+struct FetchRaw {
+  TempStore store{"raw-fetch.store"};
+  SQLite::Database database = [this] {
+    createEmptyStore(store.file);
+    return openRaw(store.file);
+  }();
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(database.getHandle(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-    state.SkipWithError("cannot prepare");
-    return;
-  }
   // The record class has no empty constructor; every row starts from a blank copy.
-  const SDTaskDo blank(std::nullopt, std::nullopt, 0, Platform::Date(0), std::nullopt, std::nullopt, false,
+  const SDTaskDo blank{std::nullopt, std::nullopt, 0, Platform::Date(0), std::nullopt, std::nullopt, false,
                        std::nullopt, false, false, "", 0, false, "", 1, "", std::nullopt, false, "", std::nullopt,
-                       false, {}, "", std::nullopt, std::nullopt);
-  for (auto _ : state) {
+                       false, {}, "", std::nullopt, std::nullopt};
+  FetchRaw() {
+    rawInsertAll(database);
+    const std::string sql = "SELECT \"pk\", " + columnList() + " FROM \"SDTaskDo\" ORDER BY \"pk\"";
+    if (sqlite3_prepare_v2(database.getHandle(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) statement = nullptr;
+  }
+  FetchRaw(const FetchRaw&) = delete;
+  FetchRaw& operator=(const FetchRaw&) = delete;
+  ~FetchRaw() { sqlite3_finalize(statement); }
+  void prepare() {}
+  std::size_t run() {
+    if (statement == nullptr) return 0;
     sqlite3_reset(statement);
     std::vector<SDTaskDo> tasks;
     tasks.reserve(static_cast<std::size_t>(taskCount));  // a careful reader knows how many rows it asked for
     while (sqlite3_step(statement) == SQLITE_ROW) {
-      SDTaskDo& t = tasks.emplace_back(blank);
-      t.beforeDoneProjectID = rawText(statement, 1);
-      t.beforeDoneSectionID = rawText(statement, 2);
-      t.coins = sqlite3_column_int64(statement, 3);
-      t.completionDate = rawOptionalDate(statement, 4);
-      t.creationDate = Platform::Date(sqlite3_column_double(statement, 5));
-      t.deadline = rawOptionalDate(statement, 6);
-      t.deletionDate = rawOptionalDate(statement, 7);
-      t.done = sqlite3_column_int64(statement, 8) != 0;
-      t.endDate = rawOptionalDate(statement, 9);
-      t.endDateIncludesTime = sqlite3_column_int64(statement, 10) != 0;
-      t.endRepeatDate = rawOptionalDate(statement, 11);
-      t.hadChanges = sqlite3_column_int64(statement, 12) != 0;
-      t.id = rawText(statement, 13);
-      t.index = sqlite3_column_int64(statement, 14);
-      t.isEncrypted = sqlite3_column_int64(statement, 15) != 0;
-      t.lastRepeatDate = rawOptionalDate(statement, 16);
-      t.notes = rawText(statement, 17);
-      t.priority = sqlite3_column_int64(statement, 18);
-      t.projectID = rawText(statement, 19);
-      t.reminder = rawOptionalDate(statement, 20);
-      t.reminderIsAlarm = sqlite3_column_int64(statement, 21) != 0;
-      t.repeatInterval = rawOptionalText(statement, 22);
-      t.sectionID = rawText(statement, 23);
-      t.startDate = rawOptionalDate(statement, 24);
-      t.startDateIncludesTime = sqlite3_column_int64(statement, 25) != 0;
-      t.tags = rawTags(statement, 26);
-      t.title = rawText(statement, 27);
-      t.updatedAt = rawOptionalDate(statement, 28);
-      t.attachmentsJSON = rawOptionalText(statement, 29);
+        SDTaskDo& t = tasks.emplace_back(blank);
+        t.beforeDoneProjectID = rawText(statement, 1);
+        t.beforeDoneSectionID = rawText(statement, 2);
+        t.coins = sqlite3_column_int64(statement, 3);
+        t.completionDate = rawOptionalDate(statement, 4);
+        t.creationDate = Platform::Date(sqlite3_column_double(statement, 5));
+        t.deadline = rawOptionalDate(statement, 6);
+        t.deletionDate = rawOptionalDate(statement, 7);
+        t.done = sqlite3_column_int64(statement, 8) != 0;
+        t.endDate = rawOptionalDate(statement, 9);
+        t.endDateIncludesTime = sqlite3_column_int64(statement, 10) != 0;
+        t.endRepeatDate = rawOptionalDate(statement, 11);
+        t.hadChanges = sqlite3_column_int64(statement, 12) != 0;
+        t.id = rawText(statement, 13);
+        t.index = sqlite3_column_int64(statement, 14);
+        t.isEncrypted = sqlite3_column_int64(statement, 15) != 0;
+        t.lastRepeatDate = rawOptionalDate(statement, 16);
+        t.notes = rawText(statement, 17);
+        t.priority = sqlite3_column_int64(statement, 18);
+        t.projectID = rawText(statement, 19);
+        t.reminder = rawOptionalDate(statement, 20);
+        t.reminderIsAlarm = sqlite3_column_int64(statement, 21) != 0;
+        t.repeatInterval = rawOptionalText(statement, 22);
+        t.sectionID = rawText(statement, 23);
+        t.startDate = rawOptionalDate(statement, 24);
+        t.startDateIncludesTime = sqlite3_column_int64(statement, 25) != 0;
+        t.tags = rawTags(statement, 26);
+        t.title = rawText(statement, 27);
+        t.updatedAt = rawOptionalDate(statement, 28);
+        t.attachmentsJSON = rawOptionalText(statement, 29);
     }
     benchmark::DoNotOptimize(tasks.data());
-    if (tasks.size() != taskCount) state.SkipWithError("wrong count");
+    return tasks.size();
   }
-  sqlite3_finalize(statement);
-}
+};
 
-void BM_ChangeThousandAndSave_Ours(benchmark::State& state) {
-  TempStore store("ours.store");
-  Platform::ModelContainer container(Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(store.file));
-  Platform::ModelContext context(container);
-  std::vector<SDTaskDo> seeded = sampleTasks();
-  oursInsertAll(context, seeded);
-  auto tasks = context.fetch<SDTaskDo>();
-  tasks.erase(tasks.begin() + changedCount, tasks.end());
+struct ChangeOurs {
+  TempStore store{"ours-change.store"};
+  Platform::ModelContainer container{Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(store.file)};
+  Platform::ModelContext context{container};
+  std::vector<SDTaskDo> tasks;
   int round = 0;
-  for (auto _ : state) {
+  ChangeOurs() {
+    std::vector<SDTaskDo> seeded = sampleTasks();
+    oursInsertAll(context, seeded);
+    tasks = context.fetch<SDTaskDo>();
+    tasks.erase(tasks.begin() + changedCount, tasks.end());
+  }
+  void prepare() {}
+  void run() {
     ++round;
     for (auto& task : tasks) {
       task.title = "Changed " + std::to_string(round);
@@ -298,33 +322,76 @@ void BM_ChangeThousandAndSave_Ours(benchmark::State& state) {
     }
     context.save();
   }
-}
+};
 
-void BM_ChangeThousandAndSave_Raw(benchmark::State& state) {
-  TempStore store("raw.store");
-  createEmptyStore(store.file);
-  auto database = openRaw(store.file);
-  rawInsertAll(database);
-  std::string assignments;
-  for (const auto& property : SDTaskDo::entitySchema().properties) {
-    assignments += (assignments.empty() ? "\"" : ", \"") + std::string(property.name) + "\" = ?";
-  }
-  SQLite::Statement update(database, "UPDATE \"SDTaskDo\" SET " + assignments + " WHERE \"pk\" = ?");
-  std::vector<SDTaskDo> tasks(sampleTasks().begin(), sampleTasks().begin() + changedCount);
+struct ChangeRaw {
+  TempStore store{"raw-change.store"};
+  SQLite::Database database = [this] {
+    createEmptyStore(store.file);
+    return openRaw(store.file);
+  }();
+  std::optional<SQLite::Statement> update;
+  std::vector<SDTaskDo> tasks{sampleTasks().begin(), sampleTasks().begin() + changedCount};
   int round = 0;
-  for (auto _ : state) {
+  ChangeRaw() {
+    rawInsertAll(database);
+    std::string assignments;
+    for (const auto& property : SDTaskDo::entitySchema().properties) {
+      assignments += (assignments.empty() ? "\"" : ", \"") + std::string(property.name) + "\" = ?";
+    }
+    update.emplace(database, "UPDATE \"SDTaskDo\" SET " + assignments + " WHERE \"pk\" = ?");
+  }
+  void prepare() {}
+  void run() {
     ++round;
     SQLite::Transaction transaction(database);
     std::int64_t key = 0;
     for (auto& task : tasks) {
       task.title = "Changed " + std::to_string(round);
-      update.reset();
-      bindTask(update, task);
-      update.bind(30, ++key);
-      update.exec();
+      update->reset();
+      bindTask(*update, task);
+      update->bind(30, ++key);
+      update->exec();
     }
     transaction.commit();
   }
+};
+
+// The table: each side alone, as Google Benchmark times it.
+template <class Side>
+void timeSide(benchmark::State& state) {
+  Side side;
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.prepare();
+    state.ResumeTiming();
+    if constexpr (std::is_same_v<decltype(side.run()), std::size_t>) {
+      if (side.run() != static_cast<std::size_t>(taskCount)) state.SkipWithError("wrong count");
+    } else {
+      side.run();
+    }
+  }
+}
+
+void BM_InsertTenThousand_Ours(benchmark::State& state) { timeSide<InsertOurs>(state); }
+void BM_InsertTenThousand_Raw(benchmark::State& state) { timeSide<InsertRaw>(state); }
+void BM_FetchAll_Ours(benchmark::State& state) { timeSide<FetchOurs>(state); }
+void BM_FetchAll_Raw(benchmark::State& state) { timeSide<FetchRaw>(state); }
+void BM_ChangeThousandAndSave_Ours(benchmark::State& state) { timeSide<ChangeOurs>(state); }
+void BM_ChangeThousandAndSave_Raw(benchmark::State& state) { timeSide<ChangeRaw>(state); }
+
+// The goal's figure: both sides in turns, the median of the rounds' ratios.
+template <class Ours, class Raw>
+VornaBench::PairedTimes pairSides(int rounds) {
+  Ours ours;
+  Raw raw;
+  const auto side = [](auto& one) {
+    return [&one] {
+      one.prepare();
+      return VornaBench::timedMs([&one] { one.run(); });
+    };
+  };
+  return VornaBench::timeInPairs(rounds, side(ours), side(raw));
 }
 
 BENCHMARK(BM_InsertTenThousand_Ours)->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -341,26 +408,24 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   VornaBench::RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Each job within 1.3 times the plain-C side's time, in the same run.
-  struct Job {
-    const char* label;
-    const char* ours;
-    const char* raw;
-    const char* goal;
-  };
-  const Job jobs[] = {
-      {"InsertTenThousand", "BM_InsertTenThousand_Ours/iterations:8", "BM_InsertTenThousand_Raw/iterations:8",
-       "store-insert-10k-vs-sqlite"},
-      {"FetchAll", "BM_FetchAll_Ours", "BM_FetchAll_Raw", "store-fetch-all-10k-vs-sqlite"},
-      {"ChangeThousandAndSave", "BM_ChangeThousandAndSave_Ours/iterations:20", "BM_ChangeThousandAndSave_Raw/iterations:20",
-       "store-change-1k-vs-sqlite"},
-  };
-  for (const Job& job : jobs) {
-    if (const auto ratio = reporter.ratio(job.ours, job.raw)) std::printf("ratio ours/raw %-22s %.2f\n", job.label, *ratio);
+  // The table's ratios, each side timed alone, one after the other.
+  for (const auto& [label, ours, raw] :
+       {std::tuple{"InsertTenThousand", "BM_InsertTenThousand_Ours/iterations:8", "BM_InsertTenThousand_Raw/iterations:8"},
+        std::tuple{"FetchAll", "BM_FetchAll_Ours", "BM_FetchAll_Raw"},
+        std::tuple{"ChangeThousandAndSave", "BM_ChangeThousandAndSave_Ours/iterations:20",
+                   "BM_ChangeThousandAndSave_Raw/iterations:20"}}) {
+    if (const auto ratio = reporter.ratio(ours, raw)) std::printf("ratio ours/raw %-22s %.2f\n", label, *ratio);
   }
-  for (const Job& job : jobs) {
-    if (const auto ratio = reporter.ratio(job.ours, job.raw)) VornaBench::reportGoal(job.goal, *ratio, "x", 1.3);
-  }
+  // The goals: each job within 1.3 times the plain-C side's time, both sides taking turns.
+  const auto insert = pairSides<InsertOurs, InsertRaw>(9);
+  const auto fetch = pairSides<FetchOurs, FetchRaw>(21);
+  const auto change = pairSides<ChangeOurs, ChangeRaw>(21);
+  insert.print("InsertTenThousand");
+  fetch.print("FetchAll");
+  change.print("ChangeThousandAndSave");
+  VornaBench::reportGoal("store-insert-10k-vs-sqlite", insert.medianRatio(), "x", 1.3);
+  VornaBench::reportGoal("store-fetch-all-10k-vs-sqlite", fetch.medianRatio(), "x", 1.3);
+  VornaBench::reportGoal("store-change-1k-vs-sqlite", change.medianRatio(), "x", 1.3);
   benchmark::Shutdown();
   return 0;
 }
