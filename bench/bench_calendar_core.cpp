@@ -14,6 +14,9 @@
 // - loading it into the cache (read, decode, one event per occurrence, sort): goal at most 2.0 times;
 // - upsertEvents of an unchanged "allEvents" (merge, sort, prune, encode, atomic write, widget
 //   file): goal at most 3.0 times.
+//
+// The table times each side alone; the goals' figures come from rounds in which the two sides take
+// turns (bench/PairedRatio.hpp), which a machine changing speed cannot tilt.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -34,6 +38,7 @@
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/CalendarTree.hpp"
+#include "bench/PairedRatio.hpp"
 #include "bench/RecordingReporter.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/TimeZone.hpp"
@@ -77,13 +82,18 @@ struct Fetching {
     const auto all = fetch(yearsStart, yearsEnd);
     const auto week = fetch(weekStart, weekEnd);
     // "allEvents" of 10,000: the week and the events before it.
-    std::vector<ZelCore::Event> held = week;
+    std::vector<ZelCore::Event> events = week;
     for (const auto& event : all) {
-      if (held.size() >= 10'000) break;
-      if (event.endDate <= weekStart) held.push_back(event);
+      if (events.size() >= 10'000) break;
+      if (event.endDate <= weekStart) events.push_back(event);
     }
-    Platform::Shared(Vorna::SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>(held));
+    held = Platform::IdentifiedArray<ZelCore::Event>(std::move(events));
+    holdWeek();
   }
+
+  // "allEvents" as the week's refetch expects to find it (the cache's benches replace it).
+  void holdWeek() const { Platform::Shared(Vorna::SharedKeys::allEvents).set(held); }
+  Platform::IdentifiedArray<ZelCore::Event> held;
 
   // A new coordinator, so the next fetch of a window is allowed.
   void fresh() {
@@ -268,21 +278,97 @@ int main(int argc, char** argv) {
   const VornaBench::TemporaryHome home;
   VornaBench::RecordingReporter reporter;
   if (!VornaBench::runBenchmarks(argc, argv, reporter)) return 1;
-  if (const auto ratio = reporter.ratio("weekRefetch", "storeQuery/week")) {
-    std::printf("ratio week fetch and publish / store query: %.2f\n", *ratio);
-    VornaBench::reportGoal("calendar-week-refetch-vs-store-query", *ratio, "x", 2.0);
+  // The table's ratios, each side timed alone, one after the other.
+  for (const auto& [label, ours, reference] :
+       {std::tuple{"week fetch and publish / store query", "weekRefetch", "storeQuery/week"},
+        std::tuple{"five-year fetch / store query", "fiveYearFetch/min_time:2.000", "storeQuery/fiveYears/min_time:2.000"},
+        std::tuple{"cache load / plain parse", "cacheLoad/min_time:1.000", "plainParse/min_time:1.000"},
+        std::tuple{"unchanged upsert / plain parse", "upsertUnchanged/min_time:1.000", "plainParse/min_time:1.000"}}) {
+    if (const auto ratio = reporter.ratio(ours, reference)) std::printf("ratio %s: %.2f\n", label, *ratio);
   }
-  if (const auto ratio = reporter.ratio("fiveYearFetch/min_time:2.000", "storeQuery/fiveYears/min_time:2.000")) {
-    std::printf("ratio five-year fetch / store query: %.2f\n", *ratio);
-    VornaBench::reportGoal("calendar-five-year-fetch-vs-store-query", *ratio, "x", 1.5);
+  // The goals' figures: both sides taking turns, for each job the table ran.
+  using VornaBench::timedMs;
+  const auto ran = [&reporter](const char* name) { return reporter.milliseconds(name).has_value(); };
+  if (ran("weekRefetch") || ran("fiveYearFetch/min_time:2.000")) {
+    auto& f = fetching();
+    f.holdWeek();
+    const auto storeQuery = [&f](Date start, Date end) {
+      return [&f, start, end] {
+        return timedMs([&] {
+          const auto events = f.store->eventsMatching(f.store->predicateForEvents(start, end, std::nullopt));
+          benchmark::DoNotOptimize(events.data());
+        });
+      };
+    };
+    if (ran("weekRefetch")) {
+      const auto week = VornaBench::timeInPairs(
+          31,
+          [&f] {
+            f.fresh();
+            return timedMs([&f] { f.loop.runToCompletion(refetchWeek(*f.control)); });
+          },
+          storeQuery(weekStart, weekEnd));
+      week.print("week fetch and publish / store query");
+      VornaBench::reportGoal("calendar-week-refetch-vs-store-query", week.medianRatio(), "x", 2.0);
+    }
+    if (ran("fiveYearFetch/min_time:2.000")) {
+      const auto years = VornaBench::timeInPairs(
+          9,
+          [&f] {
+            f.fresh();
+            return timedMs([&f] {
+              std::vector<ZelCore::Event> events;
+              f.loop.runToCompletion(fetchYears(*f.control, events));
+              benchmark::DoNotOptimize(events.data());
+            });
+          },
+          storeQuery(yearsStart, yearsEnd));
+      years.print("five-year fetch / store query");
+      VornaBench::reportGoal("calendar-five-year-fetch-vs-store-query", years.medianRatio(), "x", 1.5);
+    }
   }
-  if (const auto ratio = reporter.ratio("cacheLoad/min_time:1.000", "plainParse/min_time:1.000")) {
-    std::printf("ratio cache load / plain parse: %.2f\n", *ratio);
-    VornaBench::reportGoal("event-cache-load-10k-vs-parse", *ratio, "x", 2.0);
-  }
-  if (const auto ratio = reporter.ratio("upsertUnchanged/min_time:1.000", "plainParse/min_time:1.000")) {
-    std::printf("ratio unchanged upsert / plain parse: %.2f\n", *ratio);
-    VornaBench::reportGoal("event-cache-upsert-10k-vs-parse", *ratio, "x", 3.0);
+  if (ran("cacheLoad/min_time:1.000") || ran("upsertUnchanged/min_time:1.000")) {
+    Runtime runtime;
+    const auto parse = [] {
+      return timedMs([] {
+        const auto bytes = Platform::readFileIfExists(cacheFile());
+        auto parsed = nlohmann::json::parse(*bytes);
+        benchmark::DoNotOptimize(parsed);
+      });
+    };
+    if (ran("cacheLoad/min_time:1.000")) {
+      const auto load = VornaBench::timeInPairs(
+          9,
+          [&runtime] {
+            writeSampleFile();
+            auto cache = std::make_shared<EventCacheManager>();
+            return timedMs([&] { benchmark::DoNotOptimize(runtime.loop.runToCompletion(cache->loadCachedEvents()).size()); });
+          },
+          [&parse] {
+            writeSampleFile();
+            return parse();
+          });
+      load.print("cache load / plain parse");
+      VornaBench::reportGoal("event-cache-load-10k-vs-parse", load.medianRatio(), "x", 2.0);
+    }
+    if (ran("upsertUnchanged/min_time:1.000")) {
+      Platform::Shared{Vorna::SharedKeys::allEvents}.set(Platform::IdentifiedArray<ZelCore::Event>(sampleEvents()));
+      const auto upsert = VornaBench::timeInPairs(
+          9,
+          [&runtime] {
+            // A cache already holding the same events, read before the timing starts.
+            writeSampleFile();
+            auto cache = std::make_shared<EventCacheManager>();
+            static_cast<void>(runtime.loop.runToCompletion(cache->loadCachedEvents()));
+            return timedMs([&] { runtime.loop.runToCompletion(cache->upsertEvents()); });
+          },
+          [&parse] {
+            writeSampleFile();
+            return parse();
+          });
+      upsert.print("unchanged upsert / plain parse");
+      VornaBench::reportGoal("event-cache-upsert-10k-vs-parse", upsert.medianRatio(), "x", 3.0);
+    }
   }
   benchmark::Shutdown();
   return 0;
