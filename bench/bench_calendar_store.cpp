@@ -3,8 +3,8 @@
 // daily series), some with moved occurrences. Measures the
 // cold load, a rescan without changes, queries of a day, a week, five years and the archive
 // warm-up's 20 three-month chunks, and the two heaviest writes: one occurrence edited and a split.
-// Goals: the cold load within 1.5 times libical parsing the same files alone (in the same run), and
-// the five-year query at most 2 us an occurrence.
+// Goals: the cold load within 1.5 times libical parsing the same files alone (in the same run, the
+// two taking turns), and the five-year query at most 2 us an occurrence.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,7 @@
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/CalendarTree.hpp"
+#include "bench/PairedRatio.hpp"
 #include "bench/RecordingReporter.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/TimeZone.hpp"
@@ -54,31 +55,38 @@ CalendarStore& loadedStore() {
   return store;
 }
 
+void loadCold() {
+  CalendarStore store(tree().options(), asio::make_strand(tree().io));
+  benchmark::DoNotOptimize(store.calendarsForEvents());
+}
+
 void coldLoad(benchmark::State& state) {
   tree();  // written before the clock starts
-  for (auto _ : state) {
-    CalendarStore store(tree().options(), asio::make_strand(tree().io));
-    benchmark::DoNotOptimize(store.calendarsForEvents());
-  }
+  for (auto _ : state) loadCold();
 }
 BENCHMARK(coldLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The reference for the cold load: every event file of the tree read and parsed by libical alone,
-// in the same run (no index, no occurrences, no checks).
+// in the same run (no index, no occurrences, no checks). Answers how many files it parsed.
+std::size_t parseWithLibicalAlone() {
+  std::size_t components = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(tree().base / "calendars")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".ics") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    icalcomponent* parsed = icalparser_parse_string(text.c_str());
+    if (parsed != nullptr) {
+      ++components;
+      icalcomponent_free(parsed);
+    }
+  }
+  return components;
+}
+
 void libicalParseAlone(benchmark::State& state) {
   tree();
   for (auto _ : state) {
-    std::size_t components = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(tree().base / "calendars")) {
-      if (!entry.is_regular_file() || entry.path().extension() != ".ics") continue;
-      std::ifstream file(entry.path(), std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      icalcomponent* parsed = icalparser_parse_string(text.c_str());
-      if (parsed != nullptr) {
-        ++components;
-        icalcomponent_free(parsed);
-      }
-    }
+    const auto components = parseWithLibicalAlone();
     if (components != eventCount) state.SkipWithError("libical did not read every file");
     benchmark::DoNotOptimize(components);
   }
@@ -162,7 +170,12 @@ int main(int argc, char** argv) {
   if (!VornaBench::runBenchmarks(argc, argv, reporter)) return 1;
   if (const auto ratio = reporter.ratio("coldLoad/iterations:3", "libicalParseAlone/iterations:3")) {
     std::printf("ratio cold load / libical parsing alone: %.2f\n", *ratio);
-    VornaBench::reportGoal("calendar-cold-load-10k-vs-libical", *ratio, "x", 1.5);
+    // The goal's figure: both taking turns, so that a machine changing speed cannot tilt it.
+    const auto paired = VornaBench::timeInPairs(
+        7, [] { return VornaBench::timedMs(loadCold); },
+        [] { return VornaBench::timedMs([] { benchmark::DoNotOptimize(parseWithLibicalAlone()); }); });
+    paired.print("cold load / libical parsing alone");
+    VornaBench::reportGoal("calendar-cold-load-10k-vs-libical", paired.medianRatio(), "x", 1.5);
   }
   const auto fiveYearsMs = reporter.milliseconds("query/fiveYears");
   const auto occurrences = reporter.counter("query/fiveYears", "events");
