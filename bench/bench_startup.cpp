@@ -3,10 +3,15 @@
 // frame and to the end of the first local load ("finishedSwiftDataSync") and quit. Reports the
 // median and the worst of both, the peak resident memory, and the display used (the desktop's when
 // DISPLAY or WAYLAND_DISPLAY is set, else Qt's offscreen platform). The reference for the local load
-// is reading and decoding the same tasks straight from the store file, in this process. Goals: the
+// is reading and decoding the same tasks straight from the store file in a fresh process of this
+// bench, timed from its first line as the program's load is: a process that has touched none of its
+// memory yet pays for every fresh page, as the program's first load does, while the same read
+// repeated in a warm process (printed too) reuses pages it freed. The program's starts and the
+// reference's take turns, and the goal's figure is the median of the rounds' ratios. Goals: the
 // first frame under 300 ms, the local load within 1.5 times the reference, at most 100 MB resident.
 //
 //   build/release/bench/bench_startup [path-to-vorna]
+//   build/release/bench/bench_startup --reference-read   (the reference alone, on VORNA_HOME's store)
 
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -23,6 +28,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
@@ -31,6 +37,7 @@
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/PairedRatio.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
@@ -82,7 +89,14 @@ struct Run {
   long peakKiB = 0;
 };
 
-std::optional<Run> start(const std::string& program) {
+// What a child printed on its standard output, with its peak resident memory; none when it did not
+// end cleanly. `extra` is an argument for the child (none when empty).
+struct ChildOutput {
+  std::string text;
+  long peakKiB = 0;
+};
+
+std::optional<ChildOutput> runChild(const std::string& program, const char* extra, bool probe) {
   std::array<int, 2> pipeEnds{};
   if (pipe(pipeEnds.data()) != 0) return std::nullopt;
   const pid_t child = fork();
@@ -90,36 +104,48 @@ std::optional<Run> start(const std::string& program) {
     dup2(pipeEnds[1], STDOUT_FILENO);
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    setenv("VORNA_STARTUP_PROBE", "1", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (probe) setenv("VORNA_STARTUP_PROBE", "1", 1);
+    if (extra != nullptr) {
+      execl(program.c_str(), program.c_str(), extra, static_cast<char*>(nullptr));
+    } else {
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(pipeEnds[1]);
-  std::string output;
+  ChildOutput output;
   std::array<char, 512> buffer{};
   ssize_t got = 0;
-  while ((got = read(pipeEnds[0], buffer.data(), buffer.size())) > 0) output.append(buffer.data(), static_cast<std::size_t>(got));
+  while ((got = read(pipeEnds[0], buffer.data(), buffer.size())) > 0) output.text.append(buffer.data(), static_cast<std::size_t>(got));
   close(pipeEnds[0]);
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "vorna did not start cleanly (status %d):\n%s\n", status, output.c_str());
+    std::fprintf(stderr, "%s did not end cleanly (status %d):\n%s\n", program.c_str(), status, output.text.c_str());
     return std::nullopt;
   }
+  output.peakKiB = usage.ru_maxrss;
+  return output;
+}
+
+std::optional<Run> start(const std::string& program) {
+  const auto output = runChild(program, nullptr, true);
+  if (!output) return std::nullopt;
   Run run;
-  run.peakKiB = usage.ru_maxrss;
-  if (std::sscanf(output.c_str(), "first-frame-ms %lf\nlocal-load-ms %lf", &run.firstFrame, &run.localLoad) != 2) {
-    std::fprintf(stderr, "unexpected output:\n%s\n", output.c_str());
+  run.peakKiB = output->peakKiB;
+  if (std::sscanf(output->text.c_str(), "first-frame-ms %lf\nlocal-load-ms %lf", &run.firstFrame, &run.localLoad) != 2) {
+    std::fprintf(stderr, "unexpected output:\n%s\n", output->text.c_str());
     return std::nullopt;
   }
   return run;
 }
 
+constexpr std::string_view referenceArgument = "--reference-read";
+
 // The reference for the first local load, in the same run: the same tasks read and decoded straight
 // from the store file (a connection of its own, every row, each made a task, as the store actor's
-// read does), in this process.
-std::optional<double> readAndDecodeMs() {
-  const auto started = std::chrono::steady_clock::now();
+// read does), timed from `started`.
+std::optional<double> readAndDecodeMs(std::chrono::steady_clock::time_point started) {
   const auto container = Vorna::ModelActorDatabaseContainer::makeContainer(false);
   Platform::ModelContext context(container);
   std::vector<ZelCore::TaskDo> tasks;
@@ -134,6 +160,18 @@ std::optional<double> readAndDecodeMs() {
   return elapsed.count();
 }
 
+// The reference in a fresh process of this bench, from that process's first line.
+std::optional<double> freshReadAndDecodeMs(const std::string& self) {
+  const auto output = runChild(self, referenceArgument.data(), false);
+  if (!output) return std::nullopt;
+  double ms = 0;
+  if (std::sscanf(output->text.c_str(), "reference-ms %lf", &ms) != 1) {
+    std::fprintf(stderr, "unexpected reference output:\n%s\n", output->text.c_str());
+    return std::nullopt;
+  }
+  return ms;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -142,6 +180,14 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
+  if (argc > 1 && argv[1] == referenceArgument) {
+    const auto ms = readAndDecodeMs(started);
+    Platform::Executors::shutdown();
+    if (!ms) return EXIT_FAILURE;
+    std::printf("reference-ms %.3f\n", *ms);
+    return EXIT_SUCCESS;
+  }
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
   const std::string program = argc > 1 ? argv[1] : (self.parent_path().parent_path() / "app" / "vorna").string();
   const bool desktop = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
@@ -154,24 +200,33 @@ int main(int argc, char** argv) {
 
   std::vector<double> frames;
   std::vector<double> loads;
+  std::vector<double> references;
+  VornaBench::PairedTimes paired;
   long peakKiB = 0;
+  const auto failed = [&home] {
+    // The data folder stays for a look at what went wrong.
+    home.keep();
+    std::fprintf(stderr, "the data folder is kept in %s\n", home.path().c_str());
+    return EXIT_FAILURE;
+  };
   for (int i = 0; i < runs; ++i) {
+    // In turns: the program first in one round, the reference first in the next.
+    std::optional<double> reference;
+    if (i % 2 == 1 && !(reference = freshReadAndDecodeMs(self.string()))) return failed();
     const auto run = start(program);
-    if (!run) {
-      // The data folder stays for a look at what went wrong.
-      home.keep();
-      std::fprintf(stderr, "the data folder is kept in %s\n", home.path().c_str());
-      return EXIT_FAILURE;
-    }
+    if (!run) return failed();
+    if (i % 2 == 0 && !(reference = freshReadAndDecodeMs(self.string()))) return failed();
     frames.push_back(run->firstFrame);
     loads.push_back(run->localLoad);
+    references.push_back(*reference);
+    paired.add(run->localLoad, *reference);
     peakKiB = std::max(peakKiB, run->peakKiB);
   }
-  std::vector<double> references;
+  std::vector<double> warm;
   for (int i = 0; i < runs; ++i) {
-    const auto reference = readAndDecodeMs();
+    const auto reference = readAndDecodeMs(std::chrono::steady_clock::now());
     if (!reference) return EXIT_FAILURE;
-    references.push_back(*reference);
+    warm.push_back(*reference);
   }
   Platform::Executors::shutdown();
 
@@ -181,11 +236,12 @@ int main(int argc, char** argv) {
               *std::max_element(frames.begin(), frames.end()));
   std::printf("first local load:    median %.1f ms, worst %.1f ms\n", median(loads),
               *std::max_element(loads.begin(), loads.end()));
-  std::printf("reading and decoding the %d tasks straight from the store: median %.1f ms\n", taskCount,
-              median(references));
+  std::printf("reading and decoding the %d tasks straight from the store, in a fresh process: median %.1f ms\n",
+              taskCount, median(references));
+  std::printf("the same read repeated in this warm process: median %.1f ms\n", median(warm));
   std::printf("peak resident memory: %.1f MB\n", static_cast<double>(peakKiB) / 1024.0);
   VornaBench::reportGoal("startup-first-frame-10k", median(frames), "ms", 300);
-  VornaBench::reportGoal("startup-local-load-10k-vs-read-and-decode", median(loads) / median(references), "x", 1.5);
+  VornaBench::reportGoal("startup-local-load-10k-vs-read-and-decode", paired.medianRatio(), "x", 1.5);
   VornaBench::reportGoal("startup-peak-resident-memory-10k", static_cast<double>(peakKiB) / 1024.0, "MB", 100);
   return EXIT_SUCCESS;
 }
