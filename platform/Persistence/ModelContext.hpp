@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/Persistence/ChangeSet.hpp"
@@ -112,6 +114,23 @@ class ModelContext {
       models.back().persistentModelID = record.identity;
     }
     return models;
+  }
+  // The matching records, each made into `convert(T&&)`'s value as soon as it is read, so that no
+  // list of the records themselves is built: a whole table read this way touches half the fresh
+  // memory. In the order fetch gives.
+  template <PersistentModel T, class Convert>
+    requires ReadsStoredRows<T>
+  auto fetchConverted(const FetchDescriptor<T>& descriptor, Convert convert)
+      -> std::vector<std::invoke_result_t<Convert&, T&&>> {
+    std::vector<std::invoke_result_t<Convert&, T&&>> values;
+    if (descriptor.predicate.isAlwaysTrue()) values.reserve(countValues(T::entitySchema(), descriptor));
+    fetchRows(T::entitySchema(), descriptor, [&](RowReader& row, const PersistentIdentifier& identity) {
+      T record = T::fromStoredRow(row);
+      row.finish();
+      record.persistentModelID = identity;
+      values.push_back(convert(std::move(record)));
+    });
+    return values;
   }
   template <PersistentModel T>
   std::size_t fetchCount(const FetchDescriptor<T>& descriptor = {}) {

@@ -241,6 +241,8 @@ TEST(ModelContext, PredicatesAndSorts) {
   for (const auto& c : cases) {
     EXPECT_EQ(ids(context.fetch<Note>(FetchDescriptor<Note>(c.predicate, c.sort))), c.expected) << c.name;
     EXPECT_EQ(context.fetchCount<Note>(FetchDescriptor<Note>(c.predicate, c.sort)), c.expected.size()) << c.name;
+    EXPECT_EQ(context.fetchConverted(FetchDescriptor<Note>(c.predicate, c.sort), [](Note&& n) { return n.id; }), c.expected)
+        << c.name;
   }
 
   FetchDescriptor<Note> page(Predicate(), {{"rank"}});

@@ -123,40 +123,47 @@ bool SDTaskDo::hasUnreadableRepeatRule() const {
   return repeatInterval.has_value() && !ZelCore::Recurrence::fromStoredText(*repeatInterval).has_value();
 }
 
-ZelCore::TaskDo SDTaskDo::toTaskDo() const {
+// Both conversions in one place: each field is forwarded once, so it is copied from a record that
+// stays and moved out of one that goes.
+template <class Record>
+ZelCore::TaskDo SDTaskDo::taskFrom(Record&& r) {
   ZelCore::TaskDo::Fields fields;
-  fields.beforeDoneProjectID = beforeDoneProjectID;
-  fields.beforeDoneSectionID = beforeDoneSectionID;
-  fields.coins = coins;
-  fields.creationDate = creationDate;
-  fields.completionDate = completionDate;
-  fields.deadline = deadline;
-  fields.deletionDate = deletionDate;
-  fields.done = done;
-  fields.endDate = endDate;
-  fields.endDateIncludesTime = endDateIncludesTime;
-  fields.endRepeatDate = endRepeatDate;
-  fields.id = id;
-  fields.index = index;
-  fields.isEncrypted = isEncrypted;
-  fields.isRepeating = repeatInterval.has_value();
-  fields.lastRepeatDate = lastRepeatDate;
-  fields.notes = notes;
-  fields.priority = priority;
-  fields.projectID = projectID;
-  fields.recurrence = repeatInterval ? ZelCore::Recurrence::fromStoredText(*repeatInterval) : std::nullopt;
-  fields.reminder = reminder;
-  fields.reminderIsAlarm = reminderIsAlarm;
-  fields.sectionID = sectionID;
-  fields.startDate = startDate;
-  fields.startDateIncludesTime = startDateIncludesTime;
-  fields.tags = tags;
-  fields.title = title;
-  fields.updatedAt = updatedAt;
+  fields.beforeDoneProjectID = std::forward<Record>(r).beforeDoneProjectID;
+  fields.beforeDoneSectionID = std::forward<Record>(r).beforeDoneSectionID;
+  fields.coins = std::forward<Record>(r).coins;
+  fields.creationDate = std::forward<Record>(r).creationDate;
+  fields.completionDate = std::forward<Record>(r).completionDate;
+  fields.deadline = std::forward<Record>(r).deadline;
+  fields.deletionDate = std::forward<Record>(r).deletionDate;
+  fields.done = std::forward<Record>(r).done;
+  fields.endDate = std::forward<Record>(r).endDate;
+  fields.endDateIncludesTime = std::forward<Record>(r).endDateIncludesTime;
+  fields.endRepeatDate = std::forward<Record>(r).endRepeatDate;
+  fields.id = std::forward<Record>(r).id;
+  fields.index = std::forward<Record>(r).index;
+  fields.isEncrypted = std::forward<Record>(r).isEncrypted;
+  fields.isRepeating = r.repeatInterval.has_value();
+  fields.lastRepeatDate = std::forward<Record>(r).lastRepeatDate;
+  fields.notes = std::forward<Record>(r).notes;
+  fields.priority = std::forward<Record>(r).priority;
+  fields.projectID = std::forward<Record>(r).projectID;
+  fields.recurrence = r.repeatInterval ? ZelCore::Recurrence::fromStoredText(*r.repeatInterval) : std::nullopt;
+  fields.reminder = std::forward<Record>(r).reminder;
+  fields.reminderIsAlarm = std::forward<Record>(r).reminderIsAlarm;
+  fields.sectionID = std::forward<Record>(r).sectionID;
+  fields.startDate = std::forward<Record>(r).startDate;
+  fields.startDateIncludesTime = std::forward<Record>(r).startDateIncludesTime;
+  fields.tags = std::forward<Record>(r).tags;
+  fields.title = std::forward<Record>(r).title;
+  fields.updatedAt = std::forward<Record>(r).updatedAt;
   fields.userID = "";
-  fields.attachments = attachmentsFrom(attachmentsJSON);
+  fields.attachments = attachmentsFrom(r.attachmentsJSON);
   return ZelCore::TaskDo(std::move(fields));
 }
+
+ZelCore::TaskDo SDTaskDo::toTaskDo() const& { return taskFrom(*this); }
+
+ZelCore::TaskDo SDTaskDo::toTaskDo() && { return taskFrom(std::move(*this)); }
 
 void SDTaskDo::encode(Json& out) const {
   using SDRecordCoding::orNull;

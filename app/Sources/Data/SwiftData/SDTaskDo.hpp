@@ -35,7 +35,9 @@ class SDTaskDo {
   // Copies every stored property from the task, id included. A stored rule text this version cannot
   // read is kept when the task has no rule but says it repeats (it came from a newer version).
   void update(const ZelCore::TaskDo& task);
-  ZelCore::TaskDo toTaskDo() const;
+  ZelCore::TaskDo toTaskDo() const&;
+  // The same task, its texts and lists moved out of this record rather than copied.
+  ZelCore::TaskDo toTaskDo() &&;
 
   // Whether the stored rule text is present but cannot be read (the task still repeats).
   bool hasUnreadableRepeatRule() const;
@@ -89,6 +91,8 @@ class SDTaskDo {
  private:
   SDTaskDo() = default;  // the declared initial values
   void applyTask(const ZelCore::TaskDo& task, bool keepUnreadableRule);
+  template <class Record>
+  static ZelCore::TaskDo taskFrom(Record&& record);
 };
 
 }  // namespace Vorna::SDSchemaV1

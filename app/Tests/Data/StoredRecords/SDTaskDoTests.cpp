@@ -80,6 +80,12 @@ TEST(SDTaskDoRecord, RoundTripsThroughConversionStoreAndJson) {
   ASSERT_EQ(fetched.size(), 1u);
   EXPECT_EQ(fetched[0], record);
   EXPECT_EQ(fetched[0].toTaskDo(), expected);
+  // The moving conversion, as the store's task reads make it, gives the same task.
+  auto moved = fetched[0];
+  EXPECT_EQ(std::move(moved).toTaskDo(), expected);
+  const auto converted = context.fetchConverted(Platform::FetchDescriptor<SDTaskDo>(),
+                                                [](SDTaskDo&& stored) { return std::move(stored).toTaskDo(); });
+  EXPECT_EQ(converted, std::vector<ZelCore::TaskDo>{expected});
 
   const auto json = record.toJson();
   EXPECT_EQ(json.size(), 29u);

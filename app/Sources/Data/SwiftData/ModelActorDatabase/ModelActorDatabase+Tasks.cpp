@@ -22,11 +22,8 @@ void sortByIndex(std::vector<TaskDo>& tasks) {
 }
 
 std::vector<TaskDo> fetchTaskValues(Platform::ModelContext& context, Platform::Predicate predicate) {
-  const auto records = context.fetch(FetchDescriptor<SDTaskDo>(std::move(predicate)));
-  std::vector<TaskDo> tasks;
-  tasks.reserve(records.size());
-  for (const auto& record : records) tasks.push_back(record.toTaskDo());
-  return tasks;
+  return context.fetchConverted(FetchDescriptor<SDTaskDo>(std::move(predicate)),
+                                [](SDTaskDo&& record) { return std::move(record).toTaskDo(); });
 }
 
 std::optional<SDTaskDo> firstTask(Platform::ModelContext& context, const std::string& id) {
