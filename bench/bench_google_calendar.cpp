@@ -33,6 +33,7 @@
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/GoogleSampleEvent.hpp"
+#include "bench/PairedRatio.hpp"
 #include "bench/RecordingReporter.hpp"
 #include "bench/SearchSampleTasks.hpp"
 #include "platform/Base/AtomicFile.hpp"
@@ -283,35 +284,55 @@ Vorna::GoogleCalendarIncrementalSyncResult syncResult() {
 
 std::filesystem::path syncCacheFile() { return Vorna::SharedKeys::appGroupFileURL("allEvents.json"); }
 
-void BM_ApplySyncResult(benchmark::State& state) {
-  Platform::TestMainLoop loop;
-  auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
-  values.set<Platform::DateKey>(Platform::DateGenerator::constant(Platform::Date(syncNow)));
-  Platform::DependencyValues::setProcessDefault(values);
-  const auto result = syncResult();
-  const auto control = std::make_shared<Vorna::GoogleCalendarControl>();
-  const std::string bytes = Vorna::EventCacheManager::encodeCacheFile(syncedEvents());
-  for (auto _ : state) {
-    state.PauseTiming();
-    Platform::writeFileAtomically(syncCacheFile(), bytes);
+// One sync result applied to a cache that holds the synced events, read before the timing starts.
+class SyncApplying {
+ public:
+  void prepare() {
+    Platform::writeFileAtomically(syncCacheFile(), bytes_);
     auto cache = std::make_shared<Vorna::EventCacheManager>();
-    static_cast<void>(loop.runToCompletion(cache->loadCachedEvents()));
-    auto withCache = values;
+    static_cast<void>(loop_.runToCompletion(cache->loadCachedEvents()));
+    auto withCache = values_;
     withCache.set<Vorna::EventCacheManagerKey>(cache);
     Platform::DependencyValues::setProcessDefault(withCache);
     Platform::Shared(Vorna::SharedKeys::allEvents).set(Platform::IdentifiedArray<Event>(syncedEvents()));
     Platform::Shared(Vorna::SharedKeys::pendingGoogleEventCreations).set({{"new-event0", Platform::Date(syncNow - 30)}});
+  }
+
+  void run() { loop_.runToCompletion(control_->applyCalendarSyncResult(result_)); }
+
+ private:
+  // The process's dependencies, with the pinned date, made before the control, which reads them.
+  static Platform::DependencyValues pinnedValues() {
+    auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+    values.set<Platform::DateKey>(Platform::DateGenerator::constant(Platform::Date(syncNow)));
+    Platform::DependencyValues::setProcessDefault(values);
+    return values;
+  }
+
+  Platform::TestMainLoop loop_;
+  Platform::DependencyValues values_ = pinnedValues();
+  const Vorna::GoogleCalendarIncrementalSyncResult result_ = syncResult();
+  const std::shared_ptr<Vorna::GoogleCalendarControl> control_ = std::make_shared<Vorna::GoogleCalendarControl>();
+  const std::string bytes_ = Vorna::EventCacheManager::encodeCacheFile(syncedEvents());
+};
+
+void BM_ApplySyncResult(benchmark::State& state) {
+  SyncApplying applying;
+  for (auto _ : state) {
+    state.PauseTiming();
+    applying.prepare();
     state.ResumeTiming();
-    loop.runToCompletion(control->applyCalendarSyncResult(result));
+    applying.run();
   }
   state.counters["live_events"] = static_cast<double>(Platform::Shared(Vorna::SharedKeys::allEvents).value().size());
 }
 
+void encodeAndWriteCache() {
+  Platform::writeFileAtomically(syncCacheFile(), Vorna::EventCacheManager::encodeCacheFile(syncedEvents()));
+}
+
 void BM_EncodeAndWriteCache(benchmark::State& state) {
-  const auto& events = syncedEvents();
-  for (auto _ : state) {
-    Platform::writeFileAtomically(syncCacheFile(), Vorna::EventCacheManager::encodeCacheFile(events));
-  }
+  for (auto _ : state) encodeAndWriteCache();
 }
 
 BENCHMARK(BM_ApplySyncResult)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -342,7 +363,17 @@ int main(int argc, char** argv) {
   if (applying && reference && *reference > 0) {
     std::printf("sync result of 50 changes into 10,000 events: %.2f ms; one encode and write of the cache file %.2f ms\n",
                 *applying, *reference);
-    VornaBench::reportGoal("sync-result-50-into-10k", *applying / *reference, "x", 1.5);
+    // The goal's figure: the two taking turns, so that a machine (or a disk) changing speed cannot tilt it.
+    SyncApplying sync;
+    const auto paired = VornaBench::timeInPairs(
+        9,
+        [&sync] {
+          sync.prepare();
+          return VornaBench::timedMs([&sync] { sync.run(); });
+        },
+        [] { return VornaBench::timedMs(encodeAndWriteCache); });
+    paired.print("sync result / encode and write");
+    VornaBench::reportGoal("sync-result-50-into-10k", paired.medianRatio(), "x", 1.5);
   }
   benchmark::Shutdown();
   return 0;
