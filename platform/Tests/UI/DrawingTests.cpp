@@ -174,6 +174,8 @@ TEST(Effects, BlurEqualsThePlainBoxPassesOnEveryKindOfImage) {
       {"colour to the edges", opaque, 8},
       {"not premultiplied", straight, 3},
       {"a box wider than the image", noise({9, 6}), 40},
+      {"a box wider than 257 pixels", noise({300, 3}), 240},
+      {"a box 257 pixels wide", noise({270, 2}), 221.4},
       {"one row", noise({31, 1}), 4},
       {"one column", noise({1, 31}), 4},
       {"one pixel", noise({1, 1}), 2},
