@@ -18,7 +18,7 @@ packages=(
   # the desktop's event sounds (the meeting card's chime) and the theme that holds them
   libcanberra-dev sound-theme-freedesktop
   # desktop
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev libgl-dev xvfb xauth
+  qt6-base-dev qt6-base-dev-tools libfontconfig-dev qt6-svg-dev qt6-webengine-dev libgl-dev xvfb xauth
   # screenshots of a program running on a private display (xwd; convert turns them into PNG)
   x11-apps imagemagick
   # a private session bus and keyring for the keychain and notification tests

@@ -29,6 +29,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/SingleInstance/SingleInstance.hpp"
+#include "platform/UI/FontConfigurationLoad.hpp"
 #include "platform/WebView/WebView.hpp"
 
 namespace {
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
       std::fputs("vorna: Vorna is running but not answering\n", stderr);
       return EXIT_FAILURE;
   }
+  // The font configuration is read while the store opens, before the window's first text needs it.
+  Platform::UI::FontConfigurationLoad fontConfiguration;
 
   const Platform::QtMainActor mainActor;
   // The store opens before anything uses it. One that is there but cannot be used now (locked,
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
     QApplication::quit();
   });
   int status = EXIT_SUCCESS;
+  fontConfiguration.wait();
   {
     Vorna::VornaApp app;
     claim.instance->onLine([&app](const std::string& line) {

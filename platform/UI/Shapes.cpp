@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <list>
 #include <utility>
+#include <vector>
 
 namespace Platform::UI {
 
@@ -156,40 +160,173 @@ void Shapes::strokeTrimmed(QPainter& painter, const QPainterPath& path, double f
   painter.restore();
 }
 
+namespace {
+
+// The four channel sums of a box window, one int each.
+class ChannelSums {
+ public:
+  void add(QRgb c) {
+    a_ += qAlpha(c);
+    r_ += qRed(c);
+    g_ += qGreen(c);
+    b_ += qBlue(c);
+  }
+  void remove(QRgb c) {
+    a_ -= qAlpha(c);
+    r_ -= qRed(c);
+    g_ -= qGreen(c);
+    b_ -= qBlue(c);
+  }
+  QRgb mean(const std::uint8_t* quotients) const {
+    return qRgba(quotients[r_], quotients[g_], quotients[b_], quotients[a_]);
+  }
+
+ private:
+  int a_ = 0, r_ = 0, g_ = 0, b_ = 0;
+};
+
+// The same sums in four 16-bit lanes of one word, added and taken away in one step each: a lane
+// never exceeds 255 times the window's width, which fits while the window is at most 257 wide,
+// and a pixel leaving the window was added before, so no lane borrows from the next.
+class PackedSums {
+ public:
+  static constexpr int widest = 65535 / 255;
+
+  void add(QRgb c) { sums_ += spread(c); }
+  void remove(QRgb c) { sums_ -= spread(c); }
+  QRgb mean(const std::uint8_t* quotients) const {
+    return qRgba(quotients[(sums_ >> 16) & 0xffff], quotients[(sums_ >> 32) & 0xffff], quotients[sums_ & 0xffff],
+                 quotients[sums_ >> 48]);
+  }
+
+ private:
+  // Blue, red, green and alpha from the lowest lane up.
+  static std::uint64_t spread(QRgb c) { return (c & 0x00ff00ffULL) | ((static_cast<std::uint64_t>(c) & 0xff00ff00ULL) << 24); }
+  std::uint64_t sums_ = 0;
+};
+
+// One box pass along a line of `length` pixels: `out[i]` becomes the mean of `in[i - box]` to
+// `in[i + box]`, pixels beyond the ends counted as transparent, each channel's sum divided down
+// (rounding towards zero) through `quotients`. `out` holds a copy of `in` on entry. A shadow or a
+// glow is one colour over most of its image, and where the window holds one colour only the mean
+// is that colour, already in `out`: those stretches are skipped, and the sums are taken afresh
+// where the window next holds more than one colour.
+template <class Sums>
+void boxLine(const QRgb* in, QRgb* out, int length, int box, const std::uint8_t* quotients) {
+  const auto at = [&](int i) { return (i < 0 || i >= length) ? QRgb(0) : in[i]; };
+  Sums sums;
+  int summed = -1;  // the sums are of the window around this pixel; -1: of none
+  const auto write = [&](int i) {
+    if (summed >= 0 && summed == i - 1) {
+      sums.add(at(i + box));
+      sums.remove(at(i - 1 - box));
+    } else {
+      sums = Sums{};
+      for (int j = i - box; j <= i + box; ++j) sums.add(at(j));
+    }
+    summed = i;
+    out[i] = sums.mean(quotients);
+  };
+  constexpr int far = std::numeric_limits<int>::max() / 4;
+  for (int start = 0; start < length;) {
+    const QRgb colour = in[start];
+    int end = start + 1;
+    while (end < length && in[end] == colour) ++end;
+    // The run's colour reaches on past an end of the line where it is transparent.
+    const int from = colour == 0 && start == 0 ? -far : start;
+    const int to = colour == 0 && end == length ? far : end;
+    const int same = std::max(start, from + box);  // the first pixel whose window is all the run
+    const int last = std::min(end, to - box);  // one past the last such pixel
+    if (same >= last) {
+      for (int i = start; i < end; ++i) write(i);
+    } else {
+      for (int i = start; i < same; ++i) write(i);
+      for (int i = last; i < end; ++i) write(i);
+    }
+    start = end;
+  }
+}
+
+void boxLine(const QRgb* in, QRgb* out, int length, int box, const std::vector<std::uint8_t>& quotients) {
+  if (2 * box + 1 <= PackedSums::widest) {
+    boxLine<PackedSums>(in, out, length, box, quotients.data());
+  } else {
+    boxLine<ChannelSums>(in, out, length, box, quotients.data());
+  }
+}
+
+}  // namespace
+
 QImage Effects::blurred(QImage image, double radius) {
   if (radius <= 0 || image.isNull()) return image;
   image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int w = image.width(), h = image.height();
   // Three box passes of this half-width approximate a Gaussian of `radius`.
   const int box = std::max(1, static_cast<int>(std::lround(radius / 1.73)));
-  std::vector<int> acc(4);
-  auto pass = [&](bool horizontal) {
-    const int lines = horizontal ? h : w;
-    const int len = horizontal ? w : h;
-    std::vector<QRgb> line(static_cast<std::size_t>(len));
-    for (int l = 0; l < lines; ++l) {
-      auto px = [&](int i) -> QRgb& {
-        return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(l))[i] : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
-      };
-      for (int i = 0; i < len; ++i) line[static_cast<std::size_t>(i)] = px(i);
-      long a = 0, r = 0, g = 0, b = 0;
-      const int span = 2 * box + 1;
-      auto at = [&](int i) { return (i < 0 || i >= len) ? QRgb(0) : line[static_cast<std::size_t>(i)]; };
-      for (int i = -box; i <= box; ++i) {
-        const QRgb c = at(i);
-        a += qAlpha(c); r += qRed(c); g += qGreen(c); b += qBlue(c);
+  const int span = 2 * box + 1;
+  std::vector<std::uint8_t> quotients(static_cast<std::size_t>(255 * span + 1));
+  for (std::size_t n = 0; n < quotients.size(); ++n) {
+    quotients[n] = static_cast<std::uint8_t>(n / static_cast<std::size_t>(span));
+  }
+  uchar* const bits = image.bits();  // one detach, not one per pixel
+  const qsizetype stride = image.bytesPerLine();
+  const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
+  const auto lineBytes = [](int length) { return static_cast<std::size_t>(length) * sizeof(QRgb); };
+
+  // A line equal to the one before it blurs to the same pixels: a card's shadow repeats most of
+  // its rows and columns.
+  std::vector<QRgb> line, before;
+  const auto horizontal = [&] {
+    line.resize(static_cast<std::size_t>(w));
+    before.resize(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
+      if (y > 0 && std::memcmp(row(y), before.data(), lineBytes(w)) == 0) {
+        std::memcpy(row(y), row(y - 1), lineBytes(w));
+        continue;
       }
-      for (int i = 0; i < len; ++i) {
-        px(i) = qRgba(static_cast<int>(r / span), static_cast<int>(g / span), static_cast<int>(b / span),
-                      static_cast<int>(a / span));
-        const QRgb out = at(i - box), in = at(i + box + 1);
-        a += qAlpha(in) - qAlpha(out); r += qRed(in) - qRed(out); g += qGreen(in) - qGreen(out); b += qBlue(in) - qBlue(out);
+      std::memcpy(line.data(), row(y), lineBytes(w));
+      boxLine(line.data(), row(y), w, box, quotients);
+      std::swap(line, before);
+    }
+  };
+  // Columns are taken out a strip at a time, so the image is read and written along its rows.
+  constexpr std::size_t strip = 16;
+  const auto height = static_cast<std::size_t>(h);
+  std::vector<QRgb> columns(strip * height);
+  const auto column = [&](int k) { return columns.data() + static_cast<std::size_t>(k) * height; };
+  std::vector<QRgb> previousOut;
+  const auto vertical = [&] {
+    line.resize(height);
+    before.resize(height);
+    previousOut.resize(height);
+    bool first = true;
+    for (int x0 = 0; x0 < w; x0 += static_cast<int>(strip)) {
+      const int count = std::min(static_cast<int>(strip), w - x0);
+      for (int y = 0; y < h; ++y) {
+        const QRgb* source = row(y) + x0;
+        for (int k = 0; k < count; ++k) column(k)[y] = source[k];
+      }
+      for (int k = 0; k < count; ++k) {
+        QRgb* const pixels = column(k);
+        if (!first && std::memcmp(pixels, before.data(), lineBytes(h)) == 0) {
+          std::memcpy(pixels, previousOut.data(), lineBytes(h));
+          continue;
+        }
+        first = false;
+        std::memcpy(line.data(), pixels, lineBytes(h));
+        boxLine(line.data(), pixels, h, box, quotients);
+        std::swap(line, before);
+        std::memcpy(previousOut.data(), pixels, lineBytes(h));
+      }
+      for (int y = 0; y < h; ++y) {
+        QRgb* const target = row(y) + x0;
+        for (int k = 0; k < count; ++k) target[k] = column(k)[y];
       }
     }
   };
   for (int i = 0; i < 3; ++i) {
-    pass(true);
-    pass(false);
+    horizontal();
+    vertical();
   }
   return image;
 }

@@ -5,6 +5,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "platform/Tests/UI/TestHarness.hpp"
 #include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/Fonts.hpp"
@@ -69,6 +74,120 @@ TEST(Effects, BlurSpreadsInkAndKeepsItsTotal) {
       after += qAlpha(blurred.pixel(x, y));
     }
   EXPECT_NEAR(static_cast<double>(after), static_cast<double>(before), before * 0.1);
+}
+
+namespace {
+
+// The blur computed plainly: three rounds of a box pass along every row, then along every column,
+// each pixel the mean of its window, the pixels beyond the edges transparent.
+QImage plainlyBlurred(QImage image, double radius) {
+  if (radius <= 0 || image.isNull()) return image;
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int box = std::max(1, static_cast<int>(std::lround(radius / 1.73)));
+  const int span = 2 * box + 1;
+  const auto pass = [&](bool horizontal) {
+    const int lines = horizontal ? image.height() : image.width();
+    const int length = horizontal ? image.width() : image.height();
+    for (int l = 0; l < lines; ++l) {
+      std::vector<QRgb> line(static_cast<std::size_t>(length));
+      for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = horizontal ? image.pixel(i, l) : image.pixel(l, i);
+      const auto at = [&](int i) { return i < 0 || i >= length ? QRgb(0) : line[static_cast<std::size_t>(i)]; };
+      int a = 0, r = 0, g = 0, b = 0;
+      const auto add = [&](QRgb c, int sign) {
+        a += sign * qAlpha(c);
+        r += sign * qRed(c);
+        g += sign * qGreen(c);
+        b += sign * qBlue(c);
+      };
+      for (int i = -box; i <= box; ++i) add(at(i), 1);
+      for (int i = 0; i < length; ++i) {
+        const QRgb mean = qRgba(r / span, g / span, b / span, a / span);
+        if (horizontal) {
+          image.setPixel(i, l, mean);
+        } else {
+          image.setPixel(l, i, mean);
+        }
+        add(at(i - box), -1);
+        add(at(i + box + 1), 1);
+      }
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    pass(true);
+    pass(false);
+  }
+  return image;
+}
+
+}  // namespace
+
+TEST(Effects, BlurEqualsThePlainBoxPassesOnEveryKindOfImage) {
+  const auto canvas = [](QSize size, auto paint) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return image;
+  };
+  std::uint32_t seed = 7;
+  const auto noise = [&](QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        seed = seed * 1664525 + 1013904223;
+        const int a = static_cast<int>(seed >> 24);
+        image.setPixel(x, y, qRgba((a * 3) % (a + 1), a / 2, (a * 7) % (a + 1), a));
+      }
+    return image;
+  };
+  const auto card = [&](QSize size, double margin, QColor colour) {
+    return canvas(size, [&](QPainter& p) {
+      p.fillPath(Shapes::roundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(margin, margin, -margin, -margin),
+                                     Shapes::CornerRadii::all(12)),
+                 colour);
+    });
+  };
+  QImage opaque(40, 30, QImage::Format_ARGB32_Premultiplied);
+  opaque.fill(QColor(10, 200, 30));
+  QImage straight(50, 40, QImage::Format_ARGB32);  // not premultiplied: converted first
+  straight.fill(QColor(255, 0, 0, 100));
+  QImage repeats = card({120, 90}, 20, QColor(0, 0, 0, 100));
+  repeats.setPixel(60, 45, qRgba(255, 255, 255, 255));  // a row and a column that break the repeats
+  struct Case {
+    const char* name;
+    QImage image;
+    double radius;
+  };
+  const std::vector<Case> cases = {
+      {"a card's shadow", card({260, 200}, 96, QColor(0, 0, 0, 102)), 48},
+      {"a small shadow", card({60, 50}, 12, QColor(30, 40, 50, 80)), 6},
+      {"a repeated line broken", repeats, 10},
+      {"a glow's ring",
+       canvas({140, 100}, [](QPainter& p) {
+         p.strokePath(Shapes::roundedRect({20, 20, 100, 60}, Shapes::CornerRadii::all(10)),
+                      QPen(linearGradient({{0, Qt::red}, {1, Qt::blue}}, {0, 0.5}, {1, 0.5}, {20, 20, 100, 60}), 3));
+       }),
+       4},
+      {"noise", noise({37, 29}), 5},
+      {"noise, the smallest box", noise({23, 17}), 0.5},
+      {"colour to the edges", opaque, 8},
+      {"not premultiplied", straight, 3},
+      {"a box wider than the image", noise({9, 6}), 40},
+      {"a box wider than 257 pixels", noise({300, 3}), 240},
+      {"a box 257 pixels wide", noise({270, 2}), 221.4},
+      {"one row", noise({31, 1}), 4},
+      {"one column", noise({1, 31}), 4},
+      {"one pixel", noise({1, 1}), 2},
+      {"transparent", canvas({30, 20}, [](QPainter&) {}), 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage fast = Effects::blurred(c.image, c.radius);
+    const QImage plain = plainlyBlurred(c.image, c.radius);
+    ASSERT_EQ(fast.format(), plain.format());
+    EXPECT_EQ(fast, plain);
+  }
 }
 
 TEST(Symbols, EveryNameInTheTableHasAnImageAndUnknownNamesDrawNothing) {
