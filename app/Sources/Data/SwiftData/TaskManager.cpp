@@ -141,24 +141,16 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
   auto stamped = std::move(task);
   stamped.updatedAt = moment;
 
-  auto testing = isIncomingTaskFresh(stamped);
-  if (!co_await std::move(testing)) {
-    logger.debug("Ignored stale task update {}", Platform::priv(stamped.id));
-    co_return std::nullopt;
-  }
-  auto validating = WorkspaceLimitValidator::validateTasksPerProject({stamped});
-  co_await std::move(validating);
-
-  // The second freshness test and the write run in one turn of the store actor, so no newer copy
-  // can be stored or cached between the test and the write and then be overwritten by this one.
+  // The freshness tests, the limit check and the write run in one turn of the store actor, so no
+  // newer copy can be stored between a test and the write and then be overwritten by this one.
+  // The cache is asked again after the check: the main actor may have taken a newer copy meanwhile.
+  enum class Outcome { stale, staleAfterValidation, written };
   auto writing = store()->run([this, &stamped](Platform::ModelContext& context) {
     auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
-    if (!records.empty() && stamped.isOlderVersion(records.front().toTaskDo())) {
-      return false;
-    }
-    if (!isFreshAgainstCache(stamped)) {
-      return false;
-    }
+    if (!records.empty() && stamped.isOlderVersion(records.front().toTaskDo())) return Outcome::stale;
+    if (!isFreshAgainstCache(stamped)) return Outcome::stale;
+    WorkspaceLimitValidator::checkTasksPerProject(context, {stamped});
+    if (!isFreshAgainstCache(stamped)) return Outcome::staleAfterValidation;
     if (!records.empty()) {
       auto& record = records.front();
       record.update(stamped);
@@ -166,9 +158,14 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
       context.change(record);
     }
     context.save();
-    return true;
+    return Outcome::written;
   });
-  if (!co_await std::move(writing)) {
+  const auto outcome = co_await std::move(writing);
+  if (outcome == Outcome::stale) {
+    logger.debug("Ignored stale task update {}", Platform::priv(stamped.id));
+    co_return std::nullopt;
+  }
+  if (outcome == Outcome::staleAfterValidation) {
     logger.debug("Ignored stale task update after validation {}", Platform::priv(stamped.id));
     co_return std::nullopt;
   }

@@ -179,8 +179,15 @@ Async<void> WorkspaceLimitValidator::validateProjectsPerArea(std::vector<ZelCore
 Async<void> WorkspaceLimitValidator::validateTasksPerProject(std::vector<ZelCore::TaskDo> tasks) {
   if (tasks.empty()) co_return;
   const auto db = Dependency<SwiftDataKey>{}();
-  auto reading = db->run([tasks](Platform::ModelContext& context) { return readTaskCountInputs(context, tasks); });
-  const TaskCountInputs inputs = co_await std::move(reading);
+  auto checking =
+      db->run([tasks = std::move(tasks)](Platform::ModelContext& context) { checkTasksPerProject(context, tasks); });
+  co_await std::move(checking);
+}
+
+void WorkspaceLimitValidator::checkTasksPerProject(Platform::ModelContext& context,
+                                                   const std::vector<ZelCore::TaskDo>& tasks) {
+  if (tasks.empty()) return;
+  const TaskCountInputs inputs = readTaskCountInputs(context, tasks);
   if (!Counts::tasksWithinLimit(inputs.lists, inputs.sections, inputs.placements, tasks)) {
     throw WorkspaceLimitError(WorkspaceLimitError::Case::maxTasksPerProjectReached);
   }
