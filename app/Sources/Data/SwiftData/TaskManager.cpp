@@ -153,9 +153,10 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
     if (!isFreshAgainstCache(stamped)) return Outcome::staleAfterValidation;
     if (!records.empty()) {
       auto& record = records.front();
+      auto stored = record.persistentValues();
       record.update(stamped);
       record.hadChanges = false;
-      context.change(record);
+      context.change(record, std::move(stored));
     }
     context.save();
     return Outcome::written;
