@@ -106,14 +106,21 @@ Platform::Async<void> TaskDatabase::insertNewTask(std::string id, std::optional<
     }
   }
   const bool built = !task;
-  if (built) {
-    const auto listID = sectionID.value_or(projectID);
-    // Only the list's greatest index is needed, so one task is read, not the whole list.
-    auto indexReading = store()->fetchGreatestTaskIndex(listID);
-    const auto greatest = co_await std::move(indexReading);
-    task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndexAfter(greatest), now());
-  }
-  auto inserting = store()->insert(SDTaskDo::initFromTaskDo(*task));
+  // A built task follows the greatest index of its list, read in the turn of the store actor that
+  // inserts it, so no task can take that index in between.
+  const auto created = built ? now() : Platform::Date{};
+  auto inserting = store()->run([&task, &id, &projectID, &sectionID, built, created](Platform::ModelContext& context) {
+    if (built) {
+      const auto listID = sectionID.value_or(projectID);
+      // Only the list's greatest index is needed, so one task is read, not the whole list.
+      const auto greatest =
+          context.fetchGreatest(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("sectionID") == listID), "index");
+      const auto greatestIndex = greatest ? std::optional(std::get<std::int64_t>(*greatest)) : std::nullopt;
+      task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndexAfter(greatestIndex), created);
+    }
+    auto record = SDTaskDo::initFromTaskDo(*task);
+    context.insert(record);
+  });
   co_await std::move(inserting);
 
   Platform::Shared allTasks{SharedKeys::allTasks};

@@ -144,6 +144,13 @@ TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::
   }
   auto inputs = readAllCounts(context, tasks);
   const bool plain = Counts::everyListCountsTowardItsProject(inputs.lists, inputs.sections);
+  if (plain) {
+    // The next check reads the per-project counts: they are made now, with this pass over the
+    // store, so that the first check of a session is the one that pays for them.
+    Platform::GroupTally::Selection aboveLimit;
+    aboveLimit.countAbove = static_cast<std::size_t>(WorkspaceLimits::maxTasksPerProject);
+    Platform::GroupTally::counts<SDTaskDo>(context, {"projectID"}, aboveLimit);
+  }
   const std::lock_guard guard(memo.lock);
   memo.listsAppeared = lists.appeared;
   memo.sections = sections;
