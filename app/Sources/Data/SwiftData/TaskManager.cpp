@@ -154,16 +154,17 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
   enum class Outcome { stale, staleAfterValidation, written };
   auto writing = store()->run([this, &stamped](Platform::ModelContext& context) {
     auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
-    if (!records.empty() && stamped.isOlderVersion(records.front().toTaskDo())) return Outcome::stale;
+    const auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
+    if (stored && stamped.isOlderVersion(*stored)) return Outcome::stale;
     if (!isFreshAgainstCache(stamped)) return Outcome::stale;
-    WorkspaceLimitValidator::checkTasksPerProject(context, {stamped});
+    WorkspaceLimitValidator::checkTaskPerProject(context, stamped, stored ? &*stored : nullptr);
     if (!isFreshAgainstCache(stamped)) return Outcome::staleAfterValidation;
     if (!records.empty()) {
       auto& record = records.front();
-      auto stored = record.persistentValues();
+      auto readValues = record.persistentValues();
       record.update(stamped);
       record.hadChanges = false;
-      context.change(record, std::move(stored));
+      context.change(record, std::move(readValues));
     }
     context.save();
     return Outcome::written;

@@ -30,6 +30,10 @@ struct WorkspaceLimitValidator {
   // The same check made in a turn of the store actor the caller already holds, on its context, so
   // that a save can test and write in one turn.
   static void checkTasksPerProject(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks);
+  // The check of one task whose stored copy the caller read in this turn (null when none is
+  // stored), without reading that copy again.
+  static void checkTaskPerProject(Platform::ModelContext& context, const ZelCore::TaskDo& task,
+                                  const ZelCore::TaskDo* stored);
 };
 
 }  // namespace Vorna
