@@ -83,9 +83,26 @@ Platform::Async<void> TaskDatabase::addTask(std::string id, std::optional<TaskDo
   // The limit is checked on the task as it would be filed (its index does not count).
   auto checked = task ? *task
                       : TaskListRules::makeNewTask(id, projectID, sectionID.value_or(projectID), 0, now());
-  auto validating = WorkspaceLimitValidator::validateTasksPerProject({std::move(checked)});
-  co_await std::move(validating);
-  auto inserting = insertNewTask(std::move(id), std::move(task), std::move(projectID), std::move(sectionID), select);
+  // The check and the read of a stored task of the id share one turn of the store actor; the
+  // check is given that copy when it is the checked task's own.
+  auto checking = store()->run([&id, &checked](Platform::ModelContext& context) -> std::optional<TaskDo> {
+    const auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == id));
+    auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
+    if (checked.id == id) {
+      WorkspaceLimitValidator::checkTaskPerProject(context, checked, stored ? &*stored : nullptr);
+    } else {
+      WorkspaceLimitValidator::checkTasksPerProject(context, {checked});
+    }
+    return stored;
+  });
+  if (auto stored = co_await std::move(checking)) {
+    // An id already stored is saved again; nothing is inserted or selected.
+    auto saving = updateTask(std::move(*stored), now());
+    co_await std::move(saving);
+    co_return;
+  }
+  auto inserting =
+      insertUnstoredTask(std::move(id), std::move(task), std::move(projectID), std::move(sectionID), select);
   co_await std::move(inserting);
 }
 
@@ -98,6 +115,14 @@ Platform::Async<void> TaskDatabase::insertNewTask(std::string id, std::optional<
     co_await std::move(saving);
     co_return;
   }
+  auto inserting =
+      insertUnstoredTask(std::move(id), std::move(task), std::move(projectID), std::move(sectionID), select);
+  co_await std::move(inserting);
+}
+
+Platform::Async<void> TaskDatabase::insertUnstoredTask(std::string id, std::optional<TaskDo> task,
+                                                       std::string projectID, std::optional<std::string> sectionID,
+                                                       bool select) const {
   const bool inbox = projectID == TaskListID::inbox;
   if (!inbox && projectID != TaskListID::completed && projectID != TaskListID::deleted) {
     auto projectReading = dataManager().projectDB->fetchProject(projectID);
