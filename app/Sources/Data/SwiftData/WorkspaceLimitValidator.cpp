@@ -213,6 +213,11 @@ void WorkspaceLimitValidator::checkTasksPerProject(Platform::ModelContext& conte
 
 void WorkspaceLimitValidator::checkTaskPerProject(Platform::ModelContext& context, const ZelCore::TaskDo& task,
                                                   const ZelCore::TaskDo* stored) {
+  // A task that stays in its list stays in its project, whatever the sections say, and only a
+  // project that receives a task is checked: nothing can fail, so nothing is read.
+  if (stored && stored->id == task.id && stored->projectID == task.projectID && stored->sectionID == task.sectionID) {
+    return;
+  }
   Placements known;
   if (stored) known.try_emplace(stored->id, Counts::TaskPlacement{stored->projectID, stored->sectionID});
   const std::vector<ZelCore::TaskDo> tasks{task};

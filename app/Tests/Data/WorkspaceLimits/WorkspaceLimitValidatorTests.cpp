@@ -143,7 +143,9 @@ TEST_F(WorkspaceLimitStore, AgreesWithCountingEveryStoredTask) {
   const std::vector<ZelCore::TaskDo> candidates = {
       Vorna::Testing::makeTask("new", "Q"), Vorna::Testing::makeTask("new", "P"),
       Vorna::Testing::makeTask("new", "R"), Vorna::Testing::makeTask("p0", "Q"),
-      Vorna::Testing::makeTask("q0", "completed"), filed("new", "Q", "s1"), filed("new", "inbox", "s1")};
+      Vorna::Testing::makeTask("q0", "completed"), filed("new", "Q", "s1"), filed("new", "inbox", "s1"),
+      Vorna::Testing::makeTask("r0", "P"),                             // a stored task moved into P
+      Vorna::Testing::makeTask("q0", "Q"), filed("ps0", "P", "s1")};  // the last two stay in their lists
 
   await(db->addSection(section("P")));
   storeTasks("P", "P", 495, "p");
