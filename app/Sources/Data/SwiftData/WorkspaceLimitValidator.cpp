@@ -142,6 +142,13 @@ RefilingMemo& refilingMemo() {
   return memo;
 }
 
+// A task filed in "completed" or "deleted" (where its section never counts) joins no project, so
+// it cannot take one past the limit; a check of such tasks alone cannot fail.
+bool joinsNoProject(const ZelCore::TaskDo& task) {
+  return !Counts::dependsOnSection(task.projectID, task.sectionID) &&
+         !Counts::effectiveProjectID(task.projectID, task.sectionID, {});
+}
+
 TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks,
                                     const Placements* known) {
   const auto lists = Platform::GroupTally::stamps<SDTaskDo>(context, {"projectID", "sectionID"});
@@ -204,7 +211,7 @@ Async<void> WorkspaceLimitValidator::validateTasksPerProject(std::vector<ZelCore
 
 void WorkspaceLimitValidator::checkTasksPerProject(Platform::ModelContext& context,
                                                    const std::vector<ZelCore::TaskDo>& tasks) {
-  if (tasks.empty()) return;
+  if (std::ranges::all_of(tasks, joinsNoProject)) return;
   const TaskCountInputs inputs = readTaskCountInputs(context, tasks, nullptr);
   if (!Counts::tasksWithinLimit(inputs.lists, inputs.sections, inputs.placements, tasks)) {
     throw WorkspaceLimitError(WorkspaceLimitError::Case::maxTasksPerProjectReached);
@@ -218,6 +225,7 @@ void WorkspaceLimitValidator::checkTaskPerProject(Platform::ModelContext& contex
   if (stored && stored->id == task.id && stored->projectID == task.projectID && stored->sectionID == task.sectionID) {
     return;
   }
+  if (joinsNoProject(task)) return;
   Placements known;
   if (stored) known.try_emplace(stored->id, Counts::TaskPlacement{stored->projectID, stored->sectionID});
   const std::vector<ZelCore::TaskDo> tasks{task};
