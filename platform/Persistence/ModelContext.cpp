@@ -495,6 +495,19 @@ void ModelContext::changeValues(const EntitySchema& entity, const PersistentIden
   });
 }
 
+void ModelContext::changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values,
+                                RecordValues stored) {
+  auto& s = *state_;
+  const auto& table = s.store.table(entity);
+  const auto& own = *table.entity;
+  s.checkIdentity(own, identity);
+  checkValues(own, values);
+  translatingErrors("A record of {} could not be changed", own.name, [&] {
+    s.ensureTransaction();
+    s.writeUpdate(table, identity.primaryKey, values, std::move(stored));
+  });
+}
+
 void ModelContext::removeRecord(const EntitySchema& entity, const PersistentIdentifier& identity) {
   auto& s = *state_;
   const auto& table = s.store.table(entity);

@@ -80,6 +80,13 @@ class ModelContext {
   void change(const T& model) {
     changeValues(T::entitySchema(), model.persistentModelID, model.persistentValues());
   }
+  // As change, for a record read in the current turn and not written since, with the values it was
+  // read with (its persistentValues() before the caller changed it): the row is not read again to
+  // learn which properties change, and only those are written.
+  template <PersistentModel T>
+  void change(const T& model, RecordValues stored) {
+    changeValues(T::entitySchema(), model.persistentModelID, model.persistentValues(), std::move(stored));
+  }
   // Deletes the record; nothing when it is already gone. Throws notInContext as `change` does.
   template <PersistentModel T>
   void remove(const T& model) {
@@ -218,6 +225,8 @@ class ModelContext {
   // The untyped forms the templates call.
   PersistentIdentifier insertValues(const EntitySchema& entity, RecordValues values);
   void changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values);
+  void changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values,
+                    RecordValues stored);
   void removeRecord(const EntitySchema& entity, const PersistentIdentifier& identity);
   std::size_t removeWhere(const EntitySchema& entity, const Predicate& predicate);
   std::vector<StoredRecord> fetchValues(const EntitySchema& entity, const FetchRequest& request);

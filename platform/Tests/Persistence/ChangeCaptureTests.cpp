@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/Persistence/PersistenceError.hpp"
 #include "platform/Tests/Persistence/PersistenceTestModels.hpp"
 
@@ -202,4 +206,90 @@ TEST(ChangeCapture, AFailedRevertChangesNothing) {
     EXPECT_EQ(error.kind(), PersistenceError::Kind::duplicateID);
   }
   EXPECT_EQ(f.contents(), before);
+}
+
+// A change given the values its record was read with skips reading the row again; every outcome
+// must be the plain change's: the stored rows, what the operation captured, the write counts, a
+// refusal, and the store after the operation is rolled back.
+TEST(ChangeCapture, AChangeFromTheValuesItWasReadWithActsAsAPlainChange) {
+  struct Row {
+    const char* name;
+    std::function<void(Note&)> edit;
+  };
+  const std::vector<Row> rows = {
+      {"nothing changes", [](Note&) {}},
+      {"one property", [](Note& n) { n.title = "renamed"; }},
+      {"an optional set and lists", [](Note& n) {
+         n.due = Date(800'000'000);
+         n.tags = {"x", "y"};
+         n.flags = {{"seen", true}};
+       }},
+      {"an optional cleared", [](Note& n) { n.due.reset(); }},
+      {"every property", [](Note& n) {
+         n = note("fresh", "all new", 9);
+         n.done = true;
+         n.tags = {"z"};
+       }},
+      {"a set value put back", [](Note& n) { n.rank = 3; }},
+      {"the id another record holds", [](Note& n) { n.id = "b"; }},
+  };
+  struct Outcome {
+    std::vector<RecordValues> rows;
+    ChangeSet captured;
+    std::uint64_t writes = 0;
+    std::optional<PersistenceError::Kind> refusal;
+    std::vector<RecordValues> afterRollback;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto stored = [](ModelContext& context) {
+    std::vector<RecordValues> values;
+    for (const auto& n : context.fetch<Note>()) values.push_back(n.persistentValues());
+    return values;
+  };
+  const auto run = [&](const Row& row, bool capturing, bool fromReadValues) {
+    Fixture f;
+    auto a = note("a", "first", 3);
+    a.due = Date(700'000'000);
+    a.tags = {"t"};
+    a.flags = {{"f", false}};
+    f.context.insert(a);
+    f.stored("b", "second");
+    f.context.save();
+    const auto op = OperationToken::make();
+    if (capturing) f.context.beginCapture(op);
+    Outcome outcome;
+    {
+      ModelContext::OperationScope scope(f.context, op);
+      auto read = f.context.fetch<Note>(FetchDescriptor<Note>(Property("id") == "a")).front();
+      auto values = read.persistentValues();
+      const auto identity = read.persistentModelID;
+      row.edit(read);
+      read.persistentModelID = identity;
+      try {
+        if (fromReadValues) {
+          f.context.change(read, std::move(values));
+        } else {
+          f.context.change(read);
+        }
+      } catch (const PersistenceError& error) {
+        outcome.refusal = error.kind();
+      }
+    }
+    outcome.rows = stored(f.context);
+    outcome.captured = f.context.capturedChanges(op);
+    outcome.writes = f.context.writesTo(Note::entitySchema());
+    if (capturing) f.context.rollbackOperation(op);
+    outcome.afterRollback = stored(f.context);
+    return outcome;
+  };
+  for (const auto& row : rows) {
+    for (const bool capturing : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (capturing ? ", captured" : ", not captured"));
+      const auto plain = run(row, capturing, false);
+      EXPECT_EQ(run(row, capturing, true), plain);
+      if (std::string(row.name) == "the id another record holds") {
+        EXPECT_EQ(plain.refusal, PersistenceError::Kind::duplicateID);
+      }
+    }
+  }
 }

@@ -145,6 +145,10 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<void> saveRepeatSource(std::string taskID, Platform::Date day) const;
 
  private:
+  // insertNewTask's steps for an id the store does not hold.
+  [[nodiscard]] Platform::Async<void> insertUnstoredTask(std::string id, std::optional<ZelCore::TaskDo> task,
+                                                         std::string projectID,
+                                                         std::optional<std::string> sectionID, bool select) const;
   // updateTask's steps; returns the stamped copy when it was written and published, nothing when a
   // freshness test dropped it.
   [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> saveTask(ZelCore::TaskDo task,

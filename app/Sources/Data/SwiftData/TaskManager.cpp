@@ -83,9 +83,26 @@ Platform::Async<void> TaskDatabase::addTask(std::string id, std::optional<TaskDo
   // The limit is checked on the task as it would be filed (its index does not count).
   auto checked = task ? *task
                       : TaskListRules::makeNewTask(id, projectID, sectionID.value_or(projectID), 0, now());
-  auto validating = WorkspaceLimitValidator::validateTasksPerProject({std::move(checked)});
-  co_await std::move(validating);
-  auto inserting = insertNewTask(std::move(id), std::move(task), std::move(projectID), std::move(sectionID), select);
+  // The check and the read of a stored task of the id share one turn of the store actor; the
+  // check is given that copy when it is the checked task's own.
+  auto checking = store()->run([&id, &checked](Platform::ModelContext& context) -> std::optional<TaskDo> {
+    const auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == id));
+    auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
+    if (checked.id == id) {
+      WorkspaceLimitValidator::checkTaskPerProject(context, checked, stored ? &*stored : nullptr);
+    } else {
+      WorkspaceLimitValidator::checkTasksPerProject(context, {checked});
+    }
+    return stored;
+  });
+  if (auto stored = co_await std::move(checking)) {
+    // An id already stored is saved again; nothing is inserted or selected.
+    auto saving = updateTask(std::move(*stored), now());
+    co_await std::move(saving);
+    co_return;
+  }
+  auto inserting =
+      insertUnstoredTask(std::move(id), std::move(task), std::move(projectID), std::move(sectionID), select);
   co_await std::move(inserting);
 }
 
@@ -98,6 +115,14 @@ Platform::Async<void> TaskDatabase::insertNewTask(std::string id, std::optional<
     co_await std::move(saving);
     co_return;
   }
+  auto inserting =
+      insertUnstoredTask(std::move(id), std::move(task), std::move(projectID), std::move(sectionID), select);
+  co_await std::move(inserting);
+}
+
+Platform::Async<void> TaskDatabase::insertUnstoredTask(std::string id, std::optional<TaskDo> task,
+                                                       std::string projectID, std::optional<std::string> sectionID,
+                                                       bool select) const {
   const bool inbox = projectID == TaskListID::inbox;
   if (!inbox && projectID != TaskListID::completed && projectID != TaskListID::deleted) {
     auto projectReading = dataManager().projectDB->fetchProject(projectID);
@@ -106,14 +131,21 @@ Platform::Async<void> TaskDatabase::insertNewTask(std::string id, std::optional<
     }
   }
   const bool built = !task;
-  if (built) {
-    const auto listID = sectionID.value_or(projectID);
-    // Only the list's greatest index is needed, so one task is read, not the whole list.
-    auto indexReading = store()->fetchGreatestTaskIndex(listID);
-    const auto greatest = co_await std::move(indexReading);
-    task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndexAfter(greatest), now());
-  }
-  auto inserting = store()->insert(SDTaskDo::initFromTaskDo(*task));
+  // A built task follows the greatest index of its list, read in the turn of the store actor that
+  // inserts it, so no task can take that index in between.
+  const auto created = built ? now() : Platform::Date{};
+  auto inserting = store()->run([&task, &id, &projectID, &sectionID, built, created](Platform::ModelContext& context) {
+    if (built) {
+      const auto listID = sectionID.value_or(projectID);
+      // Only the list's greatest index is needed, so one task is read, not the whole list.
+      const auto greatest =
+          context.fetchGreatest(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("sectionID") == listID), "index");
+      const auto greatestIndex = greatest ? std::optional(std::get<std::int64_t>(*greatest)) : std::nullopt;
+      task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndexAfter(greatestIndex), created);
+    }
+    auto record = SDTaskDo::initFromTaskDo(*task);
+    context.insert(record);
+  });
   co_await std::move(inserting);
 
   Platform::Shared allTasks{SharedKeys::allTasks};
@@ -141,34 +173,33 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
   auto stamped = std::move(task);
   stamped.updatedAt = moment;
 
-  auto testing = isIncomingTaskFresh(stamped);
-  if (!co_await std::move(testing)) {
+  // The freshness tests, the limit check and the write run in one turn of the store actor, so no
+  // newer copy can be stored between a test and the write and then be overwritten by this one.
+  // The cache is asked again after the check: the main actor may have taken a newer copy meanwhile.
+  enum class Outcome { stale, staleAfterValidation, written };
+  auto writing = store()->run([this, &stamped](Platform::ModelContext& context) {
+    auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
+    const auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
+    if (stored && stamped.isOlderVersion(*stored)) return Outcome::stale;
+    if (!isFreshAgainstCache(stamped)) return Outcome::stale;
+    WorkspaceLimitValidator::checkTaskPerProject(context, stamped, stored ? &*stored : nullptr);
+    if (!isFreshAgainstCache(stamped)) return Outcome::staleAfterValidation;
+    if (!records.empty()) {
+      auto& record = records.front();
+      auto readValues = record.persistentValues();
+      record.update(stamped);
+      record.hadChanges = false;
+      context.change(record, std::move(readValues));
+    }
+    context.save();
+    return Outcome::written;
+  });
+  const auto outcome = co_await std::move(writing);
+  if (outcome == Outcome::stale) {
     logger.debug("Ignored stale task update {}", Platform::priv(stamped.id));
     co_return std::nullopt;
   }
-  auto validating = WorkspaceLimitValidator::validateTasksPerProject({stamped});
-  co_await std::move(validating);
-
-  // The second freshness test and the write run in one turn of the store actor, so no newer copy
-  // can be stored or cached between the test and the write and then be overwritten by this one.
-  auto writing = store()->run([this, &stamped](Platform::ModelContext& context) {
-    auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
-    if (!records.empty() && stamped.isOlderVersion(records.front().toTaskDo())) {
-      return false;
-    }
-    if (!isFreshAgainstCache(stamped)) {
-      return false;
-    }
-    if (!records.empty()) {
-      auto& record = records.front();
-      record.update(stamped);
-      record.hadChanges = false;
-      context.change(record);
-    }
-    context.save();
-    return true;
-  });
-  if (!co_await std::move(writing)) {
+  if (outcome == Outcome::staleAfterValidation) {
     logger.debug("Ignored stale task update after validation {}", Platform::priv(stamped.id));
     co_return std::nullopt;
   }

@@ -26,10 +26,12 @@ using Counts = WorkspaceLimitCounts;
 namespace {
 
 // What the task check reads of the store, in one turn of the store actor.
+using Placements = std::unordered_map<std::string, Counts::TaskPlacement>;
+
 struct TaskCountInputs {
   std::vector<Counts::TaskListTally> lists;
   Counts::SectionProjects sections;
-  std::unordered_map<std::string, Counts::TaskPlacement> placements;
+  Placements placements;
 };
 
 // Bound values per statement stay well below SQLite's limit on parameters.
@@ -55,7 +57,13 @@ std::vector<Record> fetchWhereIn(Platform::ModelContext& context, const char* pr
   return found;
 }
 
-void readPlacements(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks, TaskCountInputs& inputs) {
+// The stored placements of the given tasks: those the caller already read (`known`), or else read.
+void readPlacements(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks, const Placements* known,
+                    TaskCountInputs& inputs) {
+  if (known) {
+    inputs.placements = *known;
+    return;
+  }
   std::vector<std::string> ids;
   ids.reserve(tasks.size());
   for (const auto& task : tasks) ids.push_back(task.id);
@@ -66,7 +74,8 @@ void readPlacements(Platform::ModelContext& context, const std::vector<ZelCore::
 
 // Everything the count needs: one row per list (the store keeps the count of every list, so no
 // task is read but the given ones) and every section. The completed and deleted lists never count.
-TaskCountInputs readAllCounts(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
+TaskCountInputs readAllCounts(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks,
+                              const Placements* known) {
   TaskCountInputs inputs;
   for (auto& group : Platform::GroupTally::counts<SDTaskDo>(context, {"projectID", "sectionID"})) {
     const auto& projectID = text(group.values.at(0));
@@ -76,7 +85,7 @@ TaskCountInputs readAllCounts(Platform::ModelContext& context, const std::vector
   for (const auto& section : context.fetch(Platform::FetchDescriptor<SDProjectSection>())) {
     inputs.sections.try_emplace(section.id, section.projectID);  // a duplicate id keeps the first
   }
-  readPlacements(context, tasks, inputs);
+  readPlacements(context, tasks, known, inputs);
   return inputs;
 }
 
@@ -84,9 +93,10 @@ TaskCountInputs readAllCounts(Platform::ModelContext& context, const std::vector
 // that name it, which the store keeps per project. Then only the projects the given tasks leave
 // or join matter, with any project already past the limit: those few counts, and the sections of
 // the given tasks' lists where the project depends on them, are all that is read.
-TaskCountInputs readTouchedCounts(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
+TaskCountInputs readTouchedCounts(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks,
+                                  const Placements* known) {
   TaskCountInputs inputs;
-  readPlacements(context, tasks, inputs);
+  readPlacements(context, tasks, known, inputs);
   std::vector<std::string> sectionIDs;
   const auto lookUp = [&](const std::string& projectID, const std::string& sectionID) {
     if (Counts::dependsOnSection(projectID, sectionID)) sectionIDs.push_back(sectionID);
@@ -132,18 +142,33 @@ RefilingMemo& refilingMemo() {
   return memo;
 }
 
-TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks) {
+// A task filed in "completed" or "deleted" (where its section never counts) joins no project, so
+// it cannot take one past the limit; a check of such tasks alone cannot fail.
+bool joinsNoProject(const ZelCore::TaskDo& task) {
+  return !Counts::dependsOnSection(task.projectID, task.sectionID) &&
+         !Counts::effectiveProjectID(task.projectID, task.sectionID, {});
+}
+
+TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks,
+                                    const Placements* known) {
   const auto lists = Platform::GroupTally::stamps<SDTaskDo>(context, {"projectID", "sectionID"});
   const auto sections = Platform::GroupTally::stamps<SDProjectSection>(context, {"id", "projectID"});
   auto& memo = refilingMemo();
   {
     const std::lock_guard guard(memo.lock);
     if (memo.everyListCountsTowardItsProject && memo.listsAppeared == lists.appeared && memo.sections == sections) {
-      return readTouchedCounts(context, tasks);
+      return readTouchedCounts(context, tasks, known);
     }
   }
-  auto inputs = readAllCounts(context, tasks);
+  auto inputs = readAllCounts(context, tasks, known);
   const bool plain = Counts::everyListCountsTowardItsProject(inputs.lists, inputs.sections);
+  if (plain) {
+    // The next check reads the per-project counts: they are made now, with this pass over the
+    // store, so that the first check of a session is the one that pays for them.
+    Platform::GroupTally::Selection aboveLimit;
+    aboveLimit.countAbove = static_cast<std::size_t>(WorkspaceLimits::maxTasksPerProject);
+    Platform::GroupTally::counts<SDTaskDo>(context, {"projectID"}, aboveLimit);
+  }
   const std::lock_guard guard(memo.lock);
   memo.listsAppeared = lists.appeared;
   memo.sections = sections;
@@ -179,8 +204,32 @@ Async<void> WorkspaceLimitValidator::validateProjectsPerArea(std::vector<ZelCore
 Async<void> WorkspaceLimitValidator::validateTasksPerProject(std::vector<ZelCore::TaskDo> tasks) {
   if (tasks.empty()) co_return;
   const auto db = Dependency<SwiftDataKey>{}();
-  auto reading = db->run([tasks](Platform::ModelContext& context) { return readTaskCountInputs(context, tasks); });
-  const TaskCountInputs inputs = co_await std::move(reading);
+  auto checking =
+      db->run([tasks = std::move(tasks)](Platform::ModelContext& context) { checkTasksPerProject(context, tasks); });
+  co_await std::move(checking);
+}
+
+void WorkspaceLimitValidator::checkTasksPerProject(Platform::ModelContext& context,
+                                                   const std::vector<ZelCore::TaskDo>& tasks) {
+  if (std::ranges::all_of(tasks, joinsNoProject)) return;
+  const TaskCountInputs inputs = readTaskCountInputs(context, tasks, nullptr);
+  if (!Counts::tasksWithinLimit(inputs.lists, inputs.sections, inputs.placements, tasks)) {
+    throw WorkspaceLimitError(WorkspaceLimitError::Case::maxTasksPerProjectReached);
+  }
+}
+
+void WorkspaceLimitValidator::checkTaskPerProject(Platform::ModelContext& context, const ZelCore::TaskDo& task,
+                                                  const ZelCore::TaskDo* stored) {
+  // A task that stays in its list stays in its project, whatever the sections say, and only a
+  // project that receives a task is checked: nothing can fail, so nothing is read.
+  if (stored && stored->id == task.id && stored->projectID == task.projectID && stored->sectionID == task.sectionID) {
+    return;
+  }
+  if (joinsNoProject(task)) return;
+  Placements known;
+  if (stored) known.try_emplace(stored->id, Counts::TaskPlacement{stored->projectID, stored->sectionID});
+  const std::vector<ZelCore::TaskDo> tasks{task};
+  const TaskCountInputs inputs = readTaskCountInputs(context, tasks, &known);
   if (!Counts::tasksWithinLimit(inputs.lists, inputs.sections, inputs.placements, tasks)) {
     throw WorkspaceLimitError(WorkspaceLimitError::Case::maxTasksPerProjectReached);
   }

@@ -7,6 +7,10 @@
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Concurrency/Async.hpp"
 
+namespace Platform {
+class ModelContext;
+}
+
 namespace Vorna {
 
 // The workspace limits, checked before a change is written: 25 areas per user, 50 open projects per
@@ -23,6 +27,13 @@ struct WorkspaceLimitValidator {
   // Runs on every task save, so it reads per-list counts and the stored copies of the given tasks
   // only, never every stored task.
   [[nodiscard]] static Platform::Async<void> validateTasksPerProject(std::vector<ZelCore::TaskDo> tasks);
+  // The same check made in a turn of the store actor the caller already holds, on its context, so
+  // that a save can test and write in one turn.
+  static void checkTasksPerProject(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks);
+  // The check of one task whose stored copy the caller read in this turn (null when none is
+  // stored), without reading that copy again.
+  static void checkTaskPerProject(Platform::ModelContext& context, const ZelCore::TaskDo& task,
+                                  const ZelCore::TaskDo* stored);
 };
 
 }  // namespace Vorna

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,13 +51,34 @@ struct WorkspaceLimitStore : Vorna::Testing::StoreFixture {
     }));
   }
 
+  // The check a save makes: of one task, given the stored copy it read in the same turn.
+  bool passesGivenStoredCopy(const ZelCore::TaskDo& task) {
+    return await(db->run([task](Platform::ModelContext& context) {
+      const auto records =
+          context.fetch(Platform::FetchDescriptor<Vorna::SDTaskDo>(Platform::Property("id") == task.id));
+      const auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
+      try {
+        WorkspaceLimitValidator::checkTaskPerProject(context, task, stored ? &*stored : nullptr);
+        return true;
+      } catch (const WorkspaceLimitError&) {
+        return false;
+      }
+    }));
+  }
+
+  // Both forms of the check must give `passes`. They take turns at going first, so each meets
+  // the counts both as they are first read after a change and as they are remembered.
   void expectTaskCheck(const ZelCore::TaskDo& task, bool passes) {
+    const bool storedCopyFirst = checks++ % 2 == 1;
+    if (storedCopyFirst) EXPECT_EQ(passesGivenStoredCopy(task), passes) << "given the stored copy";
     if (passes) {
       EXPECT_NO_THROW(await(WorkspaceLimitValidator::validateTasksPerProject({task})));
     } else {
       EXPECT_THROW(await(WorkspaceLimitValidator::validateTasksPerProject({task})), WorkspaceLimitError);
     }
+    if (!storedCopyFirst) EXPECT_EQ(passesGivenStoredCopy(task), passes) << "given the stored copy";
   }
+  int checks = 0;
 };
 
 TEST_F(WorkspaceLimitStore, TasksAreCountedFromTheStoreWithoutReadingThemAll) {
@@ -121,7 +143,9 @@ TEST_F(WorkspaceLimitStore, AgreesWithCountingEveryStoredTask) {
   const std::vector<ZelCore::TaskDo> candidates = {
       Vorna::Testing::makeTask("new", "Q"), Vorna::Testing::makeTask("new", "P"),
       Vorna::Testing::makeTask("new", "R"), Vorna::Testing::makeTask("p0", "Q"),
-      Vorna::Testing::makeTask("q0", "completed"), filed("new", "Q", "s1"), filed("new", "inbox", "s1")};
+      Vorna::Testing::makeTask("q0", "completed"), filed("new", "Q", "s1"), filed("new", "inbox", "s1"),
+      Vorna::Testing::makeTask("r0", "P"),                             // a stored task moved into P
+      Vorna::Testing::makeTask("q0", "Q"), filed("ps0", "P", "s1")};  // the last two stay in their lists
 
   await(db->addSection(section("P")));
   storeTasks("P", "P", 495, "p");

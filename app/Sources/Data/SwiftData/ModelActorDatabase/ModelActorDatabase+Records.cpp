@@ -278,9 +278,10 @@ Platform::Async<std::optional<UserInfo>> ModelActorDatabase::fetchOrCreateUserIn
 Platform::Async<void> ModelActorDatabase::updateUserInfo(UserInfo info, bool hadChanges) {
   return run([info = std::move(info), hadChanges](Platform::ModelContext& context) {
     if (auto record = first(context.fetch(FetchDescriptor<SDUserInfo>(Property("id") == info.id)))) {
+      auto stored = record->persistentValues();
       record->update(info);
       record->hadChanges = hadChanges;
-      context.change(*record);
+      context.change(*record, std::move(stored));
     }
     context.save();
   });

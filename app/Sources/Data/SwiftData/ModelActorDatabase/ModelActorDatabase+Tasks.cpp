@@ -109,9 +109,10 @@ Platform::Async<std::vector<TaskDo>> ModelActorDatabase::fetchArchivedTasks(std:
 Platform::Async<void> ModelActorDatabase::updateTask(TaskDo task, bool hadChanges) {
   return run([task = std::move(task), hadChanges](Platform::ModelContext& context) {
     if (auto record = firstTask(context, task.id)) {
+      auto stored = record->persistentValues();
       record->update(task);
       record->hadChanges = hadChanges;
-      context.change(*record);
+      context.change(*record, std::move(stored));
     }
     context.save();
   });
