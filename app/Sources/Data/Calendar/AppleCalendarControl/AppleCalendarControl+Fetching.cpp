@@ -80,18 +80,27 @@ class PublishWindows {
 // Publishes what windows of the store hold into "allEvents", in one lock section: the local events
 // of each window that its read did not find go, the fetched ones are merged in. `fetched` holds one
 // event per occurrence, the windows' reads together. The list is only copied when the fetch changes
-// it; a steady refetch compares each fetched event with the entry of its id and is done.
-AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore::Event>& fetched,
-                                                       PublishWindows& windows,
+// it; a steady refetch compares each fetched event with the entry of its id and is done, and the
+// same read again at the same revision of the list compares with what the last one read.
+//
+// A read found held is kept in `lastHeld` (a short one: years of events are not kept twice), taken
+// from `fetched`, which then holds the read kept before, to be dropped outside the lock.
+AppleCalendarControl::DeletedAppleEventsResult publish(std::vector<ZelCore::Event>& fetched, PublishWindows& windows,
                                                        AppleCalendarControl::WindowEntryCount& lastCount,
-                                                       bool& changed) {
+                                                       AppleCalendarControl::HeldRead& lastHeld, bool& changed) {
+  constexpr std::size_t mostKept = 4096;  // a busy month of several calendars
   AppleCalendarControl::DeletedAppleEventsResult removals;
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
+    // Every event of the last held read equals the entry of its id while the list keeps its
+    // revision, so the same read is held without a look-up.
+    const bool heldBefore = lastHeld.revision == events.revision() && fetched == lastHeld.events;
     bool held = true;
-    for (const auto& event : fetched) {
-      const ZelCore::Event* entry = events.find(event.id);
-      held = entry != nullptr && *entry == event;
-      if (!held) break;
+    if (!heldBefore) {
+      for (const auto& event : fetched) {
+        const ZelCore::Event* entry = events.find(event.id);
+        held = entry != nullptr && *entry == event;
+        if (!held) break;
+      }
     }
     bool vanished = true;
     if (held && windows.single()) {
@@ -113,6 +122,10 @@ AppleCalendarControl::DeletedAppleEventsResult publish(const std::vector<ZelCore
     }
     if (held && !vanished) {
       changed = false;
+      if (!heldBefore && fetched.size() <= mostKept) {
+        lastHeld.revision = events.revision();
+        std::swap(lastHeld.events, fetched);
+      }
       return;
     }
     if (!vanished) {
@@ -202,7 +215,7 @@ Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCo
   ZelCore::keepFirstOfEachOccurrence(events);
   PublishWindows windows(start, end, events);
   bool changed = false;
-  auto removals = publish(events, windows, lastWindowCount_, changed);
+  auto removals = publish(events, windows, lastWindowCount_, lastHeldRead_, changed);
   co_await followInCache(std::move(removals), changed);
 }
 
@@ -257,7 +270,7 @@ Platform::Async<void> AppleCalendarControl::applyDayRefresh(std::vector<ZelCore:
   ZelCore::keepFirstOfEachOccurrence(events);
   PublishWindows published(std::move(windows));
   bool changed = false;
-  auto removals = publish(events, published, lastWindowCount_, changed);
+  auto removals = publish(events, published, lastWindowCount_, lastHeldRead_, changed);
   co_await followInCache(std::move(removals), changed);
 }
 
