@@ -31,6 +31,9 @@ void finishFetch(Platform::Date start, Platform::Date end) {
   Platform::Dependency<CalendarFetchCoordinatorKey>{}()->finishFetch(Provider::apple, start, end);
 }
 
+// The longest read kept to compare the next one with: a busy month of several calendars.
+constexpr std::size_t mostHeldKept = 4096;
+
 bool overlapsWindow(const ZelCore::Event& event, Platform::Date start, Platform::Date end) {
   return event.startDate < end && event.endDate > start;
 }
@@ -85,15 +88,19 @@ class PublishWindows {
 //
 // A read found held is kept in `lastHeld` (a short one: years of events are not kept twice), taken
 // from `fetched`, which then holds the read kept before, to be dropped outside the lock.
+//
+// With `deduplicate`, `fetched` may repeat an occurrence, and only its first event counts: the
+// same read as the one held before has none to drop, so only another read is looked through.
 AppleCalendarControl::DeletedAppleEventsResult publish(std::vector<ZelCore::Event>& fetched, PublishWindows& windows,
                                                        AppleCalendarControl::WindowEntryCount& lastCount,
-                                                       AppleCalendarControl::HeldRead& lastHeld, bool& changed) {
-  constexpr std::size_t mostKept = 4096;  // a busy month of several calendars
+                                                       AppleCalendarControl::HeldRead& lastHeld, bool deduplicate,
+                                                       bool& changed) {
   AppleCalendarControl::DeletedAppleEventsResult removals;
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
     // Every event of the last held read equals the entry of its id while the list keeps its
     // revision, so the same read is held without a look-up.
     const bool heldBefore = lastHeld.revision == events.revision() && fetched == lastHeld.events;
+    if (deduplicate && !heldBefore) ZelCore::keepFirstOfEachOccurrence(fetched);
     bool held = true;
     if (!heldBefore) {
       for (const auto& event : fetched) {
@@ -122,7 +129,7 @@ AppleCalendarControl::DeletedAppleEventsResult publish(std::vector<ZelCore::Even
     }
     if (held && !vanished) {
       changed = false;
-      if (!heldBefore && fetched.size() <= mostKept) {
+      if (!heldBefore && fetched.size() <= mostHeldKept) {
         lastHeld.revision = events.revision();
         std::swap(lastHeld.events, fetched);
       }
@@ -212,10 +219,12 @@ Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl
 
 Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCore::Event> events, Platform::Date start,
                                                                Platform::Date end) const {
-  ZelCore::keepFirstOfEachOccurrence(events);
+  // A read longer than any kept drops its repeats before the lock, so the lock is not held for it.
+  const bool deduplicateInLock = events.size() <= mostHeldKept;
+  if (!deduplicateInLock) ZelCore::keepFirstOfEachOccurrence(events);
   PublishWindows windows(start, end, events);
   bool changed = false;
-  auto removals = publish(events, windows, lastWindowCount_, lastHeldRead_, changed);
+  auto removals = publish(events, windows, lastWindowCount_, lastHeldRead_, deduplicateInLock, changed);
   co_await followInCache(std::move(removals), changed);
 }
 
@@ -270,7 +279,7 @@ Platform::Async<void> AppleCalendarControl::applyDayRefresh(std::vector<ZelCore:
   ZelCore::keepFirstOfEachOccurrence(events);
   PublishWindows published(std::move(windows));
   bool changed = false;
-  auto removals = publish(events, published, lastWindowCount_, lastHeldRead_, changed);
+  auto removals = publish(events, published, lastWindowCount_, lastHeldRead_, false, changed);
   co_await followInCache(std::move(removals), changed);
 }
 
