@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -177,7 +178,13 @@ Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl
   try {
     auto interval = logger_.beginInterval(awaited ? "appleCalendar.fetch.range.awaited" : "appleCalendar.fetch.range");
     auto reading = onActor([this, start, end] {
-      std::vector<ZelCore::Event> events = eventsInRangeNow(start, end);
+      std::vector<ZelCore::Event> blank;
+      {
+        const std::lock_guard lock(blankEventsMutex_);
+        blank = std::move(blankEvents_);
+        blankEvents_.clear();
+      }
+      std::vector<ZelCore::Event> events = eventsInRangeNow(start, end, std::move(blank));
       ZelCore::keepFirstOfEachOccurrence(events);
       return events;
     });
@@ -225,6 +232,12 @@ Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCo
   PublishWindows windows(start, end, events);
   bool changed = false;
   auto removals = publish(events, windows, lastWindowCount_, lastHeldRead_, deduplicateInLock, changed);
+  // What is left of the read (it, or the read held before it) is the next read's to fill.
+  if (events.size() <= mostHeldKept) {
+    for (auto& event : events) ZelCore::StoreEventConverter::recycle(event);
+    const std::lock_guard lock(blankEventsMutex_);
+    blankEvents_ = std::move(events);
+  }
   co_await followInCache(std::move(removals), changed);
 }
 
