@@ -264,8 +264,8 @@ void keepFirstOfEachOccurrence(std::vector<Event>& events) {
   std::size_t capacity = 16;
   while (capacity < events.size() * 2) capacity *= 2;
   const std::size_t mask = capacity - 1;
-  // A short list's table lives on the stack: a refetched week makes two of them, and a block of
-  // this size from the heap, just after freed events were merged back, costs as much as the pass.
+  // A short list's table lives on the stack: every refetched week makes one, and a block of this
+  // size from the heap, just after freed events were merged back, costs as much as the pass.
   constexpr std::size_t stackSlots = 1024;
   std::array<Slot, stackSlots> local;
   std::vector<Slot> heap;
