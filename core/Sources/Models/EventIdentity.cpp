@@ -1,10 +1,12 @@
 #include "core/Sources/Models/EventIdentity.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -262,7 +264,13 @@ void keepFirstOfEachOccurrence(std::vector<Event>& events) {
   std::size_t capacity = 16;
   while (capacity < events.size() * 2) capacity *= 2;
   const std::size_t mask = capacity - 1;
-  std::vector<Slot> slots(capacity);
+  // A short list's table lives on the stack: every refetched week makes one, and a block of this
+  // size from the heap, just after freed events were merged back, costs as much as the pass.
+  constexpr std::size_t stackSlots = 1024;
+  std::array<Slot, stackSlots> local;
+  std::vector<Slot> heap;
+  if (capacity > stackSlots) heap.resize(capacity);
+  const std::span<Slot> slots = capacity > stackSlots ? std::span<Slot>(heap) : std::span<Slot>(local).first(capacity);
   std::vector<std::size_t> repeated;
   for (std::size_t index = 0; index < events.size(); ++index) {
     const IdentityView view = viewOf(events[index]);

@@ -318,7 +318,8 @@ TEST(EventIdentityLists, FastFormsAgreeWithThePlainOnes) {
 // first of each probes past taken places and the table of occurrences seen fills up.
 TEST(EventIdentityLists, KeepingTheFirstOfLongListsAgreesWithThePlainForm) {
   const CalendarSource sources[] = {CalendarSource::appleCalendar(), google};
-  for (const int count : {0, 1, 2, 17, 1000, 5000}) {
+  // 512 events are the most whose table of occurrences seen lives on the stack.
+  for (const int count : {0, 1, 2, 17, 511, 512, 513, 1000, 5000}) {
     for (unsigned seed = 1; seed <= 4; ++seed) {
       std::vector<Event> events;
       unsigned state = seed;

@@ -315,6 +315,75 @@ TEST(StoreEventConversion, AConverterKeptBetweenQueriesAgreesWithThePlainConvers
   }
 }
 
+// An event converted before and made blank converts as a new one does, whatever either store
+// event held: every field the first conversion set and the second does not is gone.
+TEST(StoreEventConversion, ARecycledEventConvertsAsANewOne) {
+  const Platform::StoreParticipant organizer{"mailto:org@example.com", "Org", false,
+                                             Platform::StoreParticipantStatus::accepted};
+  const Platform::StoreParticipant guest{"mailto:guest@example.com", "A guest with a long name", false,
+                                         Platform::StoreParticipantStatus::pending};
+  Platform::StoreEvent full({.eventIdentifier = "UID-with-a-long-identifier-0001",
+                             .occurrenceDate = march1At10Utc,
+                             .hasRecurrenceRules = true,
+                             .status = Platform::StoreEventStatus::tentative,
+                             .attendees = {organizer, guest},
+                             .organizer = organizer});
+  full.calendar = calendar("a-calendar-identifier-long-enough-for-the-heap");
+  full.title = "A title long enough to be kept on the heap";
+  full.startDate = march1At10Utc;
+  full.endDate = march1At10Utc.addingTimeInterval(1800);
+  full.isAllDay = true;
+  full.notes = "notes long enough to be kept on the heap, too";
+  full.url = "https://example.com/meet";
+  full.structuredLocation = Platform::StoreStructuredLocation{"Room 2", std::nullopt, 0};
+  full.recurrenceRules = {storeRule(RecurrenceFrequency::weekly)};
+
+  Platform::StoreEvent bare({.eventIdentifier = "U", .status = Platform::StoreEventStatus::none});
+  bare.title = "Bare";
+
+  Platform::StoreEvent unnamed({.calendarItemIdentifier = "personal/unnamed.ics"});
+  unnamed.calendar = calendar("personal", Platform::CalendarType::birthday);
+  unnamed.startDate = march1At10Utc.addingTimeInterval(86400);
+  unnamed.endDate = unnamed.startDate;
+
+  Platform::StoreEvent fallback;
+  fallback.title = "Without any identifier";
+  fallback.startDate = march1At10Utc;
+
+  const Platform::LogRecorder quiet;  // the events without a calendar log a notice each
+  {
+    // Every field set, as no conversion sets them all.
+    Event everything = Event::fromEventKit(full, "apple:UID:1");
+    everything.autoDeclineMode = EventAutoDeclineMode::declineAllConflictingInvitations;
+    everything.creator = everything.organizer;
+    everything.position = 3;
+    everything.tags = {"tag"};
+    everything.guestsCanModify = true;
+    everything.isLocked = false;
+    everything.source = CalendarSource::googleCalendar("me@example.com");
+    everything.type = EventType::birthday;
+    StoreEventConverter::recycle(everything);
+    EXPECT_EQ(everything, Event());
+  }
+  const struct {
+    const char* name;
+    const Platform::StoreEvent* event;
+  } rows[] = {{"full", &full}, {"bare", &bare}, {"unnamed", &unnamed}, {"fallback", &fallback}};
+  for (const auto& before : rows) {
+    for (const auto& after : rows) {
+      SCOPED_TRACE(std::string(before.name) + " then " + after.name);
+      StoreEventConverter converter;
+      Event event;
+      converter.convertOccurrence(*before.event, event);
+      StoreEventConverter::recycle(event);
+      EXPECT_EQ(event, Event());
+      converter.beginQuery();
+      converter.convertOccurrence(*after.event, event);
+      EXPECT_EQ(event, Event::fromEventKit(*after.event, StoreEventConversion::occurrenceKey(*after.event)));
+    }
+  }
+}
+
 // The store hands out the occurrences of a series as copies sharing their read-only fields, those
 // of several series in turn. The occurrences of each series share one organizer, equal to the
 // plain conversion's; another series with an organizer of equal value gets an equal one.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -324,6 +325,60 @@ TEST_F(AppleCalendarControlTest, PublishingAWindowEqualsRemovingWhatVanishedThen
   Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(localEvent("added", monday)); });
   run(control().applyFetchedEvents({single, series}, monday, end));
   EXPECT_EQ(allEvents(), (std::vector<Event>{single, series}));
+}
+
+// A read found held is remembered with the list's revision, and the same read at that revision is
+// settled against it. Whatever happens in between, each publish equals the plain computation on the
+// list as it then stands.
+TEST_F(AppleCalendarControlTest, ARepeatedReadPublishesAsTheFirstDid) {
+  const Platform::Date end = monday.addingTimeInterval(day);
+  const Event single = localEvent("single", monday);
+  const Event series = localEvent("series", monday.addingTimeInterval(3600), "series");
+  Event retitled = single;
+  retitled.title = "retitled";
+  const Event added = localEvent("added", monday.addingTimeInterval(7200));
+  const Event google = googleEvent("google", monday);
+  const auto plain = [&](const std::vector<Event>& held, std::vector<Event> fetched) {
+    const auto found = AppleCalendarControl::FetchedOccurrences::keepingFirstOf(fetched);
+    const auto removal = AppleCalendarControl::removeVanishedDayEvents(held, {{monday, end, found}});
+    const bool allHeld = std::ranges::all_of(
+        fetched, [&](const Event& event) { return std::ranges::find(held, event) != held.end(); });
+    if (allHeld && removal.remainingEvents.size() == held.size()) return held;
+    std::vector<Event> merged = removal.remainingEvents;
+    ZelCore::mergeByIdentity(merged, fetched);
+    return merged;
+  };
+  const auto write = [](const Event& event) {
+    Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(event); });
+  };
+  const struct {
+    const char* name;
+    std::function<void()> between;  // a change of "allEvents" after the first publish
+    std::vector<Event> again;       // the second read
+  } rows[] = {
+      {"the same read, nothing in between", [] {}, {single, series}},
+      {"an entry of the read changed in the list", [&] { write(retitled); }, {single, series}},
+      {"an entry added to the window", [&] { write(added); }, {single, series}},
+      {"the list set anew with the same events", [&] { setAllEvents({single, series, google}); }, {single, series}},
+      {"a changed event in the read", [] {}, {retitled, series}},
+      {"the read in another order", [] {}, {series, single}},
+      {"the read with a repeat", [] {}, {single, series, single}},
+      {"a shorter read", [] {}, {single}},
+      {"an empty read", [] {}, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    setAllEvents({single, series, google});
+    run(control().applyFetchedEvents({single, series}, monday, end));
+    ASSERT_EQ(allEvents(), (std::vector<Event>{single, series, google}));
+    row.between();
+    const auto expected = plain(allEvents(), row.again);
+    run(control().applyFetchedEvents(row.again, monday, end));
+    EXPECT_EQ(allEvents(), expected);
+    // And once more, now that the second read may be the one remembered.
+    run(control().applyFetchedEvents(row.again, monday, end));
+    EXPECT_EQ(allEvents(), plain(expected, row.again));
+  }
 }
 
 TEST_F(AppleCalendarControlTest, TheDayRefreshReadsOnlyTheGivenDays) {

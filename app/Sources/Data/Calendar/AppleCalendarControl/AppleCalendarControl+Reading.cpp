@@ -38,25 +38,30 @@ std::optional<DayBounds> dayOf(Platform::Date date) {
 
 }  // namespace
 
-std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Date start, Platform::Date end) const {
+std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Date start, Platform::Date end,
+                                                                   std::vector<ZelCore::Event> blank) const {
   if (!usesCalendarFolder_) return {};
   Platform::CalendarStore& calendars = store();
   converter_.beginQuery();
-  std::vector<ZelCore::Event> converted;
+  std::vector<ZelCore::Event> converted = std::move(blank);
+  std::size_t filled = 0;
   // Each store value is converted as the query hands it out: years of a heavy calendar would
   // otherwise be a list of store values as long as the converted one, made and dropped at once.
   calendars.visitEventsMatching(
       calendars.predicateForEvents(start, end, std::nullopt),
       [&](const Platform::StoreEvent& event, std::size_t index, std::size_t count) {
-        if (index == 0) {
+        if (index == 0 && count > converted.capacity()) {
           converted.reserve(count);
           // Years of a heavy calendar make a list of a hundred megabytes, whose page faults would
           // cost several times the store's own query.
           Platform::adviseHugePages(converted.data(), converted.capacity() * sizeof(ZelCore::Event));
         }
         if (!event.calendar || !isSupportedCalendar(*event.calendar)) return;
-        converter_.convertOccurrence(event, converted.emplace_back());
+        ZelCore::Event& into = filled < converted.size() ? converted[filled] : converted.emplace_back();
+        ++filled;
+        converter_.convertOccurrence(event, into);
       });
+  converted.erase(converted.begin() + static_cast<std::ptrdiff_t>(filled), converted.end());
   return converted;
 }
 

@@ -85,6 +85,13 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
     Platform::Date start, end;
     std::ptrdiff_t localEntries = -1;  // none counted yet
   };
+  // The last read of a short window that a publish found held in "allEvents", each event equal to
+  // the entry of its id, at one revision of the list. The same read at that revision is held again,
+  // which one pass over the two lists tells without looking each event up in the list.
+  struct HeldRead {
+    std::uint64_t revision = 0;
+    std::vector<ZelCore::Event> events;  // one per occurrence, as published
+  };
 
   // The store's parts of a repeat rule, numbered as the store numbers them (weekdays 1 = Sunday).
   struct RecurrenceParts {
@@ -244,7 +251,10 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // The store, made here on first use (on the control's strand) with watching on, and the change
   // observation with it.
   Platform::CalendarStore& store() const;
-  std::vector<ZelCore::Event> eventsInRangeNow(Platform::Date start, Platform::Date end) const;
+  // The window's events, converted into `blank`'s recycled events (StoreEventConverter::recycle)
+  // first and then into new ones.
+  std::vector<ZelCore::Event> eventsInRangeNow(Platform::Date start, Platform::Date end,
+                                               std::vector<ZelCore::Event> blank = {}) const;
   std::vector<ZelCore::Event> eventsOnDayNow(Platform::Date date) const;
   std::optional<Platform::StoreEvent> storeEvent(const std::string& eventID,
                                                  std::optional<Platform::Date> occurrence) const;
@@ -275,6 +285,11 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   mutable std::unique_ptr<Observation> observation_;
   mutable ZelCore::StoreEventConverter converter_;  // on the strand; keeps series' rule lines between queries
   mutable WindowEntryCount lastWindowCount_;  // read and written only in "allEvents"' lock section
+  mutable HeldRead lastHeldRead_;  // the same
+  // The events of the last published short read, made blank for the next window's read to convert
+  // into: a steady refetch then allocates no list and no key anew.
+  mutable std::mutex blankEventsMutex_;
+  mutable std::vector<ZelCore::Event> blankEvents_;  // under blankEventsMutex_
   mutable std::vector<std::string> accountEmails_;  // on the strand
 };
 
