@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
-#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseServices.hpp"
@@ -124,17 +124,18 @@ Platform::Async<void> TaskDatabase::insertUnstoredTask(std::string id, std::opti
                                                        std::string projectID, std::optional<std::string> sectionID,
                                                        bool select) const {
   const bool inbox = projectID == TaskListID::inbox;
-  if (!inbox && projectID != TaskListID::completed && projectID != TaskListID::deleted) {
-    auto projectReading = dataManager().projectDB->fetchProject(projectID);
-    if (!co_await std::move(projectReading)) {
+  const bool needsProject = !inbox && projectID != TaskListID::completed && projectID != TaskListID::deleted;
+  const bool built = !task;
+  // The project is looked for, and a built task follows the greatest index of its list, in the
+  // turn of the store actor that inserts it, so the project cannot go and no task can take that
+  // index in between.
+  const auto created = built ? now() : Platform::Date{};
+  auto inserting = store()->run([&task, &id, &projectID, &sectionID, needsProject, built,
+                                 created](Platform::ModelContext& context) {
+    if (needsProject &&
+        context.fetchCount(Platform::FetchDescriptor<SDProject>(Platform::Property("id") == projectID)) == 0) {
       throw SwiftDataTaskError(SwiftDataTaskError::Code::invalidProjectID);
     }
-  }
-  const bool built = !task;
-  // A built task follows the greatest index of its list, read in the turn of the store actor that
-  // inserts it, so no task can take that index in between.
-  const auto created = built ? now() : Platform::Date{};
-  auto inserting = store()->run([&task, &id, &projectID, &sectionID, built, created](Platform::ModelContext& context) {
     if (built) {
       const auto listID = sectionID.value_or(projectID);
       // Only the list's greatest index is needed, so one task is read, not the whole list.
