@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <string>
 
 #include <fmt/format.h>
@@ -103,7 +104,10 @@ bool existsOnConnection(ModelContainer::Impl& store, const std::string& name) {
 
 // The tally's three triggers, made anew: each side of a write counts the record out of its old
 // group and into its new one; with stamps it also stamps the counts, and the groups when it makes
-// or empties one.
+// or empties one. A group counted down to nothing keeps its row at zero, so taking a record out
+// is one statement; every read passes over such rows, and counting into one makes the group
+// appear again. A change moves a record between two different groups, so one stamping before
+// either count serves both sides.
 void makeTriggers(SQLite::Database& database, const TableStatements& table, const TallyShape& shape, bool stamped) {
   const auto tally = shape.table();
   std::string changedTest;
@@ -111,29 +115,31 @@ void makeTriggers(SQLite::Database& database, const TableStatements& table, cons
     const auto column = quotedIdentifier(property->name);
     changedTest += fmt::format("{}OLD.{} IS NOT NEW.{}", changedTest.empty() ? "" : " OR ", column, column);
   }
-  const std::string stampAdded =
-      stamped ? fmt::format("UPDATE {} SET \"counts\" = tally_stamp(), \"appeared\" = CASE WHEN EXISTS (SELECT 1 FROM "
-                            "{} WHERE {}) THEN \"appeared\" ELSE tally_stamp() END; ",
-                            shape.stamps(), tally, matching(shape, "NEW"))
-              : std::string();
-  const std::string stampTaken =
-      stamped ? fmt::format("UPDATE {} SET \"counts\" = tally_stamp(), \"emptied\" = CASE WHEN EXISTS (SELECT 1 FROM "
-                            "{} WHERE {} AND \"n\" > 1) THEN \"emptied\" ELSE tally_stamp() END; ",
-                            shape.stamps(), tally, matching(shape, "OLD"))
-              : std::string();
-  const auto added = fmt::format("{}INSERT INTO {} ({}, \"n\") VALUES ({}1) ON CONFLICT ({}) DO UPDATE SET \"n\" = \"n\" + 1;",
-                                 stampAdded, tally, shape.columns, rowOf(shape, "NEW"), shape.columns);
-  const auto taken = fmt::format("{0}UPDATE {1} SET \"n\" = \"n\" - 1 WHERE {2}; DELETE FROM {1} WHERE {2} AND \"n\" <= 0;",
-                                 stampTaken, tally, matching(shape, "OLD"));
+  const auto appeared = fmt::format("\"appeared\" = CASE WHEN EXISTS (SELECT 1 FROM {} WHERE {} AND \"n\" > 0) "
+                                    "THEN \"appeared\" ELSE tally_stamp() END",
+                                    tally, matching(shape, "NEW"));
+  const auto emptied = fmt::format("\"emptied\" = CASE WHEN EXISTS (SELECT 1 FROM {} WHERE {} AND \"n\" > 1) "
+                                   "THEN \"emptied\" ELSE tally_stamp() END",
+                                   tally, matching(shape, "OLD"));
+  const auto stamping = [&](std::initializer_list<const std::string*> groups) {
+    if (!stamped) return std::string();
+    std::string text = fmt::format("UPDATE {} SET \"counts\" = tally_stamp()", shape.stamps());
+    for (const auto* group : groups) text += ", " + *group;
+    return text + "; ";
+  };
+  const auto added = fmt::format("INSERT INTO {} ({}, \"n\") VALUES ({}1) ON CONFLICT ({}) DO UPDATE SET \"n\" = \"n\" + 1;",
+                                 tally, shape.columns, rowOf(shape, "NEW"), shape.columns);
+  const auto taken = fmt::format("UPDATE {} SET \"n\" = \"n\" - 1 WHERE {};", tally, matching(shape, "OLD"));
   for (const char* event : {"inserted", "deleted", "changed"}) {
     database.exec(fmt::format("DROP TRIGGER IF EXISTS temp.{}", shape.trigger(event)));
   }
-  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER INSERT ON main.{} BEGIN {} END", shape.trigger("inserted"),
-                            table.table, added));
-  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER DELETE ON main.{} BEGIN {} END", shape.trigger("deleted"),
-                            table.table, taken));
-  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER UPDATE OF {} ON main.{} WHEN {} BEGIN {} {} END",
-                            shape.trigger("changed"), shape.columns, table.table, changedTest, taken, added));
+  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER INSERT ON main.{} BEGIN {}{} END", shape.trigger("inserted"),
+                            table.table, stamping({&appeared}), added));
+  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER DELETE ON main.{} BEGIN {}{} END", shape.trigger("deleted"),
+                            table.table, stamping({&emptied}), taken));
+  database.exec(fmt::format("CREATE TEMP TRIGGER {} AFTER UPDATE OF {} ON main.{} WHEN {} BEGIN {}{} {} END",
+                            shape.trigger("changed"), shape.columns, table.table, changedTest,
+                            stamping({&emptied, &appeared}), taken, added));
 }
 
 // Makes what the connection lacks of the tally and of what `needs` asks; false when nothing was
@@ -223,8 +229,9 @@ void readGroups(ModelContainer::Impl& store, const TallyShape& shape, const std:
   }
 }
 
+// The groups that hold records (a group counted down to nothing keeps a row at zero).
 std::string selectFrom(const TallyShape& shape) {
-  return "SELECT " + shape.columns + ", \"n\" FROM temp." + shape.table();
+  return "SELECT " + shape.columns + ", \"n\" FROM temp." + shape.table() + " WHERE \"n\" > 0";
 }
 
 }  // namespace
@@ -257,14 +264,14 @@ std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySc
     std::vector<GroupCount> groups;
     constexpr std::size_t oneByOne = 8;
     if (values.size() <= oneByOne) {
-      const auto sql = selectFrom(shape) + " WHERE " + column + " = ? ORDER BY " + shape.columns;
+      const auto sql = selectFrom(shape) + " AND " + column + " = ? ORDER BY " + shape.columns;
       for (const auto& value : values) {
         readGroups(store, shape, sql, [&](RawStatementUse& use) { use.bind(1, value); }, groups);
       }
     } else {
       std::string placeholders;
       for (std::size_t i = 0; i < values.size(); ++i) placeholders += i == 0 ? "?" : ", ?";
-      readGroups(store, shape, selectFrom(shape) + " WHERE " + column + " IN (" + placeholders + ")",
+      readGroups(store, shape, selectFrom(shape) + " AND " + column + " IN (" + placeholders + ")",
                  [&](RawStatementUse& use) {
                    for (std::size_t i = 0; i < values.size(); ++i) use.bind(static_cast<int>(i) + 1, values[i]);
                  },

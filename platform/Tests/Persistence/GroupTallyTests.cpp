@@ -82,6 +82,12 @@ TEST(GroupTally, FollowsEveryKindOfWrite) {
          f.context.change(unchanged);
        }},
       {"delete, emptying a group", [](TallyFixture& f) { f.context.remove(f.fetched("c")); }},
+      {"a group emptied, then filled again",
+       [](TallyFixture& f) {
+         f.context.remove(f.fetched("c"));
+         f.expectTallyMatchesRecords("emptied");
+         f.stored("again", 1, true);
+       }},
       {"delete by predicate", [](TallyFixture& f) { f.context.removeAll<Note>(Property("rank") == 2); }},
       {"rollback of pending changes",
        [](TallyFixture& f) {
@@ -198,6 +204,13 @@ TEST(GroupTally, SelectionReturnsTheGroupsItNames) {
       {"counts above", {{}, 1}, [](const GroupCount& g) { return g.count > 1; }},
       {"either", {{std::int64_t{3}}, 2}, [&](const GroupCount& g) { return rank(g) == 3 || g.count > 2; }},
       {"a value no group has", {{std::int64_t{9}}, std::nullopt}, [](const GroupCount&) { return false; }},
+      {"a value whose group emptied", {{std::int64_t{5}}, std::nullopt}, [](const GroupCount&) { return false; }},
+      {"many values, one of them emptied",
+       {{std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{4}, std::int64_t{5}, std::int64_t{6},
+         std::int64_t{7}, std::int64_t{8}, std::int64_t{9}},
+        std::nullopt},
+       [](const GroupCount&) { return true; }},
+      {"counts above nothing", {{}, 0}, [](const GroupCount&) { return true; }},
       {"nothing asked", {}, [](const GroupCount&) { return false; }},
   };
   TallyFixture f;
@@ -205,7 +218,12 @@ TEST(GroupTally, SelectionReturnsTheGroupsItNames) {
            {"a", 1}, {"b", 1}, {"c", 1}, {"d", 2}, {"e", 2}, {"f", 3}, {"g", 4}}) {
     f.stored(id, rankValue, rankValue == 2);
   }
+  // A group that held a record once and holds none now is no group.
+  GroupTally::counts<Note>(f.context, {"rank", "done"});
+  f.stored("h", 5);
+  f.context.remove(f.fetched("h"));
   const auto all = GroupTally::counts<Note>(f.context, {"rank", "done"});
+  ASSERT_EQ(all.size(), 4u);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<GroupCount> expected;
@@ -254,6 +272,12 @@ TEST(GroupTally, StampsMoveWithTheirTally) {
       {"move making one group and emptying another", rank("c", 7), true, true, true},
       {"delete from a group", [](TallyFixture& f) { f.context.remove(f.fetched("a")); }, false, false, true},
       {"delete emptying a group", [](TallyFixture& f) { f.context.remove(f.fetched("c")); }, false, true, true},
+      {"a group emptied, then filled again",
+       [](TallyFixture& f) {
+         f.context.remove(f.fetched("c"));
+         f.stored("again", 1);
+       },
+       true, true, true},
   };
   for (const bool countedFirst : {false, true}) {
   for (const auto& row : rows) {

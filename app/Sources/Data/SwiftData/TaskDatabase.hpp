@@ -149,6 +149,9 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<void> insertUnstoredTask(std::string id, std::optional<ZelCore::TaskDo> task,
                                                          std::string projectID,
                                                          std::optional<std::string> sectionID, bool select) const;
+  // What follows the insert of `task`: it joins "allTasks" (and is selected when `select`), is
+  // uploaded, and the task widgets reload when it was built in the inbox.
+  [[nodiscard]] Platform::Async<void> publishInsertedTask(ZelCore::TaskDo task, bool builtInInbox, bool select) const;
   // updateTask's steps; returns the stamped copy when it was written and published, nothing when a
   // freshness test dropped it.
   [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> saveTask(ZelCore::TaskDo task,

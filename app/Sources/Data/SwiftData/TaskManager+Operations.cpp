@@ -192,11 +192,10 @@ Platform::Async<TaskDo> TaskDatabase::restoredFromCompleted(TaskDo task) const {
   }
   TaskDo changed = TaskListRules::restored(std::move(task), storedSectionID);
   const auto users = dataManager().userDB;
-  auto loading = users->loadUserInfo();
-  auto user = co_await std::move(loading);
-  user.completedTasks = TaskListRules::adjustedCompletedCount(user.completedTasks, false);
-  auto savingUser = users->saveUserInfo(std::move(user));
-  co_await std::move(savingUser);
+  auto counting = users->changeUserInfo([](UserInfo& user) {
+    user.completedTasks = TaskListRules::adjustedCompletedCount(user.completedTasks, false);
+  });
+  co_await std::move(counting);
   try {
     auto recording = dataManager().streakDB->recordCompletion(false);
     co_await std::move(recording);
@@ -225,11 +224,10 @@ Platform::Async<void> TaskDatabase::completeTaskBody(std::string id) const {
     case TaskListRules::CompletionBranch::complete: {
       changed = TaskListRules::completed(std::move(*task), now());
       const auto users = dataManager().userDB;
-      auto loading = users->loadUserInfo();
-      auto user = co_await std::move(loading);
-      user.completedTasks = TaskListRules::adjustedCompletedCount(user.completedTasks, true);
-      auto savingUser = users->saveUserInfo(std::move(user));
-      co_await std::move(savingUser);
+      auto counting = users->changeUserInfo([](UserInfo& user) {
+        user.completedTasks = TaskListRules::adjustedCompletedCount(user.completedTasks, true);
+      });
+      co_await std::move(counting);
       tracker()->trackEvent(AppTracker::Event::taskCompleted, {});
       break;
     }

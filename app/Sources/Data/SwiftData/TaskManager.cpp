@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/Sources/Data/Models/SharedKeys.hpp"
-#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseServices.hpp"
@@ -31,6 +31,32 @@ void reloadTaskWidgets() {
   for (const auto* kind : widgetKinds) {
     widgets->reloadTimelines(kind);
   }
+}
+
+// Whether a task filed under `projectID` needs that project stored.
+bool needsStoredProject(const std::string& projectID) {
+  return projectID != TaskListID::inbox && projectID != TaskListID::completed && projectID != TaskListID::deleted;
+}
+
+// Inserts `task`, or (none given) one built at `created` after the greatest index of its list,
+// in the caller's turn of the store actor: the project is looked for and the index read in the
+// turn that inserts, so the project cannot go and no task can take that index in between.
+void insertInTurn(Platform::ModelContext& context, std::optional<TaskDo>& task, const std::string& id,
+                  const std::string& projectID, const std::optional<std::string>& sectionID, Platform::Date created) {
+  if (needsStoredProject(projectID) &&
+      context.fetchCount(Platform::FetchDescriptor<SDProject>(Platform::Property("id") == projectID)) == 0) {
+    throw SwiftDataTaskError(SwiftDataTaskError::Code::invalidProjectID);
+  }
+  if (!task) {
+    const auto listID = sectionID.value_or(projectID);
+    // Only the list's greatest index is needed, so one task is read, not the whole list.
+    const auto greatest =
+        context.fetchGreatest(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("sectionID") == listID), "index");
+    const auto greatestIndex = greatest ? std::optional(std::get<std::int64_t>(*greatest)) : std::nullopt;
+    task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndexAfter(greatestIndex), created);
+  }
+  auto record = SDTaskDo::initFromTaskDo(*task);
+  context.insert(record);
 }
 
 }  // namespace
@@ -83,9 +109,12 @@ Platform::Async<void> TaskDatabase::addTask(std::string id, std::optional<TaskDo
   // The limit is checked on the task as it would be filed (its index does not count).
   auto checked = task ? *task
                       : TaskListRules::makeNewTask(id, projectID, sectionID.value_or(projectID), 0, now());
-  // The check and the read of a stored task of the id share one turn of the store actor; the
-  // check is given that copy when it is the checked task's own.
-  auto checking = store()->run([&id, &checked](Platform::ModelContext& context) -> std::optional<TaskDo> {
+  // The check, the read of a stored task of the id and the insert of an unstored one share one
+  // turn of the store actor; the check is given the stored copy when it is the checked task's own.
+  const bool built = !task;
+  const auto created = built ? now() : Platform::Date{};
+  auto checking = store()->run([&id, &checked, &task, &projectID, &sectionID,
+                                created](Platform::ModelContext& context) -> std::optional<TaskDo> {
     const auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == id));
     auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
     if (checked.id == id) {
@@ -93,6 +122,7 @@ Platform::Async<void> TaskDatabase::addTask(std::string id, std::optional<TaskDo
     } else {
       WorkspaceLimitValidator::checkTasksPerProject(context, {checked});
     }
+    if (!stored) insertInTurn(context, task, id, projectID, sectionID, created);
     return stored;
   });
   if (auto stored = co_await std::move(checking)) {
@@ -101,9 +131,8 @@ Platform::Async<void> TaskDatabase::addTask(std::string id, std::optional<TaskDo
     co_await std::move(saving);
     co_return;
   }
-  auto inserting =
-      insertUnstoredTask(std::move(id), std::move(task), std::move(projectID), std::move(sectionID), select);
-  co_await std::move(inserting);
+  auto publishing = publishInsertedTask(std::move(*task), projectID == TaskListID::inbox && built, select);
+  co_await std::move(publishing);
 }
 
 Platform::Async<void> TaskDatabase::insertNewTask(std::string id, std::optional<TaskDo> task, std::string projectID,
@@ -123,40 +152,26 @@ Platform::Async<void> TaskDatabase::insertNewTask(std::string id, std::optional<
 Platform::Async<void> TaskDatabase::insertUnstoredTask(std::string id, std::optional<TaskDo> task,
                                                        std::string projectID, std::optional<std::string> sectionID,
                                                        bool select) const {
-  const bool inbox = projectID == TaskListID::inbox;
-  if (!inbox && projectID != TaskListID::completed && projectID != TaskListID::deleted) {
-    auto projectReading = dataManager().projectDB->fetchProject(projectID);
-    if (!co_await std::move(projectReading)) {
-      throw SwiftDataTaskError(SwiftDataTaskError::Code::invalidProjectID);
-    }
-  }
   const bool built = !task;
-  // A built task follows the greatest index of its list, read in the turn of the store actor that
-  // inserts it, so no task can take that index in between.
   const auto created = built ? now() : Platform::Date{};
-  auto inserting = store()->run([&task, &id, &projectID, &sectionID, built, created](Platform::ModelContext& context) {
-    if (built) {
-      const auto listID = sectionID.value_or(projectID);
-      // Only the list's greatest index is needed, so one task is read, not the whole list.
-      const auto greatest =
-          context.fetchGreatest(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("sectionID") == listID), "index");
-      const auto greatestIndex = greatest ? std::optional(std::get<std::int64_t>(*greatest)) : std::nullopt;
-      task = TaskListRules::makeNewTask(id, projectID, listID, TaskListRules::nextIndexAfter(greatestIndex), created);
-    }
-    auto record = SDTaskDo::initFromTaskDo(*task);
-    context.insert(record);
+  auto inserting = store()->run([&task, &id, &projectID, &sectionID, created](Platform::ModelContext& context) {
+    insertInTurn(context, task, id, projectID, sectionID, created);
   });
   co_await std::move(inserting);
+  auto publishing = publishInsertedTask(std::move(*task), projectID == TaskListID::inbox && built, select);
+  co_await std::move(publishing);
+}
 
+Platform::Async<void> TaskDatabase::publishInsertedTask(TaskDo task, bool builtInInbox, bool select) const {
   Platform::Shared allTasks{SharedKeys::allTasks};
-  allTasks.append(*task);
+  allTasks.append(task);
   if (select) {
     Platform::Shared selectedTask{SharedKeys::selectedTask};
-    selectedTask.set(task->id);
+    selectedTask.set(task.id);
   }
-  auto uploading = taskCloud()->uploadTask(*task);
+  auto uploading = taskCloud()->uploadTask(task);
   co_await std::move(uploading);
-  if (inbox && built) {
+  if (builtInInbox) {
     reloadTaskWidgets();
   }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "app/Sources/Data/Models/UserInfo.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Async.hpp"
@@ -19,6 +21,9 @@ class UserDatabase {
   [[nodiscard]] Platform::Async<UserInfo> loadUserInfo() const;
   // Updates the stored record with the same id (marked changed), uploads it, then publishes it.
   [[nodiscard]] Platform::Async<void> saveUserInfo(UserInfo info) const;
+  // loadUserInfo, `change`, then saveUserInfo of the changed record; the read and the write of a
+  // stored record share one turn of the store actor.
+  [[nodiscard]] Platform::Async<void> changeUserInfo(std::function<void(UserInfo&)> change) const;
   // Updates the stored record (or stores this one when none is), uploads, publishes. Never fails:
   // a failure is logged.
   [[nodiscard]] Platform::Async<void> upsertUserInfo(UserInfo info) const;

@@ -63,6 +63,27 @@ Platform::Async<void> UserDatabase::saveUserInfo(UserInfo info) const {
   userInfo.set(std::move(info));
 }
 
+Platform::Async<void> UserDatabase::changeUserInfo(std::function<void(UserInfo&)> change) const {
+  const auto db = Platform::Dependency<SwiftDataKey>{}();
+  auto changing = db->changeUserInfo(change);
+  auto changed = co_await std::move(changing);
+  if (!changed) {
+    // None stored: the first-run record is stored, then changed, as loading and saving do.
+    auto loading = loadUserInfo();
+    auto user = co_await std::move(loading);
+    change(user);
+    auto saving = saveUserInfo(std::move(user));
+    co_await std::move(saving);
+    co_return;
+  }
+  Platform::Shared userInfo{SharedKeys::userInfo};
+  userInfo.set(std::move(changed->before));
+  const auto cloud = Platform::Dependency<FirestoreClientKey>{}();
+  auto uploading = cloud->userClient->uploadUserInfo(changed->after);
+  co_await std::move(uploading);
+  userInfo.set(std::move(changed->after));
+}
+
 Platform::Async<void> UserDatabase::upsertUserInfo(UserInfo info) const {
   try {
     const auto db = Platform::Dependency<SwiftDataKey>{}();

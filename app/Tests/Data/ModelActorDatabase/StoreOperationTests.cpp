@@ -105,6 +105,10 @@ TEST_F(StoreOps, eachOperationSavesExactlyWhenItsTableSaysSo) {
        [](auto& d) { return d.deleteUserInfo("u"); }, false},
       {"fetchOrCreateUserInfo with one profile", [](auto& d) { return d.addUserInfo(makeUser("u", 1)); },
        [](auto& d) { return ignore(d.fetchOrCreateUserInfo()); }, false},
+      {"changeUserInfo with one profile", [](auto& d) { return d.addUserInfo(makeUser("u", 1)); },
+       [](auto& d) { return ignore(d.changeUserInfo([](UserInfo& u) { u.completedTasks = 4; })); }, true},
+      {"changeUserInfo on an empty store", nothing,
+       [](auto& d) { return ignore(d.changeUserInfo([](UserInfo& u) { u.completedTasks = 4; })); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -315,6 +319,54 @@ TEST_F(StoreOps, duplicateProfilesMergeIntoTheSignedInOrEarliestOneWithoutANewID
   db = std::make_shared<ModelActorDatabase>(Vorna::Testing::memoryContainer());
   EXPECT_FALSE(await(db->fetchOrCreateUserInfo()).has_value());
   EXPECT_TRUE(await(db->fetchUserInfo()).empty());
+}
+
+// Changing the profile in one turn stores what reading it, changing the copy and updating the
+// stored one (marked changed) would, for no profile, one, and several to merge.
+TEST_F(StoreOps, changingTheProfileInOneTurnStoresWhatAReadThenAnUpdateWould) {
+  struct Case {
+    std::string name;
+    std::vector<UserInfo> stored;
+  };
+  const std::vector<Case> cases = {
+      {"none stored", {}},
+      {"one stored", {makeUser("u", 100, "me@example.com", std::map<std::string, bool>{{"first", true}}, 3)}},
+      {"several to merge",
+       {makeUser("late", 900, "", std::map<std::string, bool>{{"betaTester", true}}, 3),
+        makeUser("early", 100, "me@example.com", std::nullopt, 8)}},
+  };
+  const auto change = [](UserInfo& user) {
+    user.completedTasks = user.completedTasks.value_or(0) + 1;
+    user.email += "+changed";
+  };
+  const auto seeded = [&](const Case& c) {
+    db.reset();
+    db = std::make_shared<ModelActorDatabase>(Vorna::Testing::memoryContainer());
+    for (const auto& user : c.stored) await(db->addUserInfo(user));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seeded(c);
+    auto expectedBefore = await(db->fetchOrCreateUserInfo());
+    if (expectedBefore) {
+      auto changed = *expectedBefore;
+      change(changed);
+      await(db->updateUserInfo(changed, true));
+    }
+    const auto expected = await(db->fetchUserInfo());
+
+    seeded(c);
+    const auto result = await(db->changeUserInfo(change));
+    ASSERT_EQ(result.has_value(), expectedBefore.has_value());
+    if (result) {
+      EXPECT_EQ(result->before, *expectedBefore);
+      auto expectedAfter = *expectedBefore;
+      change(expectedAfter);
+      EXPECT_EQ(result->after, expectedAfter);
+    }
+    EXPECT_EQ(await(db->fetchUserInfo()), expected);
+    EXPECT_FALSE(pending());
+  }
 }
 
 TEST_F(StoreOps, theDebugCommandQuotesThePathForTheShell) {

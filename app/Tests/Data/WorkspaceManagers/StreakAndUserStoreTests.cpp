@@ -216,6 +216,62 @@ TEST_F(UserStore, UpsertRemoteApplyAndDeletionKeepStoreAndKeyInStep) {
   EXPECT_TRUE(await(db->fetchUserInfo()).empty());
 }
 
+// Changing the record with one store turn stores, uploads and publishes what loading it, changing
+// the copy and saving it do: with none stored, one stored, and an upload that fails.
+TEST_F(UserStore, ChangingTheRecordDoesWhatLoadingThenSavingDoes) {
+  struct Case {
+    const char* name;
+    std::optional<UserInfo> stored;
+    bool uploadFails;
+  };
+  const std::vector<Case> cases = {
+      {"none stored", std::nullopt, false},
+      {"one stored", record("u", 4), false},
+      {"one stored, the upload failing", record("u", 4), true},
+  };
+  const auto change = [](UserInfo& user) { user.completedTasks = user.completedTasks.value_or(0) + 1; };
+  struct Outcome {
+    bool threw = false;
+    std::vector<UserInfo> stored;
+    UserInfo published = UserInfo::blank();
+    std::vector<std::string> calls;
+  };
+  const auto run = [&](const Case& c, const std::function<Platform::Async<void>()>& operation) {
+    await(users.deleteUserInfo());
+    await(db->save());
+    if (c.stored) await(db->addUserInfo(*c.stored));
+    Platform::Shared(Vorna::SharedKeys::userInfo).set(record("published before"));
+    log->take();
+    userCloud->fail = c.uploadFails;
+    Outcome outcome;
+    try {
+      await(operation());
+    } catch (const std::exception&) {
+      outcome.threw = true;
+    }
+    userCloud->fail = false;
+    outcome.stored = await(db->fetchUserInfo());
+    outcome.published = Platform::Shared(Vorna::SharedKeys::userInfo).value();
+    outcome.calls = log->take();
+    return outcome;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto plain = run(c, [&]() -> Platform::Async<void> {
+      auto user = co_await users.loadUserInfo();
+      change(user);
+      co_await users.saveUserInfo(std::move(user));
+    });
+    const auto oneTurn = run(c, [&] { return users.changeUserInfo(change); });
+    EXPECT_EQ(oneTurn.threw, plain.threw);
+    EXPECT_EQ(oneTurn.stored, plain.stored);
+    EXPECT_EQ(oneTurn.published, plain.published);
+    EXPECT_EQ(oneTurn.calls, plain.calls);
+    ASSERT_EQ(oneTurn.stored.size(), 1u);
+    EXPECT_EQ(oneTurn.stored[0].completedTasks, c.stored ? 5 : 1);
+  }
+}
+
 struct SignOutWipe : UserStore {
   // A signed-out user's workspace in every kind of record, with its shared keys and event cache.
   void seedWorkspace(Vorna::ModelActorDatabase& store) {

@@ -248,30 +248,55 @@ Platform::Async<void> ModelActorDatabase::deleteAllDailyProgress() {
 
 // --- user profiles -------------------------------------------------------------------------------
 
+namespace {
+
+// The record of the one stored profile, several merged (and the merge saved) first.
+std::optional<SDUserInfo> keptUserInfo(Platform::ModelContext& context, const std::optional<std::string>& signedIn) {
+  auto records = context.fetch<SDUserInfo>();
+  if (records.size() <= 1) return first(std::move(records));
+
+  std::vector<UserInfo> profiles;
+  profiles.reserve(records.size());
+  for (const auto& record : records) profiles.push_back(record.toUserInfo());
+  const auto keeper = keeperIndex(profiles, signedIn);
+  const auto kept = merged(profiles, keeper);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (i != keeper) context.remove(records[i]);
+  }
+  records[keeper].update(kept);
+  records[keeper].hadChanges = true;
+  context.change(records[keeper]);
+  context.save();
+
+  return first(context.fetch<SDUserInfo>());
+}
+
+}  // namespace
+
 Platform::Async<std::optional<UserInfo>> ModelActorDatabase::fetchOrCreateUserInfo() {
   // Read outside the actor's turn: the shared key's lock is never taken while the store works.
   const auto signedIn = signedInUserID();
   return run([signedIn](Platform::ModelContext& context) -> std::optional<UserInfo> {
-    auto records = context.fetch<SDUserInfo>();
-    if (records.empty()) return std::nullopt;
-    if (records.size() == 1) return records.front().toUserInfo();
+    const auto record = keptUserInfo(context, signedIn);
+    if (!record) return std::nullopt;
+    return record->toUserInfo();
+  });
+}
 
-    std::vector<UserInfo> profiles;
-    profiles.reserve(records.size());
-    for (const auto& record : records) profiles.push_back(record.toUserInfo());
-    const auto keeper = keeperIndex(profiles, signedIn);
-    const auto kept = merged(profiles, keeper);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (i != keeper) context.remove(records[i]);
-    }
-    records[keeper].update(kept);
-    records[keeper].hadChanges = true;
-    context.change(records[keeper]);
+Platform::Async<std::optional<ModelActorDatabase::UserInfoChange>> ModelActorDatabase::changeUserInfo(
+    std::function<void(UserInfo&)> change) {
+  const auto signedIn = signedInUserID();
+  return run([signedIn, change = std::move(change)](Platform::ModelContext& context) -> std::optional<UserInfoChange> {
+    auto record = keptUserInfo(context, signedIn);
+    if (!record) return std::nullopt;
+    UserInfoChange result{record->toUserInfo(), record->toUserInfo()};
+    change(result.after);
+    auto stored = record->persistentValues();
+    record->update(result.after);
+    record->hadChanges = true;
+    context.change(*record, std::move(stored));
     context.save();
-
-    auto again = context.fetch<SDUserInfo>();
-    if (again.empty()) return std::nullopt;
-    return again.front().toUserInfo();
+    return result;
   });
 }
 

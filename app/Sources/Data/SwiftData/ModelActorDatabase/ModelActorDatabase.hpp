@@ -112,6 +112,15 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<std::optional<UserInfo>> fetchOrCreateUserInfo();
   // The stored profile with the same id takes the values, then `hadChanges`; saves always.
   [[nodiscard]] Platform::Async<void> updateUserInfo(UserInfo info, bool hadChanges);
+  // The profile as fetchOrCreateUserInfo reads it, and as stored after `change`.
+  struct UserInfoChange {
+    UserInfo before;
+    UserInfo after;
+  };
+  // In one turn: the profile fetchOrCreateUserInfo would return (several merged the same way),
+  // changed by `change` and stored as updateUserInfo(changed, true) stores it, so no other write
+  // can come between the read and the write. No profile stored: nothing, and nothing is written.
+  [[nodiscard]] Platform::Async<std::optional<UserInfoChange>> changeUserInfo(std::function<void(UserInfo&)> change);
 
   // --- undo --------------------------------------------------------------------------------------
   // Keeps the window's undo manager (or its absence) for later groups.
