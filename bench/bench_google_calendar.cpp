@@ -287,6 +287,13 @@ std::filesystem::path syncCacheFile() { return Vorna::SharedKeys::appGroupFileUR
 // One sync result applied to a cache that holds the synced events, read before the timing starts.
 class SyncApplying {
  public:
+  SyncApplying() = default;
+  // The cache the last round installed runs on this object's loop: it is released while the loop
+  // still lives, not by whoever sets the process's dependencies next.
+  ~SyncApplying() { Platform::DependencyValues::setProcessDefault(values_); }
+  SyncApplying(const SyncApplying&) = delete;
+  SyncApplying& operator=(const SyncApplying&) = delete;
+
   void prepare() {
     Platform::writeFileAtomically(syncCacheFile(), bytes_);
     auto cache = std::make_shared<Vorna::EventCacheManager>();
