@@ -475,7 +475,8 @@ PersistentIdentifier ModelContext::insertValues(const EntitySchema& entity, Reco
   return PersistentIdentifier{s.store.storeIdentifier, own.name, key};
 }
 
-void ModelContext::changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values) {
+void ModelContext::changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values,
+                                std::optional<RecordValues> stored) {
   auto& s = *state_;
   const auto& table = s.store.table(entity);
   const auto& own = *table.entity;
@@ -483,27 +484,13 @@ void ModelContext::changeValues(const EntitySchema& entity, const PersistentIden
   checkValues(own, values);
   translatingErrors("A record of {} could not be changed", own.name, [&] {
     s.ensureTransaction();
-    std::optional<RecordValues> before;
-    if (s.activeCapture()) {
-      before = s.selectByKey(table, identity.primaryKey);
-      if (!before) {
+    if (!stored && s.activeCapture()) {
+      stored = s.selectByKey(table, identity.primaryKey);
+      if (!stored) {
         throw PersistenceError(Kind::recordNotFound,
                                fmt::format("The record of {} was deleted before the change.", own.name));
       }
     }
-    s.writeUpdate(table, identity.primaryKey, values, std::move(before));
-  });
-}
-
-void ModelContext::changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values,
-                                RecordValues stored) {
-  auto& s = *state_;
-  const auto& table = s.store.table(entity);
-  const auto& own = *table.entity;
-  s.checkIdentity(own, identity);
-  checkValues(own, values);
-  translatingErrors("A record of {} could not be changed", own.name, [&] {
-    s.ensureTransaction();
     s.writeUpdate(table, identity.primaryKey, values, std::move(stored));
   });
 }

@@ -101,17 +101,7 @@ class ModelContext {
   template <PersistentModel T>
   std::vector<T> fetch(const FetchDescriptor<T>& descriptor = {}) {
     if constexpr (ReadsStoredRows<T>) {
-      std::vector<T> models;
-      // A read of a whole table (the start-up reads) is sized once: grown record by record, it
-      // would move every record several times over and touch fresh memory at each growth. A
-      // filtered read finds few records and is not worth the count.
-      if (descriptor.predicate.isAlwaysTrue()) models.reserve(countValues(T::entitySchema(), descriptor));
-      fetchRows(T::entitySchema(), descriptor, [&](RowReader& row, const PersistentIdentifier& identity) {
-        models.push_back(T::fromStoredRow(row));
-        row.finish();
-        models.back().persistentModelID = identity;
-      });
-      return models;
+      return fetchConverted(descriptor, [](T&& record) -> T&& { return std::move(record); });
     }
     auto records = fetchValues(T::entitySchema(), descriptor);
     std::vector<T> models;
@@ -128,8 +118,11 @@ class ModelContext {
   template <PersistentModel T, class Convert>
     requires ReadsStoredRows<T>
   auto fetchConverted(const FetchDescriptor<T>& descriptor, Convert convert)
-      -> std::vector<std::invoke_result_t<Convert&, T&&>> {
-    std::vector<std::invoke_result_t<Convert&, T&&>> values;
+      -> std::vector<std::remove_cvref_t<std::invoke_result_t<Convert&, T&&>>> {
+    std::vector<std::remove_cvref_t<std::invoke_result_t<Convert&, T&&>>> values;
+    // A read of a whole table (the start-up reads) is sized once: grown record by record, it
+    // would move every record several times over and touch fresh memory at each growth. A
+    // filtered read finds few records and is not worth the count.
     if (descriptor.predicate.isAlwaysTrue()) values.reserve(countValues(T::entitySchema(), descriptor));
     fetchRows(T::entitySchema(), descriptor, [&](RowReader& row, const PersistentIdentifier& identity) {
       T record = T::fromStoredRow(row);
@@ -224,9 +217,10 @@ class ModelContext {
 
   // The untyped forms the templates call.
   PersistentIdentifier insertValues(const EntitySchema& entity, RecordValues values);
-  void changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values);
+  // `stored`: the values the record was read with in this turn; none, and the row is read again
+  // where the changed properties must be known.
   void changeValues(const EntitySchema& entity, const PersistentIdentifier& identity, RecordValues values,
-                    RecordValues stored);
+                    std::optional<RecordValues> stored = std::nullopt);
   void removeRecord(const EntitySchema& entity, const PersistentIdentifier& identity);
   std::size_t removeWhere(const EntitySchema& entity, const Predicate& predicate);
   std::vector<StoredRecord> fetchValues(const EntitySchema& entity, const FetchRequest& request);

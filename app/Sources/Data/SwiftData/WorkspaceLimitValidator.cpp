@@ -149,6 +149,12 @@ bool joinsNoProject(const ZelCore::TaskDo& task) {
          !Counts::effectiveProjectID(task.projectID, task.sectionID, {});
 }
 
+void requireWithinLimit(const TaskCountInputs& inputs, const std::vector<ZelCore::TaskDo>& tasks) {
+  if (!Counts::tasksWithinLimit(inputs.lists, inputs.sections, inputs.placements, tasks)) {
+    throw WorkspaceLimitError(WorkspaceLimitError::Case::maxTasksPerProjectReached);
+  }
+}
+
 TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks,
                                     const Placements* known) {
   const auto lists = Platform::GroupTally::stamps<SDTaskDo>(context, {"projectID", "sectionID"});
@@ -212,10 +218,7 @@ Async<void> WorkspaceLimitValidator::validateTasksPerProject(std::vector<ZelCore
 void WorkspaceLimitValidator::checkTasksPerProject(Platform::ModelContext& context,
                                                    const std::vector<ZelCore::TaskDo>& tasks) {
   if (std::ranges::all_of(tasks, joinsNoProject)) return;
-  const TaskCountInputs inputs = readTaskCountInputs(context, tasks, nullptr);
-  if (!Counts::tasksWithinLimit(inputs.lists, inputs.sections, inputs.placements, tasks)) {
-    throw WorkspaceLimitError(WorkspaceLimitError::Case::maxTasksPerProjectReached);
-  }
+  requireWithinLimit(readTaskCountInputs(context, tasks, nullptr), tasks);
 }
 
 void WorkspaceLimitValidator::checkTaskPerProject(Platform::ModelContext& context, const ZelCore::TaskDo& task,
@@ -229,10 +232,7 @@ void WorkspaceLimitValidator::checkTaskPerProject(Platform::ModelContext& contex
   Placements known;
   if (stored) known.try_emplace(stored->id, Counts::TaskPlacement{stored->projectID, stored->sectionID});
   const std::vector<ZelCore::TaskDo> tasks{task};
-  const TaskCountInputs inputs = readTaskCountInputs(context, tasks, &known);
-  if (!Counts::tasksWithinLimit(inputs.lists, inputs.sections, inputs.placements, tasks)) {
-    throw WorkspaceLimitError(WorkspaceLimitError::Case::maxTasksPerProjectReached);
-  }
+  requireWithinLimit(readTaskCountInputs(context, tasks, &known), tasks);
 }
 
 }  // namespace Vorna

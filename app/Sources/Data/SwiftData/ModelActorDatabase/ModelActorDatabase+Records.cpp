@@ -289,7 +289,8 @@ Platform::Async<std::optional<ModelActorDatabase::UserInfoChange>> ModelActorDat
   return run([signedIn, change = std::move(change)](Platform::ModelContext& context) -> std::optional<UserInfoChange> {
     auto record = keptUserInfo(context, signedIn);
     if (!record) return std::nullopt;
-    UserInfoChange result{record->toUserInfo(), record->toUserInfo()};
+    auto before = record->toUserInfo();
+    UserInfoChange result{before, std::move(before)};
     change(result.after);
     auto stored = record->persistentValues();
     record->update(result.after);
