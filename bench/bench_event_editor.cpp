@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditDiff.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorView.hpp"
@@ -37,10 +37,10 @@
 #include "platform/Base/Text.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
-#include "platform/Feature/BindingAction.hpp"
-#include "platform/Feature/Store.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/BindingAction.hpp"
+#include "platform/Feature/Store.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace {

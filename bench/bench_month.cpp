@@ -34,21 +34,23 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellLines.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCollectionViewLayout.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCell.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthStoreSnapshot.hpp"
-#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekBars.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewController.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekBars.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekSections.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "bench/BenchGoal.hpp"
+#include "bench/BenchHome.hpp"
+#include "bench/FrameTiming.hpp"
+#include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/CollectionView.hpp"
 #include "platform/UI/ScrollView.hpp"
-#include "bench/BenchGoal.hpp"
-#include "bench/FrameTiming.hpp"
-#include "bench/BenchHome.hpp"
-#include "platform/ConcurrencyQt/QtMainActor.hpp"
 
 namespace {
 

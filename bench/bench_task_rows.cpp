@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Tasks/TaskFeature.hpp"
 #include "app/Sources/Tasks/TaskView.hpp"
 #include "bench/BenchGoal.hpp"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDArea.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"

@@ -22,13 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayStripView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
 #include "bench/BenchGoal.hpp"
-#include "bench/FrameTiming.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/FrameTiming.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ScrollModel.hpp"

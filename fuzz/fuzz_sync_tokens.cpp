@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStore.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "fuzz/FuzzSupport.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"

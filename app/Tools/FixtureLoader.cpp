@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "app/Sources/Data/Models/ExportedData.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Data/SwiftData/ExportedDataV1.hpp"
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"

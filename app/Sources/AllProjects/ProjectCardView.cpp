@@ -5,7 +5,7 @@
 
 #include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Shared/Shared.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/Sources/Components/CalendarSyncIndicatorMacOS.hpp"
 #include "app/Sources/Components/ModalHeaderView.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"

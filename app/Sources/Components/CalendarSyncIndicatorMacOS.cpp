@@ -8,7 +8,7 @@
 
 #include "app/Sources/Components/CalendarSyncDetailSheetView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Accessibility.hpp"

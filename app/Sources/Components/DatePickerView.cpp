@@ -8,7 +8,7 @@
 #include "app/Sources/Components/DaySelectionView.hpp"
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Base/DateFormatter.hpp"

@@ -4,7 +4,7 @@
 
 #include "app/Sources/Components/PickerListView.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Base/Text.hpp"

@@ -3,7 +3,9 @@
 // The shared keys the design system's controls read and write: the app-state catalogue's, plus the
 // one flag that belongs to the controls themselves.
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "platform/Shared/SharedKey.hpp"
 
 namespace Vorna::DesignKeys {

@@ -4,7 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
+#include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/Navigation/QuickAdd.hpp"
 #include "platform/Log/Logger.hpp"
 

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
-#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
-#include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
-#include "app/Sources/Data/Sync/SyncManager.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
+#include "app/Sources/Data/Sync/AppOpenMaintenanceKey.hpp"
+#include "app/Sources/Data/Sync/SyncMaintenanceActivityMode.hpp"
+#include "app/Sources/Data/Sync/SyncManagerKey.hpp"
 #include "app/Sources/Navigation/DeepLinkRoute.hpp"
 #include "app/Sources/Navigation/ScenePhase.hpp"
 #include "app/Sources/Onboarding/OnboardingFeature.hpp"

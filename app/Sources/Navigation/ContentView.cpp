@@ -1,6 +1,7 @@
 #include "app/Sources/Navigation/ContentView.hpp"
 
 #include "app/Sources/Components/WarningView.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Navigation/MainLayoutView.hpp"
 #include "app/Sources/Onboarding/OnboardingView.hpp"

@@ -4,8 +4,10 @@
 
 #include "app/Sources/Data/Models/AIChatMessage.hpp"
 #include "app/Sources/Data/Models/AIChatThread.hpp"
+#include "app/Sources/Data/Models/AssistantKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/MessageOrigin.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"

@@ -1,8 +1,10 @@
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 
+#include "app/Sources/Notifications/NotificationManager.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Notifications/RecordingNotificationPresenter.hpp"
+#include "platform/Notifications/UserNotificationCenter.hpp"
 #include "platform/NotificationsDBus/FreedesktopNotificationPresenter.hpp"
 
 namespace Vorna {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string_view>
 
-#include "app/Sources/Notifications/NotificationManager.hpp"
-
 namespace Vorna {
+
+class NotificationManager;
 
 // The dependency `notificationManager`. Live: one manager for the process, over the desktop's
 // notification service and the pending file in the data folder. Preview and test: a manager over a

@@ -3,8 +3,11 @@
 #include <exception>
 #include <string>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "platform/Feature/Describe.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"

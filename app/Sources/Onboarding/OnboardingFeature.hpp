@@ -2,8 +2,8 @@
 
 #include <variant>
 
-#include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
-#include "app/Sources/Data/Sync/SyncManager.hpp"
+#include "app/Sources/Data/Firebase/Analytics/AppTrackerKey.hpp"
+#include "app/Sources/Data/Sync/SyncManagerKey.hpp"
 #include "app/Sources/Onboarding/OnboardingStage.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Cases.hpp"

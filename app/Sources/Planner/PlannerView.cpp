@@ -9,6 +9,7 @@
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarSelectionView.hpp"
 #include "app/Sources/Planner/MacPlanner/DayCoordinator.hpp"
 #include "app/Sources/Planner/MacPlanner/MacPlannerDayView.hpp"

@@ -13,7 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Search/SearchSuggestion.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Models/Project.hpp"

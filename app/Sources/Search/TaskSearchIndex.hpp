@@ -9,6 +9,7 @@
 
 #include "app/Sources/Data/TaskUtils/TaskSearchHit.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearchOptions.hpp"
+#include "app/Sources/Search/TaskSearchIndexKey.hpp"
 #include "app/Sources/Search/TaskSearchTable.hpp"
 #include "core/Sources/Models/Project.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
@@ -73,14 +74,6 @@ class TaskSearchIndex {
   std::shared_ptr<const TaskSearchTable> table_;
   BurstKey burstKey_;
   std::vector<Step> burst_;  // each step's query extends the one before it
-};
-
-// The process's index, kept while the program runs; a test gets a fresh one.
-struct TaskSearchIndexKey {
-  using Value = std::shared_ptr<TaskSearchIndex>;
-  static constexpr std::string_view name = "taskSearchIndex";
-  static Value liveValue();
-  static Value testValue();
 };
 
 }  // namespace Vorna

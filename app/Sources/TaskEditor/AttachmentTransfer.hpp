@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Sources/TaskEditor/AttachmentTransferKey.hpp"
 #include "core/Sources/Models/Attachment.hpp"
 #include "platform/Concurrency/Async.hpp"
 
@@ -91,12 +92,6 @@ class AttachmentTransfer {
 
   Options options_;
   std::unique_ptr<Platform::HttpClient> http_;
-};
-
-struct AttachmentTransferKey {
-  using Value = std::shared_ptr<AttachmentTransfer>;
-  static constexpr std::string_view name = "attachmentTransfer";
-  static Value liveValue();
 };
 
 }  // namespace Vorna

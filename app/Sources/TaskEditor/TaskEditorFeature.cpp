@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/TaskEditor/RecurrenceRules.hpp"
 #include "app/Sources/TaskEditor/TaskEditorEffects.hpp"

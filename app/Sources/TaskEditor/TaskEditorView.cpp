@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include "app/Sources/Components/EditorTextEditor.hpp"
-#include "app/Sources/TaskEditor/AttachmentRowView.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/LoaderView.hpp"
 #include "app/Sources/Components/MacRecurrenceSheet.hpp"
@@ -12,8 +11,9 @@
 #include "app/Sources/Components/TagsView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/TaskEditor/AttachmentRowView.hpp"
 #include "app/Sources/TaskEditor/TaskEditorAttachmentMenu.hpp"
 #include "app/Sources/TaskEditor/TaskEditorDateSection.hpp"
 #include "app/Sources/TaskEditor/TaskEditorScheduleButtons.hpp"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
 #include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "app/Sources/Data/TaskUtils/TaskDragDrop.hpp"

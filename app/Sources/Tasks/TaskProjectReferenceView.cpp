@@ -1,6 +1,6 @@
 #include "app/Sources/Tasks/TaskProjectReferenceView.hpp"
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontSizeManager.hpp"

@@ -7,7 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Today/DayTasksContext.hpp"
 #include "app/Sources/Today/DayTasksSections.hpp"
 #include "app/Sources/Today/DayTasksSectionsCache.hpp"

@@ -10,6 +10,8 @@
 #include "app/Sources/AllProjects/MacAllProjectsCreationSelectorContent.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"

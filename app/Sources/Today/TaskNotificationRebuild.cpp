@@ -104,4 +104,9 @@ Platform::Async<void> TaskNotificationRebuild::run() {
   }
 }
 
+TaskNotificationRebuildKey::Value TaskNotificationRebuildKey::liveValue() {
+  return std::make_shared<TaskNotificationRebuild>();
+}
+TaskNotificationRebuildKey::Value TaskNotificationRebuildKey::testValue() { return liveValue(); }
+
 }  // namespace Vorna

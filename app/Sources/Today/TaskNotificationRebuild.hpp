@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Sources/Today/TaskNotificationRebuildKey.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Concurrency/Async.hpp"
 #include "platform/Log/Logger.hpp"
@@ -45,14 +46,6 @@ class TaskNotificationRebuild : public std::enable_shared_from_this<TaskNotifica
   std::mutex mutex_;
   bool running_ = false;
   bool again_ = false;
-};
-
-struct TaskNotificationRebuildKey {
-  using Value = std::shared_ptr<TaskNotificationRebuild>;
-  static constexpr std::string_view name = "taskNotificationRebuild";
-  static Value liveValue() { return std::make_shared<TaskNotificationRebuild>(); }
-  // A real one too: it reads the test's own task store and writes to its notification centre.
-  static Value testValue() { return liveValue(); }
 };
 
 }  // namespace Vorna

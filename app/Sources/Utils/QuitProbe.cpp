@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "app/Sources/AllProjects/AllProjectsProjectOrderPersistence.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Tests/AllProjects/AllProjectsTestSupport.hpp"
 

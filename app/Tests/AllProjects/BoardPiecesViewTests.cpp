@@ -11,6 +11,7 @@
 #include "app/Sources/AllProjects/ProjectDropPlaceholderCardView.hpp"
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Tests/AllProjects/AllProjectsTestSupport.hpp"

@@ -15,6 +15,7 @@
 #include "app/Sources/AllProjects/ProjectDropPlaceholderCardView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"

@@ -8,7 +8,7 @@
 #include "app/Sources/Components/CalendarSyncDetailSheetView.hpp"
 #include "app/Sources/Components/CalendarSyncIndicatorMacOS.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Tests/Components/TestHarness.hpp"

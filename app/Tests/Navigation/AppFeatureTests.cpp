@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Navigation/AppFeature.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
 #include "platform/Feature/TestStore.hpp"

@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Navigation/DetailColumn.hpp"
 #include "app/Sources/Today/TodayView.hpp"
 #include "app/Tests/Components/TestHarness.hpp"

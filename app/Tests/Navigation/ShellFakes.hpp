@@ -16,7 +16,7 @@
 
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"

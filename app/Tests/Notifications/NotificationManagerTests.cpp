@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "app/Sources/Data/AlarmManager/TaskAlarmSchedulerProvider.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/AssistantKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/Calendar.hpp"

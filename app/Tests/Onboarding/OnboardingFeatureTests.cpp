@@ -2,7 +2,9 @@
 
 #include <chrono>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Onboarding/OnboardingFeature.hpp"
 #include "app/Tests/Navigation/ShellFakes.hpp"
 #include "platform/Feature/TestStore.hpp"

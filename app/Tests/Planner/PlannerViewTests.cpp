@@ -15,6 +15,8 @@
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarSelectionView.hpp"

@@ -2,7 +2,9 @@
 
 #include <chrono>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Projects/ProjectEditor/AreaSelection.hpp"
 #include "app/Sources/Projects/ProjectEditor/ProjectEditorFeature.hpp"

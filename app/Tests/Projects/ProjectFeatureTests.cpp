@@ -2,7 +2,8 @@
 
 #include <chrono>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Projects/ProjectFeature/ProjectFeature.hpp"
 #include "app/Tests/Projects/ProjectsTestSupport.hpp"

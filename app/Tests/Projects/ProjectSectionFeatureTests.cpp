@@ -3,7 +3,9 @@
 #include <chrono>
 #include <functional>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Projects/ProjectSection/ProjectSectionFeature.hpp"
 #include "app/Tests/Projects/ProjectsTestSupport.hpp"

@@ -14,6 +14,8 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestSupport.hpp"

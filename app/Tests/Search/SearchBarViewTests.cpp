@@ -14,6 +14,9 @@
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Search/SearchBarView.hpp"
 #include "app/Sources/Search/SearchSuggestionView.hpp"

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
-#include "app/Sources/Data/Models/Warning.hpp"
 #include "app/Sources/Data/Firebase/Storage/StorageError.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderRequest.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"

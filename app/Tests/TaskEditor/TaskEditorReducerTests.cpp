@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestSupport.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"

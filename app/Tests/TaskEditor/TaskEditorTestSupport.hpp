@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"

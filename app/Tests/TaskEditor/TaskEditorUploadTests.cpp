@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestSupport.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "app/Sources/Tasks/DraggableTaskView.hpp"
 #include "app/Sources/Tasks/TaskView.hpp"

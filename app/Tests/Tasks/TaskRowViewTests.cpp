@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/Sources/Components/TaskCheckboxButtonView.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
 #include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"

@@ -17,7 +17,7 @@
 #include "app/Sources/AllProjects/AppKit/SelectorHostingItem.hpp"
 #include "app/Sources/AllProjects/ProjectCardView.hpp"
 #include "app/Sources/AllProjects/ProjectDropPlaceholderCardView.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"

@@ -7,7 +7,7 @@
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/IconPicker.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Animation.hpp"

@@ -23,4 +23,7 @@ class SharedMimeDatabase final : public FileTypeClient {
 
 std::shared_ptr<const FileTypeClient> FileTypeClient::live() { return std::make_shared<SharedMimeDatabase>(); }
 
+FileTypeClientKey::Value FileTypeClientKey::liveValue() { return FileTypeClient::live(); }
+FileTypeClientKey::Value FileTypeClientKey::testValue() { return FileTypeClient::live(); }
+
 }  // namespace Vorna

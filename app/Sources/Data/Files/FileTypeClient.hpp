@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Sources/Data/Files/FileTypeClientKey.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,15 +17,6 @@ class FileTypeClient {
   virtual std::string mimeType(const std::string& path) const = 0;
 
   static std::shared_ptr<const FileTypeClient> live();
-};
-
-// The dependency "fileTypeClient".
-struct FileTypeClientKey {
-  using Value = std::shared_ptr<const FileTypeClient>;
-  static constexpr std::string_view name = "fileTypeClient";
-  static Value liveValue() { return FileTypeClient::live(); }
-  // The database reads only the file it is asked about, so tests use it too.
-  static Value testValue() { return FileTypeClient::live(); }
 };
 
 }  // namespace Vorna

@@ -6,7 +6,7 @@
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "core/Sources/Models/Participant.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/GoogleApi/CalendarListPage.hpp"

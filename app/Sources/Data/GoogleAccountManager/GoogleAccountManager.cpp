@@ -9,8 +9,9 @@
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStore.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Sources/Utils/SignInWindowKey.hpp"
 #include "core/Sources/Models/Participant.hpp"
@@ -371,5 +372,7 @@ Platform::Async<std::optional<Platform::OAuthAuthState>> GoogleAccountManager::r
     return Platform::OAuthAuthState::restore(std::string(found->authState->begin(), found->authState->end()));
   });
 }
+
+GoogleAccountManagerKey::Value GoogleAccountManagerKey::testValue() { return std::make_shared<GoogleAccountManager>(); }
 
 }  // namespace Vorna

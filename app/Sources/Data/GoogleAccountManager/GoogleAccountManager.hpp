@@ -32,6 +32,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarEventField.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestPriority.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccount.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleAccountManagerKey.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleCalendarIncrementalSyncOutcome.hpp"
 #include "app/Sources/Data/Models/GoogleCalendarColors.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
@@ -330,14 +331,6 @@ class GoogleAccountManager : public Platform::Actor, public std::enable_shared_f
   Platform::Logger logger_{"GoogleAccountManager"};
   std::optional<Platform::AuthorizationSession> currentAuthSession_;  // on the strand
   std::uint64_t signInGeneration_ = 0;  // which sign-in set currentAuthSession_
-};
-
-// One manager for the process; a fresh one per read in tests.
-struct GoogleAccountManagerKey {
-  using Value = std::shared_ptr<GoogleAccountManager>;
-  static constexpr std::string_view name = "googleAccountManager";
-  static Value liveValue();
-  static Value testValue() { return std::make_shared<GoogleAccountManager>(); }
 };
 
 }  // namespace Vorna

@@ -560,4 +560,6 @@ std::vector<GooglePersonSuggestion> GooglePeopleControl::filterSuggestions(
   return kept;
 }
 
+GooglePeopleControlProvider::Value GooglePeopleControlProvider::previewValue() { return testValue(); }
+
 }  // namespace Vorna

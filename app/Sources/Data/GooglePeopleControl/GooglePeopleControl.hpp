@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Sources/Data/GooglePeopleControl/GooglePeopleControlProvider.hpp"
 #include "app/Sources/Data/GooglePeopleControl/GooglePeopleError.hpp"
 #include "app/Sources/Data/GooglePeopleControl/GooglePeoplePhoto.hpp"
 #include "app/Sources/Data/GooglePeopleControl/GooglePersonSuggestion.hpp"
@@ -122,16 +123,6 @@ class GooglePeopleControl {
   // What the searches share; held by every search in flight, so none outlives it.
   struct Core;
   std::shared_ptr<Core> core_;
-};
-
-// One control for the process; a fresh one per read in tests and previews, whose searches find
-// nobody.
-struct GooglePeopleControlProvider {
-  using Value = std::shared_ptr<GooglePeopleControl>;
-  static constexpr std::string_view name = "googlePeopleControl";
-  static Value liveValue();
-  static Value testValue();
-  static Value previewValue() { return testValue(); }
 };
 
 }  // namespace Vorna

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"

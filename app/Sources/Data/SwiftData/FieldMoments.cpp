@@ -11,4 +11,7 @@ bool FieldMoments::admit(std::string_view kind, std::string_view id, int field, 
   return true;
 }
 
+FieldMomentsKey::Value FieldMomentsKey::liveValue() { return std::make_shared<FieldMoments>(); }
+FieldMomentsKey::Value FieldMomentsKey::testValue() { return std::make_shared<FieldMoments>(); }
+
 }  // namespace Vorna

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "app/Sources/Data/SwiftData/FieldMomentsKey.hpp"
 #include "platform/Base/Date.hpp"
 
 namespace Vorna {
@@ -24,14 +25,6 @@ class FieldMoments {
  private:
   std::mutex mutex_;
   std::map<std::tuple<std::string, std::string, int>, Platform::Date, std::less<>> moments_;
-};
-
-// The dependency "fieldMoments": one memory per dependency base (the program's, or a test's).
-struct FieldMomentsKey {
-  using Value = std::shared_ptr<FieldMoments>;
-  static constexpr std::string_view name = "fieldMoments";
-  static Value liveValue() { return std::make_shared<FieldMoments>(); }
-  static Value testValue() { return std::make_shared<FieldMoments>(); }
 };
 
 }  // namespace Vorna

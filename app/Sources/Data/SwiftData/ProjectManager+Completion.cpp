@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"

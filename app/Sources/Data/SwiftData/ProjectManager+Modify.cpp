@@ -1,5 +1,5 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/FieldMoments.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"

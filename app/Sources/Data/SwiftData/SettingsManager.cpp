@@ -8,7 +8,8 @@
 #include <string>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ExportedDataV1.hpp"

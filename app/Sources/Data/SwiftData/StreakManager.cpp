@@ -2,7 +2,7 @@
 
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Models/DailyProgressHistoryPolicy.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/ProgressKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/UUID.hpp"

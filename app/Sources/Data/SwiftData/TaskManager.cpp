@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"

@@ -40,4 +40,6 @@ std::shared_ptr<AppOpenMaintenanceCoordinator> AppOpenMaintenanceCoordinator::sh
   return coordinator;
 }
 
+AppOpenMaintenanceKey::Value AppOpenMaintenanceKey::liveValue() { return AppOpenMaintenanceCoordinator::shared(); }
+
 }  // namespace Vorna

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/Sync/AppOpenMaintenanceKey.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Async.hpp"
 
@@ -35,13 +36,6 @@ class AppOpenMaintenanceCoordinator {
   std::mutex mutex_;
   bool isRunning_ = false;
   bool didRunLaunchMaintenance_ = false;
-};
-
-// The dependency key "appOpenMaintenance": the shared coordinator (tests record the calls).
-struct AppOpenMaintenanceKey {
-  using Value = std::shared_ptr<AppOpenMaintenanceCoordinator>;
-  static constexpr std::string_view name = "appOpenMaintenance";
-  static Value liveValue() { return AppOpenMaintenanceCoordinator::shared(); }
 };
 
 }  // namespace Vorna

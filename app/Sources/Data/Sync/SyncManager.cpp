@@ -10,7 +10,9 @@
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
+#include "app/Sources/Data/Models/ProgressKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
@@ -174,5 +176,7 @@ class LocalSyncManager final : public SyncManager {
 }  // namespace
 
 std::shared_ptr<SyncManager> SyncManager::live() { return std::make_shared<LocalSyncManager>(); }
+
+SyncManagerKey::Value SyncManagerKey::liveValue() { return SyncManager::live(); }
 
 }  // namespace Vorna

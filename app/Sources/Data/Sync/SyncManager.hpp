@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/Sources/Data/Sync/SyncMaintenanceActivityMode.hpp"
+#include "app/Sources/Data/Sync/SyncManagerKey.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -38,13 +39,6 @@ class SyncManager {
   virtual std::optional<SyncMaintenanceActivityMode> maintenanceActivityMode() const = 0;
 
   static std::shared_ptr<SyncManager> live();
-};
-
-// The dependency key "syncManager": one sync manager for the running program.
-struct SyncManagerKey {
-  using Value = std::shared_ptr<SyncManager>;
-  static constexpr std::string_view name = "syncManager";
-  static Value liveValue() { return SyncManager::live(); }
 };
 
 }  // namespace Vorna

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -119,5 +118,7 @@ void DelayedCompletions::finishWait(const std::string& taskID, std::uint64_t gen
   // A task of its own: the wait's handle was just dropped, and the call must not be cancelled with it.
   Platform::spawn(Platform::MainActor::executor(), complete(std::move(client), taskID));
 }
+
+DelayedCompletionsKey::Value DelayedCompletionsKey::testValue() { return std::make_shared<DelayedCompletions>(); }
 
 }  // namespace Vorna

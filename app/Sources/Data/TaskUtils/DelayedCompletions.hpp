@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
+#include "app/Sources/Data/TaskUtils/DelayedCompletionsKey.hpp"
 #include "platform/Concurrency/Async.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
@@ -66,15 +67,6 @@ class DelayedCompletions : public std::enable_shared_from_this<DelayedCompletion
 
   std::map<std::string, Entry, std::less<>> waiting_;
   std::uint64_t nextGeneration_ = 1;
-};
-
-struct DelayedCompletionsKey {
-  using Value = std::shared_ptr<DelayedCompletions>;
-  static constexpr std::string_view name = "delayedCompletions";
-  // The process's one instance.
-  static Value liveValue();
-  // A fresh instance per test base.
-  static Value testValue() { return std::make_shared<DelayedCompletions>(); }
 };
 
 }  // namespace Vorna

@@ -5,7 +5,7 @@
 #include "app/Sources/Components/ProjectPicker.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayStore.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"

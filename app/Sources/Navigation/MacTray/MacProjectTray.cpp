@@ -1,7 +1,7 @@
 #include "app/Sources/Navigation/MacTray/MacProjectTray.hpp"
 
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayStore.hpp"
 #include "platform/Concurrency/Asio.hpp"

@@ -18,8 +18,11 @@
 #include <variant>
 #include <vector>
 
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Navigation/MacTray/MacTraySelectionSnapshot.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayTaskCreationDestination.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"

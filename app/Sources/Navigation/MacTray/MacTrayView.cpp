@@ -8,6 +8,9 @@
 
 #include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/Navigation/MacTray/CollapsedEventEditorView.hpp"
 #include "app/Sources/Navigation/MacTray/HighlightEditor.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Navigation/Sidebar/AppVersionKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Cases.hpp"

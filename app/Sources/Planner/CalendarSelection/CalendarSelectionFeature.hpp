@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Effect.hpp"

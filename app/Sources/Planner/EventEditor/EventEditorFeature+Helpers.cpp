@@ -6,6 +6,7 @@
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/GooglePeopleControl/MeetingParticipants.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeeListComparison.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Sources/Planner/EventEditor/MeetingLinkDisplayInfo.hpp"

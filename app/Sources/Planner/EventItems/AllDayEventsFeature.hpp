@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Feature/Cases.hpp"

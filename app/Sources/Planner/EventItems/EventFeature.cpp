@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventDates.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "platform/Base/Calendar.hpp"

@@ -14,9 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
-#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControlKey.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControlKey.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"

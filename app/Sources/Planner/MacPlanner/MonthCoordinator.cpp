@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewController.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"

@@ -8,15 +8,16 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeesList.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/EventHoverOverlayView.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventsEqual.hpp"
-#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Base/DateFormatter.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Delay.hpp"

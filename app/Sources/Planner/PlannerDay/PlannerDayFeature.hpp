@@ -11,7 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Planner/EventItems/AllDayEventsFeature.hpp"
 #include "app/Sources/Planner/PlannerDayEvents/PlannerDayEventsFeature.hpp"
 #include "platform/Base/Date.hpp"

@@ -6,6 +6,7 @@
 
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
 #include "app/Sources/Data/GooglePeopleControl/GooglePersonSuggestion.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/TaskUtils/TaskDragDrop.hpp"
 #include "platform/Concurrency/Async.hpp"

@@ -17,9 +17,12 @@
 #include <variant>
 #include <vector>
 
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
 #include "app/Sources/Data/Models/Point.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskDropTarget.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Planner/EventItems/EventFeature.hpp"
 #include "app/Sources/Planner/PlannerTask/PlannerTaskFeature.hpp"
 #include "platform/Base/Calendar.hpp"

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Feature/BindingAction.hpp"

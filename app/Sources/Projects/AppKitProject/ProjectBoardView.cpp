@@ -1,6 +1,6 @@
 #include "app/Sources/Projects/AppKitProject/ProjectBoardView.hpp"
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Projects/AppKitProject/ProjectBoardSections.hpp"
 #include "app/Sources/Projects/AppKitProject/TaskBoardViewController.hpp"
 #include "platform/UI/Box.hpp"

@@ -9,7 +9,7 @@
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/IconPicker.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/ColorManager.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"

@@ -6,15 +6,15 @@
 #include <QPainter>
 
 #include "app/Sources/Components/AlertView.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ContextMenu.hpp"
-#include "platform/UI/SheetPresentation.hpp"
 #include "platform/UI/Shapes.hpp"
+#include "platform/UI/SheetPresentation.hpp"
 
 namespace Vorna {
 

@@ -4,16 +4,17 @@
 #include <memory>
 
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "core/Sources/Models/Participant.hpp"
+#include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Base/Separated.hpp"
 #include "platform/Http/HttpError.hpp"
 #include "platform/Keychain/KeychainError.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/OAuth/OAuthError.hpp"
-#include "platform/Base/ExceptionDescription.hpp"
 
 namespace Vorna {
 

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
-#include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControlKey.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleAccountManagerKey.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Cases.hpp"

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "app/Sources/AllProjects/AreaEditor/AreaEditorFeature.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Tests/AllProjects/AllProjectsTestSupport.hpp"
 #include "platform/Log/LogRecorder.hpp"
 

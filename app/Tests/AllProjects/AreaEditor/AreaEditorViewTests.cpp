@@ -13,6 +13,7 @@
 #include "app/Sources/Components/EditorHeader.hpp"
 #include "app/Sources/Components/ListIconButton.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Tests/AllProjects/AllProjectsTestSupport.hpp"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestClock.hpp"

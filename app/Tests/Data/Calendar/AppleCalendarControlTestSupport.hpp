@@ -17,7 +17,7 @@
 #include <fmt/format.h>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Feature/FeatureTest.hpp"

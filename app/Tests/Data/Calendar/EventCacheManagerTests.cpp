@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
-#include "core/Sources/Models/EventIdentity.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "app/Sources/Utils/UpNextWidgetEventSnapshot.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
+#include "core/Sources/Models/EventIdentity.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Concurrency/Asio.hpp"

@@ -8,7 +8,8 @@
 
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Shared/Shared.hpp"

@@ -10,6 +10,8 @@
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStore.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Tests/Data/Calendar/GoogleCalendarSyncTestSupport.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Log/LogRecorder.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStore.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Feature/FeatureTest.hpp"

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDArea.hpp"
@@ -14,13 +16,13 @@
 #include "app/Sources/Data/SwiftData/SettingsDataTransferError.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
-#include "platform/Concurrency/NotificationCenter.hpp"
-#include "platform/Undo/UndoManager.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Concurrency/NotificationCenter.hpp"
 #include "platform/Log/LogRecorder.hpp"
+#include "platform/Undo/UndoManager.hpp"
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/GooglePeopleControl/GooglePeopleControl.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleCalendarTestSupport.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"

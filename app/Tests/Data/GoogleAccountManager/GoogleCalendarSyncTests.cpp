@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleCalendarTestSupport.hpp"
 #include "platform/Base/Calendar.hpp"

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleAccountTestSupport.hpp"
 #include "platform/Base/TimeZone.hpp"

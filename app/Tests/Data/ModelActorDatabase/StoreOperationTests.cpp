@@ -1,6 +1,6 @@
 #include "app/Tests/Data/ModelActorDatabase/StoreTestSupport.hpp"
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SDUserInfo.hpp"
 #include "app/Sources/Data/SwiftData/SDUserTag.hpp"

@@ -1,6 +1,6 @@
 #include "app/Tests/Data/ModelActorDatabase/StoreTestSupport.hpp"
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"

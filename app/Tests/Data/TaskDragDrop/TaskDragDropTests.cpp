@@ -4,6 +4,10 @@
 
 #include <limits>
 
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/TaskUtils/TaskDragDrop.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Concurrency/TestClock.hpp"

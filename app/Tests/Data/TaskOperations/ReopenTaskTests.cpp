@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Tests/Data/TaskOperations/TaskStoreTestSupport.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
 #include "platform/Undo/UndoManager.hpp"

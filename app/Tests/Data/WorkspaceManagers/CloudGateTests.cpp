@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "platform/Log/LogRecorder.hpp"
 

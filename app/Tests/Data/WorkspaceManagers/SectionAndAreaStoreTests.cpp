@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Data/SwiftData/SectionManagerError.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Navigation/MacTray/HighlightEditor.hpp"
 #include "app/Sources/Navigation/MacTray/MacProjectTray.hpp"
 #include "app/Tests/Navigation/MacTray/TrayFakes.hpp"

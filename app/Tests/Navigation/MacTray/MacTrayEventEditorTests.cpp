@@ -8,7 +8,8 @@
 
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Navigation/MacTray/CollapsedEventEditorView.hpp"

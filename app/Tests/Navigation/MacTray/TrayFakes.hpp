@@ -12,7 +12,8 @@
 #include "platform/Base/Format.hpp"
 #include <fmt/ranges.h>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayStore.hpp"
 #include "core/Sources/Models/Event.hpp"

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Navigation/QuickAdd.hpp"
 #include "app/Tests/Data/TaskOperations/TaskStoreTestSupport.hpp"
 #include "platform/Concurrency/TestClock.hpp"

@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarFeature.hpp"
 #include "platform/Feature/TestStore.hpp"
 #include "platform/Shared/Shared.hpp"

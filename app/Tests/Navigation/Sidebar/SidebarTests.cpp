@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
-#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Sources/Navigation/Sidebar/Sidebar.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarButton.hpp"
+#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Concurrency/TestClock.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarSelectionFeature.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Intents/WidgetCenter.hpp"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Tests/Planner/EventEditor/EventEditorTestSupport.hpp"
 
 namespace Vorna::Testing {

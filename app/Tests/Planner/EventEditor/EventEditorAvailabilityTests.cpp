@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
 #include "app/Tests/Planner/EventEditor/EventEditorTestSupport.hpp"
 
 namespace Vorna::Testing {

@@ -23,7 +23,7 @@
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "platform/CalendarStore/CalendarSpan.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Shared/Shared.hpp"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Tests/Planner/EventEditor/EventEditorTestSupport.hpp"
 
 namespace Vorna::Testing {

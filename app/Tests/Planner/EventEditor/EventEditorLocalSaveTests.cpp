@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Tests/Data/Calendar/AppleCalendarControlTestSupport.hpp"
 #include "app/Tests/Planner/EventEditor/EventEditorFakes.hpp"

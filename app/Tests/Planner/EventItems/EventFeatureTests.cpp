@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventDates.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Planner/EventItems/EventFeature.hpp"
 #include "app/Tests/Data/Calendar/AppleCalendarControlTestSupport.hpp"
 #include "app/Tests/Planner/EventItems/EventItemsTestSupport.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/Sources/Components/LoaderView.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/EventItems/EventView.hpp"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QMimeData>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Tests/Planner/MacPlanner/WeekCanvasTestStage.hpp"
 #include "bench/WeekGridSample.hpp"
 #include "platform/Shared/Shared.hpp"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QMimeData>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventsEqual.hpp"
 #include "app/Tests/Planner/MacPlanner/WeekCanvasTestStage.hpp"
 #include "platform/Shared/Shared.hpp"

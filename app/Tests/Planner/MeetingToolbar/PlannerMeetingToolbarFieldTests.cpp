@@ -12,6 +12,7 @@
 
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
 #include "app/Sources/Planner/PlannerMeetingToolbarField.hpp"
 #include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerView.hpp"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerView.hpp"

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Planner/PlannerDay/PlannerDayFeature.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/ISO8601DateFormatter.hpp"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Planner/PlannerDayEvents/PlannerDayEventsDropDelegate.hpp"

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Planner/PlannerDayEvents/PlannerDayEventsFeature.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/TimeZone.hpp"

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventDates.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/Warning.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
 #include "app/Sources/Planner/PlannerTask/PlannerTaskFeature.hpp"
 #include "platform/Base/Calendar.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Sources/Components/TaskCheckboxButtonView.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/PlannerTask/PlannerTaskLook.hpp"

@@ -8,15 +8,16 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
-#include "app/Sources/Projects/AppKitProject/ProjectBoardSections.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Projects/AppKitProject/DropTargetItem.hpp"
 #include "app/Sources/Projects/AppKitProject/HostingItem.hpp"
+#include "app/Sources/Projects/AppKitProject/ProjectBoardSections.hpp"
 #include "app/Sources/Projects/AppKitProject/ProjectBoardView.hpp"
 #include "app/Sources/Projects/AppKitProject/ProjectHeaderView.hpp"
 #include "app/Sources/Projects/AppKitProject/SectionHeaderView.hpp"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsFeature.hpp"
 #include "app/Tests/Settings/ConnectionsSettings/ConnectionsSettingsTestSupport.hpp"
 #include "platform/Feature/TestStore.hpp"

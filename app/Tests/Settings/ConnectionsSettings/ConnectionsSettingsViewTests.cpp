@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectedAccountRow.hpp"

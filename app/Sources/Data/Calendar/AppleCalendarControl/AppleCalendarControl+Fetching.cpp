@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleEventCacheCalls.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchCoordinator.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
-#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleEventCacheCalls.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"

@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/HugePageAdvice.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"

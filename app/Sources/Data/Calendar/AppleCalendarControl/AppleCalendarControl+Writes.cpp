@@ -9,7 +9,7 @@
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleEventCacheCalls.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "core/Sources/Models/EventRecurrence.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"

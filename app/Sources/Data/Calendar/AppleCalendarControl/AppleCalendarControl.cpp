@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <variant>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "core/Sources/Models/StoreEventConversion.hpp"
-#include "platform/Base/StringCatalogue.hpp"
 #include "platform/Base/Calendar.hpp"
+#include "platform/Base/StringCatalogue.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"

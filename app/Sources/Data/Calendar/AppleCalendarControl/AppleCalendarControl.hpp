@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControlKey.hpp"
 #include "app/Sources/Data/Calendar/AppleCalendarControl/EKEventField.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchRange.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestPriority.hpp"
@@ -291,13 +292,6 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   mutable std::mutex blankEventsMutex_;
   mutable std::vector<ZelCore::Event> blankEvents_;  // under blankEventsMutex_
   mutable std::vector<std::string> accountEmails_;  // on the strand
-};
-
-struct AppleCalendarControlKey {
-  using Value = std::shared_ptr<AppleCalendarControl>;
-  static constexpr std::string_view name = "appleCalendarControl";
-  static Value liveValue();
-  static Value testValue();
 };
 
 }  // namespace Vorna

@@ -52,4 +52,8 @@ CalendarFetchCoordinatorKey::Value CalendarFetchCoordinatorKey::liveValue() {
   return shared;
 }
 
+CalendarFetchCoordinatorKey::Value CalendarFetchCoordinatorKey::testValue() {
+  return std::make_shared<CalendarFetchCoordinator>();
+}
+
 }  // namespace Vorna

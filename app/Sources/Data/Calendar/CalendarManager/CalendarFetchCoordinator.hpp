@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchCoordinatorKey.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/WindowCompletionGate.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestPriority.hpp"
 #include "platform/Base/Date.hpp"
@@ -51,14 +52,6 @@ class CalendarFetchCoordinator {
   };
 
   WindowCompletionGate<FetchKey, KeyHash> gate_{completionRetentionWindow};
-};
-
-// The process's one coordinator; a fresh one in tests.
-struct CalendarFetchCoordinatorKey {
-  using Value = std::shared_ptr<CalendarFetchCoordinator>;
-  static constexpr std::string_view name = "calendarFetchCoordinator";
-  static Value liveValue();
-  static Value testValue() { return std::make_shared<CalendarFetchCoordinator>(); }
 };
 
 }  // namespace Vorna

@@ -33,4 +33,8 @@ CalendarHydrationCoordinatorKey::Value CalendarHydrationCoordinatorKey::liveValu
   return shared;
 }
 
+CalendarHydrationCoordinatorKey::Value CalendarHydrationCoordinatorKey::testValue() {
+  return std::make_shared<CalendarHydrationCoordinator>();
+}
+
 }  // namespace Vorna

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/Sources/Data/Calendar/CalendarManager/CalendarHydrationCoordinatorKey.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/WindowCompletionGate.hpp"
 #include "platform/Base/Date.hpp"
 
@@ -32,14 +33,6 @@ class CalendarHydrationCoordinator {
   };
 
   WindowCompletionGate<HydrationKey, KeyHash> gate_{completionRetentionWindow};
-};
-
-// The process's one coordinator; a fresh one in tests.
-struct CalendarHydrationCoordinatorKey {
-  using Value = std::shared_ptr<CalendarHydrationCoordinator>;
-  static constexpr std::string_view name = "calendarHydrationCoordinator";
-  static Value liveValue();
-  static Value testValue() { return std::make_shared<CalendarHydrationCoordinator>(); }
 };
 
 }  // namespace Vorna

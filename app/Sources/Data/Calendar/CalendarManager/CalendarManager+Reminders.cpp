@@ -10,7 +10,7 @@
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "core/Sources/Models/EventIdentity.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"

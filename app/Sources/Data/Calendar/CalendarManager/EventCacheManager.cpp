@@ -7,7 +7,8 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "app/Sources/Utils/UpNextWidgetEventSnapshot.hpp"
 #include "core/Sources/Models/EventIdentity.hpp"
 #include "platform/Base/AtomicFile.hpp"
@@ -495,5 +496,8 @@ Platform::Async<void> EventCacheManager::mergeArchive(std::vector<ZelCore::Event
     }
   });
 }
+
+EventCacheManagerKey::Value EventCacheManagerKey::liveValue() { return EventCacheManager::shared(); }
+EventCacheManagerKey::Value EventCacheManagerKey::testValue() { return std::make_shared<EventCacheManager>(); }
 
 }  // namespace Vorna

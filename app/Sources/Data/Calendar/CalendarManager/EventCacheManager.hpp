@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManagerKey.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/JsonFwd.hpp"
@@ -156,14 +157,6 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   bool isAppleArchiveWarmupInProgress_ = false;
   Platform::Logger logger_{"EventCacheManager"};
   Platform::Logger signposter_{"EventCachePerf"};
-};
-
-// The process's one cache; a fresh one (on the test's data folder) in tests.
-struct EventCacheManagerKey {
-  using Value = std::shared_ptr<EventCacheManager>;
-  static constexpr std::string_view name = "eventCacheManager";
-  static Value liveValue() { return EventCacheManager::shared(); }
-  static Value testValue() { return std::make_shared<EventCacheManager>(); }
 };
 
 }  // namespace Vorna

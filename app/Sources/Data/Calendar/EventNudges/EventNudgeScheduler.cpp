@@ -35,4 +35,6 @@ EventNudgeSchedulerKey::Value EventNudgeSchedulerKey::liveValue() {
   return std::make_shared<const EventNudgeScheduler>();
 }
 
+EventNudgeSchedulerKey::Value EventNudgeSchedulerKey::testValue() { return liveValue(); }
+
 }  // namespace Vorna

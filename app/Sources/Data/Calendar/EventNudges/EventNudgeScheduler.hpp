@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Sources/Data/Calendar/EventNudges/EventNudgeSchedulerKey.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -25,13 +26,6 @@ class EventNudgeScheduler {
   // `eventID`. Matches on the user info, never on the identifier's text; a value of another kind
   // under "eventID" never matches. Never fails.
   [[nodiscard]] virtual Platform::Async<void> cancelNudges(std::string eventID) const;
-};
-
-struct EventNudgeSchedulerKey {
-  using Value = std::shared_ptr<const EventNudgeScheduler>;
-  static constexpr std::string_view name = "eventNudgeScheduler";
-  static Value liveValue();
-  static Value testValue() { return liveValue(); }
 };
 
 }  // namespace Vorna

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventSearchHit.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventSearchIndexKey.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventSearchOptions.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventSearchText.hpp"
 #include "core/Sources/Models/Event.hpp"
@@ -97,14 +98,6 @@ class EventSearchIndex {
   BurstKey burstKey_;
   std::vector<Step> burst_;  // each step's terms narrow the one's before
   std::size_t foldedTexts_ = 0;
-};
-
-// The process's index, kept while the program runs; a test gets a fresh one.
-struct EventSearchIndexKey {
-  using Value = std::shared_ptr<EventSearchIndex>;
-  static constexpr std::string_view name = "eventSearchIndex";
-  static Value liveValue();
-  static Value testValue();
 };
 
 }  // namespace Vorna

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "core/Sources/DesignSystem/ColorManagerKey.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Base/Calendar.hpp"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna::EventUtils {

@@ -17,14 +17,14 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleSyncResultApplication.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStore.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "core/Sources/Models/Participant.hpp"
+#include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
-#include "platform/Base/ExceptionDescription.hpp"
 
 namespace Vorna {
 

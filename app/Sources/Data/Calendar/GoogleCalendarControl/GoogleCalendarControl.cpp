@@ -8,13 +8,13 @@
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
-#include "platform/Base/ExceptionDescription.hpp"
 
 namespace Vorna {
 
@@ -247,5 +247,10 @@ GoogleCalendarControlKey::Value GoogleCalendarControlKey::liveValue() {
   static const auto shared = std::make_shared<GoogleCalendarControl>();
   return shared;
 }
+
+GoogleCalendarControlKey::Value GoogleCalendarControlKey::testValue() {
+  return std::make_shared<GoogleCalendarControl>(GoogleCalendarControl::stubHandlers());
+}
+GoogleCalendarControlKey::Value GoogleCalendarControlKey::previewValue() { return testValue(); }
 
 }  // namespace Vorna

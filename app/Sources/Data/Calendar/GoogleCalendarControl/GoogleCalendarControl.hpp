@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControlKey.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarEventField.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestPriority.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleParticipantCalendarAvailability.hpp"
@@ -146,14 +147,6 @@ class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendar
 
   const Handlers handlers_;
   Platform::Logger logger_{"GoogleCalendarControl"};
-};
-
-struct GoogleCalendarControlKey {
-  using Value = std::shared_ptr<GoogleCalendarControl>;
-  static constexpr std::string_view name = "googleCalendarControl";
-  static Value liveValue();
-  static Value testValue() { return std::make_shared<GoogleCalendarControl>(GoogleCalendarControl::stubHandlers()); }
-  static Value previewValue() { return testValue(); }
 };
 
 }  // namespace Vorna

@@ -155,4 +155,11 @@ void GoogleCalendarRequestQueue::logError(std::string_view message, std::source_
                 Platform::priv(message));
 }
 
+GoogleCalendarRequestQueueKey::Value GoogleCalendarRequestQueueKey::liveValue() {
+  return GoogleCalendarRequestQueue::shared();
+}
+GoogleCalendarRequestQueueKey::Value GoogleCalendarRequestQueueKey::testValue() {
+  return std::make_shared<GoogleCalendarRequestQueue>();
+}
+
 }  // namespace Vorna

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequest.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestQueueKey.hpp"
 #include "platform/Concurrency/Actor.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/Log/Logger.hpp"
@@ -80,14 +81,6 @@ class GoogleCalendarRequestQueue : public Platform::Actor,
   // Kept so the loop is never an orphan; nothing cancels it or waits on it.
   Platform::TaskHandle<void> processingTask_;
   Platform::Logger logger_{"GoogleCalendarRequestQueue"};
-};
-
-// The process's one queue; a fresh one in tests.
-struct GoogleCalendarRequestQueueKey {
-  using Value = std::shared_ptr<GoogleCalendarRequestQueue>;
-  static constexpr std::string_view name = "googleCalendarRequestQueue";
-  static Value liveValue() { return GoogleCalendarRequestQueue::shared(); }
-  static Value testValue() { return std::make_shared<GoogleCalendarRequestQueue>(); }
 };
 
 }  // namespace Vorna

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/Text.hpp"
@@ -154,5 +154,8 @@ void SyncTokenStore::save() const {
     logger_.error("Failed to save Google sync tokens: {}", Platform::priv(std::string(error.what())));
   }
 }
+
+SyncTokenStoreKey::Value SyncTokenStoreKey::liveValue() { return SyncTokenStore::shared(); }
+SyncTokenStoreKey::Value SyncTokenStoreKey::testValue() { return std::make_shared<SyncTokenStore>(); }
 
 }  // namespace Vorna

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStoreKey.hpp"
 #include "platform/Concurrency/Actor.hpp"
 #include "platform/Log/Logger.hpp"
 
@@ -56,13 +57,6 @@ class SyncTokenStore : public Platform::Actor, public std::enable_shared_from_th
   bool loaded_ = false;
   Tokens tokens_;
   Platform::Logger logger_{"SyncTokenStore"};
-};
-
-struct SyncTokenStoreKey {
-  using Value = std::shared_ptr<SyncTokenStore>;
-  static constexpr std::string_view name = "syncTokenStore";
-  static Value liveValue() { return SyncTokenStore::shared(); }
-  static Value testValue() { return std::make_shared<SyncTokenStore>(); }
 };
 
 }  // namespace Vorna

@@ -63,4 +63,6 @@ class LoggingTracker final : public AppTracker {
 
 std::shared_ptr<AppTracker> AppTracker::live() { return std::make_shared<LoggingTracker>(); }
 
+AppTrackerKey::Value AppTrackerKey::liveValue() { return AppTracker::live(); }
+
 }  // namespace Vorna

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Sources/Data/Firebase/Analytics/AppTrackerKey.hpp"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -41,12 +43,5 @@ class AppTracker {
 std::string_view rawValue(AppTracker::Event event);
 // The name a screen view is recorded under ("Task Editor").
 std::string_view rawValue(AppTracker::View view);
-
-// The dependency key "appTracker".
-struct AppTrackerKey {
-  using Value = std::shared_ptr<const AppTracker>;
-  static constexpr std::string_view name = "appTracker";
-  static Value liveValue() { return AppTracker::live(); }
-};
 
 }  // namespace Vorna

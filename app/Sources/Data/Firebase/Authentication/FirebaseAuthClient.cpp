@@ -1,7 +1,7 @@
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -69,5 +69,7 @@ Platform::Async<AuthState> FirebaseAuthClient::refreshAuthState() const {
 }
 
 std::shared_ptr<FirebaseAuthClient> FirebaseAuthClient::live() { return std::make_shared<SharedStateAuthClient>(); }
+
+FirebaseAuthClientKey::Value FirebaseAuthClientKey::liveValue() { return FirebaseAuthClient::live(); }
 
 }  // namespace Vorna

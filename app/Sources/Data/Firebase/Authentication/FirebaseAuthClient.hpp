@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClientKey.hpp"
 #include "app/Sources/Data/Models/AuthState.hpp"
 #include "platform/Concurrency/Async.hpp"
 
@@ -36,13 +37,6 @@ class FirebaseAuthClient {
 
  private:
   mutable std::atomic<bool> listening_{false};
-};
-
-// The dependency key "firebaseAuthClient".
-struct FirebaseAuthClientKey {
-  using Value = std::shared_ptr<const FirebaseAuthClient>;
-  static constexpr std::string_view name = "firebaseAuthClient";
-  static Value liveValue() { return FirebaseAuthClient::live(); }
 };
 
 }  // namespace Vorna

@@ -1,7 +1,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudSyncGate.hpp"
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Shared/Shared.hpp"

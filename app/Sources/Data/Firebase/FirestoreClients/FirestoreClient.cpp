@@ -184,4 +184,8 @@ FirestoreClient FirestoreClient::live() {
   };
 }
 
+FirestoreClientKey::Value FirestoreClientKey::liveValue() {
+  return std::make_shared<const FirestoreClient>(FirestoreClient::live());
+}
+
 }  // namespace Vorna

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClientKey.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakFirestoreClient.hpp"
@@ -25,13 +26,6 @@ struct FirestoreClient {
   std::shared_ptr<const TagsFirestoreClient> tagsClient;
 
   static FirestoreClient live();
-};
-
-// The dependency key "firestoreClient". Tests put recording clients in its place.
-struct FirestoreClientKey {
-  using Value = std::shared_ptr<const FirestoreClient>;
-  static constexpr std::string_view name = "firestoreClient";
-  static Value liveValue() { return std::make_shared<const FirestoreClient>(FirestoreClient::live()); }
 };
 
 }  // namespace Vorna

@@ -72,4 +72,6 @@ Platform::Async<void> StorageClient::deleteAttachment(std::string userID, std::s
 
 std::shared_ptr<StorageClient> StorageClient::live() { return std::make_shared<UnavailableStorage>(); }
 
+StorageClientKey::Value StorageClientKey::liveValue() { return StorageClient::live(); }
+
 }  // namespace Vorna

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Sources/Data/Firebase/Storage/StorageClientKey.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -44,13 +45,6 @@ class StorageClient {
   // This build has no cloud file storage: every call fails with StorageError::unavailable() and
   // none ever reports success.
   static std::shared_ptr<StorageClient> live();
-};
-
-// The dependency key "storageClient".
-struct StorageClientKey {
-  using Value = std::shared_ptr<const StorageClient>;
-  static constexpr std::string_view name = "storageClient";
-  static Value liveValue() { return StorageClient::live(); }
 };
 
 }  // namespace Vorna

@@ -1,8 +1,8 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/AuthState.hpp"
 #include "app/Sources/Data/Models/DailyProgressHistoryPolicy.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/SDDailyProgress.hpp"
 #include "app/Sources/Data/SwiftData/SDStreak.hpp"
 #include "app/Sources/Data/SwiftData/SDUserInfo.hpp"

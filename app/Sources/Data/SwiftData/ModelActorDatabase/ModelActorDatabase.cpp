@@ -1,12 +1,12 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
-#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TaskContext.hpp"
 #include "platform/Concurrency/Waiter.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Shared/Shared.hpp"
 
 #include <algorithm>

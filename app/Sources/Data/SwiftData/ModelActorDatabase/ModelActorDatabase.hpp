@@ -13,6 +13,7 @@
 #include "app/Sources/Data/Models/DailyProgress.hpp"
 #include "app/Sources/Data/Models/Streak.hpp"
 #include "app/Sources/Data/Models/UserInfo.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/UndoManagerBox.hpp"
 #include "core/Sources/Models/Area.hpp"
 #include "core/Sources/Models/Project.hpp"
@@ -347,14 +348,5 @@ auto ModelActorDatabase::withSavesHeld(Op operation) {
     }
   }(this, std::function<Platform::Async<T>()>(std::move(operation)));
 }
-
-// The dependency key "swiftData": one store actor for everything in the running program.
-struct SwiftDataKey {
-  using Value = std::shared_ptr<ModelActorDatabase>;
-  static constexpr std::string_view name = "swiftData";
-  static Value liveValue();
-  static Value previewValue();
-  static Value testValue();
-};
 
 }  // namespace Vorna

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreRecoveryFolderKey.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"

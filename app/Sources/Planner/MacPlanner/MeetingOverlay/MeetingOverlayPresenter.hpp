@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayPresenterKey.hpp"
 #include "core/Sources/Models/Event.hpp"
 
 namespace Vorna {
@@ -26,14 +27,6 @@ class MeetingOverlayPresenter {
   std::function<void(const std::string&)> onDismiss;
   std::function<void(const std::string&)> onTapEvent;
   std::function<void(const ZelCore::Event&)> onJoin;
-};
-
-struct MeetingOverlayPresenterKey {
-  using Value = std::shared_ptr<MeetingOverlayPresenter>;
-  static constexpr std::string_view name = "meetingOverlayPresenter";
-  // The card in a notch panel; tests record cards as shown and draw them nowhere.
-  static Value liveValue();
-  static Value testValue();
 };
 
 }  // namespace Vorna

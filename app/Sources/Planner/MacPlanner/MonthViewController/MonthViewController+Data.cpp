@@ -6,7 +6,10 @@
 #include <chrono>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellLines.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCollectionViewLayout.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCell.hpp"

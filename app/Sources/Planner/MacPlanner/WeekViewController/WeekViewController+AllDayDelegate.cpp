@@ -2,7 +2,7 @@
 // only: without one, the request does nothing (an edit that stayed in memory would come back
 // wrong at the next sync).
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
 #include "core/Sources/Models/AccessRole.hpp"
 #include "platform/Shared/Shared.hpp"

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayStripView.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Delay.hpp"

@@ -1,7 +1,7 @@
 // The week controller's selection: the shared selection and highlight shown on the canvas and the
 // strip, the delegate told, and a newly selected date brought into view.
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayStripView.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"

@@ -8,7 +8,9 @@
 #include <unordered_set>
 
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayStripScrollView.hpp"

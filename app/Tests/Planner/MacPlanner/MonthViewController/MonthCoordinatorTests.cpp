@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/MacPlannerMonthView.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthCoordinator.hpp"
 #include "app/Tests/Planner/MacPlanner/MonthViewController/MonthGridStage.hpp"

@@ -2,6 +2,9 @@
 
 #include <QImage>
 
+#include "app/Sources/Data/Models/PlannerKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Tests/Planner/MacPlanner/MonthViewController/MonthGridStage.hpp"
 #include "core/Sources/Models/Participant.hpp"

@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekdayHeaderView.hpp"
 #include "app/Tests/Planner/MacPlanner/MonthViewController/MonthGridStage.hpp"
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"

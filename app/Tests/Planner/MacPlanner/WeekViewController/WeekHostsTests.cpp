@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/DayCoordinator.hpp"
 #include "app/Sources/Planner/MacPlanner/MacPlannerDayView.hpp"
 #include "app/Sources/Planner/MacPlanner/PlannerWeekView.hpp"
