@@ -29,7 +29,7 @@
 #include "app/Sources/Planner/EventEditor/EventEditDiff.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorView.hpp"
-#include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
+#include "app/Sources/Planner/Meeting/ParticipantAvailabilityFetchWindow.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "platform/Base/Calendar.hpp"

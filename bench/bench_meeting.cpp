@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Planner/Meeting/ParticipantAvailabilityFetchWindow.hpp"
+#include "app/Sources/Planner/Meeting/ParticipantAvailabilitySuggestion.hpp"
 #include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
-#include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
-#include "app/Sources/Planner/ParticipantAvailabilitySuggestion.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "platform/Base/Locale.hpp"

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "app/Sources/Today/DayTasksSectionsBuilder.hpp"
-#include "app/Sources/Today/DayTasksSectionsCache.hpp"
+#include "app/Sources/DayTasks/DayTasksSectionsBuilder.hpp"
+#include "app/Sources/DayTasks/DayTasksSectionsCache.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/RecordingReporter.hpp"

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "app/Sources/Data/Files/AttachmentLocalCopies.hpp"
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
@@ -20,10 +21,10 @@
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Navigation/DeepLink.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
+#include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayManager.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
-#include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/AppPaths.hpp"

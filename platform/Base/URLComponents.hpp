@@ -13,7 +13,7 @@ namespace Platform {
 // escape, a port that is not a number, a scheme that does not start with a letter.
 //
 // Scheme, host and path are read as written, letter case included; host, path and query items
-// come back percent-decoded, as Foundation reports them. A decoded part that is not UTF-8 is none.
+// come back percent-decoded ("%20" reads as a space). A decoded part that is not UTF-8 is none.
 class URLComponents {
  public:
   struct QueryItem {

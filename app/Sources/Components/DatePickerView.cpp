@@ -11,6 +11,7 @@
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"

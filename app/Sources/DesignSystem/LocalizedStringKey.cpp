@@ -16,15 +16,6 @@ void loadEnglishStrings() {
       std::string_view(reinterpret_cast<const char*>(englishStrings), sizeof englishStrings), "EnglishStrings.json");
 }
 
-std::optional<std::string> LocalizedStringKey::localizedText() const {
-  if (arguments.empty()) return Platform::localized(key);
-  try {
-    return Platform::localizedFormatWithArguments(key, arguments);
-  } catch (const Platform::FormatError&) {
-    return Platform::localized(key);
-  }
-}
-
 std::string PersonNameComponents::fullName(const std::optional<PersonNameComponents>& components) {
   if (!components) return {};
   std::string out;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"

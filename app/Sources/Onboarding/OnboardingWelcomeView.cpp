@@ -4,12 +4,12 @@
 #include <QPainter>
 
 #include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "app/Sources/Onboarding/ConsentText.hpp"
-#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Animation.hpp"

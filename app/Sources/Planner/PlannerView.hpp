@@ -14,8 +14,8 @@
 
 #include "app/Sources/Data/Models/PlannerLayout.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Planner/MeetingToolbar/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
-#include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Slot.hpp"

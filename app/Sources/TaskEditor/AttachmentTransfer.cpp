@@ -14,8 +14,8 @@
 #include <span>
 #include <system_error>
 
+#include "app/Sources/Data/Files/AttachmentLocalCopies.hpp"
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
-#include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"

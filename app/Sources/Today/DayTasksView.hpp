@@ -11,11 +11,11 @@
 
 #include <optional>
 
+#include "app/Sources/DayTasks/DayTasksContext.hpp"
+#include "app/Sources/DayTasks/DayTasksFeature.hpp"
+#include "app/Sources/DayTasks/DayTasksSections.hpp"
+#include "app/Sources/DayTasks/DayTasksSectionsCache.hpp"
 #include "app/Sources/Today/TodayListWidget.hpp"
-#include "app/Sources/Today/DayTasksContext.hpp"
-#include "app/Sources/Today/DayTasksFeature.hpp"
-#include "app/Sources/Today/DayTasksSections.hpp"
-#include "app/Sources/Today/DayTasksSectionsCache.hpp"
 #include "platform/UI/KeyedList.hpp"
 #include "platform/UI/ViewHost.hpp"
 

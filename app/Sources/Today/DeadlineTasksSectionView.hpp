@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/Sources/Today/ListedTasks.hpp"
+#include "app/Sources/DayTasks/ListedTasks.hpp"
 #include "app/Sources/Today/TodayListWidget.hpp"
 #include "app/Sources/Today/TodayTaskRows.hpp"
 

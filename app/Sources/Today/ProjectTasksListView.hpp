@@ -3,8 +3,8 @@
 // One project's group in a Today list: a header with the project's icon and title in its colour,
 // over the project's task rows. Depends on nothing but the list it is given.
 
+#include "app/Sources/DayTasks/ProjectTasksList.hpp"
 #include "app/Sources/Today/TodayListWidget.hpp"
-#include "app/Sources/Today/ProjectTasksList.hpp"
 #include "app/Sources/Today/TodayTaskRows.hpp"
 
 namespace Platform::UI {

@@ -8,8 +8,8 @@
 #include <array>
 #include <functional>
 
+#include "app/Sources/DayTasks/TodayDisplayOption.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
-#include "app/Sources/Today/TodayDisplayOption.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ViewHost.hpp"
 

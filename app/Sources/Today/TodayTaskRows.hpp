@@ -6,8 +6,8 @@
 
 #include <memory>
 
+#include "app/Sources/DayTasks/ListedTasks.hpp"
 #include "app/Sources/Tasks/DraggableTaskView.hpp"
-#include "app/Sources/Today/ListedTasks.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/UI/KeyedList.hpp"
 

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 
 namespace Vorna {
 
 namespace {
-std::string localized(const char* key) { return LocalizedStringKey(key).localizedText().value_or(key); }
+std::string localized(const char* key) { return ZelCore::LocalizedStringKey(key).localizedText().value_or(key); }
 }  // namespace
 
 std::string AccessibilityHelper::taskLabel(const ZelCore::TaskDo& task, Platform::Date now,

@@ -27,12 +27,13 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewController.hpp"
 #include "app/Sources/Planner/MacPlanner/PlannerWeekView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
-#include "app/Sources/Planner/PlannerMeetingToolbarField.hpp"
-#include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
+#include "app/Sources/Planner/MeetingToolbar/PlannerMeetingToolbarField.hpp"
+#include "app/Sources/Planner/MeetingToolbar/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerView.hpp"
 #include "app/Sources/Planner/PlannerViewHeader.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/PlannerViewTestSupport.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/UI/Animator.hpp"
 
 namespace Vorna::Testing {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Files/AttachmentLocalCopies.hpp"
 #include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
-#include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/HttpTestServer/HttpTestServer.hpp"
 #include "platform/Shared/SharedTesting.hpp"

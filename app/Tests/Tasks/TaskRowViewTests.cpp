@@ -27,6 +27,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestCalendar.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Feature/FeatureTest.hpp"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Files/AttachmentLocalCopies.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/AssistantKeys.hpp"
@@ -26,7 +27,6 @@
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
-#include "app/Sources/Utils/AttachmentLocalCopies.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Concurrency/Asio.hpp"

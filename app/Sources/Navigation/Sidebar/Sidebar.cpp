@@ -2,11 +2,11 @@
 
 #include <QMouseEvent>
 
+#include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarButton.hpp"
 #include "app/Sources/Navigation/Sidebar/SyncIndicatorPlace.hpp"
-#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/UI/Box.hpp"

@@ -12,9 +12,9 @@
 
 #include "app/Sources/Data/GooglePeopleControl/GooglePersonSuggestion.hpp"
 #include "app/Sources/Data/Models/CachedPersonProfile.hpp"
-#include "app/Sources/Planner/AttendeeSearchError.hpp"
-#include "app/Sources/Planner/ParticipantAvailabilitySuggestion.hpp"
-#include "app/Sources/Planner/ParticipantCalendarAvailabilityState.hpp"
+#include "app/Sources/Planner/Meeting/AttendeeSearchError.hpp"
+#include "app/Sources/Planner/Meeting/ParticipantAvailabilitySuggestion.hpp"
+#include "app/Sources/Planner/Meeting/ParticipantCalendarAvailabilityState.hpp"
 #include "core/Sources/Models/Participant.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"

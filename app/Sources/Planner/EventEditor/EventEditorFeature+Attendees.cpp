@@ -9,7 +9,7 @@
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeesList.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
-#include "app/Sources/Planner/MeetingSearchErrorKind.hpp"
+#include "app/Sources/Planner/Meeting/MeetingSearchErrorKind.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"

@@ -8,10 +8,10 @@
 
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "app/Sources/Planner/EventEditor/EditorPillButton.hpp"
-#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/UI/Box.hpp"

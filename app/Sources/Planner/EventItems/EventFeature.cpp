@@ -8,6 +8,7 @@
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventDates.hpp"
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/ExceptionDescription.hpp"

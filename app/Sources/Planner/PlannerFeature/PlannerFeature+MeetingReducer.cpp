@@ -4,7 +4,7 @@
 #include "app/Sources/Data/GooglePeopleControl/GooglePeopleControl.hpp"
 #include "app/Sources/Data/GooglePeopleControl/MeetingParticipants.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
-#include "app/Sources/Planner/MeetingSearchErrorKind.hpp"
+#include "app/Sources/Planner/Meeting/MeetingSearchErrorKind.hpp"
 #include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Log/Logger.hpp"

@@ -14,6 +14,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Projects/AppKitProject/SectionHeaderView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Accessibility.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"

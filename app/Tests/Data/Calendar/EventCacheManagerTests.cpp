@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/UpNextWidgetEventSnapshot.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SharedFileLocations.hpp"
-#include "app/Sources/Utils/UpNextWidgetEventSnapshot.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "core/Sources/Models/EventIdentity.hpp"
 #include "platform/Base/AtomicFile.hpp"

@@ -15,6 +15,7 @@
 #include "app/Sources/Data/SwiftData/SectionManagerError.hpp"
 #include "app/Sources/Data/SwiftData/SettingsDataTransferError.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
+#include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "platform/Base/AppPaths.hpp"

@@ -18,7 +18,7 @@
 
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccount.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
-#include "app/Sources/Utils/SignInWindowKey.hpp"
+#include "app/Sources/Data/GoogleAccountManager/SignInWindowKey.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Keychain/InMemoryKeychain.hpp"

@@ -8,6 +8,7 @@
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
+#include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
 #include "platform/Concurrency/TestClock.hpp"

@@ -18,6 +18,7 @@
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SDUserInfo.hpp"
 #include "app/Sources/Data/SwiftData/SDUserTag.hpp"
+#include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "platform/Base/AppPaths.hpp"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -16,7 +17,6 @@
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Navigation/Sidebar/Sidebar.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarButton.hpp"
-#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Concurrency/TestClock.hpp"

@@ -5,7 +5,7 @@
 
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
 #include "app/Sources/Data/GooglePeopleControl/GooglePeopleError.hpp"
-#include "app/Sources/Planner/MeetingSearchErrorKind.hpp"
+#include "app/Sources/Planner/Meeting/MeetingSearchErrorKind.hpp"
 
 namespace Vorna {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "app/Sources/Planner/Meeting/ParticipantAvailabilityFetchWindow.hpp"
+#include "app/Sources/Planner/Meeting/ParticipantCalendarAvailabilityState.hpp"
+#include "app/Sources/Planner/Meeting/ParticipantCalendarFetchOutcome.hpp"
 #include "app/Tests/Planner/Meeting/MeetingTestSupport.hpp"
-#include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
-#include "app/Sources/Planner/ParticipantCalendarAvailabilityState.hpp"
-#include "app/Sources/Planner/ParticipantCalendarFetchOutcome.hpp"
 
 namespace Vorna {
 namespace {

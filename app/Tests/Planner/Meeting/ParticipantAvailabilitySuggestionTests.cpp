@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "app/Sources/Planner/ParticipantAvailabilityFetchWindow.hpp"
-#include "app/Sources/Planner/ParticipantAvailabilitySuggestion.hpp"
+#include "app/Sources/Planner/Meeting/ParticipantAvailabilityFetchWindow.hpp"
+#include "app/Sources/Planner/Meeting/ParticipantAvailabilitySuggestion.hpp"
 #include "app/Tests/Planner/Meeting/MeetingTestSupport.hpp"
 
 namespace Vorna {

@@ -13,11 +13,12 @@
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/Data/Models/PlannerKeys.hpp"
-#include "app/Sources/Planner/PlannerMeetingToolbarField.hpp"
-#include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
+#include "app/Sources/Planner/MeetingToolbar/PlannerMeetingToolbarField.hpp"
+#include "app/Sources/Planner/MeetingToolbar/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerView.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/PlannerViewTestSupport.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/UI/OverlayHost.hpp"
 
 namespace Vorna::Testing {

@@ -11,7 +11,7 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Models/PlannerKeys.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
-#include "app/Sources/Planner/PlannerSelectedPeopleToolbarControl.hpp"
+#include "app/Sources/Planner/MeetingToolbar/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerView.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/PlannerViewTestSupport.hpp"

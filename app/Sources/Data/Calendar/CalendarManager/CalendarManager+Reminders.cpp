@@ -38,7 +38,8 @@ struct PendingEventNotification {
   Platform::Date fireDate;
 };
 
-// Swift's text of a Double: "1800.0", "0.5", "1e+20".
+// A number as a reminder's identifier writes it: a whole number keeps one decimal ("1800.0"),
+// anything else its shortest form ("0.5", "1e+20").
 std::string doubleText(double value) {
   if (std::isfinite(value) && std::trunc(value) == value && std::abs(value) < 1e16) return fmt::format("{:.1f}", value);
   return fmt::format("{}", value);

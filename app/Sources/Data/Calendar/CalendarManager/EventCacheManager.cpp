@@ -7,9 +7,9 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "app/Sources/Data/Calendar/CalendarManager/UpNextWidgetEventSnapshot.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SharedFileLocations.hpp"
-#include "app/Sources/Utils/UpNextWidgetEventSnapshot.hpp"
 #include "core/Sources/Models/EventIdentity.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Calendar.hpp"

@@ -3,7 +3,7 @@
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Models/MeetingLinkProvider.hpp"
-#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/LinkDetector.hpp"
 #include "platform/Base/Text.hpp"
@@ -77,7 +77,8 @@ std::string notesWithVideoCallLine(std::string_view notes, const std::optional<s
   }
   std::string body = Platform::Text::trimmingWhitespaceAndNewlines(kept);
   if (!link) return body;
-  const std::string label = LocalizedStringKey("event_editor.video_call.label").localizedText().value_or("Video call:");
+  const std::string label =
+      ZelCore::LocalizedStringKey("event_editor.video_call.label").localizedText().value_or("Video call:");
   const std::string line = label + " " + *link;
   return body.empty() ? line : body + "\n" + line;
 }

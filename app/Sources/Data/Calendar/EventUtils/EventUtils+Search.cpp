@@ -8,7 +8,7 @@
 
 #include "app/Sources/Data/Calendar/EventUtils/EventSearchText.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
-#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -219,7 +219,7 @@ std::vector<EventSearchHit> rank(std::vector<Candidate> candidates,
     if (calendar) {
       calendarTitle = calendar->title;
     } else {
-      if (!unknownCalendar) unknownCalendar = LocalizedStringKey("Calendar").localizedText().value_or("Calendar");
+      if (!unknownCalendar) unknownCalendar = ZelCore::LocalizedStringKey("Calendar").localizedText().value_or("Calendar");
       calendarTitle = *unknownCalendar;
     }
     hits.push_back(EventSearchHit{.id = e.id,

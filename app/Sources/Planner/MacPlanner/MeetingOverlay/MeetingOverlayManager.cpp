@@ -4,11 +4,11 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayPresenter.hpp"
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlaySchedule.hpp"
-#include "app/Sources/Utils/OpenURLKey.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"

@@ -1,0 +1,451 @@
+#include "app/Sources/Planner/MeetingToolbar/PlannerSelectedPeopleToolbarControl.hpp"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Sources/Components/ScrollGradientOverlay.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeeAvatarView.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Base/StringCatalogue.hpp"
+#include "platform/Base/Text.hpp"
+#include "platform/UI/Accessibility.hpp"
+#include "platform/UI/Box.hpp"
+#include "platform/UI/HoverTracker.hpp"
+#include "platform/UI/ScrollView.hpp"
+#include "platform/UI/Slot.hpp"
+#include "platform/UI/TextLeaf.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+using ZelCore::FontWeight;
+using ZelCore::TextStyle;
+
+namespace {
+
+constexpr double outerSpacing = 6;
+constexpr double leadingPadding = 8;
+constexpr double cornerRadius = 10;
+constexpr double avatarSide = 14;
+constexpr double avatarOverlap = -4;
+constexpr double avatarStroke = 1;
+constexpr double iconButtonPadding = 8;
+constexpr double peopleListGap = 8;
+constexpr double peopleListPadding = 8;
+constexpr double peopleListCornerRadius = 12;
+constexpr double rowsSpacing = 2;
+constexpr double rowsVerticalPadding = 6;
+constexpr double removalRowSpacing = 10;
+constexpr double rowHorizontalPadding = 12;
+constexpr double rowVerticalPadding = 8;
+constexpr double rowAvatarSide = 22;
+constexpr double rowAvatarIcon = 18;
+constexpr double linesSpacing = 2;
+constexpr double minimumGap = 8;
+
+QString peopleText(const char* key) { return QString::fromStdString(Platform::localized(key)); }
+
+QString peopleCount(std::size_t count) {
+  if (count == 1) return peopleText("1 person");
+  return QString::fromStdString(Platform::localizedFormat("%lld people", static_cast<long long>(count)));
+}
+
+ZelIconButton::Props iconButton(LocalizedStringKey title, std::function<void()> action) {
+  return {.alignment = ControlAlignment::top,
+          .buttonLayout = IconButtonLayout::iconOnly,
+          .buttonStyle = IconButtonStyle::idle,
+          .horizontalPadding = iconButtonPadding,
+          .icon = "xmark",
+          .systemIcon = true,
+          .iconColor = DC::gray(),
+          .title = std::move(title),
+          .shortcut = std::nullopt,
+          .isHoverEnabled = true,
+          .isTipEnabled = true,
+          .action = std::move(action)};
+}
+
+// The circle drawn round each avatar and the badge, so that overlapping ones stay apart.
+void strokeCircle(QPainter& painter, const QRectF& frame, const QColor& colour) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, avatarStroke));
+  painter.setBrush(Qt::NoBrush);
+  const double inset = avatarStroke / 2;
+  const QRectF circle = UI::centred(frame, QSizeF(avatarSide, avatarSide)).adjusted(inset, inset, -inset, -inset);
+  painter.drawEllipse(circle);
+  painter.restore();
+}
+
+}  // namespace
+
+// The first three people's avatars, 14 points, overlapping by 4, then the badge of the rest.
+class PlannerSelectedPeopleToolbarControl::AvatarStack final : public ControlWidget {
+ public:
+  AvatarStack() {
+    using namespace UI::Build;
+    setAttribute(Qt::WA_TransparentForMouseEvents);  // the control's click
+    std::vector<Node> children;
+    for (std::size_t i = 0; i < maximumAvatars; ++i) {
+      children.push_back(control(avatars_[i], AttendeeAvatarView::Props{.size = avatarSide, .iconSize = avatarSide})
+                             .overlay([this](QPainter& p, const QRectF& r) { strokeCircle(p, r, color(DC::background())); })
+                             .key("avatar" + std::to_string(i))
+                             .hidden()
+                             .transition(UI::Transition::identity()));
+    }
+    children.push_back(shape([this](QPainter& p, const QRectF& r) { paintBadge(p, r); }, QSizeF(avatarSide, avatarSide))
+                           .frame(avatarSide, avatarSide)
+                           .key("badge")
+                           .hidden()
+                           .transition(UI::Transition::identity()));
+    box_ = UI::Box::make(this, stack(UI::StackLayout::Kind::horizontal,
+                                     {.spacing = avatarOverlap, .alignment = UI::Alignment::center}, std::move(children)));
+    UI::Accessibility::set(*this, {.hidden = true});
+  }
+
+  void set(const std::vector<GooglePersonSuggestion>& people) {
+    const std::size_t shown = std::min(people.size(), maximumAvatars);
+    for (std::size_t i = 0; i < maximumAvatars; ++i) {
+      if (i < shown) {
+        avatars_[i]->setProps({.imageURL = AttendeeAvatarView::url(people[i].photoURL), .size = avatarSide,
+                               .iconSize = avatarSide});
+      }
+      box_->item("avatar" + std::to_string(i))->setShown(i < shown, UI::Transaction::none());
+    }
+    badge_ = badge(people.size());
+    box_->item("badge")->setShown(badge_.has_value(), UI::Transaction::none());
+    updateGeometry();
+    update();
+  }
+
+  std::size_t shownAvatars() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < maximumAvatars; ++i) n += box_->item("avatar" + std::to_string(i))->shown() ? 1 : 0;
+    return n;
+  }
+  const std::optional<std::string>& shownBadge() const { return badge_; }
+
+ private:
+  void paintBadge(QPainter& p, const QRectF& r) const {
+    if (!badge_) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle = UI::centred(r, QSizeF(avatarSide, avatarSide));
+    p.setPen(Qt::NoPen);
+    p.setBrush(color(DC::secondaryBackground()));
+    p.drawEllipse(circle);
+    p.setFont(customFont(TextStyle::caption2, FontWeight::semibold));
+    p.setPen(color(DC::gray()));
+    // A count wider than the circle still shows whole, centred on it.
+    p.drawText(circle.adjusted(-avatarSide, 0, avatarSide, 0), Qt::AlignCenter, QString::fromStdString(*badge_));
+    p.restore();
+    strokeCircle(p, r, color(DC::background()));
+  }
+
+  std::array<AttendeeAvatarView*, maximumAvatars> avatars_{};
+  std::optional<std::string> badge_;
+  UI::Box* box_ = nullptr;
+};
+
+// The panel's content: a removal row per person, 260 wide and at most 280 high, on the dark
+// rounded surface. Tab and Shift+Tab go round its remove buttons.
+class PlannerSelectedPeopleToolbarControl::OverlayList final : public ControlWidget {
+ public:
+  struct Props {
+    std::vector<GooglePersonSuggestion> suggestions;
+    std::function<void(const std::string&)> onSuggestionRemoved;
+  };
+
+  explicit OverlayList(Props props) : props_(std::move(props)), slot_(*this, UI::Transition::identity()) {
+    using namespace UI::Build;
+    UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::leading}, slot_.item())
+                            .padding(peopleListPadding)
+                            .background([this](QPainter& p, const QRectF& r) {
+                              RoundedBackground{.backgroundColor = DC::overlayBackground(),
+                                                .borderColor = DC::border(),
+                                                .cornerRadius = peopleListCornerRadius}
+                                  .paint(p, r, Theme::appearanceOf(this));
+                            }));
+    rebuild();
+  }
+
+  void setProps(Props props) {
+    const bool same = props.suggestions == props_.suggestions;
+    props_ = std::move(props);
+    if (same) return;
+    // The focus stays on the same place of the list: the button that took the removed one's.
+    const auto focused = std::find(buttons_.begin(), buttons_.end(), QApplication::focusWidget());
+    const std::optional<std::size_t> at =
+        focused == buttons_.end() ? std::nullopt : std::optional(static_cast<std::size_t>(focused - buttons_.begin()));
+    rebuild();
+    if (at && !buttons_.empty()) buttons_[std::min(*at, buttons_.size() - 1)]->setFocus(Qt::OtherFocusReason);
+  }
+
+  const std::vector<ZelIconButton*>& buttons() const { return buttons_; }
+  void focusFirst() {
+    if (!buttons_.empty()) buttons_.front()->setFocus(Qt::TabFocusReason);
+  }
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    if (buttons_.empty()) return false;
+    const auto focused = std::find(buttons_.begin(), buttons_.end(), QApplication::focusWidget());
+    std::size_t at = 0;
+    if (focused != buttons_.end()) {
+      const auto i = static_cast<std::size_t>(focused - buttons_.begin());
+      at = next ? (i + 1) % buttons_.size() : (i + buttons_.size() - 1) % buttons_.size();
+    }
+    buttons_[at]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+
+ private:
+  void rebuild() {
+    buttons_.clear();
+    const auto people = props_.suggestions;
+    slot_.show(people, [this, people] { return rows(people); }, UI::Transaction::none());
+    updateGeometry();
+  }
+
+  UI::Build::Node row(const GooglePersonSuggestion& person) {
+    using namespace UI::Build;
+    const auto [name, email] = rowLines(person);
+    const QString shownName = QString::fromStdString(name);
+    UI::TextLeaf* nameLeaf = nullptr;
+    UI::TextLeaf* emailLeaf = nullptr;
+    const std::string key = person.id();
+    auto remove = std::make_unique<ZelIconButton>(iconButton("Remove attendee", [this, key] {
+      if (props_.onSuggestionRemoved) props_.onSuggestionRemoved(key);
+    }));
+    remove->setFocusPolicy(Qt::StrongFocus);
+    const QString removeName = QString::fromStdString(Platform::localizedFormat("Remove attendee %@", name));
+    remove->setAccessibleName(removeName);
+    UI::Accessibility::set(*remove, {.label = removeName, .role = QAccessible::Button});
+    buttons_.push_back(remove.get());
+    auto avatar = std::make_unique<AttendeeAvatarView>(
+        AttendeeAvatarView::Props{.imageURL = AttendeeAvatarView::url(person.photoURL), .size = rowAvatarSide,
+                                  .iconSize = rowAvatarIcon});
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    UI::Accessibility::set(*avatar, {.hidden = true});
+    Node lines = vstack({.spacing = linesSpacing, .alignment = UI::Alignment::leading},
+                        text(shownName, {.font = customFont(TextStyle::body, FontWeight::medium), .color = Qt::white})
+                            .into(nameLeaf),
+                        text(QString::fromStdString(email.value_or("")),
+                             {.font = customFont(TextStyle::subheadline), .color = color(DC::gray())})
+                            .into(emailLeaf)
+                            .hidden(!email.has_value()));
+    auto node = hstack({.spacing = removalRowSpacing, .alignment = UI::Alignment::center}, control(std::move(avatar)),
+                       std::move(lines).priority(-1), spacer(minimumGap), control(std::move(remove)))
+                    .padding(UI::Edges::horizontal, rowHorizontalPadding)
+                    .padding(UI::Edges::vertical, rowVerticalPadding)
+                    .accessibility({.label = shownName, .role = QAccessible::ListItem,
+                                    .description = QString::fromStdString(email.value_or(""))});
+    pendingTints_.push_back(emailLeaf);
+    return node;
+  }
+
+  std::unique_ptr<QWidget> rows(const std::vector<GooglePersonSuggestion>& people) {
+    using namespace UI::Build;
+    auto content = std::make_unique<QWidget>();
+    std::vector<Node> children;
+    QStringList tips;
+    for (const GooglePersonSuggestion& person : people) {
+      children.push_back(row(person));
+      const auto [name, email] = rowLines(person);
+      tips << QString::fromStdString(email ? name + " <" + *email + ">" : name);
+    }
+    UI::Box::make(content.get(), stack(UI::StackLayout::Kind::vertical,
+                                       {.spacing = rowsSpacing, .alignment = UI::Alignment::fill}, std::move(children))
+                                     .frame(listWidth)
+                                     .padding(UI::Edges::vertical, rowsVerticalPadding));
+    for (UI::TextLeaf* leaf : pendingTints_) tint(*leaf, DC::gray());
+    pendingTints_.clear();
+    // Names and addresses too long for the width are elided; the list's tooltip has them whole.
+    content->setToolTip(tips.join('\n'));
+    const int height = content->sizeHint().height();
+    auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = false});
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setContent(std::move(content));
+    auto* view = scroll.get();
+    auto w = std::make_unique<QWidget>();
+    UI::Box::make(w.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
+                                  control(std::move(scroll)).frame(listWidth, std::min<double>(height, listMaxHeight))));
+    new ScrollGradientOverlay(*view, {.axis = UI::Axis::vertical, .isInsidePicker = true, .height = 12, .width = 8});
+    return w;
+  }
+
+  Props props_;
+  std::vector<ZelIconButton*> buttons_;
+  std::vector<UI::TextLeaf*> pendingTints_;
+  UI::Slot<std::vector<GooglePersonSuggestion>> slot_;
+};
+
+std::optional<std::string> PlannerSelectedPeopleToolbarControl::badge(std::size_t count) {
+  if (count <= maximumAvatars) return std::nullopt;
+  return "+" + std::to_string(count - maximumAvatars);
+}
+
+std::pair<std::string, std::optional<std::string>> PlannerSelectedPeopleToolbarControl::rowLines(
+    const GooglePersonSuggestion& person) {
+  const std::string name = Platform::Text::trimmingWhitespaceAndNewlines(person.displayName);
+  if (name.empty()) return {person.email, std::nullopt};
+  if (name == person.email) return {name, std::nullopt};
+  return {name, person.email};
+}
+
+PlannerSelectedPeopleToolbarControl::PlannerSelectedPeopleToolbarControl(Props props, QWidget* parent)
+    : PaintedButton(ResizableButtonStyle::press(), parent), props_(std::move(props)) {
+  using namespace UI::Build;
+  setFocusPolicy(Qt::StrongFocus);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setAccessibleName(peopleText("Attendees"));
+  box_ = UI::Box::make(this, hstack({.spacing = outerSpacing, .alignment = UI::Alignment::center},
+                                    control(stack_), control(clear_, iconButton("Clear attendees", [this] {
+                                      hideList();
+                                      if (props_.onClearAll) props_.onClearAll();
+                                    })))
+                                 .padding(UI::Edges::leading, leadingPadding));
+  clear_->setAccessibleName(peopleText("Clear attendees"));
+  hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
+    hovering_ = inside;
+    highlight_.set(isHighlighted() ? 1.0 : 0.0, UI::Transaction{DesignAnimation::hoverSpring});
+    update();
+  });
+  apply(UI::Transaction::none());
+}
+
+PlannerSelectedPeopleToolbarControl::~PlannerSelectedPeopleToolbarControl() {
+  if (panel_.isOpen()) {
+    auto panel = panel_;
+    panel_ = {};
+    panel.dismiss();
+  }
+}
+
+void PlannerSelectedPeopleToolbarControl::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  apply(tx);
+}
+
+void PlannerSelectedPeopleToolbarControl::apply(const UI::Transaction&) {
+  stack_->set(props_.suggestions);
+  UI::Accessibility::set(*this, {.label = peopleText("Attendees"),
+                                 .role = QAccessible::Button,
+                                 .value = peopleCount(props_.suggestions.size())});
+  if (props_.suggestions.empty()) {
+    hideList();
+  } else if (content_) {
+    content_->setProps({.suggestions = props_.suggestions,
+                        .onSuggestionRemoved = [this](const std::string& e) { removed(e); }});
+    content_->adjustSize();
+    panel_.contentChanged();
+  }
+  updateGeometry();
+}
+
+QSize PlannerSelectedPeopleToolbarControl::sizeHint() const { return box_->sizeHint(); }
+
+std::size_t PlannerSelectedPeopleToolbarControl::shownAvatars() const { return stack_->shownAvatars(); }
+std::optional<std::string> PlannerSelectedPeopleToolbarControl::shownBadge() const { return stack_->shownBadge(); }
+
+void PlannerSelectedPeopleToolbarControl::activated() {
+  if (panel_.isOpen()) {
+    hideList();
+  } else {
+    showList();
+  }
+}
+
+void PlannerSelectedPeopleToolbarControl::showList() {
+  if (panel_.isOpen() || props_.suggestions.empty() || window() == nullptr) return;
+  auto content = std::make_unique<OverlayList>(OverlayList::Props{
+      .suggestions = props_.suggestions, .onSuggestionRemoved = [this](const std::string& e) { removed(e); }});
+  content_ = content.get();
+  content->resize(content->sizeHint());
+  QPointer<PlannerSelectedPeopleToolbarControl> self(this);
+  panel_ = UI::OverlayHost::of(*this).present(
+      std::move(content), {.anchor = {.control = this, .side = UI::Placement::bottom, .gap = peopleListGap, .follow = true},
+                           .takesFocus = true,
+                           .closesOnOutsideClick = true,
+                           .outsidePressPassesThrough = true,
+                           // The control's own click toggles the list; "Clear attendees" closes it first.
+                           .anchorPressIsInside = true,
+                           .closesOnEscape = true,
+                           .closesOnDeactivate = true,
+                           .onDismiss = [self](UI::DismissReason reason) {
+                             if (!self) return;
+                             self->panel_ = {};
+                             self->highlight_.set(self->isHighlighted() ? 1.0 : 0.0, UI::Transaction::none());
+                             self->update();
+                             if (reason == UI::DismissReason::escape) self->setFocus(Qt::OtherFocusReason);
+                           }});
+  if (content_) content_->focusFirst();
+  highlight_.set(1.0, UI::Transaction::none());
+  update();
+}
+
+void PlannerSelectedPeopleToolbarControl::hideList() {
+  if (!panel_.isOpen()) return;
+  auto panel = panel_;
+  panel_ = {};
+  panel.dismiss();
+  highlight_.set(isHighlighted() ? 1.0 : 0.0, UI::Transaction::none());
+  update();
+}
+
+void PlannerSelectedPeopleToolbarControl::removed(const std::string& email) {
+  if (props_.onSuggestionRemoved) props_.onSuggestionRemoved(email);
+}
+
+void PlannerSelectedPeopleToolbarControl::paintContent(QPainter& painter) {
+  const double amount = highlight_.value();
+  if (amount <= 0) return;
+  ZelCore::Color fill = DC::borderHalf().resolved(Theme::appearanceOf(this));
+  fill.opacity *= amount;
+  RoundedBackground{.backgroundColor = ZelCore::ThemedColor::same(fill),
+                    .borderColor = DC::border(),
+                    .cornerRadius = cornerRadius}
+      .paint(painter, QRectF(rect()), Theme::appearanceOf(this));
+}
+
+void PlannerSelectedPeopleToolbarControl::paintEvent(QPaintEvent* event) {
+  PaintedButton::paintEvent(event);
+  if (hasFocus()) {
+    QPainter painter(this);
+    FocusBorder::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
+}
+
+void PlannerSelectedPeopleToolbarControl::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    activated();
+    return;
+  }
+  PaintedButton::keyPressEvent(event);
+}
+
+void PlannerSelectedPeopleToolbarControl::focusInEvent(QFocusEvent* event) {
+  PaintedButton::focusInEvent(event);
+  update();
+}
+
+void PlannerSelectedPeopleToolbarControl::focusOutEvent(QFocusEvent* event) {
+  PaintedButton::focusOutEvent(event);
+  update();
+}
+
+void PlannerSelectedPeopleToolbarControl::hideEvent(QHideEvent* event) {
+  PaintedButton::hideEvent(event);
+  hideList();
+}
+
+}  // namespace Vorna
