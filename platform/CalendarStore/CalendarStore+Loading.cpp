@@ -1,0 +1,349 @@
+// Loading the calendar folders and scanning them for changed files.
+
+#include "platform/CalendarStore/CalendarStoreImpl.hpp"
+
+namespace Platform {
+
+void CalendarStore::Impl::prepare() {
+  refreshZone();
+  if (loaded_) {
+    return;
+  }
+  loaded_ = true;
+  try {
+    writer_.pruneHistory();
+  } catch (const std::exception& error) {
+    logger_.error("Calendar history could not be pruned: {}", priv(error.what()));
+  }
+  scan(true);
+  for (const Folder& folder : folders_) {
+    CalendarFileWriter::removeStaleTemporaries(folder.path);
+  }
+  startWatching();
+}
+
+void CalendarStore::Impl::refreshZone() {
+  std::string identifier = options_.currentTimeZone ? options_.currentTimeZone().identifier()
+                                                    : TimeZone::autoupdatingCurrent().identifier();
+  if (identifier == zoneIdentifier_ && current_ != nullptr) {
+    return;
+  }
+  icaltimezone* zone = zones_.system(identifier);
+  if (zone == nullptr) {
+    zone = icaltimezone_get_utc_timezone();
+    identifier = "UTC";
+  }
+  const bool changed = current_ != nullptr;
+  zoneIdentifier_ = identifier;
+  current_ = zone;
+  if (changed && loaded_) {
+    // Floating times and dates meant other instants: everything is read again.
+    for (Folder& folder : folders_) {
+      folder.items.clear();
+    }
+    scan(true);
+    postChanged();
+  }
+}
+
+std::shared_ptr<CalendarItem> CalendarStore::Impl::readItem(const Folder& folder, const std::string& fileName,
+                                       const Ical::FileSignature& signature, int directory,
+                                       int descriptor) {
+  const auto path = [&] { return folder.path / fileName; };
+  auto item = std::make_shared<CalendarItem>();
+  item->calendar = folder.calendar.calendarIdentifier;
+  item->fileName = fileName;
+  item->signature = signature;
+  if (signature.size > maximumItemSize) {
+    item->state = CalendarItem::State::tooLarge;
+    item->writable = false;
+    item->problems.push_back(
+        StoreProblem{item->itemIdentifier(), StoreProblem::Kind::tooLarge, "The file is larger than 10 MB."});
+    logger_.error("Calendar file is too large to read: {}", priv(path().string()));
+    return item;
+  }
+  std::optional<std::string> text = descriptor >= 0  ? readOpenFile(descriptor, signature.size)
+                                    : directory >= 0 ? readItemFile(directory, fileName.c_str(), signature.size)
+                                                     : readItemFile(AT_FDCWD, path().c_str(), signature.size);
+  if (!text) {
+    item->state = CalendarItem::State::unreadable;
+    item->writable = false;
+    item->problems.push_back(
+        StoreProblem{item->itemIdentifier(), StoreProblem::Kind::unreadable, "The file could not be read."});
+    logger_.error("Calendar file could not be read: {}", priv(path().string()));
+    return item;
+  }
+  *item = parseItem(std::move(*text), folder.calendar.calendarIdentifier, fileName, signature, parseContext());
+  if (item->state == CalendarItem::State::unreadable) {
+    logger_.error("Calendar file could not be read: {}", priv(path().string()));
+  }
+  return item;
+}
+
+bool CalendarStore::Impl::scan(bool force) {
+  bool changed = false;
+  std::set<std::string> seen;
+  std::error_code error;
+  std::vector<fs::path> found;
+  if (fs::is_directory(options_.root, error)) {
+    for (const auto& entry : fs::directory_iterator(options_.root, error)) {
+      const std::string name = entry.path().filename().string();
+      std::error_code ignored;
+      if (name.starts_with('.') || !fs::is_directory(entry.path(), ignored)) {
+        continue;
+      }
+      found.push_back(entry.path());
+    }
+  }
+  for (const fs::path& path : found) {
+    const std::string name = path.filename().string();
+    seen.insert(name);
+    Folder* folder = folderNamed(name);
+    if (folder == nullptr) {
+      folders_.push_back(Folder{});
+      folder = &folders_.back();
+      folder->path = path;
+      folder->calendar.calendarIdentifier = name;
+      changed = true;
+    }
+    changed = readMetadata(*folder) || changed;
+    changed = scanFolder(*folder, force) || changed;
+  }
+  const auto removed = std::erase_if(folders_, [&](const Folder& folder) {
+    return !seen.contains(folder.calendar.calendarIdentifier);
+  });
+  changed = changed || removed > 0;
+  if (changed) {
+    sortFolders();
+    assignIdentifiers();
+  }
+  watchFolders();
+  return changed;
+}
+
+bool CalendarStore::Impl::readMetadata(Folder& folder) {
+  const StoreCalendar before = folder.calendar;
+  const std::optional<int> orderBefore = folder.orderValue;
+  const std::string& name = folder.calendar.calendarIdentifier;
+  const auto title = readSmallFile(folder.path / "displayname");
+  folder.calendar.title = title && !title->empty() ? *title : name;
+  const auto colorText = readSmallFile(folder.path / "color");
+  const auto color = colorText ? parseColor(*colorText) : std::nullopt;
+  folder.calendar.color = color.value_or(fallbackColor(name));
+  folder.calendar.colorIsFallback = !color.has_value();
+  folder.orderValue.reset();
+  if (const auto order = readSmallFile(folder.path / "order")) {
+    char* end = nullptr;
+    const long value = std::strtol(order->c_str(), &end, 10);
+    if (end != order->c_str() && *end == '\0') {
+      folder.orderValue = static_cast<int>(std::clamp<long>(value, -1'000'000, 1'000'000));
+    }
+  }
+  folder.calendar.allowsContentModifications =
+      !options_.readOnlyCalendars.contains(name) && ::access(folder.path.c_str(), W_OK) == 0;
+  folder.calendar.type = CalendarType::local;
+  folder.calendar.source = localSource();
+  return before != folder.calendar || orderBefore != folder.orderValue;
+}
+
+bool CalendarStore::Impl::scanFolder(Folder& folder, bool force) {
+  // The folder is listed and its files measured and opened through one descriptor of it: a
+  // folder of thousands of events costs no path per file. The listing, sorted by name, is then
+  // walked beside the index (sorted the same way), so no name is looked up.
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.path.c_str()), &::closedir);
+  const int directory = listing ? ::dirfd(listing.get()) : -1;
+  if (force) {
+    return readFolderAgain(folder, listing.get(), directory);
+  }
+  std::vector<std::pair<std::string, Ical::FileSignature>> found;
+  while (listing) {
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (!isCalendarFileName(name)) {
+      continue;
+    }
+    if (const auto signature = Ical::signatureAt(directory, entry->d_name)) {
+      found.emplace_back(name, *signature);
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool changed = false;
+  std::size_t removed = 0;
+  auto held = folder.items.begin();
+  for (auto& [name, signature] : found) {
+    while (held != folder.items.end() && held->first < name) {
+      held = folder.items.erase(held);
+      ++removed;
+    }
+    if (held != folder.items.end() && held->first == name) {
+      if (held->second->signature != signature) {
+        held->second = readItem(folder, name, signature, directory);
+        changed = true;
+      }
+      ++held;
+      continue;
+    }
+    auto item = readItem(folder, name, signature, directory);
+    folder.items.emplace_hint(held, std::move(name), std::move(item));
+    changed = true;
+  }
+  while (held != folder.items.end()) {
+    held = folder.items.erase(held);
+    ++removed;
+  }
+  if (changed || removed > 0) {
+    folder.spansValid = false;
+    return true;
+  }
+  return false;
+}
+
+bool CalendarStore::Impl::readFolderAgain(Folder& folder, DIR* listing, int directory) {
+  std::vector<std::pair<std::string, bool>> names;  // with whether the listing says a regular file
+  while (listing != nullptr) {
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (isCalendarFileName(name)) {
+      names.emplace_back(name, entry->d_type == DT_REG);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  const bool held = !folder.items.empty();
+  folder.items.clear();
+  for (auto& [name, regular] : names) {
+    std::shared_ptr<CalendarItem> item;
+    // Only what the listing names a regular file is opened before it is measured: opening
+    // anything else (a pipe, a device behind a link) could block or act.
+    const int descriptor = regular ? ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (descriptor >= 0) {
+      const auto signature = Ical::signatureOfDescriptor(descriptor);
+      if (signature) {
+        item = readItem(folder, name, *signature, directory, descriptor);
+      }
+      ::close(descriptor);
+    } else if (const auto signature = Ical::signatureAt(directory, name.c_str())) {
+      item = readItem(folder, name, *signature, directory);  // one that cannot be opened is kept as unreadable
+    }
+    if (item) {
+      folder.items.emplace_hint(folder.items.end(), std::move(name), std::move(item));
+    }
+  }
+  if (held || !folder.items.empty()) {
+    folder.spansValid = false;
+    return true;
+  }
+  return false;
+}
+
+void CalendarStore::Impl::reindex(const std::string& calendar, const std::string& fileName) {
+  Folder* folder = folderNamed(calendar);
+  if (folder == nullptr) {
+    return;
+  }
+  const auto signature = Ical::signatureOf(folder->path / fileName);
+  if (signature) {
+    folder->items[fileName] = readItem(*folder, fileName, *signature);
+  } else {
+    folder->items.erase(fileName);
+  }
+  folder->spansValid = false;
+  assignIdentifiers();
+}
+
+void CalendarStore::Impl::sortFolders() {
+  std::sort(folders_.begin(), folders_.end(), [](const Folder& a, const Folder& b) {
+    const int orderA = a.orderValue.value_or(std::numeric_limits<int>::max());
+    const int orderB = b.orderValue.value_or(std::numeric_limits<int>::max());
+    const std::string titleA = Ical::lowercased(a.calendar.title), titleB = Ical::lowercased(b.calendar.title);
+    return std::tie(orderA, titleA, a.calendar.calendarIdentifier) <
+           std::tie(orderB, titleB, b.calendar.calendarIdentifier);
+  });
+  for (std::size_t index = 0; index < folders_.size(); ++index) {
+    folders_[index].calendar.order = static_cast<int>(index);
+    for (auto& [name, item] : folders_[index].items) {
+      item->calendar = folders_[index].calendar.calendarIdentifier;
+    }
+  }
+}
+
+void CalendarStore::Impl::assignIdentifiers() {
+  byIdentifier_.clear();
+  std::size_t itemCount = 0;
+  for (const Folder& folder : folders_) {
+    itemCount += folder.items.size();
+  }
+  byIdentifier_.reserve(itemCount);
+  for (Folder& folder : folders_) {
+    std::unordered_set<std::string_view> uidsHere;  // the items' own UIDs, which outlive it
+    uidsHere.reserve(folder.items.size());
+    for (auto& [name, item] : folder.items) {
+      item->eventIdentifier.clear();
+      item->duplicateUid = false;
+      std::erase_if(item->problems, [](const StoreProblem& p) { return p.kind == StoreProblem::Kind::duplicateUid; });
+      if (item->state != CalendarItem::State::events || item->uid.empty()) {
+        continue;
+      }
+      if (!uidsHere.insert(item->uid).second) {
+        item->duplicateUid = true;
+        item->problems.push_back(StoreProblem{item->itemIdentifier(), StoreProblem::Kind::duplicateUid,
+                                              "Another file of the calendar has the same UID."});
+        continue;
+      }
+      std::string identifier = byIdentifier_.contains(item->uid) ? folder.calendar.calendarIdentifier + "/" + item->uid
+                                                                 : item->uid;
+      item->eventIdentifier = identifier;
+      byIdentifier_.emplace(std::move(identifier), Location{folder.calendar.calendarIdentifier, name});
+    }
+  }
+}
+
+CalendarStore::Impl::Folder* CalendarStore::Impl::folderNamed(std::string_view name) {
+  for (Folder& folder : folders_) {
+    if (folder.calendar.calendarIdentifier == name) {
+      return &folder;
+    }
+  }
+  return nullptr;
+}
+
+CalendarItem* CalendarStore::Impl::itemAt(std::string_view calendar, std::string_view fileName) {
+  Folder* folder = folderNamed(calendar);
+  if (folder == nullptr) {
+    return nullptr;
+  }
+  const auto found = folder->items.find(std::string(fileName));
+  return found == folder->items.end() ? nullptr : found->second.get();
+}
+
+void CalendarStore::Impl::buildSpans(Folder& folder) {
+  if (folder.spansValid) {
+    return;
+  }
+  folder.spans.clear();
+  folder.masters.clear();
+  folder.longestSpan = 0;
+  for (const auto& [name, item] : folder.items) {
+    if (item->state != CalendarItem::State::events) {
+      continue;
+    }
+    for (std::size_t index = 0; index < item->components.size(); ++index) {
+      const EventComponent& component = item->components[index];
+      if (component.kind == Kind::master) {
+        folder.masters.emplace_back(item.get(), index);
+      } else {
+        folder.spans.push_back(Span{component.start, component.end, item.get(), index});
+        folder.longestSpan = std::max(folder.longestSpan, component.end.timeIntervalSince(component.start));
+      }
+    }
+  }
+  std::sort(folder.spans.begin(), folder.spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  folder.spansValid = true;
+}
+
+}  // namespace Platform
