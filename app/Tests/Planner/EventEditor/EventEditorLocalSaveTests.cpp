@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,51 @@ TEST_F(EventEditorLocalSaveTest, ASavedEditIsWrittenToTheEventsFile) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->title, "Retro");
   EXPECT_EQ(nudges->log->lines, std::vector<std::string>{"nudges.cancel " + stored.eventID});
+}
+
+// A repeat change saved for one occurrence of a local series cannot be written there: the save
+// fails as a whole with the reason in the editor's warning, and the file stays as it was.
+TEST_F(EventEditorLocalSaveTest, ARepeatChangeOfOneOccurrenceFailsWholeWithItsReason) {
+  const auto file =
+      put("personal", "standup.ics", vcalendar(vevent("standup", start, 1, "RRULE:FREQ=DAILY;COUNT=3\r\n", "Standup")));
+  (void)run(control().fetchCalendars());
+  const auto found = run(control().eventsOnDay(start.addingTimeInterval(86400)));
+  ASSERT_EQ(found.size(), 1u);
+  const ZelCore::Event stored = found[0];
+  setAllEvents({stored});
+  const std::string before = Platform::Testing::readAll(file);
+
+  auto nudges = std::make_shared<EditorTesting::RecordingNudges>(std::make_shared<EditorTesting::CallLog>());
+  ZelCore::Event edited = stored;
+  edited.title = "Retro";
+  edited.recurrence = std::vector<std::string>{"RRULE:FREQ=DAILY;COUNT=5"};
+  F::State state(stored.id);
+  state.pendingRecurringEdit = edited;
+  state.recurringEditRecurrenceBaseline = stored.recurrence;
+  auto store = testStore<F>(state, [control = shared(), nudges](Platform::DependencyValues& deps) {
+    deps.set<AppleCalendarControlKey>(control);
+    deps.set<EventNudgeSchedulerKey>(nudges);
+  });
+  store.send(F::SaveRecurringEdit{RecurringDeletionOption::thisEvent}, [&](F::State& s) {
+    s.allEvents.set({edited});
+    s.pendingRecurringEdit.reset();
+    s.recurringEditRecurrenceBaseline.reset();
+    F::refreshAvailabilityPresentation(s);
+  });
+  store.runUntilIdle();
+  // The refused save puts the stored occurrence back, as the next action sees it.
+  store.send(F::SaveRecurringEdit{RecurringDeletionOption::thisEvent}, [&](F::State& s) { s.allEvents.set({stored}); });
+  store.finish();
+
+  EXPECT_EQ(Platform::Testing::readAll(file), before) << "nothing is written";
+  const auto warning = Platform::Shared(SharedKeys::warning).value();
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->title, "Error updating event.");
+  ASSERT_TRUE(warning->description);
+  EXPECT_NE(warning->description->find("whole series"), std::string::npos) << *warning->description;
+  const auto shown = Platform::Shared(SharedKeys::allEvents).value().find(stored.id);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->title, "Standup") << "the occurrence shows what the file holds";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/DateComponents.hpp"
+
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -26,8 +29,30 @@ Platform::Date allDayAnchor(Platform::CivilDate day) {
 Platform::CivilDate allDayDate(Platform::Date instant, const Platform::TimeZone& zone) {
   const double seconds = instant.timeIntervalSince1970();
   const double intoDay = seconds - std::floor(seconds / secondsPerDay) * secondsPerDay;
-  if (intoDay == noon) return dayOf(seconds);
+  if (intoDay == noon) return anchorDate(instant);
+  return localDate(instant, zone);
+}
+
+Platform::CivilDate anchorDate(Platform::Date anchor) { return dayOf(anchor.timeIntervalSince1970()); }
+
+Platform::CivilDate localDate(Platform::Date instant, const Platform::TimeZone& zone) {
+  const double seconds = instant.timeIntervalSince1970();
   return dayOf(seconds + zone.secondsFromGMT(instant));
+}
+
+Platform::Date anchorOfLocalDay(Platform::Date instant, const Platform::TimeZone& zone) {
+  return allDayAnchor(localDate(instant, zone));
+}
+
+Platform::Date localStartOfAnchorDay(Platform::Date anchor, const Platform::Calendar& calendar) {
+  const Platform::CivilDate day = anchorDate(anchor);
+  Platform::DateComponents components;
+  components.year = static_cast<int>(day.year);
+  components.month = day.month;
+  components.day = day.day;
+  components.hour = 12;  // a time every day has
+  const auto midday = calendar.dateFrom(components);
+  return calendar.startOfDay(midday.value_or(anchor));
 }
 
 std::set<std::string> visibleCalendarIDs() {
