@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-#include "platform/Base/Calendar.hpp"
-#include "platform/Base/DateComponents.hpp"
-
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -42,17 +39,6 @@ Platform::CivilDate localDate(Platform::Date instant, const Platform::TimeZone& 
 
 Platform::Date anchorOfLocalDay(Platform::Date instant, const Platform::TimeZone& zone) {
   return allDayAnchor(localDate(instant, zone));
-}
-
-Platform::Date localStartOfAnchorDay(Platform::Date anchor, const Platform::Calendar& calendar) {
-  const Platform::CivilDate day = anchorDate(anchor);
-  Platform::DateComponents components;
-  components.year = static_cast<int>(day.year);
-  components.month = day.month;
-  components.day = day.day;
-  components.hour = 12;  // a time every day has
-  const auto midday = calendar.dateFrom(components);
-  return calendar.startOfDay(midday.value_or(anchor));
 }
 
 std::set<std::string> visibleCalendarIDs() {
