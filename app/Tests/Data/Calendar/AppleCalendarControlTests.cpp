@@ -827,6 +827,30 @@ TEST_F(AppleCalendarControlTest, TheManagerPassesARefusedSaveOnAndWritesNoCache)
   EXPECT_FALSE(std::filesystem::exists(SharedKeys::appGroupFileURL("allEvents.json")));
 }
 
+// A series at 07:00 and 15:00 each day: deleting the 15:00 occurrence (the week grid's delete)
+// takes exactly that one, from the list and from the file.
+TEST_F(AppleCalendarControlTest, DeletingTheSecondOccurrenceOfADayTakesExactlyThatOne) {
+  const auto file = put("personal", "twice.ics",
+                        vcalendar(vevent("twice", utc(2024, 6, 10, 7), 1, "RRULE:FREQ=DAILY;BYHOUR=7,15;COUNT=6\r\n")));
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AppleCalendarControlKey>(shared());
+  Platform::DependencyValues::setProcessDefault(values);
+  auto fetched = run(control().eventsInRange(utc(2024, 6, 10), utc(2024, 6, 17)));
+  run(control().applyFetchedEvents(fetched, utc(2024, 6, 10), utc(2024, 6, 17)));
+  const auto held = allEvents();
+  ASSERT_EQ(held.size(), 6u);
+  const Event afternoon = *std::ranges::find(held, utc(2024, 6, 10, 15), &Event::startDate);
+  run(CalendarManager::deleteSingleEvent(afternoon));
+  loop.runUntilIdle();
+  std::vector<Platform::Date> starts;
+  for (const auto& event : run(control().eventsInRange(utc(2024, 6, 10), utc(2024, 6, 17)))) starts.push_back(event.startDate);
+  EXPECT_EQ(starts, (std::vector<Platform::Date>{utc(2024, 6, 10, 7), utc(2024, 6, 11, 7), utc(2024, 6, 11, 15),
+                                                utc(2024, 6, 12, 7), utc(2024, 6, 12, 15)}));
+  EXPECT_EQ(allEvents().size(), 5u);
+  EXPECT_FALSE(std::ranges::any_of(allEvents(), [&](const Event& e) { return e.id == afternoon.id; }));
+  EXPECT_NE(Platform::Testing::readAll(file).find("EXDATE"), std::string::npos) << "the file keeps the series";
+}
+
 TEST_F(AppleCalendarControlTest, TheUsersDeclineSilencesTheReminder) {
   const Platform::Date soon = start.addingTimeInterval(3600);
   put("personal", "declined.ics",
