@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
@@ -13,11 +14,11 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "core/Sources/Models/EventRecurrence.hpp"
+#include "platform/Base/Calendar.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/CalendarStore/RRuleCheck.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
-#include "platform/Base/Calendar.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
