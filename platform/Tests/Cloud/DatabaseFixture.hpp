@@ -22,6 +22,13 @@ using namespace std::chrono_literals;
 
 inline constexpr const char* projectID = "demo-vorna";
 
+// The query of one user's tasks, as the owner rule requires.
+inline Query tasksOf(const std::string& uid) {
+  Query query{.collection = "tasks"};
+  query.where("userID", Query::Operator::equal, uid);
+  return query;
+}
+
 // Waits for a condition the client reaches on its own threads; a ceiling turns a hang into a
 // failure instead of a stuck test.
 inline bool eventually(const std::function<bool()>& condition, std::chrono::seconds ceiling = 20s) {

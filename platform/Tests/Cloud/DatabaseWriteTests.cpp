@@ -8,12 +8,6 @@ namespace {
 
 using namespace Platform::CloudTesting;
 
-Query tasksOf(const std::string& uid) {
-  Query query{.collection = "tasks"};
-  query.where("userID", Query::Operator::equal, uid);
-  return query;
-}
-
 class DatabaseWriteTests : public DatabaseFixture {};
 
 TEST_F(DatabaseWriteTests, ALocalChangeIsSeenPendingAndItsAcknowledgementRaisesNoEvent) {
