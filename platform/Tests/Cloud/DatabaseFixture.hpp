@@ -81,8 +81,9 @@ class Recorder {
 
 // A fresh test service and a client signed in as "u1", with its store in a fresh folder.
 class DatabaseFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
+    root = folder.path() / std::to_string(++rounds);  // a row that runs SetUp again starts afresh
     fake = std::make_unique<CloudTest::CloudTestDatabase>(projectID);
     fake->acceptToken("token-u1", "u1");
     fake->acceptToken("token-u2", "u2");
@@ -95,7 +96,7 @@ class DatabaseFixture : public ::testing::Test {
   }
 
   std::unique_ptr<Database> open(const std::string& url) {
-    return std::make_unique<Database>(DatabaseSettings{url, projectID, folder.path()}, clock);
+    return std::make_unique<Database>(DatabaseSettings{url, projectID, root}, clock);
   }
   static DatabaseUser user(const std::string& uid) {
     return {uid, [uid](bool) { return "token-" + uid; }};
@@ -120,6 +121,8 @@ class DatabaseFixture : public ::testing::Test {
   static Map task(const std::string& uid, const std::string& title) { return Map{{"userID", uid}, {"title", title}}; }
 
   Testing::TemporaryFolder folder;
+  std::filesystem::path root;
+  int rounds = 0;
   std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
   std::unique_ptr<CloudTest::CloudTestDatabase> fake;
   std::unique_ptr<Database> database;
