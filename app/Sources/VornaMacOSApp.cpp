@@ -103,8 +103,9 @@ void AppDelegate::finishQueuedWork() {
 }
 
 void AppDelegate::launch() {
-  const bool configured = GoogleServiceInfo::current().isConfigured();
-  logger_.info("Cloud platform configured: {}", Platform::pub(configured ? "yes" : "no: settings hold no project"));
+  const auto cloud = GoogleServiceInfo::current();
+  logger_.info("Cloud platform configured: {}",
+               Platform::pub(cloud.isConfigured() ? std::string("yes") : "no: " + cloud.configurationProblem()));
   // Read once at launch, so a refused VORNA_GOOGLE_SERVICE is said at once, and a run against the
   // local fake says so.
   const auto google = GoogleServiceSettings::current();

@@ -1,0 +1,80 @@
+// vorna-fake-cloud [--port N] [--token-lifetime S] [--user EMAIL:PASSWORD]
+//
+// Serves the local fake of the cloud platform's identity, token and file storage services on
+// 127.0.0.1, prints the line that points Vorna at it (VORNA_CLOUD_SERVICE=http://127.0.0.1:<port>)
+// and runs until Ctrl+C or SIGTERM. Its ID tokens last S seconds (3600 by default), so a short
+// lifetime shows token refreshes within a few minutes. The "/__fake/…" endpoints steer it (see
+// CloudTestServer.hpp). Memory only, test tokens, no protection: never a server for real use.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/CloudTestServer/CloudTestServer.hpp"
+
+namespace {
+
+constexpr std::string_view usage = "usage: vorna-fake-cloud [--port N] [--token-lifetime S] [--user EMAIL:PASSWORD]\n";
+
+std::optional<long> number(const char* text, long low, long high) {
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Platform::CloudTestServer::Options options;
+  std::vector<std::pair<std::string, std::string>> users;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string_view argument = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    std::optional<long> parsed;
+    if (argument == "--port" && (parsed = number(value, 1, 65535))) {
+      options.port = static_cast<int>(*parsed);
+    } else if (argument == "--token-lifetime" && (parsed = number(value, 1, 86400))) {
+      options.state.tokenLifetime = std::chrono::seconds(*parsed);
+    } else if (argument == "--user" && value != nullptr && std::string_view(value).find(':') != std::string_view::npos) {
+      const std::string_view user = value;
+      const auto colon = user.find(':');
+      users.emplace_back(user.substr(0, colon), user.substr(colon + 1));
+    } else {
+      std::fputs(usage.data(), stderr);
+      return 2;
+    }
+  }
+
+  // Ctrl+C and SIGTERM are taken by sigwait below, never by a handler on a server thread.
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+
+  try {
+    Platform::CloudTestServer fake(options);
+    fake.mountControls();
+    for (const auto& [email, password] : users) fake.state().addUser(email, password);
+    std::printf("VORNA_CLOUD_SERVICE=%s\n", fake.baseURL().c_str());
+    std::printf("A test service in memory; ID tokens last %lld s; %zu account(s) seeded. Ctrl+C stops.\n",
+                static_cast<long long>(options.state.tokenLifetime.count()), users.size());
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&stopping, &received);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vorna-fake-cloud: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
