@@ -1,8 +1,9 @@
 // vorna-fake-cloud [--port N] [--token-lifetime S] [--user EMAIL:PASSWORD]
 //
-// Serves the local fake of the cloud platform's identity, token and file storage services on
-// 127.0.0.1, prints the line that points Vorna at it (VORNA_CLOUD_SERVICE=http://127.0.0.1:<port>)
-// and runs until Ctrl+C or SIGTERM. Its ID tokens last S seconds (3600 by default), so a short
+// Serves the local fake of the cloud platform's identity, token and file storage services and its
+// document database (gRPC, plaintext) on 127.0.0.1, prints the line that points Vorna at them
+// (VORNA_CLOUD_SERVICE=http://127.0.0.1:<port> VORNA_CLOUD_DATABASE=http://127.0.0.1:<port>) and
+// runs until Ctrl+C or SIGTERM. Its ID tokens last S seconds (3600 by default), so a short
 // lifetime shows token refreshes within a few minutes. The "/__fake/…" endpoints steer it (see
 // CloudTestServer.hpp). Memory only, test tokens, no protection: never a server for real use.
 
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/CloudTestServer/CloudTestDatabase.hpp"
 #include "platform/CloudTestServer/CloudTestServer.hpp"
 
 namespace {
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
     Platform::CloudTestServer fake(options);
     fake.mountControls();
     for (const auto& [email, password] : users) fake.state().addUser(email, password);
-    std::printf("VORNA_CLOUD_SERVICE=%s\n", fake.baseURL().c_str());
+    Platform::CloudTest::CloudTestDatabase database(fake.sharedState());
+    std::printf("VORNA_CLOUD_SERVICE=%s VORNA_CLOUD_DATABASE=%s\n", fake.baseURL().c_str(), database.url().c_str());
     std::printf("A test service in memory; ID tokens last %lld s; %zu account(s) seeded. Ctrl+C stops.\n",
                 static_cast<long long>(options.state.tokenLifetime.count()), users.size());
     std::fflush(stdout);

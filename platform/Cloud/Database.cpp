@@ -5,6 +5,7 @@
 #include "platform/Cloud/LocalStore.hpp"
 #include "platform/Cloud/ProtoCodec.hpp"
 #include "platform/Cloud/QueryMatcher.hpp"
+#include "platform/Cloud/TokenProvider.hpp"
 #include "platform/Cloud/UpdateMask.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Task.hpp"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <random>
@@ -74,7 +76,26 @@ Async<void> fireAfter(ClockRef clock, Duration delay, std::function<void()> fire
   fire();
 }
 
+Async<void> fetchToken(std::shared_ptr<TokenProvider> tokens, bool forceRefresh,
+                       std::shared_ptr<std::promise<std::string>> promise) {
+  try {
+    auto fetching = tokens->idToken(forceRefresh);
+    promise->set_value(co_await std::move(fetching));
+  } catch (...) {
+    promise->set_exception(std::current_exception());
+  }
+}
+
 }  // namespace
+
+DatabaseUser Database::userOf(std::shared_ptr<TokenProvider> tokens, std::string uid) {
+  return {std::move(uid), [tokens = std::move(tokens)](bool forceRefresh) {
+            auto promise = std::make_shared<std::promise<std::string>>();
+            auto token = promise->get_future();
+            auto task = spawn(fetchToken(tokens, forceRefresh, promise));
+            return token.get();
+          }};
+}
 
 struct Database::Impl : std::enable_shared_from_this<Impl> {
   struct Listener {

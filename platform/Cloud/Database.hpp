@@ -13,6 +13,8 @@
 
 namespace Platform::Cloud {
 
+class TokenProvider;
+
 // Where the database is and where its local stores live.
 struct DatabaseSettings {
   std::string url;        // "https://host[:port]", or "http://127.0.0.1:<port>" (plaintext, loopback only)
@@ -30,6 +32,9 @@ class Database {
   ~Database();  // terminate()
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
+
+  // The user `uid` with ID tokens from `tokens` (its asynchronous calls awaited on our own threads).
+  static DatabaseUser userOf(std::shared_ptr<TokenProvider> tokens, std::string uid);
 
   // Opens the user's store (a different user first ends every listener with CANCELLED and closes
   // the previous store, keeping its queue for that user alone).

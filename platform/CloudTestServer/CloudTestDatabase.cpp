@@ -3,6 +3,7 @@
 #include "platform/Cloud/ProtoCodec.hpp"
 #include "platform/Cloud/QueryMatcher.hpp"
 #include "platform/Cloud/UpdateMask.hpp"
+#include "platform/CloudTestServer/CloudTestState.hpp"
 
 #include "google/firestore/v1/firestore.grpc.pb.h"
 
@@ -65,6 +66,21 @@ std::int64_t versionOf(const std::string& token) {
   return static_cast<std::int64_t>(value);
 }
 
+// The gRPC code a fault given as an HTTP status stands for.
+Code codeOfHttpStatus(int http) {
+  switch (http) {
+    case 400: return Code::invalidArgument;
+    case 401: return Code::unauthenticated;
+    case 403: return Code::permissionDenied;
+    case 404: return Code::notFound;
+    case 409: return Code::aborted;
+    case 429: return Code::resourceExhausted;
+    case 500: return Code::internal;
+    case 504: return Code::deadlineExceeded;
+    default: return Code::unavailable;
+  }
+}
+
 bool ownedBy(const Map& fields, const std::string& uid) {
   const auto* owner = Cloud::QueryMatcher::fieldValue(fields, "userID");
   return owner && owner->get<std::string>() && *owner->get<std::string>() == uid;
@@ -73,13 +89,15 @@ bool ownedBy(const Map& fields, const std::string& uid) {
 }  // namespace
 
 struct CloudTestDatabase::State {
-  explicit State(std::string project) : projectID(std::move(project)), version(nowMicros()) {}
+  explicit State(std::string project, std::shared_ptr<CloudTestState> shared_ = nullptr)
+      : projectID(std::move(project)), version(nowMicros()), shared(std::move(shared_)) {}
 
   const std::string projectID;
   mutable std::mutex mutex;
   std::condition_variable changed;
   std::map<std::string, StoredDocument> documents;  // by path within the database
   std::int64_t version;
+  const std::shared_ptr<CloudTestState> shared;
   std::map<std::string, std::string> tokens;  // ID token → uid
   std::map<Method, std::pair<Code, int>> failures;
   int dropGeneration = 0;
@@ -100,6 +118,18 @@ struct CloudTestDatabase::State {
     return version;
   }
   std::optional<grpc::Status> injected(Method method) {
+    if (shared) {
+      static const char* const names[] = {"Commit", "RunQuery", "BatchGetDocuments", "Listen"};
+      const auto fault = shared->takeFault(std::string("/google.firestore.v1.Firestore/") +
+                                           names[static_cast<int>(method)]);
+      if (fault && fault->kind == CloudTestFault::Kind::delay) {
+        std::this_thread::sleep_for(fault->delay);
+      } else if (fault && fault->kind == CloudTestFault::Kind::drop) {
+        return status(Code::unavailable, "The connection was dropped.");
+      } else if (fault) {
+        return status(codeOfHttpStatus(fault->status), "An injected failure.");
+      }
+    }
     const auto failure = failures.find(method);
     if (failure == failures.end() || failure->second.second <= 0) {
       return std::nullopt;
@@ -118,10 +148,15 @@ struct CloudTestDatabase::State {
       return std::nullopt;
     }
     const auto token = tokens.find(value.substr(7));
-    if (token == tokens.end()) {
-      return std::nullopt;
+    if (token != tokens.end()) {
+      return token->second;
     }
-    return token->second;
+    if (shared) {
+      if (const auto claims = shared->verifyIDToken(value.substr(7))) {
+        return claims->uid;
+      }
+    }
+    return std::nullopt;
   }
   std::optional<grpc::Status> checkPrefix(const grpc::ServerContext& context) const {
     const auto& metadata = context.client_metadata();
@@ -641,6 +676,11 @@ struct CloudTestDatabase::Server {
 CloudTestDatabase::CloudTestDatabase(std::string projectID)
     : state_(std::make_shared<State>(std::move(projectID))), service_(std::make_unique<Service>(state_)) {
   start(0);
+}
+
+CloudTestDatabase::CloudTestDatabase(std::shared_ptr<CloudTestState> shared, int port)
+    : state_(std::make_shared<State>(shared->options().projectID, shared)), service_(std::make_unique<Service>(state_)) {
+  start(port);
 }
 
 CloudTestDatabase::~CloudTestDatabase() {

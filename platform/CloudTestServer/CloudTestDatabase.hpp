@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace Platform {
+class CloudTestState;
+}
+
 namespace Platform::CloudTest {
 
 // The database half of the cloud fake: a gRPC server of our own .proto on 127.0.0.1 (port 0,
@@ -23,6 +27,9 @@ class CloudTestDatabase {
   enum class Method { commit, runQuery, batchGet, listen };
 
   explicit CloudTestDatabase(std::string projectID);
+  // The database half beside the web half: it takes the ID tokens `shared` signs, and the faults
+  // set there for a method's full name ("/google.firestore.v1.Firestore/Commit").
+  explicit CloudTestDatabase(std::shared_ptr<CloudTestState> shared, int port = 0);
   ~CloudTestDatabase();
   CloudTestDatabase(const CloudTestDatabase&) = delete;
   CloudTestDatabase& operator=(const CloudTestDatabase&) = delete;
@@ -32,7 +39,7 @@ class CloudTestDatabase {
   std::string url() const;
   const std::string& projectID() const;
 
-  // The ID tokens the server takes, each for one user (the identity half mints them).
+  // ID tokens the server takes besides the shared state's, each for one user.
   void acceptToken(const std::string& idToken, const std::string& uid);
   void revokeToken(const std::string& idToken);
 

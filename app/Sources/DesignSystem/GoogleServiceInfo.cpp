@@ -61,7 +61,16 @@ GoogleServiceInfo GoogleServiceInfo::current() {
   if (const char* fake = std::getenv(fakeServiceVariable.data()); fake != nullptr && *fake != '\0') {
     if (auto faked = forFakeService(fake)) {
       faked->clientID = info.clientID;
-      faked->databaseURL = info.databaseURL;
+      // The fake's own database or none: the public one would be sent the fake's tokens.
+      faked->databaseURL.clear();
+      if (const char* database = std::getenv(fakeDatabaseVariable.data()); database != nullptr) {
+        if (auto local = forFakeService(database)) {
+          faked->databaseURL = local->authURL;
+        } else {
+          std::fprintf(stderr, "%s is not a loopback address (http://127.0.0.1:<port>); it is ignored\n",
+                       fakeDatabaseVariable.data());
+        }
+      }
       return *faked;
     }
     std::fprintf(stderr, "%s is not a loopback address (http://127.0.0.1:<port>); it is ignored\n",

@@ -9,7 +9,9 @@
 // VORNA_CLOUD_SERVICE=http://127.0.0.1:<port> points the identity, token and storage addresses of
 // that run at a local fake service (project, API key and bucket "vorna-fake-cloud"), writing
 // nothing; a value that is not a loopback address is refused with one line on standard error and
-// the settings hold.
+// the settings hold. VORNA_CLOUD_DATABASE=http://127.0.0.1:<port> is the fake's database for that
+// run; a fake run without it (or with another address) has no database address at all, so the
+// fake's tokens never go to the public one.
 
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@ namespace Vorna {
 struct GoogleServiceInfo {
   static constexpr std::string_view fakeServiceVariable = "VORNA_CLOUD_SERVICE";
   static constexpr std::string_view fakeServiceName = "vorna-fake-cloud";
+  static constexpr std::string_view fakeDatabaseVariable = "VORNA_CLOUD_DATABASE";
 
   std::string apiKey;
   std::string bundleID = "com.kobrant";

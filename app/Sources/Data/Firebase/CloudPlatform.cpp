@@ -5,10 +5,14 @@
 #include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
 #include "platform/Cloud/Auth.hpp"
 #include "platform/Cloud/CloudConfiguration.hpp"
+#include "platform/Cloud/AuthStateChange.hpp"
+#include "platform/Cloud/Database.hpp"
 #include "platform/Cloud/Storage.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Base/AppPaths.hpp"
 #include "platform/Http/HttpClient.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Keychain/KeychainKey.hpp"
 
 namespace Vorna {
@@ -31,6 +35,31 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
   CloudPlatform platform;
   if (!info.isConfigured()) return platform;
   platform.auth = Platform::Cloud::Auth::make({configuration(info), http, std::move(keychain), clock});
+  try {
+    platform.database = std::make_shared<Platform::Cloud::Database>(
+        Platform::Cloud::DatabaseSettings{info.databaseURL, info.projectID, Platform::AppPaths::dataDirectory()}, clock);
+  } catch (const std::exception& error) {
+    Platform::Logger("cloud").error("The cloud database cannot be used: {}", Platform::pub(std::string(error.what())));
+  }
+  if (platform.database) {
+    // The database works for whoever is signed in; the listener holds neither client alive.
+    auto signedIn = std::make_shared<std::optional<std::string>>();
+    platform.auth->addStateListener([database = std::weak_ptr(platform.database),
+                                     tokens = std::weak_ptr(platform.auth), signedIn](const auto& change) {
+      const auto db = database.lock();
+      const auto auth = tokens.lock();
+      if (!db || !auth) return;
+      using Reason = Platform::Cloud::AuthStateChange::Reason;
+      if (change.user) {
+        if (*signedIn != change.user->uid) db->signIn(Platform::Cloud::Database::userOf(auth, change.user->uid));
+        *signedIn = change.user->uid;
+        return;
+      }
+      db->signOut();
+      if (*signedIn && change.reason == Reason::signedOut) db->deleteLocalData(**signedIn);
+      signedIn->reset();
+    });
+  }
   if (info.isStorageConfigured()) {
     platform.storage = std::make_shared<Platform::Cloud::Storage>(
         Platform::Cloud::Storage::Options{configuration(info), std::move(http), platform.auth, std::move(clock)});

@@ -11,6 +11,7 @@ class Clock;
 
 namespace Platform::Cloud {
 class Auth;
+class Database;
 class Storage;
 struct CloudConfiguration;
 }  // namespace Platform::Cloud
@@ -24,6 +25,9 @@ struct GoogleServiceInfo;
 struct CloudPlatform {
   std::shared_ptr<Platform::Cloud::Auth> auth;        // when isConfigured()
   std::shared_ptr<Platform::Cloud::Storage> storage;  // when isStorageConfigured(); needs `auth`
+  // When isConfigured(); follows `auth`: the signed-in user's store opens at each sign-in, and a
+  // sign-out or account deletion ends its listeners and removes its local data.
+  std::shared_ptr<Platform::Cloud::Database> database;
 
   // The clients for `info`, over `http`, keeping the session in `keychain`, waiting on `clock`.
   static CloudPlatform make(const GoogleServiceInfo& info, std::shared_ptr<Platform::HttpClient> http,

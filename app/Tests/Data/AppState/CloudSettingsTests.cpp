@@ -91,17 +91,33 @@ TEST(CloudSettings, TheFakeServiceTakesOverForOneRunOnlyWhenLoopback) {
   const Platform::SharedTesting::TemporaryHome home;
   setSetting("cloud.databaseURL", "https://db.example.com");
   {
-    const Platform::Testing::ScopedEnvironment fake{{"VORNA_CLOUD_SERVICE", "http://127.0.0.1:8400/"}};
+    const Platform::Testing::ScopedEnvironment fake{{"VORNA_CLOUD_SERVICE", "http://127.0.0.1:8400/"},
+                                                    {"VORNA_CLOUD_DATABASE", "http://127.0.0.1:8401/"}};
     const auto info = GoogleServiceInfo::current();
     EXPECT_TRUE(info.isFakeService());
     EXPECT_EQ(info.authURL, "http://127.0.0.1:8400");
     EXPECT_EQ(info.tokenURL, "http://127.0.0.1:8400");
     EXPECT_EQ(info.storageURL, "http://127.0.0.1:8400");
-    EXPECT_EQ(info.databaseURL, "https://db.example.com");
+    EXPECT_EQ(info.databaseURL, "http://127.0.0.1:8401");
     EXPECT_EQ(info.apiKey, "vorna-fake-cloud");
     EXPECT_EQ(info.projectID, "vorna-fake-cloud");
     EXPECT_EQ(info.storageBucket, "vorna-fake-cloud");
     EXPECT_TRUE(info.isStorageConfigured());
+  }
+  {
+    // Without the fake's database the run has none: the fake's tokens never go to the settings' one.
+    const Platform::Testing::ScopedEnvironment fake{{"VORNA_CLOUD_SERVICE", "http://127.0.0.1:8400/"},
+                                                    {"VORNA_CLOUD_DATABASE", nullptr}};
+    EXPECT_EQ(GoogleServiceInfo::current().databaseURL, "");
+    EXPECT_FALSE(GoogleServiceInfo::current().isConfigured());
+  }
+  {
+    const Platform::Testing::ScopedEnvironment fake{{"VORNA_CLOUD_SERVICE", "http://127.0.0.1:8400/"},
+                                                    {"VORNA_CLOUD_DATABASE", "https://db.example.com"}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GoogleServiceInfo::current().databaseURL, "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "VORNA_CLOUD_DATABASE is not a loopback address (http://127.0.0.1:<port>); it is ignored\n");
   }
   // Nothing of the run was written to the settings.
   EXPECT_TRUE(Platform::Shared<std::string>(Platform::SharedKey<std::string>::appStorage("cloud.apiKey")).value().empty());
