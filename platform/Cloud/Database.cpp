@@ -17,6 +17,7 @@
 #include <grpcpp/grpcpp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <future>
@@ -165,7 +166,31 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   grpc::ClientReaderWriter<v1::ListenRequest, v1::ListenResponse>* stream = nullptr;
   std::map<std::string, CachedDocument> watchBuffer;  // changes heard since the last consistent point
   std::uint64_t idleToken = 0;
-  std::vector<std::thread> calls;  // reads in flight off the caller's executor
+  struct Call {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Call> calls;                  // reads off the caller's executor
+  std::set<grpc::ClientContext*> inFlight;  // unary and read calls, cancelled by terminate()
+
+  // Registers a call's context for the call's lifetime, so that terminate() can cancel it.
+  struct InFlight {
+    Impl& impl;
+    grpc::ClientContext& context;
+    InFlight(Impl& impl_, grpc::ClientContext& context_) : impl(impl_), context(context_) {
+      std::unique_lock lock(impl.mutex);
+      if (impl.stopping) {
+        context.TryCancel();
+      }
+      impl.inFlight.insert(&context);
+    }
+    ~InFlight() {
+      std::unique_lock lock(impl.mutex);
+      impl.inFlight.erase(&context);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+  };
   std::thread pumpThread;
   std::thread listenThread;
 
@@ -319,6 +344,9 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       }
       timers.clear();
       closeStreamLocked();
+      for (auto* context : inFlight) {
+        context->TryCancel();
+      }
       changed.notify_all();
     }
     if (pumpThread.joinable()) {
@@ -327,13 +355,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     if (listenThread.joinable()) {
       listenThread.join();
     }
-    std::vector<std::thread> finishing;
+    std::vector<Call> finishing;
     {
       std::unique_lock lock(mutex);
       finishing.swap(calls);
     }
     for (auto& call : finishing) {
-      call.join();
+      call.thread.join();
     }
     strand.drain();
   }
@@ -542,19 +570,23 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   // ---- writes
 
-  void queueWrite(QueuedWrite write) {
+  // Appends the write and gives its batch id; `then` runs under the same lock (to wait for it).
+  std::uint64_t queueWrite(QueuedWrite write, const std::function<void(std::uint64_t)>& then = {}) {
     std::unique_lock lock(mutex);
     if (!store) {
       throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
     }
     std::vector<QueuedWrite> writes{std::move(write)};
     store->append(writes);
-    lastQueued = writes.front().batchID;
+    const auto batchID = writes.front().batchID;
+    if (then) {
+      then(batchID);
+    }
     refreshAll(false);
     countChangedLocked();
     changed.notify_all();
+    return batchID;
   }
-  std::uint64_t lastQueued = 0;
 
   void countChangedLocked() {
     const auto count = store ? store->queue().size() : 0;
@@ -621,6 +653,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         grpc::ClientContext context;
         prepare(context, token);
         context.set_deadline(std::chrono::system_clock::now() + commitDeadline);
+        const InFlight tracked(*this, context);
         status = stub->Commit(&context, request, &response);
       } catch (const std::exception& error) {
         status = grpc::Status(grpc::StatusCode::UNAVAILABLE, std::string("No ID token: ") + error.what());
@@ -777,14 +810,25 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       if (stopping) {
         throw CloudError(Code::cancelled, "The database was terminated.");
       }
-      calls.emplace_back([work = std::move(work), waiter, result, failure] {
-        try {
-          *result = work();
-        } catch (...) {
-          *failure = std::current_exception();
+      for (auto it = calls.begin(); it != calls.end();) {
+        if (it->done->load()) {
+          it->thread.join();
+          it = calls.erase(it);
+        } else {
+          ++it;
         }
-        waiter->wake();
-      });
+      }
+      auto done = std::make_shared<std::atomic<bool>>(false);
+      calls.push_back({std::thread([work = std::move(work), waiter, result, failure, done] {
+                         try {
+                           *result = work();
+                         } catch (...) {
+                           *failure = std::current_exception();
+                         }
+                         waiter->wake();
+                         done->store(true);
+                       }),
+                       done});
     }
     const bool woken = co_await waiter->wait();
     if (!woken) {
@@ -814,6 +858,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     grpc::ClientContext context;
     prepare(context, token);
     context.set_deadline(std::chrono::system_clock::now() + deadline);
+    const InFlight tracked(*this, context);
     auto reader = stub->RunQuery(&context, request);
     v1::RunQueryResponse response;
     std::vector<CachedDocument> found;
@@ -891,6 +936,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     grpc::ClientContext context;
     prepare(context, token);
     context.set_deadline(std::chrono::system_clock::now() + deadline);
+    const InFlight tracked(*this, context);
     auto reader = stub->BatchGetDocuments(&context, request);
     v1::BatchGetDocumentsResponse response;
     std::optional<CachedDocument> result;
@@ -1015,7 +1061,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         if (generation == userGeneration) {
           handleLocked(response);
         }
+        auto sending = std::move(outgoing);
+        outgoing.clear();
         lock.unlock();
+        // Sent outside the lock: the stream's write lock is always taken before ours.
+        for (const auto& request : sending) {
+          sendOnStream(request);
+        }
       }
       {
         std::lock_guard write(streamWriteMutex);
@@ -1058,6 +1110,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   }
   bool backingOffStream = false;
   bool forceStreamRefresh = false;
+  std::vector<v1::ListenRequest> outgoing;  // requests the handling of a response asks for
 
   std::shared_ptr<Listener> listenerFor(int targetID) const {
     const auto found = listeners.find(targetID);
@@ -1164,8 +1217,8 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           v1::ListenRequest remove;
           remove.set_database(databaseName(settings.projectID));
           remove.set_remove_target(listener->targetID);
-          sendOnStream(remove);
-          sendOnStream(addTarget(*listener));
+          outgoing.push_back(remove);
+          outgoing.push_back(addTarget(*listener));
         }
         return;
       }
@@ -1318,11 +1371,8 @@ Async<DeleteOutcome> Database::remove(DocPath path, Duration deadline) {
   QueuedWrite write;
   write.kind = QueuedWrite::Kind::remove;
   write.path = std::move(path);
-  {
-    impl->queueWrite(std::move(write));
-    std::unique_lock lock(impl->mutex);
-    impl->ackWaiters[impl->lastQueued] = waiting;
-    const auto batchID = impl->lastQueued;
+  impl->queueWrite(std::move(write), [&](std::uint64_t batchID) {
+    impl->ackWaiters[batchID] = waiting;
     impl->addTimer(deadline, [weak = std::weak_ptr<Impl>(impl), batchID, waiting] {
       if (auto self = weak.lock()) {
         std::unique_lock relock(self->mutex);
@@ -1332,7 +1382,7 @@ Async<DeleteOutcome> Database::remove(DocPath path, Duration deadline) {
         }
       }
     });
-  }
+  });
   co_await waiting->waiter->wait();
   std::unique_lock lock(impl->mutex);
   co_return waiting->outcome.value_or(DeleteOutcome{DeleteOutcome::Kind::stillQueued, std::nullopt});

@@ -47,11 +47,11 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
     platform.auth->addStateListener([database = std::weak_ptr(platform.database),
                                      tokens = std::weak_ptr(platform.auth), signedIn](const auto& change) {
       const auto db = database.lock();
-      const auto auth = tokens.lock();
-      if (!db || !auth) return;
+      const auto identity = tokens.lock();
+      if (!db || !identity) return;
       using Reason = Platform::Cloud::AuthStateChange::Reason;
       if (change.user) {
-        if (*signedIn != change.user->uid) db->signIn(Platform::Cloud::Database::userOf(auth, change.user->uid));
+        if (*signedIn != change.user->uid) db->signIn(Platform::Cloud::Database::userOf(identity, change.user->uid));
         *signedIn = change.user->uid;
         return;
       }
