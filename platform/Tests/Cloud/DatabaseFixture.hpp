@@ -1,9 +1,10 @@
 #pragma once
 
+#include "CloudTestSupport.hpp"
+
 #include "platform/Cloud/Database.hpp"
 #include "platform/CloudTestServer/CloudTestDatabase.hpp"
 #include "platform/Concurrency/TestClock.hpp"
-#include "platform/HttpTestServer/AwaitBlocking.hpp"
 #include "platform/TestSupport/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -113,9 +114,10 @@ class DatabaseFixture : public ::testing::Test {
   }
   void settle() { settle(*database); }
 
+  // Runs the task on the pool, which outlives it, and blocks for its value.
   template <class T>
   T await(Async<T> task) {
-    return Testing::awaitBlocking(std::move(task));
+    return Testing::run(std::move(task));
   }
 
   static Map task(const std::string& uid, const std::string& title) { return Map{{"userID", uid}, {"title", title}}; }
