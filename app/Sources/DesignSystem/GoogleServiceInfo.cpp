@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
@@ -64,8 +65,12 @@ GoogleServiceInfo GoogleServiceInfo::current() {
       faked->databaseURL = info.databaseURL;
       return *faked;
     }
-    std::fprintf(stderr, "%s is not a loopback address (http://127.0.0.1:<port>); it is ignored\n",
-                 fakeServiceVariable.data());
+    // Said once a run, however many readers ask.
+    static std::once_flag said;
+    std::call_once(said, [] {
+      std::fprintf(stderr, "%s is not a loopback address (http://127.0.0.1:<port>); it is ignored\n",
+                   fakeServiceVariable.data());
+    });
   }
   return info;
 }

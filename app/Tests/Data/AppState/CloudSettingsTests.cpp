@@ -14,7 +14,7 @@ namespace {
 using Vorna::GoogleServiceInfo;
 using ::testing::ElementsAre;
 
-void setSetting(std::string_view name, std::string value) {
+void setCloudSetting(std::string_view name, std::string value) {
   Platform::Shared<std::string>(Platform::SharedKey<std::string>::appStorage(name)).set(std::move(value));
 }
 
@@ -60,16 +60,16 @@ TEST(CloudSettings, MissingSettingsComeInOrderAndSplitAccountsFromStorage) {
             "The cloud platform is not set up: \"cloud.apiKey\" is empty. Set it in settings.json in Vorna's data "
             "folder.");
 
-  setSetting("cloud.apiKey", "key");
-  setSetting("cloud.projectID", "project");
+  setCloudSetting("cloud.apiKey", "key");
+  setCloudSetting("cloud.projectID", "project");
   const auto accountsOnly = GoogleServiceInfo::current();
   EXPECT_TRUE(accountsOnly.isConfigured());
   EXPECT_FALSE(accountsOnly.isStorageConfigured());
   EXPECT_THAT(accountsOnly.missingSettings(), ElementsAre("cloud.storageBucket"));
 
-  setSetting("cloud.storageBucket", "project.bucket");
-  setSetting("cloud.tokenURL", "http://tokens.example.com");
-  setSetting("cloud.storageURL", "");
+  setCloudSetting("cloud.storageBucket", "project.bucket");
+  setCloudSetting("cloud.tokenURL", "http://tokens.example.com");
+  setCloudSetting("cloud.storageURL", "");
   const auto refused = GoogleServiceInfo::current();
   EXPECT_THAT(refused.missingSettings(), ElementsAre("cloud.tokenURL", "cloud.storageURL"));
   EXPECT_FALSE(refused.isConfigured());
@@ -77,7 +77,7 @@ TEST(CloudSettings, MissingSettingsComeInOrderAndSplitAccountsFromStorage) {
             "The cloud platform is not set up: \"cloud.tokenURL\" must start with https:// (http only to this "
             "computer). Set it in settings.json in Vorna's data folder.");
 
-  setSetting("cloud.tokenURL", "https://tokens.example.com/");
+  setCloudSetting("cloud.tokenURL", "https://tokens.example.com/");
   const auto noStorage = GoogleServiceInfo::current();
   EXPECT_EQ(noStorage.tokenURL, "https://tokens.example.com");  // paths are appended to it
   EXPECT_TRUE(noStorage.isConfigured());
@@ -89,7 +89,7 @@ TEST(CloudSettings, MissingSettingsComeInOrderAndSplitAccountsFromStorage) {
 
 TEST(CloudSettings, TheFakeServiceTakesOverForOneRunOnlyWhenLoopback) {
   const Platform::SharedTesting::TemporaryHome home;
-  setSetting("cloud.databaseURL", "https://db.example.com");
+  setCloudSetting("cloud.databaseURL", "https://db.example.com");
   {
     const Platform::Testing::ScopedEnvironment fake{{"VORNA_CLOUD_SERVICE", "http://127.0.0.1:8400/"}};
     const auto info = GoogleServiceInfo::current();
@@ -105,16 +105,17 @@ TEST(CloudSettings, TheFakeServiceTakesOverForOneRunOnlyWhenLoopback) {
   }
   // Nothing of the run was written to the settings.
   EXPECT_TRUE(Platform::Shared<std::string>(Platform::SharedKey<std::string>::appStorage("cloud.apiKey")).value().empty());
+  testing::internal::CaptureStderr();
   for (const char* refused : {"http://cloud.example.com:8400", "https://10.0.0.1", "http://127.0.0.1:8400/?x=1", "nonsense"}) {
     const Platform::Testing::ScopedEnvironment fake{{"VORNA_CLOUD_SERVICE", refused}};
-    testing::internal::CaptureStderr();
     const auto info = GoogleServiceInfo::current();
-    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(info.isFakeService()) << refused;
     EXPECT_TRUE(info.apiKey.empty()) << refused;
     EXPECT_EQ(info.authURL, "https://identitytoolkit.googleapis.com") << refused;
-    EXPECT_EQ(said, "VORNA_CLOUD_SERVICE is not a loopback address (http://127.0.0.1:<port>); it is ignored\n") << refused;
   }
+  // One line for the run, however often the settings are read.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "VORNA_CLOUD_SERVICE is not a loopback address (http://127.0.0.1:<port>); it is ignored\n");
 }
 
 }  // namespace
