@@ -42,13 +42,11 @@ constexpr std::chrono::seconds storeDrainTimeout{5};
 
 Platform::Async<void> launchTask(std::shared_ptr<const CloudPlatform> cloud, std::shared_ptr<const FirebaseAuthClient> auth,
                                  std::shared_ptr<SyncManager> sync) {
-  // The kept session is in memory before anything asks who is signed in.
+  // The kept session is in memory before anything asks who is signed in (a keyring that cannot
+  // be read is logged by the client: a sign-in then lasts for this run).
   if (cloud->auth) {
     auto restoring = cloud->auth->restoreSession();
-    const auto restored = co_await std::move(restoring);
-    if (restored.persistence == Platform::Cloud::Auth::Persistence::memoryOnly) {
-      Platform::Logger{"AppLaunch"}.notice("The keyring cannot be used: a sign-in lasts for this run only");
-    }
+    co_await std::move(restoring);
   }
   co_await auth->startAuthStateListener();
   const AuthState state = co_await auth->refreshAuthState();
