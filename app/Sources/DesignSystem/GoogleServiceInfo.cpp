@@ -8,7 +8,6 @@
 
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "platform/Base/Format.hpp"
-#include "platform/Base/URLComponents.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
@@ -76,13 +75,9 @@ GoogleServiceInfo GoogleServiceInfo::current() {
 }
 
 std::optional<GoogleServiceInfo> GoogleServiceInfo::forFakeService(std::string_view baseURL) {
-  while (baseURL.ends_with('/')) baseURL.remove_suffix(1);
-  const auto parts = Platform::URLComponents::parse(baseURL);
-  if (!parts || (parts->scheme() != "http" && parts->scheme() != "https") || !parts->hasLoopbackHost() ||
-      parts->query() || parts->fragment()) {
-    return std::nullopt;
-  }
-  const std::string base(baseURL);
+  const auto loopback = GoogleServiceSettings::loopbackBase(baseURL);
+  if (!loopback) return std::nullopt;
+  const std::string& base = *loopback;
   GoogleServiceInfo info;
   info.apiKey = std::string(fakeServiceName);
   info.projectID = std::string(fakeServiceName);
