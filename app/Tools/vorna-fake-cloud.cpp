@@ -7,7 +7,6 @@
 // lifetime shows token refreshes within a few minutes. The "/__fake/…" endpoints steer it (see
 // CloudTestServer.hpp). Memory only, test tokens, no protection: never a server for real use.
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,20 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/Tools/ToolSupport.hpp"
 #include "platform/CloudTestServer/CloudTestDatabase.hpp"
 #include "platform/CloudTestServer/CloudTestServer.hpp"
 
 namespace {
 
 constexpr std::string_view usage = "usage: vorna-fake-cloud [--port N] [--token-lifetime S] [--user EMAIL:PASSWORD]\n";
-
-std::optional<long> number(const char* text, long low, long high) {
-  if (text == nullptr || *text == '\0') return std::nullopt;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < low || value > high) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -41,9 +33,9 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     std::optional<long> parsed;
-    if (argument == "--port" && (parsed = number(value, 1, 65535))) {
+    if (argument == "--port" && (parsed = Vorna::Tools::number(value, 1, 65535))) {
       options.port = static_cast<int>(*parsed);
-    } else if (argument == "--token-lifetime" && (parsed = number(value, 1, 86400))) {
+    } else if (argument == "--token-lifetime" && (parsed = Vorna::Tools::number(value, 1, 86400))) {
       options.state.tokenLifetime = std::chrono::seconds(*parsed);
     } else if (argument == "--user" && value != nullptr && std::string_view(value).find(':') != std::string_view::npos) {
       const std::string_view user = value;
@@ -55,14 +47,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Ctrl+C and SIGTERM are taken by sigwait below, never by a handler on a server thread.
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  sigset_t stopping;
-  sigemptyset(&stopping);
-  sigaddset(&stopping, SIGINT);
-  sigaddset(&stopping, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  const Vorna::Tools::StopSignals stopping;
 
   try {
     Platform::CloudTestServer fake(options);
@@ -73,8 +58,7 @@ int main(int argc, char** argv) {
     std::printf("A test service in memory; ID tokens last %lld s; %zu account(s) seeded. Ctrl+C stops.\n",
                 static_cast<long long>(options.state.tokenLifetime.count()), users.size());
     std::fflush(stdout);
-    int received = 0;
-    sigwait(&stopping, &received);
+    stopping.wait();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vorna-fake-cloud: %s\n", error.what());
     return 1;

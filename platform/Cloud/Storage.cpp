@@ -2,10 +2,11 @@
 
 #include "platform/Concurrency/Asio.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "platform/Base/Json.hpp"
-#include "platform/Base/Separated.hpp"
 #include "platform/Base/URLComponents.hpp"
 #include "platform/Base/UUID.hpp"
 #include "platform/Cloud/AuthError.hpp"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "platform/Base/Format.hpp"
-#include "platform/Base/URLComponents.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
@@ -64,29 +64,32 @@ GoogleServiceInfo GoogleServiceInfo::current() {
       // The fake's own database or none: the public one would be sent the fake's tokens.
       faked->databaseURL.clear();
       if (const char* database = std::getenv(fakeDatabaseVariable.data()); database != nullptr) {
-        if (auto local = forFakeService(database)) {
-          faked->databaseURL = local->authURL;
+        if (auto local = GoogleServiceSettings::loopbackBase(database)) {
+          faked->databaseURL = *local;
         } else {
-          std::fprintf(stderr, "%s is not a loopback address (http://127.0.0.1:<port>); it is ignored\n",
-                       fakeDatabaseVariable.data());
+          static std::once_flag refused;
+          std::call_once(refused, [] {
+            std::fprintf(stderr, "%s is not a loopback address (http://127.0.0.1:<port>); it is ignored\n",
+                         fakeDatabaseVariable.data());
+          });
         }
       }
       return *faked;
     }
-    std::fprintf(stderr, "%s is not a loopback address (http://127.0.0.1:<port>); it is ignored\n",
-                 fakeServiceVariable.data());
+    // Said once a run, however many readers ask.
+    static std::once_flag said;
+    std::call_once(said, [] {
+      std::fprintf(stderr, "%s is not a loopback address (http://127.0.0.1:<port>); it is ignored\n",
+                   fakeServiceVariable.data());
+    });
   }
   return info;
 }
 
 std::optional<GoogleServiceInfo> GoogleServiceInfo::forFakeService(std::string_view baseURL) {
-  while (baseURL.ends_with('/')) baseURL.remove_suffix(1);
-  const auto parts = Platform::URLComponents::parse(baseURL);
-  if (!parts || (parts->scheme() != "http" && parts->scheme() != "https") || !parts->hasLoopbackHost() ||
-      parts->query() || parts->fragment()) {
-    return std::nullopt;
-  }
-  const std::string base(baseURL);
+  const auto loopback = GoogleServiceSettings::loopbackBase(baseURL);
+  if (!loopback) return std::nullopt;
+  const std::string& base = *loopback;
   GoogleServiceInfo info;
   info.apiKey = std::string(fakeServiceName);
   info.projectID = std::string(fakeServiceName);

@@ -7,7 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/Cloud/Auth.hpp"
@@ -56,23 +59,50 @@ class SkippingClock final : public Clock {
 
 // Runs a task to its end on the pool and gives its value (or throws its error): the clients hop
 // between the pool and their own strands, which a test thread's own loop would not keep turning.
+// An error crosses over as plain values and is thrown anew here, so no exception object is shared
+// between threads.
 template <class T>
 T run(Async<T> task) {
-  auto promise = std::make_shared<std::promise<T>>();
+  using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+  struct Outcome {
+    std::optional<Value> value;
+    enum class Error { none, auth, storage, other } error = Error::none;
+    int code = 0;
+    std::string description;
+  };
+  auto promise = std::make_shared<std::promise<Outcome>>();
   auto future = promise->get_future();
   spawn(Executors::pool(), [promise, task = std::move(task)]() mutable -> Async<void> {
+    Outcome outcome;
     try {
       if constexpr (std::is_void_v<T>) {
         co_await std::move(task);
-        promise->set_value();
+        outcome.value.emplace();
       } else {
-        promise->set_value(co_await std::move(task));
+        outcome.value.emplace(co_await std::move(task));
       }
-    } catch (...) {
-      promise->set_exception(std::current_exception());
+    } catch (const Cloud::AuthError& error) {
+      outcome = {std::nullopt, Outcome::Error::auth, error.numericCode(), error.description()};
+    } catch (const Cloud::StorageError& error) {
+      outcome = {std::nullopt, Outcome::Error::storage, static_cast<int>(error.kind()),
+                 std::to_string(error.status()) + "\n" + error.what()};
+    } catch (const std::exception& error) {
+      outcome = {std::nullopt, Outcome::Error::other, 0, error.what()};
     }
+    promise->set_value(std::move(outcome));
   });
-  return future.get();
+  Outcome outcome = future.get();
+  switch (outcome.error) {
+    case Outcome::Error::none: break;
+    case Outcome::Error::auth: throw Cloud::AuthError(static_cast<Cloud::AuthError::Code>(outcome.code), outcome.description);
+    case Outcome::Error::storage: {
+      const auto newline = outcome.description.find('\n');
+      throw Cloud::StorageError(static_cast<Cloud::StorageError::Kind>(outcome.code), outcome.description.substr(newline + 1),
+                                std::stoi(outcome.description.substr(0, newline)));
+    }
+    case Outcome::Error::other: throw std::runtime_error(outcome.description);
+  }
+  if constexpr (!std::is_void_v<T>) return std::move(*outcome.value);
 }
 
 // The AuthError a task ended with; nothing when it succeeded.

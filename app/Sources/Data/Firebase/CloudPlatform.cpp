@@ -69,9 +69,13 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
 
 CloudPlatformKey::Value CloudPlatformKey::liveValue() {
   // The registry makes a key's live value once, at its first use.
-  return std::make_shared<const CloudPlatform>(CloudPlatform::make(
-      GoogleServiceInfo::current(), std::make_shared<Platform::HttpClient>(), Platform::Dependency<Platform::KeychainKey>{}(),
-      Platform::Dependency<Platform::ContinuousClockKey>{}()));
+  const auto info = GoogleServiceInfo::current();
+  if (!info.isConfigured()) return std::make_shared<const CloudPlatform>();
+  return std::make_shared<const CloudPlatform>(CloudPlatform::make(info, std::make_shared<Platform::HttpClient>(),
+                                                                   Platform::Dependency<Platform::KeychainKey>{}(),
+                                                                   Platform::Dependency<Platform::ContinuousClockKey>{}()));
 }
+
+CloudPlatformKey::Value CloudPlatformKey::testValue() { return std::make_shared<const CloudPlatform>(); }
 
 }  // namespace Vorna

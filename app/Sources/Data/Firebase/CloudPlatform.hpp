@@ -37,12 +37,13 @@ struct CloudPlatform {
 };
 
 // The dependency key "cloudPlatform": live, the clients of this run's settings (made on first
-// use, with the keyring and the continuous clock current then). Tests put clients talking to the
-// local fake in its place.
+// use, with the keyring and the continuous clock current then); in tests none (nothing
+// configured), and tests of the cloud put clients talking to the local fake in its place.
 struct CloudPlatformKey {
   using Value = std::shared_ptr<const CloudPlatform>;
   static constexpr std::string_view name = "cloudPlatform";
   static Value liveValue();
+  static Value testValue();
 };
 
 }  // namespace Vorna

@@ -121,16 +121,17 @@ TEST(CloudSettings, TheFakeServiceTakesOverForOneRunOnlyWhenLoopback) {
   }
   // Nothing of the run was written to the settings.
   EXPECT_TRUE(Platform::Shared<std::string>(Platform::SharedKey<std::string>::appStorage("cloud.apiKey")).value().empty());
+  testing::internal::CaptureStderr();
   for (const char* refused : {"http://cloud.example.com:8400", "https://10.0.0.1", "http://127.0.0.1:8400/?x=1", "nonsense"}) {
     const Platform::Testing::ScopedEnvironment fake{{"VORNA_CLOUD_SERVICE", refused}};
-    testing::internal::CaptureStderr();
     const auto info = GoogleServiceInfo::current();
-    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(info.isFakeService()) << refused;
     EXPECT_TRUE(info.apiKey.empty()) << refused;
     EXPECT_EQ(info.authURL, "https://identitytoolkit.googleapis.com") << refused;
-    EXPECT_EQ(said, "VORNA_CLOUD_SERVICE is not a loopback address (http://127.0.0.1:<port>); it is ignored\n") << refused;
   }
+  // One line for the run, however often the settings are read.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "VORNA_CLOUD_SERVICE is not a loopback address (http://127.0.0.1:<port>); it is ignored\n");
 }
 
 }  // namespace
