@@ -16,6 +16,7 @@
 #include "platform/Cloud/Auth.hpp"
 #include "platform/Cloud/AuthError.hpp"
 #include "platform/Cloud/CloudConfiguration.hpp"
+#include "platform/Cloud/CloudError.hpp"
 #include "platform/Cloud/Storage.hpp"
 #include "platform/CloudTestServer/CloudTestServer.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -66,7 +67,7 @@ T run(Async<T> task) {
   using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
   struct Outcome {
     std::optional<Value> value;
-    enum class Error { none, auth, storage, other } error = Error::none;
+    enum class Error { none, auth, storage, cloud, other } error = Error::none;
     int code = 0;
     std::string description;
   };
@@ -86,6 +87,8 @@ T run(Async<T> task) {
     } catch (const Cloud::StorageError& error) {
       outcome = {std::nullopt, Outcome::Error::storage, static_cast<int>(error.kind()),
                  std::to_string(error.status()) + "\n" + error.what()};
+    } catch (const Cloud::CloudError& error) {
+      outcome = {std::nullopt, Outcome::Error::cloud, static_cast<int>(error.code()), error.description()};
     } catch (const std::exception& error) {
       outcome = {std::nullopt, Outcome::Error::other, 0, error.what()};
     }
@@ -100,6 +103,8 @@ T run(Async<T> task) {
       throw Cloud::StorageError(static_cast<Cloud::StorageError::Kind>(outcome.code), outcome.description.substr(newline + 1),
                                 std::stoi(outcome.description.substr(0, newline)));
     }
+    case Outcome::Error::cloud:
+      throw Cloud::CloudError(static_cast<Cloud::CloudError::Code>(outcome.code), outcome.description);
     case Outcome::Error::other: throw std::runtime_error(outcome.description);
   }
   if constexpr (!std::is_void_v<T>) return std::move(*outcome.value);
