@@ -840,6 +840,18 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     co_return std::move(**result);
   }
 
+  bool isKnownOffline() const {
+    std::unique_lock lock(mutex);
+    return knownOffline;
+  }
+
+  // Under the mutex.
+  void requireStore() const {
+    if (!store) {
+      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+    }
+  }
+
   std::pair<std::string, std::string> tokenAndCheck() {
     std::unique_lock lock(mutex);
     if (!user || !store) {
@@ -1388,35 +1400,18 @@ Async<DeleteOutcome> Database::remove(DocPath path, Duration deadline) {
   co_return waiting->outcome.value_or(DeleteOutcome{DeleteOutcome::Kind::stillQueued, std::nullopt});
 }
 
-Async<QuerySnapshot> Database::get(Query query, Source source) {
-  auto impl = impl_;
-  auto fromCache = [impl, query] {
-    std::unique_lock lock(impl->mutex);
-    if (!impl->store) {
-      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
-    }
-    QuerySnapshot snapshot;
-    snapshot.isFromCache = true;
-    snapshot.documents = impl->cacheQuery(query);
-    for (const auto& document : snapshot.documents) {
-      snapshot.hasPendingWrites = snapshot.hasPendingWrites || document.hasPendingWrites;
-      snapshot.changes.push_back({DocumentChange::Type::added, document});
-    }
-    return snapshot;
-  };
-  if (source == Source::cache) {
+namespace {
+
+// A read by its source: the cache alone, the server alone (UNAVAILABLE when it cannot be reached),
+// or the server with the cache as the fallback, and at once when known offline.
+template <class T, class FromCache, class FromServer>
+Async<T> readFrom(std::shared_ptr<Database::Impl> impl, Source source, FromCache fromCache, FromServer fromServer) {
+  if (source == Source::cache || (source == Source::standard && impl->isKnownOffline())) {
     co_return fromCache();
-  }
-  if (source == Source::standard) {
-    std::unique_lock lock(impl->mutex);
-    if (impl->knownOffline) {
-      lock.unlock();
-      co_return fromCache();
-    }
   }
   std::optional<CloudError> failure;
   try {
-    auto reading = impl->offThread<QuerySnapshot>([impl, query] { return impl->runQuery(query, standardReadDeadline); });
+    auto reading = impl->template offThread<T>(std::move(fromServer));
     co_return co_await std::move(reading);
   } catch (const CloudError& error) {
     failure = error;
@@ -1431,40 +1426,35 @@ Async<QuerySnapshot> Database::get(Query query, Source source) {
   throw *failure;
 }
 
+}  // namespace
+
+Async<QuerySnapshot> Database::get(Query query, Source source) {
+  auto impl = impl_;
+  auto fromCache = [impl, query] {
+    std::unique_lock lock(impl->mutex);
+    impl->requireStore();
+    QuerySnapshot snapshot;
+    snapshot.isFromCache = true;
+    snapshot.documents = impl->cacheQuery(query);
+    for (const auto& document : snapshot.documents) {
+      snapshot.hasPendingWrites = snapshot.hasPendingWrites || document.hasPendingWrites;
+      snapshot.changes.push_back({DocumentChange::Type::added, document});
+    }
+    return snapshot;
+  };
+  return readFrom<QuerySnapshot>(impl, source, std::move(fromCache),
+                                 [impl, query] { return impl->runQuery(query, standardReadDeadline); });
+}
+
 Async<DocumentSnapshot> Database::get(DocPath path, Source source) {
   auto impl = impl_;
   auto fromCache = [impl, path] {
     std::unique_lock lock(impl->mutex);
-    if (!impl->store) {
-      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
-    }
+    impl->requireStore();
     return impl->cacheDocument(path, true);
   };
-  if (source == Source::cache) {
-    co_return fromCache();
-  }
-  if (source == Source::standard) {
-    std::unique_lock lock(impl->mutex);
-    if (impl->knownOffline) {
-      lock.unlock();
-      co_return fromCache();
-    }
-  }
-  std::optional<CloudError> failure;
-  try {
-    auto reading = impl->offThread<DocumentSnapshot>([impl, path] { return impl->batchGet(path, standardReadDeadline); });
-    co_return co_await std::move(reading);
-  } catch (const CloudError& error) {
-    failure = error;
-  }
-  const bool unreachable = failure->code() == Code::unavailable || failure->code() == Code::deadlineExceeded;
-  if (source == Source::standard && unreachable) {
-    co_return fromCache();
-  }
-  if (unreachable) {
-    throw CloudError(Code::unavailable, failure->description());
-  }
-  throw *failure;
+  return readFrom<DocumentSnapshot>(impl, source, std::move(fromCache),
+                                    [impl, path] { return impl->batchGet(path, standardReadDeadline); });
 }
 
 Registration Database::listen(Query query, QueryCallback callback) {

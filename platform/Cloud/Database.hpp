@@ -71,8 +71,10 @@ class Database {
   // For tests: the highest server version (microseconds) this client has heard of.
   std::int64_t heardVersion() const;
 
- private:
+  // The state the client's threads share, defined in Database.cpp.
   struct Impl;
+
+ private:
   std::shared_ptr<Impl> impl_;
 };
 
