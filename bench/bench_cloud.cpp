@@ -71,7 +71,7 @@ DatabaseUser user() {
 
 int main() {
   VornaBench::TemporaryHome home;
-  CloudTest::CloudTestDatabase fake(project);
+  Platform::CloudTest::CloudTestDatabase fake(project);
   fake.acceptToken("token-u1", "u1");
   std::vector<std::string> encoded;
   for (int n = 0; n < syncCount; ++n) {
@@ -90,7 +90,7 @@ int main() {
       5,
       [&] {
         const auto folder = home.path() / ("sync-" + std::to_string(++round));
-        Database database({fake.url(), project, folder}, clock);
+        Database database(DatabaseSettings{fake.url(), project, folder}, clock);
         database.signIn(user());
         std::atomic<std::size_t> seen = 0;
         return VornaBench::timedMs([&] {
@@ -118,7 +118,7 @@ int main() {
   std::vector<double> plainWrites;
   const auto offlineFolder = home.path() / "offline";
   {
-    Database database({"http://127.0.0.1:9", project, offlineFolder}, clock);
+    Database database(DatabaseSettings{"http://127.0.0.1:9", project, offlineFolder}, clock);
     database.signIn(user());
     leveldb::DB* raw = nullptr;
     leveldb::Options options;
@@ -141,7 +141,7 @@ int main() {
 
   // The upload once the service answers, against Commits of 200 from a bare stub.
   const double upload = VornaBench::timedMs([&] {
-    Database database({fake.url(), project, offlineFolder}, clock);
+    Database database(DatabaseSettings{fake.url(), project, offlineFolder}, clock);
     database.signIn(user());
     while (database.pendingWriteCount() > 0) std::this_thread::sleep_for(100us);
   });

@@ -210,7 +210,10 @@ TEST_F(AuthAgainstFake, WithoutAKeyringTheSessionLivesInMemoryAndNeverInAFile) {
   }
   keychain->setState(InMemoryKeychain::State::available);
   EXPECT_EQ(keychain->count(), 0u);
-  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+  // Nothing but the log (opened in this home when the first entry of the run is written here).
+  for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+    EXPECT_EQ(entry.path().filename(), "log") << entry.path();
+  }
 }
 
 TEST_F(AuthAgainstFake, ConcurrentCallersShareOneRefresh) {
