@@ -4,6 +4,7 @@
 #include "DatabaseFixture.hpp"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -132,6 +133,38 @@ TEST_F(DatabaseListenTests, AStreamDropResumesWithoutDuplicateAdds) {
   settle();
   EXPECT_EQ(events.count(), 2u);
   EXPECT_EQ(changes(events.last()), (std::vector<std::pair<Type, std::string>>{{Type::added, "b"}}));
+}
+
+TEST_F(DatabaseListenTests, AServiceRestartOrAStreamCutMidwayLosesNoChange) {
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "A"));
+  Recorder<QuerySnapshot> events;
+  auto registration = database->listen(tasksOf("u1"), events.callback());
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+
+  fake->restart();  // same port, same documents
+  await(database->set(DocPath("tasks", "b"), task("u1", "B")));
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return database->pendingWriteCount() == 0;
+  }));
+  fake->dropStreamsAfter(1);  // the next answer is cut after its first message
+  fake->putDocument(DocPath("tasks", "c"), task("u1", "C"));
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return !events.events().empty() && events.last().documents.size() == 3;
+  }));
+  fake->dropStreamsAfter(-1);
+  settle();
+  EXPECT_EQ(ids(events.last()), (std::vector<std::string>{"a", "b", "c"}));
+  std::map<std::string, int> added;
+  for (const auto& event : events.events()) {
+    for (const auto& change : event.changes) {
+      if (change.type == Type::added) {
+        added[change.document.path.id] += 1;
+      }
+    }
+  }
+  EXPECT_EQ(added, (std::map<std::string, int>{{"a", 1}, {"b", 1}, {"c", 1}}));
 }
 
 TEST_F(DatabaseListenTests, AForcedResetReportsTheOutagesDeletions) {
