@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/Cloud/AuthSession.hpp"
 #include "platform/Concurrency/Task.hpp"
@@ -210,9 +212,16 @@ TEST_F(AuthAgainstFake, WithoutAKeyringTheSessionLivesInMemoryAndNeverInAFile) {
   }
   keychain->setState(InMemoryKeychain::State::available);
   EXPECT_EQ(keychain->count(), 0u);
-  // Nothing but the log (opened in this home when the first entry of the run is written here).
-  for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
-    EXPECT_EQ(entry.path().filename(), "log") << entry.path();
+  // Whatever was written meanwhile (a log file, made at a process's first log line) holds nothing
+  // of the session.
+  const auto uid = server.state().userByEmail(adaEmail)->uid;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content.find(uid), std::string::npos) << entry.path();
+    EXPECT_EQ(content.find("cloud-session"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().parent_path().filename(), "log") << entry.path();
   }
 }
 
