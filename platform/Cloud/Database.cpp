@@ -1071,7 +1071,12 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           wentOnlineLocked();
         }
         if (generation == userGeneration) {
-          handleLocked(response);
+          try {
+            handleLocked(response);
+          } catch (const std::exception& error) {
+            // A response we cannot read (a name outside the database, say) is dropped, not fatal.
+            logger().error("A listen response could not be read: {}", priv(std::string(error.what())));
+          }
         }
         auto sending = std::move(outgoing);
         outgoing.clear();
