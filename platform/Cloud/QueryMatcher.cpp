@@ -49,10 +49,12 @@ int compareNumbers(const Value& a, const Value& b) {
 
 }  // namespace
 
-const Value* fieldValue(const Map& fields, std::string_view path) {
+const Value* fieldValue(const Map& fields, std::string_view path) { return fieldValue(fields, splitFieldPath(path)); }
+
+const Value* fieldValue(const Map& fields, const std::vector<std::string>& segments) {
   const Map* level = &fields;
   const Value* found = nullptr;
-  for (const auto& segment : splitFieldPath(path)) {
+  for (const auto& segment : segments) {
     if (!level) {
       return nullptr;
     }

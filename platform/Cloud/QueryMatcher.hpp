@@ -3,7 +3,9 @@
 #include "platform/Cloud/Query.hpp"
 #include "platform/Cloud/Value.hpp"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform::Cloud {
 
@@ -11,8 +13,9 @@ namespace Platform::Cloud {
 // answers the same online and offline.
 namespace QueryMatcher {
 
-// The value at a dotted field path, or null when absent.
+// The value at a dotted field path (or at its segments), or null when absent.
 const Value* fieldValue(const Map& fields, std::string_view path);
+const Value* fieldValue(const Map& fields, const std::vector<std::string>& segments);
 
 // The service's total order of values: null, booleans, numbers (integers and doubles by value),
 // timestamps, strings, bytes, references, geo points, arrays, maps.

@@ -1,6 +1,7 @@
 #include "platform/Cloud/UpdateMask.hpp"
 
 #include "platform/Cloud/FieldPath.hpp"
+#include "platform/Cloud/QueryMatcher.hpp"
 
 namespace Platform::Cloud::UpdateMask {
 
@@ -19,23 +20,6 @@ void walk(const Map& fields, std::vector<std::string>& prefix, std::vector<std::
   }
 }
 
-const Value* find(const Map& fields, const std::vector<std::string>& segments) {
-  const Map* level = &fields;
-  const Value* found = nullptr;
-  for (const auto& segment : segments) {
-    if (!level) {
-      return nullptr;
-    }
-    const auto entry = level->find(segment);
-    if (entry == level->end()) {
-      return nullptr;
-    }
-    found = &entry->second;
-    level = found->get<Map>();
-  }
-  return found;
-}
-
 }  // namespace
 
 std::vector<std::string> of(const Map& fields) {
@@ -48,7 +32,7 @@ std::vector<std::string> of(const Map& fields) {
 void merge(Map& base, const Map& patch, const std::vector<std::string>& mask) {
   for (const auto& path : mask) {
     const auto segments = splitFieldPath(path);
-    const Value* value = find(patch, segments);
+    const Value* value = QueryMatcher::fieldValue(patch, segments);
     Map* level = &base;
     for (std::size_t i = 0; i + 1 < segments.size() && level; ++i) {
       auto entry = level->find(segments[i]);

@@ -158,6 +158,23 @@ struct CloudTestDatabase::State {
     }
     return std::nullopt;
   }
+  // Under the mutex: whether a call is served, setting `uid` to its caller. It is refused without a
+  // valid ID token, for another database, or with the failure injected for its method.
+  std::optional<grpc::Status> admit(const grpc::ServerContext& context, Method method, std::string& uid) {
+    const auto caller = uidOf(context);
+    if (!caller) {
+      return status(Code::unauthenticated, "The ID token is missing or not valid.");
+    }
+    if (auto prefix = checkPrefix(context)) {
+      return prefix;
+    }
+    if (method == Method::commit) {
+      commits += 1;
+    }
+    uid = *caller;
+    return injected(method);
+  }
+
   std::optional<grpc::Status> checkPrefix(const grpc::ServerContext& context) const {
     const auto& metadata = context.client_metadata();
     const auto header = metadata.find("google-cloud-resource-prefix");
@@ -191,17 +208,11 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
   grpc::Status Commit(grpc::ServerContext* context, const v1::CommitRequest* request,
                       v1::CommitResponse* response) override {
     std::unique_lock lock(state_->mutex);
-    const auto uid = state_->uidOf(*context);
-    if (!uid) {
-      return status(Code::unauthenticated, "The ID token is missing or not valid.");
+    std::string caller;
+    if (auto refused = state_->admit(*context, Method::commit, caller)) {
+      return *refused;
     }
-    if (auto prefix = state_->checkPrefix(*context)) {
-      return *prefix;
-    }
-    state_->commits += 1;
-    if (auto failure = state_->injected(Method::commit)) {
-      return *failure;
-    }
+    const auto* uid = &caller;
     if (state_->hold) {
       state_->held += 1;
       state_->changed.notify_all();
@@ -288,16 +299,11 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
     std::vector<v1::RunQueryResponse> responses;
     {
       std::unique_lock lock(state_->mutex);
-      const auto uid = state_->uidOf(*context);
-      if (!uid) {
-        return status(Code::unauthenticated, "The ID token is missing or not valid.");
+      std::string caller;
+      if (auto refused = state_->admit(*context, Method::runQuery, caller)) {
+        return *refused;
       }
-      if (auto prefix = state_->checkPrefix(*context)) {
-        return *prefix;
-      }
-      if (auto failure = state_->injected(Method::runQuery)) {
-        return *failure;
-      }
+      const auto* uid = &caller;
       if (request->parent() != Cloud::documentsRoot(state_->projectID)) {
         return status(Code::invalidArgument, "The query names another database.");
       }
@@ -332,16 +338,11 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
     std::vector<v1::BatchGetDocumentsResponse> responses;
     {
       std::unique_lock lock(state_->mutex);
-      const auto uid = state_->uidOf(*context);
-      if (!uid) {
-        return status(Code::unauthenticated, "The ID token is missing or not valid.");
+      std::string caller;
+      if (auto refused = state_->admit(*context, Method::batchGet, caller)) {
+        return *refused;
       }
-      if (auto prefix = state_->checkPrefix(*context)) {
-        return *prefix;
-      }
-      if (auto failure = state_->injected(Method::batchGet)) {
-        return *failure;
-      }
+      const auto* uid = &caller;
       const auto readTime = Timestamp::fromMicroseconds(state_->version);
       for (const auto& name : request->documents()) {
         DocPath path;
@@ -470,24 +471,13 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
 
 grpc::Status CloudTestDatabase::Service::Listen(
     grpc::ServerContext* context, grpc::ServerReaderWriter<v1::ListenResponse, v1::ListenRequest>* stream) {
-  std::string token;
+  std::string uid;
   {
     std::unique_lock lock(state_->mutex);
-    const auto uid = state_->uidOf(*context);
-    if (!uid) {
-      return status(Code::unauthenticated, "The ID token is missing or not valid.");
-    }
-    if (auto prefix = state_->checkPrefix(*context)) {
-      return *prefix;
-    }
-    if (auto failure = state_->injected(Method::listen)) {
-      return *failure;
+    if (auto refused = state_->admit(*context, Method::listen, uid)) {
+      return *refused;
     }
   }
-  const auto uid = [&] {
-    std::unique_lock lock(state_->mutex);
-    return *state_->uidOf(*context);
-  }();
 
   // Requests arrive on a reader thread of this stream and wait in an inbox.
   std::deque<v1::ListenRequest> inbox;
