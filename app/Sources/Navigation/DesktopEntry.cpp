@@ -85,7 +85,7 @@ std::filesystem::path environmentBase(const char* variable, const char* belowHom
 void installIcon(const std::filesystem::path& theme) {
   const ImageAsset* icon = VornaAsset::findImage("app-icon-image");
   if (icon == nullptr || icon->svg.empty()) return;
-  const std::string name = std::string(DesktopEntry::iconName);
+  const std::string name = std::string(DesktopEntry::themeEntryName);
   const auto scalable = theme / "scalable" / "apps" / (name + ".svg");
   const bool same = Platform::readFileIfExists(scalable) == icon->svg;
   if (!same) Platform::writeFileAtomically(scalable, icon->svg);
@@ -161,7 +161,7 @@ std::optional<std::string> DesktopEntry::contents(const std::filesystem::path& e
          "GenericName=Planner\n"
          "Comment=Tasks, projects and your calendar\n"
          "Exec=" + *exec + "\n"
-         "Icon=" + std::string(iconName) + "\n"
+         "Icon=" + std::string(themeEntryName) + "\n"
          "Terminal=false\n"
          "StartupNotify=true\n"
          "Categories=Office;ProjectManagement;Calendar;\n"

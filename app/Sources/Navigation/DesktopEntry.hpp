@@ -14,8 +14,9 @@ namespace Vorna {
 struct DesktopEntry {
   static constexpr std::string_view fileName = "vorna.desktop";
   static constexpr std::string_view schemeType = "x-scheme-handler/kobrant";
-  // The icon the entry and the program's notifications name, installed into the user's icon theme.
-  static constexpr std::string_view iconName = "vorna";
+  // The name under which the program's picture is installed into the user's icon theme; the entry
+  // and the notifications name it.
+  static constexpr std::string_view themeEntryName = "vorna";
   // The sizes of the icon written as pictures beside the scalable one.
   static constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
