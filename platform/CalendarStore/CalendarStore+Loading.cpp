@@ -59,7 +59,7 @@ std::shared_ptr<CalendarItem> CalendarStore::Impl::readItem(const Folder& folder
     item->writable = false;
     item->problems.push_back(
         StoreProblem{item->itemIdentifier(), StoreProblem::Kind::tooLarge, "The file is larger than 10 MB."});
-    logger_.error("Calendar file is too large to read: {}", priv(path().string()));
+    logger_.error("Calendar file is too large to read: {}", pub(path().string()));
     return item;
   }
   std::optional<std::string> text = descriptor >= 0  ? readOpenFile(descriptor, signature.size)
@@ -70,12 +70,14 @@ std::shared_ptr<CalendarItem> CalendarStore::Impl::readItem(const Folder& folder
     item->writable = false;
     item->problems.push_back(
         StoreProblem{item->itemIdentifier(), StoreProblem::Kind::unreadable, "The file could not be read."});
-    logger_.error("Calendar file could not be read: {}", priv(path().string()));
+    logger_.error("Calendar file could not be read: {}", pub(path().string()));
     return item;
   }
   *item = parseItem(std::move(*text), folder.calendar.calendarIdentifier, fileName, signature, parseContext());
   if (item->state == CalendarItem::State::unreadable) {
-    logger_.error("Calendar file could not be read: {}", priv(path().string()));
+    // The name of a file of the user's own calendar is no secret, and it is what they must mend.
+    const std::string why = item->problems.empty() ? std::string() : item->problems.front().detail;
+    logger_.error("Calendar file could not be read: {} ({})", pub(path().string()), pub(why));
   }
   return item;
 }

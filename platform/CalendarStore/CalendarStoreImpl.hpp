@@ -481,12 +481,14 @@ inline void touch(icalcomponent* event, bool isNew) {
   removeAll(event, ICAL_LASTMODIFIED_PROPERTY);
   icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
   icalcomponent_add_property(event, icalproperty_new_lastmodified(now));
-  int sequence = -1;
+  // A component without a revision is at revision 0; every change written raises it, so a peer
+  // that reads the file sees the change as newer (a new component starts at 0).
+  std::optional<int> sequence;
   if (icalproperty* property = icalcomponent_get_first_property(event, ICAL_SEQUENCE_PROPERTY)) {
-    sequence = icalproperty_get_sequence(property);
+    sequence = std::max(icalproperty_get_sequence(property), 0);
   }
   removeAll(event, ICAL_SEQUENCE_PROPERTY);
-  icalcomponent_add_property(event, icalproperty_new_sequence(isNew && sequence < 0 ? 0 : sequence + 1));
+  icalcomponent_add_property(event, icalproperty_new_sequence(isNew && !sequence ? 0 : sequence.value_or(0) + 1));
   if (isNew) {
     removeAll(event, ICAL_CREATED_PROPERTY);
     icalcomponent_add_property(event, icalproperty_new_created(now));
