@@ -1,6 +1,8 @@
 #include "platform/ChatCompletions/ChatCompletionRequest.hpp"
 
 #include "platform/Base/Json.hpp"
+#include "platform/Base/JsonWriter.hpp"
+#include "platform/ChatCompletions/ChatCompletionsErrors.hpp"
 
 namespace Platform {
 
@@ -35,15 +37,12 @@ void ChatCompletionRequest::write(Json& out) const {
 std::string ChatCompletionRequest::body() const {
   Json json;
   write(json);
-  // A "/" can only stand inside a string of the compact text, where "\/" is the same character.
-  const std::string compact = json.dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::string escaped;
-  escaped.reserve(compact.size() + compact.size() / 32);
-  for (const char c : compact) {
-    if (c == '/') escaped += '\\';
-    escaped += c;
+  try {
+    return writeJson(json, {.escapeSlashes = true});
+  } catch (const JsonError& error) {
+    // text that is not UTF-8; the numbers were checked while writing
+    throw ChatCompletionsEncodingError(error.what());
   }
-  return escaped;
 }
 
 }  // namespace Platform

@@ -50,7 +50,7 @@ std::optional<AssistantServiceSettings> AssistantServiceSettings::forFakeService
   }
   AssistantServiceSettings settings;
   settings.assistantServiceURL = base;
-  settings.webSearchServiceURL = base + "/html";
+  settings.webSearchServiceURL = base;
   settings.fakeService = true;
   return settings;
 }

@@ -2,8 +2,8 @@
 
 // Where the assistant's requests go: the app-storage settings "assistantServiceURL" (the
 // chat-completions service; its requests go to it + "/v1/chat/completions") and
-// "webSearchServiceURL" (a results page the web search tool reads; empty, so off, by default: no
-// search service is built in). The service key is the keyring item "openAiKey", read before every
+// "webSearchServiceURL" (the scheme and host of an HTML web search whose "/html/?q=" page the web
+// search tool reads; empty, so off, by default: no search service is built in). The service key is the keyring item "openAiKey", read before every
 // request and never kept.
 //
 // VORNA_ASSISTANT_SERVICE=http://127.0.0.1:<port> points both addresses at a local fake service

@@ -29,10 +29,10 @@ TEST(AssistantServiceSettings, DefaultsToThePublicServiceWithTheWebSearchOff) {
   EXPECT_THAT(settings.missingSettings(), IsEmpty());
 
   setAssistantSetting("assistantServiceURL", "");  // an empty stored value reads as the default
-  setAssistantSetting("webSearchServiceURL", "https://search.example.org/html/");
+  setAssistantSetting("webSearchServiceURL", "https://search.example.org/");
   settings = AssistantServiceSettings::current();
   EXPECT_EQ(settings.assistantServiceURL, "https://api.openai.com");
-  EXPECT_EQ(settings.webSearchServiceURL, "https://search.example.org/html");
+  EXPECT_EQ(settings.webSearchServiceURL, "https://search.example.org");
   EXPECT_TRUE(settings.isWebSearchConfigured());
 
   setAssistantSetting("assistantServiceURL", "http://models.example.org");
@@ -72,7 +72,7 @@ TEST(AssistantServiceSettings, TheFakeServiceTakesBothAddressesAndItsOwnKeyWitho
     const auto settings = AssistantServiceSettings::current();
     EXPECT_TRUE(settings.fakeService);
     EXPECT_EQ(settings.assistantServiceURL, "http://127.0.0.1:4321");
-    EXPECT_EQ(settings.webSearchServiceURL, "http://127.0.0.1:4321/html");
+    EXPECT_EQ(settings.webSearchServiceURL, "http://127.0.0.1:4321");
     EXPECT_EQ(settings.serviceKey(), "vorna-fake-assistant");
   }
   {

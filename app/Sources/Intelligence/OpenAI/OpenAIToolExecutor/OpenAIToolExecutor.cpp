@@ -59,10 +59,12 @@ std::string OpenAIToolExecutor::Impl::currentMemory() {
 }
 
 OpenAIToolExecutor::Environment OpenAIToolExecutor::Environment::live() {
+  auto client = Platform::ChatCompletionsClient::shared();
+  std::function<AssistantServiceSettings()> settings = [] { return AssistantServiceSettings::current(); };
   return {
-      .client = Platform::ChatCompletionsClient::shared(),
-      .settings = [] { return AssistantServiceSettings::current(); },
-      .makeTools = [] { return makeOpenAITools(); },
+      .client = client,
+      .settings = settings,
+      .makeTools = [client, settings] { return makeOpenAITools(client, settings); },
   };
 }
 
