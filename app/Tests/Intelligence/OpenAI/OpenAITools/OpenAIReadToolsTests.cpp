@@ -19,15 +19,6 @@ namespace {
 using Platform::Json;
 namespace Args = OpenAIToolArguments;
 
-ZelCore::Project project(std::string id, std::string title, std::string areaID = "", std::string color = "#111111") {
-  return ZelCore::Project(std::move(areaID), false, std::move(color), std::nullopt, "", "folder", std::move(id), 0, false,
-                          false, "", {}, std::move(title));
-}
-
-ZelCore::ProjectSection section(std::string id, std::string title, std::string projectID, std::int64_t index = 0) {
-  return ZelCore::ProjectSection("#222222", false, std::move(id), index, false, std::move(projectID), std::move(title));
-}
-
 TEST_F(OpenAIToolsTest, TheTableHoldsTheTwelveToolsEachDeclaringItself) {
   const auto table = makeOpenAITools(std::make_shared<Platform::ChatCompletionsClient>(), [] { return AssistantServiceSettings{}; });
   std::vector<std::string> names;

@@ -51,6 +51,15 @@ class SlowRecordingChatClient final : public AIChatFirestoreClient {
   std::shared_ptr<Platform::TestClock> clock_;
 };
 
+inline ZelCore::Project project(std::string id, std::string title, std::string areaID = "", std::string color = "#111111") {
+  return ZelCore::Project(std::move(areaID), false, std::move(color), std::nullopt, "", "folder", std::move(id), 0, false,
+                          false, "", {}, std::move(title));
+}
+
+inline ZelCore::ProjectSection section(std::string id, std::string title, std::string projectID, std::int64_t index = 0) {
+  return ZelCore::ProjectSection("#222222", false, std::move(id), index, false, std::move(projectID), std::move(title));
+}
+
 // Pins the process's time zone for a scope.
 struct ScopedTimeZone {
   explicit ScopedTimeZone(const char* identifier) { Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier(identifier)); }
