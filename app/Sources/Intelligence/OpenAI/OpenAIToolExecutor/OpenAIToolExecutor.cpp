@@ -6,6 +6,7 @@
 #include "app/Sources/Data/Models/AssistantServiceError.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Intelligence/AIPromptBuilder.hpp"
+#include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolArguments.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolTable.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutorErrors.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutorImpl.hpp"
@@ -34,12 +35,6 @@ const Platform::Logger& OpenAIToolExecutor::Impl::logger() {
 
 ChatMessage OpenAIToolExecutor::Impl::plain(std::string role, std::string content) {
   return {std::move(role), std::move(content), std::nullopt, std::nullopt, std::nullopt};
-}
-
-Platform::Json OpenAIToolExecutor::Impl::argumentMap(const std::string& text) {
-  auto parsed = Platform::Json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return Platform::Json::object();
-  return parsed;
 }
 
 std::string OpenAIToolExecutor::Impl::sortedKeys(const Platform::Json& arguments) {
@@ -131,7 +126,7 @@ Platform::Async<void> OpenAIToolExecutor::Impl::postOnMain(std::string name, Pla
 Platform::Async<ChatMessage> OpenAIToolExecutor::Impl::runToolCall(OpenAIToolExecutor* self,
                                                                    std::shared_ptr<const OpenAITool> tool,
                                                                    Platform::ToolCall call) {
-  const Platform::Json arguments = argumentMap(call.function.arguments);
+  const Platform::Json arguments = OpenAIToolArguments::object(call.function.arguments);
   const std::string keys = sortedKeys(arguments);
   logger().debug("Executing AI tool {} for call {} with keys {}", Platform::pub(tool->name()), Platform::priv(call.id),
                  Platform::pub(keys));

@@ -11,7 +11,6 @@ namespace Vorna {
 struct OpenAIToolExecutor::Impl {
   static const Platform::Logger& logger();
   static Platform::ChatMessage plain(std::string role, std::string content);
-  static Platform::Json argumentMap(const std::string& text);
   static std::string sortedKeys(const Platform::Json& arguments);
   static std::string currentMemory();
   static const OpenAIToolTable& toolTable(OpenAIToolExecutor* self);

@@ -32,6 +32,12 @@ std::optional<Platform::Date> localDay(std::string_view text) {
 
 }  // namespace
 
+Platform::Json object(std::string_view text) {
+  auto parsed = Platform::Json::parse(text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return Platform::Json::object();
+  return parsed;
+}
+
 std::optional<std::string> string(const Platform::Json& arguments, std::string_view key) {
   const auto* value = member(arguments, key);
   if (value == nullptr || !value->is_string()) return std::nullopt;

@@ -16,6 +16,9 @@
 
 namespace Vorna::OpenAIToolArguments {
 
+// The argument object of a call's argument text: the empty object for text that is not a JSON object.
+Platform::Json object(std::string_view text);
+
 std::optional<std::string> string(const Platform::Json& arguments, std::string_view key);
 std::optional<bool> boolean(const Platform::Json& arguments, std::string_view key);
 std::optional<std::int64_t> integer(const Platform::Json& arguments, std::string_view key);

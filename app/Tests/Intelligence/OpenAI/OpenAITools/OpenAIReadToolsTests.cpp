@@ -59,6 +59,13 @@ TEST(OpenAIToolArguments, OnlyTheSchemasJsonTypeCounts) {
   EXPECT_EQ(Args::string(Json::array(), "text"), std::nullopt);
 }
 
+TEST(OpenAIToolArguments, OnlyAnObjectTextGivesArguments) {
+  EXPECT_EQ(Args::object(R"({"limit":3,"q":"a"})"), (Json{{"limit", 3}, {"q", "a"}}));
+  for (const char* text : {"", "[1,2]", "\"text\"", "null", "{\"limit\":", "{} {}", "{\"a\":\"\xFF\"}"}) {
+    EXPECT_EQ(Args::object(text), Json::object()) << text;
+  }
+}
+
 TEST(OpenAIToolArguments, ADateAloneIsTheLocalDay) {
   struct Case {
     const char* zone;
