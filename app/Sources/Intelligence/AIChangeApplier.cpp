@@ -134,37 +134,50 @@ Platform::Async<void> announce(std::string type, std::string id) {
   co_await std::move(posting);
 }
 
+// By kind; `announceCreations` takes the announcing variants for tasks and events (sections are
+// always announced).
+Platform::Async<void> applyByKind(AIChangeProposal proposal, DataManager data, bool announceCreations) {
+  using A = AIChangeApplier;
+  switch (proposal.kind) {
+    case AIChangeProposalKind::taskCreate: {
+      auto applying = announceCreations ? A::applyTaskCreateAndNotify(std::move(proposal), std::move(data))
+                                        : A::applyTaskCreate(std::move(proposal), std::move(data));
+      co_await std::move(applying);
+      co_return;
+    }
+    case AIChangeProposalKind::taskUpdate: {
+      auto applying = A::applyTaskUpdate(std::move(proposal), std::move(data));
+      co_await std::move(applying);
+      co_return;
+    }
+    case AIChangeProposalKind::eventCreate: {
+      if (announceCreations) {
+        auto applying = A::applyEventCreateAndNotify(std::move(proposal));
+        co_await std::move(applying);
+      } else {
+        auto applying = A::applyEventCreate(std::move(proposal));
+        co_await std::move(applying);
+      }
+      co_return;
+    }
+    case AIChangeProposalKind::eventUpdate: {
+      auto applying = A::applyEventUpdate(std::move(proposal));
+      co_await std::move(applying);
+      co_return;
+    }
+    case AIChangeProposalKind::sectionCreate: {
+      auto applying = A::applySectionCreate(std::move(proposal), std::move(data));
+      co_await std::move(applying);
+      co_return;
+    }
+  }
+}
+
 }  // namespace
 
 Platform::Async<void> AIChangeApplier::apply(AIChangeProposal proposal) {
-  const DataManager data = Platform::Dependency<DataManagerKey>{}();
-  switch (proposal.kind) {
-    case AIChangeProposalKind::taskCreate: {
-      auto applying = applyTaskCreate(std::move(proposal), data);
-      co_await std::move(applying);
-      break;
-    }
-    case AIChangeProposalKind::taskUpdate: {
-      auto applying = applyTaskUpdate(std::move(proposal), data);
-      co_await std::move(applying);
-      break;
-    }
-    case AIChangeProposalKind::eventCreate: {
-      auto applying = applyEventCreate(std::move(proposal));
-      co_await std::move(applying);
-      break;
-    }
-    case AIChangeProposalKind::eventUpdate: {
-      auto applying = applyEventUpdate(std::move(proposal));
-      co_await std::move(applying);
-      break;
-    }
-    case AIChangeProposalKind::sectionCreate: {
-      auto applying = applySectionCreate(std::move(proposal), data);
-      co_await std::move(applying);
-      break;
-    }
-  }
+  auto applying = applyByKind(std::move(proposal), Platform::Dependency<DataManagerKey>{}(), false);
+  co_await std::move(applying);
 }
 
 Platform::Async<bool> AIChangeApplier::applyTaskCreate(AIChangeProposal proposal, DataManager data) {
@@ -396,35 +409,8 @@ Platform::Async<AIChangeApplier::PendingOutcome::Kind> AIChangeApplier::applyPen
   if (!found) co_return Kind::skipped;
   if (!claim(id)) co_return Kind::skipped;
   const ClaimRelease releasing{id};
-  AIChangeProposal proposal = *found;
-  const DataManager data = Platform::Dependency<DataManagerKey>{}();
-  switch (proposal.kind) {
-    case AIChangeProposalKind::taskCreate: {
-      auto applying = applyTaskCreateAndNotify(std::move(proposal), data);
-      co_await std::move(applying);
-      break;
-    }
-    case AIChangeProposalKind::taskUpdate: {
-      auto applying = applyTaskUpdate(std::move(proposal), data);
-      co_await std::move(applying);
-      break;
-    }
-    case AIChangeProposalKind::eventCreate: {
-      auto applying = applyEventCreateAndNotify(std::move(proposal));
-      co_await std::move(applying);
-      break;
-    }
-    case AIChangeProposalKind::eventUpdate: {
-      auto applying = applyEventUpdate(std::move(proposal));
-      co_await std::move(applying);
-      break;
-    }
-    case AIChangeProposalKind::sectionCreate: {
-      auto applying = applySectionCreate(std::move(proposal), data);
-      co_await std::move(applying);
-      break;
-    }
-  }
+  auto applying = applyByKind(*found, Platform::Dependency<DataManagerKey>{}(), true);
+  co_await std::move(applying);
   removePending(id);
   co_return Kind::applied;
 }

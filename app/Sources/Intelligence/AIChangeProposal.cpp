@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/Sources/Intelligence/AIChangeProposalTemplates.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/JsonWriter.hpp"
 
@@ -158,29 +159,11 @@ ZelCore::TaskDo AIChangeProposal::Wire::placeholderTask(Platform::Date now) {
 }
 
 ZelCore::Event AIChangeProposal::Wire::placeholderEvent(Platform::Date now) {
-  return ZelCore::Event(ZelCore::Event::Init{
-      .autoDeclineMode = std::nullopt,
-      .attendees = {},
-      .calendarID = "",
-      .color = "",
-      .creator = std::nullopt,
-      .endDate = now,
-      .eventID = Platform::UUID().uuidString(),
-      .id = Platform::UUID().uuidString(),
-      .isAllDay = false,
-      .location = std::nullopt,
-      .notes = "",
-      .organizer = std::nullopt,
-      .position = 0,
-      .recurrence = std::nullopt,
-      .recurringEventId = std::nullopt,
-      .source = ZelCore::CalendarSource::appleCalendar(),
-      .startDate = now,
-      .status = ZelCore::EventStatus::confirmed,
-      .title = "",
-      .type = ZelCore::EventType::defaultEvent,
-      .url = std::nullopt,
-  });
+  return makeProposedEvent({.id = Platform::UUID().uuidString(),
+                            .eventID = Platform::UUID().uuidString(),
+                            .source = ZelCore::CalendarSource::appleCalendar(),
+                            .startDate = now,
+                            .endDate = now});
 }
 
 ZelCore::ProjectSection AIChangeProposal::Wire::placeholderSection() {

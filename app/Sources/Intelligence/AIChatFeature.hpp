@@ -22,6 +22,18 @@ struct AIChatThread;
 // The assistant's chat. A change proposal travels in the thread as a fenced block holding its
 // record and status; these helpers write, find and rewrite the blocks. All but touchThread are pure.
 struct AIChatFeature {
+  // One decision the user made on a proposal, as the reviewed list shows it.
+  struct ReviewedChange {
+    enum class Decision { accepted, rejected };
+    Platform::UUID id;
+    Platform::UUID proposalId;
+    AIChangeProposalKind kind = AIChangeProposalKind::taskCreate;
+    Decision decision = Decision::accepted;
+    std::string title;
+    Platform::Date date;
+    bool operator==(const ReviewedChange&) const = default;
+  };
+
   // One readable block of a message text.
   struct ProposalBlock {
     std::size_t begin = 0;  // the opening fence, in bytes
