@@ -7,15 +7,14 @@
 // Summaries are answered with a short text and memory extraction with nothing.
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/Tools/FakeServiceRun.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/ChatCompletionsTestServer/ChatCompletionsTestServer.hpp"
 
@@ -32,14 +31,6 @@ constexpr const char* resultsPage =
     "<a rel=\"nofollow\" class=\"result__a\" href=\"https://example.org/bulbs\">Bulb depth and spacing</a>\n"
     "<a rel=\"nofollow\" class=\"result__a\" href=\"https://example.org/frost\">When the first frost comes</a>\n"
     "</body></html>\n";
-
-std::optional<long> number(const char* text, long low, long high) {
-  if (text == nullptr || *text == '\0') return std::nullopt;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < low || value > high) return std::nullopt;
-  return value;
-}
 
 std::string textOf(const Json& message) {
   const auto content = message.find("content");
@@ -97,7 +88,7 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     std::optional<long> parsed;
-    if (argument == "--port" && (parsed = number(value, 1, 65535))) {
+    if (argument == "--port" && (parsed = Vorna::FakeServiceRun::number(value, 1, 65535))) {
       options.port = static_cast<int>(*parsed);
     } else {
       std::fputs(usage.data(), stderr);
@@ -105,14 +96,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Ctrl+C and SIGTERM are taken by sigwait below, never by a handler on a server thread.
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  sigset_t stopping;
-  sigemptyset(&stopping);
-  sigaddset(&stopping, SIGINT);
-  sigaddset(&stopping, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  const Vorna::FakeServiceRun::StopSignals stopping;
 
   try {
     ChatCompletionsTestServer fake(options);
@@ -122,8 +106,7 @@ int main(int argc, char** argv) {
     std::printf("VORNA_ASSISTANT_SERVICE=%s\n", fake.baseURL().c_str());
     std::printf("Each message plays a task fetch, a task proposal and a web search, then an answer. Ctrl+C stops.\n");
     std::fflush(stdout);
-    int received = 0;
-    sigwait(&stopping, &received);
+    stopping.wait();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vorna-fake-assistant: %s\n", error.what());
     return 1;

@@ -23,6 +23,7 @@
 #include "platform/ChatCompletionsTestServer/ChatCompletionsTestServer.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/FeatureTest.hpp"
+#include "platform/Feature/RunUntilEnded.hpp"
 #include "platform/Keychain/InMemoryKeychain.hpp"
 #include "platform/Keychain/KeychainKey.hpp"
 #include "platform/Shared/SharedTesting.hpp"
@@ -102,37 +103,12 @@ class OpenAIExecutorTest : public Platform::FeatureTest {
   // is idle and something sleeps on the test clock, the clock moves by `step`.
   template <class T>
   T run(Platform::Async<T> op, std::chrono::milliseconds step = std::chrono::milliseconds(0)) {
-    auto task = Platform::spawn(loop.executor(), std::move(op));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!task.isFinished()) {
-      if (loop.runUntilIdle() == 0) {
-        if (step.count() > 0 && clock->pendingSleeps() > 0) {
-          loop.advance(*clock, step);
-        } else {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        task.cancel();
-        loop.runUntilIdle();
-        throw std::runtime_error("the operation did not end in time");
-      }
-    }
-    return task.resultNow();
+    return Platform::Testing::runUntilEnded(loop, std::move(op), {.clock = clock.get(), .step = step});
   }
 
   template <class E, class T>
   std::optional<E> failure(Platform::Async<T> op) {
-    try {
-      (void)run(std::move(op));
-    } catch (const E& error) {
-      return error;
-    } catch (const std::exception& other) {
-      ADD_FAILURE() << "another error: " << other.what();
-      return std::nullopt;
-    }
-    ADD_FAILURE() << "no error";
-    return std::nullopt;
+    return Platform::Testing::failureOf<E>([&] { return run(std::move(op)); });
   }
 
   void storeKey(std::string_view key) {
