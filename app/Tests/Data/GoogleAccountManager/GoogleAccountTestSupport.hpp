@@ -21,6 +21,7 @@
 #include "app/Sources/Data/GoogleAccountManager/SignInWindowKey.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Feature/FeatureTest.hpp"
+#include "platform/Feature/RunUntilEnded.hpp"
 #include "platform/Keychain/InMemoryKeychain.hpp"
 #include "platform/Keychain/KeychainKey.hpp"
 
@@ -47,32 +48,13 @@ class GoogleAccountTest : public Platform::FeatureTest {
   // listener) answer meanwhile; rethrows its error.
   template <class T>
   T run(Platform::Async<T> op, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    auto task = Platform::spawn(loop.executor(), std::move(op));
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!task.isFinished()) {
-      if (loop.runUntilIdle() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (std::chrono::steady_clock::now() > deadline) {
-        task.cancel();
-        loop.runUntilIdle();
-        throw std::runtime_error("the operation did not end in time");
-      }
-    }
-    return task.resultNow();
+    return Platform::Testing::runUntilEnded(loop, std::move(op), {.limit = limit});
   }
 
   // The error an operation ended with, as E; fails the test when it ended otherwise.
   template <class E, class T>
   std::optional<E> failure(Platform::Async<T> op) {
-    try {
-      (void)run(std::move(op));
-    } catch (const E& error) {
-      return error;
-    } catch (const std::exception& other) {
-      ADD_FAILURE() << "another error: " << other.what();
-      return std::nullopt;
-    }
-    ADD_FAILURE() << "no error";
-    return std::nullopt;
+    return Platform::Testing::failureOf<E>([&] { return run(std::move(op)); });
   }
 
   std::optional<std::string> item(std::string_view name = GoogleAccountManager::accountsKey) {

@@ -155,8 +155,28 @@ class GatedUserClient final : public UserInfoFirestoreClient {
   }
 };
 
+class GatedAIChatClient final : public AIChatFirestoreClient {
+ public:
+  Platform::Async<void> saveThread(AIChatThread /*thread*/) const override {
+    auto refusing = refuseWhenSyncing();
+    co_await std::move(refusing);
+  }
+};
+
+class GatedAIMemoryClient final : public AIMemoryFirestoreClient {
+ public:
+  Platform::Async<void> saveMemory(std::string /*memory*/) const override {
+    auto refusing = refuseWhenSyncing();
+    co_await std::move(refusing);
+  }
+};
+
 }  // namespace
 
+std::shared_ptr<AIChatFirestoreClient> AIChatFirestoreClient::live() { return std::make_shared<GatedAIChatClient>(); }
+std::shared_ptr<AIMemoryFirestoreClient> AIMemoryFirestoreClient::live() {
+  return std::make_shared<GatedAIMemoryClient>();
+}
 std::shared_ptr<TaskFirestoreClient> TaskFirestoreClient::live() { return std::make_shared<GatedTaskClient>(); }
 std::shared_ptr<StreakFirestoreClient> StreakFirestoreClient::live() { return std::make_shared<GatedStreakClient>(); }
 std::shared_ptr<UserInfoFirestoreClient> UserInfoFirestoreClient::live() { return std::make_shared<GatedUserClient>(); }
@@ -181,6 +201,8 @@ FirestoreClient FirestoreClient::live() {
       .projectSectionClient = ProjectSectionFirestoreClient::live(),
       .areaClient = AreaFirestoreClient::live(),
       .tagsClient = TagsFirestoreClient::live(),
+      .aiChatClient = AIChatFirestoreClient::live(),
+      .aiMemoryClient = AIMemoryFirestoreClient::live(),
   };
 }
 

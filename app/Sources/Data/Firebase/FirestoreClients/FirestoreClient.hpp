@@ -3,6 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "app/Sources/Data/Firebase/FirestoreClients/AIChatFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/AIMemoryFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClientKey.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
@@ -24,6 +26,8 @@ struct FirestoreClient {
   std::shared_ptr<const ProjectSectionFirestoreClient> projectSectionClient;
   std::shared_ptr<const AreaFirestoreClient> areaClient;
   std::shared_ptr<const TagsFirestoreClient> tagsClient;
+  std::shared_ptr<const AIChatFirestoreClient> aiChatClient;
+  std::shared_ptr<const AIMemoryFirestoreClient> aiMemoryClient;
 
   static FirestoreClient live();
 };

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/Models/AssistantServiceSettings.hpp"
+#include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAITool.hpp"
+#include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/ToolLoopConfig.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Base/UUID.hpp"
+#include "platform/ChatCompletions/ChatMessage.hpp"
+#include "platform/ChatCompletions/ChatCompletionRoot.hpp"
+#include "platform/Concurrency/Actor.hpp"
+#include "platform/Concurrency/Async.hpp"
+
+namespace Platform {
+class ChatCompletionsClient;
+}
+
+namespace Vorna {
+
+// Answers the user's messages to the assistant. For one message in one chat it sends the chat's
+// summary, the user's memory, the system prompt, the safety policy, the last 50 transcript
+// messages and the message to the chat-completions service with the tool declarations, runs the
+// tools the model asks for within the loop's limits, and returns the model's final text, which it
+// adds with the message to the chat's in-memory transcript. Long transcripts are condensed into a
+// summary, and durable facts about the user go into the static memory.
+//
+// An actor: re-entrant at every await (the summary, each request, each tool call, each hop to the
+// main actor), so another answer or a reset may run meanwhile. Time is read from `continuousClock`,
+// instants from `date`, ids from `uuid`, in force at each call. The service key is read before
+// every request, on the actor (never on the GUI thread), and never kept or logged.
+class OpenAIToolExecutor : public Platform::Actor {
+ public:
+  using ToolNames = std::set<std::string>;
+
+  // What the executor talks to; the live one is the process's client, the stored settings and the
+  // twelve tools.
+  struct Environment {
+    std::shared_ptr<Platform::ChatCompletionsClient> client;
+    std::function<AssistantServiceSettings()> settings;
+    std::function<OpenAIToolTable()> makeTools;
+
+    static Environment live();
+  };
+
+  explicit OpenAIToolExecutor(Environment environment, ToolLoopConfig config = {});
+
+  const ToolLoopConfig& config() const { return config_; }
+
+  // The answer to `text` in the chat. `allowedTools` limits the tools offered (all by default);
+  // a call to one outside it is answered as an unknown tool. Throws what the summary or a request
+  // throws; the transcript is then unchanged.
+  [[nodiscard]] Platform::Async<std::string> respond(Platform::UUID chatID, std::string text,
+                                                     std::optional<ToolNames> allowedTools = std::nullopt);
+  // Seeds a chat: its last 80 messages as the transcript, and a non-blank summary (its first 4000
+  // characters) in place of the stored one.
+  [[nodiscard]] Platform::Async<void> restoreSession(Platform::UUID chatID, std::vector<Platform::ChatMessage> messages,
+                                                     std::optional<std::string> summary);
+  // An empty transcript, no summary and no extraction time for the chat.
+  [[nodiscard]] Platform::Async<void> resetSession(Platform::UUID chatID);
+
+  // Condenses the chat's transcript when it holds a positive multiple of 25 messages.
+  [[nodiscard]] Platform::Async<void> summarizeIfNeeded(Platform::UUID chatID);
+  // Starts (and waits for) a memory extraction when the user's message states a personal fact,
+  // at most once per 1800 s per chat. Never throws.
+  [[nodiscard]] Platform::Async<void> considerStaticMemoryExtraction(std::string text, Platform::UUID chatID);
+
+  // Reads of the per-chat state, for the chat and for tests.
+  [[nodiscard]] Platform::Async<std::optional<std::string>> summary(Platform::UUID chatID);
+  [[nodiscard]] Platform::Async<std::vector<Platform::ChatMessage>> transcript(Platform::UUID chatID);
+  [[nodiscard]] Platform::Async<std::optional<Platform::Date>> lastStaticExtraction(Platform::UUID chatID);
+  // The tool table, built on first use.
+  [[nodiscard]] Platform::Async<OpenAIToolTable> tools();
+
+  // Coroutine bodies; they run on the actor.
+  struct Impl;
+
+ private:
+  friend struct Impl;
+
+  Environment environment_;
+  ToolLoopConfig config_;
+  std::map<Platform::UUID, std::vector<Platform::ChatMessage>> messagesByChatId_;
+  std::map<Platform::UUID, std::string> summaryByChatId_;
+  std::map<Platform::UUID, Platform::Date> lastStaticExtractionByChatId_;
+  std::optional<OpenAIToolTable> tools_;
+};
+
+}  // namespace Vorna
