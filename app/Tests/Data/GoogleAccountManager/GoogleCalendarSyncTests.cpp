@@ -252,7 +252,7 @@ TEST_F(GoogleCalendarSyncTest, AListWithoutCalendarsOrIDsIsSyncedAsItStands) {
 // A listing whose replies hand back a token it already followed ends with failedToFetchEvents
 // instead of going round for ever, in each of the four listings. The fake answers the nth request
 // of the listing with one item and the nth token of the row (none past the last).
-TEST_F(GoogleCalendarSyncTest, ARepeatedOrEndlessPageTokenEndsTheListing) {
+TEST_F(GoogleCalendarSyncTest, ARepeatedPageTokenEndsEachListing) {
   enum class Listing { full, incremental, participant, calendarList };
   struct Row {
     const char* name;
