@@ -5,7 +5,6 @@
 // and runs until Ctrl+C or SIGTERM. Its access tokens last S seconds (3600 by default), so a short
 // lifetime shows token refreshes within a few minutes.
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,20 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/Tools/ToolSupport.hpp"
 #include "platform/GoogleTestServer/GoogleTestSample.hpp"
 #include "platform/GoogleTestServer/GoogleTestServer.hpp"
 
 namespace {
 
 constexpr std::string_view usage = "usage: vorna-fake-google [--port N] [--token-lifetime S]\n";
-
-std::optional<long> number(const char* text, long low, long high) {
-  if (text == nullptr || *text == '\0') return std::nullopt;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < low || value > high) return std::nullopt;
-  return value;
-}
 
 }  // namespace
 
@@ -36,9 +28,9 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     std::optional<long> parsed;
-    if (argument == "--port" && (parsed = number(value, 1, 65535))) {
+    if (argument == "--port" && (parsed = Vorna::Tools::number(value, 1, 65535))) {
       options.port = static_cast<int>(*parsed);
-    } else if (argument == "--token-lifetime" && (parsed = number(value, 1, 86400))) {
+    } else if (argument == "--token-lifetime" && (parsed = Vorna::Tools::number(value, 1, 86400))) {
       options.accessTokenLifetime = std::chrono::seconds(*parsed);
     } else {
       std::fputs(usage.data(), stderr);
@@ -46,16 +38,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Ctrl+C and SIGTERM are taken by sigwait below, never by a handler on a server thread; a shell
-  // that starts the tool in the background may have set SIGINT to be ignored, which sigwait
-  // would never see.
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  sigset_t stopping;
-  sigemptyset(&stopping);
-  sigaddset(&stopping, SIGINT);
-  sigaddset(&stopping, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  const Vorna::Tools::StopSignals stopping;
 
   try {
     Platform::GoogleTestServer fake(options);
@@ -66,8 +49,7 @@ int main(int argc, char** argv) {
     std::printf("Signing in as sam.sample@example.com; access tokens last %lld s. Ctrl+C stops.\n",
                 static_cast<long long>(options.accessTokenLifetime.count()));
     std::fflush(stdout);
-    int received = 0;
-    sigwait(&stopping, &received);
+    stopping.wait();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "vorna-fake-google: %s\n", error.what());
     return 1;

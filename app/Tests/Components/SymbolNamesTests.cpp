@@ -141,6 +141,8 @@ NameUse useOf(const Literal& literal) {
   }
   if (before.ends_with("VornaImages(")) return NameUse::icon;
   if (before.ends_with("beginInterval(")) return NameUse::none;  // a signpost's name, written dotted too
+  // An in-process notification's name ("ai.items.created"), posted or observed by name.
+  if (before.ends_with("post(") || before.ends_with("observe(") || before.ends_with("queue(")) return NameUse::none;
   if (before.ends_with("=") && !before.ends_with("==")) {
     std::string_view name = trimmedEnd(before.substr(0, before.size() - 1));
     std::size_t first = name.size();
@@ -150,6 +152,7 @@ NameUse useOf(const Literal& literal) {
         name == "imageName" || name == "systemName") {
       return NameUse::icon;
     }
+    if (name.ends_with("Notification")) return NameUse::none;
   }
   return hasDottedForm(literal.text) ? NameUse::dotted : NameUse::none;
 }
@@ -315,6 +318,11 @@ TEST(SymbolNames, TheScanFindsNamesByTheirUse) {
   EXPECT_EQ(uses(R"(return "square.stack"; f("settings.json", "com.kobrant.task", "1.0.0", "Every day.", "a.b");)"),
             (P{{"square.stack", NameUse::dotted}, {"settings.json", NameUse::none}, {"com.kobrant.task", NameUse::none},
                {"1.0.0", NameUse::none}, {"Every day.", NameUse::none}, {"a.b", NameUse::dotted}}));
+  // Notification names are written dotted too, and name no image.
+  EXPECT_EQ(uses(R"(center.post("ai.items.created", p); c.observe("ai.tool.didFinish", f); x = "ai.chat.open";
+                    auto doneNotification = "ai.tool.willExecute";)"),
+            (P{{"ai.items.created", NameUse::none}, {"ai.tool.didFinish", NameUse::none}, {"ai.chat.open", NameUse::dotted},
+               {"ai.tool.willExecute", NameUse::none}}));
   // Comments, character literals and raw strings hold no names; escaped quotes stay inside.
   EXPECT_EQ(uses("// symbol(\"a.b\")\n/* \"c.d\" */ char q = '\"'; auto svg = R\"x(\"e.f\")x\"; s = \"g\\\"h\";"),
             (P{{"g\\\"h", NameUse::none}}));

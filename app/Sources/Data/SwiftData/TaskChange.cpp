@@ -21,6 +21,7 @@ std::vector<TaskChange::Field> TaskChange::fields() const {
   add(reminderIsAlarm.has_value(), Field::reminderIsAlarm);
   add(isRepeating.has_value(), Field::isRepeating);
   add(recurrence.has_value(), Field::recurrence);
+  add(priority.has_value(), Field::priority);
   return named;
 }
 
@@ -67,6 +68,9 @@ void TaskChange::applyField(Field field, ZelCore::TaskDo& task) const {
       break;
     case Field::recurrence:
       task.recurrence = *recurrence;
+      break;
+    case Field::priority:
+      task.priority = *priority;
       break;
   }
 }

@@ -3,6 +3,7 @@
 // The fields one save changes on a stored task, and only those. Fields left unset keep the stored
 // value, so two saves of different fields never undo each other.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct TaskChange {
     reminderIsAlarm,
     isRepeating,
     recurrence,
+    priority,
   };
 
   std::optional<std::string> title;
@@ -43,6 +45,7 @@ struct TaskChange {
   std::optional<bool> reminderIsAlarm;
   std::optional<std::optional<bool>> isRepeating;
   std::optional<std::optional<ZelCore::Recurrence>> recurrence;
+  std::optional<std::optional<std::int64_t>> priority;
   // With a new start: an existing reminder moves by as much as the start did (onto the new start
   // when there was none), so its lead stays. Applies only when the start is applied.
   bool reminderFollowsStart = false;

@@ -1,0 +1,25 @@
+#include "app/Sources/Intelligence/SideBySideDiff.hpp"
+
+#include "app/Sources/Intelligence/DiffRowStack.hpp"
+#include "platform/UI/Box.hpp"
+#include "platform/UI/Build.hpp"
+
+namespace Vorna {
+
+namespace UI = Platform::UI;
+
+SideBySideDiff::SideBySideDiff(Props props, QWidget* parent) : ControlWidget(parent) {
+  using namespace UI::Build;
+  UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::leading},
+                             control(rows_, DiffRowStack::Props{.width = props.width})));
+  setProps(std::move(props), UI::Transaction::none());
+}
+
+void SideBySideDiff::setProps(Props props, const UI::Transaction& tx) {
+  rows_->setProps({.rows = ProposalReviewRows::taskComparison(props.before, props.after, props.lookup),
+                   .width = props.width},
+                  tx);
+  updateGeometry();
+}
+
+}  // namespace Vorna
