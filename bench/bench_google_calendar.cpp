@@ -306,7 +306,7 @@ class SyncApplying {
     Platform::Shared(Vorna::SharedKeys::pendingGoogleEventCreations).set({{"new-event0", Platform::Date(syncNow - 30)}});
   }
 
-  void run() { loop_.runToCompletion(control_->applyCalendarSyncResult(result_)); }
+  void run() { loop_.runToCompletion(control_->applyCalendarSyncResult(result_, "primary", syncAccount)); }
 
  private:
   // The process's dependencies, with the pinned date, made before the control, which reads them.

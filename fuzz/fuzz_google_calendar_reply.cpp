@@ -1,7 +1,8 @@
 // Replies of the Calendar API: the input's first byte picks what reads the rest (an event, a page
 // of events, a page of the calendar list, the colours, an error body, a date text). A reply that
 // decodes reads every typed member without throwing and serialises to JSON that parses equal to
-// what was read; a date text that reads writes a text that reads back to the same text.
+// what was read (bytes that are not UTF-8 read as U+FFFD, so every text serialises); a date text
+// that reads writes a text that reads back to the same text.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "fuzz/FuzzSupport.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Base/Utf8Repair.hpp"
 #include "platform/GoogleApi/ApiError.hpp"
 #include "platform/GoogleApi/CalendarListPage.hpp"
 #include "platform/GoogleApi/Colors.hpp"
@@ -92,7 +94,9 @@ template <class Reply>
 void reply(std::string_view text) {
   Json json;
   try {
-    json = parseJson(text);
+    // As the client reads a reply: bytes that are not UTF-8 become U+FFFD first.
+    std::string repaired;
+    json = parseJson(repairedUtf8(text, repaired));
   } catch (const JsonError&) {
     return;
   }

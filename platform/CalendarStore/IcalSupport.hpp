@@ -15,6 +15,7 @@
 #include <libical/ical.h>
 
 #include "platform/Base/Date.hpp"
+#include "platform/Base/Utf8Repair.hpp"
 
 namespace Platform::Ical {
 
@@ -70,7 +71,7 @@ std::optional<FileSignature> signatureAt(int directory, const char* name);
 std::optional<FileSignature> signatureOfDescriptor(int descriptor);
 
 // UTF-8 check; invalid sequences become U+FFFD. Returns whether the text was valid.
-bool repairUtf8(std::string& text);
+using Platform::repairUtf8;
 
 std::string lowercased(std::string_view text);
 

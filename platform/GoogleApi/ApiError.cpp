@@ -1,6 +1,7 @@
 #include "platform/GoogleApi/ApiError.hpp"
 
 #include "platform/Base/Json.hpp"
+#include "platform/Base/Utf8Repair.hpp"
 #include "platform/GoogleApi/JsonMembers.hpp"
 
 namespace Platform::GoogleApi {
@@ -33,7 +34,8 @@ ApiError ApiError::fromReply(int status, const std::string& body) {
   std::string reason;
   Json document;
   try {
-    document = parseJson(body);
+    std::string repaired;
+    document = parseJson(repairedUtf8(body, repaired));
   } catch (const JsonError&) {
     return ApiError(Kind::status, status, reason, message);
   }

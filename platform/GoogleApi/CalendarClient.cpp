@@ -1,6 +1,7 @@
 #include "platform/GoogleApi/CalendarClient.hpp"
 
 #include "platform/Base/Json.hpp"
+#include "platform/Base/Utf8Repair.hpp"
 #include "platform/GoogleApi/ApiError.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/OAuth/OAuthAuthorizer.hpp"
@@ -17,7 +18,10 @@ Json judge(const HttpResponse& response, ReplyKind expects) {
   const std::string_view wanted = kindText(expects);
   Json reply;
   try {
-    reply = parseJson(response.body);
+    // A text of the reply with bytes that are not UTF-8 reads with U+FFFD in their place, rather
+    // than failing the whole page (and every text must be UTF-8 to be stored again).
+    std::string repaired;
+    reply = parseJson(repairedUtf8(response.body, repaired));
   } catch (const JsonError&) {
     throw ApiError(ApiError::Kind::unexpectedReply, response.status, {},
                    "The reply is not JSON where a " + std::string(wanted) + " resource belongs");

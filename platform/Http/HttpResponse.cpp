@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/Base/Json.hpp"
+#include "platform/Base/Utf8Repair.hpp"
 #include "platform/Http/HttpURL.hpp"
 
 namespace Platform {
@@ -35,7 +36,9 @@ Json HttpResponse::json() const {
                     fmt::format("{}: expected JSON, got \"{}\"", HttpURL::redacted(url), type.empty() ? "no type" : type));
   }
   try {
-    return parseJson(body);
+    // Bytes that are not UTF-8 read as U+FFFD: one such text does not cost the whole reply.
+    std::string repaired;
+    return parseJson(repairedUtf8(body, repaired));
   } catch (const JsonError& error) {
     throwDecodeError(*this, error);
   }

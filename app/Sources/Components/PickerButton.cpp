@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -77,12 +79,32 @@ QColor PickerButton::titleColor() const {
 
 double PickerButton::titleLineHeight() const { return lineHeight(font(TextStyle::body, FontWeight::medium)); }
 
+namespace {
+
+// A description wraps at words, and a word longer than the row (an e-mail address) anywhere, so
+// all of it shows instead of running past the row's edge.
+QTextOption descriptionWrap() {
+  QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  return option;
+}
+
+}  // namespace
+
 double PickerButton::descriptionHeight(double width) const {
   const QString d = text(props_.description);
   if (d.isEmpty()) return 0;
-  return QFontMetricsF(font(TextStyle::subheadline))
-      .boundingRect(QRectF(0, 0, std::max(1.0, width), 10000), Qt::TextWordWrap, d)
-      .height();
+  QTextLayout layout(d, font(TextStyle::subheadline));
+  layout.setTextOption(descriptionWrap());
+  const double lineWidth = std::max(1.0, width);
+  double height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(lineWidth);
+    height += line.height();
+  }
+  layout.endLayout();
+  return height;
 }
 
 QSize PickerButton::sizeHint() const {
@@ -195,7 +217,7 @@ void PickerButton::paintContent(QPainter& painter) {
     painter.setFont(font(TextStyle::subheadline));
     painter.setPen(color(DC::gray()));
     painter.drawText(QRectF(content.left(), content.top() + lh + 8, content.width(), descriptionHeight(content.width())),
-                     Qt::TextWordWrap, d);
+                     d, descriptionWrap());
   }
 }
 

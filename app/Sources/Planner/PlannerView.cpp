@@ -1,5 +1,6 @@
 #include "app/Sources/Planner/PlannerView.hpp"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -150,11 +151,34 @@ PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent
   setAccessibleName(QStringLiteral("Planner"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   const PlannerLayout shown = shownLayout();
+  // The calendars selector, the people and the meeting field: at the end of the toolbar's row
+  // while the row holds them with the month and year whole, else on a row of their own below it.
+  auto trailing = std::make_unique<QWidget>();
+  trailingBox_ = UI::Box::make(
+      trailing.get(),
+      hstack({.spacing = controlSpacing, .alignment = UI::Alignment::center},
+             control(calendarsSelector_,
+                     ZelSelectorButton::Props{
+                         .button = selectorLook("Select Calendars", "Select which calendars to display throughout the app",
+                                                calendarCount(0)),
+                         .selectorContent = [] { return std::make_unique<CalendarSelectionView>(); }})
+                 .key("calendars"),
+             control(selectedPeople_, selectedPeopleProps()).key("people").hidden(),
+             control(meetingField_, store_).key("meeting")));
+  trailing_ = trailing.release();  // owned by whichever host holds it
+  auto inlineHost = std::make_unique<QWidget>();
+  auto wrappedHost = std::make_unique<QWidget>();
+  for (QWidget* host : {inlineHost.get(), wrappedHost.get()}) {
+    auto* layout = new QHBoxLayout(host);  // owned by the host
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  inlineHost_ = inlineHost.get();
+  wrappedHost_ = wrappedHost.get();
   box_ = UI::Box::make(
       this,
       vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::fill},
              hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
-                    control(header_, PlannerViewHeader::Props{}),
+                    control(header_, PlannerViewHeader::Props{}).priority(1),
                     spacer(headerGap),
                     hstack({.spacing = controlSpacing, .alignment = UI::Alignment::center},
                            control(layoutSelector_,
@@ -172,19 +196,17 @@ PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent
                                   control(next_, navigationButton("Go to next", "chevron.forward",
                                                                   IconButtonLayout::iconOnly, QKeySequence(Qt::Key_Right),
                                                                   [this, shown] { goNext(shown); }))),
-                           control(calendarsSelector_,
-                                   ZelSelectorButton::Props{
-                                       .button = selectorLook("Select Calendars",
-                                                              "Select which calendars to display throughout the app",
-                                                              calendarCount(0)),
-                                       .selectorContent = [] { return std::make_unique<CalendarSelectionView>(); }})
-                               .key("calendars"),
-                           control(selectedPeople_, selectedPeopleProps()).key("people").hidden(),
-                           control(meetingField_, store_).key("meeting"))
-                        .fixedSize())
+                           control(std::move(inlineHost)).key("inline")))
                  .padding(UI::Edges::vertical, toolbarVertical)
                  .padding(UI::Edges::horizontal, toolbarHorizontal),
+             hstack({.spacing = 0, .alignment = UI::Alignment::center}, spacer(0), control(std::move(wrappedHost)))
+                 .padding(Platform::UI::Insets{.top = 0, .left = toolbarHorizontal, .bottom = toolbarVertical,
+                                               .right = toolbarHorizontal})
+                 .key("wrapped")
+                 .hidden()
+                 .transition(UI::Transition::identity()),
              grid_.item().maxSize(UI::infinity, UI::infinity)));
+  placeTrailing(false);
 
   // Every change of either end of the shown range is told once; the first values are not.
   host_.onChange(displayStartDate_, [](const Platform::Date& d) { return d; },
@@ -198,7 +220,8 @@ PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent
   host_.bind(store_, [](const F::State& s) { return s.plannerMeetingContext.value().selectedPeople; },
              [this](const auto&, const UI::Transaction& tx) {
                selectedPeople_->setProps(selectedPeopleProps(), tx);
-               box_->item("people")->setShown(showsSelectedPeople(), UI::Transaction::none());
+               trailingBox_->item("people")->setShown(showsSelectedPeople(), UI::Transaction::none());
+               arrangeToolbar();
              });
   host_.bind(store_, [](const F::State& s) { return std::tuple(s.plannerLayout.value(), s.allCalendars.value()); },
              [this](const auto&, const UI::Transaction& tx) { render(tx); });
@@ -249,6 +272,38 @@ void PlannerView::resizeEvent(QResizeEvent* event) {
     sized_ = true;
     render(UI::Transaction::none());
   }
+  arrangeToolbar();
+}
+
+void PlannerView::textScaleChanged() { arrangeToolbar(); }
+
+bool PlannerView::fitsOneRow(double width) const {
+  const auto wide = [](const QWidget& w) { return static_cast<double>(w.sizeHint().width()); };
+  double row = 2 * toolbarHorizontal + wide(*header_) + headerGap + 2 * ZelCore::SpacingManager::defaultSpacing;
+  row += previous_->sizeHint().width() + today_->sizeHint().width() + next_->sizeHint().width();
+  if (showsSelectors()) row += wide(*layoutSelector_) + controlSpacing;
+  const double trailing = trailing_->minimumSizeHint().width();
+  if (trailing > 0) row += controlSpacing + trailing;
+  return row <= width;
+}
+
+void PlannerView::placeTrailing(bool wrapped) {
+  QWidget* host = wrapped ? wrappedHost_ : inlineHost_;
+  if (trailing_->parentWidget() != host) {
+    trailing_->setParent(host);
+    host->layout()->addWidget(trailing_);
+    trailing_->show();
+  }
+  wrapped_ = wrapped;
+  box_->item("inline")->setShown(!wrapped, UI::Transaction::none());
+  box_->item("wrapped")->setShown(wrapped, UI::Transaction::none());
+  inlineHost_->updateGeometry();
+  wrappedHost_->updateGeometry();
+}
+
+void PlannerView::arrangeToolbar() {
+  const bool wrapped = !fitsOneRow(width());
+  if (wrapped != wrapped_ || trailing_->parentWidget() == nullptr) placeTrailing(wrapped);
 }
 
 void PlannerView::paintEvent(QPaintEvent*) {
@@ -292,9 +347,10 @@ void PlannerView::render(const UI::Transaction& tx) {
 
   const bool selectors = showsSelectors();
   box_->item("layout")->setShown(selectors, UI::Transaction::none());
-  box_->item("calendars")->setShown(selectors, UI::Transaction::none());
-  box_->item("people")->setShown(showsSelectedPeople(), UI::Transaction::none());
-  box_->item("meeting")->setShown(showsMeetingField(), UI::Transaction::none());
+  trailingBox_->item("calendars")->setShown(selectors, UI::Transaction::none());
+  trailingBox_->item("people")->setShown(showsSelectedPeople(), UI::Transaction::none());
+  trailingBox_->item("meeting")->setShown(showsMeetingField(), UI::Transaction::none());
+  arrangeToolbar();
 
   // The grid waits for the page's first width, so no host is made for a width it never shows.
   if (sized_) grid_.show(shown, [this, shown] { return makeGrid(shown); }, UI::Transaction::none());

@@ -79,14 +79,22 @@ class PlannerView final : public ControlWidget {
   ZelIconButton& todayButton() const { return *today_; }
   ZelIconButton& nextButton() const { return *next_; }
   bool showsSelectors() const;
+  // Whether the calendars selector, the people and the meeting field sit on a row of their own
+  // below the toolbar: the toolbar's row would not hold them with the month and year whole.
+  bool isToolbarWrapped() const { return wrapped_; }
+  bool fitsOneRow(double width) const;
 
  protected:
+  void textScaleChanged() override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void render(const Platform::UI::Transaction& tx);
+  // Puts the trailing controls on the toolbar's row or below it, as the width allows.
+  void arrangeToolbar();
+  void placeTrailing(bool wrapped);
   std::unique_ptr<QWidget> makeGrid(PlannerLayout shown);
   std::unique_ptr<QWidget> layoutList();
   PlannerSelectedPeopleToolbarControl::Props selectedPeopleProps();
@@ -110,6 +118,11 @@ class PlannerView final : public ControlWidget {
   PlannerSelectedPeopleToolbarControl* selectedPeople_ = nullptr;
   PlannerMeetingToolbarField* meetingField_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
+  Platform::UI::Box* trailingBox_ = nullptr;
+  QWidget* trailing_ = nullptr;  // the calendars selector, the people and the meeting field
+  QWidget* inlineHost_ = nullptr;
+  QWidget* wrappedHost_ = nullptr;
+  bool wrapped_ = false;
   bool sized_ = false;
   Platform::UI::Slot<PlannerLayout> grid_;
   Platform::UI::ViewHost host_{*this};

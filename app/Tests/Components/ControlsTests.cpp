@@ -335,6 +335,27 @@ TEST(PickerRow, MarksColoursAndReturn) {
   EXPECT_EQ(actions, 1);
 }
 
+// A person row's e-mail has no space to wrap at: in a row narrower than the address it wraps
+// anywhere and the row grows to hold it, at either text scale, rather than being cut at the edge.
+TEST(PickerRow, ALongEmailWrapsInsteadOfBeingCut) {
+  struct Case {
+    const char* description;
+    bool wraps;
+  };
+  const Case cases[] = {{"margarethe.hamilton-whitfield@engineering.example-company.com", true},
+                        {"ada@example.com", false}};
+  for (const double scale : {1.0, 1.4}) {
+    FontManager::setFontFactor(scale);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.description << " at " << scale);
+      const PickerButton row({.title = "Margarethe", .description = LocalizedStringKey(c.description),
+                              .isInsideOverlay = true});
+      EXPECT_EQ(row.heightForWidth(260) > row.heightForWidth(4000), c.wraps);
+    }
+  }
+  FontManager::setFontFactor(1.0);
+}
+
 TEST(Switch, ClicksReportAndOwnerChangesDoNot) {
   ControlWindow window;
   std::vector<bool> reported;

@@ -41,6 +41,27 @@ namespace {
 
 using ZelCore::Appearance;
 
+// The toolbar's controls never overlap, each shows at least its smallest width, and all stay
+// inside the page, on one row or two.
+void expectToolbarFits(PlannerView& planner, int width) {
+  const std::vector<QWidget*> controls = {&planner.header(),         &planner.layoutSelector(), &planner.previousButton(),
+                                          &planner.todayButton(),    &planner.nextButton(),     &planner.calendarsSelector(),
+                                          &planner.selectedPeople(), &planner.meetingField()};
+  std::vector<std::pair<QWidget*, QRect>> shown;
+  for (QWidget* control : controls) {
+    if (!control->isVisible()) continue;
+    const QRect frame(control->mapTo(&planner, QPoint(0, 0)), control->size());
+    EXPECT_GE(frame.left(), 0) << control->accessibleName().toStdString();
+    EXPECT_LE(frame.right(), width) << control->accessibleName().toStdString();
+    EXPECT_GE(control->width(), control->minimumSizeHint().width()) << control->accessibleName().toStdString();
+    for (const auto& [other, otherFrame] : shown) {
+      EXPECT_FALSE(frame.intersects(otherFrame))
+          << control->accessibleName().toStdString() << " over " << other->accessibleName().toStdString();
+    }
+    shown.emplace_back(control, frame);
+  }
+}
+
 TEST_F(PlannerViewTest, TheToolbarAndTheGridFollowTheWidth) {
   struct Row {
     int width;
@@ -72,20 +93,52 @@ TEST_F(PlannerViewTest, TheToolbarAndTheGridFollowTheWidth) {
     EXPECT_EQ(planner.grid() != nullptr && dynamic_cast<MacPlannerDayView*>(planner.grid()) != nullptr,
               row.shown == PlannerLayout::day);
     EXPECT_EQ(dynamic_cast<MacPlannerMonthView*>(planner.grid()) != nullptr, row.shown == PlannerLayout::month);
-    // The controls never overlap: each starts after the one before it ends.
-    const std::vector<QWidget*> order = {&planner.layoutSelector(), &planner.previousButton(), &planner.todayButton(),
-                                         &planner.nextButton(), &planner.calendarsSelector(),
-                                         &planner.meetingField()};
-    int right = planner.header().mapTo(&planner, QPoint(planner.header().width(), 0)).x();
-    for (QWidget* control : order) {
-      if (!control->isVisible()) continue;
-      const int left = control->mapTo(&planner, QPoint(0, 0)).x();
-      EXPECT_GE(left, right) << control->accessibleName().toStdString();
-      right = left + control->width();
-    }
-    EXPECT_LE(right, row.width);
+    expectToolbarFits(planner, row.width);
   }
   factor.set(1.0);
+}
+
+// A long month, people picked and the larger text scale: the header keeps its month and year
+// whole while the toolbar's controls give way (the meeting field narrows), and nothing overlaps
+// or leaves the page. Snapshots of each width and scale, light and dark.
+TEST_F(PlannerViewTest, TheHeaderKeepsMonthAndYearWhileTheControlsGiveWay) {
+  writeSnapshots();
+  now = berlinTime(2026, 12, 16, 10, 0);
+  std::vector<GooglePersonSuggestion> picked;
+  for (int i = 1; i <= 5; ++i) picked.push_back({"Person " + std::to_string(i), "p" + std::to_string(i) + "@x.org", std::nullopt});
+  Platform::Shared context(SharedKeys::plannerMeetingContext);
+  Platform::Shared factor(ZelCore::fontFactor);
+  Platform::Shared(SharedKeys::plannerLayout).set(PlannerLayout::week);
+  setCalendars(3, 0);
+  for (const int width : {600, 720, 1200, 1400}) {
+    for (const double scale : {1.0, 1.4}) {
+      for (const bool people : {false, true}) {
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+          SCOPED_TRACE(testing::Message() << width << " at " << scale << (people ? " with people" : "")
+                                          << (appearance == Appearance::dark ? " dark" : " light"));
+          factor.set(scale);
+          context.set(PlannerMeetingContextState{.selectedPeople = people ? picked : std::vector<GooglePersonSuggestion>{}});
+          Stage stage(page(), {width, 700}, appearance);
+          settle();
+          PlannerView& planner = *stage.planner;
+          const PlannerViewHeader& header = planner.header();
+          EXPECT_EQ(header.accessibleName().toStdString(), "December 2026");
+          EXPECT_GE(header.width(), header.sizeHint().width()) << "the month and year are cut";
+          expectToolbarFits(planner, width);
+          // The row wraps only when it must: the widest page keeps one row.
+          if (width == 1400) EXPECT_FALSE(planner.isToolbarWrapped());
+          EXPECT_EQ(planner.selectedPeople().isVisible(), people);
+          if (appearance == Appearance::light || width == 600 || width == 1400) {
+            const std::string name = "planner-toolbar-" + std::to_string(width) + (people ? "-people-" : "-") +
+                                     (appearance == Appearance::dark ? "dark-" : "light-") + (scale == 1.0 ? "1.0" : "1.4");
+            EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, name)));
+          }
+        }
+      }
+    }
+  }
+  factor.set(1.0);
+  context.set(PlannerMeetingContextState{});
 }
 
 TEST_F(PlannerViewTest, TabPassesTheToolbarInOrderThenTheGrid) {

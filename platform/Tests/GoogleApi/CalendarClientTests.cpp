@@ -94,6 +94,36 @@ TEST_F(ClientTest, ChecksTheReplysKind) {
   }
 }
 
+// A reply whose texts hold bytes that are not UTF-8 (a title written by some other program) reads
+// with U+FFFD in their place, rather than failing the page; Google's error bodies too. What reads
+// serialises again, as the event cache must.
+TEST_F(ClientTest, BytesThatAreNotUtf8ReadAsReplacementCharacters) {
+  struct Case {
+    const char* name;
+    std::string summary;   // as sent
+    std::string expected;  // as read
+  };
+  const Case cases[] = {
+      {"a Latin-1 byte", "Caf\xe9", "Caf\uFFFD"},
+      {"a stray continuation byte", "a\x80" "b", "a\uFFFD" "b"},
+      {"a sequence cut short at the end", "ok\xe2\x82", "ok\uFFFD\uFFFD"},
+      {"an overlong form", "\xc0\xafx", "\uFFFD\uFFFDx"},
+      {"well formed stays as sent", "Caf\u00e9 \U0001F600", "Caf\u00e9 \U0001F600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer(TestResponse::json(R"({"kind": "calendar#events", "items": [{"id": "e1", "summary": ")" + c.summary +
+                              R"("}]})"));
+    const Json reply = awaitBlocking(client.execute(Query::eventsList("primary", {}), authorizer));
+    const auto page = EventsPage::decode(reply);
+    ASSERT_EQ(page.items().size(), 1U);
+    EXPECT_EQ(page.items()[0].summary(), c.expected);
+    EXPECT_NO_THROW((void)reply.dump());
+  }
+  answer(TestResponse::json(googleError(403, "Zugriff verweigert \xfc", "forbidden"), 403));
+  EXPECT_STREQ(failure(Query::eventsList("primary", {})).what(), "Zugriff verweigert \uFFFD");
+}
+
 TEST_F(ClientTest, FailuresCarryStatusReasonAndGooglesMessageAndAreNotRetried) {
   struct Case {
     const char* name;

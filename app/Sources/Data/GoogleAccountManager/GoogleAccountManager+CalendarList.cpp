@@ -7,6 +7,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleListingPages.hpp"
 #include "core/Sources/Models/Participant.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/GoogleApi/CalendarListPage.hpp"
@@ -122,12 +123,13 @@ Platform::Async<std::vector<Platform::GoogleApi::CalendarListEntry>> GoogleAccou
   // Every page first, so that a failure part way stores nothing of the list.
   std::vector<Platform::GoogleApi::CalendarListEntry> entries;
   std::optional<std::string> pageToken;
+  GoogleListingPages pages;
   do {
     auto fetching = enqueueNow(Platform::GoogleApi::Query::calendarListList(pageToken), email, 1, priority,
                                calendarListLabel);
     auto page = listPage(co_await std::move(fetching), logger_);
     for (auto& entry : page.items()) entries.push_back(std::move(entry));
-    pageToken = page.nextPageToken();
+    pageToken = pages.follow(page.nextPageToken());
   } while (pageToken);
 
   std::unordered_set<std::string> listed;

@@ -9,6 +9,7 @@
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleListingPages.hpp"
 #include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Text.hpp"
@@ -102,6 +103,7 @@ Platform::Async<GoogleCalendarIncrementalSyncResult> GoogleAccountManager::fullS
   const auto palette = Platform::Shared(SharedKeys::googleCalendarColors).value();
   const std::string mappedCalendar = calendarEntry.id().value_or("");
   GoogleCalendarIncrementalSyncResult result;
+  GoogleListingPages pages;
   while (true) {
     auto listing = enqueueNow(Query::eventsList(calendarId, parameters), email, 1, priority, fullSyncLabel);
     const auto page = eventsReply(co_await std::move(listing), fullSyncLabel);
@@ -110,7 +112,7 @@ Platform::Async<GoogleCalendarIncrementalSyncResult> GoogleAccountManager::fullS
         result.changedEvents.push_back(std::move(*event));
       }
     }
-    parameters.pageToken = page.nextPageToken();
+    parameters.pageToken = pages.follow(page.nextPageToken());
     if (!parameters.pageToken) {
       result.nextSyncToken = page.nextSyncToken();
       co_return result;
@@ -137,6 +139,7 @@ Platform::Async<GoogleCalendarIncrementalSyncResult> GoogleAccountManager::incre
   const auto palette = Platform::Shared(SharedKeys::googleCalendarColors).value();
   const std::string mappedCalendar = calendarEntry.id().value_or("");
   GoogleCalendarIncrementalSyncResult result;
+  GoogleListingPages pages;
   while (true) {
     std::optional<Platform::GoogleApi::EventsPage> page;
     std::exception_ptr failure;
@@ -162,7 +165,7 @@ Platform::Async<GoogleCalendarIncrementalSyncResult> GoogleAccountManager::incre
         result.changedEvents.push_back(std::move(*event));
       }
     }
-    parameters.pageToken = page->nextPageToken();
+    parameters.pageToken = pages.follow(page->nextPageToken());
     if (!parameters.pageToken) {
       result.nextSyncToken = page->nextSyncToken();
       co_return result;
@@ -257,13 +260,14 @@ Platform::Async<std::vector<ZelCore::Event>> GoogleAccountManager::participantEv
   parameters.eventTypes = participantEventTypes();
   const std::string color = PlannerAvailabilityOverlayParticipant::colorHexFor(participant);
   std::vector<ZelCore::Event> events;
+  GoogleListingPages pages;
   while (true) {
     auto listing = enqueueNow(Query::eventsList(participant, parameters), email, 1, priority, participantLabel);
     const auto page = eventsReply(co_await std::move(listing), participantLabel);
     for (const auto& item : page.items()) {
       if (auto event = EventUtils::makeEvent(item, participant, color, email)) events.push_back(std::move(*event));
     }
-    parameters.pageToken = page.nextPageToken();
+    parameters.pageToken = pages.follow(page.nextPageToken());
     if (!parameters.pageToken) co_return events;
   }
 }

@@ -1,7 +1,9 @@
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/Base/URLComponents.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -54,6 +56,20 @@ std::optional<GoogleServiceSettings> GoogleServiceSettings::forFakeService(std::
   settings.peopleAPIBaseURL = base;
   settings.fakeService = true;
   return settings;
+}
+
+bool GoogleServiceSettings::isFakeServiceRun() {
+  const char* fake = std::getenv(fakeServiceVariable.data());
+  return fake != nullptr && *fake != '\0' && forFakeService(fake).has_value();
+}
+
+std::string GoogleServiceSettings::dataFileName(std::string_view name) {
+  static constexpr std::string_view googleFiles[] = {"allCalendars.json", "allEvents.json",
+                                                     "googleCalendarSyncTokens.json", "googleCalendarSyncVersion"};
+  if (std::ranges::find(googleFiles, name) == std::end(googleFiles) || !isFakeServiceRun()) return std::string(name);
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::string(name) + ".fake";
+  return std::string(name.substr(0, dot)) + ".fake" + std::string(name.substr(dot));
 }
 
 GoogleServiceSettings GoogleServiceSettings::current() {

@@ -48,6 +48,13 @@ struct GoogleServiceSettings {
   bool isConfigured() const { return missingSettings().empty(); }
   // This run's accounts belong to the local fake service and are kept apart from real ones.
   bool isFakeService() const { return fakeService; }
+
+  // Whether VORNA_GOOGLE_SERVICE points this run at a local fake (reads no settings file).
+  static bool isFakeServiceRun();
+  // The shared file `name` of this run: the calendars, events and sync tokens of a run against the
+  // fake are kept in files of their own ("allEvents.fake.json"), as its accounts are, so that a
+  // later run against Google shows none of the fake's; every other name stays.
+  static std::string dataFileName(std::string_view name);
 };
 
 }  // namespace Vorna

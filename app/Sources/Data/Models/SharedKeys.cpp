@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/Sources/Data/Models/AppGroupContainer.hpp"
+#include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Log/Logger.hpp"
@@ -27,7 +28,8 @@ const Platform::Logger& sharedStateLogger() {
 }  // namespace
 
 fs::path appGroupFileURL(std::string_view name) {
-  return appGroupFileURL(name, Platform::AppPaths::dataDirectory(), AppGroupContainer::url());
+  return appGroupFileURL(GoogleServiceSettings::dataFileName(name), Platform::AppPaths::dataDirectory(),
+                         AppGroupContainer::url());
 }
 
 fs::path appGroupFileURL(std::string_view name, const fs::path& oldBase, const std::optional<fs::path>& container) {

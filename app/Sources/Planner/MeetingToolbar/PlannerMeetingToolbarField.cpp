@@ -397,7 +397,8 @@ PlannerMeetingToolbarField::PlannerMeetingToolbarField(Store store, QWidget* par
   UI::Accessibility::set(*spinner_, {.label = spinner_->accessibleName(), .role = QAccessible::Animation});
   auto clear = std::make_unique<ClearSymbol>([this] { store_.send(F::PlannerMeetingSearchTextChanged{""}); });
   clear_ = clear.get();
-  // The padding lies inside the fixed width.
+  // The padding lies inside the field's width, which the toolbar narrows from fieldWidth down to
+  // minimumFieldWidth when the planner is narrow.
   box_ = UI::Box::make(
       this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                    hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
@@ -407,7 +408,7 @@ PlannerMeetingToolbarField::PlannerMeetingToolbarField(Store store, QWidget* par
                           control(std::move(clear)).key("clear").hidden().transition(UI::Transition::identity()))
                        .padding(UI::Edges::horizontal, fieldHorizontalPadding)
                        .padding(UI::Edges::vertical, fieldVerticalPadding))
-                .frame(fieldWidth)
+                .maxSize(UI::infinity)
                 .background([this](QPainter& p, const QRectF& r) {
                   RoundedBackground{.borderColor = DC::border(), .cornerRadius = fieldCornerRadius}.paint(
                       p, r, Theme::appearanceOf(this));
@@ -420,6 +421,14 @@ PlannerMeetingToolbarField::PlannerMeetingToolbarField(Store store, QWidget* par
   host_.bind(store_, [](const F::State& s) { return shown(s); },
              [this](const Shown& now, const UI::Transaction& tx) { render(now, tx); });
   focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { reconsider(); });
+}
+
+QSize PlannerMeetingToolbarField::sizeHint() const {
+  return {static_cast<int>(fieldWidth), ControlWidget::sizeHint().height()};
+}
+
+QSize PlannerMeetingToolbarField::minimumSizeHint() const {
+  return {static_cast<int>(minimumFieldWidth), ControlWidget::sizeHint().height()};
 }
 
 PlannerMeetingToolbarField::~PlannerMeetingToolbarField() {

@@ -40,6 +40,7 @@ class PlannerMeetingToolbarField final : public ControlWidget {
  public:
   using Store = Platform::Store<PlannerFeature>;
   static constexpr double fieldWidth = 180;
+  static constexpr double minimumFieldWidth = 110;  // what a narrow toolbar leaves it, the prompt still whole
   static constexpr double listWidth = 240;
   static constexpr double listMaxHeight = 280;
 
@@ -55,6 +56,10 @@ class PlannerMeetingToolbarField final : public ControlWidget {
 
   explicit PlannerMeetingToolbarField(Store store, QWidget* parent = nullptr);
   ~PlannerMeetingToolbarField() override;
+
+  // fieldWidth wide, narrowed down to minimumFieldWidth by a toolbar short of room.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
   QLineEdit& field() const { return *field_; }
   Trailing shownTrailing() const;

@@ -86,6 +86,50 @@ void strokeCircle(QPainter& painter, const QRectF& frame, const QColor& colour) 
   painter.restore();
 }
 
+// The count of the people past the avatars ("+12"): a 14-point circle, which becomes a capsule as
+// wide as its text needs when the count or the text scale makes it wider.
+class CountBadge final : public ControlWidget {
+ public:
+  CountBadge() { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+
+  void setText(std::optional<std::string> text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    updateGeometry();
+    update();
+  }
+
+  QSize sizeHint() const override {
+    const double needed = text_ ? textWidth(badgeFont(), QString::fromStdString(*text_)) + 2 * badgeTextPadding : 0;
+    return {static_cast<int>(std::ceil(std::max(avatarSide, needed))), static_cast<int>(avatarSide)};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  void textScaleChanged() override { updateGeometry(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!text_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect());
+    const double inset = avatarStroke / 2;
+    const QRectF capsule = frame.adjusted(inset, inset, -inset, -inset);
+    const double radius = capsule.height() / 2;
+    p.setPen(QPen(color(DC::background()), avatarStroke));
+    p.setBrush(color(DC::secondaryBackground()));
+    p.drawRoundedRect(capsule, radius, radius);
+    p.setFont(badgeFont());
+    p.setPen(color(DC::gray()));
+    p.drawText(frame, Qt::AlignCenter, QString::fromStdString(*text_));
+  }
+
+ private:
+  static constexpr double badgeTextPadding = 3;
+  static QFont badgeFont() { return customFont(TextStyle::caption2, FontWeight::semibold); }
+
+  std::optional<std::string> text_;
+};
+
 }  // namespace
 
 // The first three people's avatars, 14 points, overlapping by 4, then the badge of the rest.
@@ -102,8 +146,9 @@ class PlannerSelectedPeopleToolbarControl::AvatarStack final : public ControlWid
                              .hidden()
                              .transition(UI::Transition::identity()));
     }
-    children.push_back(shape([this](QPainter& p, const QRectF& r) { paintBadge(p, r); }, QSizeF(avatarSide, avatarSide))
-                           .frame(avatarSide, avatarSide)
+    auto badge = std::make_unique<CountBadge>();
+    badge_ = badge.get();
+    children.push_back(control(std::move(badge))
                            .key("badge")
                            .hidden()
                            .transition(UI::Transition::identity()));
@@ -121,8 +166,9 @@ class PlannerSelectedPeopleToolbarControl::AvatarStack final : public ControlWid
       }
       box_->item("avatar" + std::to_string(i))->setShown(i < shown, UI::Transaction::none());
     }
-    badge_ = badge(people.size());
-    box_->item("badge")->setShown(badge_.has_value(), UI::Transaction::none());
+    badgeText_ = badge(people.size());
+    badge_->setText(badgeText_);
+    box_->item("badge")->setShown(badgeText_.has_value(), UI::Transaction::none());
     updateGeometry();
     update();
   }
@@ -132,27 +178,13 @@ class PlannerSelectedPeopleToolbarControl::AvatarStack final : public ControlWid
     for (std::size_t i = 0; i < maximumAvatars; ++i) n += box_->item("avatar" + std::to_string(i))->shown() ? 1 : 0;
     return n;
   }
-  const std::optional<std::string>& shownBadge() const { return badge_; }
+  const std::optional<std::string>& shownBadge() const { return badgeText_; }
+  QRect badgeGeometry() const { return badge_->geometry(); }
 
  private:
-  void paintBadge(QPainter& p, const QRectF& r) const {
-    if (!badge_) return;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = UI::centred(r, QSizeF(avatarSide, avatarSide));
-    p.setPen(Qt::NoPen);
-    p.setBrush(color(DC::secondaryBackground()));
-    p.drawEllipse(circle);
-    p.setFont(customFont(TextStyle::caption2, FontWeight::semibold));
-    p.setPen(color(DC::gray()));
-    // A count wider than the circle still shows whole, centred on it.
-    p.drawText(circle.adjusted(-avatarSide, 0, avatarSide, 0), Qt::AlignCenter, QString::fromStdString(*badge_));
-    p.restore();
-    strokeCircle(p, r, color(DC::background()));
-  }
-
   std::array<AttendeeAvatarView*, maximumAvatars> avatars_{};
-  std::optional<std::string> badge_;
+  CountBadge* badge_ = nullptr;
+  std::optional<std::string> badgeText_;
   UI::Box* box_ = nullptr;
 };
 
@@ -356,6 +388,7 @@ QSize PlannerSelectedPeopleToolbarControl::sizeHint() const { return box_->sizeH
 
 std::size_t PlannerSelectedPeopleToolbarControl::shownAvatars() const { return stack_->shownAvatars(); }
 std::optional<std::string> PlannerSelectedPeopleToolbarControl::shownBadge() const { return stack_->shownBadge(); }
+QRect PlannerSelectedPeopleToolbarControl::badgeGeometry() const { return stack_->badgeGeometry(); }
 
 void PlannerSelectedPeopleToolbarControl::activated() {
   if (panel_.isOpen()) {

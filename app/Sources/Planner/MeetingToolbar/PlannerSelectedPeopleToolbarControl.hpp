@@ -9,6 +9,7 @@
 // Removals are reported by the person's normalised e-mail; the control keeps no people itself.
 
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -60,6 +61,8 @@ class PlannerSelectedPeopleToolbarControl final : public PaintedButton {
   ZelIconButton& clearButton() const { return *clear_; }
   std::size_t shownAvatars() const;
   std::optional<std::string> shownBadge() const;
+  // Where the badge sits inside the avatar stack.
+  QRect badgeGeometry() const;
   // The hover background: while the pointer is over the control or the list is open.
   bool isHighlighted() const { return hovering_ || panel_.isOpen(); }
 

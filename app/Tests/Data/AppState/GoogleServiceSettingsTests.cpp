@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
@@ -99,6 +100,32 @@ TEST(GoogleServiceSettings, TheSwitchPointsEveryAddressAtTheLocalFakeAndWritesNo
     EXPECT_THAT(printed, ::testing::HasSubstr("VORNA_GOOGLE_SERVICE"));
     EXPECT_FALSE(settings.isFakeService());
     EXPECT_EQ(settings.clientID, "123.apps.example");
+  }
+}
+
+// A run against the fake keeps the calendars, events and sync tokens it brings in files of its
+// own, so a later run against Google finds none of the fake's; other shared files stay shared.
+TEST(GoogleServiceSettings, AFakeRunKeepsItsGoogleDataInFilesOfItsOwn) {
+  const Platform::SharedTesting::TemporaryHome home;
+  struct Row {
+    const char* name;
+    const char* inFakeRun;
+  };
+  const Row rows[] = {{"allCalendars.json", "allCalendars.fake.json"},
+                      {"allEvents.json", "allEvents.fake.json"},
+                      {"googleCalendarSyncTokens.json", "googleCalendarSyncTokens.fake.json"},
+                      {"googleCalendarSyncVersion", "googleCalendarSyncVersion.fake"},
+                      {"appleArchiveWarmupMetadata.json", "appleArchiveWarmupMetadata.json"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    {
+      const Platform::Testing::ScopedEnvironment fake{{"VORNA_GOOGLE_SERVICE", "http://127.0.0.1:8765/"}};
+      EXPECT_EQ(Vorna::SharedKeys::appGroupFileURL(row.name).filename(), row.inFakeRun);
+    }
+    for (const char* other : {static_cast<const char*>(nullptr), "http://calendar.example.com:8765"}) {
+      const Platform::Testing::ScopedEnvironment notFake{{"VORNA_GOOGLE_SERVICE", other}};
+      EXPECT_EQ(Vorna::SharedKeys::appGroupFileURL(row.name).filename(), row.name);
+    }
   }
 }
 

@@ -238,18 +238,47 @@ TEST_F(EventCacheManagerTest, AFailedWriteLeavesWhatTheFileHeld) {
   run(cache->saveEvents({at("kept", "x", 1)}));
   auto unwritable = at("bad", "y", 2);
   unwritable.title = "\xff\xfe";  // no UTF-8: the encoder refuses the whole list
-  const std::vector<std::function<Platform::Async<void>()>> writes{
-      [&] { return cache->saveEvents({unwritable}); },
-      [&] { return cache->removeAndSaveEvents({"kept"}, {}, {}, {unwritable}); },
+  struct Write {
+    std::function<Platform::Async<void>()> start;
+    bool reportsFailure;  // the sync's write says so, so that its token stays where it was
+  };
+  const std::vector<Write> writes{
+      {[&] { return cache->saveEvents({unwritable}); }, false},
+      {[&] { return cache->removeAndSaveEvents({"kept"}, {}, {}, {unwritable}); }, true},
   };
   for (std::size_t i = 0; i < writes.size(); ++i) {
     SCOPED_TRACE(i);
     Platform::LogRecorder log;
-    run(writes[i]());
+    if (writes[i].reportsFailure) {
+      EXPECT_ANY_THROW(run(writes[i].start()));
+    } else {
+      EXPECT_NO_THROW(run(writes[i].start()));
+    }
     EXPECT_THAT(errors(log), testing::ElementsAre("Failed to save cached events: <private>"));
     EXPECT_EQ(ids(run(cache->loadCachedEvents())), (std::vector<std::string>{"kept"}));
     EXPECT_EQ(ids(onDisk()), (std::vector<std::string>{"kept"}));
   }
+}
+
+// A file whose texts hold bytes that are not UTF-8 (another program's, or a broken disk's) reads
+// with U+FFFD in their place instead of as an empty cache; the file stays as it is until the next
+// write, which then succeeds.
+TEST_F(EventCacheManagerTest, BytesThatAreNotUtf8ReadAsReplacementCharactersAndTheCacheStaysWritable) {
+  run(cache->saveEvents({at("a", "x", 1)}));
+  std::string text = *Platform::readFileIfExists(file());
+  const auto title = text.find("\"title\":\"");
+  ASSERT_NE(title, std::string::npos);
+  text.insert(title + 9, "Caf\xe9 \xff");
+  Platform::writeFileAtomically(file(), text);
+
+  const auto fresh = relaunched();
+  const auto loaded = run(fresh->loadCachedEvents());
+  ASSERT_EQ(ids(loaded), (std::vector<std::string>{"a"}));
+  EXPECT_TRUE(loaded[0].title.starts_with("Caf\uFFFD \uFFFD"));
+  EXPECT_EQ(*Platform::readFileIfExists(file()), text) << "reading leaves the file as it was";
+
+  run(fresh->saveEvents({at("b", "y", 2)}));
+  EXPECT_EQ(ids(onDisk()), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(EventCacheManagerTest, DelayedSavesCoalesceAndSaveNowWinsOverThem) {

@@ -233,5 +233,33 @@ TEST_F(GoogleCalendarRequestQueueTest, StatusCountsTheWaitingRequestsNotTheRunni
   EXPECT_EQ(journal->starts, (std::vector<std::string>{"running@0", "also waiting@1", "waiting@2"}));
 }
 
+// The system clock jumps while the budget is spent; the window still ends 60 s after its start on
+// the continuous clock, so a clock set back holds nothing for the hour it went back, and one set
+// forward lets nothing through early.
+TEST_F(GoogleCalendarRequestQueueTest, TheBudgetWindowIgnoresTheSystemClock) {
+  struct Row {
+    const char* name;
+    double jump;  // seconds the system clock moves 10 s after the start
+  };
+  const Row rows[] = {{"set back an hour", -3600}, {"set forward an hour", 3600}, {"left alone", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    queue = GoogleCalendarRequestQueueKey::testValue();
+    *journal = Journal{.lines = {}, .starts = {}, .origin = elapsed(*clock)};
+    const double origin = journal->origin;
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<Platform::DateKey>(Platform::DateGenerator([clock = clock, origin, jump = row.jump] {
+      const double seconds = elapsed(*clock);
+      return pinnedDate.addingTimeInterval(seconds + (seconds - origin >= 10 ? jump : 0));
+    }));
+    Platform::DependencyValues::setProcessDefault(values);
+    enqueue({.name = "all", .units = 500, .lasts = 0});
+    advanceTo(origin + 20);
+    enqueue({.name = "next", .lasts = 0});
+    advanceTo(origin + 90);
+    EXPECT_EQ(journal->starts, (std::vector<std::string>{"all@0", "next@61"}));
+  }
+}
+
 }  // namespace
 }  // namespace Vorna

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Tests/Data/Calendar/GoogleCalendarSyncTestSupport.hpp"
+#include "platform/Base/AtomicFile.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Log/LogRecorder.hpp"
 
@@ -32,10 +35,12 @@ class GoogleCalendarSyncRunTest : public CalendarTesting::CalendarTest {
   GoogleCalendarSyncRunTest() { install(); }
 
   // Fresh collaborators, as each row of a table needs them; the cache counts its writes.
-  void install() {
+  // `cacheFile` in place of the cache's own file when given (one that cannot be written).
+  void install(std::optional<std::filesystem::path> cacheFile = std::nullopt) {
     manager = std::make_shared<ScriptedAccountManager>();
     tokens = std::make_shared<SyncTokenStore>();
     auto options = EventCacheManager::Options::standard();
+    if (cacheFile) options.eventCacheURL = *cacheFile;
     options.widgetSaveHandler = [this](const std::vector<ZelCore::Event>&) {
       ++writes;
       if (writes == cancelAtWrite) running.cancel();
@@ -222,12 +227,81 @@ TEST_F(GoogleCalendarSyncRunTest, ATokenIsStoredOnlyOnceItsResultIsInTheFile) {
   }
 }
 
+// The cache file cannot be written (its folder became a plain file, as a full disk refuses a
+// write): the result does not land, its token stays unstored, and the next sync, once the file can
+// be written again, brings the cancellation again.
+TEST_F(GoogleCalendarSyncRunTest, AFailedCacheWriteStoresNoTokenSoTheNextSyncBringsTheChangeAgain) {
+  const auto folder = SharedKeys::appGroupFileURL("blocked");
+  const auto file = folder / "allEvents.json";
+  std::filesystem::create_directories(folder);
+  install(file);
+  const auto cancelled = googleEvent("gone", ada, ada, now());
+  const auto kept = googleEvent("kept", ada, ada, now().addingTimeInterval(3600));
+  setLive({cancelled, kept});
+  loop.runToCompletion(cache->saveEvents({cancelled, kept}));
+  const std::string onDisk = *Platform::readFileIfExists(file);
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder) << "not a folder";
+  manager->accounts = {storedAccount(ada)};
+  manager->fetches[ada] = {.outcomes = {{ada, success({}, {"gone"}, "after-gone")}}};
+  const Platform::LogRecorder log;
+
+  start(false);
+
+  ASSERT_TRUE(running.isFinished());
+  EXPECT_NO_THROW(running.resultNow());
+  EXPECT_EQ(token(ada, ada), std::nullopt);
+  EXPECT_THAT(liveIDs(), ElementsAre("gone", "kept")) << "nothing applied that the file did not take";
+  EXPECT_THAT(syncErrors(log), ElementsAre("Failed to apply the sync of calendar <private> of account <private>: <private>"));
+
+  // The disk has room again and still holds what it held.
+  std::filesystem::remove(folder);
+  Platform::writeFileAtomically(file, onDisk);
+  start(false);
+
+  EXPECT_EQ(token(ada, ada), "after-gone");
+  EXPECT_THAT(liveIDs(), ElementsAre("kept"));
+  EXPECT_THAT(CalendarTesting::ids(EventCacheManager::decodeCacheFile(*Platform::readFileIfExists(file))),
+              ElementsAre("kept"));
+}
+
+// One invitation in two connected accounts carries one Google id in both; a cancellation
+// reported by one calendar takes only that calendar's copy, in "allEvents" and in the file.
+TEST_F(GoogleCalendarSyncRunTest, ACancellationTakesOnlyTheReportingCalendarsCopy) {
+  struct Row {
+    const char* name;
+    std::string reporter, calendar;
+    std::vector<std::string> left;
+  };
+  const Row rows[] = {{"the other account", bob, bob, {"invitation", "series-1", "bob-own"}},
+                      {"another calendar of the same account", ada, "work", {"invitation", "series-1", "bob-own"}},
+                      {"the calendar that holds it", ada, ada, {"bob-own"}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    install();
+    const auto invitation = googleEvent("invitation", ada, ada, now());
+    const auto instance = googleEvent("series-1", ada, ada, now().addingTimeInterval(3600), "series");
+    const auto bobsOwn = googleEvent("bob-own", bob, bob, now().addingTimeInterval(7200));
+    setLive({invitation, instance, bobsOwn});
+    loop.runToCompletion(cache->saveEvents({invitation, instance, bobsOwn}));
+    manager->accounts = {storedAccount(row.reporter)};
+    manager->fetches[row.reporter] = {.outcomes = {{row.calendar, success({}, {"invitation", "series"}, "t")}}};
+
+    start(false);
+
+    EXPECT_EQ(liveIDs(), row.left);
+    EXPECT_EQ(cachedIDs(), row.left);
+    EXPECT_EQ(token(row.reporter, row.calendar), "t");
+  }
+}
+
 // -- Applying one result.
 
 class GoogleSyncResultApplicationTest : public GoogleCalendarSyncRunTest {
  protected:
   void apply(std::vector<ZelCore::Event> changed, std::vector<std::string> cancelled) {
-    loop.runToCompletion(control->applyCalendarSyncResult({std::move(changed), std::move(cancelled), std::nullopt}));
+    loop.runToCompletion(
+        control->applyCalendarSyncResult({std::move(changed), std::move(cancelled), std::nullopt}, ada, ada));
   }
   std::map<std::string, Platform::Date> pending() const {
     return Platform::Shared(SharedKeys::pendingGoogleEventCreations).value();

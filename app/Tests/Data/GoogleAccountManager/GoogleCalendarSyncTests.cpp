@@ -1,6 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleListingPages.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleCalendarTestSupport.hpp"
 #include "platform/Base/Calendar.hpp"
@@ -240,6 +246,122 @@ TEST_F(GoogleCalendarSyncTest, AListWithoutCalendarsOrIDsIsSyncedAsItStands) {
   ASSERT_EQ(outcomes[0].second.result().changedEvents.size(), 1U);
   EXPECT_EQ(outcomes[0].second.result().changedEvents[0].calendarID, "");
   EXPECT_THAT(eventCalls(), ElementsAre("GET /calendar/v3/calendars/primary/events"));
+}
+
+// A listing whose replies hand back a token it already followed ends with failedToFetchEvents
+// instead of going round for ever, in each of the four listings. The fake answers the nth request
+// of the listing with one item and the nth token of the row (none past the last).
+TEST_F(GoogleCalendarSyncTest, ARepeatedPageTokenEndsEachListing) {
+  enum class Listing { full, incremental, participant, calendarList };
+  struct Row {
+    const char* name;
+    Listing listing;
+    std::vector<std::string> tokens;
+    bool fails;
+  };
+  const std::vector<Row> rows{
+      {"full: the same token again at once", Listing::full, {"a", "a"}, true},
+      {"full: a token of two pages before", Listing::full, {"a", "b", "a"}, true},
+      {"full: distinct tokens end", Listing::full, {"a", "b", "c"}, false},
+      {"incremental: the same token again", Listing::incremental, {"a", "b", "b"}, true},
+      {"participant: the same token again", Listing::participant, {"a", "a"}, true},
+      {"calendar list: the same token again", Listing::calendarList, {"a", "b", "a"}, true},
+      {"calendar list: distinct tokens end", Listing::calendarList, {"a", "b"}, false},
+  };
+  const std::string carol = "carol@example.com";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = row.listing == Listing::calendarList ? "/calendar/v3/users/me/calendarList"
+                             : row.listing == Listing::participant ? "/calendar/v3/calendars/" + carol + "/events"
+                                                                   : "/calendar/v3/calendars/ada@example.com/events";
+    auto served = std::make_shared<std::atomic<std::size_t>>(0);
+    fake.route("GET", path, [served, tokens = row.tokens, isList = row.listing == Listing::calendarList](
+                                const Platform::RecordedRequest&) {
+      const std::size_t n = (*served)++;
+      Platform::Json page = isList ? Platform::Json{{"kind", "calendar#calendarList"},
+                                                    {"items", {{{"kind", "calendar#calendarListEntry"},
+                                                                {"id", "c" + std::to_string(n)}}}}}
+                                   : Platform::Json{{"kind", "calendar#events"},
+                                                    {"items", {timedEvent("E" + std::to_string(n))}},
+                                                    {"nextSyncToken", "sync"}};
+      if (isList) page.erase("nextSyncToken");
+      if (n < tokens.size()) page["nextPageToken"] = tokens[n];
+      return Platform::TestResponse::json(page.dump());
+    });
+    const auto window = CalendarFetchRange::customRange(Platform::Date(now - 86400), Platform::Date(now + 86400));
+    std::exception_ptr failure;
+    std::size_t items = 0;
+    try {
+      switch (row.listing) {
+        case Listing::full:
+          items = run(manager->fullSyncOneCalendar(ada, ada, entry(ada), window, GoogleCalendarRequestPriority::normal))
+                      .changedEvents.size();
+          break;
+        case Listing::incremental:
+          items = run(manager->fetchCalendarEventsIncrementalWithToken("stored", ada, ada, entry(ada),
+                                                                            GoogleCalendarRequestPriority::normal))
+                      .changedEvents.size();
+          break;
+        case Listing::participant:
+          items = run(manager->fetchParticipantCalendarEvents(ada, carol, window, GoogleCalendarRequestPriority::normal))
+                      .size();
+          break;
+        case Listing::calendarList:
+          items = run(manager->fetchCalendarList(ada, GoogleCalendarRequestPriority::normal)).size();
+          break;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Each page is asked for once: a repeated token is never sent.
+    const std::size_t asked = row.fails ? row.tokens.size() : row.tokens.size() + 1;
+    EXPECT_EQ(served->load(), asked);
+    if (!row.fails) {
+      EXPECT_FALSE(failure);
+      EXPECT_EQ(items, asked);
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    try {
+      std::rethrow_exception(failure);
+    } catch (const GoogleCalendarError& error) {
+      EXPECT_EQ(error.errorCase(), GoogleCalendarError::Case::failedToFetchEvents);
+    } catch (const std::exception& other) {
+      ADD_FAILURE() << "another error: " << other.what();
+    }
+  }
+}
+
+// The limit every listing shares: 1,000 pages are read, a token on the 1,000th asks for one too
+// many; a token seen before ends it at any page.
+TEST(GoogleListingPages, MoreThanAThousandPagesOrATokenSeenBeforeEndTheListing) {
+  struct Row {
+    const char* name;
+    std::size_t freshPages;  // pages whose token is new
+    std::optional<std::string> last;  // the token of the page after them
+    bool fails;
+  };
+  const Row rows[] = {{"1,000 pages, the last without a token", 999, std::nullopt, false},
+                      {"a token on the 1,000th page", 999, "page-999", true},
+                      {"the first token again on page 3", 2, "page-0", true},
+                      {"one page", 0, std::nullopt, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    GoogleListingPages pages;
+    for (std::size_t n = 0; n < row.freshPages; ++n) {
+      ASSERT_EQ(pages.follow("page-" + std::to_string(n)), "page-" + std::to_string(n));
+    }
+    if (row.fails) {
+      try {
+        (void)pages.follow(row.last);
+        ADD_FAILURE() << "no error";
+      } catch (const GoogleCalendarError& error) {
+        EXPECT_EQ(error.errorCase(), GoogleCalendarError::Case::failedToFetchEvents);
+      }
+    } else {
+      EXPECT_EQ(pages.follow(row.last), std::nullopt);
+    }
+  }
 }
 
 TEST(GoogleSyncWindow, TwoYearsBackAndThreeOnInWholeYears) {

@@ -5,11 +5,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Models/PlannerKeys.hpp"
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/MeetingToolbar/PlannerSelectedPeopleToolbarControl.hpp"
 #include "app/Sources/Planner/PlannerView.hpp"
@@ -127,6 +130,27 @@ TEST_F(SelectedPeopleTest, TheControlShowsTheStackAndTheBadgeForEachCount) {
     const auto element = UT::accessibleElement(stage.window, "Attendees");
     EXPECT_EQ(element.value.toStdString(), count == 1 ? "1 person" : std::to_string(count) + " people");
   }
+}
+
+// The badge is a 14-point circle while its count fits, and grows with a longer count or a larger
+// text scale, so the count never spills past it.
+TEST_F(SelectedPeopleTest, TheBadgeGrowsWithItsText) {
+  struct Row {
+    std::size_t count;
+    double scale;
+  };
+  for (const Row& row : std::vector<Row>{{4, 1.0}, {15, 1.0}, {104, 1.0}, {4, 1.4}, {15, 1.4}, {104, 1.4}}) {
+    SCOPED_TRACE(testing::Message() << row.count << " at " << row.scale);
+    Platform::Shared(ZelCore::fontFactor).set(row.scale);
+    PeopleStage stage(people(row.count));
+    settle();
+    const QString text = QString::fromStdString(Control::badge(row.count).value());
+    const double needed = textWidth(customFont(ZelCore::TextStyle::caption2, ZelCore::FontWeight::semibold), text);
+    const QRect badge = stage.control->badgeGeometry();
+    EXPECT_GE(badge.width(), std::max(14.0, needed));
+    EXPECT_EQ(badge.height(), 14);
+  }
+  Platform::Shared(ZelCore::fontFactor).set(1.0);
 }
 
 TEST_F(SelectedPeopleTest, AClickTogglesTheListAndARemovalKeepsItOpenUntilTheLast) {

@@ -14,6 +14,7 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Base/Utf8Repair.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -181,7 +182,10 @@ std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::
 }
 
 std::vector<ZelCore::Event> EventCacheManager::decodeCacheFile(std::string_view bytes) {
-  const Platform::Json json = Platform::parseJson(bytes);
+  // A text with bytes that are not UTF-8 (a file another program wrote) reads with U+FFFD in their
+  // place, rather than costing the whole cache.
+  std::string repaired;
+  const Platform::Json json = Platform::parseJson(Platform::repairedUtf8(bytes, repaired));
   if (!json.is_array()) throw Platform::JsonError(Platform::JsonError::Kind::wrongType, "", "expected an array of events");
   std::vector<ZelCore::Event> events;
   events.reserve(json.size());
@@ -228,7 +232,7 @@ std::vector<ZelCore::Event> EventCacheManager::sortedUnique(std::vector<ZelCore:
   return events;
 }
 
-void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty) {
+void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty, bool rethrows) {
   incoming = ZelCore::uniqueByIdentity(incoming);
   if (skipWhenEmpty && incoming.empty()) return;
   std::vector<ZelCore::Event> merged = takeSnapshot();
@@ -239,6 +243,7 @@ void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhe
                true);
   } catch (const std::exception& error) {
     logger_.error("Failed to save cached events: {}", Platform::priv(error.what()));
+    if (rethrows) throw;
   }
 }
 
@@ -246,7 +251,13 @@ void EventCacheManager::writeCache(std::vector<ZelCore::Event> events, bool refr
   Platform::writeFileAtomically(options_.eventCacheURL, encodeCacheFile(events));
   cachedEventsSnapshot_ = std::move(events);
   if (refreshWidgets) {
-    if (options_.widgetSaveHandler) options_.widgetSaveHandler(*cachedEventsSnapshot_);
+    // The file holds the change: a widget that cannot be written keeps its older data, and the
+    // write does not count as failed.
+    try {
+      if (options_.widgetSaveHandler) options_.widgetSaveHandler(*cachedEventsSnapshot_);
+    } catch (const std::exception& error) {
+      logger_.error("Failed to write the widget's events: {}", Platform::priv(error.what()));
+    }
     reloadWidgets();
   }
 }
@@ -367,20 +378,21 @@ Platform::Async<void> EventCacheManager::removeEvents(std::unordered_set<std::st
 Platform::Async<void> EventCacheManager::removeAndSaveEvents(std::unordered_set<std::string> ids,
                                                              std::unordered_set<std::string> eventIDs,
                                                              std::unordered_set<std::string> recurringEventIDs,
-                                                             std::vector<ZelCore::Event> events) {
+                                                             std::vector<ZelCore::Event> events, RemovalScope scope) {
   return onActor([self = shared_from_this(), ids = std::move(ids), eventIDs = std::move(eventIDs),
-                  recurringEventIDs = std::move(recurringEventIDs), events = std::move(events)]() mutable {
-    self->removeAndMerge(ids, eventIDs, recurringEventIDs, std::move(events));
+                  recurringEventIDs = std::move(recurringEventIDs), events = std::move(events),
+                  scope = std::move(scope)]() mutable {
+    self->removeAndMerge(ids, eventIDs, recurringEventIDs, std::move(events), scope, true);
   });
 }
 
 void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& ids,
                                        const std::unordered_set<std::string>& eventIDs,
                                        const std::unordered_set<std::string>& recurringEventIDs,
-                                       std::vector<ZelCore::Event> incoming) {
+                                       std::vector<ZelCore::Event> incoming, const RemovalScope& scope, bool rethrows) {
   incoming = ZelCore::uniqueByIdentity(incoming);
   if (ids.empty() && eventIDs.empty() && recurringEventIDs.empty()) {
-    merge(std::move(incoming), true);
+    merge(std::move(incoming), true, rethrows);
     return;
   }
   // A save that was still waiting is taken up again after this write: it carries changes of
@@ -391,8 +403,9 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
   std::vector<ZelCore::Event> rest = takeSnapshot();
   const std::size_t cachedCount = rest.size();
   std::erase_if(rest, [&](const ZelCore::Event& event) {
-    return ids.contains(event.id) || eventIDs.contains(event.eventID) ||
-           (event.recurringEventId && recurringEventIDs.contains(*event.recurringEventId));
+    const bool matches = ids.contains(event.id) || eventIDs.contains(event.eventID) ||
+                         (event.recurringEventId && recurringEventIDs.contains(*event.recurringEventId));
+    return matches && (!scope || scope(event));
   });
   if (!incoming.empty()) {
     ZelCore::mergeByIdentity(rest, incoming);
@@ -402,6 +415,8 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
                  true);
     } catch (const std::exception& error) {
       logger_.error("Failed to save cached events: {}", Platform::priv(error.what()));
+      if (saveWasWaiting) armDelayedSave(removalResaveDelay);
+      if (rethrows) throw;
     }
   } else if (rest.size() != cachedCount) {
     sortInCacheOrder(rest);
@@ -409,6 +424,8 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
       writeCache(std::move(rest), true);
     } catch (const std::exception& error) {
       logger_.error("Failed to remove deleted events from cache: {}", Platform::priv(error.what()));
+      if (saveWasWaiting) armDelayedSave(removalResaveDelay);
+      if (rethrows) throw;
     }
   } else {
     cachedEventsSnapshot_ = std::move(rest);  // nothing left the list: it stays as it was

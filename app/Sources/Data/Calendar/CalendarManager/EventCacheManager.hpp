@@ -31,8 +31,9 @@ namespace Vorna {
 // the search and the widgets have events before any provider answers. The file is read once per
 // process, kept in memory, de-duplicated by occurrence and sorted by start, end and provider id;
 // every write goes through an atomic rename (a crash leaves the old file or the new one), keeps
-// the file bounded by pruning and rewrites the up-next widget's data. No operation reports a
-// failure: each logs one error line.
+// the file bounded by pruning and rewrites the up-next widget's data. A failure is logged in one
+// error line; only removeAndSaveEvents also reports it, since the Google sync must not move its
+// token past changes the file did not take.
 //
 // It also keeps the gate and the metadata file of the local archive warm-up, and merges the
 // warm-up's events into the file.
@@ -107,12 +108,16 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   // save runs again a second after the removal, so changes of "allEvents" still reach the file.
   [[nodiscard]] Platform::Async<void> removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
                                                    std::unordered_set<std::string> recurringEventIDs);
+  // Whether a matching event may go; an empty one lets every matching event go.
+  using RemovalScope = std::function<bool(const ZelCore::Event&)>;
   // removeEvents, then saveEvents, in one turn of the actor: one write of the file and one
-  // refresh of the widgets for both, and the file as the two calls would leave it.
+  // refresh of the widgets for both, and the file as the two calls would leave it. Only matching
+  // events within `scope` go. A write that fails is logged and rethrown, the file and the cache
+  // left as they were.
   [[nodiscard]] Platform::Async<void> removeAndSaveEvents(std::unordered_set<std::string> ids,
                                                           std::unordered_set<std::string> eventIDs,
                                                           std::unordered_set<std::string> recurringEventIDs,
-                                                          std::vector<ZelCore::Event> events);
+                                                          std::vector<ZelCore::Event> events, RemovalScope scope = {});
   // Merges "allEvents" into the file.
   [[nodiscard]] virtual Platform::Async<void> upsertEvents();
   // Empties the cache and deletes its file and the widget data.
@@ -130,7 +135,8 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   // Merges a warm-up's events into the file (pruned), leaving the widget data alone.
   [[nodiscard]] Platform::Async<void> mergeArchive(std::vector<ZelCore::Event> events);
 
-  // The file's events in the cache's form; throws JsonError or FileError.
+  // The file's events in the cache's form (bytes that are not UTF-8 read as U+FFFD); throws
+  // JsonError or FileError.
   static std::vector<ZelCore::Event> decodeCacheFile(std::string_view bytes);
   static std::string encodeCacheFile(const std::vector<ZelCore::Event>& events);
 
@@ -140,11 +146,13 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   // place the next read takes the file again, which a failed write left as it was.
   std::vector<ZelCore::Event> takeSnapshot();
   std::vector<ZelCore::Event> sortedUnique(std::vector<ZelCore::Event> events) const;
-  void merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty);
-  // Drops the matching events and writes the rest merged with `incoming` (nothing is written when
-  // nothing was dropped and nothing comes in).
+  // A failed write is logged, and rethrown when `rethrows`.
+  void merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty, bool rethrows = false);
+  // Drops the matching events within `scope` and writes the rest merged with `incoming` (nothing is
+  // written when nothing was dropped and nothing comes in).
   void removeAndMerge(const std::unordered_set<std::string>& ids, const std::unordered_set<std::string>& eventIDs,
-                      const std::unordered_set<std::string>& recurringEventIDs, std::vector<ZelCore::Event> incoming);
+                      const std::unordered_set<std::string>& recurringEventIDs, std::vector<ZelCore::Event> incoming,
+                      const RemovalScope& scope = {}, bool rethrows = false);
   void writeCache(std::vector<ZelCore::Event> events, bool refreshWidgets);
   void reloadWidgets() const;
   void armDelayedSave(double delay);

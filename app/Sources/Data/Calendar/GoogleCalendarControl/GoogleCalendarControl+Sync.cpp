@@ -84,6 +84,35 @@ Platform::Async<void> storeToken(std::optional<std::string> token, std::string e
 
 }  // namespace
 
+Platform::Async<void> GoogleCalendarControl::applyOutcome(std::string calendarID, std::string email,
+                                                          GoogleCalendarIncrementalSyncOutcome outcome) {
+  std::exception_ptr failure;
+  try {
+    if (auto* success = std::get_if<Outcome::Success>(&outcome.value)) {
+      auto applying = applyCalendarSyncResult(success->result, calendarID, email);
+      co_await std::move(applying);
+      auto storing = storeToken(success->result.nextSyncToken, email, calendarID);
+      co_await std::move(storing);
+    } else {
+      auto& expired = std::get<Outcome::TokenExpired>(outcome.value);
+      auto purging = purgeCalendarEvents(expired.calendarId, expired.email);
+      co_await std::move(purging);
+      auto applying = applyCalendarSyncResult(expired.fullSyncResult, expired.calendarId, expired.email);
+      co_await std::move(applying);
+      auto storing = storeToken(expired.fullSyncResult.nextSyncToken, expired.email, expired.calendarId);
+      co_await std::move(storing);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  if (Platform::isCancellation(failure)) std::rethrow_exception(failure);
+  // The token stays where it was, so the next sync brings these changes again; the account's
+  // other calendars still go on.
+  syncLogger().error("Failed to apply the sync of calendar {} of account {}: {}", Platform::priv(calendarID),
+                     Platform::priv(email), Platform::priv(Platform::describeException(failure)));
+}
+
 Platform::Async<void> GoogleCalendarControl::syncCalendars(bool reportsProgress, GoogleCalendarRequestPriority priority) {
   const auto manager = Platform::Dependency<GoogleAccountManagerKey>{}();
   std::vector<GoogleAccount> accounts;
@@ -146,20 +175,8 @@ Platform::Async<void> GoogleCalendarControl::syncCalendars(bool reportsProgress,
       if (!co_await std::move(checking)) continue;
 
       for (auto& [calendarID, outcome] : outcomes) {
-        if (auto* success = std::get_if<Outcome::Success>(&outcome.value)) {
-          auto applying = applyCalendarSyncResult(success->result);
-          co_await std::move(applying);
-          auto storing = storeToken(success->result.nextSyncToken, account.email, calendarID);
-          co_await std::move(storing);
-        } else {
-          auto& expired = std::get<Outcome::TokenExpired>(outcome.value);
-          auto purging = purgeCalendarEvents(expired.calendarId, expired.email);
-          co_await std::move(purging);
-          auto applying = applyCalendarSyncResult(expired.fullSyncResult);
-          co_await std::move(applying);
-          auto storing = storeToken(expired.fullSyncResult.nextSyncToken, expired.email, expired.calendarId);
-          co_await std::move(storing);
-        }
+        auto applying = applyOutcome(calendarID, account.email, std::move(outcome));
+        co_await std::move(applying);
       }
     }
   } catch (...) {
@@ -181,14 +198,17 @@ Platform::Async<void> GoogleCalendarControl::syncCalendars(bool reportsProgress,
   resetStatus();
 }
 
-Platform::Async<void> GoogleCalendarControl::applyCalendarSyncResult(GoogleCalendarIncrementalSyncResult result) {
-  const GoogleSyncResultApplication application(result);
+Platform::Async<void> GoogleCalendarControl::applyCalendarSyncResult(GoogleCalendarIncrementalSyncResult result,
+                                                                      std::string calendarID, std::string email) {
+  const GoogleSyncResultApplication application(result, std::move(calendarID), std::move(email));
   if (application.isEmpty()) co_return;
 
-  // The file first, in one write: the cancelled events and every instance of a cancelled series
-  // leave it, so they do not come back at the next start, and the changed events are merged in.
+  // The file first, in one write: the calendar's cancelled events and every instance of its
+  // cancelled series leave it, so they do not come back at the next start, and the changed events
+  // are merged in. A write that fails throws here, before "allEvents" changes.
   auto saving = Platform::Dependency<EventCacheManagerKey>{}()->removeAndSaveEvents(
-      application.cancelled, {}, application.cancelled, application.changed);
+      application.cancelled, {}, application.cancelled, application.changed,
+      [&application](const ZelCore::Event& event) { return application.isCancellable(event); });
   co_await std::move(saving);
 
   const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();

@@ -33,6 +33,8 @@
 
 namespace Vorna {
 
+struct GoogleCalendarIncrementalSyncOutcome;
+
 class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendarControl> {
  public:
   using AddEventHandler = std::function<Platform::Async<std::string>(ZelCore::Event event)>;
@@ -129,12 +131,14 @@ class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendar
   [[nodiscard]] virtual Platform::Async<void> syncCalendars(bool reportsProgress, GoogleCalendarRequestPriority priority);
 
   // The Google sync
-  // Brings one calendar's fetched changes into the event cache file (one write), then into
-  // "allEvents": cancelled events and every instance of a cancelled series leave both, except in
+  // Brings the fetched changes of the calendar `calendarID` of the account `email` into the event
+  // cache file (one write), then into "allEvents": its cancelled events and every instance of its
+  // cancelled series leave both (the same ids in another calendar or account stay), except in
   // "allEvents" the instances this program created less than 120 s ago; the changed events are
   // merged in by occurrence. Prunes "pendingGoogleEventCreations" on the way. An empty result
-  // changes nothing.
-  [[nodiscard]] Platform::Async<void> applyCalendarSyncResult(GoogleCalendarIncrementalSyncResult result);
+  // changes nothing. A cache write that fails throws, "allEvents" left as it was.
+  [[nodiscard]] Platform::Async<void> applyCalendarSyncResult(GoogleCalendarIncrementalSyncResult result,
+                                                              std::string calendarID, std::string email);
   // Takes every event of that Google calendar of that account out of "allEvents" and the cache,
   // by id, before its full listing is applied; the same invitation in another calendar or account
   // stays.
@@ -144,6 +148,10 @@ class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendar
   [[nodiscard]] Platform::Async<void> deleteThisAndFollowing(ZelCore::Event occurrence, std::string accountEmail,
                                                              std::string sendUpdates);
   void startFollowUpSync();
+  // Applies one calendar's outcome of a sync and then stores its token; a failure other than a
+  // cancellation is logged and stores nothing.
+  [[nodiscard]] Platform::Async<void> applyOutcome(std::string calendarID, std::string email,
+                                                   GoogleCalendarIncrementalSyncOutcome outcome);
 
   const Handlers handlers_;
   Platform::Logger logger_{"GoogleCalendarControl"};

@@ -1,6 +1,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestQueue.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -13,7 +14,10 @@ namespace Vorna {
 
 namespace {
 
-Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
+constexpr auto windowLength = std::chrono::duration_cast<Platform::Duration>(
+    std::chrono::duration<double>(GoogleCalendarRequestQueue::budgetWindowSeconds));
+
+Platform::Instant now() { return Platform::Dependency<Platform::ContinuousClockKey>{}()->now(); }
 
 }  // namespace
 
@@ -67,7 +71,7 @@ GoogleCalendarRequestQueue::Pass GoogleCalendarRequestQueue::nextPass() {
     isProcessing_ = false;
     return Pass{.finished = true, .request = std::nullopt};
   }
-  const Platform::Date moment = now();
+  const Platform::Instant moment = now();
   pruneExecutedRequests(moment);
   auto request = nextRequestWithinBudget(moment);
   if (request) {
@@ -77,7 +81,7 @@ GoogleCalendarRequestQueue::Pass GoogleCalendarRequestQueue::nextPass() {
   return Pass{.finished = false, .request = std::move(request)};
 }
 
-std::optional<GoogleCalendarRequest> GoogleCalendarRequestQueue::nextRequestWithinBudget(Platform::Date moment) {
+std::optional<GoogleCalendarRequest> GoogleCalendarRequestQueue::nextRequestWithinBudget(Platform::Instant moment) {
   const int left = budgetUnits - usedQuotaUnits(moment);
   for (const auto priority : allGoogleCalendarRequestPriorities) {
     auto& list = pending(priority);
@@ -90,8 +94,8 @@ std::optional<GoogleCalendarRequest> GoogleCalendarRequestQueue::nextRequestWith
   return std::nullopt;
 }
 
-int GoogleCalendarRequestQueue::usedQuotaUnits(Platform::Date moment) const {
-  const Platform::Date windowStart = moment.addingTimeInterval(-budgetWindowSeconds);
+int GoogleCalendarRequestQueue::usedQuotaUnits(Platform::Instant moment) const {
+  const Platform::Instant windowStart = moment - windowLength;
   int used = 0;
   for (const auto& executed : executedRequests_) {
     if (executed.executedAt >= windowStart) used += executed.quotaUnits;
@@ -99,8 +103,8 @@ int GoogleCalendarRequestQueue::usedQuotaUnits(Platform::Date moment) const {
   return used;
 }
 
-void GoogleCalendarRequestQueue::pruneExecutedRequests(Platform::Date moment) {
-  const Platform::Date windowStart = moment.addingTimeInterval(-budgetWindowSeconds);
+void GoogleCalendarRequestQueue::pruneExecutedRequests(Platform::Instant moment) {
+  const Platform::Instant windowStart = moment - windowLength;
   std::erase_if(executedRequests_, [windowStart](const ExecutedRequest& executed) {
     return executed.executedAt < windowStart;
   });

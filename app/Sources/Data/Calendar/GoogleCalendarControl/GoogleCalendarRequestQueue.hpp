@@ -12,6 +12,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequest.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestQueueKey.hpp"
 #include "platform/Concurrency/Actor.hpp"
+#include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/Log/Logger.hpp"
 
@@ -22,9 +23,9 @@ namespace Vorna {
 // order, and a head that does not fit holds back the rest of its list; a lower priority's head that
 // fits starts before a higher priority's head that does not. While nothing fits the queue looks
 // again every second. A request whose quota units lie outside 1 to 500 is logged and dropped, its
-// `onRejected` run; an operation's failure is logged and the next request starts. The window reads
-// the `date` dependency and the wait the `continuousClock`, both of the code that started the
-// queue working.
+// `onRejected` run; an operation's failure is logged and the next request starts. The window and
+// the wait both read the `continuousClock` of the code that started the queue working: a system
+// clock set back or forward moves neither.
 class GoogleCalendarRequestQueue : public Platform::Actor,
                                    public std::enable_shared_from_this<GoogleCalendarRequestQueue> {
  public:
@@ -52,7 +53,7 @@ class GoogleCalendarRequestQueue : public Platform::Actor,
   struct ExecutedRequest {
     Platform::UUID id;
     int quotaUnits = 0;
-    Platform::Date executedAt;
+    Platform::Instant executedAt;
   };
   // What one pass of the loop found: nothing left (the loop ends), nothing within the budget (it
   // waits), or the request to start.
@@ -65,9 +66,9 @@ class GoogleCalendarRequestQueue : public Platform::Actor,
   void startProcessingIfNeeded();
   bool hasPendingRequests() const;
   Pass nextPass();
-  std::optional<GoogleCalendarRequest> nextRequestWithinBudget(Platform::Date now);
-  int usedQuotaUnits(Platform::Date now) const;
-  void pruneExecutedRequests(Platform::Date now);
+  std::optional<GoogleCalendarRequest> nextRequestWithinBudget(Platform::Instant now);
+  int usedQuotaUnits(Platform::Instant now) const;
+  void pruneExecutedRequests(Platform::Instant now);
   std::deque<GoogleCalendarRequest>& pending(GoogleCalendarRequestPriority priority);
   static Platform::Async<void> processPendingRequests(std::weak_ptr<GoogleCalendarRequestQueue> weak);
   static Platform::Async<void> executeRequest(std::shared_ptr<GoogleCalendarRequestQueue> self,

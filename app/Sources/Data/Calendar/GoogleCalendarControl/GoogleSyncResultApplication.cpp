@@ -6,9 +6,12 @@
 
 namespace Vorna {
 
-GoogleSyncResultApplication::GoogleSyncResultApplication(const GoogleCalendarIncrementalSyncResult& result)
+GoogleSyncResultApplication::GoogleSyncResultApplication(const GoogleCalendarIncrementalSyncResult& result,
+                                                         std::string calendarID, std::string email)
     : changed(ZelCore::uniqueByIdentity(result.changedEvents)),
-      cancelled(result.cancelledEventIDs.begin(), result.cancelledEventIDs.end()) {}
+      cancelled(result.cancelledEventIDs.begin(), result.cancelledEventIDs.end()),
+      calendarID(std::move(calendarID)),
+      email(std::move(email)) {}
 
 std::map<std::string, Platform::Date> GoogleSyncResultApplication::prunedPendingCreations(
     const std::map<std::string, Platform::Date>& pending, Platform::Date now) const {
@@ -25,7 +28,7 @@ bool GoogleSyncResultApplication::applyTo(Platform::IdentifiedArray<ZelCore::Eve
   bool removed = false;
   if (!cancelled.empty()) {
     removed = events.removeIf([&](const ZelCore::Event& event) {
-      if (protectedIDs.contains(event.id)) return false;
+      if (protectedIDs.contains(event.id) || !isCancellable(event)) return false;
       return cancelled.contains(event.id) || (event.recurringEventId && cancelled.contains(*event.recurringEventId));
     }) > 0;
   }
