@@ -1,6 +1,7 @@
 // The month grid at scale, in Europe/Berlin: 2,000 events over the four months around 15 March
 // 2025 (timed, some over midnight; all-day of one to five days, some across week ends; birthdays;
-// declined and unanswered ones), 300 dated tasks and three overlay participants of 50 busy times.
+// declined and unanswered ones; one all-day span from the year 1 to 2100), 300 dated tasks and
+// three overlay participants of 50 busy times.
 // A grid of 1,000 × 700 points scrolled half a row shows six week rows; the cells made are those
 // and two rows above and below. Each figure is the median and the slowest of 9 runs, with its
 // share of the 8.3 ms frame of 120 Hz:
@@ -126,6 +127,20 @@ int main(int argc, char** argv) {
   const Platform::Calendar cal(*Platform::TimeZone::fromIdentifier("Europe/Berlin"), Platform::Locale("en_US"));
   std::vector<ZelCore::Event> events;
   for (int i = 0; i < 2000; ++i) events.push_back(sampleEvent(i, cal));
+  {
+    // One all-day span from the year 1 to 2100: its lines cost the window's days, not 766,000.
+    ZelCore::Event era = sampleEvent(10, cal);
+    era.id = era.eventID = "era";
+    Platform::DateComponents first;
+    first.year = 1;
+    first.month = 1;
+    first.day = 1;
+    Platform::DateComponents last = first;
+    last.year = 2100;
+    era.startDate = *cal.dateFrom(first);
+    era.endDate = *cal.dateFrom(last);
+    events.push_back(era);
+  }
   std::vector<ZelCore::TaskDo> tasks;
   for (int i = 0; i < 300; ++i) {
     ZelCore::TaskDo t;

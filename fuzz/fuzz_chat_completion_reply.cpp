@@ -1,7 +1,7 @@
 // The chat-completions service's answer body (it comes over the network): any bytes through the
 // answer's decoding. A body either decodes or fails with a JSON error; every decoded message,
 // written as a request's message, holds no null, and reads back as the same message, alone and
-// inside a whole request body.
+// inside a whole request body, which is the same written whole or piece by piece.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "fuzz/FuzzSupport.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/ChatCompletions/ChatCompletionBody.hpp"
 #include "platform/ChatCompletions/ChatCompletionRequest.hpp"
 #include "platform/ChatCompletions/ChatCompletionRoot.hpp"
 #include "platform/ChatCompletions/ChatCompletionsErrors.hpp"
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Platform::ChatCompletionRequest request;
   request.model = "fuzz";
+  Platform::ChatCompletionBody pieces(request);
   for (const auto& choice : root.choices) {
     Platform::Json written;
     choice.message.write(written);
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(written["content"].is_string(), "a message's content is written as a string");
     check(Platform::ChatMessage::decode(written) == choice.message, "a written message reads back as itself");
     request.messages.push_back(choice.message);
+    pieces.append(choice.message);
   }
   std::string body;
   try {
@@ -52,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Platform::ChatCompletionsEncodingError&) {
     Vorna::Fuzz::broken("a request of decoded messages can be written");
   }
+  check(pieces.text() == body, "a body written piece by piece is the whole body");
   const auto parsed = Platform::Json::parse(body);
   check(parsed["messages"].size() == request.messages.size(), "the body carries every message");
   for (std::size_t i = 0; i < request.messages.size(); ++i) {

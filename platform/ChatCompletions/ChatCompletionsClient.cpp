@@ -8,12 +8,12 @@ namespace Platform {
 namespace {
 
 Async<ChatCompletionReply> post(HttpClient* http, std::chrono::milliseconds idleTimeout, std::string baseURL,
-                                std::optional<std::string> bearer, ChatCompletionRequest request) {
+                                std::optional<std::string> bearer, std::string body) {
   HttpRequest post;
   post.method = "POST";
   post.url = std::move(baseURL) + std::string(ChatCompletionsClient::path);
   post.headers.set("Content-Type", "application/json");
-  post.body = request.body();  // an encoding failure ends the call here, before anything is sent
+  post.body = std::move(body);
   post.idleTimeout = idleTimeout;
   if (bearer) post.bearerToken = std::move(*bearer);
   auto sending = http->send(std::move(post));
@@ -43,7 +43,14 @@ std::shared_ptr<ChatCompletionsClient> ChatCompletionsClient::shared() {
 
 Async<ChatCompletionReply> ChatCompletionsClient::complete(std::string baseURL, std::optional<std::string> bearer,
                                                            ChatCompletionRequest request) {
-  return post(&http_, idleTimeout, std::move(baseURL), std::move(bearer), std::move(request));
+  std::string body = request.body();  // an encoding failure ends the call here, before anything is sent
+  auto posting = post(&http_, idleTimeout, std::move(baseURL), std::move(bearer), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+Async<ChatCompletionReply> ChatCompletionsClient::completeWritten(std::string baseURL, std::optional<std::string> bearer,
+                                                                  std::string body) {
+  return post(&http_, idleTimeout, std::move(baseURL), std::move(bearer), std::move(body));
 }
 
 }  // namespace Platform

@@ -42,6 +42,9 @@ class ChatCompletionsClient {
   // not an answer. An answer without choices is returned as it is.
   [[nodiscard]] Async<ChatCompletionReply> complete(std::string baseURL, std::optional<std::string> bearer,
                                                     ChatCompletionRequest request);
+  // The same for a body already written (`ChatCompletionBody::text()`), which the caller checked.
+  [[nodiscard]] Async<ChatCompletionReply> completeWritten(std::string baseURL, std::optional<std::string> bearer,
+                                                           std::string body);
 
   // The same client for the assistant's other requests (the web search page).
   HttpClient& http() { return http_; }

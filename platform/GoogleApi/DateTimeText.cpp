@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/DateComponents.hpp"
+#include "platform/Base/Locale.hpp"
+
 namespace Platform::GoogleApi {
 namespace {
 
@@ -91,11 +95,23 @@ std::optional<CivilDate> DateTimeText::readDate(std::string_view text) {
   return day;
 }
 
-std::optional<Date> DateTimeText::readDateTime(std::string_view text) {
+namespace {
+
+// The parts of a date-time text: its wall time and, when it has one, its offset.
+struct DateTimeParts {
+  CivilDate day;
+  int hour = 0, minute = 0, second = 0;
+  double fraction = 0;
+  std::optional<long long> offsetSeconds;
+};
+
+std::optional<DateTimeParts> readParts(std::string_view text) {
   std::size_t at = 0;
+  DateTimeParts parts;
   const auto day = fullDate(text, at);
   if (!day || at >= text.size() || (text[at] != 'T' && text[at] != 't'))
     return std::nullopt;
+  parts.day = *day;
   ++at;
   const auto hour = digits(text, at, 2);
   if (!hour || *hour > 23 || !expect(text, at, ':'))
@@ -106,22 +122,24 @@ std::optional<Date> DateTimeText::readDateTime(std::string_view text) {
   const auto second = digits(text, at, 2);
   if (!second || *second > 59)
     return std::nullopt;
-  double fraction = 0;
+  parts.hour = *hour;
+  parts.minute = *minute;
+  parts.second = *second;
   if (at < text.size() && text[at] == '.') {
     ++at;
     const std::size_t first = at;
     double scale = 0.1;
     while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      fraction += (text[at] - '0') * scale;
+      parts.fraction += (text[at] - '0') * scale;
       scale /= 10;
       ++at;
     }
     if (at == first)
       return std::nullopt;
   }
-  long long offsetSeconds = 0;
   if (at < text.size() && (text[at] == 'Z' || text[at] == 'z')) {
     ++at;
+    parts.offsetSeconds = 0;
   } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
     const int sign = text[at] == '-' ? -1 : 1;
     ++at;
@@ -131,16 +149,44 @@ std::optional<Date> DateTimeText::readDateTime(std::string_view text) {
     const auto offsetMinutes = digits(text, at, 2);
     if (!offsetMinutes || *offsetMinutes > 59)
       return std::nullopt;
-    offsetSeconds = sign * (*offsetHours * 3600LL + *offsetMinutes * 60LL);
-  } else {
-    return std::nullopt;
+    parts.offsetSeconds = sign * (*offsetHours * 3600LL + *offsetMinutes * 60LL);
   }
   if (at != text.size())
     return std::nullopt;
-  const long long days = daysFromCivil(day->year, day->month, day->day) - referenceDays;
-  const long long whole =
-      days * secondsPerDay + *hour * 3600LL + *minute * 60LL + *second - offsetSeconds;
-  return Date(static_cast<double>(whole) + fraction);
+  return parts;
+}
+
+// Seconds since the reference date of the wall time read as UTC.
+long long wallSeconds(const DateTimeParts& parts) {
+  const long long days = daysFromCivil(parts.day.year, parts.day.month, parts.day.day) - referenceDays;
+  return days * secondsPerDay + parts.hour * 3600LL + parts.minute * 60LL + parts.second;
+}
+
+}  // namespace
+
+std::optional<Date> DateTimeText::readDateTime(std::string_view text) {
+  const auto parts = readParts(text);
+  if (!parts || !parts->offsetSeconds)
+    return std::nullopt;
+  return Date(static_cast<double>(wallSeconds(*parts) - *parts->offsetSeconds) + parts->fraction);
+}
+
+std::optional<Date> DateTimeText::readLocalDateTime(std::string_view text, const TimeZone& zone) {
+  const auto parts = readParts(text);
+  if (!parts || parts->offsetSeconds)
+    return std::nullopt;
+  const Calendar calendar(zone, Locale::enUSPOSIX());
+  DateComponents wall;
+  wall.year = static_cast<int>(parts->day.year);
+  wall.month = parts->day.month;
+  wall.day = parts->day.day;
+  wall.hour = parts->hour;
+  wall.minute = parts->minute;
+  wall.second = parts->second;
+  const auto instant = calendar.dateFrom(wall);
+  if (!instant)
+    return std::nullopt;
+  return instant->addingTimeInterval(parts->fraction);
 }
 
 }  // namespace Platform::GoogleApi

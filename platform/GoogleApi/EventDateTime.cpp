@@ -8,8 +8,8 @@ namespace Platform::GoogleApi {
 void EventDateTime::check(const Json& json) {
   requireObject(json);
   JsonMembers::checkDay(json, "date");
-  JsonMembers::checkInstant(json, "dateTime");
   JsonMembers::checkText(json, "timeZone");
+  (void)EventDateTime(json).dateTime();
 }
 
 EventDateTime EventDateTime::decode(const Json& json) {
@@ -35,7 +35,19 @@ std::optional<CivilDate> EventDateTime::date() const {
   return JsonMembers::day(json_, "date");
 }
 std::optional<Date> EventDateTime::dateTime() const {
-  return JsonMembers::instant(json_, "dateTime");
+  const auto text = JsonMembers::text(json_, "dateTime");
+  if (!text)
+    return std::nullopt;
+  if (auto instant = DateTimeText::readDateTime(*text))
+    return instant;
+  // The offset may be left out when the zone is named: the text is a wall time there.
+  if (const auto zoneName = timeZone()) {
+    if (const auto zone = TimeZone::fromIdentifier(*zoneName)) {
+      if (auto local = DateTimeText::readLocalDateTime(*text, *zone))
+        return local;
+    }
+  }
+  throw JsonError(JsonError::Kind::malformed, "dateTime", "not an RFC 3339 date-time");
 }
 std::optional<std::string> EventDateTime::timeZone() const {
   return JsonMembers::text(json_, "timeZone");

@@ -10,8 +10,8 @@
 namespace Platform::GoogleApi {
 
 // The start, end or original start of an event: a `date` (an all-day bound), a `dateTime` (an
-// instant with its offset) and the IANA `timeZone`, each optional. Members it does not name are
-// kept as received.
+// instant with its offset, or without one as a wall time in the named `timeZone`) and the IANA
+// `timeZone`, each optional. Members it does not name are kept as received.
 class EventDateTime {
  public:
   EventDateTime() = default;

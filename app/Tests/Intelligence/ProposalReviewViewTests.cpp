@@ -14,6 +14,7 @@
 #include "app/Sources/Intelligence/ProposalDiffInlineView.hpp"
 #include "app/Sources/Intelligence/ProposedChangeCard.hpp"
 #include "app/Sources/Intelligence/ProposedChangesPanel.hpp"
+#include "app/Sources/Intelligence/ReviewedChangeRow.hpp"
 #include "app/Sources/Intelligence/ReviewedChangesList.hpp"
 #include "app/Sources/Intelligence/SideBySideDiff.hpp"
 #include "app/Tests/Components/TestHarness.hpp"

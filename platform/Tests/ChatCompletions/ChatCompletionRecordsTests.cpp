@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Base/Json.hpp"
+#include "platform/ChatCompletions/ChatCompletionBody.hpp"
 #include "platform/ChatCompletions/ChatCompletionRequest.hpp"
 #include "platform/ChatCompletions/ChatCompletionRoot.hpp"
 #include "platform/ChatCompletions/ChatCompletionsErrors.hpp"
@@ -76,7 +77,8 @@ TEST(ChatCompletionRootReading, ChoicesAreRequiredButMayBeEmpty) {
   }
 }
 
-TEST(ChatCompletionRequestWriting, WritesEveryMemberAndNeverANull) {
+// A request with every kind of message and a schema of every kind of value.
+ChatCompletionRequest sampleRequest() {
   ChatCompletionRequest request;
   request.model = "gpt-4.1-mini";
   request.messages = {
@@ -93,6 +95,11 @@ TEST(ChatCompletionRequestWriting, WritesEveryMemberAndNeverANull) {
                                         {"x", JSONValue::number(0.5)},
                                         {"y", JSONValue::boolean(false)},
                                         {"z", JSONValue::null()}})}}};
+  return request;
+}
+
+TEST(ChatCompletionRequestWriting, WritesEveryMemberAndNeverANull) {
+  const ChatCompletionRequest request = sampleRequest();
   const std::string body = request.body();
   EXPECT_NE(body.find(R"(https:\/\/example.org\/a)"), std::string::npos);
   const Json json = Json::parse(body);
@@ -119,6 +126,45 @@ TEST(ChatCompletionRequestWriting, ANumberThatIsNotFiniteFailsTheWholeBody) {
                                   {{"function", {"f", "d", JSONValue::array({JSONValue::number(bad)})}}}};
     EXPECT_THROW((void)request.body(), ChatCompletionsEncodingError);
   }
+}
+
+TEST(ChatCompletionBodyWriting, APieceByPieceBodyIsTheWholeBodyByteForByte) {
+  const ChatCompletionRequest full = sampleRequest();
+  auto none = full;
+  none.messages.clear();
+  none.toolChoice = ChatCompletionRequest::ToolChoice::none;
+  auto noTools = full;
+  noTools.tools.clear();
+  auto tricky = full;  // a schema member that reads like the messages member
+  tricky.model = R"("messages":[])";
+  tricky.tools[0].function.parameters = JSONValue::object({{"messages", JSONValue::array({})}});
+  for (const auto& request : {full, none, noTools, tricky}) {
+    EXPECT_EQ(ChatCompletionBody(request).text(), request.body());
+    // The same conversation built up one message at a time, as the tool loop does.
+    auto growing = request;
+    growing.messages.clear();
+    ChatCompletionBody body(growing);
+    for (const auto& message : request.messages) {
+      body.append(message);
+      growing.messages.push_back(message);
+      EXPECT_EQ(body.text(), growing.body());
+    }
+    EXPECT_EQ(body.messageCount(), request.messages.size());
+    EXPECT_EQ(body.toolCount(), request.tools.size());
+  }
+}
+
+TEST(ChatCompletionBodyWriting, TextThatIsNotUtf8FailsAndLeavesTheBodyAsItWas) {
+  const ChatCompletionRequest request = sampleRequest();
+  ChatCompletionBody body(request);
+  EXPECT_THROW(body.append({"user", "caf\xE9", std::nullopt, std::nullopt, std::nullopt}), ChatCompletionsEncodingError);
+  EXPECT_EQ(body.text(), request.body());
+  auto broken = request;
+  broken.messages.push_back({"user", "\xFF", std::nullopt, std::nullopt, std::nullopt});
+  EXPECT_THROW(ChatCompletionBody{broken}, ChatCompletionsEncodingError);
+  broken = request;
+  broken.tools[0].function.parameters = JSONValue::number(std::nan(""));
+  EXPECT_THROW(ChatCompletionBody{broken}, ChatCompletionsEncodingError);
 }
 
 TEST(ChatMessageRoundTrip, AMessageReadFromAnAnswerIsWrittenBackAsItCame) {

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/GoogleApi/CalendarListPage.hpp"
 #include "platform/GoogleApi/Colors.hpp"
 #include "platform/GoogleApi/EventsPage.hpp"
@@ -68,6 +71,48 @@ TEST(Event, RefusesMembersOfTheWrongTypeNamingThem) {
     } catch (const JsonError& error) {
       EXPECT_EQ(error.key(), c.key);
     }
+  }
+}
+
+// A dateTime may leave out its offset when the bound names its zone: it is a wall time there.
+TEST(Event, ADateTimeWithoutAnOffsetIsAWallTimeInItsNamedZone) {
+  struct Case {
+    const char* name;
+    const char* bound;
+    std::optional<double> unixSeconds;  // none: refused
+  };
+  const Case cases[] = {
+      {"winter time, the day the clocks go back", R"({"dateTime": "2024-10-27T09:00:00", "timeZone": "Europe/London"})",
+       1730019600},
+      {"summer time", R"({"dateTime": "2024-07-01T09:00:00", "timeZone": "Europe/London"})", 1719820800},
+      {"a fraction", R"({"dateTime": "2024-07-01T09:00:00.5", "timeZone": "Europe/London"})", 1719820800.5},
+      {"a time the spring change skips moves on by the gap",
+       R"({"dateTime": "2024-03-31T01:30:00", "timeZone": "Europe/London"})", 1711848600},
+      {"a time the autumn change repeats", R"({"dateTime": "2024-10-27T01:30:00", "timeZone": "Europe/London"})",
+       1729989000},
+      {"an offset wins over the zone", R"({"dateTime": "2024-10-27T09:00:00+01:00", "timeZone": "Europe/London"})",
+       1730016000},
+      {"no offset and no zone", R"({"dateTime": "2024-10-27T09:00:00"})", std::nullopt},
+      {"no offset and a zone that does not exist", R"({"dateTime": "2024-10-27T09:00:00", "timeZone": "Mars/Base"})",
+       std::nullopt},
+      {"a wall time that is none", R"({"dateTime": "2024-10-27T25:00:00", "timeZone": "Europe/London"})",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string event = std::string(R"({"id": "e1", "start": )") + c.bound + R"(, "end": )" + c.bound + "}";
+    if (!c.unixSeconds) {
+      try {
+        (void)Event::decode(parseJson(event));
+        ADD_FAILURE() << "decoded";
+      } catch (const JsonError& error) {
+        EXPECT_EQ(error.key(), "start.dateTime");
+      }
+      continue;
+    }
+    const Event decoded = Event::decode(parseJson(event));
+    ASSERT_TRUE(decoded.start()->dateTime());
+    EXPECT_DOUBLE_EQ(decoded.start()->dateTime()->timeIntervalSince1970(), *c.unixSeconds);
   }
 }
 

@@ -55,6 +55,16 @@ bool isStatusEvent(const Platform::GoogleApi::Event& event) {
   return type == "outOfOffice" || type == "focusTime";
 }
 
+// A bound made a date: a date stays, a timed bound takes the date its instant has in the zone
+// (never read as an anchor: east of UTC+12 a local midnight falls on one).
+EventDateTime asDateBound(Platform::Date instant, const std::optional<EventDateTime>& old, const Platform::TimeZone& zone) {
+  std::optional<std::string> timeZone = old ? old->timeZone() : std::nullopt;
+  if (old) {
+    if (const auto day = old->date()) return EventDateTime::ofDate(*day, std::move(timeZone));
+  }
+  return EventDateTime::ofDate(EventUtils::localDate(instant, zone), std::move(timeZone));
+}
+
 void setAllDay(Platform::GoogleApi::Event& event, bool allDay, const Platform::TimeZone& zone) {
   const auto oldStart = event.start();
   const auto oldEnd = event.end();
@@ -62,8 +72,8 @@ void setAllDay(Platform::GoogleApi::Event& event, bool allDay, const Platform::T
   const Platform::Date end = instantOf(oldEnd).value_or(start);
   // A status event is always timed.
   const bool asDates = allDay && !isStatusEvent(event);
-  event.setStart(boundAt(start, asDates, oldStart, zone));
-  event.setEnd(boundAt(end, asDates, oldEnd, zone));
+  event.setStart(asDates ? asDateBound(start, oldStart, zone) : boundAt(start, false, oldStart, zone));
+  event.setEnd(asDates ? asDateBound(end, oldEnd, zone) : boundAt(end, false, oldEnd, zone));
 }
 
 void setBound(Platform::GoogleApi::Event& event, bool isStart, Platform::Date instant, const Platform::TimeZone& zone) {

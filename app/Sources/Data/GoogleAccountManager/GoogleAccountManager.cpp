@@ -92,6 +92,21 @@ std::vector<GoogleAccount> GoogleAccountManager::loadNow() {
   return std::move(stored.accounts);
 }
 
+std::vector<std::string> GoogleAccountManager::storedAccountEmails() {
+  std::vector<std::string> emails;
+  try {
+    const auto bytes = Platform::Dependency<Platform::KeychainKey>{}()->read(itemName());
+    if (!bytes) return emails;
+    for (const auto& account : GoogleAccount::readStored(std::string(bytes->begin(), bytes->end())).accounts) {
+      emails.push_back(account.email);
+    }
+  } catch (const std::exception& error) {
+    Platform::Logger("GoogleAccountManager").error("Failed to read the Google accounts' addresses: {}",
+                                                   Platform::pub(std::string(error.what())));
+  }
+  return emails;
+}
+
 void GoogleAccountManager::storeNow(const std::vector<GoogleAccount>& accounts) {
   const std::string text = GoogleAccount::encodeList(accounts);
   Platform::Dependency<Platform::KeychainKey>{}()->write(

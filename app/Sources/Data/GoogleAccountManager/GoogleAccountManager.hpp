@@ -77,6 +77,10 @@ class GoogleAccountManager : public Platform::Actor, public std::enable_shared_f
   // rewritten with the ones that still read (the rewrite's own failure is logged); a list of which
   // nothing reads throws its JsonError and stays as it is.
   [[nodiscard]] virtual Platform::Async<std::vector<GoogleAccount>> loadAccounts();
+  // The e-mails of the stored accounts, read without the actor and without repairing the list
+  // (the elements that still read count); none, logged, when the item cannot be read. The local
+  // calendars take them as the user's addresses when they open.
+  static std::vector<std::string> storedAccountEmails();
   // Replaces the first stored account with the same e-mail, or appends the record.
   [[nodiscard]] virtual Platform::Async<void> upsertAccount(GoogleAccount account);
   // Replaces the stored account with the same e-mail; false (nothing written) when there is none.

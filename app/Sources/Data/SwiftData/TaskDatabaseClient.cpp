@@ -36,6 +36,7 @@ TaskDatabaseClient TaskDatabaseClient::liveValue() {
   client.addTask = addTaskAsStep;
   client.completeTask = [](std::string id) { return currentTaskDB()->setCompletion(std::move(id)); };
   client.deleteTask = [](std::string id) { return currentTaskDB()->deleteTask(std::move(id)); };
+  client.deleteTasks = [](std::vector<std::string> ids) { return currentTaskDB()->deleteTasks(std::move(ids)); };
   client.fetchTask = [](std::string id) { return currentTaskDB()->fetchTask(std::move(id)); };
   client.updateTask = [](ZelCore::TaskDo task) {
     const auto now = Platform::Dependency<Platform::DateKey>{}()();
@@ -51,6 +52,7 @@ TaskDatabaseClient TaskDatabaseClient::testValue() {
                                                                  std::optional<std::string>)>(TaskDatabaseKey::name);
   client.completeTask = Platform::unimplemented<Platform::Async<void>(std::string)>(TaskDatabaseKey::name);
   client.deleteTask = Platform::unimplemented<Platform::Async<void>(std::string)>(TaskDatabaseKey::name);
+  client.deleteTasks = Platform::unimplemented<Platform::Async<void>(std::vector<std::string>)>(TaskDatabaseKey::name);
   client.fetchTask =
       Platform::unimplemented<Platform::Async<std::optional<TaskDo>>(std::string)>(TaskDatabaseKey::name);
   client.updateTask = Platform::unimplemented<Platform::Async<void>(TaskDo)>(TaskDatabaseKey::name);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Concurrency/Async.hpp"
@@ -20,6 +21,8 @@ struct TaskDatabaseClient {
       addTask;
   std::function<Platform::Async<void>(std::string)> completeTask;
   std::function<Platform::Async<void>(std::string)> deleteTask;
+  // The tasks together, as the one undo step "Delete Tasks".
+  std::function<Platform::Async<void>(std::vector<std::string>)> deleteTasks;
   std::function<Platform::Async<std::optional<ZelCore::TaskDo>>(std::string)> fetchTask;
   std::function<Platform::Async<void>(ZelCore::TaskDo)> updateTask;
 

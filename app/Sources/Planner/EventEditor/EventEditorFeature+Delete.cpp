@@ -12,6 +12,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
+#include "platform/CalendarStore/CalendarStoreError.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
@@ -62,23 +63,28 @@ Platform::Async<void> deleteSingle(Event event) {
 Platform::Async<void> deleteLocalSeries(Event event, RecurringDeletionOption option) {
   const Platform::Logger logger{"EventEditorFeature"};
   const auto local = Platform::Dependency<AppleCalendarControlKey>{}();
-  std::optional<Event> target;
+  // The occurrence the editor holds, by its own original start: a day may hold several of one
+  // series (two times a day, an hourly rule, a moved occurrence), and only this one is meant.
+  Event target = std::move(event);
   if (option == RecurringDeletionOption::allEvents) {
     // From the first occurrence: the store resolves an event without an occurrence date to it.
-    target = event;
-    target->originalStartTime.reset();
-  } else {
-    auto finding = local->findOccurrence(event.eventID, event.startDate);
-    target = co_await std::move(finding);
-    if (!target) {
-      logger.error("EKEvent with ID {} not found", Platform::priv(event.eventID));
-      co_return;
-    }
+    target.originalStartTime.reset();
+  } else if (!target.originalStartTime) {
+    // Never the first occurrence in its place: without its own date it is asked for at its start.
+    target.originalStartTime = target.startDate;
   }
   const Span span = option == RecurringDeletionOption::thisEvent ? Span::thisEvent : Span::futureEvents;
   try {
-    auto deleting = local->deleteEvent(*target, span);
+    auto deleting = local->deleteEvent(target, span);
     co_await std::move(deleting);
+  } catch (const Platform::CalendarStoreError& error) {
+    if (error.code == Platform::CalendarStoreError::Code::eventNotFound) {
+      // Gone already (deleted or moved since it was read): nothing else is deleted in its place.
+      logger.error("EKEvent with ID {} not found", Platform::priv(target.eventID));
+      co_return;
+    }
+    logger.error("Error deleting recurring event: {}", Platform::priv(error.what()));
+    WarningHelper::showWarning(errorDeletingRecurringEvent, std::nullopt, WarningType::error);
   } catch (const std::exception& error) {
     logger.error("Error deleting recurring event: {}", Platform::priv(error.what()));
     WarningHelper::showWarning(errorDeletingRecurringEvent, std::nullopt, WarningType::error);

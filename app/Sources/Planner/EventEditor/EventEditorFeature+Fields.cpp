@@ -49,11 +49,31 @@ TimedDateRange pickedGoogleAllDayRange(const Event& event, Date picked, bool isS
                                        const Platform::TimeZone& zone) {
   const long long start = civilDays(EventUtils::allDayDate(event.startDate, zone));
   const long long end = civilDays(EventUtils::allDayDate(event.endDate, zone));
-  const long long chosen = civilDays(EventUtils::allDayDate(picked, zone));
+  // The picker gives a local day, which east of UTC+12 may fall on an anchor's instant.
+  const long long chosen = civilDays(EventUtils::localDate(picked, zone));
   const auto anchor = [](long long days) { return EventUtils::allDayAnchor(Platform::civilFromDays(days)); };
   if (isStart) return {anchor(chosen), anchor(chosen + (end - start))};
   if (chosen > start) return {event.startDate, anchor(chosen)};
   return {anchor(chosen - (end - start)), anchor(chosen)};
+}
+
+// An all-day event moving between a local calendar (local midnights) and a Google one (anchors)
+// keeps its dates.
+void carryAllDayDates(Event& event, bool toGoogle) {
+  if (!event.isAllDay || event.source.isGoogle() == toGoogle) return;
+  const Platform::Calendar calendar = Platform::Calendar::current();
+  if (toGoogle) {
+    // A local end is the next midnight or the last second of the last day; Google's end is the
+    // day after the last.
+    const Platform::CivilDate first = EventUtils::localDate(event.startDate, calendar.timeZone());
+    const Platform::CivilDate last = EventUtils::localDate(event.endDate.addingTimeInterval(-1), calendar.timeZone());
+    const long long after = std::max(civilDays(last), civilDays(first)) + 1;
+    event.startDate = EventUtils::allDayAnchor(first);
+    event.endDate = EventUtils::allDayAnchor(Platform::civilFromDays(after));
+  } else {
+    event.startDate = EventUtils::localStartOfAnchorDay(event.startDate, calendar);
+    event.endDate = EventUtils::localStartOfAnchorDay(event.endDate, calendar);
+  }
 }
 
 }  // namespace
@@ -83,18 +103,30 @@ TimedDateRange EventEditorFeature::pickedDayRange(const Event& event, Date picke
 TimedDateRange EventEditorFeature::toggledDateRange(const Event& event, bool allDay,
                                                     const std::optional<TimedDateRange>& previous) {
   const Platform::Calendar calendar = Platform::Calendar::current();
-  const Date startDay = calendar.startOfDay(event.startDate);
+  // A Google all-day event carries its dates as anchors: both ways the editor goes through the
+  // local days with those dates, never through the anchors' instants.
+  const bool google = event.source.isGoogle();
   if (allDay) {
+    const Date startDay = calendar.startOfDay(event.startDate);
     const Date last = event.endDate.addingTimeInterval(-1) >= event.startDate ? event.endDate.addingTimeInterval(-1)
                                                                               : event.startDate;
     const Date lastDay = calendar.startOfDay(last);
     const Date dayAfterEnd = calendar.dateByAdding(Component::day, 1, lastDay).value_or(lastDay.addingTimeInterval(secondsPerDay));
     const Date minimumEnd = calendar.dateByAdding(Component::day, 1, startDay).value_or(dayAfterEnd);
-    return {startDay, std::max(minimumEnd, dayAfterEnd)};
+    const Date endDay = std::max(minimumEnd, dayAfterEnd);
+    if (google) {
+      return {EventUtils::anchorOfLocalDay(startDay, calendar.timeZone()),
+              EventUtils::anchorOfLocalDay(endDay, calendar.timeZone())};
+    }
+    return {startDay, endDay};
   }
   if (previous) return *previous;
+  const bool anchored = google && event.isAllDay;
+  const Date startDay =
+      anchored ? EventUtils::localStartOfAnchorDay(event.startDate, calendar) : calendar.startOfDay(event.startDate);
+  const Date endBound = anchored ? EventUtils::localStartOfAnchorDay(event.endDate, calendar) : event.endDate;
   const Date start = calendar.dateBySettingHour(12, 0, 0, startDay).value_or(startDay);
-  const auto days = calendar.dateComponents({Component::day}, startDay, event.endDate).day;
+  const auto days = calendar.dateComponents({Component::day}, startDay, endBound).day;
   const int offset = days && *days >= 2 ? *days - 1 : 0;
   const Date lastDay = calendar.dateByAdding(Component::day, offset, startDay).value_or(startDay);
   const Date end = calendar.dateBySettingHour(13, 0, 0, lastDay).value_or(start.addingTimeInterval(secondsPerHour));
@@ -262,6 +294,7 @@ EventEditorFeature::Effect EventEditorFeature::reduceFields(State& state, const 
                                                        : ZelCore::CalendarSource::appleCalendar();
             if (state.isEditingDraft()) {
               const Change move = [&](Event& event) {
+                carryAllDayDates(event, google);
                 event.calendarID = calendar->id;
                 event.color = calendar->color;
                 event.source = source;
@@ -274,6 +307,7 @@ EventEditorFeature::Effect EventEditorFeature::reduceFields(State& state, const 
                 state.draftEvent.withLock([&](std::optional<Event>& draft) { updateDraftIfEdited(draft, state, dropLink); });
               }
             } else {
+              updateEditedEvent(state, [google](Event& event) { carryAllDayDates(event, google); });
               setEditedCalendar(state, calendar->id, calendar->color, source);
             }
             resetUnsupportedEventType(state);

@@ -16,6 +16,7 @@
 #include "app/Sources/Planner/EventEditor/EventEditDiff.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "platform/Base/Calendar.hpp"
+#include "platform/CalendarStore/CalendarStoreError.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
 
@@ -147,14 +148,20 @@ Platform::Async<void> saveSeries(Send, Event stored, Event edited, RecurringDele
       const Event* current = events.find(id);
       if (current && *current == edited) events.upsert(stored);
     });
+    // A save the store refused for its span says why, so the user can choose another scope.
+    std::optional<std::string> reason;
     try {
       std::rethrow_exception(failure);
+    } catch (const Platform::CalendarStoreError& error) {
+      logger.error("Error saving recurring event edit: {}", Platform::priv(error.what()));
+      if (error.code == Platform::CalendarStoreError::Code::invalidSpan) reason = error.what();
     } catch (const std::exception& error) {
       logger.error("Error saving recurring event edit: {}", Platform::priv(error.what()));
     } catch (...) {
       logger.error("Error saving recurring event edit: {}", Platform::priv("unknown error"));
     }
-    WarningHelper::showWarning("Error updating event.", std::nullopt, WarningType::error);
+    WarningHelper::showWarning("Error updating event.", reason ? std::optional<std::string_view>(*reason) : std::nullopt,
+                               WarningType::error);
     co_return;
   }
   auto caching = Platform::Dependency<EventCacheManagerKey>{}()->saveNow();

@@ -276,7 +276,15 @@ void WeekCoordinator::convertToAllDay(const std::string& id, std::int64_t dayInd
   // event's end and the next day's start.
   const Platform::Date end = zoned.startOfDay(std::max(event->endDate, *next));
   std::vector<CalendarEventField> fields{{CalendarEventField::IsAllDay{true}}};
-  for (auto& field : datesFields(dayStart, end)) fields.push_back(std::move(field));
+  // A Google all-day event holds the anchors of its dates, never local midnights: east of UTC+12
+  // a local midnight would read as the day before.
+  const bool google = event->source.isGoogle();
+  const Platform::TimeZone& zone = controller->timeZone();
+  for (auto& field : google ? datesFields(EventUtils::anchorOfLocalDay(dayStart, zone),
+                                          EventUtils::anchorOfLocalDay(end, zone))
+                            : datesFields(dayStart, end)) {
+    fields.push_back(std::move(field));
+  }
   apply({std::move(*event), std::move(fields), std::string(errorConverting), true});
 }
 
@@ -302,8 +310,9 @@ void WeekCoordinator::createAllDayEvent(std::int64_t dayIndex) {
   event.color = target->color;
   event.source = target->calendarSource;
   event.isAllDay = true;
-  event.startDate = dayStart;
-  event.endDate = *dayEnd;
+  const bool google = target->calendarSource.isGoogle();
+  event.startDate = google ? EventUtils::anchorOfLocalDay(dayStart, controller->timeZone()) : dayStart;
+  event.endDate = google ? EventUtils::anchorOfLocalDay(*dayEnd, controller->timeZone()) : *dayEnd;
   Platform::spawn(manager_.saveDraftEvent(std::move(event)), Platform::TaskPriority::userInitiated);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,15 @@
 #include "app/Sources/Data/TaskUtils/TaskReminderScheduler.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleAccount.hpp"
+#include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Tests/Data/Calendar/AppleCalendarControlTestSupport.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/CalendarStore/CalendarStoreError.hpp"
+#include "platform/Keychain/KeychainKey.hpp"
+#include "platform/Keychain/KeychainStore.hpp"
 #include "platform/Log/LogRecorder.hpp"
 
 namespace Vorna::Testing {
@@ -471,9 +476,12 @@ TEST_F(AppleCalendarControlTest, ANewEventKeepsItsFieldsAndItsCount) {
   draft.url = "https://example.org/meet";
   draft.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=3", "RRULE:FREQ=DAILY;COUNT=0"};
   const std::string id = run(control().addEvent(draft));
-  const auto stored = allEvents();
-  ASSERT_EQ(stored.size(), 1u);
+  // A new series shows its occurrences at once; the first is the event the id names.
+  auto stored = allEvents();
+  std::ranges::sort(stored, {}, &Event::startDate);
+  ASSERT_FALSE(stored.empty());
   EXPECT_EQ(stored[0].id, id);
+  EXPECT_EQ(stored[0].startDate, monday);
   EXPECT_EQ(stored[0].notes, "Bring notes");
   EXPECT_EQ(stored[0].location, "Room 4");
   EXPECT_EQ(stored[0].url, "https://example.org/meet");
@@ -537,10 +545,22 @@ TEST_F(AppleCalendarControlTest, RepeatRulesAreWrittenForTheSeriesAndRefusedForO
 
   run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=3"}}}}));
   const Platform::LogRecorder log;
-  run(control().updateEvent("one", {EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=5"}}}},
-                            monday.addingTimeInterval(day)));
+  // One occurrence cannot carry the series' rule: the whole save is refused, its other fields too.
+  try {
+    run(control().updateEvent("one",
+                              {EKEventField{EKEventField::Title{"Tuesday only"}},
+                               EKEventField{EKEventField::Recurrence{{"RRULE:FREQ=DAILY;COUNT=5"}}}},
+                              monday.addingTimeInterval(day)));
+    ADD_FAILURE() << "a repeat change of one occurrence reported as saved";
+  } catch (const Platform::CalendarStoreError& error) {
+    EXPECT_EQ(error.code, Platform::CalendarStoreError::Code::invalidSpan);
+    EXPECT_THAT(error.what(), testing::HasSubstr("whole series"));
+  }
   EXPECT_THAT(messages(log), testing::Contains("Unsupported field: recurrence"));
   EXPECT_EQ(week(), 3u);
+  for (const auto& event : run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day)))) {
+    EXPECT_EQ(event.title, "one") << "nothing of the refused save is written";
+  }
 }
 
 TEST_F(AppleCalendarControlTest, FieldsTheStoreCanWriteAreWrittenAndFailuresThrow) {
@@ -588,6 +608,107 @@ TEST_F(AppleCalendarControlTest, AFutureEventsDeleteKeepsThePast) {
   EXPECT_EQ(run(cache->loadCachedEvents()).size(), 3u) << "the cache loses the later occurrences, also one not loaded";
 }
 
+// A series moved as a whole ("all events") leaves no entry at an old time, and an occurrence read
+// before the move is found nowhere: no delete span and no edit lands on another occurrence.
+TEST_F(AppleCalendarControlTest, AStaleOccurrenceOfAMovedSeriesIsNotFoundAndNothingElseChanges) {
+  using Action = std::function<Platform::Async<void>(AppleCalendarControl&, const Event&)>;
+  struct Row {
+    const char* name;
+    Action act;
+  };
+  const Platform::Date later = monday.addingTimeInterval(3600);
+  const Row rows[] = {
+      {"delete this event", [](auto& c, const Event& e) { return c.deleteEvent(e, Span::thisEvent); }},
+      {"delete this and following", [](auto& c, const Event& e) { return c.deleteEvent(e, Span::futureEvents); }},
+      {"a title edit",
+       [](auto& c, const Event& e) {
+         return c.updateEvent(e.eventID, {EKEventField{EKEventField::Title{"Edited"}}}, e.originalStartTime);
+       }},
+      {"a drag to another time",
+       [](auto& c, const Event& e) {
+         return c.updateEvent(e.eventID,
+                              {EKEventField{EKEventField::StartDate{e.startDate.addingTimeInterval(7200)}},
+                               EKEventField{EKEventField::EndDate{e.endDate.addingTimeInterval(7200)}}},
+                              e.originalStartTime);
+       }},
+  };
+  const auto startsAtEleven = [&](const std::vector<Event>& events) {
+    std::vector<Platform::Date> starts;
+    for (const auto& event : events) starts.push_back(event.startDate);
+    std::ranges::sort(starts);
+    std::vector<Platform::Date> expected;
+    for (int index = 0; index < 5; ++index) expected.push_back(later.addingTimeInterval(index * day));
+    return starts == expected;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Platform::SharedTesting::resetAllKeys();
+    put("personal", "daily.ics", vcalendar(vevent("daily", monday, 1, "RRULE:FREQ=DAILY;COUNT=5\r\n")));
+    run(control().requestAccess());
+    auto fetched = run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day)));
+    run(control().applyFetchedEvents(fetched, monday, monday.addingTimeInterval(7 * day)));
+    const auto held = allEvents();
+    ASSERT_EQ(held.size(), 5u);
+    const Event staleWednesday = *std::ranges::find(held, monday.addingTimeInterval(2 * day), &Event::startDate);
+
+    // The editor's "all events": the series from its first occurrence, an hour later.
+    run(control().updateEvent("daily", {EKEventField{EKEventField::StartDate{later}},
+                                        EKEventField{EKEventField::EndDate{later.addingTimeInterval(3600)}}},
+                              std::nullopt, Span::futureEvents));
+    EXPECT_TRUE(startsAtEleven(allEvents())) << "every entry of the series is read again at once";
+
+    try {
+      run(row.act(control(), staleWednesday));
+      ADD_FAILURE() << "the stale occurrence was taken for another one";
+    } catch (const Platform::CalendarStoreError& error) {
+      EXPECT_EQ(error.code, Platform::CalendarStoreError::Code::eventNotFound);
+    }
+    const auto stored = run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day)));
+    EXPECT_TRUE(startsAtEleven(stored)) << "the store keeps all five at 11:00";
+    for (const auto& event : stored) EXPECT_EQ(event.title, "daily");
+    EXPECT_TRUE(startsAtEleven(allEvents()));
+  }
+  // An event that does not repeat is itself at whatever date it was read.
+  put("personal", "single.ics", vcalendar(vevent("single", monday, 1)));
+  run(control().requestAccess());
+  run(control().updateEvent("single", {EKEventField{EKEventField::Title{"Renamed"}}}, monday.addingTimeInterval(-day)));
+  EXPECT_EQ(run(control().findEvent("single"))->title, "Renamed");
+}
+
+TEST_F(AppleCalendarControlTest, ANewWeeklySeriesShowsInTheWeeksAroundTheShownOneAtOnce) {
+  put("personal", "displayname", "Personal");
+  ASSERT_TRUE(run(control().requestAccess()));
+  Platform::Shared(SharedKeys::displayStartDate).set(monday);
+  Platform::Shared(SharedKeys::displayEndDate).set(monday.addingTimeInterval(6 * day));
+  Event weekly = localEvent("new", monday);
+  weekly.title = "Weekly";
+  weekly.calendarID = "personal";
+  weekly.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;COUNT=6"};
+  (void)run(control().addEvent(weekly));
+  std::vector<Platform::Date> starts;
+  for (const auto& event : allEvents()) starts.push_back(event.startDate);
+  std::ranges::sort(starts);
+  EXPECT_EQ(starts, (std::vector<Platform::Date>{monday, monday.addingTimeInterval(7 * day)}))
+      << "this week's occurrence and next week's, with no refetch";
+}
+
+TEST_F(AppleCalendarControlTest, TheProgramsOwnWritesRefreshTheShownDaysWithoutWaiting) {
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  Platform::Shared(SharedKeys::displayStartDate).set(monday);
+  Platform::Shared(SharedKeys::displayEndDate).set(monday.addingTimeInterval(day));
+  ASSERT_TRUE(run(control().requestAccess()));
+  run(control().updateEvent("one", {EKEventField{EKEventField::Title{"First"}}}));
+  loop.runUntilIdle();
+  // Another program adds an event (no watcher here); the next own write 5 s later reads the
+  // shown days again at once, and with them the week after.
+  put("personal", "two.ics", vcalendar(vevent("two", monday.addingTimeInterval(3600), 1)));
+  put("personal", "next.ics", vcalendar(vevent("next", monday.addingTimeInterval(8 * day), 1)));
+  advance(5);
+  run(control().updateEvent("one", {EKEventField{EKEventField::Title{"Second"}}}));
+  loop.runUntilIdle();
+  EXPECT_EQ(titles(allEvents()), (std::vector<std::string>{"Second", "next", "two"}));
+}
+
 TEST_F(AppleCalendarControlTest, AMoveTakesEveryEntryOfTheSeries) {
   put("personal", "daily.ics", vcalendar(vevent("daily", monday, 1, "RRULE:FREQ=DAILY;COUNT=3\r\n")));
   put("work", "color", "#112233");
@@ -623,6 +744,23 @@ TEST_F(AppleCalendarControlTest, TheUsersAddressMakesAnInvitationTheirs) {
   loop.runUntilIdle();
   EXPECT_TRUE(attendee().isSelf());
   EXPECT_EQ(attendee().status, ZelCore::ResponseStatus::declined);
+}
+
+// The connected accounts' addresses are the user's as soon as the store opens, in a run that
+// signs no one in; the account manager's later list replaces them.
+TEST_F(AppleCalendarControlTest, StoredAccountsMakeTheirInvitationsTheUsersFromTheStart) {
+  put("personal", "invite.ics",
+      vcalendar(vevent("invite", monday, 1, "ATTENDEE;PARTSTAT=DECLINED:mailto:Work@Example.com\r\n")));
+  GoogleAccount account;
+  account.email = "work@example.com";
+  const std::string list = GoogleAccount::encodeList({account});
+  Platform::Dependency<Platform::KeychainKey>{}()->write(
+      GoogleAccountManager::accountsKey, std::span(reinterpret_cast<const std::uint8_t*>(list.data()), list.size()));
+  const auto attendee = [this] { return run(control().findEvent("invite"))->attendees.at(0); };
+  EXPECT_TRUE(attendee().isSelf());
+  EXPECT_EQ(attendee().status, ZelCore::ResponseStatus::declined);
+  run(control().refreshOwnerAddresses(std::vector<std::string>{}));
+  EXPECT_FALSE(attendee().isSelf()) << "the account was removed";
 }
 
 TEST_F(AppleCalendarControlTest, TheWarmUpReadsThreeMonthChunksAndACancelledRunHandsOverNothing) {
@@ -687,6 +825,30 @@ TEST_F(AppleCalendarControlTest, TheManagerPassesARefusedSaveOnAndWritesNoCache)
                Platform::CalendarStoreError);
   loop.runUntilIdle();
   EXPECT_FALSE(std::filesystem::exists(SharedKeys::appGroupFileURL("allEvents.json")));
+}
+
+// A series at 07:00 and 15:00 each day: deleting the 15:00 occurrence (the week grid's delete)
+// takes exactly that one, from the list and from the file.
+TEST_F(AppleCalendarControlTest, DeletingTheSecondOccurrenceOfADayTakesExactlyThatOne) {
+  const auto file = put("personal", "twice.ics",
+                        vcalendar(vevent("twice", utc(2024, 6, 10, 7), 1, "RRULE:FREQ=DAILY;BYHOUR=7,15;COUNT=6\r\n")));
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AppleCalendarControlKey>(shared());
+  Platform::DependencyValues::setProcessDefault(values);
+  auto fetched = run(control().eventsInRange(utc(2024, 6, 10), utc(2024, 6, 17)));
+  run(control().applyFetchedEvents(fetched, utc(2024, 6, 10), utc(2024, 6, 17)));
+  const auto held = allEvents();
+  ASSERT_EQ(held.size(), 6u);
+  const Event afternoon = *std::ranges::find(held, utc(2024, 6, 10, 15), &Event::startDate);
+  run(CalendarManager::deleteSingleEvent(afternoon));
+  loop.runUntilIdle();
+  std::vector<Platform::Date> starts;
+  for (const auto& event : run(control().eventsInRange(utc(2024, 6, 10), utc(2024, 6, 17)))) starts.push_back(event.startDate);
+  EXPECT_EQ(starts, (std::vector<Platform::Date>{utc(2024, 6, 10, 7), utc(2024, 6, 11, 7), utc(2024, 6, 11, 15),
+                                                utc(2024, 6, 12, 7), utc(2024, 6, 12, 15)}));
+  EXPECT_EQ(allEvents().size(), 5u);
+  EXPECT_FALSE(std::ranges::any_of(allEvents(), [&](const Event& e) { return e.id == afternoon.id; }));
+  EXPECT_NE(Platform::Testing::readAll(file).find("EXDATE"), std::string::npos) << "the file keeps the series";
 }
 
 TEST_F(AppleCalendarControlTest, TheUsersDeclineSilencesTheReminder) {

@@ -460,6 +460,45 @@ TEST(EventUtilsMapping, WrittenDatesKeepTheirDaysInEveryZone) {
   }
 }
 
+// A local day made a Google all-day day, in the zones where a local midnight falls on an anchor's
+// instant (UTC+12: Auckland in its winter, Fiji) or far past it (Kiritimati, UTC+14): the anchor
+// of the local date, written as that date, and back to the local day it came from.
+TEST(EventUtilsMapping, ALocalDayBecomesTheAnchorOfItsDateInEveryZone) {
+  struct Row {
+    const char* zone;
+    const char* localMidnight;  // of 10 June 2024 in the zone
+  };
+  const Row rows[] = {
+      {"Europe/Berlin", "2024-06-09T22:00:00Z"},
+      {"America/Los_Angeles", "2024-06-10T07:00:00Z"},
+      {"Pacific/Auckland", "2024-06-09T12:00:00Z"},  // winter: UTC+12
+      {"Pacific/Fiji", "2024-06-09T12:00:00Z"},
+      {"Pacific/Kiritimati", "2024-06-09T10:00:00Z"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.zone);
+    const CurrentZone pin(row.zone);
+    const TimeZone zone = TimeZone::current();
+    const Date midnight = instant(row.localMidnight);
+    EXPECT_EQ(EventUtils::localDate(midnight, zone), (CivilDate{2024, 6, 10}));
+    EXPECT_EQ(EventUtils::localDate(midnight.addingTimeInterval(-1), zone), (CivilDate{2024, 6, 9}));
+    const Date anchor = EventUtils::anchorOfLocalDay(midnight, zone);
+    EXPECT_EQ(DateTimeText::write(anchor), "2024-06-10T12:00:00Z");
+    EXPECT_EQ(EventUtils::anchorDate(anchor), (CivilDate{2024, 6, 10}));
+    const Platform::Calendar calendar = Platform::Calendar::current();
+    EXPECT_EQ(EventUtils::localStartOfAnchorDay(anchor, calendar), midnight);
+
+    ZelCore::Event allDay;
+    allDay.isAllDay = true;
+    allDay.source = ZelCore::CalendarSource::googleCalendar("ann@x.com");
+    allDay.startDate = anchor;
+    allDay.endDate = EventUtils::anchorOfLocalDay(midnight.addingTimeInterval(86400), zone);
+    const auto written = EventUtils::makeGoogleEvent(allDay);
+    EXPECT_EQ(written.start()->date(), (CivilDate{2024, 6, 10}));
+    EXPECT_EQ(written.end()->date(), (CivilDate{2024, 6, 11}));
+  }
+}
+
 TEST(EventUtilsMapping, WrittenEventsCarryOnlyWhatTheyHave) {
   ZelCore::Event plain;
   plain.title = "Sync";

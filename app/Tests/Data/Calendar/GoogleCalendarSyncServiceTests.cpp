@@ -11,6 +11,7 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Tests/Data/Calendar/GoogleCalendarSyncTestSupport.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleCalendarTestSupport.hpp"
+#include "platform/Base/Json.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
 #include "platform/Log/LogRecorder.hpp"
 
@@ -70,8 +71,72 @@ class GoogleCalendarSyncServiceTest : public GoogleAccountTesting::GoogleCalenda
     ASSERT_EQ(fake.calendar().answer(request, caller).status, 204);
   }
 
+  // The start times (hours from the fixture's date) of the series' instances the fake now lists.
+  std::vector<double> listedStarts(const std::string& seriesID) {
+    Platform::RecordedRequest request;
+    request.method = "GET";
+    request.segments = {"calendars", ada, "events"};
+    request.query = {{"singleEvents", "true"}};
+    const Platform::GoogleTestCaller caller{ada, GoogleAccountManager::makeAuthorizationRequest().scopes, false};
+    const auto response = fake.calendar().answer(request, caller);
+    EXPECT_EQ(response.status, 200) << response.body;
+    std::vector<double> starts;
+    const Platform::Json page = Platform::parseJson(response.body);
+    for (const auto& item : page.at("items")) {
+      if (item.value("recurringEventId", "") != seriesID || item.value("status", "") == "cancelled") continue;
+      const auto start = DateTimeText::readDateTime(item.at("start").at("dateTime").get<std::string>());
+      if (start) starts.push_back((start->timeIntervalSinceReferenceDate() - now) / 3600);
+    }
+    std::ranges::sort(starts);
+    return starts;
+  }
+
   std::shared_ptr<GoogleCalendarControl> control = std::make_shared<GoogleCalendarControl>();
 };
+
+// "This and following" on a moved instance cuts the series where the instance stands in it, its
+// original start: moved earlier, it keeps the days before it; moved later, the days between go.
+TEST_F(GoogleCalendarSyncServiceTest, ThisAndFollowingOfAMovedInstanceCutsAtItsOriginalStart) {
+  struct Row {
+    const char* name;
+    double movedTo;  // hours from the fixture's date; the second day starts at 25
+  };
+  const Row rows[] = {
+      {"moved before the first day's start", -1},
+      {"moved past the fourth day", 3 * 24 + 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Platform::Json daily = timedEvent(row.name, 1);
+    daily["recurrence"] = Platform::Json::array({"RRULE:FREQ=DAILY;COUNT=5"});
+    const std::string series = fake.calendar().addEvent(ada, daily);
+    sync();
+    std::string secondDay;
+    for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) {
+      if (event.recurringEventId == series && event.startDate == Platform::Date(now + 25 * 3600)) secondDay = event.id;
+    }
+    ASSERT_FALSE(secondDay.empty());
+    Platform::Json moved = timedEvent(row.name, row.movedTo);
+    moved["id"] = secondDay;
+    moved["recurringEventId"] = series;
+    moved["originalStartTime"] = timedEvent(row.name, 25)["start"];
+    fake.calendar().addEvent(ada, moved);
+    sync();
+    const auto shown = Platform::Shared(SharedKeys::allEvents).value();
+    const ZelCore::Event* instance = shown.find(secondDay);
+    ASSERT_TRUE(instance);
+    ASSERT_EQ(instance->startDate, Platform::Date(now + row.movedTo * 3600));
+
+    run(control->deleteRecurringEvent(*instance, RecurringEventDeletionScope::thisAndFollowing, "none"));
+
+    EXPECT_EQ(listedStarts(series), std::vector<double>{1}) << "only the first day stays on the service";
+    std::vector<double> kept;
+    for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) {
+      if (event.recurringEventId == series) kept.push_back((event.startDate.timeIntervalSinceReferenceDate() - now) / 3600);
+    }
+    EXPECT_EQ(kept, std::vector<double>{1}) << "and in the planner";
+  }
+}
 
 // One calendar through its life: a full sync, an incremental one from the stored token with what
 // another device changed meanwhile, and a full one again once Google no longer takes the token.

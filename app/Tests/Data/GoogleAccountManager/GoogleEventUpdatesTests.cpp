@@ -3,7 +3,9 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleAccountTestSupport.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "platform/GoogleApi/DateTimeText.hpp"
 #include "platform/GoogleApi/JsonPatch.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -83,6 +85,44 @@ TEST_F(GoogleEventUpdatesTest, BoundsKeepTheirZoneAndAllDayDatesAreTheUsersDays)
   Event focus = googleEvent(R"({"eventType":"focusTime"})");
   GoogleAccountManager::applyEventUpdates(focus, "b1", {{Field::IsAllDay{true}}});
   EXPECT_TRUE(shown("b1").isAllDay);
+}
+
+// A timed event made all-day, as the editor's switch and the week grid send it (the flag, then
+// the anchors of the local days), keeps its local date in every zone, also where a local midnight
+// falls on an anchor's instant.
+TEST_F(GoogleEventUpdatesTest, MadeAllDayItKeepsItsLocalDateEastOfUTCPlusTwelve) {
+  struct Row {
+    const char* zone;
+    const char* localMidnight;  // of 10 June 2024, the event's start
+  };
+  const Row rows[] = {
+      {"Europe/Berlin", "2024-06-09T22:00:00Z"},
+      {"Pacific/Auckland", "2024-06-09T12:00:00Z"},
+      {"Pacific/Fiji", "2024-06-09T12:00:00Z"},
+      {"Pacific/Kiritimati", "2024-06-09T10:00:00Z"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.zone);
+    Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier(row.zone));
+    const Platform::TimeZone zone = Platform::TimeZone::current();
+    const Platform::Date midnight = *Platform::GoogleApi::DateTimeText::readDateTime(row.localMidnight);
+    const std::string start = Platform::GoogleApi::DateTimeText::write(midnight);
+    const std::string end = Platform::GoogleApi::DateTimeText::write(midnight.addingTimeInterval(3600));
+    for (const bool withDates : {false, true}) {
+      SCOPED_TRACE(withDates ? "the flag and the days" : "the flag alone");
+      show("b1");
+      Event event = googleEvent(("{\"start\":{\"dateTime\":\"" + start + "\"},\"end\":{\"dateTime\":\"" + end + "\"}}").c_str());
+      std::vector<GoogleCalendarEventField> changes{{Field::IsAllDay{true}}};
+      if (withDates) {
+        changes.push_back({Field::StartDate{EventUtils::anchorOfLocalDay(midnight, zone)}});
+        changes.push_back({Field::EndDate{EventUtils::anchorOfLocalDay(midnight.addingTimeInterval(86400), zone)}});
+      }
+      GoogleAccountManager::applyEventUpdates(event, "b1", changes);
+      EXPECT_EQ(event.start()->date(), (Platform::CivilDate{2024, 6, 10})) << event.json().dump();
+      if (withDates) EXPECT_EQ(event.end()->date(), (Platform::CivilDate{2024, 6, 11}));
+    }
+  }
+  Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier("Europe/Berlin"));
 }
 
 TEST_F(GoogleEventUpdatesTest, TextsPeopleAndTheMeetingLineReachBothCopies) {

@@ -6,6 +6,7 @@
 
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
 #include "platform/Concurrency/TestClock.hpp"
@@ -458,6 +459,20 @@ TEST_F(TaskUndo, EachNamedStepIsUndoneInTheStoreAndInAllTasks) {
     undo();
     EXPECT_EQ(snapshot(), initial) << step.name;
   }
+}
+
+// The client's multi-delete (the week grid's) is the store's one step: one undo brings all back.
+TEST_F(TaskUndo, TheClientsMultiDeleteIsOneUndoStep) {
+  seed(makeTask("A"));
+  seed(makeTask("B"));
+  await(db->refreshSharedStateAfterUndo());
+  const auto initial = snapshot();
+  await(Vorna::TaskDatabaseClient::liveValue().deleteTasks({"A", "B"}));
+  EXPECT_NE(snapshot(), initial);
+  EXPECT_EQ(undoManager->undoActionName(), "Delete Tasks");
+  undo();
+  EXPECT_EQ(snapshot(), initial);
+  EXPECT_FALSE(undoManager->canUndo()) << "both came back with the one step";
 }
 
 // A deleted task's reminder goes with it, and comes back with it: after undo and redo the pending

@@ -123,7 +123,6 @@ TEST_F(EventEditorDeleteTest, ARecurringDeleteTakesTheChosenOccurrences) {
     Option option;
     Lines calls;
   };
-  const std::string day = std::to_string(static_cast<long long>(deletedStart.timeIntervalSince1970()));
   const Row rows[] = {
       {"Google, this event", true, Option::thisEvent,
        {"nudges.cancel G-1", "google.deleteRecurring g1 work thisInstanceOnly none"}},
@@ -131,10 +130,10 @@ TEST_F(EventEditorDeleteTest, ARecurringDeleteTakesTheChosenOccurrences) {
        {"nudges.cancel G-1", "google.deleteRecurring g1 work thisAndFollowing none"}},
       {"Google, all events", true, Option::allEvents,
        {"nudges.cancel G-1", "google.deleteRecurring g1 work allEvents none"}},
-      {"local, this event: the occurrence on its day", false, Option::thisEvent,
-       {"nudges.cancel L-1", "local.find L-1 " + day, "local.delete store-L-1 thisEvent"}},
+      {"local, this event: the occurrence the editor holds", false, Option::thisEvent,
+       {"nudges.cancel L-1", "local.delete l1 thisEvent"}},
       {"local, this and following", false, Option::thisAndFollowing,
-       {"nudges.cancel L-1", "local.find L-1 " + day, "local.delete store-L-1 futureEvents"}},
+       {"nudges.cancel L-1", "local.delete l1 futureEvents"}},
       {"local, all events: the whole series from its first occurrence", false, Option::allEvents,
        {"nudges.cancel L-1", "local.delete l1 futureEvents from the first"}},
   };
@@ -158,6 +157,38 @@ TEST_F(EventEditorDeleteTest, ARecurringDeleteTakesTheChosenOccurrences) {
     store.finish();
     EXPECT_EQ(providers.calls(), row.calls);
     EXPECT_FALSE(Platform::Shared(SharedKeys::warning).value());
+    if (!row.google && row.option != Option::allEvents) {
+      ASSERT_EQ(providers.local->deleted.size(), 1u);
+      EXPECT_EQ(providers.local->deleted[0].originalStartTime, stored.originalStartTime);
+    }
+  }
+}
+
+// Two occurrences of one series on one day (07:00 and 15:00): deleting the later one asks the
+// store for it by its own original start, never for the first of its day.
+TEST_F(EventEditorDeleteTest, ALocalDeleteAimsAtTheOccurrenceNotTheFirstOfItsDay) {
+  for (const Option option : {Option::thisEvent, Option::thisAndFollowing}) {
+    SCOPED_TRACE(option == Option::thisEvent ? "this event" : "this and following");
+    Platform::SharedTesting::resetAllKeys();
+    providers = {};
+    Event early = deletableOccurrence(false);
+    early.startDate = deletedStart.addingTimeInterval(7 * 3600);
+    early.endDate = early.startDate.addingTimeInterval(3600);
+    early.originalStartTime = early.startDate;
+    Event late = early;
+    late.id = "l2";
+    late.startDate = deletedStart.addingTimeInterval(15 * 3600);
+    late.endDate = late.startDate.addingTimeInterval(3600);
+    late.originalStartTime = late.startDate;
+    Platform::Shared(SharedKeys::allEvents).set({early, late});
+    Platform::Shared(SharedKeys::selectedEvents).set({late.id});
+    auto store = open(F::State(late.id));
+    store.send(F::DeleteRecurringButtonTapped{option}, closed);
+    store.runUntilIdle();
+    store.finish();
+    ASSERT_EQ(providers.local->deleted.size(), 1u);
+    EXPECT_EQ(providers.local->deleted[0].id, "l2");
+    EXPECT_EQ(providers.local->deleted[0].originalStartTime, late.startDate);
   }
 }
 
@@ -172,7 +203,7 @@ TEST_F(EventEditorDeleteTest, AFailedDeleteWarnsAndAMissingOccurrenceIsOnlyLogge
       {"Google refuses", true, [](auto& p) { p.google->refuseRecurringDelete = true; },
        "Error deleting recurring event."},
       {"the store refuses", false, [](auto& p) { p.local->refuseDelete = true; }, "Error deleting recurring event."},
-      {"the store has no such occurrence", false, [](auto& p) { p.local->hasOccurrence = false; }, std::nullopt},
+      {"the store has no such occurrence", false, [](auto& p) { p.local->missingOnDelete = true; }, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -27,6 +27,7 @@
 #include "platform/CalendarStore/CalendarSpan.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/CalendarStore/CalendarStoreError.hpp"
 
 namespace Vorna {
 
@@ -231,11 +232,16 @@ struct RecordingLocalCalendar : AppleCalendarControl {
     log->add("local.delete " + event.id + " " + spanName(span) + (event.originalStartTime ? "" : " from the first"));
     deleted.push_back(event);
     if (refuseDelete) throw Refusal("store refused");
+    if (missingOnDelete) {
+      throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::eventNotFound,
+                                         "The event is no longer in the calendar.");
+    }
     co_return;
   }
 
   std::shared_ptr<CallLog> log;
   bool refuseAdd = false, refuseDelete = false, moves = true, hasOccurrence = true;
+  bool missingOnDelete = false;  // the store no longer has the occurrence asked for
   std::optional<ZelCore::Event> seriesStart;  // what findEvent gives: the series' first occurrence
   mutable std::vector<ZelCore::Event> deleted;
 };

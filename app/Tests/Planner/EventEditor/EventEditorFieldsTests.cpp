@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Tests/Planner/EventEditor/EventEditorTestSupport.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 
 namespace Vorna::Testing {
 namespace {
@@ -245,6 +246,33 @@ TEST_F(EventEditorTest, TheAllDaySwitchCoversWholeDaysAndComesBack) {
     EXPECT_EQ(range.startDate, row.newStart);
     EXPECT_EQ(range.endDate, row.newEnd);
   }
+
+  // A Google event's switch gives the anchors of the local days, and back the local days, in
+  // every zone: east of UTC+12 too, where a local midnight is an anchor's instant of the day before.
+  for (const char* zoneName : {"Europe/Berlin", "Pacific/Auckland", "Pacific/Fiji", "Pacific/Kiritimati"}) {
+    SCOPED_TRACE(zoneName);
+    Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier(zoneName));
+    const Platform::Calendar calendar = Platform::Calendar::current();
+    Platform::DateComponents nine;
+    nine.year = 2024;
+    nine.month = 6;
+    nine.day = 10;
+    nine.hour = 9;
+    Event google = googleEvent("G1");
+    google.startDate = *calendar.dateFrom(nine);
+    google.endDate = google.startDate.addingTimeInterval(3600);
+    const auto allDay = F::toggledDateRange(google, true, std::nullopt);
+    EXPECT_EQ(EventUtils::anchorDate(allDay.startDate), (Platform::CivilDate{2024, 6, 10}));
+    EXPECT_EQ(EventUtils::anchorDate(allDay.endDate), (Platform::CivilDate{2024, 6, 11}));
+    EXPECT_EQ(EventUtils::allDayDate(allDay.startDate, calendar.timeZone()), (Platform::CivilDate{2024, 6, 10}));
+    google.isAllDay = true;
+    google.startDate = allDay.startDate;
+    google.endDate = allDay.endDate;
+    const auto timed = F::toggledDateRange(google, false, std::nullopt);
+    EXPECT_EQ(EventUtils::localDate(timed.startDate, calendar.timeZone()), (Platform::CivilDate{2024, 6, 10}));
+    EXPECT_EQ(calendar.component(Platform::Calendar::Component::hour, timed.startDate), 12);
+  }
+  Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier("Europe/Berlin"));
 
   // Through the reducer: on keeps the timed range, off restores it exactly.
   Event event = localEvent("E1");

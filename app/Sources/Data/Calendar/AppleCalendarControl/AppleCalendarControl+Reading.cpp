@@ -88,15 +88,19 @@ std::optional<Platform::StoreEvent> AppleCalendarControl::storeEvent(const std::
     // The occurrence the caller holds, not the first of its series.
     if (auto found = calendars.occurrence(eventID, *occurrence)) return found;
   }
-  if (auto found = calendars.eventWithIdentifier(eventID)) return found;
+  std::optional<Platform::StoreEvent> found = calendars.eventWithIdentifier(eventID);
   constexpr std::string_view itemPrefix = "apple-item:";
-  if (eventID.starts_with(itemPrefix)) {
+  if (!found && eventID.starts_with(itemPrefix)) {
     auto item = calendars.calendarItemWithIdentifier(std::string_view(eventID).substr(itemPrefix.size()));
     if (item) {
-      if (auto* event = std::get_if<Platform::StoreEvent>(&*item)) return std::move(*event);
+      if (auto* event = std::get_if<Platform::StoreEvent>(&*item)) found = std::move(*event);
     }
   }
-  return std::nullopt;
+  // An occurrence a series no longer has (moved or deleted since it was read) is no other one of
+  // it: standing in the first would change or delete an occurrence the user did not choose. Only
+  // an event that does not repeat is itself whatever date the caller read it at.
+  if (found && occurrence && (found->hasRecurrenceRules() || found->isDetached())) return std::nullopt;
+  return found;
 }
 
 std::optional<ZelCore::Event> AppleCalendarControl::findEventNow(const std::string& eventID,

@@ -2,9 +2,11 @@
 // After each store write "allEvents" follows the store in one lock section, and a task writes the
 // cache at once.
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
@@ -12,6 +14,7 @@
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "core/Sources/Models/EventRecurrence.hpp"
+#include "platform/Base/Calendar.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/CalendarStore/RRuleCheck.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -28,6 +31,27 @@ using Events = Platform::IdentifiedArray<ZelCore::Event>;
 void saveCacheNow() {
   Platform::spawn(AppleEventCacheCalls::saveNow(), Platform::TaskPriority::userInitiated);
 }
+
+// The same, first taking out of the cache the entries a save took out of "allEvents" (the old
+// occurrences of a series read again), so that they do not come back at the next start.
+void saveCacheWithout(std::unordered_set<std::string> left) {
+  if (left.empty()) {
+    saveCacheNow();
+    return;
+  }
+  Platform::spawn(
+      [left = std::move(left)]() mutable -> Platform::Async<void> {
+        auto removing = AppleEventCacheCalls::removeEvents(std::move(left), {}, {});
+        co_await std::move(removing);
+        auto saving = AppleEventCacheCalls::saveNow();
+        co_await std::move(saving);
+      },
+      Platform::TaskPriority::userInitiated);
+}
+
+// Why a repeat change of one occurrence is refused.
+constexpr std::string_view repeatOfOneOccurrence =
+    "A repeat change applies to the whole series: save it for this and the following events, or for all events.";
 
 Platform::Date occurrenceStart(const ZelCore::Event& event) { return event.originalStartTime.value_or(event.startDate); }
 
@@ -104,8 +128,14 @@ std::string AppleCalendarControl::addEventNow(const ZelCore::Event& event) const
     if (!rules.empty()) created.recurrenceRules = std::move(rules);
   }
   store().saveEvent(created, Platform::CalendarSpan::thisEvent);
+  ownWrites_.fetch_add(1);
   ZelCore::Event saved = ZelCore::Event::fromEventKit(created, occurrenceKey(created));
   const std::string id = saved.id;
+  if (created.hasRecurrenceRules()) {
+    // A new series shows all its occurrences of the shown weeks and the weeks around at once.
+    (void)refreshSeriesNow(saved, std::nullopt, saved.originalStartTime);
+    return id;
+  }
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) { events.append(std::move(saved)); });
   return id;
 }
@@ -117,19 +147,26 @@ Platform::Async<std::string> AppleCalendarControl::addEvent(ZelCore::Event event
   co_return id;
 }
 
-void AppleCalendarControl::saveEvent(Platform::StoreEvent& event, Platform::CalendarSpan span) const {
+std::unordered_set<std::string> AppleCalendarControl::saveEvent(Platform::StoreEvent& event,
+                                                                Platform::CalendarSpan span) const {
   const std::optional<std::string> previousID =
       event.eventIdentifier().empty() ? std::nullopt : std::optional(event.eventIdentifier());
   const std::string itemID = event.calendarItemIdentifier();
+  const bool wasSeries = event.hasRecurrenceRules() || event.isDetached();
+  const std::optional<Platform::Date> previousOccurrence = event.occurrenceDate();
   try {
     store().saveEvent(event, span);
   } catch (const std::exception& error) {
     logger_.error("Error saving event: {}", Platform::priv(error.what()));
     throw;
   }
+  ownWrites_.fetch_add(1);
   // The store refreshed the value in place: it is the saved occurrence (or, after a split, the
   // first occurrence of the new series).
   ZelCore::Event refreshed = ZelCore::Event::fromEventKit(event, occurrenceKey(event));
+  if (wasSeries || event.hasRecurrenceRules() || span == Platform::CalendarSpan::futureEvents) {
+    return refreshSeriesNow(refreshed, previousID, previousOccurrence);
+  }
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
     auto [merged, changed] = mergeRefreshedEvent(std::vector<ZelCore::Event>(events.begin(), events.end()), refreshed,
                                                  previousID, itemID);
@@ -144,10 +181,82 @@ void AppleCalendarControl::saveEvent(Platform::StoreEvent& event, Platform::Cale
     }
     if (changed) events = Events(std::move(merged));
   });
+  return {};
+}
+
+std::unordered_set<std::string> AppleCalendarControl::refreshSeriesNow(
+    const ZelCore::Event& saved, const std::optional<std::string>& previousID,
+    std::optional<Platform::Date> previousOccurrence) const {
+  std::unordered_set<std::string> seriesIDs{saved.eventID};
+  if (previousID) seriesIDs.insert(*previousID);
+  const auto ofSeries = [&](const ZelCore::Event& entry) {
+    return !entry.source.isGoogle() && seriesIDs.contains(entry.eventID);
+  };
+  // Everything the list holds of the series is read again, and the shown days with a week on
+  // either side, where a new or moved series shows next (two reads when they lie apart).
+  Platform::Date from = saved.startDate, to = saved.endDate;
+  for (const auto& entry : Platform::Shared(SharedKeys::allEvents).value()) {
+    if (!ofSeries(entry)) continue;
+    if (entry.startDate < from) from = entry.startDate;
+    if (to < entry.endDate) to = entry.endDate;
+  }
+  // A series moved in time takes its occurrences with it: the span moves by as much.
+  if (previousOccurrence && saved.originalStartTime) {
+    const double shift = saved.originalStartTime->timeIntervalSince(*previousOccurrence);
+    from = from.addingTimeInterval(std::min(0.0, shift));
+    to = to.addingTimeInterval(std::max(0.0, shift));
+  }
+  std::vector<ZelCore::Event> fresh = eventsInRangeNow(from, to);
+  if (const auto shown = shownWeeks(); shown && (shown->first < from || to < shown->second)) {
+    std::vector<ZelCore::Event> around = eventsInRangeNow(shown->first, shown->second);
+    fresh.insert(fresh.end(), std::make_move_iterator(around.begin()), std::make_move_iterator(around.end()));
+  }
+  std::erase_if(fresh, [&](const ZelCore::Event& event) { return !ofSeries(event); });
+  ZelCore::keepFirstOfEachOccurrence(fresh);
+
+  std::unordered_set<std::string> left;
+  Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
+    // The saved occurrence keeps the id its entry had, which the editor holds it by, unless
+    // another occurrence now has that id as its own.
+    std::optional<std::string> lent;
+    for (const auto& entry : events) {
+      if (ofSeries(entry) && previousOccurrence && entry.originalStartTime == previousOccurrence) lent = entry.id;
+    }
+    if (lent && std::ranges::any_of(fresh, [&](const ZelCore::Event& event) { return event.id == *lent; })) lent.reset();
+    std::vector<ZelCore::Event> list;
+    list.reserve(events.size() + fresh.size());
+    for (const auto& entry : events) {
+      if (ofSeries(entry)) {
+        left.insert(entry.id);
+      } else {
+        list.push_back(entry);
+      }
+    }
+    for (auto& event : fresh) {
+      if (lent && event.eventID == saved.eventID && event.originalStartTime == saved.originalStartTime) {
+        event.id = *std::exchange(lent, std::nullopt);
+      }
+      left.erase(event.id);
+      list.push_back(std::move(event));
+    }
+    events = Events(std::move(list));
+  });
+  return left;
+}
+
+std::optional<std::pair<Platform::Date, Platform::Date>> AppleCalendarControl::shownWeeks() {
+  const Platform::Date start = Platform::Shared(SharedKeys::displayStartDate).value();
+  const Platform::Date end = Platform::Shared(SharedKeys::displayEndDate).value();
+  const Platform::Calendar calendar = Platform::Calendar::autoupdatingCurrent();
+  const auto before = calendar.dateByAdding(Platform::CalendarComponent::day, -7, calendar.startOfDay(start));
+  const auto after = calendar.dateByAdding(Platform::CalendarComponent::day, 8, calendar.startOfDay(end));
+  if (!before || !after || !(*before < *after)) return std::nullopt;
+  return std::pair{*before, *after};
 }
 
 Platform::Async<bool> AppleCalendarControl::moveEvent(std::string eventID, std::string calendarID) const {
-  auto moving = onActor([this, eventID = std::move(eventID), calendarID = std::move(calendarID)] {
+  std::unordered_set<std::string> left;
+  auto moving = onActor([this, &left, eventID = std::move(eventID), calendarID = std::move(calendarID)] {
     if (!usesCalendarFolder_) return false;
     const auto target = store().calendarWithIdentifier(calendarID);
     if (!target) return false;
@@ -155,7 +264,7 @@ Platform::Async<bool> AppleCalendarControl::moveEvent(std::string eventID, std::
     if (!event) return false;
     event->calendar = *target;
     try {
-      saveEvent(*event, Platform::CalendarSpan::thisEvent);
+      left = saveEvent(*event, Platform::CalendarSpan::thisEvent);
     } catch (const std::exception& error) {
       logger_.error("Error updating event calendar: {}", Platform::priv(error.what()));
       WarningHelper::showWarning("Error moving event", std::nullopt, WarningType::error);
@@ -164,12 +273,25 @@ Platform::Async<bool> AppleCalendarControl::moveEvent(std::string eventID, std::
     return true;
   });
   const bool moved = co_await std::move(moving);
-  if (moved) saveCacheNow();
+  if (moved) saveCacheWithout(std::move(left));
   co_return moved;
 }
 
-void AppleCalendarControl::updateEventNow(const std::string& eventID, const std::vector<EKEventField>& fields,
-                                          std::optional<Platform::Date> occurrence, Platform::CalendarSpan span) const {
+std::unordered_set<std::string> AppleCalendarControl::updateEventNow(const std::string& eventID,
+                                                                     const std::vector<EKEventField>& fields,
+                                                                     std::optional<Platform::Date> occurrence,
+                                                                     Platform::CalendarSpan span) const {
+  // A series' rules belong to the series: an edit of one occurrence alone cannot carry them, and
+  // writing them there would make an exception that repeats on its own. The whole save is refused
+  // before anything is written, so the other fields do not land without the repeat change.
+  const bool oneOccurrence = occurrence && span == Platform::CalendarSpan::thisEvent;
+  if (oneOccurrence && std::ranges::any_of(fields, [](const EKEventField& field) {
+        return std::holds_alternative<EKEventField::Recurrence>(field.change);
+      })) {
+    logger_.error("Unsupported field: {}", Platform::pub("recurrence"));
+    throw Platform::CalendarStoreError(Platform::CalendarStoreError::Code::invalidSpan,
+                                       std::string(repeatOfOneOccurrence));
+  }
   auto event = storeEvent(eventID, occurrence);
   if (!event) {
     logger_.error("EKEvent with ID {} not found", Platform::priv(eventID));
@@ -200,12 +322,6 @@ void AppleCalendarControl::updateEventNow(const std::string& eventID, const std:
           } else if constexpr (std::is_same_v<Change, EKEventField::IsAllDay>) {
             event->isAllDay = change.value;
           } else if constexpr (std::is_same_v<Change, EKEventField::Recurrence>) {
-            // A series' rules belong to the series: an edit of one occurrence alone cannot carry
-            // them, and writing them there would make an exception that repeats on its own.
-            if (occurrence && span == Platform::CalendarSpan::thisEvent) {
-              logger_.error("Unsupported field: {}", Platform::pub(fieldName(field)));
-              return;
-            }
             Platform::StoreRecurrenceRules::List rules;
             for (const auto& line : change.rules) {
               if (auto rule = makeRecurrenceRule(line)) rules.push_back(std::move(*rule));
@@ -219,17 +335,16 @@ void AppleCalendarControl::updateEventNow(const std::string& eventID, const std:
         },
         field.change);
   }
-  saveEvent(*event, span);
+  return saveEvent(*event, span);
 }
 
 Platform::Async<void> AppleCalendarControl::updateEvent(std::string eventID, std::vector<EKEventField> fields,
                                                         std::optional<Platform::Date> occurrence,
                                                         Platform::CalendarSpan span) const {
   auto updating = onActor([this, eventID = std::move(eventID), fields = std::move(fields), occurrence, span] {
-    updateEventNow(eventID, fields, occurrence, span);
+    return updateEventNow(eventID, fields, occurrence, span);
   });
-  co_await std::move(updating);
-  saveCacheNow();
+  saveCacheWithout(co_await std::move(updating));
 }
 
 std::vector<ZelCore::Event> AppleCalendarControl::deleteEventNow(const ZelCore::Event& event,
@@ -241,6 +356,7 @@ std::vector<ZelCore::Event> AppleCalendarControl::deleteEventNow(const ZelCore::
                                        "The event is no longer in the calendar.");
   }
   store().removeEvent(*stored, span);
+  ownWrites_.fetch_add(1);
   std::vector<ZelCore::Event> removed;
   const Platform::Date from = occurrenceStart(event);
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {

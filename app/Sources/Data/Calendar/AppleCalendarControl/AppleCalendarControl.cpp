@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "core/Sources/Models/StoreEventConversion.hpp"
 #include "platform/Base/StringCatalogue.hpp"
@@ -93,8 +94,10 @@ Platform::CalendarStore& AppleCalendarControl::store() const {
     options.canAccess = settings_.canAccess;
     options.watch = settings_.watch;
     options.currentTimeZone = [] { return Platform::Calendar::autoupdatingCurrent().timeZone(); };
-    const std::string email = Platform::Shared(SharedKeys::userInfo).value().email;
-    if (!email.empty()) options.ownerAddresses = {email};
+    // The connected accounts' addresses are the user's from the start: an invitation to one of
+    // them is the user's own in every run, not only after a sign-in in this one.
+    if (!accountEmailsGiven_) accountEmails_ = GoogleAccountManager::storedAccountEmails();
+    options.ownerAddresses = ownerAddresses();
     store_ = std::make_unique<Platform::CalendarStore>(std::move(options), executor());
     observation_ = std::make_unique<Observation>();
     // The control outlives neither observation: both end with it, and each only starts a task
@@ -145,15 +148,20 @@ Platform::Async<bool> AppleCalendarControl::requestAccess() const {
   });
 }
 
-void AppleCalendarControl::setOwnerAddressesNow() const {
-  if (!usesCalendarFolder_) return;
+std::vector<std::string> AppleCalendarControl::ownerAddresses() const {
   const std::string email = Platform::Shared(SharedKeys::userInfo).value().email;
   std::vector<std::string> addresses;
   if (!email.empty()) addresses.push_back(email);
   for (const auto& account : accountEmails_) {
     if (std::ranges::find(addresses, account) == addresses.end()) addresses.push_back(account);
   }
-  store().setOwnerAddresses(std::move(addresses));
+  return addresses;
+}
+
+void AppleCalendarControl::setOwnerAddressesNow() const {
+  if (!usesCalendarFolder_) return;
+  Platform::CalendarStore& calendars = store();
+  calendars.setOwnerAddresses(ownerAddresses());
 }
 
 Platform::Async<void> AppleCalendarControl::refreshOwnerAddresses() const {
@@ -163,6 +171,7 @@ Platform::Async<void> AppleCalendarControl::refreshOwnerAddresses() const {
 Platform::Async<void> AppleCalendarControl::refreshOwnerAddresses(std::vector<std::string> accountEmails) const {
   return onActor([this, accountEmails = std::move(accountEmails)]() mutable {
     accountEmails_ = std::move(accountEmails);
+    accountEmailsGiven_ = true;
     setOwnerAddressesNow();
   });
 }
@@ -170,8 +179,17 @@ Platform::Async<void> AppleCalendarControl::refreshOwnerAddresses(std::vector<st
 Platform::Async<void> AppleCalendarControl::handleStoreChange() const {
   auto resetting = onActor([this] { store().reset(); });
   co_await std::move(resetting);
-  const Platform::Date start = Platform::Shared(SharedKeys::displayStartDate).value();
-  const Platform::Date end = Platform::Shared(SharedKeys::displayEndDate).value();
+  // A change the program wrote itself is read at once, and with the weeks on either side of the
+  // shown days, where a new or moved series shows next; another program's waits out the interval.
+  const bool own = ownWrites_.exchange(0) > 0;
+  Platform::Date start = Platform::Shared(SharedKeys::displayStartDate).value();
+  Platform::Date end = Platform::Shared(SharedKeys::displayEndDate).value();
+  if (own) {
+    if (const auto weeks = shownWeeks()) {
+      start = weeks->first;
+      end = weeks->second.addingTimeInterval(-1);
+    }
+  }
   const Platform::Calendar calendar = Platform::Calendar::autoupdatingCurrent();
   const auto difference = calendar.dateComponents({Platform::CalendarComponent::day}, start, end);
   const int days = difference.day.value_or(0);
@@ -183,7 +201,8 @@ Platform::Async<void> AppleCalendarControl::handleStoreChange() const {
   }
   auto calendars = fetchCalendars();
   co_await std::move(calendars);
-  refreshDisplayedEvents(std::move(dates), Platform::TaskPriority::low, 20.0);
+  refreshDisplayedEvents(std::move(dates), own ? Platform::TaskPriority::userInitiated : Platform::TaskPriority::low,
+                         own ? 0.0 : 20.0);
 }
 
 // ---- pure helpers ----

@@ -8,6 +8,7 @@
 // the key `appleCalendarControl`; the operations are virtual so that tests of screens put a fake
 // there.
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -119,8 +120,9 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // Receives everything the warm-up read.
   using OnComplete = std::function<Platform::Async<void>(std::vector<ZelCore::Event>)>;
 
-  // Where the store keeps its calendars and which owner addresses it starts with; the defaults
-  // are the data folder's and "userInfo"'s. Tests pass a temporary root and the write seam.
+  // Where the store keeps its calendars; the default is the data folder's. The store starts with
+  // "userInfo"'s address and the stored Google accounts' e-mails as the user's own. Tests pass a
+  // temporary root and the write seam.
   struct StoreSettings {
     std::filesystem::path root, historyRoot;
     std::set<std::string> readOnlyCalendars;  // folder names
@@ -263,10 +265,20 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   std::vector<ZelCore::UserCalendar> fetchCalendarsNow() const;
   Platform::StoreCalendar writableCalendar(const std::string& requestedID) const;
   std::string addEventNow(const ZelCore::Event& event) const;
-  // Saves, then puts the saved copy into "allEvents"; throws what the store refused.
-  void saveEvent(Platform::StoreEvent& event, Platform::CalendarSpan span) const;
-  void updateEventNow(const std::string& eventID, const std::vector<EKEventField>& fields,
-                      std::optional<Platform::Date> occurrence, Platform::CalendarSpan span) const;
+  // Saves, then puts the saved copy into "allEvents" (for a series, every occurrence of it read
+  // again); throws what the store refused. Gives the ids of the entries that left the list.
+  std::unordered_set<std::string> saveEvent(Platform::StoreEvent& event, Platform::CalendarSpan span) const;
+  // Replaces every entry of the saved event's series (its id before and after the save) in
+  // "allEvents" with what the store now holds over them and the shown weeks around; gives the
+  // ids that left. The saved occurrence keeps the id of its entry at `previousOccurrence`.
+  std::unordered_set<std::string> refreshSeriesNow(const ZelCore::Event& saved,
+                                                   const std::optional<std::string>& previousID,
+                                                   std::optional<Platform::Date> previousOccurrence) const;
+  // The shown days with a week on either side.
+  static std::optional<std::pair<Platform::Date, Platform::Date>> shownWeeks();
+  std::unordered_set<std::string> updateEventNow(const std::string& eventID, const std::vector<EKEventField>& fields,
+                                                 std::optional<Platform::Date> occurrence,
+                                                 Platform::CalendarSpan span) const;
   // The store's result of a move, in "allEvents": every entry of the series takes the new calendar.
   void moveEntries(const std::string& eventID, const Platform::StoreEvent& moved) const;
   std::vector<ZelCore::Event> deleteEventNow(const ZelCore::Event& event, Platform::CalendarSpan span) const;
@@ -276,6 +288,8 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
                                                   Platform::Date end, double minimumInterval) const;
   [[nodiscard]] Platform::Async<void> applyDayRefresh(std::vector<ZelCore::Event> events,
                                                       std::vector<DayWindow> windows) const;
+  // "userInfo".email, then the accounts' e-mails not already named.
+  std::vector<std::string> ownerAddresses() const;
   void setOwnerAddressesNow() const;
 
   bool usesCalendarFolder_;
@@ -291,6 +305,10 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   mutable std::mutex blankEventsMutex_;
   mutable std::vector<ZelCore::Event> blankEvents_;  // under blankEventsMutex_
   mutable std::vector<std::string> accountEmails_;  // on the strand
+  mutable bool accountEmailsGiven_ = false;          // the account manager passed them (on the strand)
+  // Writes of the control's own since the last store change was handled: their refresh of the
+  // shown days does not wait out the interval that holds back other programs' changes.
+  mutable std::atomic<int> ownWrites_{0};
 };
 
 struct AppleCalendarControlKey {

@@ -8,6 +8,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "platform/CalendarStore/CalendarStoreError.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
 
@@ -31,15 +32,18 @@ Platform::Async<void> CalendarManager::deleteSingleEvent(ZelCore::Event event) {
       co_await std::move(deleting);
       co_return;
     }
+    // The occurrence itself, by its own original start: a day may hold several of one series, and
+    // only this one is meant.
     const auto local = Platform::DependencyValues::current().get<AppleCalendarControlKey>();
-    auto found = local->findOccurrence(event.eventID, event.startDate);
-    const auto occurrence = co_await std::move(found);
-    if (!occurrence) {
-      logger.info("Event to delete not found: {}", Platform::priv(event.eventID));
-      co_return;
+    bool gone = false;
+    try {
+      auto deleted = local->deleteEvent(event, Platform::CalendarSpan::thisEvent);
+      co_await std::move(deleted);
+    } catch (const Platform::CalendarStoreError& error) {
+      if (error.code != Platform::CalendarStoreError::Code::eventNotFound) throw;
+      gone = true;
     }
-    auto deleted = local->deleteEvent(*occurrence, Platform::CalendarSpan::thisEvent);
-    co_await std::move(deleted);
+    if (gone) logger.info("Event to delete not found: {}", Platform::priv(event.eventID));
   } catch (const Platform::CancellationError&) {
     throw;
   } catch (const std::exception& error) {

@@ -34,6 +34,10 @@ float hourAndMinute(Platform::Date date) {
 
 }  // namespace
 
+Platform::Date localStartOfAnchorDay(Platform::Date anchor, const Platform::Calendar& calendar) {
+  return startOfCivilDay(calendar, anchorDate(anchor));
+}
+
 Platform::Date dayInterval(const ZelCore::Event& event, const Platform::Calendar& calendar,
                            const Platform::TimeZone& timeZone) {
   Platform::Calendar local = calendar;

@@ -26,8 +26,19 @@ Platform::Date allDayAnchor(Platform::CivilDate day) {
 Platform::CivilDate allDayDate(Platform::Date instant, const Platform::TimeZone& zone) {
   const double seconds = instant.timeIntervalSince1970();
   const double intoDay = seconds - std::floor(seconds / secondsPerDay) * secondsPerDay;
-  if (intoDay == noon) return dayOf(seconds);
+  if (intoDay == noon) return anchorDate(instant);
+  return localDate(instant, zone);
+}
+
+Platform::CivilDate anchorDate(Platform::Date anchor) { return dayOf(anchor.timeIntervalSince1970()); }
+
+Platform::CivilDate localDate(Platform::Date instant, const Platform::TimeZone& zone) {
+  const double seconds = instant.timeIntervalSince1970();
   return dayOf(seconds + zone.secondsFromGMT(instant));
+}
+
+Platform::Date anchorOfLocalDay(Platform::Date instant, const Platform::TimeZone& zone) {
+  return allDayAnchor(localDate(instant, zone));
 }
 
 std::set<std::string> visibleCalendarIDs() {

@@ -27,6 +27,10 @@ class CalendarListEntry;
 class Event;
 }  // namespace Platform::GoogleApi
 
+namespace Platform {
+class Calendar;
+}
+
 namespace Vorna::EventUtils {
 
 // The hits for the request, best first, at most `options.limit` (none for a limit below 1): the
@@ -64,9 +68,19 @@ Platform::Date allDayAnchor(Platform::CivilDate day);
 
 // The all-day date an instant is written as: the UTC date of an anchor (an instant at exactly
 // 12:00:00 UTC, as read from Google or moved by whole days), else the date the instant has in
-// `zone` (a local midnight, or a timed event made all-day). Anchors keep their day in any zone,
-// and a local day is never shifted by the zone's offset.
+// `zone` (a local midnight, or a timed event made all-day). Anchors keep their day in any zone.
+// At UTC+12 a local midnight is such an instant too, so a caller that knows what it holds says
+// so: anchorDate for a Google event's all-day bound, localDate for a local day bound.
 Platform::CivilDate allDayDate(Platform::Date instant, const Platform::TimeZone& zone);
+// The UTC date of a Google all-day bound (an anchor).
+Platform::CivilDate anchorDate(Platform::Date anchor);
+// The date the instant has in `zone`.
+Platform::CivilDate localDate(Platform::Date instant, const Platform::TimeZone& zone);
+// A local day bound (any instant of the day) as the anchor of its date in `zone`: what a Google
+// event made all-day holds, so that every later reading of it is the same date.
+Platform::Date anchorOfLocalDay(Platform::Date instant, const Platform::TimeZone& zone);
+// The start of the day in `calendar`'s zone that has the anchor's date.
+Platform::Date localStartOfAnchorDay(Platform::Date anchor, const Platform::Calendar& calendar);
 
 // A Google event as an event of the account's calendar, shown in `color`: its bounds (both
 // `dateTime`s as instants, out-of-office and focus-time blocks over whole days of their zone as

@@ -35,13 +35,20 @@ const std::string& seriesIDOf(const ZelCore::Event& occurrence) {
                                                                               : occurrence.id;
 }
 
-// Takes the series' events that start at or after `from` out of "allEvents"; returns their ids.
+// Where an occurrence stands in its series: its original start, wherever it was moved to (for an
+// all-day series the anchor of its original date). The series is cut there.
+Platform::Date originalStart(const ZelCore::Event& occurrence) {
+  return occurrence.originalStartTime.value_or(occurrence.startDate);
+}
+
+// Takes the series' events whose original start is at or after `from` out of "allEvents"; returns
+// their ids. A moved occurrence goes or stays by its place in the series, not by its new time.
 std::unordered_set<std::string> removeFollowing(const std::string& seriesID, Platform::Date from) {
   std::unordered_set<std::string> removed;
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
     events.removeIf([&](const ZelCore::Event& event) {
       const bool ofSeries = event.recurringEventId == seriesID || event.id == seriesID;
-      if (!ofSeries || event.startDate < from) return false;
+      if (!ofSeries || originalStart(event) < from) return false;
       removed.insert(event.id);
       return true;
     });
@@ -100,7 +107,7 @@ Platform::Async<void> GoogleCalendarControl::deleteRecurringEvent(ZelCore::Event
     case RecurringEventDeletionScope::thisAndFollowing: {
       auto deleting = deleteThisAndFollowing(occurrence, email, sendUpdates);
       co_await std::move(deleting);
-      removed = removeFollowing(seriesID, occurrence.startDate);
+      removed = removeFollowing(seriesID, originalStart(occurrence));
       break;
     }
   }
@@ -116,7 +123,7 @@ Platform::Async<void> GoogleCalendarControl::deleteThisAndFollowing(ZelCore::Eve
   if (const auto lines = linesOf(series); !lines.empty()) {
     // Nothing is deleted unless the series first ends before the occurrence: the occurrences after
     // it would otherwise stay on Google while they vanish here.
-    auto cut = GoogleRecurrenceLines::cutBefore(lines, occurrence.startDate, EventUtils::hasAllDayDates(series));
+    auto cut = GoogleRecurrenceLines::cutBefore(lines, originalStart(occurrence), EventUtils::hasAllDayDates(series));
     auto cutting = manager->updateCalendarEvent(accountEmail, occurrence.calendarID, seriesID,
                                                 recurrenceChange(std::move(cut)), sendUpdates);
     (void)co_await std::move(cutting);
@@ -145,7 +152,7 @@ Platform::Async<std::string> GoogleCalendarControl::editRecurringEvent(ZelCore::
   if (newLines) GoogleRecurrenceLines::check(*newLines);
   std::optional<std::vector<std::string>> cut;
   if (!oldLines.empty()) {
-    cut = GoogleRecurrenceLines::cutBefore(oldLines, occurrence.startDate, EventUtils::hasAllDayDates(series));
+    cut = GoogleRecurrenceLines::cutBefore(oldLines, originalStart(occurrence), EventUtils::hasAllDayDates(series));
   }
   if (cut) {
     auto cutting = manager->updateCalendarEvent(accountEmail, occurrence.calendarID, seriesID,
@@ -182,7 +189,7 @@ Platform::Async<std::string> GoogleCalendarControl::editRecurringEvent(ZelCore::
     std::rethrow_exception(failure);
   }
 
-  co_await saveCacheWithout(removeFollowing(seriesID, occurrence.startDate));
+  co_await saveCacheWithout(removeFollowing(seriesID, originalStart(occurrence)));
   co_return createdID;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "platform/ChatCompletions/ChatCompletionBody.hpp"
 #include "platform/ChatCompletions/ChatCompletionsClient.hpp"
 #include "platform/ChatCompletions/ChatCompletionsErrors.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -68,31 +69,34 @@ OpenAIToolExecutor::OpenAIToolExecutor(Environment environment, ToolLoopConfig c
 
 // ---- the request
 
-Platform::Async<Platform::ChatCompletionReply> OpenAIToolExecutor::Impl::send(OpenAIToolExecutor* self,
-                                                                            Platform::ChatCompletionRequest request) {
+Platform::Async<Platform::ChatCompletionReply> OpenAIToolExecutor::Impl::send(OpenAIToolExecutor* self, WriteBody write) {
   const AssistantServiceSettings settings = self->environment_.settings();
   if (!AssistantServiceSettings::isPermittedAddress(settings.assistantServiceURL)) {
     throw AssistantServiceError(AssistantServiceError::Case::insecureAddress);
   }
   std::string key = settings.serviceKey();  // on the actor: a synchronous keyring read
+  std::string body = write();               // an encoding failure ends here, before anything is sent
   auto client = self->environment_.client;
-  auto completing = client->complete(AssistantServiceSettings::trimmed(settings.assistantServiceURL), std::move(key),
-                                     std::move(request));
+  auto completing = client->completeWritten(AssistantServiceSettings::trimmed(settings.assistantServiceURL),
+                                            std::move(key), std::move(body));
   co_return co_await std::move(completing);
 }
 
-Platform::Async<Platform::ChatCompletionResponse> OpenAIToolExecutor::Impl::postChatCompletion(
-    OpenAIToolExecutor* self, std::vector<ChatMessage> messages, std::vector<std::shared_ptr<const OpenAITool>> tools) {
-  Platform::ChatCompletionRequest request;
-  request.model = std::string(AssistantServiceSettings::assistantModel);
-  request.messages = std::move(messages);
-  request.toolChoice = Platform::ChatCompletionRequest::ToolChoice::automatic;
-  for (const auto& tool : tools) request.tools.push_back(tool->definition());
+Platform::Async<Platform::ChatCompletionReply> OpenAIToolExecutor::Impl::send(OpenAIToolExecutor* self,
+                                                                            Platform::ChatCompletionRequest request) {
+  auto sending = send(self, [request = std::move(request)] { return request.body(); });
+  co_return co_await std::move(sending);
+}
+
+Platform::Async<Platform::ChatCompletionResponse> OpenAIToolExecutor::Impl::postChatCompletion(OpenAIToolExecutor* self,
+                                                                                              WriteBody write,
+                                                                                              std::size_t messageCount,
+                                                                                              std::size_t toolCount) {
   logger().debug("Posting AI chat completion request with model {}, {} messages, and {} tools",
-                 Platform::pub(request.model), request.messages.size(), request.tools.size());
+                 Platform::pub(AssistantServiceSettings::assistantModel), messageCount, toolCount);
   Platform::ChatCompletionReply reply;
   try {
-    auto sending = send(self, std::move(request));
+    auto sending = send(self, std::move(write));
     reply = co_await std::move(sending);
   } catch (const Platform::ChatCompletionsStatusError& error) {
     logger().error("AI chat completion request failed with HTTP status {}", error.status());
@@ -168,6 +172,26 @@ Platform::Async<std::string> OpenAIToolExecutor::Impl::runToolLoop(OpenAIToolExe
   std::int64_t iterations = 0;
   std::int64_t toolCalls = 0;
   std::map<std::string, std::int64_t> identical;
+  const OpenAIToolTable table = toolTable(self);  // a copy: the loop may outlive a later change
+  std::vector<std::shared_ptr<const OpenAITool>> offered;
+  for (const auto& [name, tool] : table) {
+    if (!allowed || allowed->contains(name)) offered.push_back(tool);
+  }
+  // The body is written once an answer, each message once as it joins: a round writes only the
+  // messages the round before added.
+  std::optional<Platform::ChatCompletionBody> body;
+  std::size_t written = 0;
+  const auto write = [&]() -> std::string {
+    if (!body) {
+      Platform::ChatCompletionRequest request;
+      request.model = std::string(AssistantServiceSettings::assistantModel);
+      request.toolChoice = Platform::ChatCompletionRequest::ToolChoice::automatic;
+      for (const auto& tool : offered) request.tools.push_back(tool->definition());
+      body.emplace(request);
+    }
+    for (; written < messages.size(); ++written) body->append(messages[written]);
+    return body->text();
+  };
   for (;;) {
     if (iterations >= config.maxIterations) {
       logger().notice("AI tool loop stopped after reaching {} iterations", config.maxIterations);
@@ -180,12 +204,7 @@ Platform::Async<std::string> OpenAIToolExecutor::Impl::runToolLoop(OpenAIToolExe
     ++iterations;
     logger().debug("AI tool loop iteration {} with {} messages and {} tool calls", iterations, messages.size(), toolCalls);
 
-    const OpenAIToolTable table = toolTable(self);  // a copy: the loop may outlive a later change
-    std::vector<std::shared_ptr<const OpenAITool>> offered;
-    for (const auto& [name, tool] : table) {
-      if (!allowed || allowed->contains(name)) offered.push_back(tool);
-    }
-    auto posting = postChatCompletion(self, messages, offered);
+    auto posting = postChatCompletion(self, write, messages.size(), offered.size());
     const Platform::ChatCompletionResponse response = co_await std::move(posting);
     const ChatMessage& reply = response.message;
     if (!reply.toolCalls || reply.toolCalls->empty()) {

@@ -2,6 +2,10 @@
 
 // The executor's coroutine bodies, shared by its two source files. Private to the executor.
 
+#include <cstddef>
+#include <functional>
+#include <string>
+
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutor.hpp"
 #include "platform/ChatCompletions/ChatCompletionsClient.hpp"
 #include "platform/Log/Logger.hpp"
@@ -15,12 +19,16 @@ struct OpenAIToolExecutor::Impl {
   static std::string currentMemory();
   static const OpenAIToolTable& toolTable(OpenAIToolExecutor* self);
 
-  // Checks the address, reads the key and posts.
+  // Checks the address, reads the key, then writes the body and posts it.
+  using WriteBody = std::function<std::string()>;
+  static Platform::Async<Platform::ChatCompletionReply> send(OpenAIToolExecutor* self, WriteBody write);
   static Platform::Async<Platform::ChatCompletionReply> send(OpenAIToolExecutor* self,
                                                              Platform::ChatCompletionRequest request);
-  static Platform::Async<Platform::ChatCompletionResponse> postChatCompletion(
-      OpenAIToolExecutor* self, std::vector<Platform::ChatMessage> messages,
-      std::vector<std::shared_ptr<const OpenAITool>> tools);
+  // One round of the loop: the body of `messageCount` messages and `toolCount` tools that `write`
+  // gives, the first choice of the answer.
+  static Platform::Async<Platform::ChatCompletionResponse> postChatCompletion(OpenAIToolExecutor* self, WriteBody write,
+                                                                             std::size_t messageCount,
+                                                                             std::size_t toolCount);
   static Platform::Async<void> postOnMain(std::string name, Platform::Json payload);
   static Platform::Async<Platform::ChatMessage> runToolCall(OpenAIToolExecutor* self,
                                                             std::shared_ptr<const OpenAITool> tool,

@@ -114,7 +114,10 @@ class Filler {
   }
 
   void spread(const Descriptor& d, bool allDay, Platform::Date startDay, Platform::Date endDayExclusive) {
-    std::optional<Platform::Date> day = startDay;
+    // The days before the window get no line: stepping through them would make an event that
+    // began long ago cost a step for every day since.
+    const Platform::Date windowFirstDay = local_.startOfDay(windowStart_);
+    std::optional<Platform::Date> day = startDay < windowFirstDay ? windowFirstDay : startDay;
     while (day && *day < endDayExclusive) {
       if (windowEnd_ < *day) break;
       if (!(*day < windowStart_)) {

@@ -222,11 +222,11 @@ void WeekViewController::deleteSelection() {
       auto deleted = CalendarManager::deleteSingleEvent(std::move(event));
       co_await std::move(deleted);
     }
+    if (tasks.empty()) co_return;
+    // The selected tasks go as one undo step, so one undo brings them all back.
     const auto client = Platform::DependencyValues::current().get<TaskDatabaseKey>();
-    for (auto& id : tasks) {
-      auto deleted = guarded(client.deleteTask(std::move(id)), logger);
-      co_await std::move(deleted);
-    }
+    auto deleted = guarded(client.deleteTasks(std::move(tasks)), logger);
+    co_await std::move(deleted);
   };
   if (!events.empty() || !taskIDs.empty()) {
     Platform::spawn(body(std::move(events), taskIDs, logger_), Platform::TaskPriority::userInitiated);

@@ -7,7 +7,9 @@
 // clang-format on
 
 #include <chrono>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -43,6 +45,29 @@ class ScriptedTool final : public OpenAITool {
 
  private:
   Body body_;
+};
+
+// Holds the fake's replies until the test opens it (or 20 s pass), so the order in which concurrent
+// requests end is the test's, however slow the machine. It opens when it goes.
+class Gate {
+ public:
+  Gate() = default;
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  ~Gate() { open(); }
+
+  void open() {
+    if (!opened_.exchange(true)) promise_.set_value();
+  }
+  // For the fake's responder: returns once the gate is open.
+  std::function<void()> waiter() const {
+    return [future = future_] { (void)future.wait_for(std::chrono::seconds(20)); };
+  }
+
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> future_ = promise_.get_future().share();
+  std::atomic<bool> opened_{false};
 };
 
 inline Platform::Async<std::string> echo(Platform::Json arguments) { co_return arguments.dump(); }

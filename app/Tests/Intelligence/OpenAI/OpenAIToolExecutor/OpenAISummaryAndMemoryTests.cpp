@@ -103,9 +103,11 @@ TEST_F(OpenAISummaryTest, TheRequestCarriesThePreviousSummaryAndTheLast80Message
 TEST_F(OpenAISummaryTest, AMessageAddedWhileTheSummaryIsInFlightSurvivesTheCut) {
   const auto executor = makeExecutor();
   run(executor->restoreSession(chat, conversation(50), std::nullopt));
-  server.setResponder([](const Json& body, const Platform::RecordedRequest&) {
+  Gate summaryOut;
+  server.setResponder([held = summaryOut.waiter()](const Json& body, const Platform::RecordedRequest&) {
     if (isSummary(body)) {
-      return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("Summary")).delayed(300ms);
+      held();
+      return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("Summary"));
     }
     return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("quick"));
   });
@@ -121,6 +123,7 @@ TEST_F(OpenAISummaryTest, AMessageAddedWhileTheSummaryIsInFlightSurvivesTheCut) 
     return messages;
   }(), std::nullopt);
   run(std::move(other));
+  summaryOut.open();
   run(summarising.value());
   const auto transcript = run(executor->transcript(chat));
   ASSERT_EQ(transcript.size(), 26U);
@@ -233,8 +236,10 @@ TEST_F(OpenAIMemoryTest, NewFactsAreMergedLineByLine) {
 
 TEST_F(OpenAIMemoryTest, AWriterBetweenTheRequestAndTheMergeIsNotOverwritten) {
   setMemory("A");
-  server.setResponder([](const Json&, const Platform::RecordedRequest&) {
-    return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("C")).delayed(200ms);
+  Gate requestOut;
+  server.setResponder([held = requestOut.waiter()](const Json&, const Platform::RecordedRequest&) {
+    held();
+    return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("C"));
   });
   const auto executor = makeExecutor();
   auto extracting = Platform::spawn(loop.executor(), executor->considerStaticMemoryExtraction("I live here", chat));
@@ -243,6 +248,7 @@ TEST_F(OpenAIMemoryTest, AWriterBetweenTheRequestAndTheMergeIsNotOverwritten) {
     std::this_thread::sleep_for(1ms);
   }
   setMemory("A\nB");  // the cloud listener, say
+  requestOut.open();
   run(extracting.value());
   EXPECT_EQ(memory(), "A\nB\nC");
 }

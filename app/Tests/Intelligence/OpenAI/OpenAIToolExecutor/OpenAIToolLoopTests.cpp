@@ -256,27 +256,36 @@ TEST_F(OpenAIToolLoopTest, NoKeyALockedKeyringOrARefusedAddressFailBeforeAnyTraf
 
 TEST_F(OpenAIToolLoopTest, TwoAnswersForOneChatBothLandAndAResetMidAnswerStaysAReset) {
   const auto executor = makeExecutor(table());
-  server.reply(Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("first")).delayed(200ms));
-  server.replyText("second");
+  Gate releaseOne;  // the fake holds the answers to "one" and "three" until the test lets them go
+  Gate releaseThree;
+  server.setResponder([one = releaseOne.waiter(), three = releaseThree.waiter()](const Json& body,
+                                                                                 const Platform::RecordedRequest&) {
+    const std::string text = body["messages"].back().value("content", "");
+    if (text == "one") one();
+    if (text == "three") three();
+    const std::string answer = text == "one" ? "first" : (text == "three" ? "late" : "second");
+    return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody(answer));
+  });
   auto first = Platform::spawn(loop.executor(), executor->respond(chat, "one"));
   while (server.completionCount() < 1) {
     loop.runUntilIdle();
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(run(executor->respond(chat, "two")), "second");
+  releaseOne.open();
   EXPECT_EQ(run(first.value()), "first");
   auto transcript = run(executor->transcript(chat));
   ASSERT_EQ(transcript.size(), 4U);
   EXPECT_EQ(transcript[0].content, "two");
   EXPECT_EQ(transcript[3].content, "first");
 
-  server.reply(Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("late")).delayed(200ms));
   auto third = Platform::spawn(loop.executor(), executor->respond(chat, "three"));
   while (server.completionCount() < 3) {
     loop.runUntilIdle();
     std::this_thread::sleep_for(1ms);
   }
   run(executor->resetSession(chat));
+  releaseThree.open();
   EXPECT_EQ(run(third.value()), "late");
   transcript = run(executor->transcript(chat));
   ASSERT_EQ(transcript.size(), 2U);  // only the answer that ended after the reset

@@ -140,9 +140,7 @@ TEST_F(FetchToolsTest, ProjectsAndSectionsAreFilteredAndWrittenAsLines) {
   };
   for (const auto& c : projectCases) {
     SCOPED_TRACE(c.arguments);
-    std::vector<std::string> ids;
-    for (const auto& row : lines(call(projects, c.arguments))) ids.push_back(row["id"]);
-    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(ids(projects, c.arguments), c.ids);
   }
   EXPECT_EQ(lines(call(projects, R"({"searchTerm":"Taxes"})")).at(0),
             (Json{{"id", "P3"}, {"title", "Taxes"}, {"areaID", "home"}, {"baseProject", false}, {"color", "#111111"}, {"icon", "folder"}}));
@@ -157,9 +155,7 @@ TEST_F(FetchToolsTest, ProjectsAndSectionsAreFilteredAndWrittenAsLines) {
   };
   for (const auto& c : sectionCases) {
     SCOPED_TRACE(c.arguments);
-    std::vector<std::string> ids;
-    for (const auto& row : lines(call(sections, c.arguments))) ids.push_back(row["id"]);
-    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(ids(sections, c.arguments), c.ids);
   }
   const std::string text = call(sections, R"({"projectID":"P1"})");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
@@ -193,9 +189,7 @@ TEST_F(FetchToolsTest, CalendarsAreFilteredByVisibilityWritabilityAndSource) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    std::vector<std::string> ids;
-    for (const auto& row : lines(call(tool, c.arguments))) ids.push_back(row["id"]);
-    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(ids(tool, c.arguments), c.ids);
   }
   EXPECT_EQ(lines(call(tool, R"({"source":"google"})")).at(0),
             (Json{{"id", "g-work"}, {"title", "Work"}, {"color", "#2"}, {"isVisible", true}, {"accessRole", "writer"}, {"source", "google"}}));
@@ -214,12 +208,8 @@ TEST_F(FetchToolsTest, TasksAreSearchedOverTodaysLocalDayByDefault) {
   done.priority = std::nullopt;
   Platform::Shared(SharedKeys::allTasks).set({today, tomorrowUTC, undated, done});
   const FetchTasksOpenAITool tool;
-  std::vector<std::string> ids;
-  for (const auto& row : lines(call(tool, "{}"))) ids.push_back(row["id"]);
-  EXPECT_THAT(ids, ::testing::UnorderedElementsAre("T1", "T4"));
-  ids.clear();
-  for (const auto& row : lines(call(tool, R"({"filterDoneTasks":true})"))) ids.push_back(row["id"]);
-  EXPECT_EQ(ids, std::vector<std::string>{"T1"});
+  EXPECT_THAT(ids(tool, "{}"), ::testing::UnorderedElementsAre("T1", "T4"));
+  EXPECT_EQ(ids(tool, R"({"filterDoneTasks":true})"), std::vector<std::string>{"T1"});
   const auto row = lines(call(tool, R"({"searchTerm":"taxes"})")).at(0);
   EXPECT_EQ(row["deadline"], "2023-11-14T10:00:00Z");
   EXPECT_FALSE(row.contains("priority"));
@@ -252,9 +242,7 @@ TEST_F(FetchToolsTest, EventsAreSearchedOnTheSnapshotAndARefreshWindowIsAsked) {
   allDay.endDate = utc("2023-11-15T00:00:00Z");
   Platform::Shared(SharedKeys::allEvents).set({meeting, secret, backwards, allDay});
 
-  std::vector<std::string> ids;
-  for (const auto& row : lines(call(tool, "{}"))) ids.push_back(row["id"]);
-  EXPECT_THAT(ids, ::testing::UnorderedElementsAre("E1", "E4"));
+  EXPECT_THAT(ids(tool, "{}"), ::testing::UnorderedElementsAre("E1", "E4"));
   EXPECT_EQ(lines(call(tool, R"({"includeAllDay":false})")).size(), 1U);
   EXPECT_EQ(lines(call(tool, R"({"startDate":"2025-03-10","endDate":"2025-03-01"})")).at(0)["id"], "E3");
   const auto row = lines(call(tool, R"({"searchTerm":"team"})")).at(0);

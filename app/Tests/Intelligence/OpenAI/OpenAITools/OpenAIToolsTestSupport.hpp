@@ -109,6 +109,13 @@ class OpenAIToolsTest : public Platform::FeatureTest {
     return rows;
   }
 
+  // The "id" of every row a call answers, in order.
+  std::vector<std::string> ids(const OpenAITool& tool, const std::string& arguments) {
+    std::vector<std::string> found;
+    for (const auto& row : lines(call(tool, arguments))) found.push_back(row["id"]);
+    return found;
+  }
+
   static Platform::Date utc(const char* text);
 
   ScopedTimeZone zone{"UTC"};

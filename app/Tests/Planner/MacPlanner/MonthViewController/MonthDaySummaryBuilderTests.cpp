@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/Sources/Planner/MacPlanner/CalendarEvent.hpp"
@@ -130,6 +131,38 @@ TEST(MonthDaySummaryBuilder, KeepsToTheWindowAndOrdersEachDay) {
   const auto both = build(berlin, {}, t(3, 1), t(3, 31), {ana, ben});
   ASSERT_EQ(both.at(t(3, 31)).allDay.size(), 2U);
   EXPECT_NE(both.at(t(3, 31)).allDay[0].id, both.at(t(3, 31)).allDay[1].id);
+}
+
+// Items that began centuries before the window (a local all-day span from the year 1, a Google
+// one, a timed one) get the window's days, each line still naming the item's own first day.
+TEST(MonthDaySummaryBuilder, AnItemThatBeganLongAgoGetsOnlyTheWindowsDays) {
+  const auto berlin = calendarIn("Europe/Berlin");
+  const Platform::Date windowStart = wallTime(berlin, 2025, 3, 1), windowEnd = wallTime(berlin, 2025, 3, 3);
+  struct Row {
+    const char* name;
+    ZelCore::Event event;
+  };
+  const Row rows[] = {
+      {"local all-day from the year 1 to 2100",
+       event("l", "Era", wallTime(berlin, 1, 1, 1), wallTime(berlin, 2100, 1, 1), true)},
+      {"Google all-day from the year 1 to 2100",
+       event("g", "Era", wallTime(berlin, 1, 1, 1), wallTime(berlin, 2100, 1, 1), true, true)},
+      {"timed from the year 1 to 2100", event("t", "Era", wallTime(berlin, 1, 1, 1, 9), wallTime(berlin, 2100, 1, 1))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto summaries = build(berlin, {row.event}, windowStart, windowEnd);
+    std::vector<Platform::Date> days;
+    for (const auto& [day, summary] : summaries) {
+      days.push_back(day);
+      for (const auto& line : row.event.isAllDay ? summary.allDay : summary.timed) {
+        EXPECT_FALSE(line.start) << "no day of the window is the item's first";
+        if (row.event.isAllDay) EXPECT_LT(line.allDayTrueStart.value_or(windowStart), windowStart);
+      }
+    }
+    std::ranges::sort(days);
+    EXPECT_EQ(days, (std::vector<Platform::Date>{windowStart, wallTime(berlin, 2025, 3, 2), windowEnd}));
+  }
 }
 
 TEST(MonthDaySummaryBuilder, CarriesTheUsersOwnAnswer) {

@@ -144,6 +144,28 @@ TEST_F(CoordinatorStage, ConvertingToAllDayTakesWholeDays) {
   EXPECT_EQ(end(updates[0]), wallTime(cal, 2025, 10, 2)) << "the 01:00 end becomes the next day's start";
 }
 
+// A Google event dropped on the all-day strip holds the anchors of its local days, in every zone:
+// east of UTC+12 (Auckland in its winter, Fiji) a local midnight is the anchor of the day before.
+TEST_F(CoordinatorStage, AGoogleEventMadeAllDayHoldsTheAnchorsOfItsLocalDays) {
+  for (const char* name : {"Europe/Berlin", "Pacific/Auckland", "Pacific/Fiji", "Pacific/Kiritimati"}) {
+    SCOPED_TRACE(name);
+    Platform::TimeZone::setProcessDefault(zone(name));
+    cal = calendarIn(name);
+    updates.clear();
+    make();
+    ZelCore::Event meeting = event("g", wallTime(cal, 2025, 9, 26, 9), wallTime(cal, 2025, 9, 26, 10));
+    meeting.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+    put({meeting});
+    const std::int64_t day = CalendarGeometry::dayIndex(wallTime(cal, 2025, 9, 26), controller->baseDate(), cal);
+    controller->onTimedEventConvertToAllDay("g", day);
+    run();
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(EventUtils::anchorDate(start(updates[0])), (Platform::CivilDate{2025, 9, 26}));
+    EXPECT_EQ(EventUtils::anchorDate(end(updates[0])), (Platform::CivilDate{2025, 9, 27}));
+    EXPECT_EQ(EventUtils::allDayDate(start(updates[0]), cal.timeZone()), (Platform::CivilDate{2025, 9, 26}));
+  }
+}
+
 TEST_F(CoordinatorStage, VisibleRangeSetsTheDisplayedDaysTheTitleAndTheMonthFetch) {
   make();
   const Date sunday = wallTime(cal, 2025, 9, 28);

@@ -45,6 +45,7 @@ struct ControllerStage : Platform::FeatureTest {
   std::shared_ptr<WeekViewController> controller;
   std::unique_ptr<QWidget> window;
   std::vector<std::string> deletedTasks;
+  std::vector<std::vector<std::string>> deletedTogether;  // one entry per call: one undo step each
   std::vector<std::string> updatedTasks;
 
   ControllerStage() {
@@ -54,6 +55,11 @@ struct ControllerStage : Platform::FeatureTest {
     TaskDatabaseClient tasks = TaskDatabaseClient::testValue();
     tasks.deleteTask = [this](std::string id) -> Platform::Async<void> {
       deletedTasks.push_back(id);
+      co_return;
+    };
+    tasks.deleteTasks = [this](std::vector<std::string> ids) -> Platform::Async<void> {
+      deletedTasks.insert(deletedTasks.end(), ids.begin(), ids.end());
+      deletedTogether.push_back(std::move(ids));
       co_return;
     };
     tasks.updateTask = [this](ZelCore::TaskDo task) -> Platform::Async<void> {
@@ -236,6 +242,7 @@ TEST_F(ControllerStage, DeleteRemovesTheHighlightedTasksAtTheStoreAndEmptiesTheH
   controller->deleteSelection();
   advance(0ms);
   EXPECT_EQ(deletedTasks, (std::vector<std::string>{"t1", "t2"}));
+  EXPECT_EQ(deletedTogether, (std::vector<std::vector<std::string>>{{"t1", "t2"}})) << "one call, so one undo step";
   EXPECT_TRUE(Platform::Shared(SharedKeys::highlightedTasks).value().empty());
   EXPECT_EQ(Platform::Shared(SharedKeys::selectedTask).value(), "t3");
 }
