@@ -20,6 +20,7 @@
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayManager.hpp"
 #include "app/Sources/Navigation/DeepLink.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
+#include "app/Sources/Notifications/MorningOverviewSwitch.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Sources/Utils/AttachmentLocalCopies.hpp"
@@ -116,6 +117,7 @@ void AppDelegate::launch() {
                                                      : "no: settings lack " + Platform::joinedPieces(google.missingSettings(), ' ')));
   }
   configureImageCache();
+  morningOverviewSwitch_ = observeMorningOverviewSwitch();
   try {
     // Decrypted preview copies live only while their window does: a run that crashed or was
     // killed left its copies behind.

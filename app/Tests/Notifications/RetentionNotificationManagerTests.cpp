@@ -1,15 +1,26 @@
-#include <gmock/gmock.h>
-
 #include <string>
 #include <vector>
 
+// Before any Qt header: Qt defines `emit` as a macro, and asio has a member of that name.
+#include "platform/Concurrency/Asio.hpp"
+// clang-format off
+#include <gmock/gmock.h>
+// clang-format on
+
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Notifications/MorningOverviewSwitch.hpp"
+#include "app/Sources/Notifications/NotificationManager.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Notifications/RetentionNotificationKeys.hpp"
 #include "app/Sources/Notifications/RetentionNotificationManager.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/DateComponents.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Feature/FeatureTest.hpp"
+#include "platform/Notifications/RecordingNotificationPresenter.hpp"
+#include "platform/Notifications/UserNotificationCenter.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
@@ -103,6 +114,50 @@ TEST(RetentionNotificationManagerTests, AFreshInstallationHasTheOverviewOnAndThe
   EXPECT_TRUE(Platform::Shared(SharedKeys::morningOverview).value());
   EXPECT_FALSE(Platform::Shared(RetentionNotificationKeys::streakNotifications).value());
   EXPECT_FALSE(Platform::Shared(RetentionNotificationKeys::loginNotification).value());
+}
+
+class MorningOverviewSwitchTest : public Platform::FeatureTest {
+ protected:
+  MorningOverviewSwitchTest() {
+    Platform::UserNotificationCenterConfiguration configuration;
+    configuration.presenter = std::make_shared<Platform::RecordingNotificationPresenter>();
+    configuration.clock = clock;
+    center = Platform::UserNotificationCenter::make(std::move(configuration));
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<NotificationManagerProvider>(NotificationManager::make(center));
+    Platform::DependencyValues::setProcessDefault(values);
+    for (const char* id :
+         {"morningOverview_1", "morningOverview_4", "morningOverview_7", "task-1"}) {
+      Platform::NotificationRequest request;
+      request.identifier = id;
+      request.trigger = Platform::CalendarNotificationTrigger::matching(
+          Date(900'000'000), Platform::Calendar::current());
+      center->add(std::move(request));
+    }
+  }
+
+  std::vector<std::string> pending() const {
+    std::vector<std::string> ids;
+    for (const auto& request : center->pendingNotificationRequests())
+      ids.push_back(request.identifier);
+    std::ranges::sort(ids);
+    return ids;
+  }
+
+  std::shared_ptr<Platform::UserNotificationCenter> center;
+};
+
+TEST_F(MorningOverviewSwitchTest, SwitchingOffWithdrawsTheWeeksOverviewsAndOnSchedulesNothing) {
+  const auto subscription = observeMorningOverviewSwitch();
+  Platform::Shared(SharedKeys::morningOverview).set(true);
+  loop.runUntilIdle();
+  EXPECT_EQ(pending().size(), 4U);
+  Platform::Shared(SharedKeys::morningOverview).set(false);
+  loop.runUntilIdle();
+  EXPECT_EQ(pending(), (std::vector<std::string>{"task-1"}));
+  Platform::Shared(SharedKeys::morningOverview).set(true);
+  loop.runUntilIdle();
+  EXPECT_EQ(pending(), (std::vector<std::string>{"task-1"}));
 }
 
 }  // namespace
