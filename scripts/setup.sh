@@ -15,6 +15,11 @@ packages=(
   libasio-dev nlohmann-json3-dev libicu-dev libssl-dev libspdlog-dev libfmt-dev
   libsqlite3-dev libsqlitecpp-dev libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev libical-dev
   libsecret-1-dev librlottie-dev
+  # the cloud document database client: gRPC and protobuf (the generator and its gRPC plugin too,
+  # for our own .proto files), and leveldb for each user's offline write queue and cache
+  libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler libleveldb-dev
+  # the service's public descriptors, which the field-number check compares our .proto files with
+  golang-google-genproto-dev
   # the desktop's event sounds (the meeting card's chime) and the theme that holds them
   libcanberra-dev sound-theme-freedesktop
   # desktop

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
@@ -28,6 +29,7 @@
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/Separated.hpp"
+#include "platform/Cloud/Auth.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -39,7 +41,14 @@ namespace {
 constexpr int quitCommitTimeout = 5000;  // milliseconds
 constexpr std::chrono::seconds storeDrainTimeout{5};
 
-Platform::Async<void> launchTask(std::shared_ptr<const FirebaseAuthClient> auth, std::shared_ptr<SyncManager> sync) {
+Platform::Async<void> launchTask(std::shared_ptr<const CloudPlatform> cloud, std::shared_ptr<const FirebaseAuthClient> auth,
+                                 std::shared_ptr<SyncManager> sync) {
+  // The kept session is in memory before anything asks who is signed in (a keyring that cannot
+  // be read is logged by the client: a sign-in then lasts for this run).
+  if (cloud->auth) {
+    auto restoring = cloud->auth->restoreSession();
+    co_await std::move(restoring);
+  }
   co_await auth->startAuthStateListener();
   const AuthState state = co_await auth->refreshAuthState();
   if (state.user.id.empty()) {
@@ -104,8 +113,9 @@ void AppDelegate::finishQueuedWork() {
 }
 
 void AppDelegate::launch() {
-  const bool configured = GoogleServiceInfo::current().isConfigured();
-  logger_.info("Cloud platform configured: {}", Platform::pub(configured ? "yes" : "no: settings hold no project"));
+  const auto cloud = GoogleServiceInfo::current();
+  logger_.info("Cloud platform configured: {}",
+               Platform::pub(cloud.isConfigured() ? std::string("yes") : "no: " + cloud.configurationProblem()));
   // Read once at launch, so a refused VORNA_GOOGLE_SERVICE is said at once, and a run against the
   // local fake says so.
   const auto google = GoogleServiceSettings::current();
@@ -129,9 +139,10 @@ void AppDelegate::launch() {
     MeetingOverlayManager::shared().start();
     co_return;
   });
+  auto cloudPlatform = Platform::Dependency<CloudPlatformKey>{}();
   auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
   auto sync = Platform::Dependency<SyncManagerKey>{}();
-  Platform::spawn(Platform::MainActor::executor(), launchTask(std::move(auth), std::move(sync)));
+  Platform::spawn(Platform::MainActor::executor(), launchTask(std::move(cloudPlatform), std::move(auth), std::move(sync)));
 }
 
 VornaApp::VornaApp()

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Tools/FakeServiceRun.hpp"
+#include "app/Tools/ToolSupport.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/ChatCompletionsTestServer/ChatCompletionsTestServer.hpp"
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     std::optional<long> parsed;
-    if (argument == "--port" && (parsed = Vorna::FakeServiceRun::number(value, 1, 65535))) {
+    if (argument == "--port" && (parsed = Vorna::Tools::number(value, 1, 65535))) {
       options.port = static_cast<int>(*parsed);
     } else {
       std::fputs(usage.data(), stderr);
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const Vorna::FakeServiceRun::StopSignals stopping;
+  const Vorna::Tools::StopSignals stopping;
 
   try {
     ChatCompletionsTestServer fake(options);

@@ -6,12 +6,13 @@
 // lifetime shows token refreshes within a few minutes.
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/Tools/FakeServiceRun.hpp"
+#include "app/Tools/ToolSupport.hpp"
 #include "platform/GoogleTestServer/GoogleTestSample.hpp"
 #include "platform/GoogleTestServer/GoogleTestServer.hpp"
 
@@ -27,9 +28,9 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     std::optional<long> parsed;
-    if (argument == "--port" && (parsed = Vorna::FakeServiceRun::number(value, 1, 65535))) {
+    if (argument == "--port" && (parsed = Vorna::Tools::number(value, 1, 65535))) {
       options.port = static_cast<int>(*parsed);
-    } else if (argument == "--token-lifetime" && (parsed = Vorna::FakeServiceRun::number(value, 1, 86400))) {
+    } else if (argument == "--token-lifetime" && (parsed = Vorna::Tools::number(value, 1, 86400))) {
       options.accessTokenLifetime = std::chrono::seconds(*parsed);
     } else {
       std::fputs(usage.data(), stderr);
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const Vorna::FakeServiceRun::StopSignals stopping;
+  const Vorna::Tools::StopSignals stopping;
 
   try {
     Platform::GoogleTestServer fake(options);

@@ -474,12 +474,14 @@ void touch(icalcomponent* event, bool isNew) {
   removeAll(event, ICAL_LASTMODIFIED_PROPERTY);
   icalcomponent_add_property(event, icalproperty_new_dtstamp(now));
   icalcomponent_add_property(event, icalproperty_new_lastmodified(now));
-  int sequence = -1;
+  // A component without a revision is at revision 0; every change written raises it, so a peer
+  // that reads the file sees the change as newer (a new component starts at 0).
+  std::optional<int> sequence;
   if (icalproperty* property = icalcomponent_get_first_property(event, ICAL_SEQUENCE_PROPERTY)) {
-    sequence = icalproperty_get_sequence(property);
+    sequence = std::max(icalproperty_get_sequence(property), 0);
   }
   removeAll(event, ICAL_SEQUENCE_PROPERTY);
-  icalcomponent_add_property(event, icalproperty_new_sequence(isNew && sequence < 0 ? 0 : sequence + 1));
+  icalcomponent_add_property(event, icalproperty_new_sequence(isNew && !sequence ? 0 : sequence.value_or(0) + 1));
   if (isNew) {
     removeAll(event, ICAL_CREATED_PROPERTY);
     icalcomponent_add_property(event, icalproperty_new_created(now));
@@ -869,7 +871,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       item->writable = false;
       item->problems.push_back(
           StoreProblem{item->itemIdentifier(), StoreProblem::Kind::tooLarge, "The file is larger than 10 MB."});
-      logger_.error("Calendar file is too large to read: {}", priv(path().string()));
+      logger_.error("Calendar file is too large to read: {}", pub(path().string()));
       return item;
     }
     std::optional<std::string> text = descriptor >= 0  ? readOpenFile(descriptor, signature.size)
@@ -880,12 +882,14 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
       item->writable = false;
       item->problems.push_back(
           StoreProblem{item->itemIdentifier(), StoreProblem::Kind::unreadable, "The file could not be read."});
-      logger_.error("Calendar file could not be read: {}", priv(path().string()));
+      logger_.error("Calendar file could not be read: {}", pub(path().string()));
       return item;
     }
     *item = parseItem(std::move(*text), folder.calendar.calendarIdentifier, fileName, signature, parseContext());
     if (item->state == CalendarItem::State::unreadable) {
-      logger_.error("Calendar file could not be read: {}", priv(path().string()));
+      // The name of a file of the user's own calendar is no secret, and it is what they must mend.
+      const std::string why = item->problems.empty() ? std::string() : item->problems.front().detail;
+      logger_.error("Calendar file could not be read: {} ({})", pub(path().string()), pub(why));
     }
     return item;
   }

@@ -59,6 +59,24 @@ struct ImageCache::State {
 
   std::mutex diskMutex;  // one disk reader or writer of the folder's bookkeeping at a time
 
+  // When each address last failed to load for a view: it is not fetched again for an hour, so a
+  // missing picture costs one request, not one per showing.
+  std::unordered_map<std::string, std::chrono::steady_clock::time_point> failures;
+  static constexpr std::chrono::hours failureMemory{1};
+
+  bool failedRecently(const std::string& url) {
+    const std::lock_guard lock(mutex);
+    const auto found = failures.find(url);
+    if (found == failures.end()) return false;
+    if (std::chrono::steady_clock::now() - found->second < failureMemory) return true;
+    failures.erase(found);
+    return false;
+  }
+  void rememberFailure(const std::string& url) {
+    const std::lock_guard lock(mutex);
+    failures.insert_or_assign(url, std::chrono::steady_clock::now());
+  }
+
   std::optional<QImage> fromMemory(const std::string& url) {
     const std::lock_guard lock(mutex);
     const auto found = memory.find(url);
@@ -233,11 +251,13 @@ Async<QImage> ImageCache::image(std::string url) { return fetchImage(state_, std
 Async<RemoteImage> ImageCache::load(std::string url) {
   // Named parameters, not captures: the coroutine outlives this call.
   return [](std::shared_ptr<State> state, std::string address) -> Async<RemoteImage> {
+    if (state->failedRecently(address)) co_return RemoteImage::failed();
     try {
       co_return RemoteImage::loaded(co_await fetchImage(state, address));
     } catch (const HttpError& error) {
       logger().debug("Image {} not loaded: {}", pub(HttpURL::redacted(address)), pub(describe(error.kind())));
     }
+    state->rememberFailure(address);
     co_return RemoteImage::failed();
   }(state_, std::move(url));
 }

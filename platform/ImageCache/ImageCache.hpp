@@ -52,8 +52,9 @@ class ImageCache {
   // fetch's own kinds, `decode` for bytes that are no image.
   [[nodiscard]] Async<QImage> image(std::string url);
 
-  // The same for views: a failure gives `failed` (logged at debug, not thrown); only a
-  // cancellation of the awaiting task ends it with an error.
+  // The same for views: a failure gives `failed` (logged at debug, not thrown), and the address
+  // is not fetched again for an hour; only a cancellation of the awaiting task ends it with an
+  // error.
   [[nodiscard]] Async<RemoteImage> load(std::string url);
 
   void clearMemory();

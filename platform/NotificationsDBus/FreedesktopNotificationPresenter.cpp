@@ -177,7 +177,7 @@ struct FreedesktopNotificationPresenter::Impl {
       hints.insert(QStringLiteral("suppress-sound"), true);
     }
     const QStringList actions{QStringLiteral("default"), qText(localized("Open"))};
-    const QList<QVariant> arguments{qText(options.applicationName), QVariant::fromValue(replaces), QString(),
+    const QList<QVariant> arguments{qText(options.applicationName), QVariant::fromValue(replaces), qText(options.iconName),
                                     qText(content.title), bodyText(content), actions, hints,
                                     QVariant::fromValue(qint32{-1})};
     const auto token = notification.token;

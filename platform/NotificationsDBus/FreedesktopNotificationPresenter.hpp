@@ -23,6 +23,8 @@ class FreedesktopNotificationPresenter final : public NotificationPresenter {
     std::optional<std::string> busAddress;
     std::string applicationName = "Vorna";
     std::string desktopEntry = "vorna";
+    // The icon theme's name of the program's icon, installed with its desktop entry.
+    std::string iconName = "vorna";
   };
 
   FreedesktopNotificationPresenter();

@@ -6,7 +6,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEvent>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QPointer>
 
 #include <cstdlib>
@@ -38,8 +40,11 @@ QVariant unwrap(QVariant v) {
   return v;
 }
 
-std::optional<QVariant> readSetting(const QString& nameSpace, const QString& key) {
-  auto bus = QDBusConnection::sessionBus();
+QDBusConnection busNamed(const QString& name) {
+  return name.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(name);
+}
+
+std::optional<QVariant> readSetting(QDBusConnection bus, const QString& nameSpace, const QString& key) {
   if (!bus.isConnected()) return std::nullopt;
   for (const char* method : {"ReadOne", "Read"}) {
     auto call = QDBusMessage::createMethodCall(service, portalPath, interface, QString::fromLatin1(method));
@@ -56,19 +61,32 @@ std::optional<QVariant> readSetting(const QString& nameSpace, const QString& key
 
 DesktopSettings& DesktopSettings::shared() {
   static QPointer<DesktopSettings> instance;
-  if (!instance) instance = new DesktopSettings(QCoreApplication::instance());
+  if (!instance) instance = new DesktopSettings(QCoreApplication::instance(), QString());
   return *instance;
 }
 
-DesktopSettings::DesktopSettings(QObject* parent) : QObject(parent) {
+std::unique_ptr<DesktopSettings> DesktopSettings::onBus(const QString& address) {
+  static int made = 0;
+  const QString name = QStringLiteral("vorna-desktop-settings-%1").arg(++made);
+  QDBusConnection::connectToBus(address, name);
+  return std::unique_ptr<DesktopSettings>(new DesktopSettings(nullptr, name));
+}
+
+DesktopSettings::~DesktopSettings() {
+  if (!busName_.isEmpty()) QDBusConnection::disconnectFromBus(busName_);
+}
+
+DesktopSettings::DesktopSettings(QObject* parent, const QString& busName) : QObject(parent), busName_(busName) {
   if (const char* v = std::getenv("VORNA_REDUCE_MOTION"); v != nullptr && std::strcmp(v, "1") == 0) {
     forcedReduce_ = true;
     reduceMotion_ = true;
   }
   read();
-  if (auto bus = QDBusConnection::sessionBus(); bus.isConnected()) {
+  // The signal's value is a D-Bus variant ("ssv"): a slot taking QVariant there never matches it,
+  // and the connection then silently delivers nothing.
+  if (auto bus = busNamed(busName_); bus.isConnected()) {
     portal_ = bus.connect(service, portalPath, interface, QStringLiteral("SettingChanged"), this,
-                          SLOT(settingChanged(QString, QString, QVariant)));
+                          SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
   }
   if (qApp != nullptr) qApp->installEventFilter(this);  // palette changes, for the fallback
   Animator::shared().setReducedMotion(reduceMotion_);
@@ -96,7 +114,8 @@ std::optional<bool> DesktopSettings::reduceMotionFrom(const QString& nameSpace, 
 }
 
 void DesktopSettings::read() {
-  if (auto v = readSetting(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"))) {
+  const QDBusConnection bus = busNamed(busName_);
+  if (auto v = readSetting(bus, QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"))) {
     bool ok = false;
     const unsigned u = v->toUInt(&ok);
     if (ok) portalScheme_ = u;
@@ -106,7 +125,7 @@ void DesktopSettings::read() {
     for (auto [ns, key] : {std::pair{"org.gnome.desktop.interface", "enable-animations"},
                            std::pair{"org.kde.kdeglobals.KDE", "AnimationDurationFactor"}}) {
       const QString n = QString::fromLatin1(ns), k = QString::fromLatin1(key);
-      if (auto v = readSetting(n, k)) {
+      if (auto v = readSetting(bus, n, k)) {
         if (auto r = reduceMotionFrom(n, k, *v)) {
           reduceMotion_ = *r;
           break;
@@ -114,6 +133,10 @@ void DesktopSettings::read() {
       }
     }
   }
+}
+
+void DesktopSettings::portalSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value) {
+  settingChanged(nameSpace, key, value.variant());
 }
 
 void DesktopSettings::settingChanged(const QString& nameSpace, const QString& key, const QVariant& value) {
@@ -138,6 +161,10 @@ void DesktopSettings::setScheme(ColorScheme s) {
   if (s == scheme_) return;
   scheme_ = s;
   emit colorSchemeChanged(s);
+  // Views resolve their colours as they paint: every one paints again in the new scheme.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    for (QWidget* widget : QApplication::allWidgets()) widget->update();
+  }
 }
 
 void DesktopSettings::setReduceMotion(bool on) {

@@ -6,11 +6,13 @@
 // colour scheme falls back to the application palette. VORNA_REDUCE_MOTION=1 forces reduced
 // motion. The reduced-motion value is handed to the Animator.
 
+#include <QDBusVariant>
 #include <QObject>
 #include <QPalette>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace Platform::UI {
@@ -22,6 +24,10 @@ class DesktopSettings final : public QObject {
  public:
   // The settings of the application (made on first use, owned by the application object).
   static DesktopSettings& shared();
+  // Settings read from and followed on the bus at `address` instead of the session bus (a private
+  // bus with a stand-in portal).
+  static std::unique_ptr<DesktopSettings> onBus(const QString& address);
+  ~DesktopSettings() override;
 
   ColorScheme colorScheme() const { return scheme_; }
   bool reduceMotion() const { return reduceMotion_; }
@@ -37,11 +43,15 @@ class DesktopSettings final : public QObject {
   void colorSchemeChanged(Platform::UI::ColorScheme scheme);
   void reduceMotionChanged(bool on);
 
- private slots:
+ public:
+  // One setting as the portal's SettingChanged signal reports it (the value in its variant).
   void settingChanged(const QString& nameSpace, const QString& key, const QVariant& value);
 
+ private slots:
+  void portalSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+
  private:
-  explicit DesktopSettings(QObject* parent);
+  DesktopSettings(QObject* parent, const QString& busName);
   void read();
   void setScheme(ColorScheme s);
   void setReduceMotion(bool on);
@@ -52,6 +62,7 @@ class DesktopSettings final : public QObject {
   bool reduceMotion_ = false;
   bool forcedReduce_ = false;
   bool portal_ = false;
+  QString busName_;  // empty: the session bus
 };
 
 }  // namespace Platform::UI

@@ -291,6 +291,20 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* e) {
     return false;
   }
   if (stack_.empty()) return false;
+  // A sheet whose content grows or shrinks (rows shown or hidden) is fitted to it again, within
+  // the window, so that nothing of it (its buttons at the bottom) falls outside it. The fit waits
+  // for the sheet's own layout to take in the change.
+  if (e->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+    for (auto& p : stack_) {
+      if (p->sheet && p->widget == watched) {
+        std::weak_ptr<detail::Presentation> weak = p;
+        QTimer::singleShot(0, this, [this, weak] {
+          if (auto alive = weak.lock(); alive && alive->open) refit(*alive);
+        });
+      }
+    }
+    return false;
+  }
   // A panel that follows its anchor moves with it, and with whatever carries it: a toolbar laid
   // out anew moves its items' containers, and the items themselves get no event.
   if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && watched->isWidgetType()) {

@@ -15,6 +15,7 @@
 #include "platform/UI/HoverTracker.hpp"
 #include "platform/UI/Symbols.hpp"
 #include "platform/UI/TextBinding.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 
 namespace Vorna {
 
@@ -71,6 +72,9 @@ class GrowingText final : public QPlainTextEdit {
 }  // namespace
 
 EditorTextEditor::EditorTextEditor(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  // A live switch between light and dark resolves the kept colours again.
+  connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this,
+          [this] { restyle(); });
   using namespace UI::Build;
   auto entry = std::make_unique<GrowingText>(props_.lineLimit);
   entry->setPlainText(QString::fromStdString(props_.sourceText));

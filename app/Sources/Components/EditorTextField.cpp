@@ -19,6 +19,7 @@
 #include "platform/UI/HoverTracker.hpp"
 #include "platform/UI/Symbols.hpp"
 #include "platform/UI/TextBinding.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 
 namespace Vorna {
 
@@ -118,6 +119,9 @@ class EditorTextField::ClearMark final : public PaintedButton {
 };
 
 EditorTextField::EditorTextField(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  // A live switch between light and dark resolves the kept colours again.
+  connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this,
+          [this] { restyle(); });
   using namespace UI::Build;
   std::unique_ptr<QWidget> entry;
   if (props_.securedField || props_.lineLimit <= 1) {

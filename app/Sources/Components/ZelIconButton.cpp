@@ -201,9 +201,9 @@ void ZelIconButton::paintContent(QPainter& painter) {
                       .borderColor = DC::border(),
                       .cornerRadius = 10}
         .paint(painter, bounds, Theme::appearanceOf(this));
-  } else if (hasFocus()) {
-    FocusBorder::paint(painter, bounds.adjusted(1, 1, -1, -1));
   }
+  // A button with a hover fill shows the keyboard focus too: the ring is what tells where Tab went.
+  if (hasFocus()) FocusBorder::paint(painter, bounds.adjusted(1, 1, -1, -1));
   const QRectF content = bounds.adjusted(props_.horizontalPadding, verticalPadding, -props_.horizontalPadding, -verticalPadding);
   const QFont f = font(TextStyle::body, ZelCore::FontWeight::regular);
   const bool text = showsText();

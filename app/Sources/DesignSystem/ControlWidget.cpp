@@ -7,6 +7,7 @@
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/SymbolLeaf.hpp"
 #include "platform/UI/TextLeaf.hpp"
 
@@ -20,6 +21,10 @@ ControlWidget::ControlWidget(QWidget* parent) : QWidget(parent) {
   };
   factor_ = Platform::Shared<double>(ZelCore::fontFactor).observe(changed);
   design_ = Platform::Shared<std::string>(DesignKeys::fontDesign).observe(changed);
+  connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this, [this] {
+    for (const auto& t : tints_) t.apply(color(t.colour), Platform::UI::Transaction::none());
+    update();
+  });
 }
 
 void ControlWidget::addTint(Tint t, const Platform::UI::Transaction& tx) {

@@ -8,11 +8,13 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "app/Sources/MainWindow/MainWindowKeys.hpp"
 #include "app/Sources/Navigation/ContentView.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/Undo/UndoManager.hpp"
 
 namespace Vorna {
@@ -45,6 +47,11 @@ MainWindow::MainWindow(Platform::Store<AppFeature> store, QWidget* parent)
   setWindowTitle(QStringLiteral("Vorna"));
   setMinimumSize(minimumWidth, minimumHeight);
   resize(initialSize);
+  // As the user left it: size, place and maximised state, put back onto a screen that is still
+  // there (Qt moves a window whose screen has gone onto one that exists).
+  if (const std::string kept = Platform::Shared(MainWindowKeys::geometry).value(); !kept.empty()) {
+    restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(kept)));
+  }
   auto content = std::make_unique<ContentView>(ContentView::Props{.store = store_, .undoManager = undoManager_});
   content_ = content.get();
   setCentralWidget(content.release());  // the window owns its central widget
@@ -90,7 +97,13 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::hideEvent(QHideEvent* event) {
   QMainWindow::hideEvent(event);
+  keepGeometry();
   reportVisibility();
+}
+
+void MainWindow::keepGeometry() {
+  if (!isVisible() && !testAttribute(Qt::WA_WState_ExplicitShowHide)) return;  // never shown
+  Platform::Shared(MainWindowKeys::geometry).set(saveGeometry().toBase64().toStdString());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -98,6 +111,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+Q, the session's end and the termination signals all reach the application as this
     // event, before it closes the windows.
     quitting_ = true;
+    if (isVisible()) keepGeometry();
   } else if (watched == windowHandle() && event->type() == QEvent::Expose) {
     // Seen after the window system has handled it, so isExposed() is already the new state.
     QMetaObject::invokeMethod(this, [this] { reportVisibility(); }, Qt::QueuedConnection);

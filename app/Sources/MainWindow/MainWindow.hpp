@@ -47,6 +47,8 @@ class MainWindow final : public QMainWindow {
 
  private:
   void undo(bool redo);
+  // Writes the window's size, place and maximised state for the next start.
+  void keepGeometry();
   static bool textFieldHasFocus();
 
   Platform::Store<AppFeature> store_;

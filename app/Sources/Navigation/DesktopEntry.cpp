@@ -1,10 +1,18 @@
 #include "app/Sources/Navigation/DesktopEntry.hpp"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
 #include <cstdlib>
 #include <exception>
 #include <system_error>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Log/Logger.hpp"
 
@@ -72,6 +80,32 @@ std::filesystem::path environmentBase(const char* variable, const char* belowHom
   return std::filesystem::path(home != nullptr && *home != '\0' ? home : "/") / belowHome;
 }
 
+// The program's icon in the user's icon theme: the scalable picture and the sizes the theme
+// looks for, each written only when it is missing or differs.
+void installIcon(const std::filesystem::path& theme) {
+  const ImageAsset* icon = VornaAsset::findImage("app-icon-image");
+  if (icon == nullptr || icon->svg.empty()) return;
+  const std::string name = std::string(DesktopEntry::themeEntryName);
+  const auto scalable = theme / "scalable" / "apps" / (name + ".svg");
+  const bool same = Platform::readFileIfExists(scalable) == icon->svg;
+  if (!same) Platform::writeFileAtomically(scalable, icon->svg);
+  QSvgRenderer renderer(QByteArray::fromStdString(icon->svg));
+  for (const int side : DesktopEntry::iconSizes) {
+    const auto path = theme / fmt::format("{0}x{0}", side) / "apps" / (name + ".png");
+    if (same && std::filesystem::exists(path)) continue;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Platform::writeFileAtomically(path, bytes.toStdString());
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> DesktopEntry::existingExec(std::string_view entry) {
@@ -127,7 +161,7 @@ std::optional<std::string> DesktopEntry::contents(const std::filesystem::path& e
          "GenericName=Planner\n"
          "Comment=Tasks, projects and your calendar\n"
          "Exec=" + *exec + "\n"
-         "Icon=app-icon-image\n"
+         "Icon=" + std::string(themeEntryName) + "\n"
          "Terminal=false\n"
          "StartupNotify=true\n"
          "Categories=Office;ProjectManagement;Calendar;\n"
@@ -204,7 +238,7 @@ DesktopEntry::AssociationChange DesktopEntry::associating(std::optional<std::str
 
 DesktopEntry::Folders DesktopEntry::Folders::fromEnvironment() {
   return {environmentBase("XDG_DATA_HOME", ".local/share") / "applications",
-          environmentBase("XDG_CONFIG_HOME", ".config")};
+          environmentBase("XDG_CONFIG_HOME", ".config"), environmentBase("XDG_DATA_HOME", ".local/share") / "icons" / "hicolor"};
 }
 
 std::filesystem::path DesktopEntry::currentExecutable() {
@@ -229,6 +263,8 @@ DesktopEntry::InstallResult DesktopEntry::install(const std::filesystem::path& e
       result.entryWritten = true;
       desktopEntryLogger.info("Desktop entry written for {}", Platform::priv(executable.string()));
     }
+
+    installIcon(folders.icons);
 
     // A list kept elsewhere and linked here (a dotfiles folder) is written where it lives, also when
     // it is not there yet: the link stays.

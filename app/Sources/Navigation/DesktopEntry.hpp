@@ -14,6 +14,11 @@ namespace Vorna {
 struct DesktopEntry {
   static constexpr std::string_view fileName = "vorna.desktop";
   static constexpr std::string_view schemeType = "x-scheme-handler/kobrant";
+  // The name under which the program's picture is installed into the user's icon theme; the entry
+  // and the notifications name it.
+  static constexpr std::string_view themeEntryName = "vorna";
+  // The sizes of the icon written as pictures beside the scalable one.
+  static constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
   // The entry's text for the program at `executable`; none when `execValue` is none.
   static std::optional<std::string> contents(const std::filesystem::path& executable);
@@ -44,6 +49,7 @@ struct DesktopEntry {
   struct Folders {
     std::filesystem::path applications;
     std::filesystem::path config;
+    std::filesystem::path icons;  // the user's "hicolor" icon theme folder
     static Folders fromEnvironment();
   };
   struct InstallResult {

@@ -21,6 +21,7 @@
 #include "platform/UI/KeyedList.hpp"
 #include "platform/UI/ScrollView.hpp"
 #include "platform/UI/TextBinding.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 
 namespace Vorna {
 
@@ -105,6 +106,9 @@ class SearchBarView::SuggestionList final : public QWidget {
 
 SearchBarView::SearchBarView(Props props, QWidget* parent)
     : ControlWidget(parent), escape_(*this, QKeySequence(Qt::Key_Escape), [this] { send(Bar::ExitCommand{}); }) {
+  // A live switch between light and dark resolves the kept colours again.
+  connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this,
+          [this] { textScaleChanged(); });
   store_.keepFirst([&] { return props.store ? std::move(*props.store) : Platform::makeStore<Bar>(Bar::State{}); });
   using namespace UI::Build;
   auto field = std::make_unique<QLineEdit>();

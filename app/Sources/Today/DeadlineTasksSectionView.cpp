@@ -69,6 +69,7 @@ DeadlineTasksSectionView::DeadlineTasksSectionView(Props props, QWidget* parent)
                  .padding(UI::Edges::top, headerTop)
                  .padding(UI::Edges::bottom, headerBottom),
              control(std::unique_ptr<QWidget>(std::move(rows)))
+                 .maxSize(UI::infinity)  // the rows follow the card's width, however wide the pane grows
                  .padding(UI::Edges::horizontal, rowsInset)
                  .padding(UI::Edges::bottom, rowsBottom))
           .background([this](QPainter& painter, const QRectF& rect) {

@@ -38,7 +38,7 @@ ProjectTasksListView::ProjectTasksListView(Props props, QWidget* parent) : Today
                           text({}, {.font = listTitleFont()}).into(title_), spacer(0))
                        .padding(UI::Edges::horizontal, listHeaderInset)
                        .padding(UI::Edges::top, listHeaderTop),
-                   control(std::unique_ptr<QWidget>(std::move(rows))).padding(UI::Edges::horizontal, listRowsInset)));
+                   control(std::unique_ptr<QWidget>(std::move(rows))).maxSize(UI::infinity).padding(UI::Edges::horizontal, listRowsInset)));
   render(UI::Transaction::none());
 }
 

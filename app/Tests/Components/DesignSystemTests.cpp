@@ -30,6 +30,7 @@
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
+#include "platform/TestSupport/ScopedEnvironment.hpp"
 
 namespace {
 
@@ -155,13 +156,25 @@ TEST(TextHelpers, LocalizedKeysAndFullNames) {
 
 TEST(CloudConfiguration, NothingOfADeploymentIsBuiltIn) {
   const Platform::SharedTesting::TemporaryHome home;
+  const Platform::Testing::ScopedEnvironment noFake{{"VORNA_CLOUD_SERVICE", nullptr}};
   const auto info = GoogleServiceInfo::current();
   EXPECT_TRUE(info.apiKey.empty());
   EXPECT_TRUE(info.clientID.empty());
+  EXPECT_TRUE(info.projectID.empty());
+  EXPECT_TRUE(info.storageBucket.empty());
+  EXPECT_EQ(info.authURL, "https://identitytoolkit.googleapis.com");
+  EXPECT_EQ(info.tokenURL, "https://securetoken.googleapis.com");
+  EXPECT_EQ(info.databaseURL, "https://firestore.googleapis.com");
+  EXPECT_EQ(info.storageURL, "https://firebasestorage.googleapis.com");
   EXPECT_FALSE(info.isConfigured());
   EXPECT_EQ(info.bundleID, "com.kobrant");
   Platform::Shared<std::string>(Platform::SharedKey<std::string>::appStorage("cloud.apiKey")).set("k");
-  EXPECT_EQ(GoogleServiceInfo::current().apiKey, "k");
+  Platform::Shared<std::string>(Platform::SharedKey<std::string>::appStorage("cloud.projectID")).set("p");
+  const auto configured = GoogleServiceInfo::current();
+  EXPECT_EQ(configured.apiKey, "k");
+  // The app id nothing reads is not asked for.
+  EXPECT_TRUE(configured.isConfigured());
+  EXPECT_FALSE(configured.isStorageConfigured());
 }
 
 TEST(ImageAssets, EveryCatalogueImageRendersAndAMissingOneDrawsNothing) {

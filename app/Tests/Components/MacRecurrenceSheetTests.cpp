@@ -311,6 +311,51 @@ TEST_F(RecurrenceSheet, IntervalsKeepTheirBoundsUnitsAndTheirOwnFrequency) {
   EXPECT_EQ(stage.sheet().intervalStepper().shownValue(), 4);
 }
 
+// Whatever rows a frequency adds, the sheet grows with them inside the window and its buttons
+// stay in sight.
+TEST_F(RecurrenceSheet, TheButtonsStayInSightAsRowsAreAdded) {
+  struct Case {
+    const char* name;
+    std::function<void(SheetStage&)> steps;
+  };
+  const std::vector<Case> cases = {
+      {"weekly", [](SheetStage& s) { s.frequency(Frequency::weekly); }},
+      {"weekly on three days, every 2 weeks",
+       [](SheetStage& s) {
+         s.frequency(Frequency::weekly);
+         s.stepTo(2);
+         s.tap(Chooser::weeklyDays, {"Monday", "Wednesday", "Friday"});
+       }},
+      {"monthly on the nth weekday",
+       [](SheetStage& s) {
+         s.frequency(Frequency::monthly);
+         s.mode(Mode::monthlyNthWeekday);
+       }},
+      {"yearly on the nth weekday",
+       [](SheetStage& s) {
+         s.frequency(Frequency::yearly);
+         s.mode(Mode::yearlyNthWeekday);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetStage stage(defaultDraft());
+    c.steps(stage);
+    Sheet& sheet = stage.sheet();
+    EXPECT_TRUE(stage.window.rect().contains(sheet.geometry()));
+    for (const char* name : {"Save", "Cancel"}) {
+      SCOPED_TRACE(name);
+      QWidget& button = UI::Testing::Harness::find(sheet, name);
+      const QRect inSheet(button.mapTo(&sheet, QPoint(0, 0)), button.size());
+      EXPECT_TRUE(sheet.rect().contains(inSheet)) << "the button at " << inSheet.y() << "+" << inSheet.height()
+                                                  << " in a sheet " << sheet.height() << " high";
+    }
+  }
+  SheetStage stage(defaultDraft());
+  stage.frequency(Frequency::weekly);
+  harness().snapshot(stage.window, "repeat-options-weekly-buttons");
+}
+
 TEST_F(RecurrenceSheet, SaveIsEnabledOnlyForACompleteDraft) {
   struct Row {
     const char* name;

@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include "app/Sources/Components/AlertView.hpp"
+#include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/AnimatedGradient.hpp"
 #include "app/Sources/Components/AnimatedSwitch.hpp"
 #include "app/Sources/Components/ExpandedTrayHeaderView.hpp"
@@ -35,6 +39,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/StackLayout.hpp"
 #include "platform/UI/Symbols.hpp"
 
@@ -48,8 +53,9 @@ namespace DC = ZelCore::DesignColor;
 // A gallery of every control in one appearance, painted on that appearance's background.
 class Gallery final : public QWidget {
  public:
-  explicit Gallery(ZelCore::Appearance appearance) : appearance_(appearance) {
-    Theme::setAppearance(*this, appearance);
+  // Without an appearance the gallery follows the desktop's, as the program's windows do.
+  explicit Gallery(std::optional<ZelCore::Appearance> appearance) : appearance_(appearance) {
+    if (appearance) Theme::setAppearance(*this, *appearance);
     column_ = new UI::StackLayout(UI::StackLayout::Kind::vertical, {.spacing = 12, .alignment = UI::Alignment::leading}, this);
     column_->setContentsMargins(16, 16, 16, 16);
   }
@@ -70,11 +76,11 @@ class Gallery final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), Theme::resolve(DC::background(), appearance_));
+    p.fillRect(rect(), appearance_ ? Theme::resolve(DC::background(), *appearance_) : Theme::resolve(DC::background(), this));
   }
 
  private:
-  ZelCore::Appearance appearance_;
+  std::optional<ZelCore::Appearance> appearance_;
   UI::StackLayout* column_;
 };
 
@@ -254,6 +260,57 @@ TEST(ControlSnapshots, InputsAndSurfacesInLightAndDark) {
     harness().show(sheet, {560, 400});
     EXPECT_FALSE(harness().snapshot(sheet, "illustrations-" + suffix).isEmpty());
   }
+}
+
+// The desktop's scheme as the portal announces it (0 no preference, 1 dark, 2 light).
+void announceScheme(unsigned value) {
+  Platform::UI::DesktopSettings::shared().settingChanged("org.freedesktop.appearance", "color-scheme", QVariant(value));
+  harness().settle();
+}
+
+// A live switch of the desktop between light and dark repaints shown views as if they had been
+// made in the new scheme, both ways: painted colours, tinted labels and symbols, text fields.
+TEST(ControlSnapshots, ALiveSchemeSwitchLooksLikeAStartInThatScheme) {
+  snapshotFolder();
+  const auto gallery = [] {
+    auto g = std::make_unique<Gallery>(std::nullopt);
+    g->add(new WarningView({.warning = Warning::withResolvedTitle("Project duplicated", std::nullopt, WarningType::success)}));
+    g->add(new ZelButton({.text = "Maybe later", .style = ZelButtonStyle::secondary}), {.alignment = UI::Alignment::fill});
+    g->add(new PickerButton({.icon = "calendar", .iconColor = DC::customAccent(), .title = "Tomorrow", .titleColor = DC::neutral(),
+                             .subtitle = LocalizedStringKey("Wed"), .isSelected = true}),
+           {.alignment = UI::Alignment::fill});
+    g->add(new EditorTextField({.sourceText = "Trip to the coast", .textColor = DC::neutral()}), {.alignment = UI::Alignment::fill});
+    g->add(new ModalHeaderView({.title = "Edit project", .description = LocalizedStringKey("Change the title and the colour."),
+                                .closeButtonAction = [] {}}),
+           {.alignment = UI::Alignment::fill});
+    harness().show(*g, {360, 320});
+    return g;
+  };
+  // Without the keyboard focus, which moves to the newest window.
+  const auto image = [](QWidget& g) {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    harness().settle();
+    return g.grab().toImage();
+  };
+  announceScheme(2);
+  const auto shown = gallery();
+  const QImage light = image(*shown);
+  announceScheme(1);
+  const QImage switched = image(*shown);
+  harness().snapshot(*shown, "live-scheme-switched-dark");
+  {
+    const auto fresh = gallery();
+    EXPECT_EQ(switched, image(*fresh)) << "a view shown in light and switched to dark";
+  }
+  EXPECT_NE(switched, light);
+  announceScheme(2);
+  const QImage back = image(*shown);
+  {
+    const auto fresh = gallery();
+    EXPECT_EQ(back, image(*fresh)) << "and back to light";
+  }
+  harness().snapshot(*shown, "live-scheme-switched-light");
+  announceScheme(0);
 }
 
 }  // namespace

@@ -41,5 +41,36 @@ TEST_F(MainWindowTest, IsTitledVornaAndNeverSmallerThan1000By600) {
   loop.runUntilIdle();
 }
 
+// The size, place and maximised state come back at the next start, from where the window was
+// last hidden; a window never shown keeps the record it found.
+TEST_F(MainWindowTest, KeepsItsSizePlaceAndMaximisedStateAcrossStarts) {
+  {
+    MainWindow first(Platform::makeStore<AppFeature>(AppFeature::State{}));
+    first.show();
+    first.setGeometry(120, 80, 1300, 820);
+    loop.runUntilIdle();
+    first.hide();
+  }
+  {
+    MainWindow second(Platform::makeStore<AppFeature>(AppFeature::State{}));
+    EXPECT_EQ(second.size(), QSize(1300, 820));
+    second.show();
+    loop.runUntilIdle();
+    EXPECT_EQ(second.geometry().topLeft(), QPoint(120, 80));
+    second.showMaximized();
+    loop.runUntilIdle();
+    second.hide();
+  }
+  {
+    MainWindow unseen(Platform::makeStore<AppFeature>(AppFeature::State{}));
+  }
+  MainWindow third(Platform::makeStore<AppFeature>(AppFeature::State{}));
+  third.show();
+  loop.runUntilIdle();
+  EXPECT_TRUE(third.isMaximized());
+  third.hide();
+  loop.runUntilIdle();
+}
+
 }  // namespace
 }  // namespace Vorna

@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <QImage>
+
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,7 +50,7 @@ TEST(DesktopEntry, ExecHoldsTheAbsolutePathQuotedAsTheFormatAsks) {
   EXPECT_THAT(*entry, ::testing::StartsWith("[Desktop Entry]\n"));
   EXPECT_THAT(*entry, ::testing::HasSubstr("\nExec=/usr/bin/vorna %u\n"));
   EXPECT_THAT(*entry, ::testing::HasSubstr("\nMimeType=x-scheme-handler/kobrant;\n"));
-  EXPECT_THAT(*entry, ::testing::HasSubstr("\nIcon=app-icon-image\n"));
+  EXPECT_THAT(*entry, ::testing::HasSubstr("\nIcon=vorna\n"));
 }
 
 TEST(DesktopEntry, MimeAppsListGetsOurDefaultOnlyWhereNoOtherProgramHasIt) {
@@ -149,6 +153,17 @@ TEST_F(DesktopEntryInstall, WritesTheUsersFilesOnlyAndRewritesTheEntryWhenThePat
   const auto moved = DesktopEntry::install("/home/me/vorna/vorna", folders_);
   EXPECT_TRUE(moved.entryWritten);
   EXPECT_EQ(read(entry_), DesktopEntry::contents("/home/me/vorna/vorna"));
+
+  // The icon the entry names is in the user's icon theme: scalable and at the sizes the theme
+  // looks for.
+  EXPECT_EQ(folders_.icons, data_.path() / "icons" / "hicolor");
+  EXPECT_THAT(read(folders_.icons / "scalable/apps/vorna.svg"), ::testing::StartsWith("<svg"));
+  for (const int side : DesktopEntry::iconSizes) {
+    SCOPED_TRACE(side);
+    const QImage icon(QString::fromStdString((folders_.icons / fmt::format("{0}x{0}/apps/vorna.png", side)).string()));
+    EXPECT_EQ(icon.size(), QSize(side, side));
+    EXPECT_GT(qAlpha(icon.pixel(side / 2, side / 2)), 0) << "drawn, not blank";
+  }
 
   // Nothing was written to the defaults below the home folder.
   EXPECT_FALSE(std::filesystem::exists(home_.path() / ".local/share/applications"));

@@ -16,6 +16,7 @@
 #include "app/Sources/Today/MacTodayTaskPaneView.hpp"
 #include "app/Sources/Today/ProjectTasksListView.hpp"
 #include "app/Sources/Today/ResizeBar.hpp"
+#include "app/Sources/Today/TodayTaskRows.hpp"
 #include "app/Sources/Today/TaskNotificationRebuild.hpp"
 #include "app/Sources/Today/TodayLayout.hpp"
 #include "app/Sources/Today/TodayPaneRules.hpp"
@@ -430,6 +431,34 @@ TEST_F(TodayViewTest, SnapshotsOfTheSplitAndTheHiddenPaneInLightAndDarkAtBothTex
     EXPECT_TRUE(QFile::exists(harness().snapshot(split.window, std::string("today-pane-hidden-") + shot.suffix)));
   }
   factor.set(1.0);
+}
+
+// With the planner dragged shut the bar stays at the trailing edge over the lists, its grip drawn
+// and the resize pointer on it; the lists take the whole width.
+TEST_F(TodayViewTest, ThePlannerShutLeavesAGripOverTheListsAndTheRowsTakeTheWidth) {
+  writeSnapshotsBesideTheProgram();
+  loadFixture();
+  mountTestPlanner();
+  Platform::Shared(SharedKeys::selectedPage).set(Panel::Kind::today);
+  Platform::Shared ratio(SharedKeys::taskListsWidth);
+  ratio.set(0.4);
+  Stage stage(store(), {1100, 760});
+  settle();
+  ratio.set(0.81);
+  settle();
+  harness().snapshot(stage.window, "today-planner-shut-light-1.0");
+  const QPoint grip(1100 - 4, 380);
+  QWidget* under = stage.window.childAt(grip);
+  ASSERT_NE(under, nullptr);
+  EXPECT_EQ(under->accessibleName(), "Resize task pane") << "the bar is on top at the trailing edge";
+  const QImage image = stage.window.grab().toImage();
+  const QColor ground = image.pixelColor(1100 - 30, 380);
+  EXPECT_NE(image.pixelColor(grip), ground) << "the grip is drawn";
+  // The Deadlines card's rows reach across the card, as wide as the pane now is.
+  QWidget& deadlines = Platform::UI::Testing::Harness::find(stage.window, "Deadlines");
+  const auto* rows = deadlines.findChild<TodayTaskRows::List*>();
+  ASSERT_NE(rows, nullptr);
+  EXPECT_GT(rows->width(), deadlines.width() - 60) << "rows " << rows->width() << " wide in a card " << deadlines.width() << " wide";
 }
 
 // The page as it opens on the sample workspace: the planner in week, month and, narrow, day layout.

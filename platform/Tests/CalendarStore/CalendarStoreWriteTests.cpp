@@ -258,6 +258,35 @@ TEST_F(CalendarStoreTest, WritesChangeOnlyWhatTheSpanReaches) {
 
 // Occurrences a query hands out share what their series has in common; each still saves as the
 // occurrence it is.
+// Another program's event moved in time: the revision rises from what the file says (absent counts
+// as 0) and is never lowered or reset.
+TEST_F(CalendarStoreTest, AMoveRaisesTheFilesRevision) {
+  struct Row {
+    const char* name;
+    const char* sequenceLine;  // in the file before the move, empty for none
+    const char* expected;
+  };
+  for (const Row& row : {Row{"none", "", "SEQUENCE:1"}, Row{"zero", "SEQUENCE:0\r\n", "SEQUENCE:1"},
+                         Row{"five", "SEQUENCE:5\r\n", "SEQUENCE:6"}}) {
+    SCOPED_TRACE(row.name);
+    restart(options());
+    std::filesystem::remove_all(root_);
+    put("work", "other.ics",
+        calendarText(std::string("BEGIN:VEVENT\r\nUID:other-1\r\nDTSTAMP:20240101T000000Z\r\n") + row.sequenceLine +
+                     "DTSTART;TZID=Europe/Berlin:20240610T100000\r\nDTEND;TZID=Europe/Berlin:20240610T110000\r\n"
+                     "SUMMARY:Lunch\r\nEND:VEVENT\r\n"));
+    store().reset();
+    StoreEvent event = *store().eventWithIdentifier("other-1");
+    event.startDate = event.startDate.addingTimeInterval(3600);
+    event.endDate = event.endDate.addingTimeInterval(3600);
+    store().saveEvent(event, CalendarSpan::thisEvent);
+    const auto lines = filesOf(root_ / "work").at("other.ics");
+    EXPECT_TRUE(has(lines, row.expected));
+    EXPECT_EQ(count(lines, "SEQUENCE"), 1u);
+    EXPECT_TRUE(has(lines, "DTSTART;TZID=Europe/Berlin:20240610T110000"));
+  }
+}
+
 TEST_F(CalendarStoreTest, OccurrencesFromAQuerySaveAsThemselves) {
   struct Row {
     const char* name;

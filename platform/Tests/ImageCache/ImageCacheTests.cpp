@@ -148,6 +148,15 @@ TEST_F(ImageCacheTest, FailuresGiveTheFallbackAndStoreNothing) {
   }
   EXPECT_FALSE(fs::exists(folder) && !entries(folder).empty());
 
+  // A failed address is not asked for again at the next showing.
+  const auto asked = [&](const std::string& path) {
+    const auto recorded = server.requests();
+    return std::count_if(recorded.begin(), recorded.end(), [&](const auto& r) { return r.path == path; });
+  };
+  const auto before = asked("/missing.png");
+  EXPECT_EQ(awaitBlocking(cache.load(server.url("/missing.png"))).phase, RemoteImage::Phase::failed);
+  EXPECT_EQ(asked("/missing.png"), before);
+
   const std::string url = serve("/ok.png", png(3));
   const RemoteImage loaded = awaitBlocking(cache.load(url));
   EXPECT_EQ(loaded.phase, RemoteImage::Phase::loaded);

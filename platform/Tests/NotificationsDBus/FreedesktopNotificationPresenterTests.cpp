@@ -34,6 +34,7 @@ class FakeNotificationService final : public QDBusVirtualObject {
   struct Received {
     QString appName;
     uint replacesID = 0;
+    QString appIcon;
     QString summary;
     QString body;
     QStringList actions;
@@ -49,6 +50,7 @@ class FakeNotificationService final : public QDBusVirtualObject {
       Received received;
       received.appName = arguments[0].toString();
       received.replacesID = arguments[1].toUInt();
+      received.appIcon = arguments[2].toString();
       received.summary = arguments[3].toString();
       received.body = arguments[4].toString();
       received.actions = arguments[5].toStringList();
@@ -217,6 +219,7 @@ TEST_F(FreedesktopNotificationPresenterTest, SendsARealNotificationAndReportsIts
   EXPECT_EQ(first.body, "Groceries\nToday, &lt;b&gt;09:00&lt;/b&gt; &amp; later");
   EXPECT_TRUE(first.actions.contains("default"));
   EXPECT_EQ(first.hints.value("desktop-entry").toString(), "vorna");
+  EXPECT_EQ(first.appIcon, "vorna") << "the icon installed with the desktop entry";
 
   // The user clicks the second notification; a signal from anyone but the service is ignored.
   auto signal = QDBusMessage::createSignal(servicePath, serviceName, QStringLiteral("ActionInvoked"));

@@ -32,14 +32,20 @@ bool GoogleServiceSettings::isPermittedAddress(std::string_view url) {
   return parts->scheme() == "http" && parts->hasLoopbackHost();
 }
 
-std::optional<GoogleServiceSettings> GoogleServiceSettings::forFakeService(std::string_view baseURL) {
-  while (baseURL.ends_with('/')) baseURL.remove_suffix(1);
-  const auto parts = Platform::URLComponents::parse(baseURL);
+std::optional<std::string> GoogleServiceSettings::loopbackBase(std::string_view url) {
+  while (url.ends_with('/')) url.remove_suffix(1);
+  const auto parts = Platform::URLComponents::parse(url);
   if (!parts || (parts->scheme() != "http" && parts->scheme() != "https") || !parts->hasLoopbackHost() ||
       parts->query() || parts->fragment()) {
     return std::nullopt;
   }
-  const std::string base(baseURL);
+  return std::string(url);
+}
+
+std::optional<GoogleServiceSettings> GoogleServiceSettings::forFakeService(std::string_view baseURL) {
+  const auto loopback = loopbackBase(baseURL);
+  if (!loopback) return std::nullopt;
+  const std::string& base = *loopback;
   GoogleServiceSettings settings;
   settings.clientID = std::string(fakeClientID);
   settings.authorizationEndpoint = base + "/o/oauth2/v2/auth";

@@ -38,6 +38,9 @@ struct GoogleServiceSettings {
   static std::optional<GoogleServiceSettings> forFakeService(std::string_view baseURL);
   // An address a bearer token may go to: https with a host, or http to a loopback host.
   static bool isPermittedAddress(std::string_view url);
+  // A local fake service's base address, without a closing "/": http or https to a loopback host,
+  // with no query or fragment; nothing for any other text.
+  static std::optional<std::string> loopbackBase(std::string_view url);
 
   // The settings keys that are missing (the client id, an empty address) or refused (an address
   // a token may not go to), in the order above; empty when Google can be used.

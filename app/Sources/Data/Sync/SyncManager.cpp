@@ -122,14 +122,17 @@ class LocalSyncManager final : public SyncManager {
       const std::lock_guard lock(mutex_);
       ahead = std::exchange(tasksAhead_, std::nullopt);
     }
+    bool loaded = true;
     try {
       auto loading = loadTaskGraph(data, std::move(ahead));
       co_await std::move(loading);
     } catch (const std::exception& error) {
+      loaded = false;
       logger_.error("Error fetching data: {}", Platform::priv(std::string(error.what())));
     }
     replace(SharedKeys::finishedSwiftDataSync, true);
-    logger_.info("SwiftData sync completed successfully.");
+    // Said in the program's own terms, and only when the load did succeed.
+    if (loaded) logger_.info("Tasks, projects and areas loaded from the workspace.");
     co_await data.taskDB->generateRepeatingTasks();
     co_await loadCalendars(logger_);
   }

@@ -1,20 +1,27 @@
 #include "app/Sources/Planner/CalendarSelection/CalendarSelectionView.hpp"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLayout>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
 
 #include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/Data/Calendar/CalendarFiles/CalendarFileKeys.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarDefaultStar.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarVisibilityBox.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/DesignSystem/ZelScrollBar.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Box.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/UI/ScrollView.hpp"
+#include "platform/UI/TextLeaf.hpp"
 
 namespace Vorna {
 
@@ -88,8 +95,19 @@ CalendarSelectionView::CalendarSelectionView(Platform::Store<CalendarSelectionFe
   // A line measured anew (a text scale change) changes the height the panel asks for.
   rows_->installEventFilter(this);
   using namespace UI::Build;
-  UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
-                             control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity)));
+  box_ = UI::Box::make(
+      this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
+                   control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity),
+                   text(QString(), {.font = customFont(ZelCore::TextStyle::footnote),
+                                    .lineLimit = 0,
+                                    .wrapWidth = panelWidth - 2 * horizontalPadding})
+                       .into(notice_)
+                       .padding(UI::Edges::horizontal, horizontalPadding)
+                       .padding(UI::Edges::vertical, lineSpacing)
+                       .maxSize(UI::infinity)
+                       .key("unreadableFiles")
+                       .hidden()));
+  tint(*notice_, ZelCore::DesignColor::yellow());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // The selector panel is dark in either desktop scheme: its texts and symbols take the colours
   // made for a dark surface (the theme's text colour there), so they read in light mode too.
@@ -98,6 +116,30 @@ CalendarSelectionView::CalendarSelectionView(Platform::Store<CalendarSelectionFe
   host_.bind(
       store_, [](const CalendarSelectionFeature::State& s) { return items(s.allCalendars.value(), s.defaultCalendarID.value()); },
       [this](const std::vector<Item>& now, const UI::Transaction& tx) { render(now, tx); });
+  unreadable_ = Platform::Shared(CalendarFileKeys::unreadableFiles).observe([this](const auto& files) { showUnreadableFiles(files); });
+  showUnreadableFiles(Platform::Shared(CalendarFileKeys::unreadableFiles).value());
+}
+
+QString CalendarSelectionView::noticeText(const std::vector<CalendarFileProblem>& files) {
+  QStringList lines;
+  for (const CalendarFileProblem& file : files) {
+    lines << QString::fromStdString(Platform::localized("“%1” in %2 could not be read: %3"))
+                 .arg(QString::fromStdString(file.fileName), QString::fromStdString(file.calendarTitle),
+                      QString::fromStdString(file.reason));
+  }
+  return lines.join(QStringLiteral("\n"));
+}
+
+void CalendarSelectionView::showUnreadableFiles(const std::vector<CalendarFileProblem>& files) {
+  notice_->setText(noticeText(files));
+  box_->item("unreadableFiles")->setShown(!files.empty(), UI::Transaction::none());
+  updateGeometry();
+  selectorContentChanged(*this);
+}
+
+std::optional<QString> CalendarSelectionView::unreadableFilesNotice() const {
+  if (!box_->item("unreadableFiles")->shown()) return std::nullopt;
+  return notice_->text();
 }
 
 CalendarSelectionView::~CalendarSelectionView() = default;
@@ -137,7 +179,13 @@ CalendarSelectionRow* CalendarSelectionView::calendarRow(const std::string& cale
 }
 
 QSize CalendarSelectionView::sizeHint() const {
-  const double content = rows_->sizeHint().height();
+  double content = rows_->sizeHint().height();
+  if (box_ != nullptr && box_->item("unreadableFiles")->shown()) {
+    const QFontMetricsF metrics(customFont(ZelCore::TextStyle::footnote));
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, panelWidth - 2 * horizontalPadding, 10000),
+                                               Qt::TextWordWrap, notice_->text());
+    content += bounds.height() + 2 * lineSpacing;
+  }
   return {static_cast<int>(panelWidth), static_cast<int>(std::min(maxPanelHeight, content))};
 }
 

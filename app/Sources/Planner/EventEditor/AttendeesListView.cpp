@@ -26,6 +26,7 @@
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 
 namespace Vorna {
 
@@ -150,6 +151,9 @@ std::unique_ptr<QWidget> column(std::vector<std::unique_ptr<QWidget>> rows, doub
 }  // namespace
 
 AttendeesListView::AttendeesListView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  // A live switch between light and dark resolves the field's colours again.
+  connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this,
+          [this] { resolveFieldColours(); });
   using namespace UI::Build;
   auto field = std::make_unique<QLineEdit>();
   search_ = field.get();
@@ -515,13 +519,17 @@ bool AttendeesListView::eventFilter(QObject* watched, QEvent* event) {
   return ControlWidget::eventFilter(watched, event);
 }
 
-void AttendeesListView::showEvent(QShowEvent* event) {
-  ControlWidget::showEvent(event);
-  // The field's text follows the appearance, which is known once the list is where it shows.
+void AttendeesListView::resolveFieldColours() {
   QPalette palette = search_->palette();
   palette.setColor(QPalette::Text, color(DC::neutral()));
   palette.setColor(QPalette::PlaceholderText, color(DC::gray()));
   search_->setPalette(palette);
+}
+
+void AttendeesListView::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  // The field's text follows the appearance, which is known once the list is where it shows.
+  resolveFieldColours();
   if (!loadedAvatars_) {
     loadedAvatars_ = true;
     if (auto load = props_.onLoadAttendeeAvatars) load();

@@ -68,6 +68,7 @@ class AttendeesListView final : public ControlWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resolveFieldColours();
   void hideEvent(QHideEvent* event) override;
 
  private:

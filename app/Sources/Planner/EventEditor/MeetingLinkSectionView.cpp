@@ -15,6 +15,7 @@
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/UI/Box.hpp"
+#include "app/Sources/Data/Models/WarningHelper.hpp"
 
 namespace Vorna {
 
@@ -163,7 +164,9 @@ void MeetingLinkSectionView::submitLink(const std::string& text) const {
 
 void MeetingLinkSectionView::openLink() const {
   if (!props_.url || !MeetingLinkSectionContent::isWebLink(*props_.url)) return;
-  if (auto open = Platform::Dependency<OpenURLKey>{}()) open(*props_.url);
+  const auto open = Platform::Dependency<OpenURLKey>{}();
+  // No browser took the link (none installed, or the desktop refused it): say so, never fail silently.
+  if (!open || !open(*props_.url)) WarningHelper::showWarning("Could not open the link", std::nullopt, WarningType::error);
 }
 
 }  // namespace Vorna

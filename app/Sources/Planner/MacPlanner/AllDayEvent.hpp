@@ -26,7 +26,8 @@ struct AllDayEvent {
 
   // The record of an all-day event shown in `timeZone`. A Google all-day event's bounds are day
   // anchors (noon UTC), which at UTC+12 and beyond fall on the next local day: its record starts and
-  // ends at the local starts of the days those anchors stand for. Local events keep their instants.
+  // ends at the local starts of the days those anchors stand for. A local event keeps its start and
+  // ends at the start of the day after its last day.
   static AllDayEvent fromEvent(Platform::UUID id, const ZelCore::Event& event, const Platform::TimeZone& timeZone);
 
   bool operator==(const AllDayEvent&) const = default;

@@ -365,7 +365,12 @@ void WeekCanvasView::leaveEvent(QEvent* event) {
   }
 }
 
-void WeekCanvasView::wheelEvent(QWheelEvent* event) { scroll_.wheel(*event, Qt::Horizontal | Qt::Vertical); }
+void WeekCanvasView::wheelEvent(QWheelEvent* event) {
+  // The grid moves under a pointer at rest: the card of the item that was under it goes; the
+  // next move of the pointer finds what is under it now.
+  hideHover();
+  scroll_.wheel(*event, Qt::Horizontal | Qt::Vertical);
+}
 
 // --- keys ----------------------------------------------------------------------------------------
 

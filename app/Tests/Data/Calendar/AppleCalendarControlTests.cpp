@@ -14,6 +14,7 @@
 #include "app/Sources/Data/TaskUtils/TaskReminderScheduler.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Calendar/CalendarFiles/CalendarFileKeys.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccount.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Tests/Data/Calendar/AppleCalendarControlTestSupport.hpp"
@@ -439,6 +440,37 @@ TEST_F(AppleCalendarControlTest, AnotherProgramsEditReachesTheShownDaysAtMostEve
   put("personal", "two.ics", vcalendar(vevent("two", monday.addingTimeInterval(3600), 1)));
   EXPECT_TRUE(waitForTitle("two"));
   EXPECT_EQ(titles(allEvents()), (std::vector<std::string>{"Again", "two"}));
+}
+
+// A file that cannot be read is listed with its calendar and why, untouched, until it changes; the
+// calendar's other events stay.
+TEST_F(AppleCalendarControlTest, UnreadableFilesAreListedWithTheirCalendarUntilTheyChange) {
+  put("personal", "displayname", "Personal");
+  put("personal", "one.ics", vcalendar(vevent("one", monday, 1)));
+  const std::string cut = vcalendar(vevent("two", monday, 1)).substr(0, 40);
+  const auto broken = put("personal", "broken.ics", cut);
+  put("work", "big.ics", std::string(11 * 1024 * 1024, 'x'));
+  ASSERT_TRUE(run(control().requestAccess()));
+  run(control().fetchCalendars());
+  const auto listed = Platform::Shared(CalendarFileKeys::unreadableFiles).value();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].fileName, "broken.ics");
+  EXPECT_EQ(listed[0].calendarTitle, "Personal");
+  EXPECT_EQ(listed[0].calendarID, "personal");
+  EXPECT_FALSE(listed[0].reason.empty());
+  EXPECT_EQ(listed[1].fileName, "big.ics");
+  EXPECT_EQ(listed[1].calendarTitle, "work") << "a calendar without a name goes by its folder's";
+  EXPECT_EQ(listed[1].reason, "The file is larger than 10 MB.");
+  const auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  ASSERT_TRUE(fetched.has_value());
+  EXPECT_EQ(titles(*fetched), std::vector<std::string>{"one"});
+  EXPECT_EQ(Platform::Testing::readAll(broken), cut) << "the file is left as it is";
+
+  put("personal", "broken.ics", vcalendar(vevent("two", monday, 1)));
+  std::filesystem::remove(root() / "work" / "big.ics");
+  run(control().requestAccess());
+  run(control().fetchCalendars());
+  EXPECT_TRUE(Platform::Shared(CalendarFileKeys::unreadableFiles).value().empty());
 }
 
 TEST_F(AppleCalendarControlTest, CalendarsKeepTheUsersVisibilityAndDeletedOnesLeave) {

@@ -13,6 +13,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarDefaultStar.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarSelectionView.hpp"
+#include "app/Sources/Data/Calendar/CalendarFiles/CalendarFileKeys.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarVisibilityBox.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -202,5 +203,43 @@ TEST(CalendarSelectionView, snapshotsInLightAndDarkAtTwoTextSizes) {
       f.settle();
       Platform::Shared(ZelCore::fontFactor).set(1.0);
     }
+  }
+}
+
+// The files that could not be read are named under the calendars, with their calendar and why,
+// and the notice goes once they are mended; the panel grows to hold it.
+TEST(CalendarSelectionView, namesTheCalendarFilesThatCouldNotBeRead) {
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    const std::string label = appearance == ZelCore::Appearance::light ? "light" : "dark";
+    SCOPED_TRACE(label);
+    CalendarPanelFixture f;
+    Platform::Shared(SharedKeys::allCalendars).set(sampleCalendars());
+    Platform::Shared(Vorna::CalendarFileKeys::unreadableFiles).set({});
+    PanelBackdrop backdrop;
+    auto* view = new CalendarSelectionView(&backdrop);  // owned by the backdrop
+    view->move(8, 8);
+    Vorna::Theme::setAppearance(backdrop, appearance);
+    harness().show(backdrop, view->sizeHint() + QSize(16, 16));
+    f.settle();
+    EXPECT_EQ(view->unreadableFilesNotice(), std::nullopt);
+    const int plain = view->sizeHint().height();
+
+    Platform::Shared(Vorna::CalendarFileKeys::unreadableFiles)
+        .set({{.calendarID = "home", .calendarTitle = "Home", .fileName = "trip.ics", .reason = "The file is not an iCalendar object."}});
+    f.settle();
+    ASSERT_TRUE(view->unreadableFilesNotice().has_value());
+    EXPECT_EQ(view->unreadableFilesNotice()->toStdString(), "“trip.ics” in Home could not be read: The file is not an iCalendar object.");
+    EXPECT_GT(view->sizeHint().height(), plain + 20);
+    backdrop.resize(view->sizeHint() + QSize(16, 16));
+    view->resize(view->sizeHint());
+    f.settle();
+    harness().snapshot(backdrop, "calendar-selection-unreadable-file-" + label);
+
+    Platform::Shared(Vorna::CalendarFileKeys::unreadableFiles).set({});
+    f.settle();
+    EXPECT_EQ(view->unreadableFilesNotice(), std::nullopt);
+    EXPECT_EQ(view->sizeHint().height(), plain);
+    backdrop.hide();
+    f.settle();
   }
 }

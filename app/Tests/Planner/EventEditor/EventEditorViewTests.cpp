@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
@@ -528,6 +530,34 @@ TEST_F(EventEditorViewTest, SnapshotsInBothAppearancesAndTwoTextScales) {
     }
   }
   factor.set(1.0);
+}
+
+
+// Tab through the editor: every control it reaches shows the focus ring (the picture with the
+// focus differs from the one without). The scroll view that carries the form takes the focus for
+// its keys but is no control.
+TEST_F(EventEditorViewTest, EveryControlTabReachesShowsTheFocusRing) {
+  EditorViewStage stage("E1");
+  stage.view->setFocus(Qt::TabFocusReason);
+  harness().settle();
+  std::set<QWidget*> seen;
+  std::vector<std::string> withoutRing;
+  for (int i = 0; i < 60; ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : stage.view, Qt::Key_Tab);
+    harness().settle();
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || !seen.insert(focused).second) continue;
+    if (qobject_cast<Platform::UI::ScrollView*>(focused) != nullptr) continue;
+    const QImage with = stage.window.grab().toImage();
+    focused->clearFocus();
+    harness().settle();
+    const QImage without = stage.window.grab().toImage();
+    focused->setFocus(Qt::TabFocusReason);
+    harness().settle();
+    if (with == without) withoutRing.push_back(focused->accessibleName().toStdString());
+  }
+  EXPECT_GT(seen.size(), 10u) << "Tab reaches the editor's controls";
+  EXPECT_THAT(withoutRing, testing::IsEmpty());
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeesRowView.hpp"
 #include "app/Sources/Planner/EventEditor/GoogleMeetSectionView.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Utils/OpenURLKey.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "app/Tests/Planner/EventEditor/EventEditorViewTestSupport.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/FeatureTest.hpp"
@@ -81,6 +83,24 @@ TEST_F(MeetingSectionTest, ARecognisedLinkIsARowWithCopyRemoveAndJoin) {
   EXPECT_FALSE(has(*view.current(), "Copy"));
   EXPECT_FALSE(has(*view.current(), "Join"));
   EXPECT_EQ(appeared, 2);
+}
+
+// Join with no browser to take the link says it could not open it.
+TEST_F(MeetingSectionTest, JoinThatNoBrowserTakesSaysSo) {
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<OpenURLKey>([this](const std::string& url) {
+    opened.push_back(url);
+    return false;
+  });
+  Platform::DependencyValues::setProcessDefault(values);
+  Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  EditorStage stage;
+  auto& view = stage.place(std::make_unique<MeetingLinkSectionView>(link("https://zoom.us/j/123456789")));
+  UI::Testing::click(UI::Testing::Harness::find(*view.current(), "Join"));
+  EXPECT_EQ(opened.size(), 1u);
+  const auto shown = Platform::Shared(SharedKeys::warning).value();
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->title, "Could not open the link");
 }
 
 TEST_F(MeetingSectionTest, AnyOtherLinkStaysInTheFieldAndOnlyAWebLinkGetsJoin) {

@@ -5,6 +5,7 @@
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayEvent.hpp"
+#include "app/Sources/Planner/MacPlanner/AllDayLayout.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarEvent.hpp"
 #include "app/Sources/Planner/MacPlanner/InMemoryCalendarEventStore.hpp"
 #include "core/Sources/Models/Event.hpp"
@@ -138,10 +139,50 @@ TEST(AllDayEvent, GoogleDaysBecomeLocalDaysAndLocalEventsKeepTheirInstants) {
     EXPECT_TRUE(r.isBirthday);
     EXPECT_TRUE(r.isInteractive);
 
+    // The local store's form of the same days: from the first midnight to one second before the
+    // midnight after the last day. The record keeps the start and ends at that midnight.
     e.source = ZelCore::CalendarSource::appleCalendar();
+    e.startDate = midnight(row.first);
+    e.endDate = midnight(row.after).addingTimeInterval(-1);
     const AllDayEvent local = AllDayEvent::fromEvent(id, e, zone);
     EXPECT_EQ(local.start, e.startDate);
-    EXPECT_EQ(local.end, e.endDate);
+    EXPECT_EQ(local.end, midnight(row.after));
+  }
+}
+
+// A local multi-day all-day event covers every day up to its exclusive end in the week strip,
+// whether the store ends it a second before the next midnight or on that midnight.
+TEST(AllDayEvent, LocalMultiDayEventsCoverEveryDayInTheWeekStrip) {
+  const auto zone = *Platform::TimeZone::fromIdentifier("Europe/Berlin");
+  const Platform::Calendar calendar(zone, Platform::Locale("en_US"));
+  auto midnight = [&](int day) {
+    Platform::DateComponents c;
+    c.year = 2026;
+    c.month = 12;
+    c.day = day;
+    return *calendar.dateFrom(c);
+  };
+  struct Row {
+    const char* title;
+    int first, after;  // December days first … after − 1
+    double endOffset;  // seconds from the midnight of `after`
+  };
+  for (const Row& row : {Row{"Trip to the coast", 23, 25, -1}, Row{"Long weekend", 25, 28, -1},
+                         Row{"On midnight", 21, 23, 0}, Row{"One day", 22, 23, -1}}) {
+    SCOPED_TRACE(row.title);
+    ZelCore::Event e = event();
+    e.title = row.title;
+    e.isAllDay = true;
+    e.source = ZelCore::CalendarSource::appleCalendar();
+    e.startDate = midnight(row.first);
+    e.endDate = midnight(row.after).addingTimeInterval(row.endOffset);
+    const AllDayEvent record = AllDayEvent::fromEvent(UUID(), e, zone);
+    // The week of Monday 21 December as columns 0 … 6.
+    const auto rows = AllDayLayout::packRows(std::vector{record}, midnight(21), 0, 7, calendar);
+    ASSERT_EQ(rows.size(), 1U);
+    ASSERT_EQ(rows[0].segments.size(), 1U);
+    EXPECT_EQ(rows[0].segments[0].visibleStartIndex, row.first - 21);
+    EXPECT_EQ(rows[0].segments[0].visibleEndIndex, row.after - 21);
   }
 }
 

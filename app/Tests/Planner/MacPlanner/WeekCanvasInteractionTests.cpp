@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+
 #include <QKeyEvent>
 #include <QTest>
 
@@ -287,6 +290,14 @@ TEST_F(CanvasInteraction, ThePointerShowsCursorsAndAReadOnlyItemShowsTheArrow) {
   hover(point(1, 9, 30));
   EXPECT_TRUE(canvas->hoveredEventId());
   hover(point(1, 11, 30));  // the read-only item hides the card
+  EXPECT_FALSE(canvas->hoveredEventId());
+  // A wheel scroll moves the grid under a pointer at rest: the card of what was under it goes.
+  hover(point(1, 9, 30));
+  ASSERT_TRUE(canvas->hoveredEventId());
+  const QPointF at = canvas->toLocal(point(1, 9, 30));
+  QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  QApplication::sendEvent(canvas, &wheel);
   EXPECT_FALSE(canvas->hoveredEventId());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "app/Sources/Data/Calendar/CalendarFiles/CalendarFileKeys.hpp"
 
 namespace Vorna {
 
@@ -134,8 +135,14 @@ std::vector<ZelCore::UserCalendar> AppleCalendarControl::fetchCalendarsNow() con
   if (!usesCalendarFolder_) return {};
   Platform::CalendarStore& calendars = store();
   std::vector<ZelCore::UserCalendar> listed;
-  for (const auto& calendar : calendars.calendarsForEvents()) {
+  const auto found = calendars.calendarsForEvents();
+  for (const auto& calendar : found) {
     if (isSupportedCalendar(calendar)) listed.push_back(ZelCore::UserCalendar::fromEventKit(calendar));
+  }
+  // The files that could not be read are listed with the calendars, until they change.
+  auto unreadable = CalendarFileProblem::unreadableFiles(calendars.problems(), found);
+  if (Platform::Shared(CalendarFileKeys::unreadableFiles).value() != unreadable) {
+    Platform::Shared(CalendarFileKeys::unreadableFiles).set(std::move(unreadable));
   }
   // Only a listing of a readable folder says which calendars are gone; without access it is empty.
   const bool complete = calendars.authorizationStatus() == Platform::CalendarAuthorizationStatus::fullAccess;

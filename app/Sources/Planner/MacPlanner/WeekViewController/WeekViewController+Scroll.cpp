@@ -96,21 +96,28 @@ void WeekViewController::scrollToToday(bool animated) {
   navigateHorizontally(static_cast<double>(weekStartDayIndex(days)) * constants_.dayWidth, animated);
 }
 
+std::int64_t WeekViewController::navigationColumn() const {
+  // While a move is under way the grid is somewhere between two columns: a quick second press
+  // steps from where the first one leads, never from the half-way point.
+  const double x = programmaticHorizontalTargetX_.value_or(scroll_->origin().x());
+  return WeekScrollMath::currentColumn(x, constants_.dayWidth);
+}
+
 void WeekViewController::scrollToPreviousDay(bool animated) {
   if (!scroll_) return;
-  const std::int64_t column = WeekScrollMath::currentColumn(scroll_->origin().x(), constants_.dayWidth);
+  const std::int64_t column = navigationColumn();
   navigateHorizontally(static_cast<double>(std::max<std::int64_t>(column - 1, 0)) * constants_.dayWidth, animated);
 }
 
 void WeekViewController::scrollToNextDay(bool animated) {
   if (!scroll_) return;
-  const std::int64_t column = WeekScrollMath::currentColumn(scroll_->origin().x(), constants_.dayWidth);
+  const std::int64_t column = navigationColumn();
   navigateHorizontally(static_cast<double>(std::min<std::int64_t>(column + 1, totalDays - 1)) * constants_.dayWidth, animated);
 }
 
 void WeekViewController::scrollToPreviousWeek(bool animated) {
   if (!scroll_) return;
-  const std::int64_t start = weekStartDayIndex(WeekScrollMath::currentColumn(scroll_->origin().x(), constants_.dayWidth));
+  const std::int64_t start = weekStartDayIndex(navigationColumn());
   if (const auto date = config_.calendar.dateByAdding(Platform::Calendar::Component::day, static_cast<int>(start - 7),
                                                       config_.baseDate)) {
     scrollToDate(*date, ScrollAlignment::leading, animated);
@@ -121,7 +128,7 @@ void WeekViewController::scrollToPreviousWeek(bool animated) {
 
 void WeekViewController::scrollToNextWeek(bool animated) {
   if (!scroll_) return;
-  const std::int64_t start = weekStartDayIndex(WeekScrollMath::currentColumn(scroll_->origin().x(), constants_.dayWidth));
+  const std::int64_t start = weekStartDayIndex(navigationColumn());
   if (const auto date = config_.calendar.dateByAdding(Platform::Calendar::Component::day, static_cast<int>(start + 7),
                                                       config_.baseDate)) {
     scrollToDate(*date, ScrollAlignment::leading, animated);

@@ -250,6 +250,8 @@ class WeekViewController final : public QObject,
   void applyStoreSync(int generation, const WeekStoreSync::Window& window, WeekStoreSync::Result result);
   void layoutVisibleRows();
   void refreshAfterNavigation();
+  // The column a previous or next press steps from: the target of a move under way, else the shown one.
+  std::int64_t navigationColumn() const;
   void liveScrollMoved();
   void scheduleLiveScrollUpdate();
   void performLiveScrollUpdate();

@@ -18,6 +18,7 @@
 #include "app/Tests/Planner/MacPlanner/MacPlannerTestSupport.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/UI/ScrollModel.hpp"
 
 namespace Vorna::Testing {
 namespace weekhosts_test {
@@ -202,6 +203,65 @@ TEST_F(HostStage, ThePeriodicRefreshRunsWhileTheWeekIsShownAndTheAppActive) {
   host->show();
   advance(0ms);
   EXPECT_EQ(fetches.size(), 6u);
+}
+
+// Quick presses of the planner's previous and next buttons, each before the last move has ended:
+// every press steps once from where the last one leads, and the grid settles on a whole week or day.
+TEST_F(HostStage, QuickPreviousAndNextPressesStepFromWhereTheLastPressLeads) {
+  struct Case {
+    const char* name;
+    bool week;
+    std::string presses;  // '>' next, '<' previous
+    int steps;            // where the grid ends, in weeks or days from the start
+  };
+  const Case cases[] = {
+      {"week › ‹", true, "><", 0},
+      {"week › › ›", true, ">>>", 3},
+      {"week › ‹ ‹", true, "><<", -1},
+      {"week twenty presses", true, ">><><<<>>>><<><>>><<", 2},
+      {"day › › ‹", false, ">><", 1},
+      {"day ‹ › ‹ ‹", false, "<><<", -2},
+  };
+  // The moves' curves run on the animator's time, the follow-up steps on the test clock.
+  const auto tick = [this](std::chrono::milliseconds d) {
+    harness().advance(d);
+    advance(0ms);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<WeekCoordinator> coordinator;
+    std::unique_ptr<QWidget> host;
+    if (c.week) {
+      coordinator = std::make_shared<WeekCoordinator>(WeekCoordinator::Layout::week, manager());
+      host = std::make_unique<PlannerWeekView>(coordinator);
+    } else {
+      auto day = std::make_shared<DayCoordinator>(manager());
+      coordinator = day;
+      host = std::make_unique<MacPlannerDayView>(true, day);
+    }
+    show(*host);
+    auto controller = coordinator->controller();
+    ASSERT_TRUE(controller);
+    const double startX = controller->scrollModel().origin().x();
+    const double step = controller->constants().dayWidth * (c.week ? 7 : 1);
+    for (const char press : c.presses) {
+      if (c.week) {
+        press == '>' ? controller->scrollToNextWeek(true) : controller->scrollToPreviousWeek(true);
+      } else {
+        press == '>' ? controller->scrollToNextDay(true) : controller->scrollToPreviousDay(true);
+      }
+      tick(200ms);  // the 0.5 s move is still under way
+      EXPECT_TRUE(controller->scrollModel().isAnimating());
+    }
+    tick(2000ms);
+    EXPECT_FALSE(controller->scrollModel().isAnimating());
+    EXPECT_NEAR(controller->scrollModel().origin().x(), startX + c.steps * step, 1e-3) << "on a whole column";
+    const Date start = c.week ? wallTime(cal, 2025, 9, 28) : wallTime(cal, 2025, 10, 1);
+    EXPECT_EQ(Platform::Shared(SharedKeys::displayStartDate).value(),
+              *cal.dateByAdding(Platform::Calendar::Component::day, c.steps * (c.week ? 7 : 1), start));
+    controller.reset();
+    host.reset();
+  }
 }
 
 }  // namespace weekhosts_test

@@ -1,0 +1,81 @@
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+
+#include <utility>
+
+#include "app/Sources/DesignSystem/GoogleServiceInfo.hpp"
+#include "platform/Cloud/Auth.hpp"
+#include "platform/Cloud/CloudConfiguration.hpp"
+#include "platform/Cloud/AuthStateChange.hpp"
+#include "platform/Cloud/Database.hpp"
+#include "platform/Cloud/Storage.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Base/AppPaths.hpp"
+#include "platform/Http/HttpClient.hpp"
+#include "platform/Log/Logger.hpp"
+#include "platform/Keychain/KeychainKey.hpp"
+
+namespace Vorna {
+
+Platform::Cloud::CloudConfiguration CloudPlatform::configuration(const GoogleServiceInfo& info) {
+  Platform::Cloud::CloudConfiguration configuration;
+  configuration.apiKey = info.apiKey;
+  configuration.projectID = info.projectID;
+  configuration.storageBucket = info.storageBucket;
+  configuration.authURL = info.authURL;
+  configuration.tokenURL = info.tokenURL;
+  configuration.databaseURL = info.databaseURL;
+  configuration.storageURL = info.storageURL;
+  return configuration;
+}
+
+CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr<Platform::HttpClient> http,
+                                  std::shared_ptr<Platform::KeychainStore> keychain,
+                                  std::shared_ptr<Platform::Clock> clock) {
+  CloudPlatform platform;
+  if (!info.isConfigured()) return platform;
+  platform.auth = Platform::Cloud::Auth::make({configuration(info), http, std::move(keychain), clock});
+  try {
+    platform.database = std::make_shared<Platform::Cloud::Database>(
+        Platform::Cloud::DatabaseSettings{info.databaseURL, info.projectID, Platform::AppPaths::dataDirectory()}, clock);
+  } catch (const std::exception& error) {
+    Platform::Logger("cloud").error("The cloud database cannot be used: {}", Platform::pub(std::string(error.what())));
+  }
+  if (platform.database) {
+    // The database works for whoever is signed in; the listener holds neither client alive.
+    auto signedIn = std::make_shared<std::optional<std::string>>();
+    platform.auth->addStateListener([database = std::weak_ptr(platform.database),
+                                     tokens = std::weak_ptr(platform.auth), signedIn](const auto& change) {
+      const auto db = database.lock();
+      const auto identity = tokens.lock();
+      if (!db || !identity) return;
+      using Reason = Platform::Cloud::AuthStateChange::Reason;
+      if (change.user) {
+        if (*signedIn != change.user->uid) db->signIn(Platform::Cloud::Database::userOf(identity, change.user->uid));
+        *signedIn = change.user->uid;
+        return;
+      }
+      db->signOut();
+      if (*signedIn && change.reason == Reason::signedOut) db->deleteLocalData(**signedIn);
+      signedIn->reset();
+    });
+  }
+  if (info.isStorageConfigured()) {
+    platform.storage = std::make_shared<Platform::Cloud::Storage>(
+        Platform::Cloud::Storage::Options{configuration(info), std::move(http), platform.auth, std::move(clock)});
+  }
+  return platform;
+}
+
+CloudPlatformKey::Value CloudPlatformKey::liveValue() {
+  // The registry makes a key's live value once, at its first use.
+  const auto info = GoogleServiceInfo::current();
+  if (!info.isConfigured()) return std::make_shared<const CloudPlatform>();
+  return std::make_shared<const CloudPlatform>(CloudPlatform::make(info, std::make_shared<Platform::HttpClient>(),
+                                                                   Platform::Dependency<Platform::KeychainKey>{}(),
+                                                                   Platform::Dependency<Platform::ContinuousClockKey>{}()));
+}
+
+CloudPlatformKey::Value CloudPlatformKey::testValue() { return std::make_shared<const CloudPlatform>(); }
+
+}  // namespace Vorna

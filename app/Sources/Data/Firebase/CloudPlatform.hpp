@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace Platform {
+class HttpClient;
+class KeychainStore;
+class Clock;
+}  // namespace Platform
+
+namespace Platform::Cloud {
+class Auth;
+class Database;
+class Storage;
+struct CloudConfiguration;
+}  // namespace Platform::Cloud
+
+namespace Vorna {
+
+struct GoogleServiceInfo;
+
+// The cloud platform's clients, made once from the settings: each is absent while its settings
+// are not configured (GoogleServiceInfo::configurationProblem() says which).
+struct CloudPlatform {
+  std::shared_ptr<Platform::Cloud::Auth> auth;        // when isConfigured()
+  std::shared_ptr<Platform::Cloud::Storage> storage;  // when isStorageConfigured(); needs `auth`
+  // When isConfigured(); follows `auth`: the signed-in user's store opens at each sign-in, and a
+  // sign-out or account deletion ends its listeners and removes its local data.
+  std::shared_ptr<Platform::Cloud::Database> database;
+
+  // The clients for `info`, over `http`, keeping the session in `keychain`, waiting on `clock`.
+  static CloudPlatform make(const GoogleServiceInfo& info, std::shared_ptr<Platform::HttpClient> http,
+                            std::shared_ptr<Platform::KeychainStore> keychain, std::shared_ptr<Platform::Clock> clock);
+  // The layer's view of the settings.
+  static Platform::Cloud::CloudConfiguration configuration(const GoogleServiceInfo& info);
+};
+
+// The dependency key "cloudPlatform": live, the clients of this run's settings (made on first
+// use, with the keyring and the continuous clock current then); in tests none (nothing
+// configured), and tests of the cloud put clients talking to the local fake in its place.
+struct CloudPlatformKey {
+  using Value = std::shared_ptr<const CloudPlatform>;
+  static constexpr std::string_view name = "cloudPlatform";
+  static Value liveValue();
+  static Value testValue();
+};
+
+}  // namespace Vorna

@@ -1,0 +1,22 @@
+#include "platform/Cloud/CloudError.hpp"
+
+namespace Platform::Cloud {
+
+CloudError::CloudError(Code code, std::string description)
+    : std::runtime_error(description), code_(code), description_(std::move(description)) {}
+
+bool CloudError::isRetryable(Code code) noexcept {
+  switch (code) {
+    case Code::unavailable:
+    case Code::deadlineExceeded:
+    case Code::internal:
+    case Code::resourceExhausted:
+    case Code::aborted:
+    case Code::unauthenticated:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace Platform::Cloud

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Cloud/CloudError.hpp"
+#include "platform/Cloud/DocPath.hpp"
+#include "platform/Cloud/Value.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform::Cloud {
+
+// A merge changes only the fields it holds (by the update mask's walk) and deletes the paths in
+// `deleteFields`; without merge a set replaces the whole document.
+struct SetOptions {
+  bool merge = false;
+  std::vector<std::string> deleteFields;
+};
+
+// Where a read looks: `standard` asks the server (10 s) and falls back to the cache, or reads the
+// cache at once when known offline; `server` answers from the server or fails UNAVAILABLE;
+// `cache` reads only the cache.
+enum class Source { standard, server, cache };
+
+struct DocumentSnapshot {
+  DocPath path;
+  bool exists = false;
+  Map fields;
+  bool hasPendingWrites = false;  // this document holds a write of this device not yet acknowledged
+  bool isFromCache = false;
+  bool operator==(const DocumentSnapshot&) const = default;
+};
+
+struct DocumentChange {
+  enum class Type { added, modified, removed };
+  Type type = Type::added;
+  DocumentSnapshot document;  // a removed document carries its last contents
+  bool operator==(const DocumentChange&) const = default;
+};
+
+struct QuerySnapshot {
+  std::vector<DocumentSnapshot> documents;
+  std::vector<DocumentChange> changes;
+  // A server result without a limit: the documents it did not return that the server once held,
+  // by the cache's last knowledge (existing, or deleted with last contents that match the query).
+  std::vector<DocumentSnapshot> vanished;
+  bool hasPendingWrites = false;
+  bool isFromCache = false;
+};
+
+struct DeleteOutcome {
+  enum class Kind { acknowledged, stillQueued, rejected };
+  Kind kind = Kind::acknowledged;
+  std::optional<CloudError> error;  // rejected
+};
+
+struct WriteRejection {
+  DocPath path;
+  CloudError error;
+};
+
+using QueryCallback = std::function<void(const QuerySnapshot*, const CloudError*)>;
+using DocumentCallback = std::function<void(const DocumentSnapshot*, const CloudError*)>;
+
+// Who the database works for: the project and the signed-in user, whose ID token every call
+// carries. `idToken(true)` forces a refresh (after UNAUTHENTICATED).
+struct DatabaseUser {
+  std::string uid;
+  std::function<std::string(bool forceRefresh)> idToken;
+};
+
+}  // namespace Platform::Cloud

@@ -1,0 +1,296 @@
+#include "platform/Cloud/LocalStore.hpp"
+
+#include "platform/Cloud/CloudError.hpp"
+#include "platform/Cloud/ProtoCodec.hpp"
+
+#include "google/firestore/v1/write.pb.h"
+
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+
+#include <chrono>
+#include <system_error>
+
+namespace Platform::Cloud {
+
+namespace v1 = google::firestore::v1;
+
+namespace {
+
+constexpr const char* schemaVersion = "1";
+
+std::string queueKey(std::uint64_t batchID) {
+  std::string key = "M";
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    key.push_back(static_cast<char>((batchID >> shift) & 0xff));
+  }
+  return key;
+}
+
+std::uint64_t batchIDOf(const std::string& key) {
+  std::uint64_t id = 0;
+  for (std::size_t i = 1; i < key.size(); ++i) {
+    id = (id << 8) | static_cast<unsigned char>(key[i]);
+  }
+  return id;
+}
+
+[[noreturn]] void badRecord(const std::string& what) {
+  throw CloudError(CloudError::Code::dataLoss, "The local store holds an unreadable " + what + ".");
+}
+
+void putMicros(std::string& out, std::int64_t micros) {
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<char>((static_cast<std::uint64_t>(micros) >> shift) & 0xff));
+  }
+}
+
+std::int64_t readMicros(const std::string& bytes, std::size_t at) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+LocalStore::LocalStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+  std::error_code error;
+  std::filesystem::create_directories(folder_, error);
+  if (error) {
+    throw CloudError(CloudError::Code::unavailable, "The local store folder cannot be made: " + error.message());
+  }
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                               error);
+  if (openAndLoad()) {
+    return;
+  }
+  const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  auto aside = folder_;
+  aside += ".aside-" + std::to_string(stamp);
+  for (int n = 1; std::filesystem::exists(aside); ++n) {
+    aside = folder_;
+    aside += ".aside-" + std::to_string(stamp) + "-" + std::to_string(n);
+  }
+  std::filesystem::rename(folder_, aside, error);
+  if (error) {
+    throw CloudError(CloudError::Code::unavailable, "The unreadable local store cannot be moved aside: " + error.message());
+  }
+  movedAside_ = aside;
+  std::filesystem::create_directories(folder_, error);
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                               error);
+  if (!openAndLoad()) {
+    throw CloudError(CloudError::Code::unavailable, "A new local store cannot be made in " + folder_.string() + ".");
+  }
+}
+
+LocalStore::~LocalStore() = default;
+
+void LocalStore::close() {
+  db_.reset();
+  queue_.clear();
+  nextBatchID_ = 1;
+}
+
+bool LocalStore::openAndLoad() {
+  leveldb::Options options;
+  options.create_if_missing = true;
+  options.paranoid_checks = true;
+  leveldb::DB* raw = nullptr;
+  const auto status = leveldb::DB::Open(options, folder_.string(), &raw);
+  if (status.IsIOError() && status.ToString().find("lock") != std::string::npos) {
+    throw CloudError(CloudError::Code::unavailable, "The local store is open elsewhere: " + status.ToString());
+  }
+  if (!status.ok()) {
+    return false;
+  }
+  db_.reset(raw);
+  std::string version;
+  const auto read = db_->Get(leveldb::ReadOptions(), "V", &version);
+  if (read.IsNotFound()) {
+    leveldb::WriteOptions synced;
+    synced.sync = true;
+    if (!db_->Put(synced, "V", schemaVersion).ok()) {
+      close();
+      return false;
+    }
+  } else if (!read.ok() || version != schemaVersion) {
+    close();
+    return false;
+  }
+  try {
+    std::unique_ptr<leveldb::Iterator> it(db_->NewIterator(leveldb::ReadOptions()));
+    for (it->Seek("M"); it->Valid() && it->key().starts_with("M"); it->Next()) {
+      if (it->key().size() != 9) {
+        badRecord("queue key");
+      }
+      const auto id = batchIDOf(it->key().ToString());
+      queue_.push_back(decodeQueued(id, it->value().ToString()));
+      nextBatchID_ = id + 1;
+    }
+    for (it->Seek("D"); it->Valid() && it->key().starts_with("D"); it->Next()) {
+      const auto key = it->key().ToString();
+      decodeCached(key.substr(1), it->value().ToString());
+    }
+    if (!it->status().ok()) {
+      badRecord("record");
+    }
+  } catch (const CloudError&) {
+    close();
+    return false;
+  }
+  return true;
+}
+
+void LocalStore::append(std::vector<QueuedWrite>& writes) {
+  leveldb::WriteBatch batch;
+  auto id = nextBatchID_;
+  for (auto& write : writes) {
+    write.batchID = id++;
+    batch.Put(queueKey(write.batchID), encodeQueued(write));
+  }
+  leveldb::WriteOptions synced;
+  synced.sync = true;
+  const auto status = db_->Write(synced, &batch);
+  if (!status.ok()) {
+    throw CloudError(CloudError::Code::unavailable, "The write cannot be kept: " + status.ToString());
+  }
+  nextBatchID_ = id;
+  queue_.insert(queue_.end(), writes.begin(), writes.end());
+}
+
+void LocalStore::removeQueued(std::uint64_t batchID) {
+  db_->Delete(leveldb::WriteOptions(), queueKey(batchID));
+  std::erase_if(queue_, [&](const QueuedWrite& write) { return write.batchID == batchID; });
+}
+
+void LocalStore::putCached(const std::vector<CachedDocument>& documents) {
+  leveldb::WriteBatch batch;
+  for (const auto& document : documents) {
+    const auto present = cached(document.path);
+    if (present && present->version > document.version) {
+      continue;
+    }
+    batch.Put("D" + document.path.relative(), encodeCached(document));
+  }
+  db_->Write(leveldb::WriteOptions(), &batch);
+}
+
+std::optional<CachedDocument> LocalStore::cached(const DocPath& path) const {
+  std::string bytes;
+  if (!db_->Get(leveldb::ReadOptions(), "D" + path.relative(), &bytes).ok()) {
+    return std::nullopt;
+  }
+  return decodeCached(path.relative(), bytes);
+}
+
+std::vector<CachedDocument> LocalStore::cachedCollection(const std::string& collection) const {
+  std::vector<CachedDocument> out;
+  const auto prefix = "D" + collection + "/";
+  std::unique_ptr<leveldb::Iterator> it(db_->NewIterator(leveldb::ReadOptions()));
+  for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next()) {
+    out.push_back(decodeCached(it->key().ToString().substr(1), it->value().ToString()));
+  }
+  return out;
+}
+
+std::vector<std::filesystem::path> LocalStore::movedAsideCopies(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> out;
+  std::error_code error;
+  const auto prefix = folder.filename().string() + ".aside-";
+  for (const auto& entry : std::filesystem::directory_iterator(folder.parent_path(), error)) {
+    if (entry.path().filename().string().starts_with(prefix)) {
+      out.push_back(entry.path());
+    }
+  }
+  return out;
+}
+
+// A queued write is the wire Write it will be sent as (the document name holding only the path
+// within the database), so reading it back checks it as the service would parse it.
+std::string LocalStore::encodeQueued(const QueuedWrite& write) {
+  v1::Write wire;
+  if (write.kind == QueuedWrite::Kind::remove) {
+    wire.set_delete_(write.path.relative());
+  } else {
+    auto& document = *wire.mutable_update();
+    document.set_name(write.path.relative());
+    ProtoCodec::encodeFields(write.fields, *document.mutable_fields());
+    if (write.kind == QueuedWrite::Kind::merge) {
+      auto& mask = *wire.mutable_update_mask();
+      for (const auto& path : write.mask) {
+        mask.add_field_paths(path);
+      }
+    }
+  }
+  return wire.SerializeAsString();
+}
+
+QueuedWrite LocalStore::decodeQueued(std::uint64_t batchID, const std::string& bytes) {
+  v1::Write wire;
+  if (!wire.ParseFromString(bytes)) {
+    badRecord("queued write");
+  }
+  QueuedWrite write;
+  write.batchID = batchID;
+  try {
+    if (wire.has_update()) {
+      write.path = DocPath::fromRelative(wire.update().name());
+      write.fields = ProtoCodec::decodeFields(wire.update().fields());
+      write.kind = wire.has_update_mask() ? QueuedWrite::Kind::merge : QueuedWrite::Kind::set;
+      for (const auto& path : wire.update_mask().field_paths()) {
+        write.mask.push_back(path);
+      }
+    } else if (wire.operation_case() == v1::Write::kDelete) {
+      write.kind = QueuedWrite::Kind::remove;
+      write.path = DocPath::fromRelative(wire.delete_());
+    } else {
+      badRecord("queued write");
+    }
+  } catch (const CloudError& error) {
+    if (error.code() == CloudError::Code::dataLoss) {
+      throw;
+    }
+    badRecord("queued write path");
+  }
+  return write;
+}
+
+// A cached document: a tag byte ('E' exists, 'X' deleted), the version in microseconds, then the
+// Document (its update time inside).
+std::string LocalStore::encodeCached(const CachedDocument& document) {
+  std::string out(1, document.exists ? 'E' : 'X');
+  putMicros(out, document.version.microseconds());
+  v1::Document wire;
+  ProtoCodec::encodeFields(document.fields, *wire.mutable_fields());
+  ProtoCodec::encode(document.updateTime, *wire.mutable_update_time());
+  out += wire.SerializeAsString();
+  return out;
+}
+
+CachedDocument LocalStore::decodeCached(const std::string& path, const std::string& bytes) {
+  if (bytes.size() < 9 || (bytes[0] != 'E' && bytes[0] != 'X')) {
+    badRecord("cached document");
+  }
+  v1::Document wire;
+  if (!wire.ParseFromArray(bytes.data() + 9, static_cast<int>(bytes.size() - 9))) {
+    badRecord("cached document");
+  }
+  CachedDocument document;
+  try {
+    document.path = DocPath::fromRelative(path);
+  } catch (const CloudError&) {
+    badRecord("cached document path");
+  }
+  document.exists = bytes[0] == 'E';
+  document.version = Timestamp::fromMicroseconds(readMicros(bytes, 1));
+  document.fields = ProtoCodec::decodeFields(wire.fields());
+  document.updateTime = ProtoCodec::decode(wire.update_time());
+  return document;
+}
+
+}  // namespace Platform::Cloud

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/Cloud/DocPath.hpp"
+#include "platform/Cloud/Value.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace leveldb {
+class DB;
+}
+
+namespace Platform::Cloud {
+
+// One write as it waits in the queue.
+struct QueuedWrite {
+  enum class Kind { set, merge, remove };
+  std::uint64_t batchID = 0;  // given by the store
+  Kind kind = Kind::set;
+  DocPath path;
+  Map fields;                     // set and merge
+  std::vector<std::string> mask;  // merge: the paths it changes or deletes
+  bool operator==(const QueuedWrite&) const = default;
+};
+
+// The cache's last knowledge of a server document: its fields and update time, or a deletion with
+// the contents it had last (kept as evidence that the server once held it). `version` is the
+// server time the knowledge is from.
+struct CachedDocument {
+  DocPath path;
+  bool exists = false;
+  Map fields;
+  Timestamp updateTime;
+  Timestamp version;
+  bool operator==(const CachedDocument&) const = default;
+};
+
+// The leveldb store of one (project, user): the offline write queue (synced appends, in order) and
+// the cache of server documents (unsynced, never older than what it replaces). Not thread-safe:
+// its owner serialises calls. Keys: "V" the schema version, "M"+batch id (big-endian) the queue,
+// "D"+path the cache, "G" bookkeeping.
+class LocalStore {
+ public:
+  // Opens or creates the store in `folder` (mode 0700). A store that cannot be opened, or holds a
+  // record that cannot be read, is moved aside (kept, with its queue) and a new one made;
+  // movedAsideTo() then names the copy. Throws CloudError(unavailable) when the folder is locked by
+  // another open store or cannot be made.
+  explicit LocalStore(std::filesystem::path folder);
+  ~LocalStore();
+  LocalStore(const LocalStore&) = delete;
+  LocalStore& operator=(const LocalStore&) = delete;
+
+  const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAside_; }
+
+  // Appends writes as one synced leveldb write; gives each its batch id, in order.
+  void append(std::vector<QueuedWrite>& writes);
+  void removeQueued(std::uint64_t batchID);
+  const std::vector<QueuedWrite>& queue() const { return queue_; }
+
+  // Stores each document unless the cache holds a newer version of it.
+  void putCached(const std::vector<CachedDocument>& documents);
+  std::optional<CachedDocument> cached(const DocPath& path) const;
+  std::vector<CachedDocument> cachedCollection(const std::string& collection) const;
+
+  // The folder's copies moved aside, for removing a user's local data.
+  static std::vector<std::filesystem::path> movedAsideCopies(const std::filesystem::path& folder);
+
+  // The record codecs, exposed for the fuzz target; they throw CloudError(dataLoss) on bad bytes.
+  static std::string encodeQueued(const QueuedWrite& write);
+  static QueuedWrite decodeQueued(std::uint64_t batchID, const std::string& bytes);
+  static std::string encodeCached(const CachedDocument& document);
+  static CachedDocument decodeCached(const std::string& path, const std::string& bytes);
+
+ private:
+  bool openAndLoad();
+  void close();
+
+  std::filesystem::path folder_;
+  std::unique_ptr<leveldb::DB> db_;
+  std::vector<QueuedWrite> queue_;
+  std::uint64_t nextBatchID_ = 1;
+  std::optional<std::filesystem::path> movedAside_;
+};
+
+}  // namespace Platform::Cloud

@@ -1,0 +1,36 @@
+#include "platform/Cloud/Value.hpp"
+
+#include <cmath>
+
+namespace Platform::Cloud {
+
+Timestamp Timestamp::fromMicroseconds(std::int64_t micros) {
+  auto seconds = micros / 1'000'000;
+  auto rest = micros % 1'000'000;
+  if (rest < 0) {
+    rest += 1'000'000;
+    seconds -= 1;
+  }
+  return {seconds, static_cast<std::int32_t>(rest * 1000)};
+}
+
+Timestamp Timestamp::fromDate(Date date) {
+  const double unix = date.timeIntervalSince1970();
+  // The nearest microsecond, then one back when that lies after the instant: a plain floor would
+  // turn a microsecond stored as 0.999999… of itself into the one before.
+  auto micros = static_cast<std::int64_t>(std::llround(unix * 1e6));
+  if (fromMicroseconds(micros).date().timeIntervalSinceReferenceDate() > date.timeIntervalSinceReferenceDate()) {
+    micros -= 1;
+  }
+  return fromMicroseconds(micros);
+}
+
+Date Timestamp::date() const {
+  // Whole seconds and the fraction apart, so that the sum rounds once.
+  return Date(static_cast<double>(seconds - static_cast<std::int64_t>(Date::unixEpochOffset)) +
+              static_cast<double>(nanos) / 1e9);
+}
+
+bool Value::operator==(const Value& other) const { return kind == other.kind; }
+
+}  // namespace Platform::Cloud

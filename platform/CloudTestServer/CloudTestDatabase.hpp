@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/Cloud/CloudError.hpp"
+#include "platform/Cloud/DocPath.hpp"
+#include "platform/Cloud/Value.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Platform {
+class CloudTestState;
+}
+
+namespace Platform::CloudTest {
+
+// The database half of the cloud fake: a gRPC server of our own .proto on 127.0.0.1 (port 0,
+// plaintext) holding documents with create and update times, deletions with their versions, and
+// commit versions rising in microseconds. Every call must carry a known ID token; only the user
+// in a document's "userID" reads, writes or deletes it; "apiKeys" is read-only; documents over
+// the size limit are refused. Its listen engine sends each target's initial state, changes,
+// CURRENT, a consistent-point marker after each commit and resume tokens, and on resume only what
+// changed. The control calls inject the faults the client's tests need.
+class CloudTestDatabase {
+ public:
+  enum class Method { commit, runQuery, batchGet, listen };
+
+  explicit CloudTestDatabase(std::string projectID);
+  // The database half beside the web half: it takes the ID tokens `shared` signs, and the faults
+  // set there for a method's full name ("/google.firestore.v1.Firestore/Commit").
+  explicit CloudTestDatabase(std::shared_ptr<CloudTestState> shared, int port = 0);
+  ~CloudTestDatabase();
+  CloudTestDatabase(const CloudTestDatabase&) = delete;
+  CloudTestDatabase& operator=(const CloudTestDatabase&) = delete;
+
+  int port() const;
+  // "http://127.0.0.1:<port>", the form of the database address setting.
+  std::string url() const;
+  const std::string& projectID() const;
+
+  // ID tokens the server takes besides the shared state's, each for one user.
+  void acceptToken(const std::string& idToken, const std::string& uid);
+  void revokeToken(const std::string& idToken);
+
+  // Writes as another device would: a commit of its own, heard by every listener.
+  void putDocument(const Cloud::DocPath& path, const Cloud::Map& fields);
+  void deleteDocument(const Cloud::DocPath& path);
+  std::optional<Cloud::Map> document(const Cloud::DocPath& path) const;
+  // The latest commit version, in microseconds since 1970.
+  std::int64_t version() const;
+  int commitCalls() const;
+
+  // Faults.
+  void failNext(Method method, Cloud::CloudError::Code code, int count);
+  void dropStreams();                        // ends every listen stream now, UNAVAILABLE
+  void dropStreamsAfter(int messages);       // ... after each stream sends that many more
+  void holdCommits(bool hold);               // held commits wait until released, one at a time
+  void releaseOneCommit();
+  int heldCommits() const;
+  void pauseWatch(bool paused);              // listen streams send nothing while paused
+  void forceResetOnResume();                 // the next resumed target is RESET and sent whole
+  void wrongExistenceFilterOnce();           // the next CURRENT is preceded by a wrong count
+  // Stops both halves' database server and starts it again on the same port with the same state.
+  void restart();
+
+ private:
+  struct State;
+  class Service;
+  std::shared_ptr<State> state_;
+  std::unique_ptr<Service> service_;
+  struct Server;
+  std::unique_ptr<Server> server_;
+  void start(int port);
+};
+
+}  // namespace Platform::CloudTest

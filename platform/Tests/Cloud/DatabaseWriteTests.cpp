@@ -1,0 +1,171 @@
+// Writes: queued durably, shown at once as pending, sent in order, retried or refused one by one.
+
+#include "DatabaseFixture.hpp"
+
+#include <atomic>
+
+namespace {
+
+using namespace Platform::CloudTesting;
+
+class DatabaseWriteTests : public DatabaseFixture {};
+
+TEST_F(DatabaseWriteTests, ALocalChangeIsSeenPendingAndItsAcknowledgementRaisesNoEvent) {
+  Recorder<QuerySnapshot> events;
+  auto registration = database->listen(tasksOf("u1"), events.callback());
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+  EXPECT_TRUE(events.last().documents.empty());
+  EXPECT_FALSE(events.last().isFromCache);
+
+  // A nanosecond date: cut to the microsecond before queueing, so the acknowledged copy is equal.
+  auto fields = task("u1", "Plan");
+  fields["due"] = Timestamp{1'766'000'000, 123'456'789};
+  await(database->set(DocPath("tasks", "t1"), fields));
+  ASSERT_TRUE(eventually([&] { return events.count() >= 2; }));
+  const auto pending = events.events()[1];
+  ASSERT_EQ(pending.documents.size(), 1u);
+  EXPECT_TRUE(pending.hasPendingWrites);
+  EXPECT_TRUE(pending.documents[0].hasPendingWrites);
+  EXPECT_EQ(pending.changes.at(0).type, DocumentChange::Type::added);
+
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  settle();
+  EXPECT_EQ(events.count(), 2u) << "the acknowledgement or its echo raised an event";
+  EXPECT_EQ(fake->document(DocPath("tasks", "t1"))->at("due"), Value(Timestamp{1'766'000'000, 123'456'000}));
+  EXPECT_EQ(database->pendingWriteCount(), 0u);
+}
+
+TEST_F(DatabaseWriteTests, WithCommitsHeldAQueryByUserAndIdFindsTheNewDocument) {
+  fake->holdCommits(true);
+  await(database->set(DocPath("tasks", "t9"), Map{{"userID", "u1"}, {"id", "t9"}}));
+  ASSERT_TRUE(eventually([&] { return fake->heldCommits() == 1; }));
+  auto query = tasksOf("u1");
+  query.where("id", Query::Operator::equal, "t9");
+  const auto found = await(database->get(query, Source::cache));
+  ASSERT_EQ(found.documents.size(), 1u);
+  EXPECT_TRUE(found.documents[0].hasPendingWrites);
+  fake->holdCommits(false);
+  EXPECT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+}
+
+TEST_F(DatabaseWriteTests, OneRefusedWriteAmongFiftyIsTheOnlyOneDropped) {
+  fake->putDocument(DocPath("tasks", "theirs"), task("u2", "Not yours"));
+  std::mutex mutex;
+  std::vector<std::string> rejected;
+  auto subscription = database->onWriteRejected([&](const WriteRejection& rejection) {
+    std::lock_guard lock(mutex);
+    rejected.push_back(rejection.path.id);
+    EXPECT_EQ(rejection.error.code(), CloudError::Code::permissionDenied);
+  });
+  fake->holdCommits(true);  // so that all fifty go in one batch
+  for (int i = 0; i < 50; ++i) {
+    const auto id = i == 25 ? std::string("theirs") : "t" + std::to_string(i);
+    await(database->set(DocPath("tasks", id), task("u1", "Task " + std::to_string(i))));
+  }
+  fake->holdCommits(false);
+  fake->releaseOneCommit();
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(60))));
+  database->drainDeliveries();
+  EXPECT_EQ(rejected, std::vector<std::string>{"theirs"});
+  for (int i = 0; i < 50; ++i) {
+    if (i != 25) {
+      EXPECT_TRUE(fake->document(DocPath("tasks", "t" + std::to_string(i)))) << i;
+    }
+  }
+  EXPECT_EQ(fake->document(DocPath("tasks", "theirs"))->at("userID"), Value("u2"));
+  // The overlay of the refused write is gone too.
+  const auto theirs = await(database->get(DocPath("tasks", "theirs"), Source::cache));
+  EXPECT_FALSE(theirs.hasPendingWrites);
+}
+
+TEST_F(DatabaseWriteTests, UnavailableThreeTimesThenOkDeliversOnceInOrder) {
+  fake->failNext(Platform::CloudTest::CloudTestDatabase::Method::commit, CloudError::Code::unavailable, 3);
+  await(database->set(DocPath("tasks", "a"), task("u1", "first")));
+  await(database->set(DocPath("tasks", "a"), task("u1", "second")));
+  // Each failure backs off on the injected clock; move it on until the batch lands.
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return database->pendingWriteCount() == 0;
+  }));
+  EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("second"));
+  EXPECT_EQ(fake->commitCalls(), 4);
+}
+
+TEST_F(DatabaseWriteTests, QueuedWritesSurviveAReopenInOrder) {
+  database = open(unreachable());
+  database->signIn(userOne());
+  await(database->set(DocPath("tasks", "a"), task("u1", "one")));
+  await(database->set(DocPath("tasks", "b"), task("u1", "two")));
+  await(database->set(DocPath("tasks", "a"), task("u1", "three")));
+  database.reset();
+
+  database = open(fake->url());
+  database->signIn(userOne());
+  EXPECT_EQ(database->pendingWriteCount(), 3u);
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return database->pendingWriteCount() == 0;
+  }));
+  EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("three"));
+  EXPECT_EQ(fake->document(DocPath("tasks", "b"))->at("title"), Value("two"));
+}
+
+TEST_F(DatabaseWriteTests, AnOfflineDeleteIsStillQueuedLeavesTheViewAtOnceAndLandsOnReconnect) {
+  await(database->set(DocPath("tasks", "gone"), task("u1", "Old")));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  database = open(unreachable());
+  database->signIn(userOne());
+  Recorder<QuerySnapshot> events;
+  auto registration = database->listen(tasksOf("u1"), events.callback());
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+  EXPECT_EQ(events.last().documents.size(), 1u);
+  EXPECT_TRUE(events.last().isFromCache);
+
+  auto removing = database->remove(DocPath("tasks", "gone"), std::chrono::seconds(5));
+  // The deadline runs on the injected clock: move it on until the outcome is in.
+  std::atomic<bool> done = false;
+  std::thread advancer([&] {
+    eventually([&] {
+      clock->advance(1s);
+      return done.load();
+    });
+  });
+  const auto outcome = await(std::move(removing));
+  done = true;
+  advancer.join();
+  EXPECT_EQ(outcome.kind, DeleteOutcome::Kind::stillQueued);
+  ASSERT_TRUE(eventually([&] { return events.count() == 2; }));
+  EXPECT_TRUE(events.last().documents.empty());
+  ASSERT_EQ(events.last().changes.size(), 1u);
+  EXPECT_EQ(events.last().changes[0].type, DocumentChange::Type::removed);
+  registration.remove();
+  database.reset();
+
+  database = open(fake->url());
+  database->signIn(userOne());
+  ASSERT_TRUE(eventually([&] { return database->pendingWriteCount() == 0; }));
+  EXPECT_FALSE(fake->document(DocPath("tasks", "gone")));
+}
+
+TEST_F(DatabaseWriteTests, EncodingErrorsThrowAndQueueNothing) {
+  std::string big(1024 * 1024, 'x');
+  EXPECT_THROW(await(database->set(DocPath("tasks", "big"), Map{{"userID", "u1"}, {"text", big}})), CloudError);
+  EXPECT_THROW(await(database->set(DocPath("tasks", "m"), task("u1", "x"), SetOptions{true, {"a..b"}})), CloudError);
+  EXPECT_EQ(database->pendingWriteCount(), 0u);
+  for (const auto* id : {"", ".", "..", "a/b"}) {
+    EXPECT_THROW(DocPath("tasks", id), CloudError) << id;
+  }
+}
+
+TEST_F(DatabaseWriteTests, AMergeKeepsOtherFieldsAndDeletesNamedOnesOnTheServer) {
+  await(database->set(DocPath("users", "u1"),
+                      Map{{"userID", "u1"}, {"badges", Map{{"a", false}, {"b", true}}}, {"summary", "old"}}));
+  await(database->set(DocPath("users", "u1"), Map{{"badges", Map{{"a", true}}}}, SetOptions{true, {"summary"}}));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  EXPECT_EQ(*fake->document(DocPath("users", "u1")),
+            (Map{{"userID", "u1"}, {"badges", Map{{"a", true}, {"b", true}}}}));
+  const auto cached = await(database->get(DocPath("users", "u1"), Source::cache));
+  EXPECT_EQ(cached.fields, *fake->document(DocPath("users", "u1")));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The per-user leveldb store: queue order across reopening, cache versions, moving an unreadable
+// store aside, and the user's folder.
+
+#include "DatabaseFixture.hpp"
+
+#include "platform/Cloud/LocalStore.hpp"
+
+#include <leveldb/db.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace Platform::CloudTesting;
+
+class LocalStoreTests : public DatabaseFixture {};
+
+QueuedWrite setOf(const std::string& id, const std::string& title) {
+  QueuedWrite write;
+  write.path = DocPath("tasks", id);
+  write.fields = DatabaseFixture::task("u1", title);
+  return write;
+}
+
+TEST_F(LocalStoreTests, TheQueueKeepsItsOrderAcrossReopeningAndTheCacheNeverGoesBack) {
+  const auto path = root / "store";
+  {
+    LocalStore store(path);
+    std::vector<QueuedWrite> writes{setOf("b", "1"), setOf("a", "2")};
+    store.append(writes);
+    std::vector<QueuedWrite> more{setOf("c", "3")};
+    store.append(more);
+    store.removeQueued(writes[0].batchID);
+    store.putCached({{DocPath("tasks", "a"), true, task("u1", "new"), {}, Timestamp{20, 0}}});
+    store.putCached({{DocPath("tasks", "a"), true, task("u1", "old"), {}, Timestamp{10, 0}}});
+  }
+  LocalStore store(path);
+  EXPECT_FALSE(store.movedAsideTo());
+  ASSERT_EQ(store.queue().size(), 2u);
+  EXPECT_EQ(store.queue()[0].path.id, "a");
+  EXPECT_EQ(store.queue()[1].path.id, "c");
+  EXPECT_LT(store.queue()[0].batchID, store.queue()[1].batchID);
+  std::vector<QueuedWrite> next{setOf("d", "4")};
+  store.append(next);
+  EXPECT_GT(next[0].batchID, store.queue()[1].batchID);
+  EXPECT_EQ(store.cached(DocPath("tasks", "a"))->fields.at("title"), Value("new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_THROW(LocalStore second(path), CloudError) << "a store open elsewhere must be refused";
+}
+
+TEST_F(LocalStoreTests, AStoreWithAnUnreadableRecordIsMovedAsideAndANewOneMade) {
+  const auto path = root / "store";
+  {
+    LocalStore store(path);
+    std::vector<QueuedWrite> writes{setOf("a", "kept aside")};
+    store.append(writes);
+  }
+  {
+    leveldb::DB* raw = nullptr;
+    ASSERT_TRUE(leveldb::DB::Open(leveldb::Options(), path.string(), &raw).ok());
+    std::unique_ptr<leveldb::DB> db(raw);
+    ASSERT_TRUE(db->Put(leveldb::WriteOptions(), "Dtasks/x", "not a document").ok());
+  }
+  LocalStore store(path);
+  ASSERT_TRUE(store.movedAsideTo());
+  EXPECT_TRUE(std::filesystem::exists(*store.movedAsideTo()));
+  EXPECT_TRUE(store.queue().empty());
+  EXPECT_EQ(LocalStore::movedAsideCopies(path), std::vector<std::filesystem::path>{*store.movedAsideTo()});
+}
+
+TEST_F(LocalStoreTests, AUserSwitchKeepsEachQueueForItsOwnUser) {
+  database = open(unreachable());
+  database->signIn(user("u1"));
+  await(database->set(DocPath("tasks", "a1"), task("u1", "A")));
+  database->signIn(user("u2"));
+  EXPECT_EQ(database->pendingWriteCount(), 0u);
+  await(database->set(DocPath("tasks", "b1"), task("u2", "B")));
+  database = open(fake->url());
+  database->signIn(user("u1"));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  EXPECT_TRUE(fake->document(DocPath("tasks", "a1")));
+  EXPECT_FALSE(fake->document(DocPath("tasks", "b1")));
+  database->signIn(user("u2"));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  EXPECT_TRUE(fake->document(DocPath("tasks", "b1")));
+}
+
+TEST_F(LocalStoreTests, DeletingLocalDataLeavesNoFileOfTheUser) {
+  await(database->set(DocPath("tasks", "a"), task("u1", "A")));
+  EXPECT_THROW(database->deleteLocalData("u1"), CloudError) << "the open store must be closed first";
+  database->signOut();
+  const auto folder = root / "cloud" / projectID / "u1";
+  std::filesystem::create_directories(root / "cloud" / projectID / "u1.aside-1");
+  ASSERT_TRUE(std::filesystem::exists(folder));
+  database->deleteLocalData("u1");
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(root / "cloud" / projectID));
+}
+
+TEST_F(LocalStoreTests, AnUnreadableStoreIsReportedWhenTheUserSignsIn) {
+  database->signOut();
+  const auto folder = root / "cloud" / projectID / "u1";
+  {
+    leveldb::DB* raw = nullptr;
+    ASSERT_TRUE(leveldb::DB::Open(leveldb::Options(), folder.string(), &raw).ok());
+    std::unique_ptr<leveldb::DB> db(raw);
+    ASSERT_TRUE(db->Put(leveldb::WriteOptions(), "V", "999").ok());
+  }
+  database->signIn(userOne());
+  ASSERT_TRUE(database->storeMovedAside());
+  await(database->set(DocPath("tasks", "a"), task("u1", "A")));
+  EXPECT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+}
+
+}  // namespace
