@@ -23,6 +23,7 @@
 #include "app/Sources/Navigation/DeepLink.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
+#include "app/Sources/Notifications/MorningOverviewSwitch.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayManager.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
@@ -128,6 +129,7 @@ void AppDelegate::launch() {
                                                      : "no: settings lack " + Platform::joinedPieces(google.missingSettings(), ' ')));
   }
   configureImageCache();
+  morningOverviewSwitch_ = observeMorningOverviewSwitch();
   try {
     // Decrypted preview copies live only while their window does: a run that crashed or was
     // killed left its copies behind.

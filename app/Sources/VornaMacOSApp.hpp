@@ -10,6 +10,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/Log/Logger.hpp"
+#include "platform/Shared/SharedSubscription.hpp"
 
 namespace Vorna {
 
@@ -39,6 +40,8 @@ class AppDelegate {
 
  private:
   const Platform::Logger logger_{"AppLaunch"};
+  // Withdraws the week's morning overviews when the user switches them off.
+  std::optional<Platform::SharedSubscription> morningOverviewSwitch_;
 };
 
 // The program: the delegate, the one root store, the main window and the settings window. Closing

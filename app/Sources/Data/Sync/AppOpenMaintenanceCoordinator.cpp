@@ -1,14 +1,19 @@
 #include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
 
+#include <exception>
+
+#include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
-#include <exception>
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 
 Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordinator::runOnAppOpen(
-    DataManager data, Platform::Date /*now*/) {
+    DataManager data, Platform::Date now) {
   bool launchDue = false;
+  bool notificationsDue = false;
   {
     const std::lock_guard lock(mutex_);
     if (isRunning_) {
@@ -17,12 +22,24 @@ Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordi
     isRunning_ = true;
     launchDue = !didRunLaunchMaintenance_;
     didRunLaunchMaintenance_ = true;
+    // Recorded before the planners run, so a run that fails or is cancelled waits its six hours.
+    notificationsDue =
+        !lastNotificationMaintenanceDate_ ||
+        now.timeIntervalSince(*lastNotificationMaintenanceDate_) >= notificationMaintenanceInterval;
+    if (notificationsDue)
+      lastNotificationMaintenanceDate_ = now;
   }
   std::exception_ptr failure;
   try {
     if (launchDue) {
       co_await data.taskDB->renormalizeTaskIndexes(minimumIndexGap);
       co_await data.sectionDB->renormalizeSectionIndexes(minimumIndexGap);
+    }
+    if (notificationsDue) {
+      static const Platform::Logger logger("AppOpenMaintenance");
+      const auto interval = logger.beginInterval("eventNudges.runOnAppOpen");
+      auto refreshing = Platform::Dependency<EventNudgeSchedulerKey>{}()->refreshNudges();
+      co_await std::move(refreshing);
     }
   } catch (...) {
     failure = std::current_exception();  // a cancellation: the next appearance may run again
@@ -31,8 +48,10 @@ Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordi
     const std::lock_guard lock(mutex_);
     isRunning_ = false;
   }
-  if (failure) std::rethrow_exception(failure);
-  co_return Outcome{.ranLaunchMaintenance = launchDue};
+  if (failure)
+    std::rethrow_exception(failure);
+  co_return Outcome{.ranLaunchMaintenance = launchDue,
+                    .ranNotificationMaintenance = notificationsDue};
 }
 
 std::shared_ptr<AppOpenMaintenanceCoordinator> AppOpenMaintenanceCoordinator::shared() {

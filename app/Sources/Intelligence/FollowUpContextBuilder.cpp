@@ -1,0 +1,114 @@
+#include "app/Sources/Intelligence/FollowUpContextBuilder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/Locale.hpp"
+#include "platform/Base/Text.hpp"
+#include "platform/Concurrency/Asio.hpp"  // before any Qt header
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+struct FollowUpContextBuilder::Bindings {
+  Platform::Shared<Platform::IdentifiedArray<ZelCore::TaskDo>> allTasks{SharedKeys::allTasks};
+  Platform::Shared<Platform::IdentifiedArray<ZelCore::Project>> allProjects{
+      SharedKeys::allProjects};
+  Platform::Shared<Platform::IdentifiedArray<ZelCore::Event>> allEvents{SharedKeys::allEvents};
+  Platform::Shared<Platform::IdentifiedArray<ZelCore::UserCalendar>> allCalendars{
+      SharedKeys::allCalendars};
+};
+
+FollowUpContextBuilder::FollowUpContextBuilder() : bindings_(std::make_shared<const Bindings>()) {}
+
+FollowUpContextBuilder::~FollowUpContextBuilder() = default;
+
+Platform::Async<FollowUpContext> FollowUpContextBuilder::build(std::int64_t limit) {
+  return onActor(buildOnActor(limit));
+}
+
+Platform::Async<FollowUpContext::DaySlice> FollowUpContextBuilder::daySlice(Platform::Date dayStart,
+                                                                            std::int64_t limit) {
+  return onActor(
+      [bindings = bindings_, dayStart, limit] { return sliceNow(*bindings, dayStart, limit); });
+}
+
+Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnActor(std::int64_t limit) {
+  const std::string memory = Platform::Text::trimmingWhitespaceAndNewlines(
+      Platform::Shared<std::string>(SharedKeys::aiStaticUserMemory).value());
+  const AIChatThread thread = Platform::Shared(SharedKeys::aiChatThread).value();
+  const auto firstKept =
+      thread.messages.size() > recentMessageCount ? thread.messages.size() - recentMessageCount : 0;
+  std::vector<AIChatMessage> recent(
+      thread.messages.begin() + static_cast<std::ptrdiff_t>(firstKept), thread.messages.end());
+
+  // Each day is the calendar's own step from today, so the four dates stay local midnights across
+  // a daylight-saving change.
+  const auto calendar = Platform::Calendar::current();
+  const Platform::Date today = calendar.startOfDay(Platform::Dependency<Platform::DateKey>{}()());
+  const std::array<int, 4> offsets = {-1, 0, 1, 2};
+  std::vector<Platform::TaskHandle<FollowUpContext::DaySlice>> children;
+  for (const int offset : offsets) {
+    const Platform::Date day =
+        calendar.dateByAdding(Platform::Calendar::Component::day, offset, today)
+            .value_or(today.addingTimeInterval(86400.0 * offset));
+    children.push_back(Platform::spawn(Platform::Executors::pool(), daySlice(day, limit)));
+  }
+  std::vector<FollowUpContext::DaySlice> slices;
+  for (auto& child : children) {
+    auto value = child.value();
+    slices.push_back(co_await std::move(value));
+  }
+
+  FollowUpContext context{.yesterday = std::move(slices[0]),
+                          .today = std::move(slices[1]),
+                          .tomorrow = std::move(slices[2]),
+                          .dayAfterTomorrow = std::move(slices[3]),
+                          .recentChatSummary = thread.summary};
+  if (!memory.empty()) {
+    context.staticUserMemory = Platform::Text::prefixGraphemes(memory, memoryCharacterLimit);
+    context.allMemories = memory;
+  }
+  if (!thread.messages.empty())
+    context.recentMessages = std::move(recent);
+  co_return context;
+}
+
+FollowUpContext::DaySlice FollowUpContextBuilder::sliceNow(const Bindings& bindings,
+                                                           Platform::Date dayStart,
+                                                           std::int64_t limit) {
+  const auto calendar = Platform::Calendar::current();
+  const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
+  Platform::DateComponents dayLessASecond;
+  dayLessASecond.day = 1;
+  dayLessASecond.second = -1;
+  const Platform::Date end = calendar.dateByAdding(dayLessASecond, dayStart)
+                                 .value_or(dayStart.addingTimeInterval(86400.0 - 1.0));
+
+  auto taskOptions = TaskUtils::TaskSearchOptions::forDay("", true, limit, dayStart, calendar);
+  taskOptions.dateIntervalStart = dayStart;
+  taskOptions.dateIntervalEnd = end;
+  const auto tasks = bindings.allTasks.value();
+  const std::vector<ZelCore::TaskDo> taskList(tasks.begin(), tasks.end());
+  auto taskHits = TaskUtils::searchTasks(taskList, bindings.allProjects.value(), taskOptions, now);
+
+  auto eventOptions = EventSearchOptions::forDay("", true, limit, dayStart, true, calendar);
+  eventOptions.dateIntervalStart = dayStart;
+  eventOptions.dateIntervalEnd = end;
+  const auto events = bindings.allEvents.value();
+  const std::vector<ZelCore::Event> eventList(events.begin(), events.end());
+  auto eventHits = EventUtils::searchEvents(eventList, bindings.allCalendars.value(), eventOptions,
+                                            now, Platform::Locale::current());
+
+  return FollowUpContext::DaySlice{
+      .date = dayStart, .tasks = std::move(taskHits), .events = std::move(eventHits)};
+}
+
+}  // namespace Vorna
