@@ -16,7 +16,7 @@ namespace {
 using Key = Platform::SharedKey<std::string>;
 
 inline constexpr auto apiKeyKey = Key::appStorage("cloud.apiKey");
-inline constexpr auto clientIDKey = Key::appStorage("cloud.clientID");
+inline constexpr auto cloudClientIDKey = Key::appStorage("cloud.clientID");
 inline constexpr auto gcmSenderIDKey = Key::appStorage("cloud.gcmSenderID");
 inline constexpr auto googleAppIDKey = Key::appStorage("cloud.googleAppID");
 inline constexpr auto projectIDKey = Key::appStorage("cloud.projectID");
@@ -31,7 +31,7 @@ inline constexpr auto storageURLKey = Key::appStorage("cloud.storageURL", [] { r
 // Keys listed before this many entries of the order below stop accounts and the database.
 constexpr std::size_t accountKeyCount = 5;
 
-std::string read(const Key& key) { return Platform::Shared<std::string>(key).value(); }
+std::string readSetting(const Key& key) { return Platform::Shared<std::string>(key).value(); }
 
 std::string withoutClosingSlash(std::string url) {
   while (url.ends_with('/')) url.pop_back();
@@ -47,17 +47,17 @@ bool isAddressKey(std::string_view name) {
 
 GoogleServiceInfo GoogleServiceInfo::current() {
   GoogleServiceInfo info;
-  info.apiKey = read(apiKeyKey);
-  info.clientID = read(clientIDKey);
-  info.gcmSenderID = read(gcmSenderIDKey);
-  info.googleAppID = read(googleAppIDKey);
-  info.projectID = read(projectIDKey);
-  info.reversedClientID = read(reversedClientIDKey);
-  info.storageBucket = read(storageBucketKey);
-  info.authURL = withoutClosingSlash(read(authURLKey));
-  info.tokenURL = withoutClosingSlash(read(tokenURLKey));
-  info.databaseURL = withoutClosingSlash(read(databaseURLKey));
-  info.storageURL = withoutClosingSlash(read(storageURLKey));
+  info.apiKey = readSetting(apiKeyKey);
+  info.clientID = readSetting(cloudClientIDKey);
+  info.gcmSenderID = readSetting(gcmSenderIDKey);
+  info.googleAppID = readSetting(googleAppIDKey);
+  info.projectID = readSetting(projectIDKey);
+  info.reversedClientID = readSetting(reversedClientIDKey);
+  info.storageBucket = readSetting(storageBucketKey);
+  info.authURL = withoutClosingSlash(readSetting(authURLKey));
+  info.tokenURL = withoutClosingSlash(readSetting(tokenURLKey));
+  info.databaseURL = withoutClosingSlash(readSetting(databaseURLKey));
+  info.storageURL = withoutClosingSlash(readSetting(storageURLKey));
   if (const char* fake = std::getenv(fakeServiceVariable.data()); fake != nullptr && *fake != '\0') {
     if (auto faked = forFakeService(fake)) {
       faked->clientID = info.clientID;
