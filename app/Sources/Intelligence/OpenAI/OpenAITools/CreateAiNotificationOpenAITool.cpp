@@ -4,6 +4,7 @@
 
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/NotificationToolRequest.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolError.hpp"
+#include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
@@ -11,6 +12,7 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Notifications/NotificationTrigger.hpp"
 
 namespace Vorna {
 

@@ -2,8 +2,8 @@
 
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolArguments.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolError.hpp"
-#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
