@@ -2,6 +2,8 @@
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/SwiftData/SectionManagerError.hpp"
 #include "app/Sources/Intelligence/AIChangeApplier.hpp"
 #include "app/Sources/Intelligence/AIChangeApplierError.hpp"
