@@ -7,11 +7,11 @@
 namespace Vorna {
 
 GoogleSyncResultApplication::GoogleSyncResultApplication(const GoogleCalendarIncrementalSyncResult& result,
-                                                         std::string calendarID, std::string email)
+                                                         std::string reportingCalendarID, std::string reportingEmail)
     : changed(ZelCore::uniqueByIdentity(result.changedEvents)),
       cancelled(result.cancelledEventIDs.begin(), result.cancelledEventIDs.end()),
-      calendarID(std::move(calendarID)),
-      email(std::move(email)) {}
+      calendarID(std::move(reportingCalendarID)),
+      email(std::move(reportingEmail)) {}
 
 std::map<std::string, Platform::Date> GoogleSyncResultApplication::prunedPendingCreations(
     const std::map<std::string, Platform::Date>& pending, Platform::Date now) const {

@@ -27,8 +27,8 @@ struct GoogleSyncResultApplication {
   std::string calendarID;  // the reporting calendar, as its events carry it
   std::string email;       // of the reporting account
 
-  GoogleSyncResultApplication(const GoogleCalendarIncrementalSyncResult& result, std::string calendarID,
-                              std::string email);
+  GoogleSyncResultApplication(const GoogleCalendarIncrementalSyncResult& result, std::string reportingCalendarID,
+                              std::string reportingEmail);
 
   // Whether a cancelled id may take the event: one of the reporting calendar of that account.
   bool isCancellable(const ZelCore::Event& event) const { return isInCalendar(event, calendarID, email); }
