@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAITool.hpp"
+#include "platform/Base/Date.hpp"
 
 namespace Vorna {
 
