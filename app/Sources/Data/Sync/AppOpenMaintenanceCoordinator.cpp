@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "app/Sources/Data/AssistantSchedulers/FollowUpSchedulerKey.hpp"
+#include "app/Sources/Data/AssistantSchedulers/MorningOverviewSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
@@ -37,9 +39,21 @@ Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordi
     }
     if (notificationsDue) {
       static const Platform::Logger logger("AppOpenMaintenance");
-      const auto interval = logger.beginInterval("eventNudges.runOnAppOpen");
-      auto refreshing = Platform::Dependency<EventNudgeSchedulerKey>{}()->refreshNudges();
-      co_await std::move(refreshing);
+      {
+        const auto interval = logger.beginInterval("morningOverview.runOnAppOpen");
+        auto personalizing = Platform::Dependency<MorningOverviewSchedulerKey>{}()();
+        co_await std::move(personalizing);
+      }
+      {
+        const auto interval = logger.beginInterval("aiNotifications.runOnAppOpen");
+        auto planning = Platform::Dependency<FollowUpSchedulerKey>{}()();
+        co_await std::move(planning);
+      }
+      {
+        const auto interval = logger.beginInterval("eventNudges.runOnAppOpen");
+        auto refreshing = Platform::Dependency<EventNudgeSchedulerKey>{}()->refreshNudges();
+        co_await std::move(refreshing);
+      }
     }
   } catch (...) {
     failure = std::current_exception();  // a cancellation: the next appearance may run again
