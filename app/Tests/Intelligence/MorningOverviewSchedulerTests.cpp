@@ -257,12 +257,12 @@ TEST_F(MorningOverviewSchedulerTest, AWrittenOverviewForAnotherDateIsWrittenAgai
   EXPECT_EQ(pending().at("morningOverview_4").content.title, "Busy Tuesday");
 }
 
-FollowUpContext::DaySlice day(Date date, std::vector<TaskUtils::TaskSearchHit> tasks,
+FollowUpContext::DaySlice morningDay(Date date, std::vector<TaskUtils::TaskSearchHit> tasks,
                               std::vector<EventSearchHit> events = {}) {
   return {.date = date, .tasks = std::move(tasks), .events = std::move(events)};
 }
 
-TaskUtils::TaskSearchHit task(std::string title, bool done = false, std::optional<Date> deadline = std::nullopt,
+TaskUtils::TaskSearchHit morningTask(std::string title, bool done = false, std::optional<Date> deadline = std::nullopt,
                               std::optional<Date> reminder = std::nullopt) {
   TaskUtils::TaskSearchHit hit;
   hit.title = std::move(title);
@@ -272,7 +272,7 @@ TaskUtils::TaskSearchHit task(std::string title, bool done = false, std::optiona
   return hit;
 }
 
-EventSearchHit event(std::string title, Date start, Date end, bool allDay = false) {
+EventSearchHit morningEvent(std::string title, Date start, Date end, bool allDay = false) {
   EventSearchHit hit;
   hit.title = std::move(title);
   hit.startDate = start;
@@ -294,27 +294,27 @@ TEST(MorningOverviewPromptTest, DayLines) {
     std::string lines;
   };
   const std::vector<Case> cases = {
-      {"only done tasks", day(start, {task("a", true), task("b", true), task("c", true)}), "UTC",
+      {"only done tasks", morningDay(start, {morningTask("a", true), morningTask("b", true), morningTask("c", true)}), "UTC",
        "- (no tasks or events found)"},
-      {"nothing", day(start, {}), "UTC", "- (no tasks or events found)"},
-      {"six open tasks", day(start, {task("1"), task("2", true), task("3"), task("4"), task("5"), task("6"), task("7")}),
+      {"nothing", morningDay(start, {}), "UTC", "- (no tasks or events found)"},
+      {"six open tasks", morningDay(start, {morningTask("1"), morningTask("2", true), morningTask("3"), morningTask("4"), morningTask("5"), morningTask("6"), morningTask("7")}),
        "UTC", "- tasks:\n  - 1\n  - 3\n  - 4\n  - 5\n- events: (none)\n" + window},
       {"labels",
-       day(start,
-           {task("Both", false, start.addingTimeInterval(17 * 3600), start.addingTimeInterval(8 * 3600)),
-            task("Reminder only", false, std::nullopt, start.addingTimeInterval(8.5 * 3600))},
-           {event("Late night", start.addingTimeInterval(-2 * 3600), start.addingTimeInterval(2 * 3600)),
-            event("Holiday", start, start.addingTimeInterval(86400), true),
-            event("Lunch", start.addingTimeInterval(12 * 3600), start.addingTimeInterval(13 * 3600)),
-            event("Ends at midnight", start.addingTimeInterval(-3600), start)}),
+       morningDay(start,
+           {morningTask("Both", false, start.addingTimeInterval(17 * 3600), start.addingTimeInterval(8 * 3600)),
+            morningTask("Reminder only", false, std::nullopt, start.addingTimeInterval(8.5 * 3600))},
+           {morningEvent("Late night", start.addingTimeInterval(-2 * 3600), start.addingTimeInterval(2 * 3600)),
+            morningEvent("Holiday", start, start.addingTimeInterval(86400), true),
+            morningEvent("Lunch", start.addingTimeInterval(12 * 3600), start.addingTimeInterval(13 * 3600)),
+            morningEvent("Ends at midnight", start.addingTimeInterval(-3600), start)}),
        "Europe/Berlin",
        "- tasks:\n  - Both (Deadline: 18:00)\n  - Reminder only (Reminder: 09:30)\n- events:\n  - Late night\n"
        "  - Holiday (All Day)\n  - Lunch (13:00)\n  - Ends at midnight (00:00)\n" +
            window},
       {"five events, an unknown zone",
-       day(start, {},
-           {event("e1", start, start), event("e2", start, start), event("e3", start, start),
-            event("e4", start, start), event("e5", start, start)}),
+       morningDay(start, {},
+           {morningEvent("e1", start, start), morningEvent("e2", start, start), morningEvent("e3", start, start),
+            morningEvent("e4", start, start), morningEvent("e5", start, start)}),
        "Nowhere/Else",
        "- tasks: (none)\n- events:\n  - e1 (00:00)\n  - e2 (00:00)\n  - e3 (00:00)\n  - e4 (00:00)\n" + window},
   };
@@ -329,7 +329,7 @@ TEST(MorningOverviewPromptTest, ThePromptIsTheFixedTextAndTheDayLines) {
   Platform::Locale::setProcessDefault(Platform::Locale("en_US"));
   loadEnglishStrings();
   const Date start = tuesday9.addingTimeInterval(-9 * 3600);
-  const std::string prompt = MorningOverviewPrompt::prompt(day(start, {}), "UTC");
+  const std::string prompt = MorningOverviewPrompt::prompt(morningDay(start, {}), "UTC");
   Platform::Locale::setProcessDefault(std::nullopt);
   EXPECT_EQ(prompt,
             "You need write short, friendly push notification copy to be delivered on Tuesday.\n"
