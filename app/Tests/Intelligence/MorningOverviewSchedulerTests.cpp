@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Intelligence/AIChangeProposalTemplates.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Intelligence/AIPromptBuilder.hpp"
 #include "app/Sources/Intelligence/MorningOverviewPersonalizationScheduler.hpp"
@@ -101,6 +103,20 @@ class MorningOverviewSchedulerTest : public Platform::FeatureTest {
 };
 
 TEST_F(MorningOverviewSchedulerTest, AMondayRunKeepsAWeekPendingAndWritesTheNextTwo) {
+  // Tuesday's prompt lists Tuesday's event, Wednesday's does not.
+  Platform::Shared(SharedKeys::allCalendars)
+      .set(Platform::IdentifiedArray<ZelCore::UserCalendar>({ZelCore::UserCalendar(
+          ZelCore::AccessRole::owner, "3366FF", "cal", "Calendar", ZelCore::CalendarSource::appleCalendar())}));
+  Platform::Shared(SharedKeys::allEvents)
+      .set(Platform::IdentifiedArray<ZelCore::Event>({makeProposedEvent(
+          {.id = "k-dentist",
+           .eventID = "dentist",
+           .calendarID = "cal",
+           .color = "#3E95FF",
+           .source = ZelCore::CalendarSource::appleCalendar(),
+           .title = "Dentist",
+           .startDate = tuesday9.addingTimeInterval(3 * 3600),
+           .endDate = tuesday9.addingTimeInterval(4 * 3600)})}));
   run();
   auto requests = pending();
   std::vector<std::string> identifiers;
@@ -133,6 +149,8 @@ TEST_F(MorningOverviewSchedulerTest, AMondayRunKeepsAWeekPendingAndWritesTheNext
               StartsWith("You need write short, friendly push notification copy to be delivered on Tuesday.\n"));
   EXPECT_THAT(model->prompts[1], StartsWith("You need write short, friendly push notification copy to be "
                                             "delivered on Wednesday.\n"));
+  EXPECT_THAT(model->prompts[0], ::testing::HasSubstr("- tasks: (none)\n- events:\n  - Dentist ("));
+  EXPECT_THAT(model->prompts[1], ::testing::EndsWith("- (no tasks or events found)"));
   EXPECT_EQ(model->instructions.at(0), AIPromptBuilder::assistantPersona());
 
   // A second run finds both written overviews for their dates and asks the model nothing.
