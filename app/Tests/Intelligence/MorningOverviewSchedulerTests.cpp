@@ -19,6 +19,7 @@
 #include "app/Sources/Intelligence/OnDeviceModelKey.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Tests/Intelligence/SchedulerTestSupport.hpp"
 #include "app/Tests/Intelligence/ScriptedLanguageModel.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/ISO8601DateFormatter.hpp"
@@ -38,9 +39,9 @@ namespace {
 
 using Platform::Date;
 using Platform::Json;
+using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-using namespace std::chrono_literals;
 
 // Monday 2026-03-09, 08:00 UTC.
 const Date monday8(794'736'000.0);
@@ -53,34 +54,18 @@ class MorningOverviewSchedulerTest : public Platform::FeatureTest {
     loadEnglishStrings();
     Platform::TimeZone::setProcessDefault(Platform::TimeZone::utc());
     Platform::Locale::setProcessDefault(Platform::Locale("en_US"));
-    Platform::UserNotificationCenterConfiguration configuration;
-    configuration.presenter = presenter;
-    configuration.now = [] { return monday8; };
-    configuration.clock = clock;
-    center = Platform::UserNotificationCenter::make(std::move(configuration));
+    center = Testing::recordingCenter(monday8, clock);
     manager = NotificationManager::make(center);
-    auto values = Platform::DependencyValues::processDefault();
-    values.set<Platform::DateKey>(Platform::DateGenerator::constant(monday8));
-    values.set<NotificationManagerProvider>(manager);
-    values.set<OnDeviceModelKey>(model);
-    Platform::DependencyValues::setProcessDefault(values);
+    Testing::pinSchedulerDependencies(monday8, manager, model);
     model->defaultReply = R"({"title":"Busy Tuesday","body":"Two things matter today."})";
   }
   ~MorningOverviewSchedulerTest() override { Platform::Locale::setProcessDefault(std::nullopt); }
 
   void run() {
-    auto task = Platform::spawn(loop.executor(), scheduler.personalizeUpcoming());
-    loop.runUntilIdle();
-    loop.advance(*clock, 26s);  // past the text time-out of a held reply
-    task.resultNow();
+    Testing::runPastTimeOut(loop, *clock, scheduler.personalizeUpcoming(), 26s);  // past a held reply's time-out
   }
 
-  void clearPending() {
-    std::vector<std::string> ids;
-    for (const auto& request : center->pendingNotificationRequests())
-      ids.push_back(request.identifier);
-    center->removePendingNotificationRequests(ids);
-  }
+  void clearPending() { Testing::clearPending(*center); }
 
   std::map<std::string, Platform::NotificationRequest> pending() const {
     std::map<std::string, Platform::NotificationRequest> byIdentifier;
@@ -94,8 +79,6 @@ class MorningOverviewSchedulerTest : public Platform::FeatureTest {
                 {"aiMorningOverviewForDate", Platform::ISO8601DateFormatter().string(date)}};
   }
 
-  std::shared_ptr<Platform::RecordingNotificationPresenter> presenter =
-      std::make_shared<Platform::RecordingNotificationPresenter>();
   std::shared_ptr<Platform::UserNotificationCenter> center;
   std::shared_ptr<NotificationManager> manager;
   std::shared_ptr<Testing::ScriptedModel> model = std::make_shared<Testing::ScriptedModel>(clock);
