@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -135,10 +136,11 @@ TEST_F(LanguageModelTest, ATimeOutOnTheTestClockEndsTheRequestBeforeTheServerAns
   // for it, since cancelling the answer ends the transfer.
   std::promise<void> release;
   const std::shared_future<void> released = release.get_future().share();
-  std::atomic<bool> answered{false};
-  server.setResponder([released, &answered](const Json&, const RecordedRequest&) {
+  // Shared with the handler, which ends only after this test body when the server is let go.
+  const auto answered = std::make_shared<std::atomic<bool>>(false);
+  server.setResponder([released, answered](const Json&, const RecordedRequest&) {
     (void)released.wait_for(20s);
-    answered = true;
+    *answered = true;
     return TestResponse::json(ChatCompletionsTestServer::answerBody("late"));
   });
   TestMainLoop loop;
@@ -159,7 +161,7 @@ TEST_F(LanguageModelTest, ATimeOutOnTheTestClockEndsTheRequestBeforeTheServerAns
   }
   ASSERT_TRUE(task.isFinished());
   EXPECT_TRUE(advanced);
-  EXPECT_FALSE(answered.load());
+  EXPECT_FALSE(answered->load());
   EXPECT_THROW(task.resultNow(), TimeoutError);
   release.set_value();
 }
