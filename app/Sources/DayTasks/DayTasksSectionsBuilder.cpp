@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/Concurrency/RunShared.hpp"
 #include "platform/Log/Logger.hpp"
@@ -25,51 +27,6 @@ const Platform::Logger& perfLog() {
   static const Platform::Logger logger{"TodayTasksPerf"};
   return logger;
 }
-
-// The places of the listed projects by id, looked up once for every shown task: a small open table
-// over a cheap hash of the short ids, which a general map's hashing would cost several times over.
-class ListPlaces {
- public:
-  explicit ListPlaces(std::size_t count) {
-    std::size_t size = 8;
-    while (size < 2 * count) size *= 2;
-    slots_.resize(size);
-  }
-  // Gives the id a place unless it has one; answers whether it did.
-  bool add(std::string_view id, std::size_t place) {
-    const std::uint64_t hash = hashOf(id);
-    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[at];
-      if (!slot.used) {
-        slot = Slot{id, hash, place, true};
-        return true;
-      }
-      if (slot.hash == hash && slot.id == id) return false;
-    }
-  }
-  std::optional<std::size_t> find(std::string_view id) const {
-    const std::uint64_t hash = hashOf(id);
-    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-      const Slot& slot = slots_[at];
-      if (!slot.used) return std::nullopt;
-      if (slot.hash == hash && slot.id == id) return slot.place;
-    }
-  }
-
- private:
-  struct Slot {
-    std::string_view id;
-    std::uint64_t hash = 0;
-    std::size_t place = 0;
-    bool used = false;
-  };
-  static std::uint64_t hashOf(std::string_view id) {
-    std::uint64_t hash = 14'695'981'039'346'656'037ULL;  // FNV-1a
-    for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1'099'511'628'211ULL;
-    return hash ^ (hash >> 29);
-  }
-  std::vector<Slot> slots_;
-};
 
 }  // namespace
 
@@ -463,17 +420,15 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
   // filed in an area, adds nothing).
   std::vector<const Project*> listed;
   listed.reserve(ordered.size());
-  ListPlaces places(ordered.size());
+  std::unordered_map<std::string, std::size_t> places;  // the listed projects' places by id
+  places.reserve(ordered.size());
   for (const Project& project : ordered) {
-    if (places.add(project.id, listed.size())) listed.push_back(&project);
+    if (places.try_emplace(project.id, listed.size()).second) listed.push_back(&project);
   }
   if (cache != nullptr) {
     cache->listed_.clear();
-    cache->placeOfList_.clear();
-    for (const Project* project : listed) {
-      cache->placeOfList_.emplace(project->id, cache->listed_.size());
-      cache->listed_.push_back(*project);
-    }
+    cache->placeOfList_.clear();  // filled once the pass below no longer reads `places`
+    for (const Project* project : listed) cache->listed_.push_back(*project);
   }
 
   // One pass over the collection in its order, which is each list's order: a task's fields are
@@ -499,8 +454,8 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
       const Place place = placeOf(*task, moment);
       if (place == Place::hidden) continue;
       const auto list = places.find(task->projectID);
-      if (!list) continue;
-      (place == Place::deadlines ? stretch.deadlines : stretch.lists[*list]).push_back(&*task);
+      if (list == places.end()) continue;
+      (place == Place::deadlines ? stretch.deadlines : stretch.lists[list->second]).push_back(&*task);
     }
   });
   std::vector<const TaskDo*> deadlineTasks = std::move(stretches.front().deadlines);
@@ -514,6 +469,7 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
   }
   if (cache != nullptr) {
     for (const Stretch& stretch : stretches) cache->basis_->merge(*stretch.basis);
+    cache->placeOfList_ = std::move(places);
   }
   // In deadlineOrder, sorted through keys kept side by side (the sort reads them many times) rather
   // than through the tasks spread over the collection.
