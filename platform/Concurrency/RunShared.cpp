@@ -15,7 +15,7 @@
 
 namespace Platform {
 
-std::size_t sharesFor(std::size_t count, std::size_t sharedFrom) {
+std::size_t partsFor(std::size_t count, std::size_t sharedFrom) {
   return count < sharedFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 

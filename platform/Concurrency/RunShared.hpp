@@ -5,9 +5,9 @@
 
 namespace Platform {
 
-// How many parts share a look at `count` things: one below `sharedFrom`, else a few (at most four,
+// How many parts a look at `count` things is split into: one below `sharedFrom`, else a few (at most four,
 // and no more than the machine has cores).
-std::size_t sharesFor(std::size_t count, std::size_t sharedFrom);
+std::size_t partsFor(std::size_t count, std::size_t sharedFrom);
 
 // Hands one job to a pool of threads.
 using PostToPool = std::function<void(std::function<void()>)>;

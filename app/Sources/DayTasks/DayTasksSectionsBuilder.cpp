@@ -75,22 +75,22 @@ struct DayTasksSectionsBuilder::Moment {
     const Platform::Calendar* calendar = nullptr;
     Platform::Date reference;
     Platform::Date start;  // of the reference's day
-    bool even = false;     // the day is [start, start + 24 h) and the stretch holds no change
+    bool noOffsetChangeNearby = false;  // so the day is [start, start + 24 h)
     bool operator()(const std::optional<Platform::Date>& instant) const {
       if (!instant || !(std::abs(instant->timeIntervalSince(reference)) < nearby)) return false;
-      if (even) return !(*instant < start) && *instant < start.addingTimeInterval(day);
+      if (noOffsetChangeNearby) return !(*instant < start) && *instant < start.addingTimeInterval(day);
       return calendar->isDateInSameDayAs(*instant, reference);
     }
     // Whether an instant near the reference lies on an earlier day than the reference's.
     bool isOnEarlierDay(Platform::Date instant) const {
-      if (even) return instant < start;
+      if (noOffsetChangeNearby) return instant < start;
       return calendar->startOfDay(instant) < start;
     }
     static SameDay around(const Platform::Calendar& calendar, Platform::Date reference) {
       SameDay made{&calendar, reference, calendar.startOfDay(reference)};
       const double reach = nearby + day;
       const auto change = calendar.timeZone().nextTransition(reference.addingTimeInterval(-reach));
-      made.even = std::isfinite(reference.timeIntervalSinceReferenceDate()) &&
+      made.noOffsetChangeNearby = std::isfinite(reference.timeIntervalSinceReferenceDate()) &&
                   (!change || *change > reference.addingTimeInterval(reach));
       return made;
     }
@@ -433,42 +433,42 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
 
   // One pass over the collection in its order, which is each list's order: a task's fields are
   // read while it is at hand, and only a shown task's project is looked up. A large collection is
-  // read in a few stretches at once, joined in their order: the same lists as one pass.
-  struct Stretch {
+  // read in a few parts at once, joined in their order: the same lists as one pass.
+  struct Part {
     std::vector<const TaskDo*> deadlines;
     std::vector<std::vector<const TaskDo*>> lists;
     std::optional<DayTasksSectionsCache::Basis> basis;  // the instants seen in it
   };
-  const std::size_t parts = Platform::sharesFor(tasks.size(), 32'768);
-  std::vector<Stretch> stretches(parts);
+  const std::size_t parts = Platform::partsFor(tasks.size(), 32'768);
+  std::vector<Part> partResults(parts);
   const std::size_t length = (tasks.size() + parts - 1) / parts;
   Platform::runShared(parts, [&](std::size_t part) {
-    Stretch& stretch = stretches[part];
-    stretch.lists.resize(listed.size());
-    if (cache != nullptr) stretch.basis = cache->basis_;
+    Part& result = partResults[part];
+    result.lists.resize(listed.size());
+    if (cache != nullptr) result.basis = cache->basis_;
     const std::size_t begin = std::min(tasks.size(), part * length);
     const std::size_t end = std::min(tasks.size(), begin + length);
     auto task = tasks.begin() + static_cast<std::ptrdiff_t>(begin);
     for (std::size_t i = begin; i < end; ++i, ++task) {
-      if (stretch.basis) stretch.basis->note(*task);
+      if (result.basis) result.basis->note(*task);
       const Place place = placeOf(*task, moment);
       if (place == Place::hidden) continue;
       const auto list = places.find(task->projectID);
       if (list == places.end()) continue;
-      (place == Place::deadlines ? stretch.deadlines : stretch.lists[list->second]).push_back(&*task);
+      (place == Place::deadlines ? result.deadlines : result.lists[list->second]).push_back(&*task);
     }
   });
-  std::vector<const TaskDo*> deadlineTasks = std::move(stretches.front().deadlines);
-  std::vector<std::vector<const TaskDo*>> shown = std::move(stretches.front().lists);
+  std::vector<const TaskDo*> deadlineTasks = std::move(partResults.front().deadlines);
+  std::vector<std::vector<const TaskDo*>> shown = std::move(partResults.front().lists);
   for (std::size_t part = 1; part < parts; ++part) {
-    Stretch& stretch = stretches[part];
-    deadlineTasks.insert(deadlineTasks.end(), stretch.deadlines.begin(), stretch.deadlines.end());
+    Part& result = partResults[part];
+    deadlineTasks.insert(deadlineTasks.end(), result.deadlines.begin(), result.deadlines.end());
     for (std::size_t list = 0; list < listed.size(); ++list) {
-      shown[list].insert(shown[list].end(), stretch.lists[list].begin(), stretch.lists[list].end());
+      shown[list].insert(shown[list].end(), result.lists[list].begin(), result.lists[list].end());
     }
   }
   if (cache != nullptr) {
-    for (const Stretch& stretch : stretches) cache->basis_->merge(*stretch.basis);
+    for (const Part& result : partResults) cache->basis_->merge(*result.basis);
     cache->placeOfList_ = std::move(places);
   }
   // In deadlineOrder, sorted through keys kept side by side (the sort reads them many times) rather
