@@ -16,7 +16,6 @@
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditDiff.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
-#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/CalendarStore/CalendarStoreError.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -86,7 +85,7 @@ Platform::Async<void> saveGoogleSeries(Event stored, Event edited, RecurringDele
   auto changes = EventEditDiff::changedFields(stored, edited, false);
   Event target = stored;
   if (scope == RecurringDeletionOption::allEvents) {
-    if (stored.recurringEventId) target.id = ZelCore::googleEventKey(email, *stored.recurringEventId);
+    target.id = stored.recurringEventId.value_or(stored.id);
     if (changesDates(changes)) {
       auto reading = google->fetchSeriesRecurrence(email, stored.calendarID, target.id);
       const GoogleSeriesDetails series = co_await std::move(reading);
