@@ -13,6 +13,7 @@
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
@@ -112,6 +113,8 @@ struct CloudAccountFixture : ::testing::Test {
     values.set<Platform::DateKey>(Platform::DateGenerator::now());
     values.set<Platform::ContinuousClockKey>(clock);
     values = valuesFor(database);
+    // The stores reach the cloud through the facade: the live clients, over this device's database.
+    values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
     previous = Platform::DependencyValues::processDefault();
     Platform::DependencyValues::setProcessDefault(values);
     publishSignIn(recoveryCode);
