@@ -1,5 +1,4 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/AIChatFirestoreClient.hpp"
-#include "app/Sources/Data/Firebase/FirestoreClients/AIMemoryFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
@@ -53,20 +52,10 @@ class GatedAIChatClient final : public AIChatFirestoreClient {
   }
 };
 
-class GatedAIMemoryClient final : public AIMemoryFirestoreClient {
- public:
-  Platform::Async<void> saveMemory(std::string /*memory*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
-};
 
 }  // namespace
 
 std::shared_ptr<AIChatFirestoreClient> AIChatFirestoreClient::live() { return std::make_shared<GatedAIChatClient>(); }
-std::shared_ptr<AIMemoryFirestoreClient> AIMemoryFirestoreClient::live() {
-  return std::make_shared<GatedAIMemoryClient>();
-}
 std::shared_ptr<StreakFirestoreClient> StreakFirestoreClient::live() { return std::make_shared<GatedStreakClient>(); }
 
 Platform::Async<void> StreakFirestoreClient::deleteDailyProgresses(Platform::Date /*dayStart*/) const {
