@@ -23,7 +23,10 @@ class AIChatFirestoreClient {
   [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
   [[nodiscard]] virtual Platform::Async<void> syncThread() const;
 
-  // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
+  // The client of the `cloudPlatform` key's database behind the sync gate: the user's one
+  // document, merged on save (a missing summary deleted from it; a thread too long for one
+  // document uploaded without its oldest messages); a read replaces the local thread only when
+  // the cloud's is newer.
   static std::shared_ptr<AIChatFirestoreClient> live();
 };
 

@@ -1,4 +1,3 @@
-#include "app/Sources/Data/Firebase/FirestoreClients/AIChatFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
@@ -44,18 +43,10 @@ Platform::Async<void> refuseWhenSyncing() {
   }
 }
 
-class GatedAIChatClient final : public AIChatFirestoreClient {
- public:
-  Platform::Async<void> saveThread(AIChatThread /*thread*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
-};
 
 
 }  // namespace
 
-std::shared_ptr<AIChatFirestoreClient> AIChatFirestoreClient::live() { return std::make_shared<GatedAIChatClient>(); }
 std::shared_ptr<StreakFirestoreClient> StreakFirestoreClient::live() { return std::make_shared<GatedStreakClient>(); }
 
 Platform::Async<void> StreakFirestoreClient::deleteDailyProgresses(Platform::Date /*dayStart*/) const {
