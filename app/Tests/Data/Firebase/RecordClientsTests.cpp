@@ -41,16 +41,16 @@ TEST(RecordDocumentFormats, GoldenDocumentsPassBothWays) {
                     {"hadChanges", true},    {"icon", "c2VhbGVk"},    {"id", "P1"},
                     {"index", std::int64_t{2}}, {"isCompleted", true}, {"isEncrypted", true},
                     {"notes", "c2VhbGVk"},   {"tasks", Array{}},      {"title", "c2VhbGVk"}};
-  EXPECT_EQ(RecordDocument::fields(ZelCore::Project::decode(RecordDocument::record(project)).toJson(),
+  EXPECT_EQ(RecordDocument::fields(ZelCore::Project::decode(RecordDocument::record(project, {"completionDate"})).toJson(),
                                    {"completionDate"}),
             project);
   const Map area{{"color", "c2VhbGVk"}, {"userID", "u1"}, {"hadChanges", false}, {"icon", "c2VhbGVk"},
                  {"id", "A1"},          {"index", std::int64_t{1}}, {"isExpanded", true}, {"isEncrypted", true},
                  {"title", "c2VhbGVk"}};
-  EXPECT_EQ(RecordDocument::fields(ZelCore::Area::decode(RecordDocument::record(area)).toJson(), {}), area);
+  EXPECT_EQ(RecordDocument::fields(ZelCore::Area::decode(RecordDocument::record(area, {})).toJson(), {}), area);
   const Map section{{"color", "00FF00"},     {"hadChanges", false}, {"id", "S1"},  {"index", std::int64_t{3}},
                     {"isEncrypted", true}, {"projectID", "P1"},   {"title", "c2VhbGVk"}, {"userID", "u1"}};
-  EXPECT_EQ(RecordDocument::fields(ZelCore::ProjectSection::decode(RecordDocument::record(section)).toJson(), {}),
+  EXPECT_EQ(RecordDocument::fields(ZelCore::ProjectSection::decode(RecordDocument::record(section, {})).toJson(), {}),
             section);
   const Map tag{{"id", "T1"},          {"userID", "u1"}, {"name", "c2VhbGVk"}, {"color", "FF00FF"},
                 {"createdAt", Timestamp{1'700'000'000, 5000}}, {"isEncrypted", true}};

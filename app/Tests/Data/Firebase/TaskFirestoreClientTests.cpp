@@ -105,6 +105,9 @@ TEST(TaskDocumentFormat, GoldenDocumentPassesBothWays) {
   Map mistyped = bare;
   mistyped["title"] = std::int64_t{5};
   EXPECT_THROW((void)TaskDocument::decode(mistyped), Platform::JsonError);
+  Map numberDate = bare;
+  numberDate["deadline"] = 700'000'000.0;  // a date is a timestamp, never a number
+  EXPECT_THROW((void)TaskDocument::decode(numberDate), Platform::JsonError);
 }
 
 // The gate, the user and the recovery code, in that order: each operation's answer, and whether

@@ -65,14 +65,8 @@ class LiveAIChatClient final : public AIChatFirestoreClient {
     const auto database = CloudDocuments::database();
     auto writing = database->set(Platform::Cloud::DocPath(chatsCollection, *userID), document.encode(), options);
     co_await std::move(writing);
-    auto reading = database->get(CloudDocuments::ownedBy(chatsCollection, *userID));
-    const auto snapshot = co_await std::move(reading);
-    for (const auto& other : snapshot.documents) {
-      if (other.path.id == *userID) continue;
-      auto removing = database->remove(other.path, std::chrono::seconds(10));
-      const auto outcome = co_await std::move(removing);
-      if (outcome.kind == Platform::Cloud::DeleteOutcome::Kind::rejected && outcome.error) throw *outcome.error;
-    }
+    auto cleaning = CloudDocuments::deleteOtherDocuments(chatsCollection, *userID);
+    co_await std::move(cleaning);
   }
 
   Platform::Async<void> syncThread() const override {

@@ -49,14 +49,8 @@ class LiveAIMemoryClient final : public AIMemoryFirestoreClient {
                                  Platform::Cloud::SetOptions{.merge = true});
     co_await std::move(writing);
     // One document per user: any other of the user's documents goes.
-    auto reading = database->get(CloudDocuments::ownedBy(memoriesCollection, *userID));
-    const auto snapshot = co_await std::move(reading);
-    for (const auto& other : snapshot.documents) {
-      if (other.path.id == *userID) continue;
-      auto removing = database->remove(other.path, std::chrono::seconds(10));
-      const auto outcome = co_await std::move(removing);
-      if (outcome.kind == Platform::Cloud::DeleteOutcome::Kind::rejected && outcome.error) throw *outcome.error;
-    }
+    auto cleaning = CloudDocuments::deleteOtherDocuments(memoriesCollection, *userID);
+    co_await std::move(cleaning);
   }
 
   Platform::Async<std::optional<std::string>> fetchMemory() const override {

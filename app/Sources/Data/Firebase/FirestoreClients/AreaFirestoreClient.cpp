@@ -25,7 +25,7 @@ struct AreaTraits {
   static constexpr bool noCodeIsQuiet = true;
 
   static Platform::Cloud::Map encode(const Record& area) { return RecordDocument::fields(area.toJson(), {}); }
-  static Record decode(const Platform::Cloud::Map& fields) { return Record::decode(RecordDocument::record(fields)); }
+  static Record decode(const Platform::Cloud::Map& fields) { return Record::decode(RecordDocument::record(fields, {})); }
   // Every upload seals the three texts, whatever the flag says.
   static void seal(Record& area, const std::string& code) {
     area.isEncrypted = false;

@@ -49,4 +49,16 @@ Platform::Async<void> deleteMatching(Platform::Cloud::Query query) {
   }
 }
 
+Platform::Async<void> deleteOtherDocuments(std::string collection, std::string userID) {
+  const auto db = database();
+  auto reading = db->get(ownedBy(std::move(collection), userID));
+  const auto snapshot = co_await std::move(reading);
+  for (const auto& other : snapshot.documents) {
+    if (other.path.id == userID) continue;
+    auto removing = db->remove(other.path, std::chrono::seconds(10));
+    const auto outcome = co_await std::move(removing);
+    if (outcome.kind == Platform::Cloud::DeleteOutcome::Kind::rejected && outcome.error) throw *outcome.error;
+  }
+}
+
 }  // namespace Vorna::CloudDocuments

@@ -26,4 +26,8 @@ Platform::Cloud::Query ownedRecord(std::string collection, const std::string& us
 // error and a rejected delete's, leaving the later documents.
 [[nodiscard]] Platform::Async<void> deleteMatching(Platform::Cloud::Query query);
 
+// Keeps one document per user in `collection`: deletes every document of the user's whose id is
+// not the user id, one after another. Throws the read's error and a rejected delete's.
+[[nodiscard]] Platform::Async<void> deleteOtherDocuments(std::string collection, std::string userID);
+
 }  // namespace Vorna::CloudDocuments

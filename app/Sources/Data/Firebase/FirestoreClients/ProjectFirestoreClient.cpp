@@ -14,6 +14,11 @@ namespace Vorna {
 
 namespace {
 
+// The project's completion date and the dates of the tasks it carries.
+#define VORNA_PROJECT_DATE_KEYS                                                                         \
+  {"completionDate", "creationDate", "deadline", "deletionDate", "endDate", "endRepeatDate", "lastRepeatDate", \
+   "reminder", "startDate", "updatedAt", "createdAt"}
+
 // A document of "projects": the project's own fourteen keys ("completionDate" only when set, and
 // the tasks it carries in the task document form), colour, icon, notes and title sealed.
 struct ProjectTraits {
@@ -24,11 +29,11 @@ struct ProjectTraits {
   static constexpr bool noCodeIsQuiet = false;
 
   static Platform::Cloud::Map encode(const Record& project) {
-    return RecordDocument::fields(project.toJson(),
-                                  {"completionDate", "creationDate", "deadline", "deletionDate", "endDate",
-                                   "endRepeatDate", "lastRepeatDate", "reminder", "startDate", "updatedAt", "createdAt"});
+    return RecordDocument::fields(project.toJson(), VORNA_PROJECT_DATE_KEYS);
   }
-  static Record decode(const Platform::Cloud::Map& fields) { return Record::decode(RecordDocument::record(fields)); }
+  static Record decode(const Platform::Cloud::Map& fields) {
+    return Record::decode(RecordDocument::record(fields, VORNA_PROJECT_DATE_KEYS));
+  }
   static void seal(Record& project, const std::string& code) { project.encryptFields(code); }
   static void open(Record& project, const std::string& code) { project.decryptFields(code); }
   static bool isSealed(const Record& project) { return project.isEncrypted; }
@@ -48,6 +53,8 @@ struct ProjectTraits {
     Platform::Shared{SharedKeys::allProjects}.remove(id);
   }
 };
+
+#undef VORNA_PROJECT_DATE_KEYS
 
 using Projects = SyncedRecordClient<ProjectTraits>;
 

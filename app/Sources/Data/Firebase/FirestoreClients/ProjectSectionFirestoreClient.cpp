@@ -23,7 +23,7 @@ struct SectionTraits {
   static constexpr bool noCodeIsQuiet = false;
 
   static Platform::Cloud::Map encode(const Record& section) { return RecordDocument::fields(section.toJson(), {}); }
-  static Record decode(const Platform::Cloud::Map& fields) { return Record::decode(RecordDocument::record(fields)); }
+  static Record decode(const Platform::Cloud::Map& fields) { return Record::decode(RecordDocument::record(fields, {})); }
   static void seal(Record& section, const std::string& code) { section.encryptFields(code); }
   static void open(Record& section, const std::string& code) { section.decryptFields(code); }
   static bool isSealed(const Record& section) { return section.isEncrypted; }

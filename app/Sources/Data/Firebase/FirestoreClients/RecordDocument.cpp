@@ -38,8 +38,11 @@ Value valueOf(const Platform::Json& json, bool isDate, std::initializer_list<std
   return map;
 }
 
-Platform::Json jsonOf(const Value& value, const std::string& key) {
+Platform::Json recordOf(const Map& fields, std::initializer_list<std::string_view> dateKeys);
+
+Platform::Json jsonOf(const Value& value, const std::string& key, std::initializer_list<std::string_view> dateKeys) {
   if (value.is<std::nullptr_t>()) return nullptr;
+  if (isDateKey(key, dateKeys) && !value.is<Timestamp>()) throw Platform::JsonError(Platform::JsonError::Kind::wrongType, key);
   if (const auto* flag = value.get<bool>()) return *flag;
   if (const auto* integer = value.get<std::int64_t>()) return *integer;
   if (const auto* number = value.get<double>()) return *number;
@@ -47,11 +50,17 @@ Platform::Json jsonOf(const Value& value, const std::string& key) {
   if (const auto* text = value.get<std::string>()) return *text;
   if (const auto* values = value.get<Array>()) {
     Platform::Json list = Platform::Json::array();
-    for (const auto& element : *values) list.push_back(jsonOf(element, key));
+    for (const auto& element : *values) list.push_back(jsonOf(element, key, dateKeys));
     return list;
   }
-  if (const auto* map = value.get<Map>()) return record(*map);
+  if (const auto* map = value.get<Map>()) return recordOf(*map, dateKeys);
   throw Platform::JsonError(Platform::JsonError::Kind::wrongType, key);
+}
+
+Platform::Json recordOf(const Map& fields, std::initializer_list<std::string_view> dateKeys) {
+  Platform::Json json = Platform::Json::object();
+  for (const auto& [key, value] : fields) json[key] = jsonOf(value, key, dateKeys);
+  return json;
 }
 
 }  // namespace
@@ -62,10 +71,8 @@ Map fields(const Platform::Json& record, std::initializer_list<std::string_view>
   return map;
 }
 
-Platform::Json record(const Map& fields) {
-  Platform::Json json = Platform::Json::object();
-  for (const auto& [key, value] : fields) json[key] = jsonOf(value, key);
-  return json;
+Platform::Json record(const Map& fields, std::initializer_list<std::string_view> dateKeys) {
+  return recordOf(fields, dateKeys);
 }
 
 }  // namespace Vorna::RecordDocument

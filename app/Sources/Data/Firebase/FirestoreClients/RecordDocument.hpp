@@ -13,8 +13,9 @@ namespace Vorna::RecordDocument {
 // database's timestamps and every other value as it is: integers stay integers, lists and maps
 // stay lists and maps.
 Platform::Cloud::Map fields(const Platform::Json& record, std::initializer_list<std::string_view> dateKeys);
-// The other way: timestamps become the record form's dates. References, geo points and bytes are
-// no value of any record: Platform::JsonError wrongType, naming the key.
-Platform::Json record(const Platform::Cloud::Map& fields);
+// The other way: timestamps become the record form's dates. A key of `dateKeys` holds a timestamp
+// (or nothing); references, geo points and bytes are no value of any record: Platform::JsonError
+// wrongType, naming the key.
+Platform::Json record(const Platform::Cloud::Map& fields, std::initializer_list<std::string_view> dateKeys);
 
 }  // namespace Vorna::RecordDocument
