@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
 #include "core/Sources/Models/Project.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -24,8 +26,16 @@ class ProjectFirestoreClient {
   [[nodiscard]] virtual Platform::Async<void> uploadProject(ZelCore::Project project) const = 0;
   // Deletes the user's documents of the project; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteProject(std::string id) const = 0;
+  // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
+  // nothing (the recording doubles of the tests keep them); the live client overrides them.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  [[nodiscard]] virtual Platform::Async<void> syncProjects() const;
+  // Every document of the user, opened (one that does not open is left out); for the data checks.
+  [[nodiscard]] virtual Platform::Async<std::vector<ZelCore::Project>> fetchProjects() const;
 
-  // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
+  // The client of the `cloudPlatform` key's database behind the sync gate: gate, user and
+  // recovery code in that order; the pull deletes a local record only when the server no longer
+  // holds its document, and uploads what the cloud never knew.
   static std::shared_ptr<ProjectFirestoreClient> live();
 };
 

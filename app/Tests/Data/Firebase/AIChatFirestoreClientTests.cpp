@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "app/Sources/Data/Firebase/FirestoreClients/AIChatDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/AIChatFirestoreClient.hpp"
+#include "app/Sources/Data/Models/AssistantKeys.hpp"
+#include "app/Tests/Data/Firebase/CloudClientTestSupport.hpp"
+#include "core/Sources/Utils/CryptoUtils.hpp"
+
+namespace Vorna::CloudTesting {
+namespace {
+
+using Platform::Cloud::Array;
+using Platform::Cloud::Timestamp;
+
+TEST(AIChatDocumentFormat, GoldenDocumentPassesBothWays) {
+  const Map golden{{"id", "u1"},
+                   {"userID", "u1"},
+                   {"messages", Array{Map{{"id", "6F9619FF-8B86-D011-B42D-00CF4FC964FF"},
+                                          {"text", "c2VhbGVk"},
+                                          {"isFromUser", true},
+                                          {"date", Timestamp{1'700'000'000, 0}},
+                                          {"origin", "user"},
+                                          {"isEncrypted", true}}}},
+                   {"summary", "c2VhbGVk"},
+                   {"createdAt", Timestamp{1'699'000'000, 0}},
+                   {"updatedAt", Timestamp{1'700'000'000, 0}},
+                   {"isEncrypted", true}};
+  EXPECT_EQ(AIChatDocument::decode(golden).encode(), golden);
+  Map bare = golden;
+  bare.erase("summary");
+  EXPECT_EQ(AIChatDocument::decode(bare).encode(), bare);
+  bare.erase("isEncrypted");
+  EXPECT_THROW((void)AIChatDocument::decode(bare), Platform::JsonError);
+}
+
+AIChatThread threadOf(int messages, std::size_t length, double updatedAt, std::optional<std::string> summary) {
+  std::vector<AIChatMessage> list;
+  for (int i = 0; i < messages; ++i) {
+    list.emplace_back(Platform::UUID(), std::to_string(i) + std::string(length, 'x'), i % 2 == 0,
+                      Platform::Date(700'000'000 + i), MessageOrigin::assistant);
+  }
+  return AIChatThread(Platform::UUID(), std::move(list), std::move(summary), Platform::Date(700'000'000),
+                      Platform::Date(updatedAt));
+}
+
+struct ChatClientTest : CloudAccountFixture {
+  std::shared_ptr<AIChatFirestoreClient> client = AIChatFirestoreClient::live();
+  std::shared_ptr<Platform::Cloud::Database> laptop;
+  void SetUp() override {
+    CloudAccountFixture::SetUp();
+    laptop = openDatabase("laptop");
+  }
+  void saveOnLaptop(const AIChatThread& thread) {
+    const Platform::DependencyScope other(valuesFor(laptop));
+    run(client->saveThread(thread));
+    ASSERT_TRUE(run(laptop->waitForPendingWrites(10s)));
+  }
+  static AIChatThread local() { return Platform::Shared{SharedKeys::aiChatThread}.value(); }
+};
+
+// A newer thread of another device replaces the local one; a cleared one stays cleared (its
+// summary deleted from the document); an older one never replaces a later local change.
+TEST_F(ChatClientTest, ThreadsConvergeByTheirDates) {
+  auto registration = run(client->startListening());
+  ASSERT_TRUE(registration);
+  saveOnLaptop(threadOf(3, 10, 900'000'000, "three messages"));
+  EXPECT_TRUE(eventually([] { return local().messages.size() == 3 && local().summary == "three messages"; }));
+
+  saveOnLaptop(threadOf(0, 0, 900'000'100, std::nullopt));  // cleared on the laptop
+  EXPECT_TRUE(eventually([] { return local().messages.empty() && !local().summary; }));
+  EXPECT_FALSE(documents.document(DocPath("aiChats", uid))->contains("summary"));
+
+  Platform::Shared{SharedKeys::aiChatThread}.withLock([](AIChatThread& thread) { thread = threadOf(1, 5, 950'000'000, "later here"); });
+  saveOnLaptop(threadOf(4, 5, 900'000'200, "older"));
+  settle(*database);
+  run(client->syncThread());
+  EXPECT_EQ(local().summary, "later here");
+}
+
+// A thread too long for one document goes up without its oldest messages; the local one keeps them.
+TEST_F(ChatClientTest, LongThreadUploadsItsNewestMessages) {
+  const auto thread = threadOf(40, 40'000, 800'000'000, std::nullopt);
+  Platform::Shared{SharedKeys::aiChatThread}.withLock([&](AIChatThread& value) { value = thread; });
+  run(client->saveThread(thread));
+  ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
+  const auto stored = AIChatDocument::decode(*documents.document(DocPath("aiChats", uid)));
+  ASSERT_LT(stored.messages.size(), 40u);
+  ASSERT_FALSE(stored.messages.empty());
+  EXPECT_EQ(ZelCore::CryptoUtils::decryptString(stored.messages.back().text, recoveryCode), thread.messages.back().text);
+  EXPECT_EQ(local().messages.size(), 40u);
+}
+
+}  // namespace
+}  // namespace Vorna::CloudTesting
