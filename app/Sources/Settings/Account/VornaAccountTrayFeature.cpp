@@ -81,7 +81,7 @@ bool VornaAccountTrayFeature::isValidEmail(std::string_view email) {
   if (at == std::string_view::npos || at == 0 || email.find('@', at + 1) != std::string_view::npos) return false;
   const std::string_view domain = email.substr(at + 1);
   const auto dot = domain.rfind('.');
-  return dot != std::string_view::npos && dot > 0 && dot + 2 <= domain.size();
+  return dot != std::string_view::npos && dot > 0 && dot + 3 <= domain.size();
 }
 
 Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
@@ -197,6 +197,12 @@ Platform::Async<void> VornaAccountTrayFeature::signInEffect(Send send, std::shar
   }
   auto keeping = auth->setRecoveryCode(*chosen);
   co_await std::move(keeping);
+  // The refresh below reads the keyring: a code that came from the record is kept there too.
+  try {
+    KeychainHelper::saveRecoveryCode(*chosen, record->id);
+  } catch (const std::exception& error) {
+    trayLogger().error("The recovery code could not be kept: {}", Platform::priv(std::string(error.what())));
+  }
   if (users) {
     auto storing = users->upsertUserInfo(withoutCode(*record));
     co_await std::move(storing);

@@ -104,7 +104,7 @@ struct VornaAccountTrayFeature {
   // Where the header's back control leads from `stage`; nothing where it does nothing.
   static std::optional<Stage> backTarget(Stage stage);
   // Whether the text looks like an e-mail address: one "@" with a name before it and a dotted
-  // domain after it, no white space.
+  // domain after it whose last part has two letters or more, no white space.
   static bool isValidEmail(std::string_view email);
 
   // The effects, each ending with WorkFinished.
