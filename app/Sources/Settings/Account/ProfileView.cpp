@@ -94,9 +94,7 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
                     vstack({.spacing = profileRowSpacing, .alignment = UI::Alignment::leading},
                            control(create_, AccountRowButton::Props{.text = "Create / Connect Account",
                                                                     .textColor = DC::customAccent(),
-                                                                    .action = [this] {
-                                                                      if (auto open = props_.openAccountTray) open();
-                                                                    }})
+                                                                    .action = [this] { openTray(); }})
                                .maxSize(UI::infinity),
                            control(profileLabel(profileText("Connect or create a Vorna Account to enable cloud sync between devices."), true))
                                .into(createCaption_)
@@ -205,6 +203,18 @@ void ProfileView::signOutTapped() {
   // With changes still queued the feature asks first; the window closes after the answer.
   if (store_.state().showUnsentChangesAlert) return;
   if (auto dismiss = props_.dismissWindow) dismiss();
+}
+
+void ProfileView::openTray() {
+  if (auto open = props_.openAccountTray) {
+    open();
+    return;
+  }
+  if (traySheet_.isOpen() || !store_.state().isConfigured()) return;
+  // A fresh tray, and store, for each presentation.
+  auto tray = std::make_unique<VornaAccountTray>(VornaAccountTray::Props{.close = [this] { traySheet_.dismiss(); }});
+  tray_ = tray.get();
+  traySheet_ = UI::OverlayHost::of(*this).presentSheet(std::move(tray), {.closesOnEscape = false});
 }
 
 void ProfileView::render(const Shown& shown, const UI::Transaction& tx) {

@@ -8,6 +8,8 @@
 #include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Settings/Account/AccountDeletionAlertView.hpp"
+#include "app/Sources/Settings/Account/VornaAccountTray.hpp"
+#include "platform/UI/OverlayHost.hpp"
 #include "app/Sources/Settings/Account/ProfileFeature.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -35,7 +37,7 @@ class ProfileView final : public ControlWidget {
   struct Props {
     Platform::Store<ProfileFeature> store;
     std::function<void()> dismissWindow;
-    // Opens the account tray; the page shows nothing of it itself.
+    // Opens the account tray in place of the page's own sheet (tests).
     std::function<void()> openAccountTray;
   };
   enum class Section { signedIn, signedOut, notConfigured };
@@ -54,6 +56,7 @@ class ProfileView final : public ControlWidget {
   // The open confirmation or question, or null.
   AccountDeletionAlertView* deletionAlert() const { return deletionAlert_; }
   AlertView* unsentChangesAlert() const { return unsentAlert_; }
+  VornaAccountTray* accountTray() const { return tray_; }
 
  protected:
   void textScaleChanged() override;
@@ -64,6 +67,7 @@ class ProfileView final : public ControlWidget {
   void render(const Shown& shown, const Platform::UI::Transaction& tx);
   void send(ProfileFeature::Action action);
   void signOutTapped();
+  void openTray();
 
   Props props_;
   Platform::Shared<std::optional<AuthState>> authState_{SharedKeys::authState};
@@ -81,6 +85,8 @@ class ProfileView final : public ControlWidget {
   QLabel* problem_ = nullptr;
   QPointer<AccountDeletionAlertView> deletionAlert_;
   QPointer<AlertView> unsentAlert_;
+  QPointer<VornaAccountTray> tray_;
+  Platform::UI::SheetHandle traySheet_;
   Platform::UI::Box* box_ = nullptr;
   Platform::UI::StoreRef<ProfileFeature> store_;
   Platform::UI::ViewHost host_{*this};
