@@ -256,43 +256,30 @@ Platform::Async<void> VornaAccountTrayFeature::recoveryCodeEffect(Send send, std
     failure = error.what();
   }
   if (!failure && !opens) failure = std::string(wrongCodeMessage);
-  if (failure) {
-    WarningHelper::showWarning(failedTitle, *failure, WarningType::error);
-    co_await finish(send);
-    co_return;
-  }
-  if (!record) {
-    // Without a user record the checked code is still kept, so "all set" holds.
-    auto asking = auth->currentUserID();
-    if (const auto userID = co_await std::move(asking)) {
-      try {
-        KeychainHelper::saveRecoveryCode(code, *userID);
-      } catch (const std::exception& error) {
-        failure = error.what();
+  if (!failure) {
+    try {
+      // Without a user record the checked code is still kept, so "all set" holds.
+      std::optional<std::string> userID;
+      if (record) {
+        userID = record->id;
+      } else {
+        auto asking = auth->currentUserID();
+        userID = co_await std::move(asking);
       }
+      if (userID) KeychainHelper::saveRecoveryCode(code, *userID);
+      if (record) {
+        trayLogger().info("Fetched user info successfully");
+        trayLogger().info("Recovery code updated successfully");
+      }
+      auto keeping = auth->setRecoveryCode(code);
+      co_await std::move(keeping);
+      if (record && users) {
+        auto saving = users->saveUserInfo(withoutCode(*record));
+        co_await std::move(saving);
+      }
+    } catch (const std::exception& error) {
+      failure = error.what();
     }
-    if (failure) {
-      WarningHelper::showWarning(failedTitle, *failure, WarningType::error);
-      co_await finish(send);
-      co_return;
-    }
-    co_await refresh(auth);
-    co_await sendStage(send, Stage::allSet, true);
-    co_await finish(send);
-    co_return;
-  }
-  try {
-    KeychainHelper::saveRecoveryCode(code, record->id);
-    trayLogger().info("Fetched user info successfully");
-    trayLogger().info("Recovery code updated successfully");
-    auto keeping = auth->setRecoveryCode(code);
-    co_await std::move(keeping);
-    if (users) {
-      auto saving = users->saveUserInfo(withoutCode(*record));
-      co_await std::move(saving);
-    }
-  } catch (const std::exception& error) {
-    failure = error.what();
   }
   if (failure) {
     WarningHelper::showWarning(failedTitle, *failure, WarningType::error);
