@@ -32,6 +32,17 @@
 
 namespace Vorna::CloudTesting {
 
+
+// The account as the fixture publishes it in "authState" (the base client reads its code and
+// e-mail there too): the fixture signs in at the identity fake and says so itself.
+struct SharedStateAuth final : FirebaseAuthClient {
+  Platform::Async<std::optional<std::string>> currentUserID() const override {
+    const auto state = Platform::Shared{SharedKeys::authState}.value();
+    if (!state || state->user.userID.empty()) co_return std::nullopt;
+    co_return state->user.userID;
+  }
+};
+
 using namespace std::chrono_literals;
 using Platform::Cloud::DocPath;
 using Platform::Cloud::Map;
@@ -112,7 +123,7 @@ struct CloudAccountFixture : ::testing::Test {
     database = openDatabase("device");
     values.set<SwiftDataKey>(store);
     values.set<Platform::KeychainKey>(keychain);
-    values.set<FirebaseAuthClientKey>(FirebaseAuthClient::live());
+    values.set<FirebaseAuthClientKey>(std::make_shared<SharedStateAuth>());
     values.set<Platform::DateKey>(Platform::DateGenerator::now());
     values.set<Platform::ContinuousClockKey>(clock);
     values = valuesFor(database);

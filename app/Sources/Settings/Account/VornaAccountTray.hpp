@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Settings/Account/PasswordStrength.hpp"
+#include "app/Sources/Settings/Account/VornaAccountTrayFeature.hpp"
+#include "platform/Feature/Store.hpp"
+#include "platform/UI/ViewHost.hpp"
+
+class QLabel;
+
+namespace Platform::UI {
+class Box;
+}
+
+namespace Vorna {
+
+class AccountRowButton;
+class EditorTextField;
+class ModalButtonsView;
+class ModalHeaderView;
+
+// The account tray, 400 wide: one screen per stage of its own store (a fresh store each time it
+// is made), the header with Back where the stage has one and Close, and the stage's buttons
+// (Return runs the primary one, Escape the secondary one or Back). The password fields are the
+// view's own: their text reaches the feature only inside the create and sign-in actions.
+class VornaAccountTray final : public ControlWidget {
+  Q_OBJECT
+ public:
+  static constexpr int width = 400;
+  using Stage = VornaAccountTrayFeature::Stage;
+
+  struct Props {
+    std::function<void()> close;  // the sheet's owner closes it
+  };
+  explicit VornaAccountTray(Props props, QWidget* parent = nullptr);
+  ~VornaAccountTray() override;
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+
+  Platform::Store<VornaAccountTrayFeature>& store() { return store_; }
+  Stage shownStage() const { return shown_; }
+  ModalHeaderView* header() const { return header_; }
+  ModalButtonsView* buttons() const { return buttons_; }
+  EditorTextField* emailField() const { return email_; }
+  EditorTextField* passwordField() const { return password_; }
+  EditorTextField* newPasswordField() const { return newPassword_; }
+  EditorTextField* codeField() const { return codeEntry_; }
+  AccountRowButton* createAccountButton() const { return create_; }
+  AccountRowButton* logInButton() const { return logIn_; }
+  AccountRowButton* forgotPasswordLink() const { return forgot_; }
+  AccountRowButton* copyButton() const { return copy_; }
+  QLabel* codeLabel() const { return code_; }
+  QLabel* strengthVerdict() const { return verdict_; }
+  PasswordStrength strength() const { return strength_; }
+
+  void primary();
+  void secondary();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void textScaleChanged() override;
+
+ private:
+  void render(const VornaAccountTrayFeature::State& state, const Platform::UI::Transaction& tx);
+  void send(VornaAccountTrayFeature::Action action);
+  void copyCode();
+  bool primaryEnabled(const VornaAccountTrayFeature::State& state) const;
+
+  Props props_;
+  Platform::Store<VornaAccountTrayFeature> store_;
+  Stage shown_ = Stage::signInOptions;
+  std::string typedPassword_;
+  std::string typedNewPassword_;
+  PasswordStrength strength_;
+  bool copied_ = false;
+  bool resetSent_ = false;
+  ModalHeaderView* header_ = nullptr;
+  ModalButtonsView* buttons_ = nullptr;
+  QLabel* description_ = nullptr;
+  QLabel* appleNote_ = nullptr;
+  AccountRowButton* create_ = nullptr;
+  AccountRowButton* logIn_ = nullptr;
+  EditorTextField* email_ = nullptr;
+  EditorTextField* password_ = nullptr;
+  AccountRowButton* forgot_ = nullptr;
+  EditorTextField* newEmail_ = nullptr;
+  EditorTextField* newPassword_ = nullptr;
+  QLabel* verdict_ = nullptr;
+  QLabel* criteria_ = nullptr;
+  EditorTextField* resetEmail_ = nullptr;
+  QLabel* resetText_ = nullptr;
+  QLabel* keepSafe_ = nullptr;
+  QLabel* code_ = nullptr;
+  AccountRowButton* copy_ = nullptr;
+  EditorTextField* codeEntry_ = nullptr;
+  QLabel* allSet_ = nullptr;
+  Platform::UI::Box* box_ = nullptr;
+  Platform::UI::StoreRef<VornaAccountTrayFeature> ref_;
+  Platform::UI::ViewHost host_{*this};
+};
+
+}  // namespace Vorna

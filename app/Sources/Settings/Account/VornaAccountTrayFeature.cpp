@@ -1,0 +1,350 @@
+#include "app/Sources/Settings/Account/VornaAccountTrayFeature.hpp"
+
+#include <algorithm>
+
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/Authentication/RecoveryCodeCheck.hpp"
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
+#include "app/Sources/Data/Models/KeychainHelper.hpp"
+#include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "app/Sources/Data/SwiftData/UserDatabase.hpp"
+#include "app/Sources/Utils/AuthErrorMessage.hpp"
+#include "core/Sources/Utils/CryptoUtils.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Log/Logger.hpp"
+
+namespace Vorna {
+
+namespace {
+
+using Tray = VornaAccountTrayFeature;
+using Stage = Tray::Stage;
+
+Platform::Logger& trayLogger() {
+  static Platform::Logger logger{"VornaAccountTrayFeature"};
+  return logger;
+}
+
+bool usableRecoveryCode(std::string_view code) { return !code.empty() && code != "Error"; }
+
+// Keeps the escrow key for the user: the key the sealed code in the user's document opens with.
+void keepEscrowKey(const std::string& password, const std::string& userID) {
+  try {
+    if (const auto key = KeychainHelper::parseEscrowKey(ZelCore::CryptoUtils::sha256(password))) {
+      KeychainHelper::saveEscrowKey(*key, userID);
+    }
+  } catch (const std::exception& error) {
+    trayLogger().error("The escrow key could not be kept: {}", Platform::priv(std::string(error.what())));
+  }
+}
+
+// The record as this computer stores it: the code lives in the keyring and, sealed, in the cloud.
+UserInfo withoutCode(UserInfo info) {
+  info.recoveryCode.reset();
+  return info;
+}
+
+Platform::Async<void> sendStage(Tray::Send& send, Stage stage, bool animated = false) {
+  auto sending = animated ? send(Tray::UpdateStage{stage}, Tray::stageSpring) : send(Tray::UpdateStage{stage});
+  co_await std::move(sending);
+}
+
+Platform::Async<void> finish(Tray::Send& send) {
+  auto sending = send(Tray::WorkFinished{});
+  co_await std::move(sending);
+}
+
+Platform::Async<void> refresh(const std::shared_ptr<const FirebaseAuthClient>& auth) {
+  auto refreshing = auth->refreshAuthState();
+  co_await std::move(refreshing);
+}
+
+}  // namespace
+
+std::optional<Stage> VornaAccountTrayFeature::backTarget(Stage stage) {
+  switch (stage) {
+    case Stage::signIn:
+    case Stage::emailEntry: return Stage::signInOptions;
+    case Stage::emailVerification:
+    case Stage::passwordCreation: return Stage::emailEntry;
+    default: return std::nullopt;
+  }
+}
+
+bool VornaAccountTrayFeature::isValidEmail(std::string_view email) {
+  if (email.empty() || std::ranges::any_of(email, [](char c) { return c == ' ' || c == '\t' || c == '\n'; })) {
+    return false;
+  }
+  const auto at = email.find('@');
+  if (at == std::string_view::npos || at == 0 || email.find('@', at + 1) != std::string_view::npos) return false;
+  const std::string_view domain = email.substr(at + 1);
+  const auto dot = domain.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && dot + 3 <= domain.size();
+}
+
+Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                            std::shared_ptr<UserDatabase> users, std::string email,
+                                                            std::string password) {
+  std::optional<std::string> failure;
+  try {
+    auto signingUp = auth->signUp(email, password);
+    co_await std::move(signingUp);
+  } catch (const std::exception& error) {
+    failure = authErrorMessage(error);
+  }
+  if (failure) {
+    WarningHelper::showWarning("Error signing up", *failure, WarningType::error);
+    co_await refresh(auth);
+    co_await finish(send);
+    co_return;
+  }
+  auto refreshing = auth->refreshAuthState();
+  const AuthState state = co_await std::move(refreshing);
+  const std::string code = ZelCore::CryptoUtils::randomNonceString(32);
+  auto keeping = auth->setRecoveryCode(code);
+  co_await std::move(keeping);
+  // No path makes a code nobody keeps: without the service's e-mail the typed one stands in.
+  const std::string userID = state.user.id;
+  UserInfo record = UserInfo::blank();
+  record.completedTasks = 0;
+  record.email = state.user.email.empty() ? email : state.user.email;
+  record.id = userID;
+  record.userID = userID;
+  record.recoveryCode = code;
+  auto showing = send(UpdateRecoveryCode{code});
+  co_await std::move(showing);
+  if (!userID.empty()) {
+    keepEscrowKey(password, userID);
+    try {
+      KeychainHelper::saveRecoveryCode(code, userID);
+    } catch (const std::exception& error) {
+      trayLogger().error("The recovery code could not be kept: {}", Platform::priv(std::string(error.what())));
+    }
+    if (users) {
+      auto storing = users->upsertUserInfo(withoutCode(record));
+      co_await std::move(storing);
+    }
+  }
+  co_await refresh(auth);
+  co_await sendStage(send, Stage::recoveryCode);
+  co_await finish(send);
+}
+
+Platform::Async<void> VornaAccountTrayFeature::signInEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                            std::shared_ptr<const FirestoreClient> cloud,
+                                                            std::shared_ptr<UserDatabase> users, std::string email,
+                                                            std::string password) {
+  std::optional<std::string> failure;
+  bool signedIn = false;
+  try {
+    auto signing = auth->signInWithEmail(email, password);
+    signedIn = co_await std::move(signing);
+  } catch (const std::exception& error) {
+    failure = authErrorMessage(error);
+  }
+  if (failure || !signedIn) {
+    if (failure) co_await sendStage(send, Stage::signIn);
+    WarningHelper::showWarning("Error signing in", failure ? std::optional<std::string_view>(*failure) : std::nullopt,
+                               WarningType::error);
+    co_await finish(send);
+    co_return;
+  }
+  auto refreshing = auth->refreshAuthState();
+  const AuthState state = co_await std::move(refreshing);
+  keepEscrowKey(password, state.user.id);
+
+  std::optional<UserInfo> record;
+  try {
+    if (cloud && cloud->userClient) {
+      auto fetching = cloud->userClient->fetchUserInfo();
+      record = co_await std::move(fetching);
+    }
+  } catch (const std::exception& error) {
+    failure = authErrorMessage(error);
+  }
+  if (failure) {
+    co_await sendStage(send, Stage::signIn);
+    WarningHelper::showWarning("Error signing in", *failure, WarningType::error);
+    co_await finish(send);
+    co_return;
+  }
+  if (!record) {
+    co_await sendStage(send, Stage::signIn);
+    WarningHelper::showWarning("Error fetching user info", "Please try logging in again.", WarningType::error);
+    co_await refresh(auth);
+    co_await finish(send);
+    co_return;
+  }
+  record->email = email;
+  std::optional<std::string> chosen;
+  try {
+    const std::string kept = KeychainHelper::getRecoveryCode(record->id);
+    if (usableRecoveryCode(kept)) {
+      chosen = kept;
+    } else if (record->recoveryCode && usableRecoveryCode(*record->recoveryCode)) {
+      chosen = record->recoveryCode;
+    }
+  } catch (const std::exception&) {
+    if (record->recoveryCode && usableRecoveryCode(*record->recoveryCode)) chosen = record->recoveryCode;
+  }
+  if (!chosen) {
+    co_await sendStage(send, Stage::recoveryCodeRequest, true);
+    co_await refresh(auth);
+    co_await finish(send);
+    co_return;
+  }
+  auto keeping = auth->setRecoveryCode(*chosen);
+  co_await std::move(keeping);
+  // The refresh below reads the keyring: a code that came from the record is kept there too.
+  try {
+    KeychainHelper::saveRecoveryCode(*chosen, record->id);
+  } catch (const std::exception& error) {
+    trayLogger().error("The recovery code could not be kept: {}", Platform::priv(std::string(error.what())));
+  }
+  if (users) {
+    auto storing = users->upsertUserInfo(withoutCode(*record));
+    co_await std::move(storing);
+  }
+  co_await sendStage(send, Stage::allSet);
+  co_await refresh(auth);
+  co_await finish(send);
+}
+
+Platform::Async<void> VornaAccountTrayFeature::passwordResetEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                                   std::string email) {
+  if (email.empty()) {
+    WarningHelper::showWarning("Please enter your email address", std::nullopt, WarningType::warning);
+    co_await finish(send);
+    co_return;
+  }
+  bool failed = false;
+  try {
+    auto sending = auth->sendPasswordReset(email);
+    co_await std::move(sending);
+  } catch (const std::exception&) {
+    failed = true;
+  }
+  if (failed) WarningHelper::showWarning("Error requesting password change", std::nullopt, WarningType::error);
+  co_await finish(send);
+}
+
+Platform::Async<void> VornaAccountTrayFeature::recoveryCodeEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                                  std::shared_ptr<const FirestoreClient> cloud,
+                                                                  std::shared_ptr<UserDatabase> users, std::string code) {
+  constexpr std::string_view failedTitle = "Error updating recovery code";
+  co_await refresh(auth);
+  std::optional<std::string> failure;
+  std::optional<UserInfo> record;
+  bool opens = true;
+  try {
+    if (cloud && cloud->userClient) {
+      auto fetching = cloud->userClient->fetchUserInfo();
+      record = co_await std::move(fetching);
+    }
+    auto asking = auth->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (userID) {
+      const auto platform = Platform::Dependency<CloudPlatformKey>{}();
+      if (platform) {
+        auto checking = RecoveryCodeCheck::opensUserData(*platform, *userID, code);
+        opens = co_await std::move(checking);
+      }
+    }
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  if (!failure && !opens) failure = std::string(wrongCodeMessage);
+  if (!failure) {
+    try {
+      // Without a user record the checked code is still kept, so "all set" holds.
+      std::optional<std::string> userID;
+      if (record) {
+        userID = record->id;
+      } else {
+        auto asking = auth->currentUserID();
+        userID = co_await std::move(asking);
+      }
+      if (userID) KeychainHelper::saveRecoveryCode(code, *userID);
+      if (record) {
+        trayLogger().info("Fetched user info successfully");
+        trayLogger().info("Recovery code updated successfully");
+      }
+      auto keeping = auth->setRecoveryCode(code);
+      co_await std::move(keeping);
+      if (record && users) {
+        auto saving = users->saveUserInfo(withoutCode(*record));
+        co_await std::move(saving);
+      }
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+  }
+  if (failure) {
+    WarningHelper::showWarning(failedTitle, *failure, WarningType::error);
+    co_await finish(send);
+    co_return;
+  }
+  co_await refresh(auth);
+  co_await sendStage(send, Stage::allSet, true);
+  co_await finish(send);
+}
+
+VornaAccountTrayFeature::Effect VornaAccountTrayFeature::reduce(State& state, const Action& action) const {
+  return std::visit(
+      Platform::overloaded{
+          [&](const SetEmail& set) -> Effect {
+            state.email = set.email;
+            return {};
+          },
+          [&](const SetRecoveryCode& set) -> Effect {
+            state.recoveryCode = set.code;
+            return {};
+          },
+          [&](const CreateAccount& create) -> Effect {
+            if (state.isWorking) return {};
+            state.isWorking = true;
+            return Effect::run(&signUpEffect, authClient(), dataManager().userDB, state.email, create.password);
+          },
+          [&](const SignIn& signIn) -> Effect {
+            if (state.isWorking) return {};
+            state.isWorking = true;
+            return Effect::run(&signInEffect, authClient(), firestoreClient(), dataManager().userDB, state.email,
+                               signIn.password);
+          },
+          [&](const UpdateRecoveryCode& update) -> Effect {
+            state.recoveryCode = update.code;
+            return {};
+          },
+          [&](const UpdateStage& update) -> Effect {
+            state.trayStage = update.stage;
+            return {};
+          },
+          [&](const PasswordResetRequested&) -> Effect {
+            if (state.isWorking) return {};
+            state.isWorking = true;
+            return Effect::run(&passwordResetEffect, authClient(), state.email);
+          },
+          [&](const RecoveryCodeSubmitted&) -> Effect {
+            // Surrounding white space is no part of a code; an empty code starts nothing.
+            const auto first = state.recoveryCode.find_first_not_of(" \t\r\n");
+            if (state.isWorking || first == std::string::npos) return {};
+            const auto last = state.recoveryCode.find_last_not_of(" \t\r\n");
+            state.isWorking = true;
+            return Effect::run(&recoveryCodeEffect, authClient(), firestoreClient(), dataManager().userDB,
+                               state.recoveryCode.substr(first, last - first + 1));
+          },
+          [&](const BackTapped&) -> Effect {
+            if (const auto target = backTarget(state.trayStage)) state.trayStage = *target;
+            return {};
+          },
+          [&](const WorkFinished&) -> Effect {
+            state.isWorking = false;
+            return {};
+          },
+      },
+      action);
+}
+
+}  // namespace Vorna

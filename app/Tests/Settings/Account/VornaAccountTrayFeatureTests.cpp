@@ -1,0 +1,271 @@
+#include "app/Tests/Data/Firebase/Authentication/AuthTestSupport.hpp"
+#include "app/Tests/Settings/Account/ProfileTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
+#include "app/Sources/Data/SwiftData/UserDatabase.hpp"
+#include "app/Sources/Settings/Account/VornaAccountTrayFeature.hpp"
+#include "core/Sources/Utils/CryptoUtils.hpp"
+#include "platform/Feature/TestStore.hpp"
+
+namespace Vorna::AuthTesting {
+namespace {
+
+using Tray = VornaAccountTrayFeature;
+using Stage = Tray::Stage;
+
+// Hands the effects' sends to a list, at once.
+struct RecordingChannel final : Platform::SendChannel {
+  Platform::Async<void> deliver(std::function<void()> job) override {
+    job();
+    co_return;
+  }
+  bool isCancelled() const noexcept override { return false; }
+};
+
+// The user's cloud record as the document client would give it: with the code once its escrow
+// opened, without it otherwise; none when there is no record.
+struct ScriptedUserCloud final : UserInfoFirestoreClient {
+  std::optional<UserInfo> record;
+  std::shared_ptr<ProfileTesting::CallLog> uploads = std::make_shared<ProfileTesting::CallLog>();
+  Platform::Async<void> uploadUserInfo(UserInfo info) const override {
+    uploads->add("upload " + info.id + (info.recoveryCode ? " with code" : ""));
+    co_return;
+  }
+  Platform::Async<std::optional<UserInfo>> fetchUserInfo() const override { co_return record; }
+};
+
+class TrayEffectsTest : public AuthTest {
+ protected:
+  TrayEffectsTest() {
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<SwiftDataKey>(std::make_shared<ModelActorDatabase>(
+        Platform::ModelContainer(SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory())));
+    values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient{.userClient = userCloud}));
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+
+  Tray::Send send() {
+    return Tray::Send(std::make_shared<RecordingChannel>(),
+                      [this](Tray::Action action, std::optional<Platform::Animation> animation) {
+                        sent.push_back(std::move(action));
+                        animated.push_back(animation.has_value());
+                      });
+  }
+  std::shared_ptr<const FirestoreClient> cloudClients() { return Platform::Dependency<FirestoreClientKey>{}(); }
+  std::shared_ptr<UserDatabase> users() { return std::make_shared<UserDatabase>(); }
+  std::optional<Stage> lastStage() const {
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+      if (const auto* update = std::get_if<Tray::UpdateStage>(&*it)) return update->stage;
+    }
+    return std::nullopt;
+  }
+  UserInfo cloudRecord(const std::string& uid, std::optional<std::string> code) {
+    UserInfo info = UserInfo::blank();
+    info.id = info.userID = uid;
+    info.email = "old@example.com";
+    info.recoveryCode = std::move(code);
+    return info;
+  }
+
+  std::shared_ptr<ScriptedUserCloud> userCloud = std::make_shared<ScriptedUserCloud>();
+  std::vector<Tray::Action> sent;
+  std::vector<bool> animated;
+};
+
+TEST_F(TrayEffectsTest, SignUpShowsAKeptCodeAndKeepsTheEscrowKeyNotThePassword) {
+  run(Tray::signUpEffect(send(), client, users(), adaEmail, adaPassword));
+  const auto created = server.state().userByEmail(adaEmail);
+  ASSERT_TRUE(created);
+  ASSERT_EQ(sent.size(), 3u);
+  const auto* shown = std::get_if<Tray::UpdateRecoveryCode>(&sent[0]);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->code.size(), 32u);
+  EXPECT_EQ(sent[1], Tray::Action(Tray::UpdateStage{Stage::recoveryCode}));
+  EXPECT_EQ(sent[2], Tray::Action(Tray::WorkFinished{}));
+  EXPECT_EQ(KeychainHelper::getRecoveryCode(created->uid), shown->code);
+  // No keyring item holds the password.
+  EXPECT_NE(item(created->uid), adaPassword);
+  EXPECT_EQ(KeychainHelper::escrowKey(created->uid),
+            *KeychainHelper::parseEscrowKey(ZelCore::CryptoUtils::sha256(adaPassword)));
+  // The refreshed state holds the code; the stored and published record does not.
+  EXPECT_EQ(shownState()->authenticationState, AuthenticationState::authenticated);
+  EXPECT_EQ(Platform::Shared(SharedKeys::userInfo).value().recoveryCode, std::nullopt);
+  EXPECT_EQ(Platform::Shared(SharedKeys::userInfo).value().email, adaEmail);
+  EXPECT_EQ(userCloud->uploads->take(), std::vector<std::string>{"upload " + created->uid});
+}
+
+TEST_F(TrayEffectsTest, ASecondSignUpWithTheAddressSaysItIsInUseAndStays) {
+  addAda();
+  run(Tray::signUpEffect(send(), client, users(), adaEmail, adaPassword));
+  EXPECT_EQ(sent, std::vector<Tray::Action>{Tray::WorkFinished{}});
+  ASSERT_TRUE(shownWarning());
+  EXPECT_EQ(shownWarning()->title, "Error signing up");
+  EXPECT_EQ(shownWarning()->description, "The email address is already in use by another account.");
+}
+
+TEST_F(TrayEffectsTest, SignInFindsTheCodeOrAsksForIt) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> keyringCode;
+    bool hasRecord;
+    std::optional<std::string> recordCode;  // the escrow opened
+    Stage expected;
+    bool animatedStage;
+  };
+  const Case cases[] = {
+      {"the escrow opened", std::nullopt, true, adaCode, Stage::allSet, false},
+      {"the keyring holds the code", adaCode, true, std::nullopt, Stage::allSet, false},
+      {"the keyring holds the error marker", "Error", true, adaCode, Stage::allSet, false},
+      {"the escrow is missing or does not open", std::nullopt, true, std::nullopt, Stage::recoveryCodeRequest, true},
+      {"an empty item and no code", "", true, std::nullopt, Stage::recoveryCodeRequest, true},
+      {"no record", std::nullopt, false, std::nullopt, Stage::signIn, false},
+  };
+  const std::string uid = addAda();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent.clear();
+    animated.clear();
+    Platform::Shared(SharedKeys::warning).set(std::nullopt);
+    KeychainHelper::deleteRecoveryCode(uid);
+    if (c.keyringCode) KeychainHelper::saveRecoveryCode(*c.keyringCode, uid);
+    userCloud->record = c.hasRecord ? std::optional(cloudRecord(uid, c.recordCode)) : std::nullopt;
+    run(Tray::signInEffect(send(), client, cloudClients(), users(), adaEmail, adaPassword));
+    EXPECT_EQ(lastStage(), c.expected);
+    EXPECT_EQ(animated.at(0), c.animatedStage);
+    EXPECT_EQ(sent.back(), Tray::Action(Tray::WorkFinished{}));
+    EXPECT_NE(item(uid), adaPassword);
+    if (c.expected == Stage::allSet) {
+      EXPECT_EQ(shownWarning(), std::nullopt);
+      // Stored with the address as typed, without the code.
+      EXPECT_EQ(Platform::Shared(SharedKeys::userInfo).value().email, adaEmail);
+      EXPECT_EQ(Platform::Shared(SharedKeys::userInfo).value().recoveryCode, std::nullopt);
+      EXPECT_EQ(run(client->recoveryCode()), adaCode);
+    } else if (c.expected == Stage::signIn) {
+      ASSERT_TRUE(shownWarning());
+      EXPECT_EQ(shownWarning()->title, "Error fetching user info");
+      EXPECT_EQ(shownWarning()->description, "Please try logging in again.");
+    } else {
+      EXPECT_EQ(shownWarning(), std::nullopt);
+    }
+    cloud->auth->signOut();
+  }
+}
+
+TEST_F(TrayEffectsTest, AWrongPasswordSaysSoInBothEnumerationModes) {
+  addAda();
+  for (const bool protection : {true, false}) {
+    SCOPED_TRACE(protection ? "protected" : "unprotected");
+    sent.clear();
+    server.state().setEnumerationProtection(protection);
+    run(Tray::signInEffect(send(), client, cloudClients(), users(), adaEmail, "wrong"));
+    EXPECT_EQ(lastStage(), Stage::signIn);
+    ASSERT_TRUE(shownWarning());
+    EXPECT_EQ(shownWarning()->title, "Error signing in");
+    EXPECT_EQ(shownWarning()->description, "The email and password do not match. Please try again.");
+  }
+}
+
+TEST_F(TrayEffectsTest, APasswordResetNeedsAnAddressAndSaysWhenItFails) {
+  addAda();
+  run(Tray::passwordResetEffect(send(), client, ""));
+  ASSERT_TRUE(shownWarning());
+  EXPECT_EQ(shownWarning()->title, "Please enter your email address");
+  EXPECT_EQ(shownWarning()->type, WarningType::warning);
+  EXPECT_TRUE(server.state().outbox().empty());
+
+  Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  run(Tray::passwordResetEffect(send(), client, adaEmail));
+  EXPECT_EQ(server.state().outbox().size(), 1u);
+  EXPECT_EQ(shownWarning(), std::nullopt);
+
+  server.state().setEnumerationProtection(false);
+  run(Tray::passwordResetEffect(send(), client, "nobody@example.com"));
+  ASSERT_TRUE(shownWarning());
+  EXPECT_EQ(shownWarning()->title, "Error requesting password change");
+  EXPECT_EQ(shownWarning()->description, std::nullopt);
+}
+
+TEST_F(TrayEffectsTest, AnEnteredCodeIsKeptWhenThereIsNothingItMustOpen) {
+  const std::string uid = addAda();
+  run(cloud->auth->signIn(adaEmail, adaPassword));
+  for (const bool hasRecord : {true, false}) {
+    SCOPED_TRACE(hasRecord ? "with a record" : "without a record");
+    sent.clear();
+    KeychainHelper::deleteRecoveryCode(uid);
+    userCloud->record = hasRecord ? std::optional(cloudRecord(uid, std::nullopt)) : std::nullopt;
+    run(Tray::recoveryCodeEffect(send(), client, cloudClients(), users(), adaCode));
+    EXPECT_EQ(lastStage(), Stage::allSet);
+    EXPECT_TRUE(animated.at(0));
+    EXPECT_EQ(KeychainHelper::getRecoveryCode(uid), adaCode);
+    EXPECT_EQ(shownState()->authenticationState, AuthenticationState::authenticated);
+  }
+}
+
+struct TrayStoreTest : Platform::FeatureTest {
+  Platform::TestStore<Tray> store(Tray::State initial = {}) {
+    return testStore<Tray>(std::move(initial), [](auto& values) {
+      values.template set<FirebaseAuthClientKey>(std::make_shared<ProfileTesting::RecordingAccount>());
+    });
+  }
+};
+
+TEST_F(TrayStoreTest, TheStagesMoveAsTheViewsAndTheHeaderSay) {
+  struct Case {
+    Stage from;
+    std::optional<Stage> back;
+  };
+  const Case cases[] = {
+      {Stage::signInOptions, std::nullopt},        {Stage::signIn, Stage::signInOptions},
+      {Stage::emailEntry, Stage::signInOptions},   {Stage::emailVerification, Stage::emailEntry},
+      {Stage::passwordCreation, Stage::emailEntry}, {Stage::passwordResetRequest, std::nullopt},
+      {Stage::recoveryCode, std::nullopt},          {Stage::recoveryCodeRequest, std::nullopt},
+      {Stage::allSet, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Tray::State initial;
+    initial.trayStage = c.from;
+    auto s = store(initial);
+    s.send(Tray::BackTapped{}, [&](auto& state) { state.trayStage = c.back.value_or(c.from); });
+  }
+  // The transitions the screens send.
+  auto s = store();
+  const std::pair<Stage, Stage> moves[] = {
+      {Stage::signInOptions, Stage::emailEntry}, {Stage::emailEntry, Stage::passwordCreation},
+      {Stage::passwordCreation, Stage::emailEntry}, {Stage::emailEntry, Stage::signInOptions},
+      {Stage::signInOptions, Stage::signIn},       {Stage::signIn, Stage::passwordResetRequest},
+      {Stage::passwordResetRequest, Stage::signIn}, {Stage::recoveryCode, Stage::allSet},
+      {Stage::recoveryCodeRequest, Stage::emailEntry},
+  };
+  for (const auto& [from, to] : moves) {
+    s.send(Tray::UpdateStage{from}, [&](auto& state) { state.trayStage = from; });
+    s.send(Tray::UpdateStage{to}, [&](auto& state) { state.trayStage = to; });
+  }
+  // The stage already shown changes nothing.
+  s.send(Tray::UpdateStage{Stage::emailEntry});
+}
+
+TEST_F(TrayStoreTest, AnEmptyCodeStartsNothingAndAWorkingTrayTakesNoSecondTap) {
+  auto s = store();
+  s.send(Tray::SetRecoveryCode{"   "}, [](auto& state) { state.recoveryCode = "   "; });
+  s.send(Tray::RecoveryCodeSubmitted{});
+  s.send(Tray::SetEmail{"ada@example.com"}, [](auto& state) { state.email = "ada@example.com"; });
+  s.send(Tray::PasswordResetRequested{}, [](auto& state) { state.isWorking = true; });
+  s.send(Tray::PasswordResetRequested{});
+  s.receive(Tray::WorkFinished{}, [](auto& state) { state.isWorking = false; });
+}
+
+TEST(AccountTrayEmail, AcceptsOnlyAddressShapedText) {
+  const std::pair<const char*, bool> cases[] = {
+      {"ada@example.com", true}, {"a.b+c@mail.example.org", true}, {"", false},        {"ada", false},
+      {"@example.com", false},   {"ada@example", false},           {"ada@@x.com", false}, {"ada @x.com", false},
+      {"ada@x.c", false},
+  };
+  for (const auto& [text, valid] : cases) {
+    EXPECT_EQ(Tray::isValidEmail(text), valid) << text;
+  }
+}
+
+}  // namespace
+}  // namespace Vorna::AuthTesting
