@@ -117,7 +117,7 @@ class ChatFeatureTest : public Platform::FeatureTest {
  public:
   static constexpr auto now = Platform::FeatureTest::pinnedDate;
 
- protected:
+ public:
   inline static const Platform::UUID threadID = *Platform::UUID::fromString("7A1B2C3D-0000-4000-8000-00000000AAAA");
 
   ChatFeatureTest() {
