@@ -30,7 +30,7 @@ constexpr double fieldHorizontalPadding = 12;
 constexpr double fieldVerticalPadding = 10;
 constexpr double glowWidth = 1.5;
 QFont fieldFont() { return customFont(ZelCore::TextStyle::body); }
-QString localized(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
+QString barText(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
 }  // namespace
 
 InputBar::InputBar(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -38,7 +38,7 @@ InputBar::InputBar(Props props, QWidget* parent) : ControlWidget(parent), props_
   auto field = std::make_unique<QPlainTextEdit>();
   field_ = field.get();
   field_->setFrameShape(QFrame::NoFrame);
-  field_->setPlaceholderText(localized("Message"));
+  field_->setPlaceholderText(barText("Message"));
   field_->setTabChangesFocus(true);
   field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -47,7 +47,7 @@ InputBar::InputBar(Props props, QWidget* parent) : ControlWidget(parent), props_
   field_->setFont(fieldFont());
   field_->installEventFilter(this);
   field_->document()->setDocumentMargin(0);
-  UI::Accessibility::set(*field_, {.label = localized("Message"), .role = QAccessible::EditableText});
+  UI::Accessibility::set(*field_, {.label = barText("Message"), .role = QAccessible::EditableText});
   connect(field_, &QPlainTextEdit::textChanged, this, [this] {
     fitHeight();
     const auto text = field_->toPlainText().toStdString();
@@ -86,7 +86,7 @@ InputBar::InputBar(Props props, QWidget* parent) : ControlWidget(parent), props_
                                                    .leadingIcon = "paperplane.fill",
                                                    .style = ZelButtonStyle::primary,
                                                    .action = [this] { send(); }})));
-  UI::Accessibility::set(*send_, {.label = localized("Send"), .role = QAccessible::Button});
+  UI::Accessibility::set(*send_, {.label = barText("Send"), .role = QAccessible::Button});
   setFocusProxy(field_);
   setProps(props_, UI::Transaction::none());
 }
