@@ -35,9 +35,10 @@ std::vector<EventsGroupedInlineView::CalendarGroup> EventsGroupedInlineView::cal
     if (added) order.push_back(event->calendarID);
     entry->second.push_back(*event);
   }
+  // Folded first, so the order ignores case in every locale (the POSIX one included).
   const auto titleOf = [&](const std::string& id) {
     const auto* calendar = allCalendars.find(id);
-    return calendar ? calendar->title : std::string();
+    return calendar ? Platform::Text::lowercased(calendar->title) : std::string();
   };
   std::stable_sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
     return Platform::Text::localizedCaseInsensitiveCompare(titleOf(a), titleOf(b)) < 0;
