@@ -8,6 +8,7 @@
 
 #include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Models/AssistantKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -95,14 +96,16 @@ AIChatView::AIChatView(Props props, QWidget* parent)
                     spacer(),
                     control(chatTab_, ZelButton::Props{.text = chatText("Chat").toStdString(),
                                                        .style = ZelButtonStyle::primary,
-                                                       .action = [this] { selectTab(Tab::chat); }}),
+                                                       .action = [this] { selectTab(Tab::chat); }})
+                        .fixedSize(),
                     control(memoriesTab_, ZelButton::Props{.text = chatText("Memories").toStdString(),
                                                            .style = ZelButtonStyle::secondary,
-                                                           .action = [this] { selectTab(Tab::memories); }}),
-                    control(trash_, ZelButton::Props{.text = "",
-                                                     .leadingIcon = "trash",
-                                                     .style = ZelButtonStyle::secondary,
-                                                     .action = [this] { confirmDelete(); }}))
+                                                           .action = [this] { selectTab(Tab::memories); }})
+                        .fixedSize(),
+                    control(trash_, ZelIconButton::Props{.icon = "trash",
+                                                         .title = "Delete conversation",
+                                                         .action = [this] { confirmDelete(); }})
+                        .fixedSize())
                  .padding(UI::Insets{0, 0, titleBottom, 0}),
              shape([this](QPainter& painter, const QRectF& rect) { painter.fillRect(rect, color(DC::border())); },
                    QSizeF(0, 1))

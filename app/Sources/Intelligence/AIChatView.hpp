@@ -33,6 +33,7 @@ namespace Vorna {
 class InputBar;
 class MessageRow;
 class ZelButton;
+class ZelIconButton;
 
 class AIChatView final : public ControlWidget {
   Q_OBJECT
@@ -95,7 +96,7 @@ class AIChatView final : public ControlWidget {
   InputBar* input_ = nullptr;
   ZelButton* chatTab_ = nullptr;
   ZelButton* memoriesTab_ = nullptr;
-  ZelButton* trash_ = nullptr;
+  ZelIconButton* trash_ = nullptr;
   bool wasNearEnd_ = true;
   Platform::UI::Box* box_ = nullptr;
   class MemoriesTabView* memories_ = nullptr;

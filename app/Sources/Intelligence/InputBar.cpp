@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
@@ -82,12 +82,15 @@ InputBar::InputBar(Props props, QWidget* parent) : ControlWidget(parent), props_
                          painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), glowCornerRadius,
                                                  glowCornerRadius);
                        }),
-                   control(send_, ZelButton::Props{.text = "",
-                                                   .leadingIcon = "paperplane.fill",
-                                                   .style = ZelButtonStyle::primary,
-                                                   .action = [this] { send(); }})));
+                   control(send_, ZelIconButton::Props{.buttonStyle = IconButtonStyle::active,
+                                                       .icon = "paperplane.fill",
+                                                       .title = "Send",
+                                                       .isTipEnabled = false,
+                                                       .action = [this] { send(); }})
+                       .fixedSize()));
   UI::Accessibility::set(*send_, {.label = barText("Send"), .role = QAccessible::Button});
   setFocusProxy(field_);
+  fitHeight();
   setProps(props_, UI::Transaction::none());
 }
 
@@ -136,6 +139,8 @@ void InputBar::fitHeight() {
   lines = std::clamp(lines, 1, maxVisibleLines);
   field_->setFixedHeight(static_cast<int>(std::ceil(metrics.lineSpacing() * lines)) + 2);
   field_->setVerticalScrollBarPolicy(lines >= maxVisibleLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // The bar keeps its ideal height; the conversation above takes the rest.
+  setFixedHeight(field_->height() + static_cast<int>(2 * fieldVerticalPadding));
   updateGeometry();
 }
 

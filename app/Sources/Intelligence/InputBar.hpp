@@ -13,7 +13,7 @@ class QPlainTextEdit;
 
 namespace Vorna {
 
-class ZelButton;
+class ZelIconButton;
 
 class InputBar final : public ControlWidget {
   Q_OBJECT
@@ -33,7 +33,7 @@ class InputBar final : public ControlWidget {
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   QPlainTextEdit& field() const { return *field_; }
-  ZelButton& sendButton() const { return *send_; }
+  ZelIconButton& sendButton() const { return *send_; }
   bool isGlowing() const { return sendFlash_; }
   // The send routine of Return and the button.
   void send();
@@ -46,7 +46,7 @@ class InputBar final : public ControlWidget {
   void fitHeight();
   Props props_;
   QPlainTextEdit* field_ = nullptr;
-  ZelButton* send_ = nullptr;
+  ZelIconButton* send_ = nullptr;
   bool sendFlash_ = false;
   int flashes_ = 0;
 };
