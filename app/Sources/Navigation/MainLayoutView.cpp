@@ -53,7 +53,7 @@ MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(par
       true,
       [this] {
         // The sidebar's Assistant item opens and closes the chat in the tray.
-        return std::make_unique<Sidebar>(Platform::makeStore<SidebarFeature>(SidebarFeature::State{}), [this] {
+        return std::make_unique<Sidebar>(Platform::makeStore<SidebarFeature>(SidebarFeature::State{}), nullptr, [this] {
           const auto& trayStore = tray_->store();
           trayStore.send(MacTrayFeature::SetShowAIChat{!trayStore.state().showAIChat});
         });

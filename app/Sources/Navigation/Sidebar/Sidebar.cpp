@@ -22,7 +22,7 @@ constexpr auto newFeaturesSpring = Platform::Animation::spring(0.5, 1.0, 0);
 constexpr double dividerThickness = 1;
 }  // namespace
 
-Sidebar::Sidebar(Store store, std::function<void()> onAssistant, QWidget* parent)
+Sidebar::Sidebar(Store store, QWidget* parent, std::function<void()> onAssistant)
     : ControlWidget(parent), appVersion_(Platform::Dependency<AppVersionKey>{}()) {
   store_.keepFirst([&] { return std::move(store); });
   setAccessibleName(QStringLiteral("Sidebar"));

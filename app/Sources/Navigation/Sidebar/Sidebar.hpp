@@ -34,7 +34,7 @@ class Sidebar final : public ControlWidget {
   static constexpr double edgePadding = 24;
   static constexpr double extraTopPadding = 48;
 
-  explicit Sidebar(Store store, std::function<void()> onAssistant = {}, QWidget* parent = nullptr);
+  explicit Sidebar(Store store, QWidget* parent = nullptr, std::function<void()> onAssistant = {});
   ~Sidebar() override;
 
   SidebarButton& planner() const { return *planner_; }
