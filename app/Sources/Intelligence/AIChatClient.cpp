@@ -12,6 +12,7 @@
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutorKey.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/TodayDateString.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Concurrency/Clock.hpp"
@@ -47,16 +48,6 @@ Platform::Async<void> deliver(std::vector<std::string> chunks, AIChatClient::OnC
       if (!Platform::isCancellation(std::current_exception())) throw;
       cancelled = true;
     }
-  }
-}
-
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
   }
 }
 
@@ -106,7 +97,7 @@ Platform::Async<std::string> sendOver(std::shared_ptr<OpenAIToolExecutor> execut
     co_return co_await std::move(responding);
   } catch (...) {
     const auto error = std::current_exception();
-    if (!Platform::isCancellation(error)) logger().error("AI chat send failed: {}", Platform::priv(describe(error)));
+    if (!Platform::isCancellation(error)) logger().error("AI chat send failed: {}", Platform::priv(Platform::describeException(error)));
     throw;
   }
 }
@@ -119,7 +110,7 @@ Platform::Async<void> streamOver(std::shared_ptr<OpenAIToolExecutor> executor, P
     answer = co_await std::move(responding);
   } catch (...) {
     const auto error = std::current_exception();
-    if (!Platform::isCancellation(error)) logger().error("AI chat stream failed: {}", Platform::priv(describe(error)));
+    if (!Platform::isCancellation(error)) logger().error("AI chat stream failed: {}", Platform::priv(Platform::describeException(error)));
     throw;
   }
   auto delivering = deliver(AIChatClient::splitIntoWordChunks(answer), std::move(onChunk), 20ms);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Base/Text.hpp"
 
 namespace Vorna {
@@ -37,16 +38,6 @@ bool mark(AIChatThread& thread, const Platform::UUID& id, ProposalStatus status)
   return true;
 }
 
-std::string describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 Platform::Async<void> acceptLive(Send, AIChatApplier applier, std::shared_ptr<AIChatThreadSaver> saver,
                                  Platform::Shared<AIChatThread> thread, AIChangeProposal proposal,
                                  Platform::Logger logger) {
@@ -58,7 +49,7 @@ Platform::Async<void> acceptLive(Send, AIChatApplier applier, std::shared_ptr<AI
     const auto error = std::current_exception();
     AIChangeApplier::release(id);
     if (Platform::isCancellation(error)) throw;
-    logger.error("Failed to accept AI proposal: {}", Platform::priv(describe(error)));
+    logger.error("Failed to accept AI proposal: {}", Platform::priv(Platform::describeException(error)));
     WarningHelper::showError(error, applyErrorTitle);
     co_return;
   }
