@@ -341,6 +341,7 @@ AIChatFeature::Effect AIChatFeature::reduce(State& state, const Action& action) 
                                  Effect::run(listen, executor(), state.thread, std::move(transcript), thread.summary)
                                      .cancellable(CancelID::listening, true));
           },
+          [&](const StopListening&) -> Effect { return Effect::cancel(CancelID::listening); },
           [&](const AcceptProposal& a) -> Effect { return Review::accept(*this, state, a.proposal.id); },
           [&](const RejectProposal& a) -> Effect { return Review::reject(*this, state, a.proposal.id); },
           [&](const AcceptAllProposals&) -> Effect { return Review::acceptAll(*this, state); },

@@ -192,10 +192,15 @@ struct AIChatFeature {
     bool operator==(const ProposalsApplied&) const = default;
   };
 
+  // Sent by the owner of the store when it lets the store go: effects outlive their store, so the
+  // listeners would otherwise wait for signals for the rest of the process.
+  using StopListening = Platform::Tag<"stopListening">;
+
   using Action = std::variant<InputChanged, QuickPromptTapped, ReceivedResponse, StreamingStarted, StreamingChunk,
                               StreamingFinished, SetTyping, ToolActivityStart, ToolActivityEnd, UpdateThreadSummary,
                               AcceptProposal, RejectProposal, AppendProposalMessage, OnAppear, SendTapped, ClearInput,
-                              DeleteThread, AcceptAllProposals, RejectAllProposals, SetupChecked, ProposalsApplied>;
+                              DeleteThread, AcceptAllProposals, RejectAllProposals, SetupChecked, ProposalsApplied,
+                              StopListening>;
   using Effect = Platform::Effect<Action>;
   enum class CancelID { listening };
 

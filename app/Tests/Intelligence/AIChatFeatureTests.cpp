@@ -191,8 +191,8 @@ TEST_F(AIChatFeatureTest, twoAppearancesLeaveOneSetOfListenersAndRestoreTheTrans
   ASSERT_EQ(transcript.size(), 2U);
   EXPECT_EQ(transcript[1].role, "assistant");
   EXPECT_EQ(transcript[1].content, "hello");
-  // The listeners run until the store goes.
-  EXPECT_NONFATAL_FAILURE(store.finish(), "still running");
+  // The listeners run until the owner lets the store go.
+  store.send(F::StopListening{});
 }
 
 TEST_F(AIChatFeatureTest, withoutAStoredKeyTheChatSaysItIsNotSetUp) {
@@ -200,7 +200,7 @@ TEST_F(AIChatFeatureTest, withoutAStoredKeyTheChatSaysItIsNotSetUp) {
   auto store = makeStore();
   store.send(F::OnAppear{});
   store.receive(F::SetupChecked{false}, [](auto& s) { s.needsSetup = true; });
-  EXPECT_NONFATAL_FAILURE(store.finish(), "still running");
+  store.send(F::StopListening{});
 }
 
 }  // namespace

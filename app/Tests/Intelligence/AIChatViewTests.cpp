@@ -128,7 +128,11 @@ class AIChatViewTest : public ::testing::Test {
     keychain->write("openAiKey", std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
     Platform::DependencyValues::setProcessDefault(values);
   }
-  ~AIChatViewTest() override { Platform::DependencyValues::setProcessDefault(previous); }
+  ~AIChatViewTest() override {
+    store.send(F::StopListening{});
+    harness().settle();
+    Platform::DependencyValues::setProcessDefault(previous);
+  }
 
   // A day's conversation: a question, an answer naming tasks, events and chips, and a live proposal.
   void fillDay() {

@@ -139,6 +139,7 @@ MacTrayView::MacTrayView(Props props, QWidget* parent)
 }
 
 MacTrayView::~MacTrayView() {
+  aiChatStore_.send(AIChatFeature::StopListening{});
   alert_.dismiss();
   delete shadow_.data();  // it lives in the parent, beside the tray
 }
