@@ -11,6 +11,7 @@
 #include "platform/Base/Date.hpp"
 #include "platform/Base/JsonFwd.hpp"
 #include "platform/Base/UUID.hpp"
+#include "platform/Feature/Fields.hpp"
 
 namespace Vorna {
 
@@ -64,6 +65,8 @@ struct AIChangeProposal {
 
   // All nine fields, in field order.
   bool operator==(const AIChangeProposal&) const = default;
+  VORNA_FIELDS(AIChangeProposal, id, kind, createdAt, beforeTask, afterTask, beforeEvent, afterEvent, afterSection,
+               status)
 
   // Whether the records its kind needs are all present.
   bool hasRecordsOfItsKind() const;

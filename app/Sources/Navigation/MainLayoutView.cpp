@@ -50,7 +50,14 @@ MainLayoutView::MainLayoutView(Props props, QWidget* parent) : ControlWidget(par
                  .hidden()
                  .transition(UI::Transition::opacity())));
   sidebar_.show(
-      true, [] { return std::make_unique<Sidebar>(Platform::makeStore<SidebarFeature>(SidebarFeature::State{})); },
+      true,
+      [this] {
+        // The sidebar's Assistant item opens and closes the chat in the tray.
+        return std::make_unique<Sidebar>(Platform::makeStore<SidebarFeature>(SidebarFeature::State{}), nullptr, [this] {
+          const auto& trayStore = tray_->store();
+          trayStore.send(MacTrayFeature::SetShowAIChat{!trayStore.state().showAIChat});
+        });
+      },
       UI::Transaction::none());
   // The column shares the root's "selectedPage", so the sidebar's choice reaches its project page.
   detailContent_.show(

@@ -12,6 +12,7 @@
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
+#include "app/Sources/Intelligence/AIChatView.hpp"
 #include "app/Sources/Navigation/MacTray/CollapsedEventEditorView.hpp"
 #include "app/Sources/Navigation/MacTray/HighlightEditor.hpp"
 #include "app/Sources/Navigation/MacTray/MacProjectTray.hpp"
@@ -68,7 +69,8 @@ MacTrayView::MacTrayView(Props props, QWidget* parent)
       highlightedEvents_(SharedKeys::highlightedEvents),
       displayStartDate_(SharedKeys::displayStartDate),
       displayEndDate_(SharedKeys::displayEndDate),
-      panels_(Platform::Dependency<MacTrayPanelsKey>{}()) {
+      panels_(Platform::Dependency<MacTrayPanelsKey>{}()),
+      aiChatStore_(Platform::makeStore<AIChatFeature>(AIChatFeature::State{})) {
   store_.keepFirst([&] { return std::move(props.store); });
   setAccessibleName(QStringLiteral("Tray"));
   using namespace UI::Build;
@@ -137,6 +139,7 @@ MacTrayView::MacTrayView(Props props, QWidget* parent)
 }
 
 MacTrayView::~MacTrayView() {
+  aiChatStore_.send(AIChatFeature::StopListening{});
   alert_.dismiss();
   delete shadow_.data();  // it lives in the parent, beside the tray
 }
@@ -211,7 +214,12 @@ std::unique_ptr<QWidget> MacTrayView::makePanel(const MacTrayContent& content) {
           .onExpand = sendAction(MacTrayFeature::ExpandEventEditor{}),
           .onClose = sendAction(MacTrayFeature::CloseEventEditor{})});
     }
-    case Kind::assistant: return nullptr;  // the chat mounts here once it exists
+    case Kind::assistant: {
+      auto chat = std::make_unique<AIChatView>(AIChatView::Props{.store = aiChatStore_});
+      // Escape closes the chat as it closes the editors.
+      connect(chat.get(), &AIChatView::closeRequested, this, [this] { store_->send(MacTrayFeature::SetShowAIChat{false}); });
+      return chat;
+    }
     case Kind::highlight: return std::make_unique<HighlightEditor>();
     case Kind::projectTray: return std::make_unique<MacProjectTray>(MacProjectTray::Props{content.id});
     case Kind::newTask:
@@ -249,6 +257,10 @@ void MacTrayView::show(const MacTrayContent& content, const UI::Transaction& tx)
   // The editor of a task the New Task button just added takes the focus in its title.
   if (panel != nullptr && card_->content().made() != before && content.kind == Kind::task &&
       store_.state().lastAddedTaskID == content.id) {
+    panel->setFocus(Qt::OtherFocusReason);
+  }
+  // Opening the chat puts the focus in its message field.
+  if (panel != nullptr && card_->content().made() != before && content.kind == Kind::assistant) {
     panel->setFocus(Qt::OtherFocusReason);
   }
   updateHitRegion();

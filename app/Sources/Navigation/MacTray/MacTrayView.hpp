@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Intelligence/AIChatFeature.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayContent.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayFeature.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayPanels.hpp"
@@ -53,6 +54,8 @@ class MacTrayView final : public ControlWidget {
   bool takesOutsideClicks() const;
   bool isShowingDiscardAlert() const { return alert_.isOpen(); }
   const Platform::Store<MacTrayFeature>& store() const { return *store_; }
+  // The chat's store: made with the tray and kept for its life, so the chat outlives its showings.
+  const Platform::Store<AIChatFeature>& aiChatStore() const { return aiChatStore_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -80,6 +83,7 @@ class MacTrayView final : public ControlWidget {
   Platform::Shared<Platform::Date> displayStartDate_;
   Platform::Shared<Platform::Date> displayEndDate_;
   MacTrayPanels panels_;
+  Platform::Store<AIChatFeature> aiChatStore_;
   MacTrayContent content_;
   bool dims_ = false;
   bool appeared_ = false;

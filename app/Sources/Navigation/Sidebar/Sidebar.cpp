@@ -22,7 +22,7 @@ constexpr auto newFeaturesSpring = Platform::Animation::spring(0.5, 1.0, 0);
 constexpr double dividerThickness = 1;
 }  // namespace
 
-Sidebar::Sidebar(Store store, QWidget* parent)
+Sidebar::Sidebar(Store store, QWidget* parent, std::function<void()> onAssistant)
     : ControlWidget(parent), appVersion_(Platform::Dependency<AppVersionKey>{}()) {
   store_.keepFirst([&] { return std::move(store); });
   setAccessibleName(QStringLiteral("Sidebar"));
@@ -43,6 +43,11 @@ Sidebar::Sidebar(Store store, QWidget* parent)
                                 [] {
                                   Platform::Shared(SharedKeys::showSearchBar).withLock([](bool& shown) { shown = !shown; });
                                 }}),
+             item(assistant_, {.icon = "bubble.left.and.bubble.right.fill",
+                               .title = "Assistant",
+                               .onTap = [onAssistant = std::move(onAssistant)] {
+                                 if (onAssistant) onAssistant();
+                               }}),
              spacer(),
              newFeatures_.item().maxSize(UI::infinity),
              syncIndicator_.item(),

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
 // The sidebar: a column of icon items at the window's leading edge. From the top: Planner (always
 // selected; the main column always shows the Today page), a divider, Search (shows or hides the
-// floating search bar), then at the foot New Features (while its feature offers it; opens the
+// floating search bar), Assistant (opens or closes the chat in the tray, through `onAssistant`),
+// then at the foot New Features (while its feature offers it; opens the
 // version's what's-new page), the calendar sync indicator and App Settings (opens the settings
 // window). It never selects a page. The store given first stays for the view's lifetime.
 //
@@ -31,11 +34,12 @@ class Sidebar final : public ControlWidget {
   static constexpr double edgePadding = 24;
   static constexpr double extraTopPadding = 48;
 
-  explicit Sidebar(Store store, QWidget* parent = nullptr);
+  explicit Sidebar(Store store, QWidget* parent = nullptr, std::function<void()> onAssistant = {});
   ~Sidebar() override;
 
   SidebarButton& planner() const { return *planner_; }
   SidebarButton& search() const { return *search_; }
+  SidebarButton& assistant() const { return *assistant_; }
   SidebarButton& settings() const { return *settings_; }
   // The New Features item while it is offered, else null.
   SidebarButton* newFeatures() const;
@@ -56,6 +60,7 @@ class Sidebar final : public ControlWidget {
   std::string appVersion_;
   SidebarButton* planner_ = nullptr;
   SidebarButton* search_ = nullptr;
+  SidebarButton* assistant_ = nullptr;
   SidebarButton* settings_ = nullptr;
   Platform::UI::Slot<bool> newFeatures_{*this};
   Platform::UI::Slot<bool> syncIndicator_{*this};

@@ -24,6 +24,10 @@
 #include "app/Sources/Navigation/MacTray/CollapsedEventEditorView.hpp"
 #include "app/Sources/Navigation/MacTray/HighlightEditor.hpp"
 #include "app/Sources/Navigation/MacTray/MacProjectTray.hpp"
+#include <QPlainTextEdit>
+
+#include "app/Sources/Intelligence/AIChatView.hpp"
+#include "app/Sources/Intelligence/InputBar.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayView.hpp"
 #include "app/Sources/Navigation/Sidebar/Sidebar.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarButton.hpp"
@@ -92,7 +96,10 @@ struct TrayView : testing::Test {
   void make(std::optional<ZelCore::Appearance> appearance = std::nullopt, QSize size = {900, 560}) {
     window = std::make_unique<Window>();
     if (appearance) Theme::setAppearance(*window, *appearance);
-    sidebar = new Sidebar(Platform::makeStore<SidebarFeature>(SidebarFeature::State{}), window.get());
+    // The main layout's way into the chat: the sidebar's Assistant item toggles the tray's chat.
+    sidebar = new Sidebar(Platform::makeStore<SidebarFeature>(SidebarFeature::State{}), window.get(), [this] {
+      tray->store().send(MacTrayFeature::SetShowAIChat{!tray->store().state().showAIChat});
+    });
     sidebar->setGeometry(0, 0, static_cast<int>(Sidebar::width), size.height());
     tray = new MacTrayView({Platform::makeStore<MacTrayFeature>(MacTrayFeature::State{})}, window.get());
     tray->setGeometry(QRect(QPoint(0, 0), size));
@@ -154,6 +161,32 @@ TEST_F(TrayView, AClickOutsideTheCardClosesAnOpenEditorAndOtherwiseReachesTheSid
   harness().settle();
   EXPECT_EQ(tray->content().kind, MacTrayContent::Kind::highlight);
   EXPECT_TRUE(inside(hit(onSearch), &sidebar->search()));
+}
+
+TEST_F(TrayView, TheAssistantItemOpensTheChatWithTheFocusInItsFieldAndEscapeOrATaskTakeItsPlace) {
+  Platform::Shared(SharedKeys::allTasks).set(Platform::IdentifiedArray<ZelCore::TaskDo>{task("T1")});
+  make();
+  EXPECT_EQ(sidebar->assistant().accessibleName(), "Assistant");
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    sidebar->assistant().mapTo(window.get(), sidebar->assistant().rect().center()));
+  harness().settle();
+  ASSERT_EQ(tray->content().kind, MacTrayContent::Kind::assistant);
+  auto* chat = dynamic_cast<AIChatView*>(tray->panel());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(&chat->inputBar().field()));
+  EXPECT_LE(chat->height(), static_cast<int>(AIChatView::maxHeight));
+  // A task opened over the chat takes the card; closing it brings the chat back, its store kept.
+  Platform::Shared(SharedKeys::selectedTask).set("T1");
+  harness().settle();
+  EXPECT_EQ(tray->content().kind, MacTrayContent::Kind::task);
+  Platform::Shared(SharedKeys::selectedTask).set(std::nullopt);
+  harness().settle();
+  EXPECT_EQ(tray->content().kind, MacTrayContent::Kind::assistant);
+  // Escape in the chat closes it.
+  auto* field = QApplication::focusWidget() ? QApplication::focusWidget() : tray->panel();
+  QTest::keyClick(field, Qt::Key_Escape);
+  harness().settle();
+  EXPECT_EQ(tray->content().kind, MacTrayContent::Kind::newTask);
 }
 
 TEST_F(TrayView, CtrlNFilesTheTaskWhereThePageSaysAndOpensItsEditor) {

@@ -1,0 +1,14 @@
+#include "platform/Concurrency/Asio.hpp"
+
+#include "app/Sources/Intelligence/AIChatApplierKey.hpp"
+
+namespace Vorna {
+
+AIChatApplierKey::Value AIChatApplierKey::liveValue() {
+  return {.apply = [](AIChangeProposal proposal) { return AIChangeApplier::apply(std::move(proposal)); },
+          .applyAllPending = [](std::vector<Platform::UUID> ids) {
+            return AIChangeApplier::applyAllPending(std::move(ids));
+          }};
+}
+
+}  // namespace Vorna

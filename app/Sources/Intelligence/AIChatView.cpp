@@ -1,0 +1,329 @@
+#include "app/Sources/Intelligence/AIChatView.hpp"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+
+#include "app/Sources/Components/AlertView.hpp"
+#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/Models/AssistantKeys.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/Intelligence/ActivityBanner.hpp"
+#include "app/Sources/Intelligence/InputBar.hpp"
+#include "app/Sources/Intelligence/MemoriesTabView.hpp"
+#include "app/Sources/Intelligence/MessageRow.hpp"
+#include "app/Sources/Intelligence/ProposedChangesPanel.hpp"
+#include "app/Sources/Intelligence/QuickActionsBar.hpp"
+#include "app/Sources/Intelligence/ReviewedChangesList.hpp"
+#include "app/Sources/Intelligence/TypingIndicator.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/UI/Accessibility.hpp"
+#include "platform/UI/Box.hpp"
+#include "platform/UI/Build.hpp"
+#include "platform/UI/ScrollView.hpp"
+#include "platform/UI/TextLeaf.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+using Chat = AIChatFeature;
+using ChatState = AIChatFeature::State;
+using ZelCore::TextStyle;
+
+namespace {
+
+constexpr double titleBottom = 12;
+constexpr double listPadding = 8;
+constexpr double quickActionsBottom = 8;
+enum Status { banner = 0, typing = 1, quickActions = 2 };
+
+QString chatText(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
+
+ProposalReviewLookup lookupOf(const ChatState& s) {
+  ProposalReviewLookup lookup;
+  lookup.projects = s.allProjects.value();
+  lookup.calendars = s.allCalendars.value();
+  return lookup;
+}
+
+class ConversationContent final : public ControlWidget {
+ public:
+  using ControlWidget::ControlWidget;
+};
+
+}  // namespace
+
+AIChatView::AIChatView(Props props, QWidget* parent)
+    : ControlWidget(parent),
+      props_(std::move(props)),
+      claimed_(AIChangeProposalKeys::applyingAIChangeProposals),
+      memory_(SharedKeys::aiStaticUserMemory) {
+  store_.keepFirst([&] { return props_.store; });
+  using namespace UI::Build;
+  const double width = props_.width;
+
+  // The conversation: today's rows, the panels, the status element.
+  auto list = std::make_unique<UI::KeyedList<Row, MessageRow>>(
+      UI::ListBase::Options{.spacing = listSpacing, .alignment = UI::Alignment::leading});
+  list_ = list.get();
+  list_->makeRow = [this](const Row& row) {
+    return new MessageRow({.message = row.message, .parsed = row.parsed, .width = props_.width});  // adopted by the list
+  };
+  auto content = std::make_unique<ConversationContent>();
+  UI::Box::make(content.get(), vstack({.spacing = listSpacing, .alignment = UI::Alignment::leading},
+                                      control(std::unique_ptr<QWidget>(std::move(list))), panel_.item(),
+                                      reviewed_.item(), status_.item(), spacer(0))
+                                   .padding(UI::Insets{listPadding, 0, listPadding, 0}));
+  auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical});
+  scroll_ = scroll.get();
+  scroll_->setContent(std::move(content));
+  scroll_->scrolled = [this](const QRectF&) { wasNearEnd_ = distanceFromBottom() <= autoScrollThreshold; };
+
+  UI::TextLeaf* title = nullptr;
+  box_ = UI::Box::make(
+      this,
+      vstack({.spacing = 0, .alignment = UI::Alignment::fill},
+             hstack({.alignment = UI::Alignment::center},
+                    text(chatText("Vorna Assistant"), {.font = customFont(TextStyle::headline, ZelCore::FontWeight::semibold)})
+                        .into(title),
+                    spacer(),
+                    control(chatTab_, ZelButton::Props{.text = chatText("Chat").toStdString(),
+                                                       .style = ZelButtonStyle::primary,
+                                                       .action = [this] { selectTab(Tab::chat); }})
+                        .fixedSize(),
+                    control(memoriesTab_, ZelButton::Props{.text = chatText("Memories").toStdString(),
+                                                           .style = ZelButtonStyle::secondary,
+                                                           .action = [this] { selectTab(Tab::memories); }})
+                        .fixedSize(),
+                    control(trash_, ZelIconButton::Props{.icon = "trash",
+                                                         .title = "Delete conversation",
+                                                         .action = [this] { confirmDelete(); }})
+                        .fixedSize())
+                 .padding(UI::Insets{0, 0, titleBottom, 0}),
+             shape([this](QPainter& painter, const QRectF& rect) { painter.fillRect(rect, color(DC::border())); },
+                   QSizeF(0, 1))
+                 .maxSize(UI::infinity, 1),
+             control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity).key("chat"),
+             control(memories_, MemoriesTabView::Props{.width = width}).maxSize(UI::infinity, UI::infinity).key("memories"),
+             text({}, {.font = customFont(TextStyle::callout), .lineLimit = 0, .wrapWidth = width}).into(notice_).key("notice"),
+             control(input_, InputBar::Props{.onChange = [this](const std::string& text) { store_->send(Chat::InputChanged{text}); },
+                                             .onSend = [this] { store_->send(Chat::SendTapped{}); }})
+                 .key("input"))
+          .frame(width, std::nullopt)
+          .maxSize(width, maxHeight));
+  setMaximumHeight(static_cast<int>(maxHeight));
+  tint(*title, DC::neutral());
+  tint(*notice_, DC::gray());
+  notice_->setText(QString::fromStdString(std::string(Chat::notSetUpText)));
+  UI::Accessibility::set(*trash_, {.label = chatText("Delete conversation"), .role = QAccessible::Button});
+  UI::Accessibility::set(*chatTab_, {.label = chatText("Chat"), .role = QAccessible::Button});
+  UI::Accessibility::set(*memoriesTab_, {.label = chatText("Memories"), .role = QAccessible::Button});
+  setAccessibleName(chatText("Vorna Assistant"));
+  box_->item("memories")->setShown(false, UI::Transaction::none());
+  setFocusProxy(input_);
+
+  host_.bind(store_, [](const ChatState& s) { return s.thread.value().messages; },
+             [this](const std::vector<AIChatMessage>& messages, const UI::Transaction& tx) { renderMessages(messages, tx); });
+  host_.bind(store_, [](const ChatState& s) { return s.inputText; },
+             [this](const std::string& text, const UI::Transaction& tx) {
+               auto props = InputBar::Props{.text = text,
+                                            .onChange = [this](const std::string& t) { store_->send(Chat::InputChanged{t}); },
+                                            .onSend = [this] { store_->send(Chat::SendTapped{}); }};
+               input_->setProps(std::move(props), tx);
+             });
+  host_.bind(store_,
+             [](const ChatState& s) { return std::make_tuple(s.activity, s.isTyping, s.needsSetup); },
+             [this](const auto&, const UI::Transaction& tx) { renderStatus(store_.state(), tx); });
+  host_.bind(store_, [](const ChatState& s) { return s.pendingProposals.value().elements(); },
+             [this](const std::vector<AIChangeProposal>& pending, const UI::Transaction& tx) {
+               const auto make = [&] {
+                 return std::make_unique<ProposedChangesPanel>(ProposedChangesPanel::Props{
+                     .proposals = pending,
+                     .lookup = lookupOf(store_.state()),
+                     .width = props_.width,
+                     .onAcceptAll = [this] { store_->send(Chat::AcceptAllProposals{}); },
+                     .onDeclineAll = [this] { store_->send(Chat::RejectAllProposals{}); }});
+               };
+               panel_.show(!pending.empty(), make, tx);
+               if (auto* shown = panel_.current<ProposedChangesPanel>()) {
+                 shown->setProps({.proposals = pending,
+                                  .lookup = lookupOf(store_.state()),
+                                  .width = props_.width,
+                                  .onAcceptAll = [this] { store_->send(Chat::AcceptAllProposals{}); },
+                                  .onDeclineAll = [this] { store_->send(Chat::RejectAllProposals{}); }},
+                                 tx);
+               }
+               scrollToEnd(true);
+             });
+  host_.bind(store_, [](const ChatState& s) { return s.reviewedChanges.elements(); },
+             [this](const std::vector<Chat::ReviewedChange>& changes, const UI::Transaction& tx) {
+               reviewed_.show(!changes.empty(), [&] {
+                 return std::make_unique<ReviewedChangesList>(ReviewedChangesList::Props{changes, props_.width});
+               }, tx);
+               if (auto* shown = reviewed_.current<ReviewedChangesList>()) shown->setProps({changes, props_.width}, tx);
+             });
+  host_.bind(claimed_, [](const std::set<Platform::UUID>& ids) { return ids; },
+             [this](const std::set<Platform::UUID>&, const UI::Transaction& tx) {
+               renderMessages(store_.state().thread.value().messages, tx);
+             });
+  host_.bind(store_, [](const ChatState& s) { return s.thread.value().summary; },
+             [this](const std::optional<std::string>& summary, const UI::Transaction& tx) {
+               memories_->setProps({.summary = summary, .staticUserMemory = memory_.value(), .width = props_.width}, tx);
+             });
+  host_.bind(memory_, [](const std::string& memory) { return memory; },
+             [this](const std::string& memory, const UI::Transaction& tx) {
+               memories_->setProps({.summary = store_.state().thread.value().summary, .staticUserMemory = memory,
+                                    .width = props_.width},
+                                   tx);
+             });
+}
+
+AIChatView::~AIChatView() { alert_.dismiss(); }
+
+std::shared_ptr<const ParsedMessageContent> AIChatView::parsed(const AIChatMessage& message) {
+  if (message.isFromUser) return nullptr;
+  auto& entry = parses_[message.id];
+  if (!entry.second || entry.first != message.text) {
+    entry = {message.text, std::make_shared<const ParsedMessageContent>(MessageRow::parseContent(message.text))};
+  }
+  return entry.second;
+}
+
+void AIChatView::renderMessages(const std::vector<AIChatMessage>& messages, const UI::Transaction& tx) {
+  const bool near = wasNearEnd_ || distanceFromBottom() <= autoScrollThreshold;
+  const auto now = Platform::Dependency<Platform::DateKey>{}()();
+  std::vector<Row> rows;
+  std::set<Platform::UUID> kept;
+  for (const auto& message : Chat::messagesOfToday(messages, now)) {
+    rows.push_back({message.id.uuidString(), message, parsed(message)});
+    kept.insert(message.id);
+  }
+  std::erase_if(parses_, [&](const auto& entry) { return !kept.contains(entry.first); });
+  const auto& state = store_.state();
+  const auto lookup = lookupOf(state);
+  const auto tasks = state.allTasks.value();
+  const auto events = state.allEvents.value();
+  const auto claimed = claimed_.value();
+  list_->apply(rows, tx, [&](MessageRow& row, const Row& item) {
+    row.setProps({.message = item.message,
+                  .parsed = item.parsed,
+                  .allTasks = tasks,
+                  .allEvents = events,
+                  .lookup = lookup,
+                  .claimed = claimed,
+                  .width = props_.width,
+                  .onAccept = [this](const AIChangeProposal& p) { store_->send(Chat::AcceptProposal{p}); },
+                  .onReject = [this](const AIChangeProposal& p) { store_->send(Chat::RejectProposal{p}); },
+                  .onChip = [this](const std::string& prompt) { store_->send(Chat::QuickPromptTapped{prompt}); }},
+                 tx);
+  });
+  if (near) scrollToEnd(false);
+}
+
+void AIChatView::renderStatus(const ChatState& state, const UI::Transaction& tx) {
+  const int status = state.activity ? banner : state.isTyping ? typing : quickActions;
+  status_.show(status, [&]() -> std::unique_ptr<QWidget> {
+    switch (status) {
+      case banner: return std::make_unique<ActivityBanner>(ActivityBanner::Props{*state.activity});
+      case typing: return std::make_unique<TypingIndicator>();
+      default: {
+        auto bar = std::make_unique<QuickActionsBar>(QuickActionsBar::Props{
+            .onTap = [this](const std::string& prompt) { store_->send(Chat::QuickPromptTapped{prompt}); },
+            .seed = props_.quickActionsSeed});
+        bar->setContentsMargins(0, 0, 0, static_cast<int>(quickActionsBottom));
+        bar->setFixedWidth(static_cast<int>(props_.width));
+        return bar;
+      }
+    }
+  }, tx);
+  if (auto* shown = status_.current<ActivityBanner>(); shown && state.activity) shown->setProps({*state.activity}, tx);
+  box_->item("notice")->setShown(state.needsSetup, tx);
+  scrollToEnd(true);
+}
+
+double AIChatView::distanceFromBottom() const {
+  const auto* content = scroll_->content();
+  if (!content) return 0;
+  const double end = content->height();
+  const auto visible = scroll_->visibleRect();
+  return std::max(0.0, end - (visible.y() + visible.height()));
+}
+
+void AIChatView::scrollToEnd(bool onlyWhenNear) {
+  if (onlyWhenNear && !wasNearEnd_ && distanceFromBottom() > autoScrollThreshold) return;
+  if (auto* content = scroll_->content()) {
+    content->adjustSize();
+    scroll_->setOffset(std::max(0.0, static_cast<double>(content->height())));
+  }
+  wasNearEnd_ = true;
+}
+
+std::vector<MessageRow*> AIChatView::rows() const {
+  std::vector<MessageRow*> out;
+  for (const auto& id : list_->ids()) out.push_back(list_->row(id));
+  return out;
+}
+
+QWidget* AIChatView::statusElement() const { return status_.currentWidget(); }
+
+bool AIChatView::showsSetupNotice() const { return store_.state().needsSetup; }
+
+void AIChatView::selectTab(Tab tab) {
+  tab_ = tab;
+  const auto tx = UI::Transaction::none();
+  box_->item("chat")->setShown(tab == Tab::chat, tx);
+  box_->item("input")->setShown(tab == Tab::chat, tx);
+  box_->item("memories")->setShown(tab == Tab::memories, tx);
+  chatTab_->setProps({.text = chatText("Chat").toStdString(),
+                      .style = tab == Tab::chat ? ZelButtonStyle::primary : ZelButtonStyle::secondary,
+                      .action = [this] { selectTab(Tab::chat); }});
+  memoriesTab_->setProps({.text = chatText("Memories").toStdString(),
+                          .style = tab == Tab::memories ? ZelButtonStyle::primary : ZelButtonStyle::secondary,
+                          .action = [this] { selectTab(Tab::memories); }});
+}
+
+void AIChatView::confirmDelete() {
+  if (alert_.isOpen()) return;
+  auto view = std::make_unique<AlertView>(AlertView::Props{
+      .dismiss = [this] { alert_.dismiss(); },
+      .title = "Delete this conversation?",
+      .description = LocalizedStringKey("The messages of the conversation are removed."),
+      .action = {.title = "Delete",
+                 .style = AlertActionStyle::destructive,
+                 .handler = [this] { store_->send(Chat::DeleteThread{}); }},
+      .onCancel = [] {},
+      .cancelTitle = "Cancel"});
+  view->resize(view->sizeHint());
+  alert_ = UI::OverlayHost::of(*this).presentSheet(std::move(view), {.closesOnEscape = true});
+}
+
+void AIChatView::showEvent(QShowEvent* event) {
+  ControlWidget::showEvent(event);
+  store_->send(Chat::OnAppear{});
+  wasNearEnd_ = true;
+  scrollToEnd(false);
+}
+
+bool AIChatView::event(QEvent* event) {
+  // Each return to the program restores the assistant's memory of the thread.
+  if (event->type() == QEvent::WindowActivate && isVisible()) store_->send(Chat::OnAppear{});
+  return ControlWidget::event(event);
+}
+
+void AIChatView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    emit closeRequested();
+    event->accept();
+    return;
+  }
+  ControlWidget::keyPressEvent(event);
+}
+
+}  // namespace Vorna

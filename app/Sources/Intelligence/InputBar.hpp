@@ -1,0 +1,54 @@
+#pragma once
+
+// Where the user writes to the assistant: a field that grows with its text and a send button.
+// Return sends, Shift+Return breaks the line; a send of blank text does nothing. An accepted send
+// lights a brief glow around the field. The chat trims and takes the text itself.
+
+#include <functional>
+#include <string>
+
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+
+class QPlainTextEdit;
+
+namespace Vorna {
+
+class ZelIconButton;
+
+class InputBar final : public ControlWidget {
+  Q_OBJECT
+ public:
+  struct Props {
+    std::string text;
+    std::function<void(const std::string&)> onChange;
+    std::function<void()> onSend;
+  };
+  static constexpr double spacing = 8;
+  static constexpr double fieldCornerRadius = 12;
+  static constexpr double glowCornerRadius = 14;
+  static constexpr int glowMilliseconds = 600;
+  static constexpr int maxVisibleLines = 6;
+
+  explicit InputBar(Props props, QWidget* parent = nullptr);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+
+  QPlainTextEdit& field() const { return *field_; }
+  ZelIconButton& sendButton() const { return *send_; }
+  bool isGlowing() const { return sendFlash_; }
+  // The send routine of Return and the button.
+  void send();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void textScaleChanged() override;
+
+ private:
+  void fitHeight();
+  Props props_;
+  QPlainTextEdit* field_ = nullptr;
+  ZelIconButton* send_ = nullptr;
+  bool sendFlash_ = false;
+  int flashes_ = 0;
+};
+
+}  // namespace Vorna

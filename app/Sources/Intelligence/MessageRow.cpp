@@ -1,0 +1,196 @@
+#include "app/Sources/Intelligence/MessageRow.hpp"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/RoundedBackground.hpp"
+#include "app/Sources/Intelligence/ActionsChips.hpp"
+#include "app/Sources/Intelligence/EventsGroupedInlineView.hpp"
+#include "app/Sources/Intelligence/ProposalDiffInlineView.hpp"
+#include "app/Sources/Intelligence/TaskGroupsInlineView.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/Base/Text.hpp"
+#include "platform/UI/Accessibility.hpp"
+#include "platform/UI/Box.hpp"
+#include "platform/UI/Build.hpp"
+#include "platform/UI/TextLeaf.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+using ZelCore::TextStyle;
+
+namespace {
+
+constexpr double bubbleHorizontalPadding = 12;
+constexpr double bubbleVerticalPadding = 10;
+
+QString rowText(const std::string& key) { return QString::fromStdString(ProposalReviewRows::localized(key)); }
+
+// A plain container for one build of the row's body.
+class RowBody final : public ControlWidget {
+ public:
+  using ControlWidget::ControlWidget;
+  using ControlWidget::tint;
+  QStringList texts;
+};
+
+}  // namespace
+
+ParsedMessageContent MessageRow::parseContent(std::string_view text) { return ParsedMessageContent::parse(text); }
+
+MessageRow::MessageRow(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
+  UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::fill}, body_.item()));
+  setProps(props_, UI::Transaction::none());
+}
+
+void MessageRow::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  if (props_.message.isFromUser) {
+    parsed_ = {};
+  } else {
+    parsed_ = props_.parsed ? *props_.parsed : parseContent(props_.message.text);
+  }
+  body_.show(++revision_, [this] { return build(); }, tx);
+  setFixedWidth(static_cast<int>(props_.width));
+  updateGeometry();
+}
+
+std::vector<std::string> MessageRow::sectionTaskIds() const {
+  std::vector<std::string> ids;
+  if (parsed_.sectionIds.empty()) return ids;
+  const std::set<std::string> sections(parsed_.sectionIds.begin(), parsed_.sectionIds.end());
+  for (const auto& task : props_.allTasks) {
+    if (sections.contains(task.sectionID)) ids.push_back(task.id);
+  }
+  return ids;
+}
+
+QStringList MessageRow::shownTexts() const {
+  const auto* body = body_.current<RowBody>();
+  return body ? body->texts : QStringList{};
+}
+
+std::unique_ptr<QWidget> MessageRow::build() {
+  using namespace UI::Build;
+  auto body = std::make_unique<RowBody>();
+  auto* owner = body.get();
+  const double width = props_.width;
+
+  if (props_.message.isFromUser) {
+    UI::TextLeaf* leaf = nullptr;
+    const double wrap = std::max(40.0, width - bubbleMinLeading - 2 * bubbleHorizontalPadding);
+    UI::Box::make(owner, hstack({.spacing = 0, .alignment = UI::Alignment::center}, spacer(bubbleMinLeading),
+                                text(QString::fromStdString(props_.message.text),
+                                     {.font = customFont(TextStyle::body), .color = Qt::white, .lineLimit = 0,
+                                      .wrapWidth = wrap})
+                                    .into(leaf)
+                                    .padding(UI::Insets{bubbleVerticalPadding, bubbleHorizontalPadding,
+                                                        bubbleVerticalPadding, bubbleHorizontalPadding})
+                                    .background([owner](QPainter& painter, const QRectF& rect) {
+                                      RoundedBackground{.backgroundColor = DC::customAccent(),
+                                                        .borderColor = DC::border(),
+                                                        .cornerRadius = bubbleCornerRadius}
+                                          .paint(painter, rect, Theme::appearanceOf(owner));
+                                    })));
+    owner->texts << QString::fromStdString(props_.message.text);
+    return body;
+  }
+
+  std::vector<Node> column;
+  if (props_.message.origin == MessageOrigin::followUp) {
+    UI::TextLeaf* label = nullptr;
+    column.push_back(text(rowText("Follow\u2011up"), {.font = customFont(TextStyle::footnote, ZelCore::FontWeight::semibold)})
+                         .into(label));
+    owner->tint(*label, DC::gray());
+    owner->texts << rowText("Follow\u2011up");
+  }
+  for (const auto& chunk : parsed_.textChunks) {
+    if (Platform::Text::trimmingWhitespaceAndNewlinesView(chunk).empty()) continue;
+    UI::TextLeaf* leaf = nullptr;
+    column.push_back(text(QString::fromStdString(chunk), {.font = customFont(TextStyle::body), .lineLimit = 0, .wrapWidth = width})
+                         .into(leaf));
+    owner->tint(*leaf, DC::neutral());
+    owner->texts << QString::fromStdString(chunk);
+  }
+  // Only the blocks their tool wrote can be decided; any other block shows nothing.
+  std::vector<Node> blocks;
+  for (const auto& block : parsed_.proposalBlocks) {
+    if (props_.message.id != block.id || !block.proposal.hasRecordsOfItsKind()) continue;
+    const auto& proposal = block.proposal;
+    ProposalDiffInlineView* diff = nullptr;
+    blocks.push_back(control(diff, ProposalDiffInlineView::Props{.proposal = proposal, .lookup = props_.lookup, .width = width}));
+    const auto title = ProposalDiffInlineView::titleOf(proposal);
+    if (proposal.status == ProposalStatus::pending) {
+      ZelButton* accept = nullptr;
+      ZelButton* reject = nullptr;
+      blocks.push_back(hstack({.alignment = UI::Alignment::center},
+                              control(accept, ZelButton::Props{.text = ProposalReviewRows::localized("Accept"),
+                                                               .style = ZelButtonStyle::primary,
+                                                               .action = [this, proposal] {
+                                                                 if (props_.onAccept) props_.onAccept(proposal);
+                                                               }}),
+                              control(reject, ZelButton::Props{.text = ProposalReviewRows::localized("Reject"),
+                                                               .style = ZelButtonStyle::secondary,
+                                                               .action = [this, proposal] {
+                                                                 if (props_.onReject) props_.onReject(proposal);
+                                                               }}),
+                              spacer(0)));
+      const bool waiting = props_.claimed.contains(proposal.id);
+      accept->setEnabled(!waiting);
+      reject->setEnabled(!waiting);
+      UI::Accessibility::set(*accept, {.label = rowText("Accept change: ") + QString::fromStdString(title),
+                                       .role = QAccessible::Button});
+      UI::Accessibility::set(*reject, {.label = rowText("Reject change: ") + QString::fromStdString(title),
+                                       .role = QAccessible::Button});
+      owner->texts << rowText("Accept") << rowText("Reject");
+    } else {
+      const bool accepted = proposal.status == ProposalStatus::accepted;
+      const auto line = rowText(accepted ? "Change accepted" : "Change rejected");
+      UI::TextLeaf* leaf = nullptr;
+      UI::SymbolLeaf* seal = nullptr;
+      blocks.push_back(hstack({.alignment = UI::Alignment::center},
+                              symbol(accepted ? "checkmark.seal.fill" : "xmark.seal.fill").into(seal),
+                              text(line, {.font = customFont(TextStyle::footnote)}).into(leaf), spacer(0)));
+      owner->tint(*leaf, accepted ? DC::green() : DC::red());
+      owner->tint(*seal, accepted ? DC::green() : DC::red());
+      owner->texts << line;
+    }
+  }
+  if (!blocks.empty()) {
+    column.push_back(stack(UI::StackLayout::Kind::vertical, {.spacing = blockSpacing, .alignment = UI::Alignment::leading},
+                           std::move(blocks)));
+  }
+  if (!parsed_.taskIds.empty()) {
+    column.push_back(control(std::make_unique<TaskGroupsInlineView>(
+        TaskGroupsInlineView::Props{parsed_.taskIds, props_.allTasks, props_.lookup.projects})));
+  }
+  if (const auto ids = sectionTaskIds(); !ids.empty()) {
+    column.push_back(control(
+        std::make_unique<TaskGroupsInlineView>(TaskGroupsInlineView::Props{ids, props_.allTasks, props_.lookup.projects})));
+  }
+  if (!parsed_.eventIds.empty()) {
+    column.push_back(control(std::make_unique<EventsGroupedInlineView>(EventsGroupedInlineView::Props{
+        parsed_.eventIds, props_.allEvents, props_.lookup.calendars, width})));
+  }
+  if (!parsed_.actions.empty()) {
+    column.push_back(control(std::make_unique<ActionsChips>(ActionsChips::Props{
+                                 parsed_.actions,
+                                 [this](const std::string& prompt) {
+                                   if (props_.onChip) props_.onChip(prompt);
+                                 }}))
+                         .maxSize(width));
+    for (const auto& action : parsed_.actions) owner->texts << QString::fromStdString(action.label);
+  }
+  column.push_back(spacer(0));
+  UI::Box::make(owner, stack(UI::StackLayout::Kind::vertical, {.spacing = columnSpacing, .alignment = UI::Alignment::fill},
+                             std::move(column)));
+  return body;
+}
+
+}  // namespace Vorna

@@ -1,0 +1,69 @@
+#pragma once
+
+// One message of the chat. The user's own is a bubble at the trailing edge, shown as written.
+// An answer is plain text at the leading edge followed by what it carries, grouped by kind: each
+// live proposal with its diff and Accept / Reject (or the decision), the tasks it names, the tasks
+// of the sections it names, its events, and its suggested follow-ups as chips.
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/Models/AIChatMessage.hpp"
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Intelligence/ParsedMessageContent.hpp"
+#include "app/Sources/Intelligence/ProposalReviewRows.hpp"
+#include "core/Sources/Models/Event.hpp"
+#include "core/Sources/Models/TaskDo.hpp"
+#include "platform/Base/UUID.hpp"
+#include "platform/Shared/IdentifiedArray.hpp"
+#include "platform/UI/Slot.hpp"
+
+namespace Vorna {
+
+class ZelButton;
+
+class MessageRow final : public ControlWidget {
+  Q_OBJECT
+ public:
+  struct Props {
+    AIChatMessage message;
+    // The answer read for display (the chat keeps one per message and text); none: read here.
+    std::shared_ptr<const ParsedMessageContent> parsed;
+    Platform::IdentifiedArray<ZelCore::TaskDo> allTasks;
+    Platform::IdentifiedArray<ZelCore::Event> allEvents;
+    ProposalReviewLookup lookup;
+    std::set<Platform::UUID> claimed;  // proposals being applied: their buttons wait
+    double width = 456;
+    std::function<void(const AIChangeProposal&)> onAccept;
+    std::function<void(const AIChangeProposal&)> onReject;
+    std::function<void(const std::string&)> onChip;
+  };
+  static constexpr double bubbleMinLeading = 48;
+  static constexpr double bubbleCornerRadius = 18;
+  static constexpr double columnSpacing = 8;
+  static constexpr double blockSpacing = 10;
+
+  // The assistant's answer read for display.
+  static ParsedMessageContent parseContent(std::string_view text);
+
+  explicit MessageRow(Props props, QWidget* parent = nullptr);
+  void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
+  const Props& props() const { return props_; }
+  // The parse the row shows (empty for the user's messages).
+  const ParsedMessageContent& content() const { return parsed_; }
+  // The shown texts, in reading order.
+  QStringList shownTexts() const;
+
+ private:
+  std::unique_ptr<QWidget> build();
+  std::vector<std::string> sectionTaskIds() const;
+  Props props_;
+  ParsedMessageContent parsed_;
+  std::size_t revision_ = 0;
+  Platform::UI::Slot<std::size_t> body_{*this, Platform::UI::Transition::identity()};
+};
+
+}  // namespace Vorna

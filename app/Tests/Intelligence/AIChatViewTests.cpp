@@ -1,0 +1,295 @@
+#include "app/Tests/Intelligence/AIChatTestSupport.hpp"
+
+#include <gmock/gmock.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/DesignSystem/Theme.hpp"
+#include "app/Sources/Intelligence/ActionsChips.hpp"
+#include "app/Sources/Intelligence/ActivityBanner.hpp"
+#include "app/Sources/Intelligence/AIChatView.hpp"
+#include "app/Sources/Intelligence/EventsGroupedInlineView.hpp"
+#include "app/Sources/Intelligence/InputBar.hpp"
+#include "app/Sources/Intelligence/MemoriesTabView.hpp"
+#include "app/Sources/Intelligence/MessageRow.hpp"
+#include "app/Sources/Intelligence/QuickActionsBar.hpp"
+#include "app/Sources/Intelligence/TaskGroupsInlineView.hpp"
+#include "app/Sources/Intelligence/TypingIndicator.hpp"
+#include "app/Tests/Components/TestHarness.hpp"
+#include "app/Tests/Intelligence/ProposalFixtures.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/Shared/SharedTesting.hpp"
+#include "platform/UI/UITesting.hpp"
+
+namespace Vorna::Testing {
+namespace {
+
+namespace Fx = ProposalFixtures;
+using F = AIChatFeature;
+
+
+ZelCore::Project project(std::string id, std::string title, std::int64_t index) {
+  auto made = ZelCore::Project("A", false, "FF8800", std::nullopt, "", "folder", std::move(id), 0, false, false, "", {},
+                               std::move(title));
+  made.index = index;
+  return made;
+}
+
+ZelCore::UserCalendar calendar(std::string id, std::string title, std::string color) {
+  return ZelCore::UserCalendar(ZelCore::AccessRole::owner, std::move(color), std::move(id), std::move(title),
+                               ZelCore::CalendarSource::appleCalendar());
+}
+
+ZelCore::TaskDo task(std::string id, std::string title, std::string projectID, std::int64_t index) {
+  auto made = Fx::task(std::move(id), std::move(title), std::move(projectID));
+  made.index = index;
+  return made;
+}
+
+TEST(TaskGroupsInline, groupsByProjectIndexAndMergesWhatFallsBackToTheInbox) {
+  const Platform::IdentifiedArray<ZelCore::Project> projects{project("P2", "Two", 2), project("P0", "Zero", 0),
+                                                             project("inbox", "Inbox", 5)};
+  const Platform::IdentifiedArray<ZelCore::TaskDo> tasks{task("a", "A", "P2", 5), task("b", "B", "P2", 1),
+                                                         task("c", "C", "P0", 3), task("d", "D", "gone", 0),
+                                                         task("e", "E", "inbox", 9), task("f", "F", "P2", 1)};
+  const auto groups = TaskGroupsInlineView::groups({"a", "missing", "b", "c", "d", "e", "f"}, tasks, projects);
+  std::vector<std::string> ids;
+  std::vector<std::vector<std::string>> taskIds;
+  for (const auto& group : groups) {
+    ids.push_back(group.id);
+    taskIds.push_back(group.tasks.ids());
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"P0", "P2", "inbox"}));
+  // Equal indexes keep the message's order; the missing project's task joins the inbox group.
+  EXPECT_EQ(taskIds, (std::vector<std::vector<std::string>>{{"c"}, {"b", "f", "a"}, {"e", "d"}}));
+  EXPECT_TRUE(TaskGroupsInlineView::groups({"missing"}, tasks, projects).empty());
+}
+
+TEST(EventsGroupedInline, groupsByCalendarTitleSortsByStartAndDropsUnknownCalendars) {
+  const Platform::IdentifiedArray<ZelCore::UserCalendar> calendars{calendar("w", "Work", "3366FF"),
+                                                                   calendar("f", "family", "33AA55"),
+                                                                   calendar("b", "Birthdays", "AA3355")};
+  auto late = Fx::event("e1", "Late", "w");
+  auto early = Fx::event("e2", "Early", "w");
+  early.startDate = late.startDate.addingTimeInterval(-7200);
+  const auto lost = Fx::event("e3", "Lost", "nowhere");
+  const auto party = Fx::event("e4", "Party", "b");
+  const auto dinner = Fx::event("e5", "Dinner", "f");
+  const Platform::IdentifiedArray<ZelCore::Event> events{late, early, lost, party, dinner};
+  const auto groups = EventsGroupedInlineView::calendarGroups({"e1", "e3", "e2", "e5", "e4"}, events, calendars);
+  std::vector<std::string> order;
+  for (const auto& group : groups) order.push_back(group.calendar.title);
+  EXPECT_EQ(order, (std::vector<std::string>{"Birthdays", "family", "Work"}));
+  EXPECT_EQ(groups[2].events.front().id, "e2");
+  auto allDay = party;
+  allDay.isAllDay = true;
+  EXPECT_EQ(EventsGroupedInlineView::timeLabel(allDay), "All\u2011day");
+}
+
+TEST(MemoriesTab, profileLinesDropBlankLinesAndKeepCarriageReturnPairsTogether) {
+  EXPECT_EQ(MemoriesTabView::profileLines("  Likes tea\n\n   \nWorks late\n"),
+            (std::vector<std::string>{"Likes tea", "Works late"}));
+  EXPECT_EQ(MemoriesTabView::profileLines("One\n  - two"), (std::vector<std::string>{"One", "  - two"}));
+  EXPECT_EQ(MemoriesTabView::profileLines("a\r\nb").size(), 1U);
+  EXPECT_FALSE(MemoriesTabView::showsSummary(std::string(" \n ")));
+  EXPECT_TRUE(MemoriesTabView::showsSummary(std::string("\nPlanned\n")));
+}
+
+TEST(QuickActions, drawsFourDistinctCatalogueEntriesFromTheSeededGenerator) {
+  std::mt19937_64 first(7);
+  std::mt19937_64 second(7);
+  const auto picked = QuickActionsBar::draw(first);
+  EXPECT_EQ(picked, QuickActionsBar::draw(second));
+  ASSERT_EQ(picked.size(), 4U);
+  std::set<std::string> titles;
+  for (const auto& action : picked) titles.insert(action.label);
+  EXPECT_EQ(titles.size(), 4U);
+}
+
+// The chat on a store over the scripted client and applier, in a window of the tray card's width.
+class AIChatViewTest : public ::testing::Test {
+ public:
+  AIChatViewTest() {
+    loadEnglishStrings();
+    const auto now = Platform::Date::now();
+    Platform::Shared(SharedKeys::aiChatThread).set(AIChatThread(threadID, {}, std::nullopt, now, now));
+    auto values = previous;
+    values.set<AIChatClientKey>(chat.client());
+    values.set<AIChatApplierKey>(applier.value());
+    values.set<AIChatThreadSaverKey>(std::make_shared<AIChatThreadSaver>());
+    values.set<OpenAIToolExecutorKey>(std::shared_ptr<OpenAIToolExecutor>());
+    values.set<Platform::KeychainKey>(keychain);
+    const std::string_view key = "sk-test";
+    keychain->write("openAiKey", std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+  ~AIChatViewTest() override {
+    store.send(F::StopListening{});
+    harness().settle();
+    Platform::DependencyValues::setProcessDefault(previous);
+  }
+
+  // A day's conversation: a question, an answer naming tasks, events and chips, and a live proposal.
+  void fillDay() {
+    const auto now = Platform::Date::now();
+    Platform::Shared(SharedKeys::allProjects).set({project("inbox", "Inbox", 0), project("P1", "Work", 1)});
+    Platform::Shared(SharedKeys::allTasks)
+        .set({task("t1", "Write the report", "P1", 0), task("t2", "Call Sam", "inbox", 1)});
+    auto standup = Fx::event("e1", "Standup", "cal-work");
+    standup.startDate = now;
+    standup.endDate = now.addingTimeInterval(900);
+    Platform::Shared(SharedKeys::allEvents).set({standup});
+    Platform::Shared(SharedKeys::allCalendars).set({calendar("cal-work", "Work", "3366FF")});
+    auto before = task("t1", "Write the report", "P1", 0);
+    auto after = before;
+    after.title = "Write the report with numbers";
+    proposal = Fx::taskUpdate(before, after);
+    std::vector<AIChatMessage> messages = {
+        AIChatMessage(Platform::UUID(), "What is on today?", true, now, std::nullopt),
+        AIChatMessage(Platform::UUID(),
+                      "You have two tasks and a standup.\nTaskIDs: t1, t2\nEventIDs: e1\n\nActions:\n- Plan => Plan my day\n"
+                      "- Later => Remind me later",
+                      false, now, std::nullopt)};
+    messages = *F::appendProposalBlock(messages, proposal, now);
+    Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) { t.messages = messages; });
+    Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({proposal});
+  }
+
+  std::unique_ptr<AIChatView> show(double scale = 1.0) {
+    auto view = std::make_unique<AIChatView>(
+        AIChatView::Props{.store = store, .width = 456 * scale, .quickActionsSeed = 1});
+    harness().show(*view, {static_cast<int>(456 * scale + 24), 600});
+    return view;
+  }
+
+  Platform::SharedTesting::TemporaryHome home;
+  Platform::DependencyValues previous = Platform::DependencyValues::processDefault();
+  ChatTesting::ScriptedChat chat;
+  ChatTesting::RecordingApplier applier;
+  std::shared_ptr<Platform::InMemoryKeychain> keychain = std::make_shared<Platform::InMemoryKeychain>();
+  const Platform::UUID threadID = *Platform::UUID::fromString("7A1B2C3D-0000-4000-8000-00000000AAAA");
+  AIChangeProposal proposal;
+  Platform::Store<F> store = Platform::makeStore<F>(F::State{});
+};
+
+TEST_F(AIChatViewTest, anEmptyConversationShowsTheQuickActionsAndAChipOnlyFillsTheField) {
+  auto view = show();
+  EXPECT_TRUE(view->rows().empty());
+  auto* bar = dynamic_cast<QuickActionsBar*>(view->statusElement());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->chips().chips().size(), 4U);
+  Platform::UI::Testing::click(*bar->chips().chips()[0]);
+  harness().settle();
+  EXPECT_EQ(store.state().inputText, bar->visibleActions()[0].prompt);
+  EXPECT_TRUE(store.state().thread.value().messages.empty());
+}
+
+TEST_F(AIChatViewTest, aDaysConversationShowsItsGroupsChipsAndTheLiveProposal) {
+  fillDay();
+  auto view = show();
+  const auto rows = view->rows();
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_EQ(rows[0]->shownTexts(), QStringList{"What is on today?"});
+  EXPECT_THAT(rows[1]->shownTexts(), ::testing::ElementsAre("You have two tasks and a standup.\n", "Plan", "Later"));
+  EXPECT_EQ(rows[1]->findChildren<TaskGroupsInlineView*>().size(), 1U);
+  EXPECT_EQ(rows[1]->findChildren<EventsGroupedInlineView*>().size(), 1U);
+  EXPECT_THAT(rows[2]->shownTexts(), ::testing::ElementsAre("Accept", "Reject"));
+  // Accept sends the parsed proposal; the row reads the decision back from the thread.
+  Platform::UI::Testing::click(harness().find(*view, "Accept change: Write the report with numbers"));
+  for (int i = 0; i < 50 && view->rows()[2]->shownTexts() != QStringList{"Change accepted"}; ++i) harness().settle();
+  EXPECT_EQ(view->rows()[2]->shownTexts(), QStringList{"Change accepted"});
+  EXPECT_EQ(applier.writes.size(), 1U);
+}
+
+TEST_F(AIChatViewTest, returnSendsAndTheStatusFollowsTheAnswer) {
+  chat.chunks = {"Sure. "};
+  auto view = show();
+  auto& field = view->inputBar().field();
+  field.setFocus();
+  Platform::UI::Testing::type(field, "  hi  ");
+  harness().settle();
+  EXPECT_EQ(store.state().inputText, "  hi  ");
+  QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(store.state().inputText, "  hi  \n");
+  QTest::keyClick(&field, Qt::Key_Return);
+  EXPECT_TRUE(view->inputBar().isGlowing());
+  for (int i = 0; i < 50 && store.state().isTyping; ++i) harness().settle();
+  const auto messages = store.state().thread.value().messages;
+  ASSERT_EQ(messages.size(), 2U);
+  EXPECT_EQ(messages[0].text, "hi");
+  EXPECT_EQ(messages[1].text, "Sure. ");
+  EXPECT_TRUE(field.toPlainText().isEmpty());
+  EXPECT_NE(dynamic_cast<QuickActionsBar*>(view->statusElement()), nullptr);
+}
+
+TEST_F(AIChatViewTest, theStatusElementIsTheBannerThenTheTypingIndicator) {
+  auto view = show();
+  store.send(F::SetTyping{true});
+  store.send(F::ToolActivityStart{"Fetching tasks"});
+  harness().settle();
+  auto* banner = dynamic_cast<ActivityBanner*>(view->statusElement());
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->accessibleName(), "Assistant: Fetching tasks");
+  store.send(F::ToolActivityEnd{"done"});
+  store.send(F::StreamingFinished{Platform::UUID()});
+  store.send(F::SetTyping{true});
+  harness().settle();
+  EXPECT_NE(dynamic_cast<TypingIndicator*>(view->statusElement()), nullptr);
+}
+
+TEST_F(AIChatViewTest, withoutAKeyTheNoticeShowsAndTheMemoriesTabShowsBothCards) {
+  keychain = std::make_shared<Platform::InMemoryKeychain>();
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<Platform::KeychainKey>(keychain);
+  Platform::DependencyValues::setProcessDefault(values);
+  Platform::Shared(SharedKeys::aiStaticUserMemory).set(std::string("Likes tea\nWorks late"));
+  auto view = show();
+  for (int i = 0; i < 50 && !store.state().needsSetup; ++i) harness().settle();
+  EXPECT_TRUE(view->showsSetupNotice());
+  store.send(F::UpdateThreadSummary{std::string("Planned the week.")});
+  view->selectTab(AIChatView::Tab::memories);
+  harness().settle();
+  const auto* memories = view->findChild<MemoriesTabView*>();
+  ASSERT_NE(memories, nullptr);
+  EXPECT_EQ(memories->cardTitles(), (std::vector<std::string>{"Conversation Summary", "Static Profile"}));
+}
+
+TEST_F(AIChatViewTest, SnapshotsInLightAndDarkAtTwoTextScales) {
+  if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
+    qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/chat").toLocal8Bit());
+  }
+  fillDay();
+  Platform::Shared(SharedKeys::aiStaticUserMemory).set(std::string("Likes tea in the morning\nWorks late on Thursdays"));
+  Platform::Shared factor(ZelCore::fontFactor);
+  for (const double scale : {1.0, 1.4}) {
+    factor.set(scale);
+    for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+      const std::string suffix = std::string(appearance == ZelCore::Appearance::light ? "-light" : "-dark") +
+                                 (scale > 1 ? "-1.4" : "-1.0");
+      auto view = std::make_unique<AIChatView>(AIChatView::Props{.store = store, .width = 456, .quickActionsSeed = 1});
+      Theme::setAppearance(*view, appearance);
+      harness().show(*view, {480, 600});
+      EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-day" + suffix)));
+      store.send(F::SetTyping{true});
+      store.send(F::ToolActivityStart{"Looking at your calendar"});
+      harness().settle();
+      EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-activity" + suffix)));
+      store.send(F::ToolActivityEnd{"done"});
+      store.send(F::SetTyping{false});
+      view->selectTab(AIChatView::Tab::memories);
+      store.send(F::UpdateThreadSummary{std::string("We planned the week and moved the report to Friday.")});
+      harness().settle();
+      EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-memories" + suffix)));
+      view->selectTab(AIChatView::Tab::chat);
+    }
+  }
+  factor.set(1.0);
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
