@@ -99,7 +99,7 @@ std::expected<IntentCommandLine::Command, std::string> IntentCommandLine::parse(
     } else if (!adding && option == "--search" && *verb != Verb::tasks) {
       command.request.search = *value;
     } else {
-      return usageError("'" + arguments[i] + "' is not an option of " + arguments.front());
+      return usageError("'" + option + "' is not an option of " + arguments.front());
     }
   }
   if (adding && command.ask && (hasTitle || command.request.notes || command.request.project || command.json)) {

@@ -44,7 +44,10 @@ Platform::Async<std::vector<TaskEntity>> TaskQuery::entities(std::vector<std::st
 }
 
 Platform::Async<std::vector<TaskEntity>> TaskQuery::suggestedEntities() const {
-  auto tasks = co_await swiftData->fetchTasks();
+  co_return co_await mapTasks(swiftData, newestFirst(co_await swiftData->fetchTasks()));
+}
+
+std::vector<ZelCore::TaskDo> TaskQuery::newestFirst(std::vector<ZelCore::TaskDo> tasks) {
   std::stable_sort(tasks.begin(), tasks.end(), [](const ZelCore::TaskDo& a, const ZelCore::TaskDo& b) {
     const auto created = [](const ZelCore::TaskDo& task) {
       return task.creationDate ? task.creationDate->timeIntervalSinceReferenceDate() : -1e300;
@@ -52,7 +55,7 @@ Platform::Async<std::vector<TaskEntity>> TaskQuery::suggestedEntities() const {
     return created(a) > created(b);
   });
   if (tasks.size() > suggestionLimit) tasks.resize(suggestionLimit);
-  co_return co_await mapTasks(swiftData, std::move(tasks));
+  return tasks;
 }
 
 }  // namespace Vorna

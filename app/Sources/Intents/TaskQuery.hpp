@@ -28,6 +28,9 @@ struct TaskQuery {
   // The eight most recently created; a task without a creation date counts as the oldest.
   [[nodiscard]] Platform::Async<std::vector<TaskEntity>> suggestedEntities() const;
 
+  // The eight most recently created of `tasks`, newest first; undated ones count as the oldest.
+  static std::vector<ZelCore::TaskDo> newestFirst(std::vector<ZelCore::TaskDo> tasks);
+
   // The tasks as entities, their names looked up in the stored projects and sections (the
   // built-in lists by their own titles).
   [[nodiscard]] static Platform::Async<std::vector<TaskEntity>> mapTasks(std::shared_ptr<ModelActorDatabase> store,
