@@ -22,6 +22,7 @@
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
+#include "app/Sources/Data/Sync/SyncCloud.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
@@ -90,6 +91,7 @@ struct RunningInstance {
     auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
     fakes.install(values);
     values.set<SyncManagerKey>(SyncManager::live());
+    values.set<SyncCloudKey>(SyncCloud::live());  // behind the closed gate: cloud sync is off
     // Made here, outside any task: the first sync's event reminders read the centre, and one made
     // lazily inside that task would keep the task's dependencies (and so itself) alive.
     values.set<NotificationManagerProvider>(NotificationManagerProvider::testValue());
