@@ -42,7 +42,7 @@ struct ShellLog {
 struct RecordingSyncManager final : SyncManager {
   std::shared_ptr<ShellLog> log = std::make_shared<ShellLog>();
   mutable std::mutex modeMutex;
-  std::optional<std::pair<SyncMaintenanceActivityMode, std::uint64_t>> mode;
+  std::optional<std::pair<SyncMaintenanceActivityMode, std::uint64_t>> appliedMode;
   std::chrono::milliseconds refreshDelay{0};  // on the test clock
   bool syncThrows = false;
 
@@ -65,7 +65,7 @@ struct RecordingSyncManager final : SyncManager {
   Platform::Async<void> setMaintenanceActivityMode(SyncMaintenanceActivityMode mode, std::uint64_t sequence) override {
     log->add(fmt::format("setMaintenanceActivityMode {} #{}", rawValue(mode), sequence));
     const std::lock_guard lock(modeMutex);
-    if (!this->mode || sequence >= this->mode->second) this->mode = std::pair(mode, sequence);
+    if (!appliedMode || sequence >= appliedMode->second) appliedMode = std::pair(mode, sequence);
     co_return;
   }
   Platform::Async<void> syncLocalChanges() override {
@@ -74,7 +74,7 @@ struct RecordingSyncManager final : SyncManager {
   }
   std::optional<SyncMaintenanceActivityMode> maintenanceActivityMode() const override {
     const std::lock_guard lock(modeMutex);
-    return mode ? std::optional(mode->first) : std::nullopt;
+    return appliedMode ? std::optional(appliedMode->first) : std::nullopt;
   }
 };
 

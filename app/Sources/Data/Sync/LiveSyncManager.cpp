@@ -1,6 +1,8 @@
 #include "app/Sources/Data/Sync/LiveSyncManager.hpp"
 
+#include <chrono>
 #include <exception>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -79,6 +81,12 @@ void replace(const Platform::SharedKey<T>& key, T value) {
 
 std::string describe(const std::exception& error) { return error.what(); }
 
+// The manager's log, for the parts that run without holding the manager.
+const Platform::Logger& syncLog() {
+  static const Platform::Logger logger{"Sync Manager"};
+  return logger;
+}
+
 // This week's events of both providers at the given priorities: the Google accounts, the local
 // calendars' list, then the local week window of `at` with what it no longer holds removed.
 Platform::Async<void> refreshCalendars(Platform::Date at, GoogleCalendarRequestPriority google,
@@ -100,7 +108,11 @@ Platform::Async<void> refreshCalendars(Platform::Date at, GoogleCalendarRequestP
 
 LiveSyncManager::LiveSyncManager() = default;
 
-LiveSyncManager::~LiveSyncManager() = default;
+// A loop or warm-up left behind would only find the manager gone at its next wake-up.
+LiveSyncManager::~LiveSyncManager() {
+  if (maintenanceSyncTask_) maintenanceSyncTask_->cancel();
+  if (appleArchiveWarmupTask_) appleArchiveWarmupTask_->cancel();
+}
 
 bool LiveSyncManager::passThrottle(std::optional<Platform::Date>& last) {
   const auto now = Platform::Dependency<Platform::DateKey>{}()();
@@ -405,12 +417,31 @@ void LiveSyncManager::applyMode(SyncMaintenanceActivityMode mode) {
     if (mode == SyncMaintenanceActivityMode::inactive) return;
     interval = hiddenInterval;
   }
-  maintenanceSyncTask_ = Platform::spawn(onActor(runMaintenanceLoop(mode, interval)));
+  maintenanceSyncTask_ = Platform::spawn(onActor(runMaintenanceLoop(weak_from_this(), mode, interval)));
 }
 
 std::optional<SyncMaintenanceActivityMode> LiveSyncManager::maintenanceActivityMode() const {
   const std::lock_guard lock(mutex_);
   return applied_ ? std::optional(mode_) : std::nullopt;
+}
+
+void LiveSyncManager::stopMaintenance(std::chrono::milliseconds timeout) {
+  std::vector<Platform::TaskHandle<void>> tasks;
+  {
+    const std::lock_guard lock(mutex_);
+    for (auto* task : {&maintenanceSyncTask_, &appleArchiveWarmupTask_}) {
+      if (*task) tasks.push_back(**task);
+      task->reset();
+    }
+  }
+  for (const auto& task : tasks) task.cancel();
+  // Their cancellation runs on the pools; the caller is the program's end, which may block.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (const auto& task : tasks) {
+    while (!task.isFinished() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
 }
 
 bool LiveSyncManager::hasMaintenanceLoop() const {
@@ -423,8 +454,10 @@ bool LiveSyncManager::hasArchiveWarmup() const {
   return appleArchiveWarmupTask_.has_value();
 }
 
-Platform::Async<void> LiveSyncManager::runMaintenanceLoop(SyncMaintenanceActivityMode mode, double interval) {
-  const auto keepAlive = shared_from_this();
+// Holds the manager only during a tick: a loop waiting for its next tick keeps nothing alive, so a
+// manager that goes ends its loop at the next wake-up.
+Platform::Async<void> LiveSyncManager::runMaintenanceLoop(std::weak_ptr<LiveSyncManager> weak,
+                                                         SyncMaintenanceActivityMode mode, double interval) {
   // A cancelled task can await nothing more: the first await after the cancellation throws and
   // ends the loop, which is what cancelling it asks.
   try {
@@ -432,9 +465,11 @@ Platform::Async<void> LiveSyncManager::runMaintenanceLoop(SyncMaintenanceActivit
       co_await Platform::checkCancellation();
       co_await pause(interval);
       co_await Platform::checkCancellation();
+      const auto self = weak.lock();
+      if (!self) co_return;
       // A task of its own: a tick that has begun runs to its end even when this loop is replaced
       // meanwhile, and its flag makes the new loop's ticks wait for it.
-      auto ticking = Platform::spawn(onActor(runMaintenanceTickGuarded(mode)));
+      auto ticking = Platform::spawn(self->onActor(self->runMaintenanceTickGuarded(mode)));
       co_await ticking.value();
     }
   } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the loop was cancelled
@@ -442,6 +477,7 @@ Platform::Async<void> LiveSyncManager::runMaintenanceLoop(SyncMaintenanceActivit
 }
 
 Platform::Async<void> LiveSyncManager::runMaintenanceTickGuarded(SyncMaintenanceActivityMode mode) {
+  const auto keepAlive = shared_from_this();
   {
     const std::lock_guard lock(mutex_);
     if (isMaintenanceTickInFlight_) {
@@ -480,7 +516,7 @@ void LiveSyncManager::startAppleArchiveWarmup() {
 
 void LiveSyncManager::startWarmupLocked() {
   if (appleArchiveWarmupTask_) return;
-  appleArchiveWarmupTask_ = Platform::spawn(onActor(runAppleArchiveWarmup(++warmupGeneration_)));
+  appleArchiveWarmupTask_ = Platform::spawn(onActor(runAppleArchiveWarmup(weak_from_this(), ++warmupGeneration_)));
 }
 
 // A finished warm-up clears only its own handle, never one a later start put there.
@@ -502,8 +538,9 @@ std::optional<std::pair<Platform::Date, Platform::Date>> LiveSyncManager::archiv
   return std::pair(*start, *end);
 }
 
-Platform::Async<void> LiveSyncManager::runAppleArchiveWarmup(std::uint64_t generation) {
-  const auto keepAlive = shared_from_this();
+// Like the loop, holds the manager only while it works, not in its delay.
+Platform::Async<void> LiveSyncManager::runAppleArchiveWarmup(std::weak_ptr<LiveSyncManager> weak,
+                                                            std::uint64_t generation) {
   const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
   const Platform::DateGenerator date = Platform::Dependency<Platform::DateKey>{}();
   bool began = false;
@@ -511,38 +548,38 @@ Platform::Async<void> LiveSyncManager::runAppleArchiveWarmup(std::uint64_t gener
     auto beginning = cache->beginAppleArchiveWarmup(date(), warmupCooldown);
     began = co_await std::move(beginning);
   } catch (const std::exception& error) {
-    logger_.error("Error starting the calendar archive warmup: {}", Platform::priv(describe(error)));
+    syncLog().error("Error starting the calendar archive warmup: {}", Platform::priv(describe(error)));
   }
   if (!began) {
-    logger_.debug("Skipping Apple archive warmup due to cooldown or active warmup");
-    clearWarmup(generation);
+    syncLog().debug("Skipping Apple archive warmup due to cooldown or active warmup");
+    if (const auto self = weak.lock()) self->clearWarmup(generation);
     co_return;
   }
   std::optional<Platform::Date> completedAt;
   try {
     co_await pause(warmupDelay);
     co_await Platform::checkCancellation();
-    if (const auto span = archiveWarmupSpan(date(), Platform::Calendar::current())) {
+    if (const auto span = archiveWarmupSpan(date(), Platform::Calendar::current()); span && !weak.expired()) {
       const std::shared_ptr<AppleCalendarControl> apple = Platform::Dependency<AppleCalendarControlKey>{}();
-      const std::weak_ptr<AppleCalendarControl> weak = apple;
+      const std::weak_ptr<AppleCalendarControl> weakApple = apple;
       auto warming = apple->warmUpArchive(
           span->first, span->second, GoogleCalendarRequestPriority::low,
-          [weak](CalendarFetchRange range, GoogleCalendarRequestPriority priority) {
-            return fetchChunk(weak, std::move(range), priority);
+          [weakApple](CalendarFetchRange range, GoogleCalendarRequestPriority priority) {
+            return fetchChunk(weakApple, std::move(range), priority);
           },
           [cache](std::vector<ZelCore::Event> events) { return mergeChunk(cache, std::move(events)); });
       co_await std::move(warming);
+      co_await Platform::checkCancellation();
+      completedAt = date();
     }
-    co_await Platform::checkCancellation();
-    completedAt = date();
   } catch (const std::exception& error) {
     // Cancelled (in its delay or among the chunks) or failed: no completion is recorded, so the
     // next start runs it again.
-    logger_.debug("Calendar archive warmup ended early: {}", Platform::priv(describe(error)));
+    syncLog().debug("Calendar archive warmup ended early: {}", Platform::priv(describe(error)));
   }
   // Not awaited: a cancelled task can await nothing more, and the gate must open all the same.
   Platform::spawn(finishWarmup(cache, completedAt));
-  clearWarmup(generation);
+  if (const auto self = weak.lock()) self->clearWarmup(generation);
 }
 
 std::shared_ptr<SyncManager> SyncManager::live() { return std::make_shared<LiveSyncManager>(); }

@@ -43,6 +43,7 @@ class LiveSyncManager final : public SyncManager,
   Platform::Async<void> syncLocalChanges() override;
   Platform::Async<void> setMaintenanceActivityMode(SyncMaintenanceActivityMode mode, std::uint64_t sequence) override;
   std::optional<SyncMaintenanceActivityMode> maintenanceActivityMode() const override;
+  void stopMaintenance(std::chrono::milliseconds timeout) override;
 
   // The local store into the shared collections and the progress history, then the service key,
   // the user's record and "finishedSwiftDataSync". Never throws: the first failed read is logged
@@ -76,9 +77,11 @@ class LiveSyncManager final : public SyncManager,
   [[nodiscard]] Platform::Async<void> refreshForegroundTaskGraphOnActor();
   [[nodiscard]] Platform::Async<void> runDataChecksOnActor();
   [[nodiscard]] Platform::Async<void> syncLocalChangesOnActor();
-  [[nodiscard]] Platform::Async<void> runMaintenanceLoop(SyncMaintenanceActivityMode mode, double interval);
+  [[nodiscard]] static Platform::Async<void> runMaintenanceLoop(std::weak_ptr<LiveSyncManager> weak,
+                                                              SyncMaintenanceActivityMode mode, double interval);
   [[nodiscard]] Platform::Async<void> runMaintenanceTick(SyncMaintenanceActivityMode mode);
-  [[nodiscard]] Platform::Async<void> runAppleArchiveWarmup(std::uint64_t generation);
+  [[nodiscard]] static Platform::Async<void> runAppleArchiveWarmup(std::weak_ptr<LiveSyncManager> weak,
+                                                                 std::uint64_t generation);
   void applyMode(SyncMaintenanceActivityMode mode);
   void startWarmupLocked();
   void clearWarmup(std::uint64_t generation);

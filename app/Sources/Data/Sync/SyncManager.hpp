@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ class SyncManager {
   // are numbered as they are made, so a slow one arriving late never overrides a newer one.
   [[nodiscard]] virtual Platform::Async<void> setMaintenanceActivityMode(SyncMaintenanceActivityMode mode,
                                                                          std::uint64_t sequence) = 0;
+  // Ends the maintenance loop and the archive warm-up for the program's end, waiting at most
+  // `timeout` for them; the mode stays as it was.
+  virtual void stopMaintenance(std::chrono::milliseconds /*timeout*/) {}
   // The mode in force; none before the first decision.
   virtual std::optional<SyncMaintenanceActivityMode> maintenanceActivityMode() const = 0;
 

@@ -187,12 +187,12 @@ TEST_F(AreaStore, TheLimitCountsNewAreasOnlyAndDeletionTakesTheAreasProjects) {
   EXPECT_TRUE(Platform::Shared(allAreas).value().empty());
 }
 
-TEST_F(AreaStore, UploadPassSendsStoredAreasTwiceAndTheBuiltInOnce) {
+TEST_F(AreaStore, UploadPassSendsEachStoredAreaOnceAfterTheBuiltIn) {
+  // The read saves back only what it renumbered, so areas already in order go up once.
   storeArea(makeArea("a", 1));
   storeArea(makeArea("b", 2));
   await(areas.syncLocalChanges());
-  EXPECT_THAT(log->take(), ElementsAre("areaUpload a#1", "areaUpload b#2", "areaUpload noArea#0", "areaUpload a#1",
-                                       "areaUpload b#2"));
+  EXPECT_THAT(log->take(), ElementsAre("areaUpload noArea#0", "areaUpload a#1", "areaUpload b#2"));
 }
 
 struct TagStore : WorkspaceFixture {};
