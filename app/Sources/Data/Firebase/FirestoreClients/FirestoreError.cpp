@@ -9,6 +9,10 @@ const char* messageFor(FirestoreError::Code code) {
       return "No recovery code is stored on this device.";
     case FirestoreError::Code::unavailable:
       return "The cloud database is not available in this version.";
+    case FirestoreError::Code::cloudSyncDisabled:
+      return "Cloud sync is switched off.";
+    case FirestoreError::Code::userIDNotFound:
+      return "Nobody is signed in.";
   }
   return "Cloud error.";
 }
@@ -22,6 +26,10 @@ std::string_view FirestoreError::caseName() const noexcept {
       return "noRecoveryCode";
     case Code::unavailable:
       return "unavailable";
+    case Code::cloudSyncDisabled:
+      return "cloudSyncDisabled";
+    case Code::userIDNotFound:
+      return "userIDNotFound";
   }
   return "unknown";
 }

@@ -17,6 +17,10 @@ class FirestoreError : public std::runtime_error, public Platform::CaseNamedErro
     // Cloud sync is on for a signed-in user, but this build has no cloud document database to talk
     // to; nothing was written or read.
     unavailable,
+    // Cloud sync is switched off; the query was not sent.
+    cloudSyncDisabled,
+    // Nobody is signed in; the query was not sent.
+    userIDNotFound,
   };
 
   explicit FirestoreError(Code code);
