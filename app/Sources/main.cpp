@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/Intents/IntentCommandLine.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
 #include "app/Sources/Navigation/DesktopEntry.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
@@ -36,9 +38,12 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: vorna [--version] [--help] [LINK]\n"
+    "       vorna intent add-task|projects|sections|task-lists|tasks [OPTIONS]\n"
     "Starts the Vorna planner. Its data lives in $VORNA_HOME if set, else $XDG_DATA_HOME/vorna.\n"
     "LINK (kobrant://today, kobrant://task-editor?id=...) opens a page or a task, or adds a task;\n"
-    "when Vorna is running already, the running one opens it.\n";
+    "when Vorna is running already, the running one opens it.\n"
+    "`vorna intent` adds a task or lists projects, sections, tasks and task lists as JSON lines,\n"
+    "through the running Vorna when there is one, without a window (`vorna intent --help`).\n";
 
 bool hasDisplay() {
   auto set = [](const char* name) {
@@ -74,6 +79,10 @@ void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   Vorna::loadEnglishStrings();
+  // The command-line verbs need no display; only `add-task --ask` opens a window of its own.
+  if (argc >= 2 && std::string_view(argv[1]) == "intent") {
+    return Vorna::IntentCommandLine::run(argc, argv, std::vector<std::string>(argv + 2, argv + argc));
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--version") {
@@ -164,6 +173,10 @@ int main(int argc, char** argv) {
     claim.instance->onLine([&app](const std::string& line) {
       app.raiseMainWindow();
       if (!line.empty()) app.openLink(line);
+    });
+    // A command's request runs here, on the one store, without raising the window.
+    claim.instance->onIntent([](const std::string& request, Platform::SingleInstance::Answer answer) {
+      Vorna::IntentCommandLine::answer(request, Platform::Dependency<Vorna::SwiftDataKey>{}(), std::move(answer));
     });
     static_cast<void>(Vorna::DesktopEntry::install(Vorna::DesktopEntry::currentExecutable(),
                                                    Vorna::DesktopEntry::Folders::fromEnvironment()));

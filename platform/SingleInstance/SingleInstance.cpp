@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -113,9 +114,27 @@ std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
   return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
 }
 
+// What the running program's answer line says.
+SingleInstance::Claim outcomeOf(const LineFraming& framing, bool intent) {
+  using Outcome = SingleInstance::Outcome;
+  if (const auto* line = std::get_if<LineFraming::Line>(&framing.step())) {
+    const auto answer = line->text + '\n';
+    if (answer == refusedAnswer) return {Outcome::refused, nullptr, {}};
+    if (answer == okAnswer || (intent && (line->text.starts_with("ok ") || line->text.starts_with("error ")))) {
+      return {Outcome::handedOver, nullptr, line->text};
+    }
+  }
+  if (std::holds_alternative<LineFraming::Refusal>(framing.step())) {
+    logger.notice("The running program's answer to a later start was too long");
+  } else {
+    logger.notice("The running program did not answer a later start in time");
+  }
+  return {Outcome::notAnswering, nullptr, {}};
+}
+
 // Hands the line over. None when nobody listens at the path.
-std::optional<SingleInstance::Outcome> handOver(const std::filesystem::path& socketPath, std::string_view line,
-                                                const QDeadlineTimer& deadline) {
+std::optional<SingleInstance::Claim> handOver(const std::filesystem::path& socketPath, std::string_view line,
+                                              const QDeadlineTimer& deadline) {
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(socketPath.string()));
   if (!socket.waitForConnected(static_cast<int>(remaining(deadline).count()))) return std::nullopt;
@@ -123,25 +142,23 @@ std::optional<SingleInstance::Outcome> handOver(const std::filesystem::path& soc
     // Not our program: the line (a link, perhaps with a task's id) is not given to it.
     logger.error("The program listening at {} belongs to another user; the line is not handed over",
                  priv(socketPath.string()));
-    return SingleInstance::Outcome::notAnswering;
+    return SingleInstance::Claim{SingleInstance::Outcome::notAnswering, nullptr, {}};
   }
   QByteArray message(line.data(), static_cast<qsizetype>(line.size()));
   message.append('\n');
   socket.write(message);
   socket.flush();
-  QByteArray answer;
-  while (!answer.contains('\n')) {
+  LineFraming framing(SingleInstance::maximumAnswerBytes);
+  while (!framing.answered()) {
     if (socket.bytesToWrite() > 0) socket.waitForBytesWritten(static_cast<int>(remaining(deadline).count()));
     if (socket.bytesAvailable() == 0 &&
         (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(remaining(deadline).count())))) {
       break;
     }
-    answer.append(socket.readAll());
+    const auto bytes = socket.read(static_cast<qint64>(framing.room()));
+    framing.take(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   }
-  if (answer == okAnswer) return SingleInstance::Outcome::handedOver;
-  if (answer == refusedAnswer) return SingleInstance::Outcome::refused;
-  logger.notice("The running program did not answer a later start in time");
-  return SingleInstance::Outcome::notAnswering;
+  return outcomeOf(framing, SingleInstance::isIntentLine(line));
 }
 
 }  // namespace
@@ -151,10 +168,12 @@ struct SingleInstance::Private {
   std::unique_ptr<QLocalServer> server;
   std::chrono::milliseconds timeout{};
   std::function<void(const std::string&)> handler;
+  std::function<void(const std::string&, Answer)> intentHandler;
 
-  // What one connection has sent so far.
+  // What one connection has sent so far. The framing holds the longest line of either kind; a
+  // link's own limit is checked once the line is in.
   struct Connection {
-    LineFraming framing{maximumLineBytes};
+    LineFraming framing{intentPrefix.size() + maximumIntentBytes};
     bool answered = false;
   };
 
@@ -197,7 +216,22 @@ void SingleInstance::Private::read(QLocalSocket& socket, Connection& connection)
   connection.answered = true;
   socket.readAll();
   const auto* line = std::get_if<LineFraming::Line>(&step);
-  const bool accepted = line != nullptr && acceptsLine(line->text);
+  const bool accepted = line != nullptr && acceptsLine(line->text) && (!isIntentLine(line->text) || intentHandler);
+  if (accepted && isIntentLine(line->text)) {
+    // The answer comes when the request has run; the start waits for it on this connection.
+    intentHandler(line->text.substr(intentPrefix.size()), [socket = QPointer<QLocalSocket>(&socket)](std::string answer) {
+      if (socket.isNull()) return;
+      if (answer.size() > maximumAnswerBytes || answer.find('\n') != std::string::npos) {
+        logger.error("An intent answer of {} bytes was not one line within the limit", pub(answer.size()));
+        answer = refusedAnswer;
+        answer.pop_back();
+      }
+      answer.push_back('\n');
+      socket->write(answer.data(), static_cast<qint64>(answer.size()));
+      socket->disconnectFromServer();
+    });
+    return;
+  }
   socket.write(accepted ? okAnswer : refusedAnswer);
   socket.disconnectFromServer();
   if (!accepted) {
@@ -214,9 +248,17 @@ SingleInstance::~SingleInstance() {
 }
 
 void SingleInstance::onLine(std::function<void(const std::string&)> handler) { d_->handler = std::move(handler); }
+void SingleInstance::onIntent(std::function<void(const std::string&, Answer)> handler) {
+  d_->intentHandler = std::move(handler);
+}
 
 bool SingleInstance::acceptsLine(std::string_view line) {
   if (line.empty()) return true;
+  if (isIntentLine(line)) {
+    const auto request = line.substr(intentPrefix.size());
+    return !request.empty() && request.size() <= maximumIntentBytes &&
+           request.find_first_of(std::string_view("\n\r\0", 3)) == std::string_view::npos;
+  }
   if (line.size() > maximumLineBytes) return false;
   const auto url = URLComponents::parse(line);  // refuses line breaks and control characters
   return url && url->scheme();
@@ -236,16 +278,17 @@ std::filesystem::path SingleInstance::lockPath(const std::filesystem::path& data
 }
 
 SingleInstance::Claim SingleInstance::claim(const std::filesystem::path& dataFolder, std::string_view line,
-                                            std::chrono::milliseconds timeout) {
+                                            std::chrono::milliseconds timeout, bool listen) {
   const auto socket = socketPath(dataFolder);
   const QDeadlineTimer deadline(timeout);
   while (true) {
-    if (const auto outcome = handOver(socket, line, deadline)) return {*outcome, nullptr};
+    if (auto handed = handOver(socket, line, deadline)) return std::move(*handed);
 
     if (auto lock = LockFile::tryTake(lockPath(dataFolder)); lock.held()) {
       auto d = std::make_unique<Private>();
       d->lock = std::move(lock);
       d->timeout = timeout;
+      if (!listen) return {Outcome::first, std::make_unique<SingleInstance>(Passkey{}, std::move(d)), {}};
       d->server = std::make_unique<QLocalServer>();
       d->server->setSocketOptions(QLocalServer::UserAccessOption);
       const auto name = QString::fromStdString(socket.string());
@@ -261,10 +304,10 @@ SingleInstance::Claim SingleInstance::claim(const std::filesystem::path& dataFol
       auto instance = std::make_unique<SingleInstance>(Passkey{}, std::move(d));
       QObject::connect(server, &QLocalServer::newConnection, server,
                        [state = instance->d_.get()] { state->accept(); });
-      return {Outcome::first, std::move(instance)};
+      return {Outcome::first, std::move(instance), {}};
     }
 
-    if (deadline.hasExpired()) return {Outcome::notAnswering, nullptr};
+    if (deadline.hasExpired()) return {Outcome::notAnswering, nullptr, {}};
     QThread::msleep(static_cast<unsigned long>(std::min(retryPause, remaining(deadline)).count()));
   }
 }

@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Log/Logger.hpp"
@@ -151,6 +153,13 @@ std::optional<std::string> DesktopEntry::execValue(const std::filesystem::path& 
   return argument + " %u";
 }
 
+std::optional<std::string> DesktopEntry::addTaskExecValue(const std::filesystem::path& executable) {
+  auto exec = execValue(executable);
+  if (!exec) return std::nullopt;
+  exec->resize(exec->size() - std::string_view(" %u").size());
+  return *exec + " intent add-task --ask";
+}
+
 std::optional<std::string> DesktopEntry::contents(const std::filesystem::path& executable) {
   const auto exec = execValue(executable);
   if (!exec) return std::nullopt;
@@ -165,7 +174,13 @@ std::optional<std::string> DesktopEntry::contents(const std::filesystem::path& e
          "Terminal=false\n"
          "StartupNotify=true\n"
          "Categories=Office;ProjectManagement;Calendar;\n"
-         "MimeType=" + std::string(schemeType) + ";\n";
+         "MimeType=" + std::string(schemeType) + ";\n"
+         "Actions=" + std::string(addTaskAction) + ";\n"
+         "\n"
+         "[Desktop Action " + std::string(addTaskAction) + "]\n"
+         "Name=" + LocalizedStringKey("addTaskIntentTitle").localizedText().value_or("Add a Task") + "\n"
+         "Icon=list-add\n"
+         "Exec=" + *addTaskExecValue(executable) + "\n";
 }
 
 DesktopEntry::AssociationChange DesktopEntry::associating(std::optional<std::string_view> existing) {
@@ -258,7 +273,7 @@ DesktopEntry::InstallResult DesktopEntry::install(const std::filesystem::path& e
   try {
     const auto entryPath = folders.applications / fileName;
     const auto existing = Platform::readFileIfExists(entryPath);
-    if (!existing || existingExec(*existing) != execValue(executable)) {
+    if (existing != entry) {
       Platform::writeFileAtomically(entryPath, *entry);
       result.entryWritten = true;
       desktopEntryLogger.info("Desktop entry written for {}", Platform::priv(executable.string()));

@@ -20,14 +20,19 @@ struct DesktopEntry {
   // The sizes of the icon written as pictures beside the scalable one.
   static constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
-  // The entry's text for the program at `executable`; none when `execValue` is none.
+  // The launcher's action that asks for a task's title and adds it.
+  static constexpr std::string_view addTaskAction = "add-task";
+
+  // The entry's text for the program at `executable`, with its add-task action; none when
+  // `execValue` is none.
   static std::optional<std::string> contents(const std::filesystem::path& executable);
   // The Exec value: the path, quoted and escaped when it holds anything but plain path characters,
   // then the link's field code "%u". None for a path no desktop entry can hold (a line break, a
   // control character, bytes that are not UTF-8, a relative path).
   static std::optional<std::string> execValue(const std::filesystem::path& executable);
+  // The add-task action's Exec value: the same path, then "intent add-task --ask".
+  static std::optional<std::string> addTaskExecValue(const std::filesystem::path& executable);
   // The Exec value of an entry's text (its "[Desktop Entry]" group), as written; none without one.
-  // `install` rewrites an entry whose value is not execValue's.
   static std::optional<std::string> existingExec(std::string_view entry);
 
   // What a start does to the user's mimeapps.list.
@@ -56,8 +61,8 @@ struct DesktopEntry {
     bool entryWritten = false;
     Association association = Association::malformed;
   };
-  // Writes the entry when it is missing or names another executable, then the association as
-  // above. A failure is logged and ends the step; the program runs on either way.
+  // Writes the entry whenever its text is not `contents` (missing, another executable, an older
+  // program's text), then the association as above. A failure is logged and ends the step; the program runs on either way.
   static InstallResult install(const std::filesystem::path& executable, const Folders& folders);
   // The running program's own executable.
   static std::filesystem::path currentExecutable();

@@ -18,12 +18,20 @@ std::string AccessibilityHelper::taskLabel(const ZelCore::TaskDo& task, Platform
   std::vector<std::string> parts;
   if (task.done) parts.push_back(localized("Completed"));
   parts.push_back(task.title.empty() ? localized("New Task") : task.title);
+  // Each dated part is one text with its values in it, so a translation can order them as its
+  // language needs.
   if (task.reminder) {
-    parts.push_back(localized("Reminder: ") + ZelCore::relativeDayLabel(*task.reminder, now, calendar) + localized(" at ") +
-                    ZelCore::timeString(*task.reminder, calendar));
+    parts.push_back(ZelCore::LocalizedStringKey("Reminder: %@ at %@",
+                                                {ZelCore::relativeDayLabel(*task.reminder, now, calendar),
+                                                 ZelCore::timeString(*task.reminder, calendar)})
+                        .localizedText()
+                        .value_or(""));
   }
   if (task.deadline) {
-    parts.push_back(localized("Deadline: ") + ZelCore::friendlyDayText(*task.deadline, true, false, now, calendar));
+    parts.push_back(ZelCore::LocalizedStringKey("Deadline: %@",
+                                                {ZelCore::friendlyDayText(*task.deadline, true, false, now, calendar)})
+                        .localizedText()
+                        .value_or(""));
   }
   if (hasTimedRange(task) && *task.endDate <= now) parts.push_back(localized("Scheduled time has passed"));
   if (task.recurrence) parts.push_back(localized("Repeats: ") + task.recurrence->summary());

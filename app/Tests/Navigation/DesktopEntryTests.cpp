@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Navigation/DesktopEntry.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/TestSupport/ScopedEnvironment.hpp"
@@ -45,12 +46,19 @@ TEST(DesktopEntry, ExecHoldsTheAbsolutePathQuotedAsTheFormatAsks) {
     EXPECT_EQ(DesktopEntry::execValue(c.path), c.exec);
     EXPECT_EQ(DesktopEntry::contents(c.path).has_value(), c.exec.has_value());
   }
+  loadEnglishStrings();
   const auto entry = DesktopEntry::contents("/usr/bin/vorna");
   ASSERT_TRUE(entry);
   EXPECT_THAT(*entry, ::testing::StartsWith("[Desktop Entry]\n"));
   EXPECT_THAT(*entry, ::testing::HasSubstr("\nExec=/usr/bin/vorna %u\n"));
   EXPECT_THAT(*entry, ::testing::HasSubstr("\nMimeType=x-scheme-handler/kobrant;\n"));
   EXPECT_THAT(*entry, ::testing::HasSubstr("\nIcon=vorna\n"));
+  // The launcher's "Add a Task" action runs the command's question window.
+  EXPECT_THAT(*entry, ::testing::HasSubstr("\nActions=add-task;\n"));
+  EXPECT_THAT(*entry, ::testing::EndsWith("\n\n[Desktop Action add-task]\nName=Add a Task\nIcon=list-add\n"
+                                          "Exec=/usr/bin/vorna intent add-task --ask\n"));
+  EXPECT_EQ(DesktopEntry::addTaskExecValue("/home/me/my apps/vorna"), "\"/home/me/my apps/vorna\" intent add-task --ask");
+  EXPECT_EQ(DesktopEntry::addTaskExecValue("relative/vorna"), std::nullopt);
 }
 
 TEST(DesktopEntry, MimeAppsListGetsOurDefaultOnlyWhereNoOtherProgramHasIt) {
@@ -143,12 +151,16 @@ TEST_F(DesktopEntryInstall, WritesTheUsersFilesOnlyAndRewritesTheEntryWhenThePat
   EXPECT_EQ(read(entry_), DesktopEntry::contents("/opt/vorna/bin/vorna"));
   EXPECT_EQ(read(list_), "[Default Applications]\nx-scheme-handler/kobrant=vorna.desktop;\n");
 
-  // The same path again: a line the user changed stays.
+  // The same path again: nothing to write.
+  const auto same = DesktopEntry::install("/opt/vorna/bin/vorna", folders_);
+  EXPECT_FALSE(same.entryWritten);
+  EXPECT_EQ(same.association, Association::alreadyOurs);
+  // An entry of another text (an older program's, without the action) is brought up to date.
   Platform::writeFileAtomically(entry_, "[Desktop Entry]\nName=My planner\nExec=/opt/vorna/bin/vorna %u\n");
   const auto again = DesktopEntry::install("/opt/vorna/bin/vorna", folders_);
-  EXPECT_FALSE(again.entryWritten);
+  EXPECT_TRUE(again.entryWritten);
   EXPECT_EQ(again.association, Association::alreadyOurs);
-  EXPECT_EQ(read(entry_), "[Desktop Entry]\nName=My planner\nExec=/opt/vorna/bin/vorna %u\n");
+  EXPECT_EQ(read(entry_), DesktopEntry::contents("/opt/vorna/bin/vorna"));
 
   const auto moved = DesktopEntry::install("/home/me/vorna/vorna", folders_);
   EXPECT_TRUE(moved.entryWritten);

@@ -32,6 +32,7 @@ TEST(ISO8601Parsing, ReadsDateTimesWithAndWithoutFractionsThenBareDaysInUTC) {
       {"2026-02-30", std::nullopt, std::nullopt},
       {"2026-03-10T25:00:00Z", std::nullopt, std::nullopt},
       {"next tuesday", std::nullopt, std::nullopt},
+      {"10/03/2026", std::nullopt, std::nullopt},  // day first with slashes is no form of these
       {"", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {

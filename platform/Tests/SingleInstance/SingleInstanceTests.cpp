@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -141,6 +142,57 @@ TEST_F(SingleInstanceTest, TheRunningInstanceRefusesWhatIsNoLink) {
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(received_, c.received);
   }
+}
+
+TEST_F(SingleInstanceTest, AnIntentLineIsRunByTheRunningInstanceAndAnsweredOnTheSameConnection) {
+  const auto first = claimFirst();
+  const auto socket = SingleInstance::socketPath(data_.path());
+  // Before a handler is set, an intent line is refused like any line the program cannot take.
+  EXPECT_EQ(whileServing<std::string>([&] { return answerTo(socket, "intent {}\n"); }), "refused\n");
+
+  std::vector<std::string> requests;
+  first.instance->onIntent([&](const std::string& request, SingleInstance::Answer answer) {
+    requests.push_back(request);
+    // Answered later, as a store read would be.
+    QTimer::singleShot(20ms, [answer, request] { answer("ok {\"echo\":" + request + "}"); });
+  });
+  const std::string request(SingleInstance::maximumIntentBytes, ' ');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"a request", "intent {\"verb\":\"projects\"}\n", "ok {\"echo\":{\"verb\":\"projects\"}}\n"},
+      {"the longest request", "intent " + request + "\n", "ok {\"echo\":" + request + "}\n"},
+      {"one byte too long", "intent " + request + " \n", "refused\n"},
+      {"an empty request", "intent \n", "refused\n"},
+      {"a carriage return", "intent {}\r\n", "refused\n"},
+      {"a link's limit does not hold for intents", "intent " + std::string(5000, ' ') + "{}\n",
+       "ok {\"echo\":" + std::string(5000, ' ') + "{}}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(whileServing<std::string>([&] { return answerTo(socket, c.bytes); }), c.answer);
+  }
+  EXPECT_EQ(requests.size(), 3u);
+  EXPECT_TRUE(received_.empty()) << "intent lines are not links";
+
+  // The start that sent it gets the answer line.
+  const auto claim = whileServing<SingleInstance::Claim>(
+      [&] { return SingleInstance::claim(data_.path(), "intent {\"verb\":\"tasks\"}", 2000ms); });
+  EXPECT_EQ(claim.outcome, Outcome::handedOver);
+  EXPECT_EQ(claim.answer, "ok {\"echo\":{\"verb\":\"tasks\"}}");
+}
+
+TEST_F(SingleInstanceTest, ACommandHoldsTheLockWithoutListeningAndAWindowStartWaitsForIt) {
+  auto command = SingleInstance::claim(data_.path(), "intent {}", 500ms, false);
+  ASSERT_EQ(command.outcome, Outcome::first);
+  EXPECT_FALSE(std::filesystem::exists(SingleInstance::socketPath(data_.path())));
+  EXPECT_EQ(SingleInstance::claim(data_.path(), "", 300ms).outcome, Outcome::notAnswering);
+  command.instance.reset();
+  const auto window = SingleInstance::claim(data_.path(), "", 500ms);
+  EXPECT_EQ(window.outcome, Outcome::first);
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByAProgramThatDiedIsReplaced) {

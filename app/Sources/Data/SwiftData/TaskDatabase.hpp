@@ -43,6 +43,9 @@ class TaskDatabase {
   // Every stored task by ascending index (stable; the first of equal ids stays). A failed read is
   // logged and gives an empty collection. Does not write "allTasks".
   [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> fetchAllTasks() const;
+  // The same, but a failed read throws: for callers that must not take a failure for an empty
+  // store (the sync engine's loads and the upload of the local workspace).
+  [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> readAllTasks() const;
   // One list (the tasks whose sectionID is `listID`) in display order: newest completion first for
   // "completed", newest deletion first for "deleted" (also asked for as "recentlyDeleted"), by
   // index otherwise; equal dates by index.

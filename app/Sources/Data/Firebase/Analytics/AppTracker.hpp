@@ -4,44 +4,78 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace Vorna {
 
-// Product analytics: named events with a few string properties.
+class FirebaseAnalyticsClient;
+
+// Product analytics: the screens the user looks at and the notable things that happen, each under
+// a fixed name (its raw value). Virtual so that tests can record the reports.
 class AppTracker {
  public:
   enum class Event {
-    taskCompleted,
-    taskDeleted,
+    appStoreReviewRequested,
+    allowedAppNotifications,
+    deniedAppNotifications,
+    onboardingCompleted,
+    onboardingTaskCreated,
+    onboardingTaskScheduled,
+    onboardingTimeBlockingCompleted,
+    onboardingTimeBlockingSkipped,
+    onboardingTimeBlockingStarted,
     projectCreated,
     projectDeleted,
     sectionCreated,
     sectionDeleted,
-    onboardingCompleted,
-    taskCreatedFromWidget,
+    taskCreated,
     taskCreatedFromControl,
+    taskCreatedFromWidget,
+    taskCompleted,
+    taskDeleted,
   };
   using Properties = std::map<std::string, std::string>;
-  // The screens whose views are recorded.
-  enum class View { taskEditor, project, today, planner, eventEditor };
+  // The screens whose views are reported.
+  enum class View {
+    about,
+    allProjects,
+    appearanceSettings,
+    eventEditor,
+    feedback,
+    notificationSettings,
+    onboarding,
+    planner,
+    project,
+    projectEditor,
+    settings,
+    stats,
+    tagsSettings,
+    tasks,
+    taskEditor,
+    today,
+  };
 
   virtual ~AppTracker() = default;
   // Sends the event under its name (rawValue); never fails.
   virtual void trackEvent(Event event, const Properties& properties) const = 0;
-  // Records a view of the screen under its name (rawValue); never fails. Analytics are off in this
-  // build, so by default the view is only written to the debug log.
-  virtual void trackScreen(View view) const;
+  // Reports a view of the screen under its name (rawValue); never fails. Each call is one report:
+  // a screen that comes on screen twice is reported twice. A tracker that records only events
+  // (tests) leaves screens out.
+  virtual void trackScreen(View /*view*/) const {}
 
-  // Analytics are off in this build (no service endpoint is configured): the live tracker sends
-  // nothing and logs the event name at debug level.
-  static std::shared_ptr<AppTracker> live();
+  // The tracker that hands each report to `client` (and logs its name at debug level).
+  static std::shared_ptr<AppTracker> live(std::shared_ptr<FirebaseAnalyticsClient> client);
 };
 
-// The name an event is sent under ("Task Completed", …).
+// The name an event is sent under ("Task Completed", "onboarding_task_created", …).
 std::string_view rawValue(AppTracker::Event event);
-// The name a screen view is recorded under ("Task Editor").
+// The name a screen view is sent under ("Task Editor", "Notification Settings", …).
 std::string_view rawValue(AppTracker::View view);
+
+// The case whose name is `text` exactly; none for any other text.
+std::optional<AppTracker::Event> eventFromRawValue(std::string_view text);
+std::optional<AppTracker::View> viewFromRawValue(std::string_view text);
 
 }  // namespace Vorna

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Sources/Intents/ProjectEntity.hpp"
+#include "app/Sources/Intents/TaskEntity.hpp"
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+class ModelActorDatabase;
+
+// Adds a task with a title, optional notes and an optional project straight to the store. The
+// task is written with `hadChanges` and nothing else: no undo step, no change to the shared task
+// list (the window reads it from the store when it next becomes active), no upload (the next
+// upload of changed records takes it), no widget reload and no analytics.
+struct AddTaskIntent {
+  struct Result {
+    TaskEntity value;
+    std::string dialog;  // "Task “TITLE” added."
+  };
+
+  std::string taskTitle;
+  std::optional<std::string> notes;
+  std::shared_ptr<ModelActorDatabase> swiftData;
+  std::optional<ProjectEntity> project;
+
+  // With the store of the current dependencies.
+  AddTaskIntent();
+  explicit AddTaskIntent(std::shared_ptr<ModelActorDatabase> store) : swiftData(std::move(store)) {}
+
+  // Throws VornaIntentError emptyTitle for a blank title and projectNotFound for a project the
+  // store no longer holds (nothing is written then); a store error reaches the caller unchanged.
+  [[nodiscard]] Platform::Async<Result> perform() const;
+};
+
+}  // namespace Vorna

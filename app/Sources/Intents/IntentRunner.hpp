@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Intents/IntentAnswer.hpp"
+#include "platform/Intents/IntentRequest.hpp"
+
+namespace Vorna {
+
+class ModelActorDatabase;
+
+// Runs one command-line request against the store, in this process or in the running program:
+// the queries give their entities, add-task adds through AddTaskIntent and gives the dialog and
+// the task. An intent's error becomes a failure named after its case; a store error one coded
+// "store". Ids only select among the records read; they never reach the store's queries.
+struct IntentRunner {
+  [[nodiscard]] static Platform::Async<Platform::IntentAnswer> run(Platform::IntentRequest request,
+                                                                   std::shared_ptr<ModelActorDatabase> store);
+};
+
+}  // namespace Vorna
