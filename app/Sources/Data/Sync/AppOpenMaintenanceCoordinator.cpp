@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "app/Sources/Data/AssistantSchedulers/FollowUpSchedulerKey.hpp"
+#include "app/Sources/Data/AssistantSchedulers/MorningOverviewSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
@@ -50,6 +52,13 @@ Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordi
         co_await std::move(sweeping);
       }
       if (notificationsDue) {
+        // The planners one after the other, each in its own interval.
+        auto personalizing = withIntervalSignpost("morningOverview.runOnAppOpen",
+                                                  Platform::Dependency<MorningOverviewSchedulerKey>{}()());
+        co_await std::move(personalizing);
+        auto planning = withIntervalSignpost("aiNotifications.runOnAppOpen",
+                                             Platform::Dependency<FollowUpSchedulerKey>{}()());
+        co_await std::move(planning);
         auto nudging = withIntervalSignpost("eventNudges.runOnAppOpen",
                                             Platform::Dependency<EventNudgeSchedulerKey>{}()->refreshNudges());
         co_await std::move(nudging);
