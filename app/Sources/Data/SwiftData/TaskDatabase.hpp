@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/SwiftData/RemoteTaskChange.hpp"
 #include "app/Sources/Data/SwiftData/TaskChange.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/Calendar.hpp"
@@ -136,6 +137,11 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<void> publishTaskUpdate(
       ZelCore::TaskDo task, PublishUpload upload = PublishUpload::whenCloudHoldsTask) const;
   [[nodiscard]] Platform::Async<void> applyRemoteTask(ZelCore::TaskDo task) const;
+  // A whole batch of cloud changes in one turn of the store and one publication of "allTasks":
+  // each applied task by applyRemoteTask's rule (dropped when older than the stored or the shared
+  // copy, else inserted or written), each removal outright. Throws the store's error; nothing of
+  // the batch is published then.
+  [[nodiscard]] Platform::Async<void> applyRemoteTasks(std::vector<RemoteTaskChange> changes) const;
   static void sortTasksByIndex(std::vector<ZelCore::TaskDo>& tasks);
 
   // --- repeating tasks (TaskManager+BackgroundAndRecurring.cpp) ---------------------------------

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "core/Sources/Models/TaskDo.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -23,10 +25,21 @@ class TaskFirestoreClient {
   [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string id) const = 0;
   // Deletes the user's documents of the task; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteTask(std::string id) const = 0;
+  // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
+  // nothing (the recording doubles of the tests keep them); the live client overrides them.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  [[nodiscard]] virtual Platform::Async<void> syncTasks() const;
+  // Every task document of the user, decrypted (one that fails to decrypt is left out). Throws
+  // FirestoreError cloudSyncDisabled, userIDNotFound and noRecoveryCode, the read's error and the
+  // decoding error of the first unreadable document.
+  [[nodiscard]] virtual Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasks() const;
 
-  // The live client behind the sync gate (CloudSyncGate): with the gate closed, what a local user
-  // sees today, nothing is sent or read. This build has no cloud database behind the gate, so
-  // with it open an upload or read fails with FirestoreError unavailable (a deletion logs it).
+  // The client of the `cloudPlatform` key's database, behind the sync gate (CloudSyncGate).
+  //
+  // The pull (syncTasks) reads the server and deletes a local task only when the server once held
+  // its document and no longer does; a local task the cloud never knew is kept and uploaded. The
+  // listener applies each snapshot's changes in one store turn, in arrival order, skipping only
+  // the documents that hold this device's unconfirmed write.
   static std::shared_ptr<TaskFirestoreClient> live();
 };
 
