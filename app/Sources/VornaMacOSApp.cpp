@@ -43,14 +43,10 @@ namespace {
 constexpr int quitCommitTimeout = 5000;  // milliseconds
 constexpr std::chrono::seconds storeDrainTimeout{5};
 
-Platform::Async<void> launchTask(std::shared_ptr<const CloudPlatform> cloud, std::shared_ptr<const FirebaseAuthClient> auth,
+Platform::Async<void> launchTask(std::shared_ptr<const FirebaseAuthClient> auth,
                                  std::shared_ptr<SyncManager> sync) {
-  // The kept session is in memory before anything asks who is signed in (a keyring that cannot
-  // be read is logged by the client: a sign-in then lasts for this run).
-  if (cloud->auth) {
-    auto restoring = cloud->auth->restoreSession();
-    co_await std::move(restoring);
-  }
+  // The listener's start restores the kept session first, so it is in memory before anything
+  // asks who is signed in (a keyring that cannot keep it is shown: a sign-in then lasts this run).
   co_await auth->startAuthStateListener();
   const AuthState state = co_await auth->refreshAuthState();
   if (state.user.id.empty()) {
@@ -144,10 +140,9 @@ void AppDelegate::launch() {
     MeetingOverlayManager::shared().start();
     co_return;
   });
-  auto cloudPlatform = Platform::Dependency<CloudPlatformKey>{}();
   auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
   auto sync = Platform::Dependency<SyncManagerKey>{}();
-  Platform::spawn(Platform::MainActor::executor(), launchTask(std::move(cloudPlatform), std::move(auth), std::move(sync)));
+  Platform::spawn(Platform::MainActor::executor(), launchTask(std::move(auth), std::move(sync)));
 }
 
 VornaApp::VornaApp()

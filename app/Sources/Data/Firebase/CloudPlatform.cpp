@@ -2,18 +2,21 @@
 
 #include <utility>
 
+#include "app/Sources/Data/Firebase/UnsentCloudChangesKey.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Cloud/Auth.hpp"
 #include "platform/Cloud/AuthStateChange.hpp"
 #include "platform/Cloud/CloudConfiguration.hpp"
 #include "platform/Cloud/Database.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Cloud/Storage.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/Keychain/KeychainKey.hpp"
 #include "platform/Log/Logger.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 
@@ -59,6 +62,10 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
       if (*signedIn && change.reason == Reason::signedOut) db->deleteLocalData(**signedIn);
       signedIn->reset();
     });
+    platform.unsentChangesCounter = std::make_shared<Platform::Cloud::Registration>(
+        platform.database->onPendingWriteCountChange([](std::size_t count) {
+          Platform::Shared(SharedKeys::unsentCloudChanges).set(static_cast<std::uint64_t>(count));
+        }));
   }
   if (info.isStorageConfigured()) {
     platform.storage = std::make_shared<Platform::Cloud::Storage>(

@@ -11,6 +11,7 @@ class Clock;
 
 namespace Platform::Cloud {
 class Auth;
+class Registration;
 class Database;
 class Storage;
 struct CloudConfiguration;
@@ -28,6 +29,8 @@ struct CloudPlatform {
   // When isConfigured(); follows `auth`: the signed-in user's store opens at each sign-in, and a
   // sign-out or account deletion ends its listeners and removes its local data.
   std::shared_ptr<Platform::Cloud::Database> database;
+  // Publishes the database's count of queued writes into "unsentCloudChanges" while it lives.
+  std::shared_ptr<Platform::Cloud::Registration> unsentChangesCounter;
 
   // The clients for `info`, over `http`, keeping the session in `keychain`, waiting on `clock`.
   static CloudPlatform make(const GoogleServiceInfo& info, std::shared_ptr<Platform::HttpClient> http,

@@ -14,6 +14,8 @@
 #include "app/Sources/Settings/ConnectionsSettings/ConnectedAccountRow.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionCardButton.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
+#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Settings/Account/ProfileView.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Settings/ConnectionsSettings/ConnectionsSettingsTestSupport.hpp"
@@ -222,14 +224,19 @@ TEST(ConnectionsSettingsView, snapshotsInLightAndDarkAtTwoTextSizes) {
   }
 }
 
-TEST(SettingsWindow, theConnectionsPageIsItsContent) {
+TEST(SettingsWindow, theConnectionsPageIsReachedFromTheTopRow) {
   ConnectionsViewFixture f;
   Vorna::SettingsWindow window;
   harness().show(window, {Vorna::SettingsWindow::width, Vorna::SettingsWindow::height});
   f.settle();
   ASSERT_NE(window.connections(), nullptr);
+  EXPECT_FALSE(window.connections()->isVisible());
+  Platform::UI::Testing::click(*window.connectionsButton());
+  f.settle();
+  EXPECT_EQ(window.page(), Vorna::SettingsWindow::Page::calendarIntegrations);
   EXPECT_TRUE(window.connections()->isVisible());
-  EXPECT_EQ(window.connections()->size(), QSize(Vorna::SettingsWindow::width, Vorna::SettingsWindow::height));
+  EXPECT_FALSE(window.profile()->isVisible());
+  EXPECT_EQ(window.connections()->width(), Vorna::SettingsWindow::width);
   EXPECT_EQ(f.manager->take(), std::vector<std::string>{"loadAccounts"});
   window.hide();
   f.settle();

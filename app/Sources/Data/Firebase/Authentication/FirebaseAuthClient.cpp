@@ -1,31 +1,119 @@
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 
+#include <chrono>
+#include <mutex>
+
+#include "app/Sources/Data/Firebase/Authentication/AccountDataRemoval.hpp"
+#include "app/Sources/Data/Firebase/Authentication/AuthStateManager.hpp"
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
+#include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "platform/Cloud/Auth.hpp"
+#include "platform/Cloud/Database.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
-
-#include <atomic>
 
 namespace Vorna {
 
 namespace {
 
-class SharedStateAuthClient final : public FirebaseAuthClient {
+const Platform::Logger& authClientLogger() {
+  static const Platform::Logger instance{"FirebaseAuthClient"};
+  return instance;
+}
+
+constexpr std::chrono::seconds signOutQueueWait{5};
+
+std::shared_ptr<AuthStateManager> manager() { return Platform::Dependency<AuthStateManagerKey>{}(); }
+std::shared_ptr<const CloudPlatform> cloud() { return Platform::Dependency<CloudPlatformKey>{}(); }
+
+// Forwards to the manager; signs out, resets passwords and restores the session itself.
+class ManagedAuthClient final : public FirebaseAuthClient {
  public:
-  Platform::Async<std::optional<std::string>> currentUserID() const override {
-    const Platform::Shared auth{SharedKeys::authState};
-    const auto state = auth.value();
-    if (!state || state->authenticationState == AuthenticationState::authenticating) {
-      co_return std::nullopt;
-    }
-    // A user whose recovery code is not on this device is still signed in.
-    const bool signedIn = state->authenticationState == AuthenticationState::authenticated || state->recoveryCode;
-    if (!signedIn || state->user.userID.empty()) {
-      co_return std::nullopt;
-    }
-    co_return state->user.userID;
+  Platform::Async<std::optional<std::string>> currentUserID() const override { return manager()->currentUserID(); }
+  Platform::Async<std::optional<std::string>> recoveryCode() const override { return manager()->loadRecoveryCode(); }
+  Platform::Async<std::optional<std::string>> email() const override { return manager()->registeredEmail(); }
+  Platform::Async<void> setRecoveryCode(std::string code) const override {
+    return manager()->setRecoveryCode(std::move(code));
   }
+  Platform::Async<AuthState> refreshAuthState() const override { return manager()->refreshAuthState(); }
+  Platform::Async<bool> signInWithEmail(std::string email, std::string password) const override {
+    return manager()->signInWithEmail(std::move(email), std::move(password));
+  }
+  Platform::Async<bool> signUp(std::string email, std::string password) const override {
+    return manager()->signUp(std::move(email), std::move(password));
+  }
+
+  Platform::Async<void> startAuthStateListener() const override {
+    {
+      const std::lock_guard lock(mutex_);
+      if (started_) co_return;
+      started_ = true;
+    }
+    const auto platform = cloud();
+    if (platform && platform->auth) {
+      auto restoring = platform->auth->restoreSession();
+      const auto restored = co_await std::move(restoring);
+      if (restored.persistence == Platform::Cloud::Auth::Persistence::memoryOnly) {
+        authClientLogger().error("The kept session could not be read: the keyring is locked or not available");
+        WarningHelper::showWarning(keyringUnavailableMessage, std::nullopt, WarningType::warning);
+      }
+    }
+    co_await manager()->startListening();
+  }
+
+  Platform::Async<void> signOut() const override {
+    const auto platform = cloud();
+    if (platform && platform->database) {
+      try {
+        auto waiting = platform->database->waitForPendingWrites(signOutQueueWait);
+        co_await std::move(waiting);
+      } catch (const std::exception& error) {
+        authClientLogger().error("Waiting for the queued cloud writes failed: {}", Platform::priv(std::string(error.what())));
+      }
+    }
+    if (platform && platform->auth) {
+      std::optional<std::string> failure;
+      try {
+        platform->auth->signOut();
+      } catch (const std::exception& error) {
+        failure = error.what();
+      }
+      if (failure) {
+        authClientLogger().error("Error signing out: {}", Platform::priv(*failure));
+        WarningHelper::showWarning("Error signing out", std::nullopt, WarningType::error);
+        co_return;
+      }
+    }
+    const auto accounts = manager();
+    co_await accounts->forgetAccount();
+    co_await accounts->refreshAuthState();
+    Platform::Shared(SharedKeys::cloudSync).withLock([](bool& value) { value = false; });
+  }
+
+  Platform::Async<void> sendPasswordReset(std::string email) const override {
+    const auto platform = cloud();
+    if (!platform || !platform->auth) throw AuthStateManager::NotConfigured();
+    auto sending = platform->auth->sendPasswordReset(std::move(email));
+    co_await std::move(sending);
+  }
+
+  Platform::Async<bool> deleteAccount(std::string password) const override {
+    const auto platform = cloud();
+    if (!platform || !platform->auth) co_return false;
+    const auto account = platform->auth->currentUser();
+    if (!account) co_return false;
+    auto removal = [platform](std::string userID) { return AccountDataRemoval::run(*platform, std::move(userID)); };
+    auto deleting = manager()->deleteAccount(*account, std::move(password), std::move(removal));
+    co_return co_await std::move(deleting);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable bool started_ = false;
 };
 
 }  // namespace
@@ -43,11 +131,10 @@ Platform::Async<std::optional<std::string>> FirebaseAuthClient::recoveryCode() c
   try {
     code = KeychainHelper::getRecoveryCode(*userID);
   } catch (const std::exception& error) {
-    Platform::Logger{"FirebaseAuthClient"}.error("Failed to load recovery code from Keychain: {}",
-                                                 Platform::priv(std::string(error.what())));
+    authClientLogger().error("Failed to load recovery code from Keychain: {}", Platform::priv(std::string(error.what())));
     co_return std::nullopt;
   }
-  if (code.empty()) co_return std::nullopt;
+  if (code.empty() || code == "Error") co_return std::nullopt;
   auth.withLock([&code](std::optional<AuthState>& state) {
     if (state) state->recoveryCode = code;
   });
@@ -71,12 +158,7 @@ Platform::Async<void> FirebaseAuthClient::setRecoveryCode(std::string code) cons
   co_return;
 }
 
-Platform::Async<void> FirebaseAuthClient::startAuthStateListener() const {
-  if (!listening_.exchange(true)) {
-    Platform::Logger{"FirebaseAuthClient"}.debug("Listening for authentication state changes");
-  }
-  co_return;
-}
+Platform::Async<void> FirebaseAuthClient::startAuthStateListener() const { co_return; }
 
 Platform::Async<AuthState> FirebaseAuthClient::refreshAuthState() const {
   AuthState state = AuthState::signedOut();
@@ -85,7 +167,30 @@ Platform::Async<AuthState> FirebaseAuthClient::refreshAuthState() const {
   co_return state;
 }
 
-std::shared_ptr<FirebaseAuthClient> FirebaseAuthClient::live() { return std::make_shared<SharedStateAuthClient>(); }
+Platform::Async<bool> FirebaseAuthClient::signInWithEmail(std::string, std::string) const {
+  throw AuthStateManager::NotConfigured();
+  co_return false;
+}
+
+Platform::Async<bool> FirebaseAuthClient::signUp(std::string, std::string) const {
+  throw AuthStateManager::NotConfigured();
+  co_return false;
+}
+
+Platform::Async<void> FirebaseAuthClient::signOut() const {
+  auto refreshing = refreshAuthState();
+  co_await std::move(refreshing);
+  Platform::Shared(SharedKeys::cloudSync).withLock([](bool& value) { value = false; });
+}
+
+Platform::Async<void> FirebaseAuthClient::sendPasswordReset(std::string) const {
+  throw AuthStateManager::NotConfigured();
+  co_return;
+}
+
+Platform::Async<bool> FirebaseAuthClient::deleteAccount(std::string) const { co_return false; }
+
+std::shared_ptr<FirebaseAuthClient> FirebaseAuthClient::live() { return std::make_shared<ManagedAuthClient>(); }
 
 FirebaseAuthClientKey::Value FirebaseAuthClientKey::liveValue() { return FirebaseAuthClient::live(); }
 

@@ -12,7 +12,10 @@
 
 namespace Vorna {
 
-// The authentication client, as far as the stores and the launch need it: who is signed in.
+// The account service the features, the launch and the cloud clients hold. The live client
+// forwards to the `authStateManager` dependency (read at each call) and speaks to the cloud
+// platform's identity client for the rest. The defaults here are what a client that cannot sign
+// anyone in does (test doubles override what they need).
 class FirebaseAuthClient {
  public:
   virtual ~FirebaseAuthClient() = default;
@@ -24,7 +27,6 @@ class FirebaseAuthClient {
   // or "Error", else the keychain's item for the user, which is then kept in "authState". Nothing
   // when neither has one; a keychain failure is logged and gives nothing.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> recoveryCode() const;
-
   // The signed-in account's e-mail address as the shared "authState" holds it; nothing when nobody
   // is signed in or it is empty.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> email() const;
@@ -32,18 +34,32 @@ class FirebaseAuthClient {
   // so that recoveryCode() gives it from then on. Does nothing while nobody is signed in; never fails.
   [[nodiscard]] virtual Platform::Async<void> setRecoveryCode(std::string code) const;
 
-  // Starts following sign-in changes; a second call does nothing. Nobody can sign in in this
-  // build, so there is nothing to follow yet.
+  // Restores the kept session, then starts following sign-in changes; a second call does
+  // nothing. A keyring that cannot keep the session shows why a sign-in will not be restored.
   [[nodiscard]] virtual Platform::Async<void> startAuthStateListener() const;
   // Rebuilds the authentication state from the signed-in account, publishes it in the shared
-  // "authState" and returns it: the signed-out state in this build. Never fails.
+  // "authState" and returns it. Never fails.
   [[nodiscard]] virtual Platform::Async<AuthState> refreshAuthState() const;
 
-  // The live client: the user of the shared "authState" when it says a user is signed in.
-  static std::shared_ptr<FirebaseAuthClient> live();
+  // True once signed in; the service's error is thrown (after the warning "Error signing in").
+  [[nodiscard]] virtual Platform::Async<bool> signInWithEmail(std::string email, std::string password) const;
+  // True once the account exists and is signed in; the service's error is thrown.
+  [[nodiscard]] virtual Platform::Async<bool> signUp(std::string email, std::string password) const;
+  // Signs out: waits a few seconds for the queued cloud writes, ends the session, refreshes and
+  // turns cloud sync off. A failure shows "Error signing out" and changes nothing. Never throws.
+  [[nodiscard]] virtual Platform::Async<void> signOut() const;
+  // Asks the service to mail a password-reset link; its error is thrown.
+  [[nodiscard]] virtual Platform::Async<void> sendPasswordReset(std::string email) const;
+  // Deletes the signed-in account after re-authenticating with `password` and removing its cloud
+  // data; false (after the warning "Error deleting account") when anything fails or nobody is
+  // signed in. Never throws.
+  [[nodiscard]] virtual Platform::Async<bool> deleteAccount(std::string password) const;
 
- private:
-  mutable std::atomic<bool> listening_{false};
+  static constexpr std::string_view keyringUnavailableMessage =
+      "Your sign-in could not be restored: the desktop keyring is locked or not available.";
+
+  // The live client, over the manager.
+  static std::shared_ptr<FirebaseAuthClient> live();
 };
 
 }  // namespace Vorna

@@ -1,0 +1,315 @@
+#include "app/Sources/Data/Firebase/Authentication/AuthStateManager.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
+#include "app/Sources/Data/Models/KeychainHelper.hpp"
+#include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "platform/AppleSignIn/AppleSignIn.hpp"
+#include "platform/Cloud/Auth.hpp"
+#include "platform/Cloud/AuthError.hpp"
+#include "platform/Cloud/AuthStateChange.hpp"
+#include "platform/Cloud/CloudError.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace {
+
+const Platform::Logger& managerLogger() {
+  static const Platform::Logger instance{"AuthStateManager"};
+  return instance;
+}
+
+bool usableCode(const std::optional<std::string>& code) { return code && !code->empty() && *code != "Error"; }
+
+// The keyring's code for the user; nothing when it is missing, unreadable or not a usable code.
+std::optional<std::string> keyringCode(const std::string& userID) {
+  if (userID.empty()) return std::nullopt;
+  try {
+    std::optional<std::string> code = KeychainHelper::getRecoveryCode(userID);
+    if (usableCode(code)) return code;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+UserInfo accountRecord(const Platform::Cloud::User& account, Platform::Date memberSince) {
+  UserInfo user = UserInfo::blank();
+  user.email = account.email.value_or("");
+  user.id = account.uid;
+  user.userID = account.uid;
+  user.memberSince = memberSince;
+  return user;
+}
+
+std::string describeAuthFailure(const std::exception& error) {
+  if (const auto* identity = dynamic_cast<const Platform::Cloud::AuthError*>(&error)) return identity->description();
+  return error.what();
+}
+
+}  // namespace
+
+AuthStateManager::AuthStateManager() : AuthStateManager(Fields{}) {}
+
+AuthStateManager::AuthStateManager(Fields initial) : fields_(std::move(initial)) { fields_.listening = false; }
+
+AuthStateManager::~AuthStateManager() {
+  if (listenedAuth_) listenedAuth_->removeStateListener(listenerID_);
+}
+
+std::shared_ptr<Platform::Cloud::Auth> AuthStateManager::auth() const {
+  const auto cloud = Platform::Dependency<CloudPlatformKey>{}();
+  return cloud ? cloud->auth : nullptr;
+}
+
+AuthState AuthStateManager::refreshNow() {
+  const auto identity = auth();
+  const auto account = identity ? identity->currentUser() : std::nullopt;
+  AuthState state = AuthState::signedOut();
+  if (account) {
+    fields_.user = accountRecord(*account, Platform::Date::now());
+    fields_.authenticationState = AuthenticationState::authenticated;
+    if (const auto code = keyringCode(fields_.user.id)) {
+      fields_.recoveryCode = code;
+    } else {
+      fields_.recoveryCode = std::string();
+      fields_.authenticationState = AuthenticationState::unauthenticated;
+    }
+    state = AuthState(usableCode(fields_.recoveryCode) ? AuthenticationState::authenticated
+                                                      : AuthenticationState::unauthenticated,
+                      fields_.user.userName, fields_.user.email, "", fields_.recoveryCode, fields_.user);
+  }
+  Platform::Shared(SharedKeys::authState).withLock([&state](std::optional<AuthState>& value) { value = state; });
+  return state;
+}
+
+Platform::Async<AuthState> AuthStateManager::refreshAuthState() {
+  return onActor([self = shared_from_this()] { return self->refreshNow(); });
+}
+
+Platform::Async<std::optional<std::string>> AuthStateManager::registeredEmail() {
+  return onActor([self = shared_from_this()]() -> std::optional<std::string> {
+    if (self->fields_.user.email.empty()) {
+      managerLogger().error("No registered email.");
+      return std::nullopt;
+    }
+    return self->fields_.user.email;
+  });
+}
+
+Platform::Async<std::optional<std::string>> AuthStateManager::loadRecoveryCode() {
+  return onActor([self = shared_from_this()]() -> std::optional<std::string> {
+    if (usableCode(self->fields_.recoveryCode)) return self->fields_.recoveryCode;
+    if (auto code = keyringCode(self->fields_.user.id)) {
+      self->fields_.recoveryCode = code;
+      return code;
+    }
+    self->fields_.authenticationState = AuthenticationState::unauthenticated;
+    managerLogger().error("Failed to load recovery code from Keychain: {}",
+                   Platform::priv(std::string("There is no recovery code in the keyring.")));
+    return std::nullopt;
+  });
+}
+
+Platform::Async<std::optional<std::string>> AuthStateManager::currentUserID() {
+  return onActor([self = shared_from_this()]() -> std::optional<std::string> {
+    if (self->fields_.user.id.empty()) return std::nullopt;
+    return self->fields_.user.id;
+  });
+}
+
+namespace {
+
+Platform::Async<bool> signInOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
+                                    std::string email, std::string password) {
+  if (!identity) throw AuthStateManager::NotConfigured();
+  std::exception_ptr failure;
+  try {
+    auto signing = identity->signIn(std::move(email), std::move(password));
+    const auto result = co_await std::move(signing);
+    managerLogger().info("User sign-in succeeded for auth account {}", Platform::priv(result.user.uid));
+  } catch (const std::exception& error) {
+    managerLogger().error("Email/password sign-in failed: {}", Platform::priv(describeAuthFailure(error)));
+    failure = std::current_exception();
+  }
+  if (failure) {
+    WarningHelper::showWarning("Error signing in", std::nullopt, WarningType::error);
+    auto user = co_await self->fields();
+    user.user.email.clear();
+    co_await self->setUser(user.user);
+    co_await self->setAuthenticationState(AuthenticationState::unauthenticated);
+    co_await self->refreshAuthState();
+    std::rethrow_exception(failure);
+  }
+  co_await self->setAuthenticationState(AuthenticationState::authenticated);
+  co_await self->refreshAuthState();
+  co_return true;
+}
+
+Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
+                                    std::string email, std::string password) {
+  if (!identity) throw AuthStateManager::NotConfigured();
+  std::exception_ptr failure;
+  try {
+    auto creating = identity->createAccount(std::move(email), std::move(password));
+    const auto result = co_await std::move(creating);
+    managerLogger().info("User sign-up succeeded for auth account {}", Platform::priv(result.user.uid));
+  } catch (const std::exception& error) {
+    managerLogger().error("Email/password sign-up failed: {}", Platform::priv(describeAuthFailure(error)));
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await self->refreshAuthState();
+    std::rethrow_exception(failure);
+  }
+  co_await self->setAuthenticationState(AuthenticationState::authenticated);
+  co_await self->refreshAuthState();
+  co_return true;
+}
+
+}  // namespace
+
+Platform::Async<bool> AuthStateManager::signInWithEmail(std::string email, std::string password) {
+  return onActor(signInOnActor(shared_from_this(), auth(), std::move(email), std::move(password)));
+}
+
+Platform::Async<bool> AuthStateManager::signUp(std::string email, std::string password) {
+  return onActor(signUpOnActor(shared_from_this(), auth(), std::move(email), std::move(password)));
+}
+
+namespace {
+
+Platform::Async<bool> deleteOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
+                                    Platform::Cloud::User account, std::string password,
+                                    AuthStateManager::DataRemoval removeData) {
+  const auto report = [](const std::string& description) {
+    managerLogger().error("Account deletion failed: {}", Platform::priv(description));
+    WarningHelper::showWarning("Error deleting account", description, WarningType::error);
+  };
+  if (!identity) {
+    report(AuthStateManager::NotConfigured().what());
+    co_return false;
+  }
+  if (std::ranges::find(account.providerIDs, Platform::AppleSignIn::providerID) != account.providerIDs.end()) {
+    // Its token can only be revoked through the sheet this desktop lacks.
+    report(std::string(AuthStateManager::appleAccountMessage));
+    co_return false;
+  }
+  if (!account.email || account.email->empty()) co_return false;
+  std::optional<std::string> failure;
+  try {
+    auto checking = identity->reauthenticate(*account.email, std::move(password));
+    co_await std::move(checking);
+  } catch (const std::exception& error) {
+    failure = describeAuthFailure(error);
+  }
+  if (!failure && removeData) {
+    try {
+      auto removing = removeData(account.uid);
+      co_await std::move(removing);
+    } catch (const Platform::Cloud::AuthError& error) {
+      failure = error.code() == Platform::Cloud::AuthError::Code::networkError
+                    ? std::string(AuthStateManager::offlineDeletionMessage)
+                    : describeAuthFailure(error);
+    } catch (const Platform::Cloud::CloudError& error) {
+      using Code = Platform::Cloud::CloudError::Code;
+      failure = error.code() == Code::unavailable || error.code() == Code::deadlineExceeded
+                    ? std::string(AuthStateManager::offlineDeletionMessage)
+                    : error.description();
+    } catch (const std::exception& error) {
+      failure = describeAuthFailure(error);
+    }
+  }
+  if (!failure) {
+    try {
+      auto deleting = identity->deleteAccount();
+      co_await std::move(deleting);
+    } catch (const std::exception& error) {
+      failure = describeAuthFailure(error);
+    }
+  }
+  if (failure) {
+    report(*failure);
+    co_return false;
+  }
+  co_return true;
+}
+
+}  // namespace
+
+Platform::Async<bool> AuthStateManager::deleteAccount(Platform::Cloud::User account, std::string password,
+                                                      DataRemoval removeData) {
+  return onActor(deleteOnActor(shared_from_this(), auth(), std::move(account), std::move(password), std::move(removeData)));
+}
+
+Platform::Async<void> AuthStateManager::setUser(UserInfo user) {
+  return onActor([self = shared_from_this(), user = std::move(user)] { self->fields_.user = user; });
+}
+
+Platform::Async<void> AuthStateManager::setAuthenticationState(AuthenticationState state) {
+  return onActor([self = shared_from_this(), state] { self->fields_.authenticationState = state; });
+}
+
+Platform::Async<void> AuthStateManager::setRecoveryCode(std::string code) {
+  return onActor([self = shared_from_this(), code = std::move(code)] { self->fields_.recoveryCode = code; });
+}
+
+Platform::Async<void> AuthStateManager::forgetAccount() {
+  return onActor([self = shared_from_this()] {
+    self->fields_.user = UserInfo::blank();
+    self->fields_.recoveryCode.reset();
+    self->fields_.authenticationState = AuthenticationState::unauthenticated;
+  });
+}
+
+Platform::Async<AuthStateManager::Fields> AuthStateManager::fields() {
+  return onActor([self = shared_from_this()] { return self->fields_; });
+}
+
+Platform::Async<void> AuthStateManager::startListening() {
+  return onActor([self = shared_from_this()] {
+    if (self->fields_.listening) return;
+    const auto identity = self->auth();
+    if (!identity) return;
+    self->fields_.listening = true;
+    self->listenedAuth_ = identity;
+    self->listenerID_ = identity->addStateListener(
+        [weak = std::weak_ptr(self)](const Platform::Cloud::AuthStateChange& change) {
+          if (const auto manager = weak.lock()) manager->handleAuthStateChange(change);
+        });
+  });
+}
+
+namespace {
+
+Platform::Async<void> applyChange(std::shared_ptr<AuthStateManager> self, std::optional<UserInfo> user) {
+  if (user) {
+    co_await self->setUser(*user);
+    co_await self->setAuthenticationState(AuthenticationState::authenticated);
+  } else {
+    co_await self->forgetAccount();
+  }
+  co_await self->refreshAuthState();
+}
+
+}  // namespace
+
+void AuthStateManager::handleAuthStateChange(const Platform::Cloud::AuthStateChange& change) {
+  if (change.reason == Platform::Cloud::AuthStateChange::Reason::endedByService) {
+    WarningHelper::showWarning(sessionEndedMessage, std::nullopt, WarningType::warning);
+  }
+  std::optional<UserInfo> user;
+  if (change.user) user = accountRecord(*change.user, change.user->creationDate.value_or(Platform::Date::now()));
+  Platform::spawn(executor(), applyChange(shared_from_this(), std::move(user)));
+}
+
+AuthStateManagerKey::Value AuthStateManagerKey::liveValue() { return std::make_shared<AuthStateManager>(); }
+AuthStateManagerKey::Value AuthStateManagerKey::testValue() { return std::make_shared<AuthStateManager>(); }
+
+}  // namespace Vorna

@@ -1,0 +1,254 @@
+#include "app/Sources/Settings/Account/ProfileView.hpp"
+
+#include <QLabel>
+#include <QPainter>
+
+#include "app/Sources/Components/AlertView.hpp"
+#include "app/Sources/Components/EditorTextField.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/Settings/Account/AccountDeletionAlertView.hpp"
+#include "app/Sources/Settings/Account/AccountRowButton.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
+#include "platform/UI/SheetPresentation.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+using ZelCore::FontWeight;
+using ZelCore::TextStyle;
+
+namespace {
+constexpr double profilePageSpacing = 24;
+constexpr double profileSectionSpacing = 16;
+constexpr double profileCaptionSpacing = 6;
+constexpr double profileRowSpacing = 8;
+
+QString profileText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
+
+std::unique_ptr<QLabel> profileLabel(const QString& text, bool wraps = false) {
+  auto made = std::make_unique<QLabel>(text);
+  made->setWordWrap(wraps);
+  made->setAccessibleName(text);
+  return made;
+}
+
+void setProfileLabel(QLabel& label, const QString& text) {
+  if (label.text() == text) return;
+  label.setText(text);
+  label.setAccessibleName(text);
+}
+}  // namespace
+
+// What the page draws of the feature's state.
+struct ProfileView::Shown {
+  ProfileView::Section section = ProfileView::Section::signedOut;
+  std::string email;
+  std::string userName;
+  std::string configurationProblem;
+  bool isDeleting = false;
+  std::optional<std::string> deletionFailure;
+  bool operator==(const Shown&) const = default;
+};
+
+ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
+  using namespace UI::Build;
+  store_.replace(props_.store, UI::Transaction::none());
+  const double padding = ZelCore::SpacingManager::defaultPadding;
+
+  box_ = UI::Box::make(
+      this,
+      vstack({.spacing = profilePageSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = profileSectionSpacing, .alignment = UI::Alignment::leading},
+                    control(profileLabel(profileText("Name"))).into(nameHeading_).accessibility({.header = true}),
+                    vstack({.spacing = profileCaptionSpacing, .alignment = UI::Alignment::leading},
+                           control(name_, EditorTextField::Props{.field = FieldType::title,
+                                                                 .icon = "character.textbox",
+                                                                 .placeholder = "Enter your name...",
+                                                                 .onChange = [this](const std::string& text) {
+                                                                   send(ProfileFeature::UserNameChanged{text});
+                                                                 }})
+                               .maxSize(UI::infinity)
+                               .align(UI::Alignment::fill),
+                           control(profileLabel(profileText("This name will appear on your badge"))).into(nameCaption_))
+                        .maxSize(UI::infinity))
+                 .maxSize(UI::infinity),
+             vstack({.spacing = profileSectionSpacing, .alignment = UI::Alignment::leading},
+                    control(profileLabel(profileText("Vorna Account"))).into(accountHeading_).accessibility({.header = true}),
+                    vstack({.spacing = profileRowSpacing, .alignment = UI::Alignment::leading},
+                           control(profileLabel({})).into(email_),
+                           control(signOut_, AccountRowButton::Props{.text = "Sign-out",
+                                                                     .textColor = DC::neutral(),
+                                                                     .action = [this] { signOutTapped(); }})
+                               .maxSize(UI::infinity),
+                           control(delete_, AccountRowButton::Props{.text = "Delete account",
+                                                                    .textColor = DC::red(),
+                                                                    .action = [this] { send(ProfileFeature::DeleteButtonTapped{}); }})
+                               .maxSize(UI::infinity))
+                        .maxSize(UI::infinity)
+                        .key("signedIn")
+                        .hidden(),
+                    vstack({.spacing = profileRowSpacing, .alignment = UI::Alignment::leading},
+                           control(create_, AccountRowButton::Props{.text = "Create / Connect Account",
+                                                                    .textColor = DC::customAccent(),
+                                                                    .action = [this] {
+                                                                      if (auto open = props_.openAccountTray) open();
+                                                                    }})
+                               .maxSize(UI::infinity),
+                           control(profileLabel(profileText("Connect or create a Vorna Account to enable cloud sync between devices."), true))
+                               .into(createCaption_)
+                               .maxSize(UI::infinity))
+                        .maxSize(UI::infinity)
+                        .key("signedOut")
+                        .hidden(),
+                    vstack({.spacing = profileRowSpacing, .alignment = UI::Alignment::leading},
+                           control(profileLabel(profileText("Cloud accounts are not set up on this computer."), true))
+                               .into(notConfigured_)
+                               .maxSize(UI::infinity),
+                           control(profileLabel({}, true)).into(problem_).maxSize(UI::infinity))
+                        .maxSize(UI::infinity)
+                        .key("notConfigured")
+                        .hidden())
+                 .maxSize(UI::infinity),
+             spacer())
+          .padding(padding));
+
+  name_->setAccessibleName(profileText("Enter your name..."));
+  tint(*nameHeading_, DC::gray());
+  tint(*nameCaption_, DC::gray());
+  tint(*accountHeading_, DC::gray());
+  tint(*email_, DC::gray());
+  tint(*createCaption_, DC::gray());
+  tint(*notConfigured_, DC::neutral());
+  tint(*problem_, DC::gray());
+  textScaleChanged();
+
+  const auto shown = [this] {
+    const auto& state = store_.state();
+    Shown now;
+    const auto auth = authState_.value();
+    if (!state.isConfigured()) {
+      now.section = Section::notConfigured;
+    } else if (auth && auth->authenticationState == AuthenticationState::authenticated) {
+      now.section = Section::signedIn;
+      now.email = auth->email;
+    }
+    now.userName = state.userName;
+    now.configurationProblem = state.configurationProblem;
+    now.isDeleting = state.isDeleting;
+    now.deletionFailure = state.deletionFailure;
+    return now;
+  };
+  // The first render shows the record's name: a window that focuses the field on showing would
+  // keep it from taking the name later.
+  send(ProfileFeature::UpdateUserStrings{});
+  host_.bind(store_, [shown](const ProfileFeature::State&) { return shown(); },
+             [this](const Shown& now, const UI::Transaction& tx) { render(now, tx); });
+  host_.onChange(authState_, [shown](const auto&) { return shown(); },
+                 [this](const auto&, const Shown& now, const UI::Transaction& tx) { render(now, tx); });
+  host_.onChange(userInfo_, [](const UserInfo& info) { return info; },
+                 [this](const UserInfo&, const UserInfo&, const UI::Transaction&) {
+                   send(ProfileFeature::UpdateUserStrings{});
+                 });
+  host_.onAppear([this] { send(ProfileFeature::UpdateUserStrings{}); });
+
+  UI::presentSheet(
+      host_, store_, [](const ProfileFeature::State& s) { return s.showAccountDeletionAlert; },
+      [this]() -> std::unique_ptr<QWidget> {
+        const auto& state = store_.state();
+        auto alert = std::make_unique<AccountDeletionAlertView>(AccountDeletionAlertView::Props{
+            .isDeleting = state.isDeleting,
+            .failure = state.deletionFailure,
+            .onCancel = [this] { send(ProfileFeature::SetDeletionAlert{false}); },
+            .onDelete = [this](const std::string& password) { send(ProfileFeature::DeleteAlertButtonTapped{password}); }});
+        deletionAlert_ = alert.get();
+        return alert;
+      },
+      {.closesOnEscape = false}, [this] { send(ProfileFeature::SetDeletionAlert{false}); });
+  UI::presentSheet(
+      host_, store_, [](const ProfileFeature::State& s) { return s.showUnsentChangesAlert; },
+      [this]() -> std::unique_ptr<QWidget> {
+        auto alert = std::make_unique<AlertView>(AlertView::Props{
+            .dismiss = [this] { send(ProfileFeature::SignOutCancelled{}); },
+            .title = "Some changes have not reached the cloud yet.",
+            .description = LocalizedStringKey("Signing out now removes them from this computer."),
+            .action = {.title = "Sign Out Anyway",
+                       .style = AlertActionStyle::destructive,
+                       .handler = [this] {
+                         send(ProfileFeature::SignOutAnywayTapped{});
+                         if (auto dismiss = props_.dismissWindow) dismiss();
+                       }},
+            .onCancel = {}});
+        unsentAlert_ = alert.get();
+        return alert;
+      },
+      {}, [this] { send(ProfileFeature::SignOutCancelled{}); });
+  setTabOrder(name_, signOut_);
+  setTabOrder(signOut_, delete_);
+  setTabOrder(delete_, create_);
+}
+
+ProfileView::~ProfileView() = default;
+
+void ProfileView::setProps(Props props, const UI::Transaction& tx) {
+  props_ = std::move(props);
+  store_.replace(props_.store, tx);
+}
+
+void ProfileView::send(ProfileFeature::Action action) { props_.store.send(std::move(action)); }
+
+void ProfileView::signOutTapped() {
+  send(ProfileFeature::SignOutButtonTapped{});
+  // With changes still queued the feature asks first; the window closes after the answer.
+  if (store_.state().showUnsentChangesAlert) return;
+  if (auto dismiss = props_.dismissWindow) dismiss();
+}
+
+void ProfileView::render(const Shown& shown, const UI::Transaction& tx) {
+  name_->setProps({.field = FieldType::title,
+                   .icon = "character.textbox",
+                   .placeholder = "Enter your name...",
+                   .sourceText = shown.userName,
+                   .onChange = [this](const std::string& text) { send(ProfileFeature::UserNameChanged{text}); }},
+                  tx);
+  const QString signedInAs = profileText("Signed-in as ") + QString::fromStdString(shown.email);
+  setProfileLabel(*email_, signedInAs);
+  setProfileLabel(*problem_, QString::fromStdString(shown.configurationProblem));
+  box_->item("signedIn")->setShown(shown.section == Section::signedIn, tx);
+  box_->item("signedOut")->setShown(shown.section == Section::signedOut, tx);
+  box_->item("notConfigured")->setShown(shown.section == Section::notConfigured, tx);
+  if (deletionAlert_) {
+    deletionAlert_->setProps(
+        {.isDeleting = shown.isDeleting,
+         .failure = shown.deletionFailure,
+         .onCancel = [this] { send(ProfileFeature::SetDeletionAlert{false}); },
+         .onDelete = [this](const std::string& password) { send(ProfileFeature::DeleteAlertButtonTapped{password}); }},
+        tx);
+  }
+}
+
+ProfileView::Section ProfileView::shownSection() const {
+  if (box_->item("signedIn")->shown()) return Section::signedIn;
+  if (box_->item("notConfigured")->shown()) return Section::notConfigured;
+  return Section::signedOut;
+}
+
+void ProfileView::textScaleChanged() {
+  nameHeading_->setFont(customFont(TextStyle::callout, FontWeight::semibold));
+  nameCaption_->setFont(customFont(TextStyle::footnote));
+  accountHeading_->setFont(customFont(TextStyle::callout, FontWeight::semibold));
+  email_->setFont(customFont(TextStyle::footnote));
+  createCaption_->setFont(customFont(TextStyle::footnote));
+  notConfigured_->setFont(customFont(TextStyle::body));
+  problem_->setFont(customFont(TextStyle::caption));
+}
+
+void ProfileView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), color(DC::background()));
+}
+
+}  // namespace Vorna
