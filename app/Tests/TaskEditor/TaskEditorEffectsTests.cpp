@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
 #include "app/Sources/Data/Firebase/Storage/StorageError.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
@@ -245,7 +246,7 @@ TEST_F(TaskEditorEffects, TheLiveStorageRefusesEveryCallWithItsMessage) {
       loop.runToCompletion(operation());
       ADD_FAILURE() << "the call succeeded";
     } catch (const Vorna::StorageError& error) {
-      EXPECT_STREQ(error.what(), "Cloud file storage is not available in this version.");
+      EXPECT_EQ(std::string(error.what()), Vorna::GoogleServiceInfo::current().configurationProblem());
     }
   };
   expectRefused([&] { return live->deleteAttachment("U", "T", "A"); });

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Firebase/Storage/StorageClient.hpp"
 #include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/TaskEditor/TaskEditorFeature.hpp"
@@ -250,7 +251,7 @@ TEST_F(TaskEditorUploads, RefusedReadsSignInsAndTheLiveStorage) {
   importFile(writeFile("c.bin", 10));
   ASSERT_TRUE(banner());
   EXPECT_EQ(banner()->title, "Upload failed");
-  EXPECT_EQ(banner()->description, "Cloud file storage is not available in this version.");
+  EXPECT_EQ(banner()->description, Vorna::GoogleServiceInfo::current().configurationProblem());
   EXPECT_TRUE(stored(taskID)->attachments.empty());
 }
 

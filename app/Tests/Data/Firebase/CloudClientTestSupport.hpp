@@ -13,6 +13,7 @@
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
@@ -68,6 +69,7 @@ struct CloudAccountFixture : ::testing::Test {
   std::shared_ptr<Platform::TestClock> clock = std::make_shared<Platform::TestClock>();
   std::shared_ptr<Platform::Cloud::Auth> auth;
   std::shared_ptr<Platform::Cloud::Database> database;
+  std::shared_ptr<Platform::Cloud::Storage> storage;
   std::shared_ptr<ModelActorDatabase> store = std::make_shared<ModelActorDatabase>(
       Platform::ModelContainer(SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory()));
   std::string uid;
@@ -97,7 +99,7 @@ struct CloudAccountFixture : ::testing::Test {
   // The dependency values of a device whose database is `db`.
   Platform::DependencyValues valuesFor(std::shared_ptr<Platform::Cloud::Database> db) const {
     auto device = values;
-    device.set<CloudPlatformKey>(std::make_shared<const CloudPlatform>(CloudPlatform{auth, nullptr, std::move(db)}));
+    device.set<CloudPlatformKey>(std::make_shared<const CloudPlatform>(CloudPlatform{auth, storage, std::move(db)}));
     return device;
   }
 
@@ -105,6 +107,8 @@ struct CloudAccountFixture : ::testing::Test {
     auth = Platform::Cloud::Auth::make({configuration(), http, std::make_shared<Platform::InMemoryKeychain>(), clock});
     server.state().addUser(email, password);
     uid = Platform::Testing::run(auth->signIn(email, password)).user.uid;
+    storage = std::make_shared<Platform::Cloud::Storage>(
+        Platform::Cloud::Storage::Options{configuration(), http, auth, clock});
     database = openDatabase("device");
     values.set<SwiftDataKey>(store);
     values.set<Platform::KeychainKey>(keychain);
@@ -112,6 +116,8 @@ struct CloudAccountFixture : ::testing::Test {
     values.set<Platform::DateKey>(Platform::DateGenerator::now());
     values.set<Platform::ContinuousClockKey>(clock);
     values = valuesFor(database);
+    // The stores reach the cloud through the facade: the live clients, over this device's database.
+    values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
     previous = Platform::DependencyValues::processDefault();
     Platform::DependencyValues::setProcessDefault(values);
     publishSignIn(recoveryCode);
@@ -119,6 +125,7 @@ struct CloudAccountFixture : ::testing::Test {
   }
   void TearDown() override {
     database.reset();
+    storage.reset();
     if (previous) Platform::DependencyValues::setProcessDefault(*previous);
   }
 

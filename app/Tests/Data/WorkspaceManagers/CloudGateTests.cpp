@@ -9,8 +9,8 @@ namespace {
 
 using Vorna::Testing::WorkspaceFixture;
 
-// The live workspace clients: silent while cloud sync is off, loud once it is on, since this build
-// has no cloud database behind the gate.
+// The live workspace clients: silent while cloud sync is off; once it is on, a write without the
+// recovery code fails (the area's writes nothing), and deletions with no cloud configured log.
 struct CloudGate : WorkspaceFixture {
   Vorna::FirestoreClient live = Vorna::FirestoreClient::live();
   void TearDown() override { Platform::Shared(Vorna::SharedKeys::cloudSync).set(false); }
@@ -28,8 +28,9 @@ TEST_F(CloudGate, ClosedSendsNothingAndOpenFailsUploadsAndLogsDeletions) {
   Platform::Shared(Vorna::SharedKeys::cloudSync).set(true);
   EXPECT_THROW(await(live.projectClient->uploadProject(makeProject("P"))), Vorna::FirestoreError);
   EXPECT_THROW(await(live.projectSectionClient->uploadSection(makeSection("S", "P"))), Vorna::FirestoreError);
-  EXPECT_THROW(await(live.areaClient->uploadArea(makeArea("A"))), Vorna::FirestoreError);
-  EXPECT_THROW(await(live.tagsClient->deleteTag("t")), Vorna::FirestoreError);
+  await(live.areaClient->uploadArea(makeArea("A")));
+  EXPECT_THROW(await(live.tagsClient->uploadTag(ZelCore::UserTag("t", "T", "FF0000", Platform::Date(1)))),
+               Vorna::FirestoreError);
   EXPECT_THROW(await(live.streakClient->deleteDailyProgresses(Platform::Date(0))), Vorna::FirestoreError);
   // The built-in lists never reach the cloud.
   await(live.projectClient->uploadProject(makeProject("inbox")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -24,8 +25,12 @@ class AreaFirestoreClient {
   // nothing (the recording doubles of the tests keep them); the live client overrides them.
   [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
   [[nodiscard]] virtual Platform::Async<void> syncAreas() const;
+  // Every document of the user, opened (one that does not open is left out); for the data checks.
+  [[nodiscard]] virtual Platform::Async<std::vector<ZelCore::Area>> fetchAreas() const;
 
-  // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
+  // The client of the `cloudPlatform` key's database behind the sync gate: gate, user and
+  // recovery code in that order; the pull deletes a local record only when the server no longer
+  // holds its document, and uploads what the cloud never knew.
   static std::shared_ptr<AreaFirestoreClient> live();
 };
 

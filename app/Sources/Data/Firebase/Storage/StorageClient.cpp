@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Firebase/Storage/StorageError.hpp"
+#include "platform/Cloud/Storage.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Concurrency/Asio.hpp"
 
 namespace Vorna {
@@ -22,11 +25,30 @@ std::string checkedPath(std::string_view userID, std::string_view taskID, std::s
   return *path;
 }
 
-class UnavailableStorage final : public StorageClient {
+std::shared_ptr<Platform::Cloud::Storage> configuredStorage() {
+  const auto platform = Platform::Dependency<CloudPlatformKey>{}();
+  if (!platform || !platform->storage) throw StorageError::unavailable();
+  return platform->storage;
+}
+
+class CloudStorage final : public StorageClient {
  public:
-  Platform::Async<void> deleteObject(std::string /*path*/) const override {
-    throw StorageError::unavailable();
-    co_return;
+  Platform::Async<void> deleteObject(std::string path) const override {
+    const auto storage = configuredStorage();
+    auto removing = storage->remove(std::move(path));
+    co_await std::move(removing);
+  }
+  Platform::Async<void> uploadObject(std::string path, std::vector<std::uint8_t> bytes, std::string contentType,
+                                     Metadata metadata) const override {
+    const auto storage = configuredStorage();
+    auto uploading =
+        storage->upload(std::move(path), std::string(bytes.begin(), bytes.end()), std::move(contentType), std::move(metadata));
+    (void)co_await std::move(uploading);
+  }
+  Platform::Async<std::string> downloadURL(std::string path) const override {
+    const auto storage = configuredStorage();
+    auto asking = storage->downloadURL(std::move(path));
+    co_return co_await std::move(asking);
   }
 };
 
@@ -70,7 +92,7 @@ Platform::Async<void> StorageClient::deleteAttachment(std::string userID, std::s
   co_await std::move(deleting);
 }
 
-std::shared_ptr<StorageClient> StorageClient::live() { return std::make_shared<UnavailableStorage>(); }
+std::shared_ptr<StorageClient> StorageClient::live() { return std::make_shared<CloudStorage>(); }
 
 StorageClientKey::Value StorageClientKey::liveValue() { return StorageClient::live(); }
 

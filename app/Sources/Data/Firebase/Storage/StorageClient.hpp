@@ -42,8 +42,9 @@ class StorageClient {
   [[nodiscard]] Platform::Async<void> deleteAttachment(std::string userID, std::string taskID,
                                                        std::string attachmentID) const;
 
-  // This build has no cloud file storage: every call fails with StorageError::unavailable() and
-  // none ever reports success.
+  // The client of the `cloudPlatform` key's file storage: its upload, download address and delete,
+  // their errors passed unchanged (a missing object included). With no storage configured every
+  // call fails with StorageError::unavailable().
   static std::shared_ptr<StorageClient> live();
 };
 

@@ -1,9 +1,16 @@
 #include "app/Sources/Data/Firebase/Storage/StorageError.hpp"
 
+#include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
+
 namespace Vorna {
 
 StorageError StorageError::unavailable() {
-  return StorageError(Code::unavailable, "Cloud file storage is not available in this version.");
+  auto problem = GoogleServiceInfo::current().configurationProblem();
+  if (problem.empty()) {
+    problem = "Cloud file storage is not set up: \"cloud.storageBucket\" is empty. Set it in settings.json in Vorna's "
+              "data folder.";
+  }
+  return StorageError(Code::unavailable, problem);
 }
 
 }  // namespace Vorna

@@ -13,7 +13,7 @@ class StorageError : public std::runtime_error {
   StorageError(Code code, const std::string& message) : std::runtime_error(message), code_(code) {}
   Code code() const noexcept { return code_; }
 
-  // "Cloud file storage is not available in this version."
+  // The cloud is not configured for file storage: the settings' sentence that says which setting.
   static StorageError unavailable();
 
  private:

@@ -1,0 +1,257 @@
+#pragma once
+
+// The common body of the clients of the synced record kinds whose documents hold one record each
+// (projects, areas, sections, tags): gate, user and recovery code in that order; uploads of the
+// whole document with the uploader's id; reads and deletions by the owner's query; the pull that
+// deletes a local record only on the server's word that its document is gone and uploads what the
+// cloud never knew; and a listener that applies changes one at a time in arrival order, skipping
+// only the documents that hold this device's own unconfirmed write. A kind supplies its `Traits`:
+//   Record, collection, category, noun, encode/decode, seal/open/isSealed, neverSynced(id),
+//   spared(local record), fromLocal(local record), noCodeIsQuiet, fetchAll(), applyRemote(record),
+//   removeLocal(id).
+// Included only by those clients' source files.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreHelper.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/SerialChangeQueue.hpp"
+#include "platform/Cloud/Database.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
+
+namespace Vorna {
+
+template <class Traits>
+class SyncedRecordClient {
+ public:
+  using Record = typename Traits::Record;
+
+  struct Pull {
+    std::vector<Record> records;      // read and opened
+    std::set<std::string> present;    // every id the server (or this device's queue) holds
+    std::set<std::string> vanished;   // held by the server once, gone now
+    bool complete = true;             // false: emptied by a missing code, no evidence of anything
+  };
+
+  static std::shared_ptr<const FirebaseAuthClient> auth() { return Platform::Dependency<FirebaseAuthClientKey>{}(); }
+
+  static Platform::Async<void> upload(Record record) {
+    if (Traits::neverSynced(record.id) || !FirestoreHelper::isCloudSyncEnabled()) co_return;
+    auto asking = auth()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return;
+    auto loading = auth()->recoveryCode();
+    const auto code = co_await std::move(loading);
+    if (!code) {
+      if (Traits::noCodeIsQuiet) co_return;
+      throw FirestoreError(FirestoreError::Code::noRecoveryCode);
+    }
+    Traits::seal(record, *code);
+    auto fields = Traits::encode(record);
+    fields.insert_or_assign("userID", *userID);
+    const auto database = CloudDocuments::database();
+    auto writing = database->set(Platform::Cloud::DocPath(Traits::collection, record.id), std::move(fields));
+    co_await std::move(writing);
+  }
+
+  static Platform::Async<std::optional<Record>> fetchOne(std::string id) {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return std::nullopt;
+    auto asking = auth()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return std::nullopt;
+    const auto database = CloudDocuments::database();
+    auto reading = database->get(CloudDocuments::ownedRecord(Traits::collection, *userID, id));
+    const auto snapshot = co_await std::move(reading);
+    std::optional<Record> found;
+    for (const auto& document : snapshot.documents) {
+      auto record = Traits::decode(document.fields);
+      if (record.id != document.path.id) {
+        logMismatch(document.path.id);
+        continue;
+      }
+      found = std::move(record);
+      break;
+    }
+    if (!found) co_return std::nullopt;
+    auto loading = auth()->recoveryCode();
+    const auto code = co_await std::move(loading);
+    if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
+    if (Traits::isSealed(*found)) Traits::open(*found, *code);
+    co_return found;
+  }
+
+  static Platform::Async<void> remove(std::string id) {
+    if (Traits::neverSynced(id) || !FirestoreHelper::isCloudSyncEnabled()) co_return;
+    auto asking = auth()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return;
+    try {
+      auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(Traits::collection, *userID, id));
+      co_await std::move(deleting);
+    } catch (const std::exception& error) {
+      logger().error("Failed to delete Firestore {} {}: {}", Platform::pub(std::string(Traits::noun)),
+                     Platform::priv(id), Platform::priv(std::string(error.what())));
+    }
+  }
+
+  // The user's documents; throws cloudSyncDisabled and userIDNotFound (the gate and the user), and
+  // noRecoveryCode unless the kind answers an empty, incomplete pull then.
+  static Platform::Async<Pull> pull(Platform::Cloud::Source source) {
+    if (!FirestoreHelper::isCloudSyncEnabled()) throw FirestoreError(FirestoreError::Code::cloudSyncDisabled);
+    auto asking = auth()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) throw FirestoreError(FirestoreError::Code::userIDNotFound);
+    const auto database = CloudDocuments::database();
+    auto reading = database->get(CloudDocuments::ownedBy(Traits::collection, *userID), source);
+    const auto snapshot = co_await std::move(reading);
+    Pull result;
+    std::vector<Record> read;
+    for (const auto& document : snapshot.documents) {
+      auto record = Traits::decode(document.fields);
+      if (record.id != document.path.id) {
+        logMismatch(document.path.id);
+        continue;
+      }
+      if (Traits::neverSynced(record.id)) continue;
+      result.present.insert(record.id);
+      read.push_back(std::move(record));
+    }
+    for (const auto& gone : snapshot.vanished) result.vanished.insert(gone.path.id);
+    auto loading = auth()->recoveryCode();
+    const auto code = co_await std::move(loading);
+    if (!code) {
+      if (!Traits::noCodeIsQuiet) {
+        logger().error("No recovery code found for user {}", Platform::privHash(*userID));
+        throw FirestoreError(FirestoreError::Code::noRecoveryCode);
+      }
+      logger().error("Error decrypting {}: no recovery code", Platform::pub(std::string(Traits::collection)));
+      co_return Pull{{}, {}, {}, false};
+    }
+    for (auto& record : read) {
+      if (Traits::isSealed(record)) {
+        try {
+          Traits::open(record, *code);
+        } catch (const std::exception& error) {
+          // Present all the same: a record this device cannot open is neither applied nor deleted.
+          logger().error("Failed to decrypt fetched record {}: {}", Platform::priv(record.id),
+                         Platform::priv(std::string(error.what())));
+          continue;
+        }
+      }
+      result.records.push_back(std::move(record));
+    }
+    co_return result;
+  }
+
+  static Platform::Async<std::vector<Record>> fetchAll() {
+    auto pulling = pull(Platform::Cloud::Source::server);
+    auto result = co_await std::move(pulling);
+    co_return std::move(result.records);
+  }
+
+  static Platform::Async<void> sync() {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
+    auto pulling = pull(Platform::Cloud::Source::server);
+    auto cloud = co_await std::move(pulling);
+    if (!cloud.complete) co_return;
+    auto reading = Traits::fetchAll();
+    const auto local = co_await std::move(reading);
+    std::vector<Record> unknownToCloud;
+    for (const auto& record : local) {
+      if (Traits::neverSynced(record.id) || cloud.present.contains(record.id)) continue;
+      if (cloud.vanished.contains(record.id)) {
+        if (Traits::spared(record)) continue;
+        auto removing = Traits::removeLocal(record.id);
+        co_await std::move(removing);
+      } else {
+        unknownToCloud.push_back(Traits::fromLocal(record));
+      }
+    }
+    for (auto& record : cloud.records) {
+      auto applying = Traits::applyRemote(std::move(record));
+      co_await std::move(applying);
+    }
+    for (auto& record : unknownToCloud) {
+      auto uploading = upload(std::move(record));
+      co_await std::move(uploading);
+    }
+  }
+
+  static Platform::Async<std::optional<Platform::Cloud::Registration>> listen() {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return std::nullopt;
+    auto asking = auth()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return std::nullopt;
+    const auto database = CloudDocuments::database();
+    auto queue = std::make_shared<SerialChangeQueue>();
+    co_return database->listen(
+        CloudDocuments::ownedBy(Traits::collection, *userID),
+        [queue](const Platform::Cloud::QuerySnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (error || !snapshot) {
+            logger().error("{} snapshot listener failed: {}", Platform::pub(std::string(Traits::collection)),
+                           Platform::priv(std::string(error ? error->what() : "no snapshot")));
+            return;
+          }
+          // Switching cloud sync off silences the listener (the facade also detaches it).
+          if (!FirestoreHelper::isCloudSyncEnabled()) return;
+          for (const auto& change : snapshot->changes) {
+            if (change.document.hasPendingWrites) continue;
+            queue->push([change] { return applyChange(change); });
+          }
+        });
+  }
+
+ private:
+  static const Platform::Logger& logger() {
+    static const Platform::Logger instance{std::string(Traits::category)};
+    return instance;
+  }
+
+  static void logMismatch(const std::string& documentID) {
+    logger().error("Skipped the Firestore document {} whose id field differs", Platform::priv(documentID));
+  }
+
+  static Platform::Async<void> applyChange(Platform::Cloud::DocumentChange change) {
+    std::optional<Record> decoded;
+    try {
+      decoded = Traits::decode(change.document.fields);
+    } catch (const std::exception&) {
+      co_return;
+    }
+    Record record = std::move(*decoded);
+    if (record.id != change.document.path.id) {
+      logMismatch(change.document.path.id);
+      co_return;
+    }
+    if (Traits::neverSynced(record.id)) co_return;
+    auto loading = auth()->recoveryCode();
+    const auto code = co_await std::move(loading);
+    if (!code || !Traits::isSealed(record)) co_return;
+    const std::string id = record.id;
+    try {
+      if (change.type == Platform::Cloud::DocumentChange::Type::removed) {
+        auto removing = Traits::removeLocal(id);
+        co_await std::move(removing);
+        logger().notice("Removed Firestore-deleted record {} from local storage", Platform::priv(id));
+        co_return;
+      }
+      Traits::open(record, *code);
+      auto applying = Traits::applyRemote(std::move(record));
+      co_await std::move(applying);
+      logger().debug("Synced Firestore record {}", Platform::priv(id));
+    } catch (const std::exception& error) {
+      logger().error("Failed to apply the Firestore change of {}: {}", Platform::priv(id),
+                     Platform::priv(std::string(error.what())));
+    }
+  }
+};
+
+}  // namespace Vorna
