@@ -4,9 +4,13 @@
 #include <string>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudSyncGate.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -17,9 +21,9 @@ namespace Vorna {
 namespace {
 
 // The engine's cloud steps on the cloud facade, read through "firestoreClient" at each call. The
-// kinds whose client has no query of all documents yet answer as the other gated stand-ins do:
-// nothing while the gate is closed, and a loud `unavailable` once it is open, so the checks stop
-// there rather than report a query that never ran.
+// streak push has no client operation yet: it answers as the other gated stand-ins do, nothing
+// while the gate is closed and a loud `unavailable` once it is open, rather than report a push
+// that never ran.
 class FacadeSyncCloud final : public SyncCloud {
  public:
   Platform::Async<void> syncTaskGraph() const override {
@@ -56,15 +60,30 @@ class FacadeSyncCloud final : public SyncCloud {
         const auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
         auto asking = auth->currentUserID();
         if (!co_await std::move(asking)) throw FirestoreError(FirestoreError::Code::userIDNotFound);
-        break;
+        const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+        auto fetching = facade->projectClient->fetchProjects();
+        static_cast<void>(co_await std::move(fetching));
+        co_return;
       }
       case Collection::areas:
       case Collection::sections:
       case Collection::tags:
         break;
     }
-    auto opening = failWhenOpen();
-    co_await std::move(opening);
+    // These kinds give nothing while the gate is closed, so the checks go on to the projects.
+    auto gate = CloudSyncGate::syncingUserID();
+    if (!co_await std::move(gate)) co_return;
+    const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+    if (collection == Collection::areas) {
+      auto fetching = facade->areaClient->fetchAreas();
+      static_cast<void>(co_await std::move(fetching));
+    } else if (collection == Collection::sections) {
+      auto fetching = facade->projectSectionClient->fetchSections();
+      static_cast<void>(co_await std::move(fetching));
+    } else {
+      auto fetching = facade->tagsClient->fetchTags();
+      static_cast<void>(co_await std::move(fetching));
+    }
   }
 
   Platform::Async<void> fetchAIServiceKey() const override {
