@@ -2,8 +2,8 @@
 // colours reply (the palette it stores), a calendar list page (the calendars it records) or an
 // events page (the events a sync maps, cancelled items apart). None throws for any JSON; the
 // palette is always of kind "calendar#colors" with a date that reads back or none; a calendar
-// always has an id, a title and a colour; an event keeps its item's id and the calendar it is
-// mapped into, and a mapped all-day event starts on its anchor.
+// always has an id, a title and a colour; an event keeps its item's id (under its account's key)
+// and the calendar it is mapped into, and a mapped all-day event starts on its anchor.
 
 #include <cmath>
 #include <cstddef>
@@ -13,6 +13,7 @@
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "fuzz/FuzzSupport.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/GoogleApi/CalendarListPage.hpp"
@@ -74,7 +75,8 @@ void eventsPage(std::string_view text) {
       const std::string color = Vorna::EventUtils::eventColor(item, entry, std::nullopt);
       const auto event = Vorna::EventUtils::makeEvent(item, "fuzz-calendar", color, "fuzz@example.com");
       if (!event) continue;
-      check(event->id == *item.id(), "an event keeps its item's id");
+      check(ZelCore::googleEventID(*event) == *item.id(), "an event keeps its item's id");
+      check(event->id == ZelCore::googleEventKey("fuzz@example.com", *item.id()), "an event is keyed by its account");
       check(event->calendarID == "fuzz-calendar", "an event is in the calendar it was mapped into");
       if (event->isAllDay) {
         const double seconds = event->startDate.timeIntervalSince1970();

@@ -4,7 +4,10 @@
 // that points Vorna at it (VORNA_ASSISTANT_SERVICE=http://127.0.0.1:<port>) and runs until Ctrl+C
 // or SIGTERM. Each message the user sends plays a few turns: the model asks for a task fetch, then
 // proposes a task, then searches the web (the fake serves its own results page), then answers.
-// Summaries are answered with a short text and memory extraction with nothing.
+// Summaries are answered with a short text and memory extraction with nothing. It also stands in
+// for the language model server on this computer: "/v1/models" lists one model, and a request for
+// a morning overview's or an event nudge's text (sent without a key) is answered with a JSON title
+// and body drawn from the prompt. The follow-up planner's message gets one follow-up for tomorrow.
 
 #include <atomic>
 #include <cstdio>
@@ -15,6 +18,8 @@
 #include <string_view>
 
 #include "app/Tools/ToolSupport.hpp"
+#include "platform/Base/Date.hpp"
+#include "platform/Base/ISO8601DateFormatter.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/ChatCompletionsTestServer/ChatCompletionsTestServer.hpp"
 
@@ -49,10 +54,76 @@ std::string lastCallName(const Json& messages) {
   return {};
 }
 
+constexpr std::string_view morningOpening = "You need write short, friendly push notification copy to be delivered on ";
+constexpr std::string_view nudgeTask = "Write one short push notification for this single upcoming calendar event.";
+
+// The text on the line after `marker` (up to the line's end), or "".
+std::string after(const std::string& text, std::string_view marker, std::string_view end = "\n") {
+  const auto start = text.find(marker);
+  if (start == std::string::npos) return {};
+  const auto from = start + marker.size();
+  const auto stop = text.find(end, from);
+  return text.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
+}
+
+std::string notificationText(std::string title, std::string body) {
+  return Json{{"title", std::move(title)}, {"body", std::move(body)}}.dump();
+}
+
+// The JSON title and body for a morning overview or an event nudge prompt; none for another text.
+std::optional<std::string> notificationReply(const std::string& prompt) {
+  if (prompt.starts_with(morningOpening)) {
+    const std::string weekday = after(prompt, morningOpening, ".");
+    const std::string first = after(prompt, "\n  - ");
+    return notificationText(
+        "Your " + weekday + " at a glance",
+        first.empty() ? "A clear day ahead: a good moment to plan the week."
+                      : "Start with " + first + ", then take the rest one step at a time.");
+  }
+  if (prompt.find(nudgeTask) != std::string::npos) {
+    const std::string title = after(prompt, "- title: ");
+    return notificationText("Coming up: " + title, "Time to get ready for " + title + ".");
+  }
+  return std::nullopt;
+}
+
+constexpr std::string_view planningOpening = "You are planning up to two short follow-up notifications for the user.";
+constexpr std::string_view contextMarker = "Context JSON (guidance, limits, user context):\n";
+
+// The follow-up planner's turn: one follow-up at 10:00 local time tomorrow (the context's day
+// starts are local midnights, in seconds since 2001), then a short answer once the tool answered.
+Platform::TestResponse planFollowUp(const std::string& planning, bool afterTool, const std::string& id) {
+  if (afterTool) return Platform::TestResponse::json(ChatCompletionsTestServer::answerBody("Planned one follow-up."));
+  const auto marker = planning.find(contextMarker);
+  Json envelope = Json::object();
+  if (marker != std::string::npos) {
+    envelope = Json::parse(planning.substr(marker + contextMarker.size()), nullptr, false);
+  }
+  const Json* tomorrow = nullptr;
+  if (envelope.is_object() && envelope.contains("context") && envelope["context"].is_object()) {
+    const auto found = envelope["context"].find("tomorrow");
+    if (found != envelope["context"].end() && found->is_object()) tomorrow = &*found;
+  }
+  if (tomorrow == nullptr || !tomorrow->contains("date") || !(*tomorrow)["date"].is_number()) {
+    return Platform::TestResponse::json(ChatCompletionsTestServer::answerBody("Nothing to plan."));
+  }
+  const Platform::Date at((*tomorrow)["date"].get<double>() + 10 * 3600);
+  const Json arguments = {{"title", "A look at tomorrow"},
+                          {"body", "Your day is planned; start with the first thing on the list."},
+                          {"deliverAtISO8601", Platform::ISO8601DateFormatter().string(at)}};
+  return Platform::TestResponse::json(
+      ChatCompletionsTestServer::callsBody({{id, "createAiNotificationTool", arguments.dump()}}));
+}
+
 Platform::TestResponse answer(const Json& body, std::atomic<int>& turn) {
   const Json messages = body.value("messages", Json::array());
   const bool withTools = body.contains("tools") && body["tools"].is_array() && !body["tools"].empty();
   if (!withTools) {
+    if (!messages.empty() && messages.back().is_object()) {
+      if (const auto text = notificationReply(textOf(messages.back()))) {
+        return Platform::TestResponse::json(ChatCompletionsTestServer::answerBody(*text));
+      }
+    }
     // The summary step and the memory extraction post without tools.
     for (const auto& message : messages) {
       if (message.is_object() && textOf(message).starts_with("Recent transcript:")) {
@@ -63,6 +134,12 @@ Platform::TestResponse answer(const Json& body, std::atomic<int>& turn) {
   }
   const bool afterTool = !messages.empty() && messages.back().is_object() && messages.back().value("role", "") == "tool";
   const std::string id = "call_" + std::to_string(++turn);
+  for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+    if (!it->is_object() || it->value("role", "") != "user") continue;
+    const std::string text = textOf(*it);
+    if (text.starts_with(planningOpening)) return planFollowUp(text, afterTool, id);
+    break;
+  }
   if (!afterTool) {
     return Platform::TestResponse::json(ChatCompletionsTestServer::callsBody({{id, "fetchTasksTool", R"({"limit":5})"}}));
   }
@@ -84,6 +161,7 @@ Platform::TestResponse answer(const Json& body, std::atomic<int>& turn) {
 
 int main(int argc, char** argv) {
   ChatCompletionsTestServer::Options options;
+  options.acceptKeyless = true;  // the language model server on this computer takes no key
   for (int i = 1; i < argc; i += 2) {
     const std::string_view argument = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -101,10 +179,13 @@ int main(int argc, char** argv) {
   try {
     ChatCompletionsTestServer fake(options);
     fake.setResultsPage(Platform::TestResponse::bytes(resultsPage, "text/html; charset=utf-8"));
+    fake.http().route("GET", "/v1/models",
+                      Platform::TestResponse::json(R"({"object":"list","data":[{"id":"fake-local-model","object":"model"}]})"));
     auto turn = std::make_shared<std::atomic<int>>(0);
     fake.setResponder([turn](const Json& body, const Platform::RecordedRequest&) { return answer(body, *turn); });
     std::printf("VORNA_ASSISTANT_SERVICE=%s\n", fake.baseURL().c_str());
-    std::printf("Each message plays a task fetch, a task proposal and a web search, then an answer. Ctrl+C stops.\n");
+    std::printf("Each message plays a task fetch, a task proposal and a web search, then an answer. It also\n"
+                "serves the local language model \"fake-local-model\" for the morning texts and nudges. Ctrl+C stops.\n");
     std::fflush(stdout);
     stopping.wait();
   } catch (const std::exception& error) {

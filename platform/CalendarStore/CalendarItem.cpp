@@ -336,6 +336,31 @@ bool holdsCommaInListValue(icalcomponent* component) {
 
 // Whether the text holds a control character besides the tab and the line ends: no content line
 // may, and libical writes such a character back as something else.
+// Joins folded lines: a line break followed by a space or a tab continues the line before. The
+// format folds by octets, so a fold may split a multi-byte character; joining first lets the
+// UTF-8 check see the character whole.
+void unfoldLines(std::string& text) {
+  const auto foldAt = [&text](std::size_t from) {
+    for (std::size_t at = text.find('\n', from); at != std::string::npos; at = text.find('\n', at + 1)) {
+      if (at + 1 < text.size() && (text[at + 1] == ' ' || text[at + 1] == '\t')) return at;
+    }
+    return std::string::npos;
+  };
+  std::size_t fold = foldAt(0);
+  if (fold == std::string::npos) return;
+  std::string joined;
+  joined.reserve(text.size());
+  std::size_t from = 0;
+  while (fold != std::string::npos) {
+    const std::size_t lineEnd = fold > from && text[fold - 1] == '\r' ? fold - 1 : fold;
+    joined.append(text, from, lineEnd - from);
+    from = fold + 2;
+    fold = foldAt(from);
+  }
+  joined.append(text, from, std::string::npos);
+  text = std::move(joined);
+}
+
 bool holdsControlCharacters(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -686,6 +711,7 @@ CalendarItem parseItem(std::string text, std::string calendar, std::string fileN
       item.notWritableReason = std::move(reason);
     }
   };
+  unfoldLines(text);
   const bool validText = Ical::repairUtf8(text);
   Ical::ComponentPtr root = Ical::parse(text);
   if (!root) {

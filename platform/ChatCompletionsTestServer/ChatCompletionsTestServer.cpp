@@ -68,7 +68,9 @@ ChatCompletionsTestServer::ChatCompletionsTestServer(Options options)
     if (!type || type->rfind("application/json", 0) != 0) {
       return errorReply(400, "The request needs 'Content-Type: application/json'.", "invalid_request_error");
     }
-    if (!state->options.key.empty() && request.header("Authorization") != "Bearer " + state->options.key) {
+    const auto authorization = request.header("Authorization");
+    const bool keyless = !authorization && state->options.acceptKeyless;
+    if (!state->options.key.empty() && !keyless && authorization != "Bearer " + state->options.key) {
       return errorReply(401, "Incorrect API key provided.", "invalid_request_error");
     }
     Json body;

@@ -30,6 +30,9 @@ class ChatCompletionsTestServer {
     int port = 0;
     // The key a request must carry; empty accepts a request without Authorization.
     std::string key = "vorna-fake-assistant";
+    // A request without Authorization passes too, as a language model server on this computer
+    // takes it; one that carries a key still needs the right one.
+    bool acceptKeyless = false;
   };
 
   struct Call {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <asio/post.hpp>
@@ -14,11 +15,16 @@
 
 namespace Platform {
 
-std::size_t sharesFor(std::size_t count, std::size_t sharedFrom) {
+std::size_t partsFor(std::size_t count, std::size_t sharedFrom) {
   return count < sharedFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
 void runShared(std::size_t parts, const std::function<void(std::size_t)>& part) {
+  const auto pool = Executors::pool(TaskPriority::userInitiated);
+  runShared(parts, part, [&pool](std::function<void()> job) { asio::post(pool, std::move(job)); });
+}
+
+void runShared(std::size_t parts, const std::function<void(std::size_t)>& part, const PostToPool& post) {
   struct Shared {
     std::mutex mutex;
     std::condition_variable finished;
@@ -49,9 +55,8 @@ void runShared(std::size_t parts, const std::function<void(std::size_t)>& part) 
     --s.running;
     s.finished.notify_all();
   };
-  const auto pool = Executors::pool(TaskPriority::userInitiated);
   for (std::size_t p = 1; p < parts; ++p) {
-    asio::post(pool, [shared, p, claim, run] {
+    post([shared, p, claim, run] {
       if (claim(*shared, p)) run(*shared, p);
     });
   }

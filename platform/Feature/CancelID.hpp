@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/Base/Hashing.hpp"
 #include "platform/Feature/TypeName.hpp"
 
 namespace Platform {
@@ -41,8 +42,8 @@ class CancelID {
 
   std::size_t hash() const {
     std::size_t h = std::hash<const void*>{}(type_);
-    h ^= std::hash<long long>{}(value_) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h ^= std::hash<std::string>{}(scope_) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    hashCombine(h, value_);
+    hashCombine(h, scope_);
     return h;
   }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/Base/Hashing.hpp"
+
 namespace Platform {
 
 PersistentIdentifier PersistentIdentifier::makeDetached() {
@@ -14,7 +16,7 @@ PersistentIdentifier PersistentIdentifier::makeDetached() {
 std::size_t std::hash<Platform::PersistentIdentifier>::operator()(
     const Platform::PersistentIdentifier& identity) const noexcept {
   std::size_t seed = std::hash<std::uint64_t>{}(identity.storeIdentifier);
-  seed ^= std::hash<std::int64_t>{}(identity.primaryKey) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  seed ^= std::hash<std::string_view>{}(identity.entityName) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  Platform::hashCombine(seed, identity.primaryKey);
+  Platform::hashCombine(seed, identity.entityName);
   return seed;
 }

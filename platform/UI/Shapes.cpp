@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <list>
 #include <utility>
 #include <vector>
@@ -162,96 +161,26 @@ void Shapes::strokeTrimmed(QPainter& painter, const QPainterPath& path, double f
 
 namespace {
 
-// The four channel sums of a box window, one int each.
-class ChannelSums {
- public:
-  void add(QRgb c) {
-    a_ += qAlpha(c);
-    r_ += qRed(c);
-    g_ += qGreen(c);
-    b_ += qBlue(c);
-  }
-  void remove(QRgb c) {
-    a_ -= qAlpha(c);
-    r_ -= qRed(c);
-    g_ -= qGreen(c);
-    b_ -= qBlue(c);
-  }
-  QRgb mean(const std::uint8_t* quotients) const {
-    return qRgba(quotients[r_], quotients[g_], quotients[b_], quotients[a_]);
-  }
-
- private:
-  int a_ = 0, r_ = 0, g_ = 0, b_ = 0;
-};
-
-// The same sums in four 16-bit lanes of one word, added and taken away in one step each: a lane
-// never exceeds 255 times the window's width, which fits while the window is at most 257 wide,
-// and a pixel leaving the window was added before, so no lane borrows from the next.
-class PackedSums {
- public:
-  static constexpr int widest = 65535 / 255;
-
-  void add(QRgb c) { sums_ += spread(c); }
-  void remove(QRgb c) { sums_ -= spread(c); }
-  QRgb mean(const std::uint8_t* quotients) const {
-    return qRgba(quotients[(sums_ >> 16) & 0xffff], quotients[(sums_ >> 32) & 0xffff], quotients[sums_ & 0xffff],
-                 quotients[sums_ >> 48]);
-  }
-
- private:
-  // Blue, red, green and alpha from the lowest lane up.
-  static std::uint64_t spread(QRgb c) { return (c & 0x00ff00ffULL) | ((static_cast<std::uint64_t>(c) & 0xff00ff00ULL) << 24); }
-  std::uint64_t sums_ = 0;
-};
-
 // One box pass along a line of `length` pixels: `out[i]` becomes the mean of `in[i - box]` to
 // `in[i + box]`, pixels beyond the ends counted as transparent, each channel's sum divided down
-// (rounding towards zero) through `quotients`. `out` holds a copy of `in` on entry. A shadow or a
-// glow is one colour over most of its image, and where the window holds one colour only the mean
-// is that colour, already in `out`: those stretches are skipped, and the sums are taken afresh
-// where the window next holds more than one colour.
-template <class Sums>
-void boxLine(const QRgb* in, QRgb* out, int length, int box, const std::uint8_t* quotients) {
-  const auto at = [&](int i) { return (i < 0 || i >= length) ? QRgb(0) : in[i]; };
-  Sums sums;
-  int summed = -1;  // the sums are of the window around this pixel; -1: of none
-  const auto write = [&](int i) {
-    if (summed >= 0 && summed == i - 1) {
-      sums.add(at(i + box));
-      sums.remove(at(i - 1 - box));
-    } else {
-      sums = Sums{};
-      for (int j = i - box; j <= i + box; ++j) sums.add(at(j));
-    }
-    summed = i;
-    out[i] = sums.mean(quotients);
-  };
-  constexpr int far = std::numeric_limits<int>::max() / 4;
-  for (int start = 0; start < length;) {
-    const QRgb colour = in[start];
-    int end = start + 1;
-    while (end < length && in[end] == colour) ++end;
-    // The run's colour reaches on past an end of the line where it is transparent.
-    const int from = colour == 0 && start == 0 ? -far : start;
-    const int to = colour == 0 && end == length ? far : end;
-    const int same = std::max(start, from + box);  // the first pixel whose window is all the run
-    const int last = std::min(end, to - box);  // one past the last such pixel
-    if (same >= last) {
-      for (int i = start; i < end; ++i) write(i);
-    } else {
-      for (int i = start; i < same; ++i) write(i);
-      for (int i = last; i < end; ++i) write(i);
-    }
-    start = end;
-  }
-}
-
+// (rounding towards zero) through `quotients`.
 void boxLine(const QRgb* in, QRgb* out, int length, int box, const std::vector<std::uint8_t>& quotients) {
-  if (2 * box + 1 <= PackedSums::widest) {
-    boxLine<PackedSums>(in, out, length, box, quotients.data());
-  } else {
-    boxLine<ChannelSums>(in, out, length, box, quotients.data());
+  const auto at = [&](int i) { return (i < 0 || i >= length) ? QRgb(0) : in[i]; };
+  int a = 0, r = 0, g = 0, b = 0;
+  const auto add = [&](QRgb c, int sign) {
+    a += sign * qAlpha(c);
+    r += sign * qRed(c);
+    g += sign * qGreen(c);
+    b += sign * qBlue(c);
+  };
+  for (int j = -box; j <= box; ++j) add(at(j), 1);
+  for (int i = 0; i < length; ++i) {
+    if (i > 0) {
+      add(at(i + box), 1);
+      add(at(i - 1 - box), -1);
+    }
+    out[i] = qRgba(quotients[static_cast<std::size_t>(r)], quotients[static_cast<std::size_t>(g)],
+                   quotients[static_cast<std::size_t>(b)], quotients[static_cast<std::size_t>(a)]);
   }
 }
 

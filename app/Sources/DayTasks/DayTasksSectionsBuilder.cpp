@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/Concurrency/RunShared.hpp"
 #include "platform/Log/Logger.hpp"
@@ -25,51 +27,6 @@ const Platform::Logger& perfLog() {
   static const Platform::Logger logger{"TodayTasksPerf"};
   return logger;
 }
-
-// The places of the listed projects by id, looked up once for every shown task: a small open table
-// over a cheap hash of the short ids, which a general map's hashing would cost several times over.
-class ListPlaces {
- public:
-  explicit ListPlaces(std::size_t count) {
-    std::size_t size = 8;
-    while (size < 2 * count) size *= 2;
-    slots_.resize(size);
-  }
-  // Gives the id a place unless it has one; answers whether it did.
-  bool add(std::string_view id, std::size_t place) {
-    const std::uint64_t hash = hashOf(id);
-    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[at];
-      if (!slot.used) {
-        slot = Slot{id, hash, place, true};
-        return true;
-      }
-      if (slot.hash == hash && slot.id == id) return false;
-    }
-  }
-  std::optional<std::size_t> find(std::string_view id) const {
-    const std::uint64_t hash = hashOf(id);
-    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
-      const Slot& slot = slots_[at];
-      if (!slot.used) return std::nullopt;
-      if (slot.hash == hash && slot.id == id) return slot.place;
-    }
-  }
-
- private:
-  struct Slot {
-    std::string_view id;
-    std::uint64_t hash = 0;
-    std::size_t place = 0;
-    bool used = false;
-  };
-  static std::uint64_t hashOf(std::string_view id) {
-    std::uint64_t hash = 14'695'981'039'346'656'037ULL;  // FNV-1a
-    for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1'099'511'628'211ULL;
-    return hash ^ (hash >> 29);
-  }
-  std::vector<Slot> slots_;
-};
 
 }  // namespace
 
@@ -118,22 +75,22 @@ struct DayTasksSectionsBuilder::Moment {
     const Platform::Calendar* calendar = nullptr;
     Platform::Date reference;
     Platform::Date start;  // of the reference's day
-    bool even = false;     // the day is [start, start + 24 h) and the stretch holds no change
+    bool noOffsetChangeNearby = false;  // so the day is [start, start + 24 h)
     bool operator()(const std::optional<Platform::Date>& instant) const {
       if (!instant || !(std::abs(instant->timeIntervalSince(reference)) < nearby)) return false;
-      if (even) return !(*instant < start) && *instant < start.addingTimeInterval(day);
+      if (noOffsetChangeNearby) return !(*instant < start) && *instant < start.addingTimeInterval(day);
       return calendar->isDateInSameDayAs(*instant, reference);
     }
     // Whether an instant near the reference lies on an earlier day than the reference's.
     bool isOnEarlierDay(Platform::Date instant) const {
-      if (even) return instant < start;
+      if (noOffsetChangeNearby) return instant < start;
       return calendar->startOfDay(instant) < start;
     }
     static SameDay around(const Platform::Calendar& calendar, Platform::Date reference) {
       SameDay made{&calendar, reference, calendar.startOfDay(reference)};
       const double reach = nearby + day;
       const auto change = calendar.timeZone().nextTransition(reference.addingTimeInterval(-reach));
-      made.even = std::isfinite(reference.timeIntervalSinceReferenceDate()) &&
+      made.noOffsetChangeNearby = std::isfinite(reference.timeIntervalSinceReferenceDate()) &&
                   (!change || *change > reference.addingTimeInterval(reach));
       return made;
     }
@@ -463,57 +420,56 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
   // filed in an area, adds nothing).
   std::vector<const Project*> listed;
   listed.reserve(ordered.size());
-  ListPlaces places(ordered.size());
+  std::unordered_map<std::string, std::size_t> places;  // the listed projects' places by id
+  places.reserve(ordered.size());
   for (const Project& project : ordered) {
-    if (places.add(project.id, listed.size())) listed.push_back(&project);
+    if (places.try_emplace(project.id, listed.size()).second) listed.push_back(&project);
   }
   if (cache != nullptr) {
     cache->listed_.clear();
-    cache->placeOfList_.clear();
-    for (const Project* project : listed) {
-      cache->placeOfList_.emplace(project->id, cache->listed_.size());
-      cache->listed_.push_back(*project);
-    }
+    cache->placeOfList_.clear();  // filled once the pass below no longer reads `places`
+    for (const Project* project : listed) cache->listed_.push_back(*project);
   }
 
   // One pass over the collection in its order, which is each list's order: a task's fields are
   // read while it is at hand, and only a shown task's project is looked up. A large collection is
-  // read in a few stretches at once, joined in their order: the same lists as one pass.
-  struct Stretch {
+  // read in a few parts at once, joined in their order: the same lists as one pass.
+  struct Part {
     std::vector<const TaskDo*> deadlines;
     std::vector<std::vector<const TaskDo*>> lists;
     std::optional<DayTasksSectionsCache::Basis> basis;  // the instants seen in it
   };
-  const std::size_t parts = Platform::sharesFor(tasks.size(), 32'768);
-  std::vector<Stretch> stretches(parts);
+  const std::size_t parts = Platform::partsFor(tasks.size(), 32'768);
+  std::vector<Part> partResults(parts);
   const std::size_t length = (tasks.size() + parts - 1) / parts;
   Platform::runShared(parts, [&](std::size_t part) {
-    Stretch& stretch = stretches[part];
-    stretch.lists.resize(listed.size());
-    if (cache != nullptr) stretch.basis = cache->basis_;
+    Part& result = partResults[part];
+    result.lists.resize(listed.size());
+    if (cache != nullptr) result.basis = cache->basis_;
     const std::size_t begin = std::min(tasks.size(), part * length);
     const std::size_t end = std::min(tasks.size(), begin + length);
     auto task = tasks.begin() + static_cast<std::ptrdiff_t>(begin);
     for (std::size_t i = begin; i < end; ++i, ++task) {
-      if (stretch.basis) stretch.basis->note(*task);
+      if (result.basis) result.basis->note(*task);
       const Place place = placeOf(*task, moment);
       if (place == Place::hidden) continue;
       const auto list = places.find(task->projectID);
-      if (!list) continue;
-      (place == Place::deadlines ? stretch.deadlines : stretch.lists[*list]).push_back(&*task);
+      if (list == places.end()) continue;
+      (place == Place::deadlines ? result.deadlines : result.lists[list->second]).push_back(&*task);
     }
   });
-  std::vector<const TaskDo*> deadlineTasks = std::move(stretches.front().deadlines);
-  std::vector<std::vector<const TaskDo*>> shown = std::move(stretches.front().lists);
+  std::vector<const TaskDo*> deadlineTasks = std::move(partResults.front().deadlines);
+  std::vector<std::vector<const TaskDo*>> shown = std::move(partResults.front().lists);
   for (std::size_t part = 1; part < parts; ++part) {
-    Stretch& stretch = stretches[part];
-    deadlineTasks.insert(deadlineTasks.end(), stretch.deadlines.begin(), stretch.deadlines.end());
+    Part& result = partResults[part];
+    deadlineTasks.insert(deadlineTasks.end(), result.deadlines.begin(), result.deadlines.end());
     for (std::size_t list = 0; list < listed.size(); ++list) {
-      shown[list].insert(shown[list].end(), stretch.lists[list].begin(), stretch.lists[list].end());
+      shown[list].insert(shown[list].end(), result.lists[list].begin(), result.lists[list].end());
     }
   }
   if (cache != nullptr) {
-    for (const Stretch& stretch : stretches) cache->basis_->merge(*stretch.basis);
+    for (const Part& result : partResults) cache->basis_->merge(*result.basis);
+    cache->placeOfList_ = std::move(places);
   }
   // In deadlineOrder, sorted through keys kept side by side (the sort reads them many times) rather
   // than through the tasks spread over the collection.

@@ -7,12 +7,12 @@
 #include "app/Sources/Data/AssistantSchedulers/FollowUpSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/Models/AssistantKeys.hpp"
-#include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Intelligence/AIPromptBuilder.hpp"
 #include "app/Sources/Intelligence/FollowUpContextBuilder.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutor.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutorKey.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/TodayDateString.hpp"
+#include "app/Sources/Intelligence/PersonalizedNotificationConsent.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Base/Calendar.hpp"
@@ -103,11 +103,8 @@ Platform::Async<void> AINotificationScheduler::planOnActor() {
   }
   // The context holds four days of tasks, events, chat and memory, sent to the remote service:
   // only with the user's consent and notifications allowed.
-  if (!Platform::Shared(SharedKeys::personalizedNotifications).value())
-    co_return;
-  const auto manager = Platform::Dependency<NotificationManagerProvider>{}();
   {
-    auto asking = manager->isAuthorized();
+    auto asking = personalizedNotificationsAllowed();
     if (!(co_await std::move(asking)))
       co_return;
   }
@@ -122,12 +119,8 @@ Platform::Async<void> AINotificationScheduler::planOnActor() {
   if (todayCount > 0 && tomorrowCount > 0)
     co_return;
 
-  FollowUpContext context;
-  {
-    FollowUpContextBuilder builder;
-    auto building = builder.build(contextLimit);
-    context = co_await std::move(building);
-  }
+  auto building = FollowUpContextBuilder::buildOnce(contextLimit);
+  const FollowUpContext context = co_await std::move(building);
   const std::string guidance =
       AIPromptBuilder::notificationModePrompt(todayDateString(now), Platform::TimeZone::current().identifier());
   std::string message(followUpPlanningInstructions);

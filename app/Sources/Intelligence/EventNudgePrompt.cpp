@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventSearchHit.hpp"
-#include "platform/Base/DateFormatter.hpp"
+#include "app/Sources/Intelligence/ShortTimeFormatter.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Base/Text.hpp"
-#include "platform/Base/TimeZone.hpp"
 
 namespace Vorna::EventNudgePrompt {
 
@@ -62,13 +61,7 @@ bool isGenericPhrase(std::string_view text) {
 
 std::string startTime(Platform::Date start, std::string_view timeZoneIdentifier,
                       const Platform::Locale& locale) {
-  Platform::DateFormatter formatter;
-  formatter.setLocale(locale);
-  if (const auto zone = Platform::TimeZone::fromIdentifier(timeZoneIdentifier))
-    formatter.setTimeZone(*zone);
-  formatter.setDateStyle(Platform::DateFormatter::Style::noStyle);
-  formatter.setTimeStyle(Platform::DateFormatter::Style::shortStyle);
-  return formatter.string(start);
+  return shortTimeFormatter(timeZoneIdentifier, locale).string(start);
 }
 
 }  // namespace

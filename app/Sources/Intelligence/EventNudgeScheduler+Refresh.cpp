@@ -16,13 +16,14 @@
 #include "app/Sources/Intelligence/EventNudgeSelection.hpp"
 #include "app/Sources/Intelligence/EventNudgeTextParser.hpp"
 #include "app/Sources/Intelligence/FollowUpContextBuilder.hpp"
-#include "app/Sources/Intelligence/OnDeviceModelKey.hpp"
+#include "app/Sources/Intelligence/OnDeviceModelRequest.hpp"
+#include "app/Sources/Intelligence/PersonalizedNotificationConsent.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/TimeZone.hpp"
-#include "platform/Concurrency/Timeout.hpp"  // before any Qt header
+#include "platform/Concurrency/Asio.hpp"  // before any Qt header
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Log/Logger.hpp"
@@ -94,33 +95,17 @@ std::vector<PendingEventNudge> prunePendingNudges(Platform::UserNotificationCent
 
 Platform::Async<std::optional<EventNudgeText>> requestText(const EventSearchHit& event,
                                                            const std::string& timeZoneIdentifier) {
-  const auto model = Platform::Dependency<OnDeviceModelKey>{}();
-  auto checking = model->availability();
-  if (!(co_await std::move(checking)))
-    co_return std::nullopt;
-  const std::string prompt = EventNudgePrompt::nudgePrompt(event, timeZoneIdentifier);
-  std::optional<std::string> failure;
-  std::optional<std::string> reply;
-  try {
-    const auto clock = Platform::Dependency<Platform::ContinuousClockKey>{}();
-    auto answering = Platform::withTimeout(
-        clock,
-        std::chrono::duration_cast<Platform::Duration>(
-            std::chrono::duration<double>(EventNudgeScheduler::textTimeoutSeconds)),
-        model->respond(EventNudgePrompt::nudgeInstructions(), prompt));
-    reply = co_await std::move(answering);
-  } catch (const Platform::TimeoutError&) {
-    failure = "The language model took too long to answer.";
-  } catch (const Platform::CancellationError&) {
-    throw;
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  if (failure) {
-    logger().error("Event nudge text generation failed: {}", Platform::priv(*failure));
+  auto asking = askOnDeviceModel(EventNudgePrompt::nudgeInstructions(),
+                                 EventNudgePrompt::nudgePrompt(event, timeZoneIdentifier),
+                                 EventNudgeScheduler::textTimeoutSeconds);
+  const auto answer = co_await std::move(asking);
+  if (answer.failure) {
+    logger().error("Event nudge text generation failed: {}", Platform::priv(*answer.failure));
     co_return std::nullopt;
   }
-  co_return EventNudgeTextParser::parse(*reply);
+  if (!answer.reply)
+    co_return std::nullopt;  // no model on this computer
+  co_return EventNudgeTextParser::parse(*answer.reply);
 }
 
 Platform::NotificationRequest nudgeRequest(const EventNudgeCandidate& candidate,
@@ -161,21 +146,17 @@ std::string EventNudgeScheduler::nudgeIdentifier(std::string_view eventID,
 }
 
 Platform::Async<void> EventNudgeScheduler::refreshNudges() const {
-  if (!Platform::Shared(SharedKeys::personalizedNotifications).value())
-    co_return;
+  {
+    auto asking = personalizedNotificationsAllowed();
+    if (!(co_await std::move(asking)))
+      co_return;
+  }
   const auto manager = Platform::Dependency<NotificationManagerProvider>{}();
-  auto asking = manager->isAuthorized();
-  if (!(co_await std::move(asking)))
-    co_return;
 
   const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
   const auto calendar = Platform::Calendar::current();
-  FollowUpContext context;
-  {
-    FollowUpContextBuilder builder;
-    auto building = builder.build(50);
-    context = co_await std::move(building);
-  }
+  auto building = FollowUpContextBuilder::buildOnce(50);
+  const FollowUpContext context = co_await std::move(building);
   const auto defaults = Platform::Shared(SharedKeys::defaultEventNotifications).value();
   const EventNudgeSelection::SelectionConfig config{.leadTime =
                                                         EventNudgeSelection::leadTime(defaults)};

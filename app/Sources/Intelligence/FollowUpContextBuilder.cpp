@@ -34,6 +34,12 @@ Platform::Async<FollowUpContext> FollowUpContextBuilder::build(std::int64_t limi
   return onActor(buildOnActor(limit));
 }
 
+Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnce(std::int64_t limit) {
+  FollowUpContextBuilder builder;  // lives in this frame until its build has ended
+  auto building = builder.build(limit);
+  co_return co_await std::move(building);
+}
+
 Platform::Async<FollowUpContext::DaySlice> FollowUpContextBuilder::daySlice(Platform::Date dayStart,
                                                                             std::int64_t limit) {
   return onActor(

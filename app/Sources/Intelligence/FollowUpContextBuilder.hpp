@@ -24,6 +24,8 @@ class FollowUpContextBuilder final : public Platform::Actor {
   // task hits (at least one) and event hits (one to 100) a day; the thread's summary and last 25
   // messages; the memory trimmed, cut to 1200 characters and whole.
   [[nodiscard]] Platform::Async<FollowUpContext> build(std::int64_t limit);
+  // The same from a builder made for this one context, as each scheduler run does.
+  [[nodiscard]] static Platform::Async<FollowUpContext> buildOnce(std::int64_t limit);
   // The day that starts at `dayStart`: its tasks and events up to one second before the next day.
   [[nodiscard]] Platform::Async<FollowUpContext::DaySlice> daySlice(Platform::Date dayStart,
                                                                     std::int64_t limit);

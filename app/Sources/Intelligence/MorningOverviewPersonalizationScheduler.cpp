@@ -1,7 +1,6 @@
 #include "app/Sources/Intelligence/MorningOverviewPersonalizationScheduler.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <set>
 #include <variant>
@@ -12,14 +11,14 @@
 #include "app/Sources/Intelligence/FollowUpContextBuilder.hpp"
 #include "app/Sources/Intelligence/MorningOverviewNotificationTextParser.hpp"
 #include "app/Sources/Intelligence/MorningOverviewPrompt.hpp"
-#include "app/Sources/Intelligence/OnDeviceModelKey.hpp"
+#include "app/Sources/Intelligence/OnDeviceModelRequest.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/ISO8601DateFormatter.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/TimeZone.hpp"
-#include "platform/Concurrency/Timeout.hpp"  // before any Qt header
+#include "platform/Concurrency/Asio.hpp"  // before any Qt header
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Log/Logger.hpp"
@@ -109,32 +108,16 @@ bool MorningOverviewPersonalizationScheduler::isPersonalizedMorningOverviewAlrea
 
 Platform::Async<std::optional<MorningOverviewNotificationText>> MorningOverviewPersonalizationScheduler::requestText(
     FollowUpContext::DaySlice slice, std::string timeZoneIdentifier) {
-  const auto model = Platform::Dependency<OnDeviceModelKey>{}();
-  auto checking = model->availability();
-  if (!(co_await std::move(checking)))
-    co_return std::nullopt;  // no model on this computer: the fixed text stays, nothing logged
-  const std::string prompt = MorningOverviewPrompt::prompt(slice, timeZoneIdentifier);
-  std::optional<std::string> failure;
-  std::optional<std::string> reply;
-  try {
-    const auto clock = Platform::Dependency<Platform::ContinuousClockKey>{}();
-    auto answering = Platform::withTimeout(
-        clock,
-        std::chrono::duration_cast<Platform::Duration>(std::chrono::duration<double>(textTimeoutSeconds)),
-        model->respond(AIPromptBuilder::assistantPersona(), prompt));
-    reply = co_await std::move(answering);
-  } catch (const Platform::TimeoutError&) {
-    failure = "The language model took too long to answer.";
-  } catch (const Platform::CancellationError&) {
-    throw;
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  if (failure) {
-    logger().error("Morning overview personalization failed: {}", Platform::priv(*failure));
+  auto asking = askOnDeviceModel(AIPromptBuilder::assistantPersona(),
+                                 MorningOverviewPrompt::prompt(slice, timeZoneIdentifier), textTimeoutSeconds);
+  const auto answer = co_await std::move(asking);
+  if (answer.failure) {
+    logger().error("Morning overview personalization failed: {}", Platform::priv(*answer.failure));
     co_return std::nullopt;
   }
-  co_return MorningOverviewNotificationTextParser::parse(*reply);
+  if (!answer.reply)
+    co_return std::nullopt;  // no model on this computer: the fixed text stays, nothing logged
+  co_return MorningOverviewNotificationTextParser::parse(*answer.reply);
 }
 
 Platform::Async<void> MorningOverviewPersonalizationScheduler::personalizeOnActor() {
@@ -152,12 +135,8 @@ Platform::Async<void> MorningOverviewPersonalizationScheduler::personalizeOnActo
     co_return;
 
   addFallbacks(plan);
-  FollowUpContext context;
-  {
-    FollowUpContextBuilder builder;
-    auto building = builder.build(contextLimit);
-    context = co_await std::move(building);
-  }
+  auto building = FollowUpContextBuilder::buildOnce(contextLimit);
+  const FollowUpContext context = co_await std::move(building);
   const std::string timeZoneIdentifier = Platform::TimeZone::current().identifier();
   const auto manager = Platform::Dependency<NotificationManagerProvider>{}();
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/Sources/Intelligence/ShortTimeFormatter.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/StringCatalogue.hpp"
@@ -70,12 +71,7 @@ std::string dayLines(const FollowUpContext::DaySlice& slice, std::string_view ti
   const Platform::Date end =
       calendar.dateByAdding(Platform::Calendar::Component::day, 1, start).value_or(start);
 
-  Platform::DateFormatter formatter;
-  formatter.setLocale(locale);
-  if (const auto zone = Platform::TimeZone::fromIdentifier(timeZoneIdentifier))
-    formatter.setTimeZone(*zone);
-  formatter.setDateStyle(Platform::DateFormatter::Style::noStyle);
-  formatter.setTimeStyle(Platform::DateFormatter::Style::shortStyle);
+  const Platform::DateFormatter formatter = shortTimeFormatter(timeZoneIdentifier, locale);
 
   std::vector<const TaskUtils::TaskSearchHit*> open;
   for (const auto& task : slice.tasks) {

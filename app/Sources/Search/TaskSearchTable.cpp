@@ -437,7 +437,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   // matches are the same as one thread's. Everything a look reads is the table's and does not
   // change.
   constexpr std::size_t sharedFrom = 32'768;
-  const std::size_t parts = Platform::sharesFor(count, sharedFrom);
+  const std::size_t parts = Platform::partsFor(count, sharedFrom);
   if (parts == 1) return scan(0, count);
   const std::size_t stretch = (count + parts - 1) / parts;
   std::vector<std::vector<Match>> found(parts);

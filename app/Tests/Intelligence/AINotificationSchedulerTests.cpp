@@ -12,6 +12,7 @@
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/CreateAiNotificationOpenAITool.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Tests/Intelligence/SchedulerTestSupport.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/ISO8601DateFormatter.hpp"
 #include "platform/Base/TimeZone.hpp"
@@ -45,16 +46,11 @@ class AINotificationSchedulerTest : public Testing::OpenAIExecutorTest {
  protected:
   AINotificationSchedulerTest() {
     Platform::TimeZone::setProcessDefault(Platform::TimeZone::utc());
-    Platform::UserNotificationCenterConfiguration configuration;
-    configuration.presenter = std::make_shared<Platform::RecordingNotificationPresenter>();
-    configuration.now = [] { return plannerNow; };
-    configuration.clock = clock;
-    center = Platform::UserNotificationCenter::make(std::move(configuration));
+    center = Testing::recordingCenter(plannerNow, clock);
     manager = NotificationManager::make(center);
+    Testing::pinSchedulerDependencies(plannerNow, manager);
     auto values = Platform::DependencyValues::processDefault();
-    values.set<Platform::DateKey>(Platform::DateGenerator::constant(plannerNow));
     values.set<Platform::UUIDKey>(Platform::UUIDGenerator([] { return conversationID; }));
-    values.set<NotificationManagerProvider>(manager);
     values.set<EventNudgeSchedulerKey>(nudges);
     values.set<OpenAIToolExecutorKey>(executor);
     Platform::DependencyValues::setProcessDefault(values);
@@ -129,10 +125,7 @@ TEST_F(AINotificationSchedulerTest, TheBudgetCountsTheAssistantsPendingNotificat
   int refreshes = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> ids;
-    for (const auto& request : center->pendingNotificationRequests())
-      ids.push_back(request.identifier);
-    center->removePendingNotificationRequests(ids);
+    Testing::clearPending(*center);
     server.http().clearRequests();
     for (const auto& each : c.pending)
       pending(each.identifier, each.fire, each.calendar);

@@ -15,6 +15,7 @@
 #include "app/Sources/Intelligence/OnDeviceModelKey.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Tests/Intelligence/SchedulerTestSupport.hpp"
 #include "app/Tests/Intelligence/ScriptedLanguageModel.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
@@ -41,17 +42,9 @@ class EventNudgeRefreshTest : public Platform::FeatureTest {
  protected:
   EventNudgeRefreshTest() {
     Platform::TimeZone::setProcessDefault(Platform::TimeZone::utc());
-    Platform::UserNotificationCenterConfiguration configuration;
-    configuration.presenter = presenter;
-    configuration.now = [] { return moment; };
-    configuration.clock = clock;
-    center = Platform::UserNotificationCenter::make(std::move(configuration));
+    center = Testing::recordingCenter(moment, clock, presenter);
     manager = NotificationManager::make(center);
-    auto values = Platform::DependencyValues::processDefault();
-    values.set<Platform::DateKey>(Platform::DateGenerator::constant(moment));
-    values.set<NotificationManagerProvider>(manager);
-    values.set<OnDeviceModelKey>(model);
-    Platform::DependencyValues::setProcessDefault(values);
+    Testing::pinSchedulerDependencies(moment, manager, model);
     loop.runToCompletion(
         center->requestAuthorization({.alert = true, .sound = true, .badge = true}));
     Platform::Shared(SharedKeys::personalizedNotifications).set(true);
@@ -102,18 +95,10 @@ class EventNudgeRefreshTest : public Platform::FeatureTest {
   }
 
   void refresh() {
-    auto task = Platform::spawn(loop.executor(), EventNudgeScheduler().refreshNudges());
-    loop.runUntilIdle();
-    loop.advance(*clock, 21s);  // past the text time-out of a held reply
-    task.resultNow();
+    Testing::runPastTimeOut(loop, *clock, EventNudgeScheduler().refreshNudges(), 21s);  // past a held reply's time-out
   }
 
-  void clearPending() {
-    std::vector<std::string> ids;
-    for (const auto& request : center->pendingNotificationRequests())
-      ids.push_back(request.identifier);
-    center->removePendingNotificationRequests(ids);
-  }
+  void clearPending() { Testing::clearPending(*center); }
 
   std::vector<std::string> pendingIdentifiers() const {
     std::vector<std::string> ids;

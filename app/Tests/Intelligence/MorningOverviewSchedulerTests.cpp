@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Intelligence/AIChangeProposalTemplates.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Intelligence/AIPromptBuilder.hpp"
 #include "app/Sources/Intelligence/MorningOverviewPersonalizationScheduler.hpp"
@@ -17,6 +19,7 @@
 #include "app/Sources/Intelligence/OnDeviceModelKey.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Tests/Intelligence/SchedulerTestSupport.hpp"
 #include "app/Tests/Intelligence/ScriptedLanguageModel.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/ISO8601DateFormatter.hpp"
@@ -36,9 +39,9 @@ namespace {
 
 using Platform::Date;
 using Platform::Json;
+using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
-using namespace std::chrono_literals;
 
 // Monday 2026-03-09, 08:00 UTC.
 const Date monday8(794'736'000.0);
@@ -51,34 +54,18 @@ class MorningOverviewSchedulerTest : public Platform::FeatureTest {
     loadEnglishStrings();
     Platform::TimeZone::setProcessDefault(Platform::TimeZone::utc());
     Platform::Locale::setProcessDefault(Platform::Locale("en_US"));
-    Platform::UserNotificationCenterConfiguration configuration;
-    configuration.presenter = presenter;
-    configuration.now = [] { return monday8; };
-    configuration.clock = clock;
-    center = Platform::UserNotificationCenter::make(std::move(configuration));
+    center = Testing::recordingCenter(monday8, clock);
     manager = NotificationManager::make(center);
-    auto values = Platform::DependencyValues::processDefault();
-    values.set<Platform::DateKey>(Platform::DateGenerator::constant(monday8));
-    values.set<NotificationManagerProvider>(manager);
-    values.set<OnDeviceModelKey>(model);
-    Platform::DependencyValues::setProcessDefault(values);
+    Testing::pinSchedulerDependencies(monday8, manager, model);
     model->defaultReply = R"({"title":"Busy Tuesday","body":"Two things matter today."})";
   }
   ~MorningOverviewSchedulerTest() override { Platform::Locale::setProcessDefault(std::nullopt); }
 
   void run() {
-    auto task = Platform::spawn(loop.executor(), scheduler.personalizeUpcoming());
-    loop.runUntilIdle();
-    loop.advance(*clock, 26s);  // past the text time-out of a held reply
-    task.resultNow();
+    Testing::runPastTimeOut(loop, *clock, scheduler.personalizeUpcoming(), 26s);  // past a held reply's time-out
   }
 
-  void clearPending() {
-    std::vector<std::string> ids;
-    for (const auto& request : center->pendingNotificationRequests())
-      ids.push_back(request.identifier);
-    center->removePendingNotificationRequests(ids);
-  }
+  void clearPending() { Testing::clearPending(*center); }
 
   std::map<std::string, Platform::NotificationRequest> pending() const {
     std::map<std::string, Platform::NotificationRequest> byIdentifier;
@@ -92,8 +79,6 @@ class MorningOverviewSchedulerTest : public Platform::FeatureTest {
                 {"aiMorningOverviewForDate", Platform::ISO8601DateFormatter().string(date)}};
   }
 
-  std::shared_ptr<Platform::RecordingNotificationPresenter> presenter =
-      std::make_shared<Platform::RecordingNotificationPresenter>();
   std::shared_ptr<Platform::UserNotificationCenter> center;
   std::shared_ptr<NotificationManager> manager;
   std::shared_ptr<Testing::ScriptedModel> model = std::make_shared<Testing::ScriptedModel>(clock);
@@ -101,6 +86,20 @@ class MorningOverviewSchedulerTest : public Platform::FeatureTest {
 };
 
 TEST_F(MorningOverviewSchedulerTest, AMondayRunKeepsAWeekPendingAndWritesTheNextTwo) {
+  // Tuesday's prompt lists Tuesday's event, Wednesday's does not.
+  Platform::Shared(SharedKeys::allCalendars)
+      .set(Platform::IdentifiedArray<ZelCore::UserCalendar>({ZelCore::UserCalendar(
+          ZelCore::AccessRole::owner, "3366FF", "cal", "Calendar", ZelCore::CalendarSource::appleCalendar())}));
+  Platform::Shared(SharedKeys::allEvents)
+      .set(Platform::IdentifiedArray<ZelCore::Event>({makeProposedEvent(
+          {.id = "k-dentist",
+           .eventID = "dentist",
+           .calendarID = "cal",
+           .color = "#3E95FF",
+           .source = ZelCore::CalendarSource::appleCalendar(),
+           .title = "Dentist",
+           .startDate = tuesday9.addingTimeInterval(3 * 3600),
+           .endDate = tuesday9.addingTimeInterval(4 * 3600)})}));
   run();
   auto requests = pending();
   std::vector<std::string> identifiers;
@@ -133,6 +132,8 @@ TEST_F(MorningOverviewSchedulerTest, AMondayRunKeepsAWeekPendingAndWritesTheNext
               StartsWith("You need write short, friendly push notification copy to be delivered on Tuesday.\n"));
   EXPECT_THAT(model->prompts[1], StartsWith("You need write short, friendly push notification copy to be "
                                             "delivered on Wednesday.\n"));
+  EXPECT_THAT(model->prompts[0], ::testing::HasSubstr("- tasks: (none)\n- events:\n  - Dentist ("));
+  EXPECT_THAT(model->prompts[1], ::testing::EndsWith("- (no tasks or events found)"));
   EXPECT_EQ(model->instructions.at(0), AIPromptBuilder::assistantPersona());
 
   // A second run finds both written overviews for their dates and asks the model nothing.

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "core/Sources/Models/Event.hpp"
+#include "core/Sources/Utils/Hashing.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace ZelCore {
@@ -55,11 +56,11 @@ IdentityView viewOf(const Event& event) {
   return {&event.source, event.eventID, event.isAllDay ? startOfUTCDay(event.startDate) : event.startDate};
 }
 
+// The one hash of an identity, whether held (EventIdentity) or read in place.
 std::size_t hashOf(const IdentityView& view) {
   std::size_t seed = std::hash<CalendarSource>{}(*view.source);
-  const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-  mix(std::hash<std::string_view>{}(view.eventID));
-  mix(std::hash<Platform::Date>{}(view.start));
+  hashCombine(seed, view.eventID);
+  hashCombine(seed, view.start);
   return seed;
 }
 
@@ -349,9 +350,5 @@ bool mergeByIdentity(Platform::IdentifiedArray<Event>& stored, const std::vector
 }  // namespace ZelCore
 
 std::size_t std::hash<ZelCore::EventIdentity>::operator()(const ZelCore::EventIdentity& identity) const noexcept {
-  std::size_t seed = std::hash<ZelCore::CalendarSource>{}(identity.source);
-  const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-  mix(std::hash<std::string>{}(identity.eventID));
-  mix(std::hash<Platform::Date>{}(identity.startDate));
-  return seed;
+  return ZelCore::hashOf(ZelCore::IdentityView{&identity.source, identity.eventID, identity.startDate});
 }

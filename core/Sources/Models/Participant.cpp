@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/Sources/Utils/Hashing.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/CalendarStore/StoreParticipant.hpp"
 
@@ -79,13 +80,11 @@ Participant Participant::decode(const Platform::Json& json) {
 
 std::size_t std::hash<ZelCore::Participant>::operator()(const ZelCore::Participant& participant) const noexcept {
   std::size_t seed = 0;
-  const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-  const std::hash<std::string> text;
-  mix(participant.avatarURL() ? text(*participant.avatarURL()) : 0x51);
-  mix(participant.comment ? text(*participant.comment) : 0x52);
-  mix(text(participant.displayName()));
-  mix(text(participant.email()));
-  mix(participant.isSelf() ? 1 : 0);
-  mix(static_cast<std::size_t>(participant.status));
+  ZelCore::hashCombine(seed, participant.avatarURL());
+  ZelCore::hashCombine(seed, participant.comment);
+  ZelCore::hashCombine(seed, participant.displayName());
+  ZelCore::hashCombine(seed, participant.email());
+  ZelCore::hashCombine(seed, participant.isSelf());
+  ZelCore::hashCombine(seed, participant.status);
   return seed;
 }

@@ -1,5 +1,6 @@
 #include "core/Sources/Models/UserTag.hpp"
 
+#include "core/Sources/Utils/Hashing.hpp"
 #include "platform/Base/Json.hpp"
 
 namespace ZelCore {
@@ -24,6 +25,7 @@ UserTag UserTag::decode(const Platform::Json& json) {
 }  // namespace ZelCore
 
 std::size_t std::hash<ZelCore::UserTag>::operator()(const ZelCore::UserTag& tag) const noexcept {
-  const std::size_t name = std::hash<std::string>{}(tag.name);
-  return name ^ (std::hash<std::string>{}(tag.color) + 0x9e3779b97f4a7c15ULL + (name << 6) + (name >> 2));
+  std::size_t seed = std::hash<std::string>{}(tag.name);
+  ZelCore::hashCombine(seed, tag.color);
+  return seed;
 }

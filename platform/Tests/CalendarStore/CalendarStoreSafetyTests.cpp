@@ -59,6 +59,41 @@ TEST(CalendarText, RepairUtf8KeepsWellFormedTextAndReplacesEachBadByte) {
   }
 }
 
+// The format folds long lines by octets, so a fold may fall inside a multi-byte character: the
+// title reads whole, and the file stays writable. A byte that is not UTF-8 still reads as U+FFFD.
+TEST_F(CalendarStoreTest, AFoldInsideAMultiByteCharacterReadsAsThatCharacter) {
+  struct Case {
+    const char* name;
+    std::string summary;  // as it stands in the file, folds and all
+    std::string title;
+    bool writable;
+  };
+  const std::vector<Case> cases{
+      {"é split by CRLF and a space", "Caf\xC3\r\n \xA9 au lait", "Caf\xC3\xA9 au lait", true},
+      {"€ split twice, by LF and a tab", "\xE2\n\t\x82\n\t\xAC 5", "\xE2\x82\xAC 5", true},
+      {"a fold between whole characters", "Tea \xF0\x9F\x8D\xB5\r\n  time", "Tea \xF0\x9F\x8D\xB5 time", true},
+      {"a Latin-1 byte by a fold", "Caf\r\n \xE9", "Caf\xEF\xBF\xBD", false},
+  };
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
+    SCOPED_TRACE(c.name);
+    const std::string uid = "fold-" + std::to_string(index);
+    put("cal", uid + ".ics",
+        calendarText("BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:20240610T100000Z\r\nDTEND:20240610T110000Z\r\n"
+                     "SUMMARY:" + c.summary + "\r\nEND:VEVENT\r\n"));
+    store().reset();
+    const auto read = store().eventWithIdentifier(uid);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->title, c.title);
+    EXPECT_EQ(read->calendarItemIdentifier(), "cal/" + uid + ".ics");
+    const auto problems = store().problems();
+    const bool reported = std::any_of(problems.begin(), problems.end(), [&](const StoreProblem& p) {
+      return p.calendarItemIdentifier == "cal/" + uid + ".ics" && p.detail == "The file is not valid UTF-8 text.";
+    });
+    EXPECT_EQ(reported, !c.writable);
+  }
+}
+
 const std::string goodEvent = calendarText(
     "BEGIN:VEVENT\r\nUID:good\r\nDTSTART:20240610T100000Z\r\nDTEND:20240610T110000Z\r\nSUMMARY:Fine\r\nEND:VEVENT\r\n");
 

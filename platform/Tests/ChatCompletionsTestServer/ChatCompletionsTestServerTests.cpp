@@ -77,6 +77,27 @@ TEST_F(ChatCompletionsTestServerTest, RefusesBadHeadersBodiesAndUnansweredCallId
   }
 }
 
+TEST(ChatCompletionsTestServerKeylessTest, AcceptsARequestWithoutAKeyButStillChecksOneThatCarriesIt) {
+  ChatCompletionsTestServer server({.acceptKeyless = true});
+  server.setResponder([](const Json&, const RecordedRequest&) {
+    return TestResponse::json(ChatCompletionsTestServer::answerBody("ok"));
+  });
+  HttpClient client;
+  const auto user = Json::array({{{"role", "user"}, {"content", "hi"}}});
+  struct Case {
+    const char* name;
+    std::string key;
+    int status;
+  };
+  for (const auto& c : {Case{"no key", "", 200}, Case{"right key", "vorna-fake-assistant", 200},
+                        Case{"wrong key", "other", 401}}) {
+    SCOPED_TRACE(c.name);
+    auto request = HttpRequest::json("POST", server.baseURL() + "/v1/chat/completions", conversation(user));
+    if (!c.key.empty()) request.bearerToken = c.key;
+    EXPECT_EQ(awaitBlocking(client.send(std::move(request))).status, c.status);
+  }
+}
+
 TEST_F(ChatCompletionsTestServerTest, ServesTheResultsPage) {
   server.setResultsPage(TestResponse::bytes("<a class=\"result__a\" href=\"https://x\">X</a>", "text/html"));
   const auto page = awaitBlocking(client.send(HttpRequest::get(server.baseURL() + "/html/?q=a")));

@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 // clang-format on
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/Base/Json.hpp"
 #include "platform/ChatCompletions/ChatCompletionsClient.hpp"
 #include "platform/ChatCompletions/ChatCompletionsErrors.hpp"
 #include "platform/ChatCompletionsTestServer/ChatCompletionsTestServer.hpp"
+#include "platform/Concurrency/TestClock.hpp"
+#include "platform/Concurrency/TestMainLoop.hpp"
+#include "platform/Concurrency/Timeout.hpp"
 #include "platform/OnDeviceModel/LanguageModel.hpp"
 
 namespace Platform {
@@ -122,6 +129,41 @@ TEST_F(LanguageModelTest, RespondFailsOnAStatusOrABodyThatIsNoAnswer) {
   EXPECT_THROW(awaitBlocking(languageModel.respond("i", "p")), ChatCompletionsDecodingError);
   modelsReply = TestResponse::json(R"({"data":[]})");
   EXPECT_THROW(awaitBlocking(languageModel.respond("i", "p")), LanguageModelUnavailableError);
+}
+
+TEST_F(LanguageModelTest, ATimeOutOnTheTestClockEndsTheRequestBeforeTheServerAnswers) {
+  // The server holds its answer until the test lets it go (or 20 s pass); the time-out must not wait
+  // for it, since cancelling the answer ends the transfer.
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  // Shared with the handler, which ends only after this test body when the server is let go.
+  const auto answered = std::make_shared<std::atomic<bool>>(false);
+  server.setResponder([released, answered](const Json&, const RecordedRequest&) {
+    (void)released.wait_for(20s);
+    *answered = true;
+    return TestResponse::json(ChatCompletionsTestServer::answerBody("late"));
+  });
+  TestMainLoop loop;
+  const auto clock = std::make_shared<TestClock>();
+  auto languageModel = model();
+  auto task = spawn(loop.executor(), withTimeout(clock, 25s, languageModel.respond("i", "p")));
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  bool advanced = false;
+  while (!task.isFinished() && std::chrono::steady_clock::now() < deadline) {
+    if (loop.runUntilIdle() == 0) {
+      if (!advanced && server.completionCount() == 1 && clock->pendingSleeps() > 0) {
+        loop.advance(*clock, 25s);
+        advanced = true;
+      } else {
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+  }
+  ASSERT_TRUE(task.isFinished());
+  EXPECT_TRUE(advanced);
+  EXPECT_FALSE(answered->load());
+  EXPECT_THROW(task.resultNow(), TimeoutError);
+  release.set_value();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/GoogleServiceSettings.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "core/Sources/Models/Participant.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -97,6 +98,7 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::fetchCalendarE
 
 Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::fetchEventNow(std::string email, std::string calendarID,
                                                                                std::string eventID) {
+  eventID = ZelCore::googleEventID(email, eventID);
   auto authenticating = authenticate(email);
   (void)co_await std::move(authenticating);
   auto sending = enqueueNow(Query::eventsGet(calendarID, eventID), email, 1, high, fetchLabel);
@@ -122,6 +124,8 @@ Platform::Async<void> GoogleAccountManager::deleteNow(std::string email, std::st
     throw GoogleAccountError(Case::accountNotFound);
   }
   const std::string accountEmail = found->email;
+  // Google is addressed by its own id; the planner's copy by the key of this account.
+  eventID = ZelCore::googleEventID(accountEmail, ZelCore::googleEventID(email, eventID));
   std::exception_ptr failure;
   try {
     if (!found->authState) throw GoogleAccountError(Case::authenticationFailed);
@@ -131,7 +135,7 @@ Platform::Async<void> GoogleAccountManager::deleteNow(std::string email, std::st
     failure = std::current_exception();
   }
   if (!failure) {
-    removeLocalEvent(eventID);
+    removeLocalEvent(accountEmail, eventID);
     logger_.notice("Deleted Google Calendar event {} for account {}", Platform::priv(eventID), Platform::priv(accountEmail));
     co_return;
   }
@@ -144,20 +148,26 @@ Platform::Async<void> GoogleAccountManager::deleteNow(std::string email, std::st
     if (!isNotFoundOrDeletedError(error)) throw;
   }
   // Google no longer has it: it is gone here too.
-  removeLocalEvent(eventID);
+  removeLocalEvent(accountEmail, eventID);
 }
 
-void GoogleAccountManager::removeLocalEvent(const std::string& eventID) {
-  Platform::Shared(SharedKeys::allEvents).withLock([&eventID](Platform::IdentifiedArray<ZelCore::Event>& events) {
-    events.remove(eventID);
+void GoogleAccountManager::removeLocalEvent(const std::string& email, const std::string& eventID) {
+  const std::string key = ZelCore::googleEventKey(email, eventID);
+  Platform::Shared(SharedKeys::allEvents).withLock([&key](Platform::IdentifiedArray<ZelCore::Event>& events) {
+    events.remove(key);
   });
   // The series' id also takes every cached instance of a deleted repeating event.
   auto cache = Platform::Dependency<EventCacheManagerKey>{}();
-  Platform::spawn([cache, eventID]() { return removeThenSave(cache, eventID); });
+  Platform::spawn([cache, email, eventID]() { return removeThenSave(cache, email, eventID); });
 }
 
-Platform::Async<void> GoogleAccountManager::removeThenSave(std::shared_ptr<EventCacheManager> cache, std::string eventID) {
-  auto removing = cache->removeEvents({eventID}, {}, {eventID});
+Platform::Async<void> GoogleAccountManager::removeThenSave(std::shared_ptr<EventCacheManager> cache, std::string email,
+                                                           std::string eventID) {
+  // Only this account's copies go: another account invited to the same series holds the same ids.
+  auto removing = cache->removeEvents({ZelCore::googleEventKey(email, eventID)}, {}, {eventID},
+                                      [email](const ZelCore::Event& event) {
+                                        return event.source.isGoogle() && event.source.email() == email;
+                                      });
   co_await std::move(removing);
   auto saving = cache->saveNow();
   co_await std::move(saving);
@@ -176,6 +186,8 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::updateNow(std:
                                                                            std::string eventID,
                                                                            std::vector<GoogleCalendarEventField> updates,
                                                                            std::string sendUpdates) {
+  eventID = ZelCore::googleEventID(email, eventID);
+  const std::string key = ZelCore::googleEventKey(email, eventID);
   for (const GoogleCalendarEventField& update : updates) {
     if (const auto* lines = std::get_if<GoogleCalendarEventField::Recurrence>(&update.change)) {
       GoogleRecurrenceLines::check(lines->rules);
@@ -186,14 +198,14 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::updateNow(std:
   auto reading = fetchEventNow(email, calendarID, eventID);
   const Platform::GoogleApi::Event current = co_await std::move(reading);
 
-  const auto localNow = [&eventID]() -> std::optional<ZelCore::Event> {
+  const auto localNow = [&key]() -> std::optional<ZelCore::Event> {
     const auto events = Platform::Shared(SharedKeys::allEvents).value();
-    if (const auto* found = events.find(eventID)) return *found;
+    if (const auto* found = events.find(key)) return *found;
     return std::nullopt;
   };
   const std::optional<ZelCore::Event> before = localNow();
   Platform::GoogleApi::Event edited = current;
-  applyEventUpdates(edited, eventID, updates);
+  applyEventUpdates(edited, key, updates);
   Platform::Json patch = Platform::GoogleApi::JsonPatch::diff(current.json(), edited.json());
   if (patch.empty()) co_return current;
 
@@ -209,7 +221,7 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::updateNow(std:
   // Google kept the event as it was: so does the planner, unless its copy changed again since.
   if (before && applied) {
     Platform::Shared(SharedKeys::allEvents).withLock([&](Platform::IdentifiedArray<ZelCore::Event>& events) {
-      if (const auto* shown = events.find(eventID); shown && *shown == *applied) events.upsert(*before);
+      if (const auto* shown = events.find(key); shown && *shown == *applied) events.upsert(*before);
     });
   }
   std::rethrow_exception(failure);
@@ -227,6 +239,7 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::addGoogleMeetC
 Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::conferenceNow(std::string email, std::string calendarID,
                                                                                std::string eventID,
                                                                                std::string sendUpdates) {
+  eventID = ZelCore::googleEventID(email, eventID);
   auto authenticating = authenticate(email);
   (void)co_await std::move(authenticating);
   auto reading = fetchEventNow(email, calendarID, eventID);
@@ -255,6 +268,7 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::moveNow(std::s
                                                                          std::string eventID,
                                                                          std::string destinationCalendarID,
                                                                          std::string sendUpdates) {
+  eventID = ZelCore::googleEventID(email, eventID);
   auto authenticating = authenticate(email);
   (void)co_await std::move(authenticating);
   auto listing = fetchCalendarListNow(email, GoogleCalendarRequestPriority::normal);
@@ -287,7 +301,7 @@ Platform::Async<Platform::GoogleApi::Event> GoogleAccountManager::moveNow(std::s
   Platform::GoogleApi::Event moved = eventReply(co_await std::move(sending), moveLabel);
   const std::string color = calendarColor(destinationCalendarID);
   Platform::Shared(SharedKeys::allEvents).withLock([&](Platform::IdentifiedArray<ZelCore::Event>& events) {
-    events.remove(eventID);
+    events.remove(ZelCore::googleEventKey(email, eventID));
     if (auto local = EventUtils::makeEvent(moved, destinationCalendarID, color, email)) {
       if (!events.contains(local->id)) events.append(std::move(*local));
     }

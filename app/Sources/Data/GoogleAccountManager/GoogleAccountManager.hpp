@@ -165,6 +165,9 @@ class GoogleAccountManager : public Platform::Actor, public std::enable_shared_f
   static GoogleCalendarColors storedColors(const Platform::Json& reply);
 
   // -- events (every request at priority high)
+  //
+  // An `eventID` is Google's id of the event or the planner's key of it in this account
+  // (ZelCore::googleEventKey): Google is sent its own id, "allEvents" is changed under the key.
 
   // Creates the event in the calendar and adds Google's copy to "allEvents" (unless an event of its
   // id is there) and to the event cache; a reply that does not read as an event is still returned.
@@ -206,11 +209,11 @@ class GoogleAccountManager : public Platform::Actor, public std::enable_shared_f
                                                                                      std::string destinationCalendarID,
                                                                                      std::string sendUpdates);
 
-  // Writes the changes, in order, into the Google event and into the copy of `eventID` in
-  // "allEvents" (when it holds one). Dates go as all-day dates (EventUtils::allDayDate in the
+  // Writes the changes, in order, into the Google event and into its copy in "allEvents" under the
+  // key `eventKey` (when it holds one). Dates go as all-day dates (EventUtils::allDayDate in the
   // current zone) when the event is all-day; a new bound keeps the zone of the old one, and a timed
   // bound without one gets the current zone, which Google asks of repeating events.
-  static void applyEventUpdates(Platform::GoogleApi::Event& event, const std::string& eventID,
+  static void applyEventUpdates(Platform::GoogleApi::Event& event, const std::string& eventKey,
                                 const std::vector<GoogleCalendarEventField>& updates);
   // The attendee Google is sent for a participant; an unanswered one "needsAction".
   static Platform::GoogleApi::EventAttendee makeGoogleAttendee(const ZelCore::Participant& participant);
@@ -302,8 +305,11 @@ class GoogleAccountManager : public Platform::Actor, public std::enable_shared_f
                                                                          std::string eventID);
   [[nodiscard]] Platform::Async<void> deleteNow(std::string email, std::string calendarID, std::string eventID,
                                                 std::string sendUpdates);
-  void removeLocalEvent(const std::string& eventID);
-  static Platform::Async<void> removeThenSave(std::shared_ptr<EventCacheManager> cache, std::string eventID);
+  // Takes the account's copy of the Google event (and, from the cache, the account's instances of
+  // a series of that id) away.
+  void removeLocalEvent(const std::string& email, const std::string& eventID);
+  static Platform::Async<void> removeThenSave(std::shared_ptr<EventCacheManager> cache, std::string email,
+                                              std::string eventID);
   [[nodiscard]] Platform::Async<Platform::GoogleApi::Event> updateNow(std::string email, std::string calendarID,
                                                                      std::string eventID,
                                                                      std::vector<GoogleCalendarEventField> updates,

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/Sources/Utils/Hashing.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 
@@ -90,6 +91,7 @@ std::size_t std::hash<Vorna::EventNotificationType>::operator()(const Vorna::Eve
   const auto position = static_cast<std::size_t>(type.kind);
   if (type.kind != Vorna::EventNotificationType::Kind::custom) return std::hash<std::size_t>{}(position);
   const double seconds = type.customSeconds == 0.0 ? 0.0 : type.customSeconds;  // -0 hashes as 0
-  const std::size_t value = std::hash<double>{}(seconds);
-  return position ^ (value + 0x9e3779b97f4a7c15ULL + (position << 6) + (position >> 2));
+  std::size_t seed = position;
+  ZelCore::hashCombine(seed, seconds);
+  return seed;
 }

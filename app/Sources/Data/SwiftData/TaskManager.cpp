@@ -118,14 +118,15 @@ Platform::Async<void> TaskDatabase::addTask(std::string id, std::optional<TaskDo
   // turn of the store actor; the check is given the stored copy when it is the checked task's own.
   const bool built = !task;
   const auto created = built ? now() : Platform::Date{};
-  auto checking = store()->run([&id, &checked, &task, &projectID, &sectionID,
-                                created](Platform::ModelContext& context) -> std::optional<TaskDo> {
+  const auto db = store();
+  auto checking = db->run([&id, &checked, &task, &projectID, &sectionID, created,
+                           &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) -> std::optional<TaskDo> {
     const auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == id));
     auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
     if (checked.id == id) {
-      WorkspaceLimitValidator::checkTaskPerProject(context, checked, stored ? &*stored : nullptr);
+      WorkspaceLimitValidator::checkTaskPerProject(context, memo, checked, stored ? &*stored : nullptr);
     } else {
-      WorkspaceLimitValidator::checkTasksPerProject(context, {checked});
+      WorkspaceLimitValidator::checkTasksPerProject(context, memo, {checked});
     }
     if (!stored) insertInTurn(context, task, id, projectID, sectionID, created);
     return stored;
@@ -197,12 +198,13 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
   // newer copy can be stored between a test and the write and then be overwritten by this one.
   // The cache is asked again after the check: the main actor may have taken a newer copy meanwhile.
   enum class Outcome { stale, staleAfterValidation, written };
-  auto writing = store()->run([this, &stamped](Platform::ModelContext& context) {
+  const auto db = store();
+  auto writing = db->run([this, &stamped, &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) {
     auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
     const auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
     if (stored && stamped.isOlderVersion(*stored)) return Outcome::stale;
     if (!isFreshAgainstCache(stamped)) return Outcome::stale;
-    WorkspaceLimitValidator::checkTaskPerProject(context, stamped, stored ? &*stored : nullptr);
+    WorkspaceLimitValidator::checkTaskPerProject(context, memo, stamped, stored ? &*stored : nullptr);
     if (!isFreshAgainstCache(stamped)) return Outcome::staleAfterValidation;
     if (!records.empty()) {
       auto& record = records.front();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
-#include <mutex>
 #include <utility>
 
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
@@ -125,23 +124,6 @@ TaskCountInputs readTouchedCounts(Platform::ModelContext& context, const std::ve
   return inputs;
 }
 
-// Whether every list counted toward its own project when last looked, with the stamps of the
-// store's list and section tallies it was seen at. While no list has appeared and no section has
-// changed since, a list that counted toward its own project still does (a list that emptied
-// meanwhile changes nothing). Stamps never repeat within the process, so one entry serves any
-// number of stores.
-struct RefilingMemo {
-  std::mutex lock;
-  std::uint64_t listsAppeared = 0;
-  Platform::GroupTally::Stamps sections;
-  bool everyListCountsTowardItsProject = false;
-};
-
-RefilingMemo& refilingMemo() {
-  static RefilingMemo memo;
-  return memo;
-}
-
 // A task filed in "completed" or "deleted" (where its section never counts) joins no project, so
 // it cannot take one past the limit; a check of such tasks alone cannot fail.
 bool joinsNoProject(const ZelCore::TaskDo& task) {
@@ -155,16 +137,12 @@ void requireWithinLimit(const TaskCountInputs& inputs, const std::vector<ZelCore
   }
 }
 
-TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks,
-                                    const Placements* known) {
+TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, WorkspaceLimitMemo& memo,
+                                    const std::vector<ZelCore::TaskDo>& tasks, const Placements* known) {
   const auto lists = Platform::GroupTally::stamps<SDTaskDo>(context, {"projectID", "sectionID"});
   const auto sections = Platform::GroupTally::stamps<SDProjectSection>(context, {"id", "projectID"});
-  auto& memo = refilingMemo();
-  {
-    const std::lock_guard guard(memo.lock);
-    if (memo.everyListCountsTowardItsProject && memo.listsAppeared == lists.appeared && memo.sections == sections) {
-      return readTouchedCounts(context, tasks, known);
-    }
+  if (memo.everyListCountsTowardItsProject && memo.listsAppeared == lists.appeared && memo.sections == sections) {
+    return readTouchedCounts(context, tasks, known);
   }
   auto inputs = readAllCounts(context, tasks, known);
   const bool plain = Counts::everyListCountsTowardItsProject(inputs.lists, inputs.sections);
@@ -175,7 +153,6 @@ TaskCountInputs readTaskCountInputs(Platform::ModelContext& context, const std::
     aboveLimit.countAbove = static_cast<std::size_t>(WorkspaceLimits::maxTasksPerProject);
     Platform::GroupTally::counts<SDTaskDo>(context, {"projectID"}, aboveLimit);
   }
-  const std::lock_guard guard(memo.lock);
   memo.listsAppeared = lists.appeared;
   memo.sections = sections;
   memo.everyListCountsTowardItsProject = plain;
@@ -211,18 +188,20 @@ Async<void> WorkspaceLimitValidator::validateTasksPerProject(std::vector<ZelCore
   if (tasks.empty()) co_return;
   const auto db = Dependency<SwiftDataKey>{}();
   auto checking =
-      db->run([tasks = std::move(tasks)](Platform::ModelContext& context) { checkTasksPerProject(context, tasks); });
+      db->run([tasks = std::move(tasks), &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) {
+        checkTasksPerProject(context, memo, tasks);
+      });
   co_await std::move(checking);
 }
 
-void WorkspaceLimitValidator::checkTasksPerProject(Platform::ModelContext& context,
+void WorkspaceLimitValidator::checkTasksPerProject(Platform::ModelContext& context, WorkspaceLimitMemo& memo,
                                                    const std::vector<ZelCore::TaskDo>& tasks) {
   if (std::ranges::all_of(tasks, joinsNoProject)) return;
-  requireWithinLimit(readTaskCountInputs(context, tasks, nullptr), tasks);
+  requireWithinLimit(readTaskCountInputs(context, memo, tasks, nullptr), tasks);
 }
 
-void WorkspaceLimitValidator::checkTaskPerProject(Platform::ModelContext& context, const ZelCore::TaskDo& task,
-                                                  const ZelCore::TaskDo* stored) {
+void WorkspaceLimitValidator::checkTaskPerProject(Platform::ModelContext& context, WorkspaceLimitMemo& memo,
+                                                  const ZelCore::TaskDo& task, const ZelCore::TaskDo* stored) {
   // A task that stays in its list stays in its project, whatever the sections say, and only a
   // project that receives a task is checked: nothing can fail, so nothing is read.
   if (stored && stored->id == task.id && stored->projectID == task.projectID && stored->sectionID == task.sectionID) {
@@ -232,7 +211,7 @@ void WorkspaceLimitValidator::checkTaskPerProject(Platform::ModelContext& contex
   Placements known;
   if (stored) known.try_emplace(stored->id, Counts::TaskPlacement{stored->projectID, stored->sectionID});
   const std::vector<ZelCore::TaskDo> tasks{task};
-  requireWithinLimit(readTaskCountInputs(context, tasks, &known), tasks);
+  requireWithinLimit(readTaskCountInputs(context, memo, tasks, &known), tasks);
 }
 
 }  // namespace Vorna

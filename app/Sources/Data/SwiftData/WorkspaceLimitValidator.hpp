@@ -13,6 +13,8 @@ class ModelContext;
 
 namespace Vorna {
 
+struct WorkspaceLimitMemo;
+
 // The workspace limits, checked before a change is written: 25 areas per user, 50 open projects per
 // area, 500 open tasks per project. Each check is given the records about to be written (new ones
 // or changed copies of stored ones), counts what the store would hold once they are, and throws
@@ -27,13 +29,15 @@ struct WorkspaceLimitValidator {
   // Runs on every task save, so it reads per-list counts and the stored copies of the given tasks
   // only, never every stored task.
   [[nodiscard]] static Platform::Async<void> validateTasksPerProject(std::vector<ZelCore::TaskDo> tasks);
-  // The same check made in a turn of the store actor the caller already holds, on its context, so
-  // that a save can test and write in one turn.
-  static void checkTasksPerProject(Platform::ModelContext& context, const std::vector<ZelCore::TaskDo>& tasks);
+  // The same check made in a turn of the store actor the caller already holds, on its context and
+  // with the actor's memo (ModelActorDatabase::workspaceLimitMemo), so that a save can test and
+  // write in one turn.
+  static void checkTasksPerProject(Platform::ModelContext& context, WorkspaceLimitMemo& memo,
+                                   const std::vector<ZelCore::TaskDo>& tasks);
   // The check of one task whose stored copy the caller read in this turn (null when none is
   // stored), without reading that copy again.
-  static void checkTaskPerProject(Platform::ModelContext& context, const ZelCore::TaskDo& task,
-                                  const ZelCore::TaskDo* stored);
+  static void checkTaskPerProject(Platform::ModelContext& context, WorkspaceLimitMemo& memo,
+                                  const ZelCore::TaskDo& task, const ZelCore::TaskDo* stored);
 };
 
 }  // namespace Vorna

@@ -12,6 +12,7 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/UI/Box.hpp"
@@ -108,7 +109,14 @@ CollapsedEventEditorView::CollapsedEventEditorView(Props props, QWidget* parent)
   applyLift(0);
   tint(*title_, DC::neutral());  // the primary text colour
   tint(*subtitle_, DC::gray());
+  // The hover fill is a resolved colour: a switch of the desktop's scheme resolves it again.
+  connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this,
+          [this] { resolveFill(); });
   apply(UI::Transaction::none());
+}
+
+void CollapsedEventEditorView::resolveFill() {
+  fill_.set(color(hovering_ ? DC::borderHalf() : ZelCore::ThemedColor::same({0, 0, 0, 0})), UI::Transaction::none());
 }
 
 CollapsedEventEditorView::~CollapsedEventEditorView() = default;
@@ -166,7 +174,7 @@ void CollapsedEventEditorView::paintEvent(QPaintEvent*) {
 void CollapsedEventEditorView::showEvent(QShowEvent* event) {
   ControlWidget::showEvent(event);
   // The hover fill is resolved in the window's appearance.
-  fill_.set(color(hovering_ ? DC::borderHalf() : ZelCore::ThemedColor::same({0, 0, 0, 0})), UI::Transaction::none());
+  resolveFill();
 }
 
 void CollapsedEventEditorView::mouseReleaseEvent(QMouseEvent* event) {

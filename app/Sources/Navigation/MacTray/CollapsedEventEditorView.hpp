@@ -83,6 +83,7 @@ class CollapsedEventEditorView final : public ControlWidget {
  private:
   void apply(const Platform::UI::Transaction& tx);
   void applyLift(double lift);
+  void resolveFill();
   QPainterPath outline() const;
 
   Props props_;

@@ -2,8 +2,8 @@
 
 // Two attendee lists compared as the editor's change tests compare them: each list in the order
 // of ComparableAttendee::sortKey (ties kept in list order), then entry by entry as
-// ComparableAttendee values. It reads the participants' own texts through views and sorts in a
-// buffer on the stack, so the test that runs at every header build makes no copies.
+// ComparableAttendee values. It reads the participants' own texts through views, so only the sort
+// keys are copied.
 
 #include <vector>
 

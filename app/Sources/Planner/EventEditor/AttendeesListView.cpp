@@ -426,7 +426,8 @@ std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) 
                       .padding(UI::Edges::horizontal, stripInset));
   if (horizontal) {
     std::vector<Node> strip;
-    for (auto& button : buttons) strip.push_back(control(std::move(button)));
+    // Each time keeps its whole width; the strip scrolls sideways instead of squeezing them.
+    for (auto& button : buttons) strip.push_back(control(std::move(button)).fixedSize());
     auto row = std::make_unique<QWidget>();
     UI::Box::make(row.get(), stack(UI::StackLayout::Kind::horizontal, {.spacing = listSpacing}, std::move(strip)));
     nodes.push_back(control(scrolling(std::move(row), UI::Axis::horizontal)).maxSize(UI::infinity).align(UI::Alignment::fill));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/Sources/Models/EventRecurrence.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Base/Text.hpp"
 
 namespace Vorna::EventEditorViewValues {
@@ -46,11 +47,22 @@ const char* typeSymbol(EventType type) {
 
 bool isStatusEventType(EventType type) { return type == EventType::focusTime || type == EventType::outOfOffice; }
 
+namespace {
+
+// The key of the event's series in "allEvents": a Google series is held under its account's key.
+std::string seriesKey(const Event& event) {
+  const std::string series = event.recurringEventId.value_or(std::string());
+  if (series.empty() || !event.source.isGoogle()) return series;
+  return ZelCore::googleEventKey(event.source.email().value_or(""), series);
+}
+
+}  // namespace
+
 std::optional<std::string> recurrenceSummary(const Event& event, const Events& allEvents) {
   std::optional<std::string> line;
   if (event.recurrence && !event.recurrence->empty()) {
     line = event.recurrence->front();
-  } else if (const auto* series = allEvents.find(event.recurringEventId.value_or(std::string()));
+  } else if (const auto* series = allEvents.find(seriesKey(event));
              series != nullptr && series->recurrence && !series->recurrence->empty()) {
     line = series->recurrence->front();
   }

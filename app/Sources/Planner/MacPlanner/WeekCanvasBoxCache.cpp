@@ -6,6 +6,8 @@
 #include <functional>
 #include <unordered_set>
 
+#include "core/Sources/Utils/Hashing.hpp"
+
 namespace Vorna {
 
 bool WeekCanvasBoxCache::Look::operator==(const Look& other) const {
@@ -15,9 +17,9 @@ bool WeekCanvasBoxCache::Look::operator==(const Look& other) const {
 }
 
 std::size_t WeekCanvasBoxCache::KeyHash::operator()(const Key& key) const noexcept {
-  const std::size_t a = std::hash<Platform::UUID>{}(key.id);
-  const std::size_t b = std::hash<Platform::Date>{}(key.segmentStart);
-  return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  std::size_t seed = std::hash<Platform::UUID>{}(key.id);
+  ZelCore::hashCombine(seed, key.segmentStart);
+  return seed;
 }
 
 QImage WeekCanvasBoxCache::render(const TimedEventFrame& frame, const Look& look, const Platform::TimeZone& timeZone) {

@@ -13,7 +13,9 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeeAvatarView.hpp"
+#include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/Models/Participant.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -50,6 +52,8 @@ constexpr double rowVerticalPadding = 8;
 constexpr double rowAvatarSide = 22;
 constexpr double rowAvatarIcon = 18;
 constexpr double linesSpacing = 2;
+constexpr double colourDotSide = 8;
+constexpr double colourDotSpacing = 6;
 constexpr double minimumGap = 8;
 
 QString peopleText(const char* key) { return QString::fromStdString(Platform::localized(key)); }
@@ -268,9 +272,24 @@ class PlannerSelectedPeopleToolbarControl::OverlayList final : public ControlWid
                                   .iconSize = rowAvatarIcon});
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     UI::Accessibility::set(*avatar, {.hidden = true});
-    Node lines = vstack({.spacing = linesSpacing, .alignment = UI::Alignment::leading},
-                        text(shownName, {.font = customFont(TextStyle::body, FontWeight::medium), .color = Qt::white})
-                            .into(nameLeaf),
+    // The person's colour, the one their busy times take in the grid, beside the name.
+    const QColor dot(QString::fromStdString(PlannerAvailabilityOverlayParticipant::colorHexFor(
+        ZelCore::normalizedEmail(person.email))));
+    Node nameLine = hstack({.spacing = colourDotSpacing, .alignment = UI::Alignment::center},
+                           shape(
+                               [dot](QPainter& p, const QRectF& r) {
+                                 p.setRenderHint(QPainter::Antialiasing);
+                                 p.setPen(Qt::NoPen);
+                                 p.setBrush(dot);
+                                 p.drawEllipse(r);
+                               },
+                               QSizeF(colourDotSide, colourDotSide))
+                               .frame(colourDotSide, colourDotSide)
+                               .key("colourDot"),
+                           text(shownName, {.font = customFont(TextStyle::body, FontWeight::medium), .color = Qt::white})
+                               .into(nameLeaf)
+                               .priority(-1));
+    Node lines = vstack({.spacing = linesSpacing, .alignment = UI::Alignment::leading}, std::move(nameLine),
                         text(QString::fromStdString(email.value_or("")),
                              {.font = customFont(TextStyle::subheadline), .color = color(DC::gray())})
                             .into(emailLeaf)

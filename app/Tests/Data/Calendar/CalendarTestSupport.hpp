@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Locale.hpp"
@@ -65,7 +66,15 @@ inline ZelCore::Event event(std::string id, std::string eventID, Platform::Date 
   return made;
 }
 
+// The events' ids as their providers know them: a Google event's key without its account's scope.
 inline std::vector<std::string> ids(const std::vector<ZelCore::Event>& events) {
+  std::vector<std::string> out;
+  for (const auto& e : events) out.push_back(ZelCore::googleEventID(e));
+  return out;
+}
+
+// The events' keys ("id"), a Google event's scoped by its account.
+inline std::vector<std::string> keys(const std::vector<ZelCore::Event>& events) {
   std::vector<std::string> out;
   for (const auto& e : events) out.push_back(e.id);
   return out;

@@ -281,6 +281,29 @@ TEST_F(EventCacheManagerTest, BytesThatAreNotUtf8ReadAsReplacementCharactersAndT
   EXPECT_EQ(ids(onDisk()), (std::vector<std::string>{"a", "b"}));
 }
 
+// A file written when Google events were keyed by Google's id alone reads with the keys of their
+// accounts, so an invitation held by two accounts can be told apart from then on; a removal by
+// Google's id in one account's scope leaves the other account's copy.
+TEST_F(EventCacheManagerTest, BareGoogleIdsReadAsKeysOfTheirAccountsAndRemovalsKeepToTheirScope) {
+  auto google = [](std::string id, const std::string& email, double hours) {
+    auto made = at(std::move(id), "invite@example.com", hours);
+    made.source = ZelCore::CalendarSource::googleCalendar(email);
+    return made;
+  };
+  const auto local = at("local", "store-id", 1);
+  Platform::writeFileAtomically(file(), EventCacheManager::encodeCacheFile({local, google("invite", "ada@example.com", 2)}));
+
+  const auto fresh = relaunched();
+  EXPECT_EQ(CalendarTesting::keys(run(fresh->loadCachedEvents())), (std::vector<std::string>{"local", "ada@example.com/invite"}));
+
+  run(fresh->saveEvents({google("bob@example.com/invite", "bob@example.com", 2)}));
+  EXPECT_EQ(CalendarTesting::keys(onDisk()), (std::vector<std::string>{"local", "ada@example.com/invite", "bob@example.com/invite"}));
+  run(fresh->removeEvents({"invite"}, {}, {}, [](const ZelCore::Event& event) {
+    return event.source.email() == std::optional<std::string>("bob@example.com");
+  }));
+  EXPECT_EQ(CalendarTesting::keys(onDisk()), (std::vector<std::string>{"local", "ada@example.com/invite"}));
+}
+
 TEST_F(EventCacheManagerTest, DelayedSavesCoalesceAndSaveNowWinsOverThem) {
   share({at("a", "x", 1)});
   run(cache->scheduleSave(1.0));

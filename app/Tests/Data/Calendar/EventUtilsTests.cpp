@@ -6,6 +6,7 @@
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/GoogleApi/CalendarListEntry.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
@@ -83,7 +84,7 @@ TEST(EventUtils, GoogleEventsBecomeEventsOfTheirAccount) {
       "attendees":[{"email":"bo@x.com","displayName":"Bo","responseStatus":"accepted","self":true},{"email":"cy@x.com"}]})"),
                                            "work", "#112233", "ann@x.com");
   ASSERT_TRUE(timed.has_value());
-  EXPECT_EQ(timed->id, "e1");
+  EXPECT_EQ(timed->id, "ann@x.com/e1") << "keyed by the account: another account may hold e1 too";
   EXPECT_EQ(timed->eventID, "u1@google.com");
   EXPECT_EQ(timed->calendarID, "work");
   EXPECT_EQ(timed->color, "#112233");
@@ -315,7 +316,7 @@ TEST(EventUtilsMapping, GoogleEventsBecomeEventsFieldByField) {
                    {"email":"  ANN@X.com ","responseStatus":"maybe"},{"email":"cy@x.com","self":true}]})"),
                                           "work", "#112233", " Ann@x.com");
   ASSERT_TRUE(made.has_value());
-  EXPECT_EQ(made->id, "e1");
+  EXPECT_EQ(made->id, " Ann@x.com/e1");
   EXPECT_EQ(made->eventID, "u1@google.com");
   EXPECT_EQ(made->source, ZelCore::CalendarSource::googleCalendar(" Ann@x.com"));  // as given
   EXPECT_EQ(made->type, ZelCore::EventType::focusTime);
@@ -390,8 +391,8 @@ TEST(EventUtilsMapping, EventsWithoutIdentifiersGetStableOnes) {
   const auto otherCalendar = EventUtils::makeEvent(googleEvent(json), "home", "#fff", "ann@x.com").value();
   EXPECT_EQ(first.id, again.id);
   EXPECT_EQ(first.eventID, again.eventID);
-  EXPECT_TRUE(first.id.starts_with("google-"));
-  EXPECT_EQ(first.id.size(), 7U + 64U);
+  EXPECT_TRUE(first.id.starts_with("ann@x.com/google-"));
+  EXPECT_EQ(ZelCore::googleEventID(first).size(), 7U + 64U);
   EXPECT_NE(first.id, otherCalendar.id);
   // The missing one is made from the calendar, the other identifier and the start.
   const auto withUid = EventUtils::makeEvent(
@@ -399,12 +400,12 @@ TEST(EventUtilsMapping, EventsWithoutIdentifiersGetStableOnes) {
   const auto withId = EventUtils::makeEvent(
       googleEvent(R"({"id":"u1","start":{"date":"2024-06-10"},"end":{"date":"2024-06-11"}})"), "work", "#fff", "a@x.com");
   EXPECT_EQ(withUid->eventID, "u1");
-  EXPECT_EQ(withId->id, "u1");
-  EXPECT_EQ(withUid->id, withId->eventID);
-  EXPECT_TRUE(withUid->id.starts_with("google-"));
+  EXPECT_EQ(withId->id, "a@x.com/u1");
+  EXPECT_EQ(ZelCore::googleEventID(*withUid), withId->eventID);
+  EXPECT_TRUE(withUid->id.starts_with("a@x.com/google-"));
   const auto empty = EventUtils::makeEvent(
       googleEvent(R"({"id":"","iCalUID":"","start":{"date":"2024-06-10"},"end":{"date":"2024-06-11"}})"), "work", "#fff", "a@x.com");
-  EXPECT_TRUE(empty->id.starts_with("google-"));
+  EXPECT_TRUE(empty->id.starts_with("a@x.com/google-"));
   EXPECT_TRUE(empty->eventID.starts_with("google-"));
 }
 

@@ -139,8 +139,9 @@ Platform::Json timedBounds(Platform::Date start, double hours = 1) {
           {"end", {{"dateTime", DateTimeText::write(start.addingTimeInterval(hours * 3600))}, {"timeZone", "Europe/Berlin"}}}};
 }
 
+// `id` is Google's; the event is keyed by Ada's key of it, as events read from Google are.
 ZelCore::Event googleEvent(std::string id, Platform::Date start, std::optional<std::string> series = std::nullopt) {
-  ZelCore::Event made = CalendarTesting::event(std::move(id), "ical-1", start);
+  ZelCore::Event made = CalendarTesting::event(ZelCore::googleEventKey(ada, id), "ical-1", start);
   made.source = CalendarSource::googleCalendar(ada);
   made.calendarID = ada;
   made.title = "Standup";
@@ -199,16 +200,17 @@ class GoogleCalendarControlTest : public CalendarTesting::CalendarTest {
 // ---- single events ----
 
 TEST_F(GoogleCalendarControlTest, AddingCreatesWithoutNotifyingAndRecordsThePendingCreation) {
-  EXPECT_EQ(run(control->addEvent(googleEvent("draft", now()))), "created-1");
+  EXPECT_EQ(run(control->addEvent(googleEvent("draft", now()))), "ada@example.com/created-1")
+      << "the key its copy in the planner has";
   EXPECT_EQ(manager->take(), Calls{"create ada@example.com ada@example.com Standup none"});
   auto pending = Platform::Shared(SharedKeys::pendingGoogleEventCreations).value();
-  EXPECT_EQ(pending, (std::map<std::string, Platform::Date>{{"created-1", now()}}));
+  EXPECT_EQ(pending, (std::map<std::string, Platform::Date>{{"ada@example.com/created-1", now()}}));
 
   SCOPED_TRACE("a reply without an id gives, and records, a new random one");
   manager->createdID = std::nullopt;
   advance(5);
   const std::string fresh = run(control->addEvent(googleEvent("draft", now())));
-  EXPECT_EQ(fresh.size(), 36U);
+  EXPECT_EQ(ZelCore::googleEventID(ada, fresh).size(), 36U);
   pending = Platform::Shared(SharedKeys::pendingGoogleEventCreations).value();
   EXPECT_EQ(pending.size(), 2U);
   EXPECT_EQ(pending[fresh], now());
@@ -326,7 +328,7 @@ TEST_F(GoogleCalendarControlTest, AMeetConferenceReplacesTheEventInItsCalendarsC
   EXPECT_EQ(changed.color, "#123456");
   EXPECT_EQ(changed.url, "https://meet.google.com/abc-defg-hij");
   EXPECT_EQ(shownIDs(), (std::vector<std::string>{"other", "e1"}));
-  EXPECT_EQ(Platform::Shared(SharedKeys::allEvents).value().find("e1")->url, changed.url);
+  EXPECT_EQ(Platform::Shared(SharedKeys::allEvents).value().find("ada@example.com/e1")->url, changed.url);
 
   SCOPED_TRACE("an unknown calendar takes the accent colour");
   EXPECT_EQ(run(control->addGoogleMeet(ada, "elsewhere", "e1", "none")).color, EventUtils::accentColorHex());
@@ -479,7 +481,7 @@ TEST_F(GoogleRecurringControlTest, AnEditCutsTheSeriesAndStartsANewOneFromTheEdi
   ZelCore::Event edited = occurrence.copy({.title = std::string("Planning")});
   edited.originalStartTime = occurrence.startDate;
   const std::string createdID = run(control->editRecurringEvent(occurrence, edited, ada, "all"));
-  EXPECT_EQ(createdID, "created-1");
+  EXPECT_EQ(createdID, "ada@example.com/created-1");
   EXPECT_EQ(manager->take(), (Calls{"fetch ada@example.com ada@example.com s1",
                                     std::string("update ada@example.com ada@example.com s1 [") + cutLines + "] all",
                                     "create ada@example.com ada@example.com Planning none"}));

@@ -11,6 +11,7 @@
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Tests/Data/Calendar/GoogleCalendarSyncTestSupport.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleCalendarTestSupport.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
 #include "platform/Log/LogRecorder.hpp"
@@ -20,6 +21,7 @@ namespace {
 
 using GoogleSyncTesting::googleEvent;
 using GoogleAccountTesting::ada;
+using GoogleAccountTesting::bob;
 using Platform::GoogleApi::DateTimeText;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -113,7 +115,9 @@ TEST_F(GoogleCalendarSyncServiceTest, ThisAndFollowingOfAMovedInstanceCutsAtItsO
     sync();
     std::string secondDay;
     for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) {
-      if (event.recurringEventId == series && event.startDate == Platform::Date(now + 25 * 3600)) secondDay = event.id;
+      if (event.recurringEventId == series && event.startDate == Platform::Date(now + 25 * 3600)) {
+        secondDay = ZelCore::googleEventID(event);
+      }
     }
     ASSERT_FALSE(secondDay.empty());
     Platform::Json moved = timedEvent(row.name, row.movedTo);
@@ -123,7 +127,7 @@ TEST_F(GoogleCalendarSyncServiceTest, ThisAndFollowingOfAMovedInstanceCutsAtItsO
     fake.calendar().addEvent(ada, moved);
     sync();
     const auto shown = Platform::Shared(SharedKeys::allEvents).value();
-    const ZelCore::Event* instance = shown.find(secondDay);
+    const ZelCore::Event* instance = shown.find(ZelCore::googleEventKey(ada, secondDay));
     ASSERT_TRUE(instance);
     ASSERT_EQ(instance->startDate, Platform::Date(now + row.movedTo * 3600));
 
@@ -163,7 +167,7 @@ TEST_F(GoogleCalendarSyncServiceTest, AFullSyncThenIncrementalChangesThenAnExpir
   // deleted as a whole, one event added.
   std::string secondDay;
   for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) {
-    if (event.startDate == Platform::Date(now + 27 * 3600)) secondDay = event.id;
+    if (event.startDate == Platform::Date(now + 27 * 3600)) secondDay = ZelCore::googleEventID(event);
   }
   ASSERT_THAT(secondDay, ::testing::StartsWith(series + "_"));
   Platform::Json cancelled = timedEvent("Daily", 27);
@@ -231,6 +235,73 @@ TEST_F(GoogleCalendarSyncServiceTest, ACalendarGoogleRefusesIsSkippedAndTheOther
   sync();
   EXPECT_THAT(liveTitles(), UnorderedElementsAre("Mine", "Work", "Hidden"));
   EXPECT_EQ(listings("refused").back().queryItem("syncToken"), std::nullopt);
+}
+
+// Google gives an invitation the same id in every attendee's calendar. Two connected accounts
+// invited to one meeting see two events, each changed, moved and deleted on its own account,
+// in the planner, the cache file and on the service.
+TEST_F(GoogleCalendarSyncServiceTest, TheSameInvitationInTwoAccountsStaysTwoEvents) {
+  signIn(bob);
+  fake.calendar().addCalendar(ada, {.id = "work", .summary = "Work"});
+  Platform::Json invitation = timedEvent("Review");
+  invitation["id"] = "invite1";
+  invitation["iCalUID"] = "invite1@example.com";
+  fake.calendar().addEvent(ada, invitation);
+  fake.calendar().addEvent(bob, invitation);
+  const auto copyOf = [](const std::string& email) -> std::optional<ZelCore::Event> {
+    for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) {
+      if (event.source.email() == email && ZelCore::googleEventID(event) == "invite1") return event;
+    }
+    return std::nullopt;
+  };
+  // The invitation's title as the owner of the calendar reads it from the service.
+  const auto onService = [this](const std::string& calendarID) -> std::string {
+    Platform::RecordedRequest request;
+    request.method = "GET";
+    request.segments = {"calendars", calendarID, "events", "invite1"};
+    const Platform::GoogleTestCaller caller{calendarID == bob ? bob : ada,
+                                            GoogleAccountManager::makeAuthorizationRequest().scopes, false};
+    const auto response = fake.calendar().answer(request, caller);
+    if (response.status != 200) return "none";
+    const Platform::Json read = Platform::parseJson(response.body);
+    return read.value("status", "") == "cancelled" ? "none" : read.value("summary", "");
+  };
+
+  sync();
+
+  ASSERT_TRUE(copyOf(ada) && copyOf(bob)) << "both copies are held";
+  EXPECT_NE(copyOf(ada)->id, copyOf(bob)->id);
+  EXPECT_THAT(cachedTitles(), ElementsAre("Review", "Review"));
+
+  // Bob's copy renamed: Ada's keeps its title, here and on the service.
+  EXPECT_TRUE(run(control->updateEvent(bob, bob, copyOf(bob)->id,
+                                       {GoogleCalendarEventField{GoogleCalendarEventField::Summary{"Bob's review"}}},
+                                       "none")));
+  EXPECT_EQ(copyOf(bob)->title, "Bob's review");
+  EXPECT_EQ(copyOf(ada)->title, "Review");
+  EXPECT_EQ(onService(bob), "Bob's review");
+  EXPECT_EQ(onService(ada), "Review");
+
+  // Ada's copy moved to her other calendar: Bob's stays where it is.
+  EXPECT_TRUE(run(control->moveEvent(*copyOf(ada), "work", "none")));
+  ASSERT_TRUE(copyOf(ada) && copyOf(bob));
+  EXPECT_EQ(copyOf(ada)->calendarID, "work");
+  EXPECT_EQ(copyOf(bob)->calendarID, bob);
+
+  // Ada's copy deleted: Bob's stays in the planner, the file and on the service.
+  run(control->deleteEvent(ada, "work", copyOf(ada)->id));
+  run(cache->saveNow());
+  EXPECT_FALSE(copyOf(ada));
+  ASSERT_TRUE(copyOf(bob));
+  EXPECT_THAT(liveTitles(), ElementsAre("Bob's review"));
+  EXPECT_THAT(cachedTitles(), ElementsAre("Bob's review"));
+  EXPECT_EQ(onService("work"), "none");
+  EXPECT_EQ(onService(bob), "Bob's review");
+
+  // A later sync brings nothing of Ada's back and keeps Bob's.
+  sync();
+  EXPECT_FALSE(copyOf(ada));
+  EXPECT_TRUE(copyOf(bob));
 }
 
 }  // namespace

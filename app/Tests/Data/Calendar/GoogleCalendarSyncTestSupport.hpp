@@ -20,10 +20,10 @@
 namespace Vorna::GoogleSyncTesting {
 
 // A timed event of the account's Google calendar, `hours` after `start`; an instance of `series`
-// when one is named.
+// when one is named. `id` is Google's; the event is keyed by the account's key of it.
 inline ZelCore::Event googleEvent(std::string id, std::string calendarID, std::string email, Platform::Date start,
                                   std::optional<std::string> series = std::nullopt) {
-  auto made = CalendarTesting::event(id, id + "@google.com", start);
+  auto made = CalendarTesting::event(ZelCore::googleEventKey(email, id), id + "@google.com", start);
   made.calendarID = std::move(calendarID);
   made.source = ZelCore::CalendarSource::googleCalendar(std::move(email));
   made.recurringEventId = std::move(series);
@@ -32,7 +32,7 @@ inline ZelCore::Event googleEvent(std::string id, std::string calendarID, std::s
 
 inline std::vector<std::string> liveIDs() {
   std::vector<std::string> found;
-  for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) found.push_back(event.id);
+  for (const auto& event : Platform::Shared(SharedKeys::allEvents).value()) found.push_back(ZelCore::googleEventID(event));
   return found;
 }
 

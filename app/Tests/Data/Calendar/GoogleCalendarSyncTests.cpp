@@ -323,13 +323,14 @@ TEST_F(GoogleSyncResultApplicationTest, AFreshInstanceOfACancelledSeriesIsSpared
     const auto ownCancelled = googleEvent("own", ada, ada, now());
     setLive({fresh, older, ownCancelled});
     Platform::Shared(SharedKeys::pendingGoogleEventCreations)
-        .set({{"fresh-instance", now().addingTimeInterval(-row.age)}, {"own", now().addingTimeInterval(-30)}});
+        .set({{ZelCore::googleEventKey(ada, "fresh-instance"), now().addingTimeInterval(-row.age)},
+              {ZelCore::googleEventKey(ada, "own"), now().addingTimeInterval(-30)}});
 
     apply({}, {"series", "own"});
 
     EXPECT_EQ(liveIDs(), row.spared ? std::vector<std::string>{"fresh-instance"} : std::vector<std::string>{});
-    EXPECT_EQ(pending().contains("fresh-instance"), row.spared);
-    EXPECT_FALSE(pending().contains("own")) << "its own id was cancelled";
+    EXPECT_EQ(pending().contains(ZelCore::googleEventKey(ada, "fresh-instance")), row.spared);
+    EXPECT_FALSE(pending().contains(ZelCore::googleEventKey(ada, "own"))) << "its own id was cancelled";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
@@ -92,7 +93,8 @@ TEST_F(EventEditorGoogleSaveTest, ATitleAndAGuestGoOutAsOneUpdateThatTellsNobody
 TEST_F(EventEditorGoogleSaveTest, ADraftWithMeetIsInsertedThenGivenItsConference) {
   ZelCore::Event draft = adaEvent("draft-1", "Kick-off");
   draft.url = Editor::googleMeetPlaceholderURL();
-  const std::string id = run(Editor::saveDraftEffect(draft, true));
+  const std::string key = run(Editor::saveDraftEffect(draft, true));
+  const std::string id = ZelCore::googleEventID(ada, key);
 
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 2u);  // the insert, then the conference
@@ -103,7 +105,7 @@ TEST_F(EventEditorGoogleSaveTest, ADraftWithMeetIsInsertedThenGivenItsConference
   const auto atGoogle = fake.calendar().storedEvent(ada, id);
   ASSERT_TRUE(atGoogle);
   EXPECT_TRUE(atGoogle->contains("hangoutLink"));
-  const auto shown = Platform::Shared(SharedKeys::allEvents).value().find(id);
+  const auto shown = Platform::Shared(SharedKeys::allEvents).value().find(key);
   ASSERT_TRUE(shown);
   EXPECT_TRUE(shown->url && shown->url->starts_with("https://meet.google.com/vrn-")) << "the real link replaced it";
 }

@@ -7,6 +7,7 @@
 #include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
 #include "app/Tests/Data/GoogleAccountManager/GoogleCalendarTestSupport.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/GoogleApi/ApiError.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
 #include "platform/Http/HttpError.hpp"
@@ -34,9 +35,10 @@ Platform::Json timedEvent(const std::string& summary, double startOffsetHours = 
           {"end", {{"dateTime", DateTimeText::write(start.addingTimeInterval(3600))}, {"timeZone", "Europe/Berlin"}}}};
 }
 
+// Ada's copy in "allEvents" of the event Google knows by `id`.
 std::optional<ZelCore::Event> shownEvent(const std::string& id) {
   const auto events = Platform::Shared(SharedKeys::allEvents).value();
-  if (const auto* found = events.find(id)) return *found;
+  if (const auto* found = events.find(ZelCore::googleEventKey(ada, id))) return *found;
   return std::nullopt;
 }
 bool logged(const Platform::LogRecorder& log, std::string_view text) {
@@ -83,7 +85,8 @@ TEST_F(GoogleCalendarEventTest, ACreatedEventJoinsTheSharedEventsAndTheCacheInIt
   // An id already shown keeps what is shown; reading changes nothing local.
   Platform::Json again = timedEvent("Planning again");
   again["id"] = "fixedid1";
-  auto kept = CalendarTesting::event("fixedid1", "fixedid1", Platform::Date(now));
+  auto kept = CalendarTesting::event(ZelCore::googleEventKey(ada, "fixedid1"), "fixedid1", Platform::Date(now));
+  kept.source = CalendarSource::googleCalendar(ada);
   kept.title = "Shown";
   Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.append(kept); });
   (void)run(manager->createCalendarEvent(ada, ada, Platform::GoogleApi::Event::decode(again), "none"));
@@ -115,7 +118,9 @@ TEST_F(GoogleCalendarEventTest, ADeletionSucceedsWhenGoogleNoLongerHasTheEvent) 
       fake.calendar().addEvent(ada, json);
       if (row.deletedOnce) run(manager->deleteCalendarEvent(ada, ada, id, "none"));
     }
-    auto local = CalendarTesting::event(id, id, Platform::Date(now));
+    auto local = CalendarTesting::event(ZelCore::googleEventKey(ada, id), id, Platform::Date(now));
+    local.source = CalendarSource::googleCalendar(ada);
+    local.calendarID = ada;
     Platform::Shared(SharedKeys::allEvents).withLock([&](auto& events) { events.upsert(local); });
     run(cache->saveEvents({local}));
     log.clear();
@@ -213,7 +218,7 @@ TEST_F(GoogleCalendarEventTest, ARefusedUpdateTakesBackTheShownChangeUnlessItWas
     fake.route("PATCH", path, [replace = row.replacedMeanwhile](const Platform::RecordedRequest&) {
       if (replace) {
         Platform::Shared(SharedKeys::allEvents).withLock([](auto& events) {
-          auto copy = *events.find("ref1");
+          auto copy = *events.find(ZelCore::googleEventKey(ada, "ref1"));
           copy.title = "From a sync";
           events.upsert(copy);
         });

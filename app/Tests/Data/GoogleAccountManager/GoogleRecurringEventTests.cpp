@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarError.hpp"
@@ -83,7 +84,7 @@ TEST_F(GoogleRecurringEventTest, DeletingFromAnOccurrenceOnCutsTheRuleKeepingIts
   EXPECT_EQ(calendarRequests().at(first + 2).queryItem("sendUpdates"), "all");
   EXPECT_EQ(calendarRequests().back().queryItem("sendUpdates"), "all");
   EXPECT_EQ(storedLines("monthly1"), patch["recurrence"].get<Lines>());
-  EXPECT_EQ(shownIDs(), std::vector<std::string>{february.id});
+  EXPECT_EQ(shownIDs(), std::vector<std::string>{ZelCore::googleEventID(february)});
 }
 
 TEST_F(GoogleRecurringEventTest, EditingAWholeDaySeriesFromAnOccurrenceEndsItOnTheDateBefore) {
@@ -105,7 +106,7 @@ TEST_F(GoogleRecurringEventTest, EditingAWholeDaySeriesFromAnOccurrenceEndsItOnT
   EXPECT_FALSE(inserted.contains("recurringEventId"));
   EXPECT_FALSE(inserted.contains("originalStartTime"));
   EXPECT_EQ(calendarRequests().back().queryItem("sendUpdates"), "none");
-  EXPECT_EQ(fake.calendar().storedEvent(ada, created)->value("summary", ""), "Swimming");
+  EXPECT_EQ(fake.calendar().storedEvent(ada, ZelCore::googleEventID(ada, created))->value("summary", ""), "Swimming");
   EXPECT_FALSE(Platform::Shared(SharedKeys::allEvents).value().contains(third.id));
 }
 

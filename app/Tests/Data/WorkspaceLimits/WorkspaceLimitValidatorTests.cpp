@@ -53,12 +53,12 @@ struct WorkspaceLimitStore : Vorna::Testing::StoreFixture {
 
   // The check a save makes: of one task, given the stored copy it read in the same turn.
   bool passesGivenStoredCopy(const ZelCore::TaskDo& task) {
-    return await(db->run([task](Platform::ModelContext& context) {
+    return await(db->run([task, &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) {
       const auto records =
           context.fetch(Platform::FetchDescriptor<Vorna::SDTaskDo>(Platform::Property("id") == task.id));
       const auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
       try {
-        WorkspaceLimitValidator::checkTaskPerProject(context, task, stored ? &*stored : nullptr);
+        WorkspaceLimitValidator::checkTaskPerProject(context, memo, task, stored ? &*stored : nullptr);
         return true;
       } catch (const WorkspaceLimitError&) {
         return false;
@@ -118,7 +118,7 @@ TEST_F(WorkspaceLimitStore, AgreesWithCountingEveryStoredTask) {
     }));
   };
   const auto counted = [this](const ZelCore::TaskDo& task) {
-    return await(db->run([task](Platform::ModelContext& context) {
+    return await(db->run([task, &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) {
       std::vector<Counts::TaskListTally> lists;
       for (const auto& group : context.fetchGroupCounts(Platform::FetchDescriptor<Vorna::SDTaskDo>(),
                                                         {"projectID", "sectionID"})) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "app/Tests/Navigation/MacTray/TrayFakes.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
 namespace Vorna::Testing {
@@ -287,6 +289,45 @@ TEST_F(TrayView, TheCollapsedBarRisesUnderThePointerAndSettlesWhenItLeaves) {
   EXPECT_EQ(bar->verticalPadding(), 8);
   EXPECT_EQ(bar->height(), restingHeight);
   expectLook(1, 0, 0, 0);
+}
+
+// The hovered bar's fill follows a live switch of the desktop's scheme: it looks as a bar hovered
+// in that scheme from the start does.
+TEST_F(TrayView, TheHoveredBarsFillFollowsALiveSchemeSwitch) {
+  const auto announce = [](unsigned scheme) {
+    Platform::UI::DesktopSettings::shared().settingChanged("org.freedesktop.appearance", "color-scheme", QVariant(scheme));
+    harness().settle();
+  };
+  const auto hoveredBarFill = [this] {
+    Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{event("E1", "Design review")});
+    Platform::Shared(SharedKeys::selectedEvents).set({"E1"});
+    make();
+    tray->store().send(MacTrayFeature::CollapseEventEditor{});
+    harness().settle();
+    auto* bar = dynamic_cast<CollapsedEventEditorView*>(tray->panel());
+    EXPECT_NE(bar, nullptr);
+    UI::Testing::hover(*bar);
+    harness().settle();
+    harness().flush();
+    return bar;
+  };
+  // A point of the bar's own fill: inside its rounded corner, clear of its texts and buttons.
+  const auto fillOf = [](CollapsedEventEditorView& bar) {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    harness().settle();
+    return bar.grab().toImage().pixelColor(static_cast<int>(CollapsedEventEditorView::cornerRadius), 3);
+  };
+  announce(2);  // light
+  CollapsedEventEditorView* bar = hoveredBarFill();
+  ASSERT_NE(bar, nullptr);
+  const QColor light = fillOf(*bar);
+  announce(1);  // dark
+  const QColor switched = fillOf(*bar);
+  CollapsedEventEditorView* fresh = hoveredBarFill();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(switched, fillOf(*fresh));
+  EXPECT_NE(switched, light);
+  announce(0);
 }
 
 TEST_F(TrayView, TheCardsShadowReachesPastTheCardWithoutTakingClicks) {

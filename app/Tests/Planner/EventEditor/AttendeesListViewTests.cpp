@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeeRowView.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeesListView.hpp"
 #include "app/Sources/Planner/EventEditor/PressableRowView.hpp"
@@ -321,6 +323,30 @@ TEST_F(AttendeesListViewTest, OtherTimesForAsManyButtonsRetitleThemAndLookLikeAF
         EXPECT_EQ(picked, std::vector<std::string>{list.availabilitySuggestions.back().id()});
         picked.clear();
       }
+    }
+  }
+}
+
+// In the sideways strip of a meeting's people, each suggested time shows its whole time and
+// reason, however narrow the editor: the strip scrolls instead.
+TEST_F(AttendeesListViewTest, SuggestedTimesInTheStripShowTheirWholeText) {
+  const QFontMetricsF time(customFont(ZelCore::TextStyle::body, ZelCore::FontWeight::medium));
+  const QFontMetricsF reason(customFont(ZelCore::TextStyle::footnote));
+  for (const int width : {300, 420}) {
+    SCOPED_TRACE(width);
+    EditorStage stage;
+    AttendeesList list = meeting();
+    list.availabilitySuggestions = suggestedTimes(4, 3600);
+    auto& view = stage.place(std::make_unique<AttendeesListView>(props(list)), {width, 480});
+    harness().settle();
+    const auto buttons = timeButtons(view);
+    ASSERT_EQ(buttons.size(), 4U);
+    for (const PressableRowView* button : buttons) {
+      const QStringList texts = button->accessibleName().split(", ");
+      ASSERT_EQ(texts.size(), 2);
+      SCOPED_TRACE(texts.front().toStdString());
+      EXPECT_GE(button->width(), time.horizontalAdvance(texts[0]));
+      EXPECT_GE(button->width(), reason.horizontalAdvance(texts[1]));
     }
   }
 }

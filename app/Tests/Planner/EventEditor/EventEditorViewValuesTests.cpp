@@ -6,6 +6,7 @@
 
 #include "app/Sources/Planner/EventEditor/EventEditorViewValues.hpp"
 #include "app/Tests/TaskEditor/TaskEditorTestCalendar.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(EventEditorViewValues, WritableCalendarAndGuestEditing) {
 
 TEST(EventEditorViewValues, RecurrenceSummaryReadsTheOwnLineElseTheSeries) {
   Event series = googleEvent();
-  series.id = "S";
+  series.id = ZelCore::googleEventKey("me@example.com", "S");  // held under its account's key
   series.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;BYDAY=MO"};
   Values::Events all;
   all.append(series);

@@ -6,10 +6,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
 #include "app/Sources/Data/Models/PlannerKeys.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
@@ -179,6 +181,37 @@ TEST_F(SelectedPeopleTest, AClickTogglesTheListAndARemovalKeepsItOpenUntilTheLas
   settle();
   EXPECT_EQ(stage.removed.back(), "person2@x.org");
   EXPECT_FALSE(stage.control->isListOpen()) << "the last one closes it";
+}
+
+// Each row shows, beside the name, the colour the person's busy times take in the grid.
+TEST_F(SelectedPeopleTest, EachRowShowsThePersonsOverlayColour) {
+  for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+    SCOPED_TRACE(appearance == Appearance::light ? "light" : "dark");
+    auto list = people(2);
+    list[1].email = " Person2@X.org";  // coloured by the normalised address, as the overlay is
+    PeopleStage stage(list, appearance);
+    settle();
+    UT::click(*stage.control);
+    settle();
+    ASSERT_TRUE(stage.control->isListOpen());
+    const QImage image = stage.control->list()->grab().toImage();
+    const auto shows = [&image](const QColor& wanted) {
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const QColor seen = image.pixelColor(x, y);
+          if (std::abs(seen.red() - wanted.red()) + std::abs(seen.green() - wanted.green()) +
+                  std::abs(seen.blue() - wanted.blue()) <= 6) {
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    for (const char* address : {"person1@x.org", "person2@x.org"}) {
+      SCOPED_TRACE(address);
+      EXPECT_TRUE(shows(QColor(QString::fromStdString(PlannerAvailabilityOverlayParticipant::colorHexFor(address)))));
+    }
+  }
 }
 
 TEST_F(SelectedPeopleTest, ClearAttendeesClosesTheListBeforeClearing) {

@@ -16,6 +16,7 @@
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "core/Sources/Models/EventIdentity.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -61,7 +62,7 @@ Platform::Async<bool> updateThroughProvider(ZelCore::Event event, std::vector<Ca
       throw std::invalid_argument("A Google event is changed one occurrence at a time here");
     }
     const auto google = Platform::Dependency<GoogleCalendarControlKey>{}();
-    auto updating = google->updateEvent(event.source.email().value_or(""), event.calendarID, event.providerEventID(),
+    auto updating = google->updateEvent(event.source.email().value_or(""), event.calendarID, ZelCore::googleEventID(event),
                                         CalendarEventField::googleFields(fields), "none");
     co_return co_await std::move(updating);
   }

@@ -11,6 +11,7 @@
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SharedFileLocations.hpp"
 #include "core/Sources/Models/EventIdentity.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
@@ -192,6 +193,8 @@ std::vector<ZelCore::Event> EventCacheManager::decodeCacheFile(std::string_view 
   for (std::size_t index = 0; index < json.size(); ++index) {
     try {
       events.push_back(ZelCore::Event::decode(json[index], cacheDates));
+      // A file written before Google keys were scoped by account reads with the scoped keys.
+      ZelCore::scopeGoogleEventKey(events.back());
     } catch (const Platform::JsonError& error) {
       throw error.nestedIn("[" + std::to_string(index) + "]");
     }
@@ -368,10 +371,11 @@ Platform::Async<void> EventCacheManager::upsertEvents() {
 }
 
 Platform::Async<void> EventCacheManager::removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
-                                                      std::unordered_set<std::string> recurringEventIDs) {
+                                                      std::unordered_set<std::string> recurringEventIDs,
+                                                      RemovalScope scope) {
   return onActor([self = shared_from_this(), ids = std::move(ids), eventIDs = std::move(eventIDs),
-                  recurringEventIDs = std::move(recurringEventIDs)] {
-    self->removeAndMerge(ids, eventIDs, recurringEventIDs, {});
+                  recurringEventIDs = std::move(recurringEventIDs), scope = std::move(scope)] {
+    self->removeAndMerge(ids, eventIDs, recurringEventIDs, {}, scope);
   });
 }
 
@@ -403,7 +407,9 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
   std::vector<ZelCore::Event> rest = takeSnapshot();
   const std::size_t cachedCount = rest.size();
   std::erase_if(rest, [&](const ZelCore::Event& event) {
-    const bool matches = ids.contains(event.id) || eventIDs.contains(event.eventID) ||
+    const bool matches = ids.contains(event.id) ||
+                         (!ids.empty() && event.source.isGoogle() && ids.contains(ZelCore::googleEventID(event))) ||
+                         eventIDs.contains(event.eventID) ||
                          (event.recurringEventId && recurringEventIDs.contains(*event.recurringEventId));
     return matches && (!scope || scope(event));
   });

@@ -104,12 +104,14 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   [[nodiscard]] virtual Platform::Async<void> saveNow();
   // Merges the events into the file; nothing is written when none is given.
   [[nodiscard]] Platform::Async<void> saveEvents(std::vector<ZelCore::Event> events);
-  // Drops every event whose id, provider event id or series id is in the sets. A waiting delayed
-  // save runs again a second after the removal, so changes of "allEvents" still reach the file.
-  [[nodiscard]] Platform::Async<void> removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
-                                                   std::unordered_set<std::string> recurringEventIDs);
   // Whether a matching event may go; an empty one lets every matching event go.
   using RemovalScope = std::function<bool(const ZelCore::Event&)>;
+  // Drops every event within `scope` whose id (for a Google event also its id without the
+  // account's scope), provider event id or series id is in the sets. A waiting delayed save runs
+  // again a second after the removal, so changes of "allEvents" still reach the file.
+  [[nodiscard]] Platform::Async<void> removeEvents(std::unordered_set<std::string> ids, std::unordered_set<std::string> eventIDs,
+                                                   std::unordered_set<std::string> recurringEventIDs,
+                                                   RemovalScope scope = {});
   // removeEvents, then saveEvents, in one turn of the actor: one write of the file and one
   // refresh of the widgets for both, and the file as the two calls would leave it. Only matching
   // events within `scope` go. A write that fails is logged and rethrown, the file and the cache

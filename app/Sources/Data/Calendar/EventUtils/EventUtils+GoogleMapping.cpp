@@ -4,6 +4,7 @@
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "core/Sources/DesignSystem/ColorManagerKey.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Base/Calendar.hpp"
@@ -189,7 +190,9 @@ std::optional<ZelCore::Event> makeEvent(const Platform::GoogleApi::Event& event,
       .creator = std::move(creator),
       .endDate = dates->endDate,
       .eventID = uid ? *uid : stableIdentifier(calendarID, id.value_or(summary), dates->startDate),
-      .id = id ? *id : stableIdentifier(calendarID, uid.value_or(summary), dates->startDate),
+      // Keyed by account: two accounts invited to one meeting hold it under the same Google id.
+      .id = ZelCore::googleEventKey(accountEmail,
+                                    id ? *id : stableIdentifier(calendarID, uid.value_or(summary), dates->startDate)),
       .isAllDay = dates->isAllDay,
       .location = event.location(),
       .notes = event.description().value_or(""),

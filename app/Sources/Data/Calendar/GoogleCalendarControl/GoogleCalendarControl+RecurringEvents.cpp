@@ -14,6 +14,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleRecurrenceLines.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -30,9 +31,16 @@ std::shared_ptr<GoogleAccountManager> seriesAccountManager() { return Platform::
 
 std::string newSeriesUUID() { return Platform::Dependency<Platform::UUIDKey>{}()().uuidString(); }
 
-const std::string& seriesIDOf(const ZelCore::Event& occurrence) {
+// Google's id of the occurrence's series (its own id for the series' first event).
+std::string seriesIDOf(const ZelCore::Event& occurrence) {
   return occurrence.recurringEventId && !occurrence.recurringEventId->empty() ? *occurrence.recurringEventId
-                                                                              : occurrence.id;
+                                                                              : ZelCore::googleEventID(occurrence);
+}
+
+// Whether the event belongs to the series of that id in the account: another account invited to
+// the same series holds events of the same ids, and keeps them.
+bool inSeries(const ZelCore::Event& event, const std::string& seriesID, const ZelCore::CalendarSource& account) {
+  return event.source == account && (event.recurringEventId == seriesID || ZelCore::googleEventID(event) == seriesID);
 }
 
 // Where an occurrence stands in its series: its original start, wherever it was moved to (for an
@@ -41,14 +49,15 @@ Platform::Date originalStart(const ZelCore::Event& occurrence) {
   return occurrence.originalStartTime.value_or(occurrence.startDate);
 }
 
-// Takes the series' events whose original start is at or after `from` out of "allEvents"; returns
-// their ids. A moved occurrence goes or stays by its place in the series, not by its new time.
-std::unordered_set<std::string> removeFollowing(const std::string& seriesID, Platform::Date from) {
+// Takes the account's events of the series whose original start is at or after `from` out of
+// "allEvents"; returns their ids. A moved occurrence goes or stays by its place in the series, not
+// by its new time.
+std::unordered_set<std::string> removeFollowing(const std::string& seriesID, const ZelCore::CalendarSource& account,
+                                                Platform::Date from) {
   std::unordered_set<std::string> removed;
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
     events.removeIf([&](const ZelCore::Event& event) {
-      const bool ofSeries = event.recurringEventId == seriesID || event.id == seriesID;
-      if (!ofSeries || originalStart(event) < from) return false;
+      if (!inSeries(event, seriesID, account) || originalStart(event) < from) return false;
       removed.insert(event.id);
       return true;
     });
@@ -87,7 +96,8 @@ Platform::Async<void> GoogleCalendarControl::deleteRecurringEvent(ZelCore::Event
   std::unordered_set<std::string> removed;
   switch (scope) {
     case RecurringEventDeletionScope::thisInstanceOnly: {
-      auto deleting = seriesAccountManager()->deleteCalendarEvent(email, occurrence.calendarID, occurrence.id, sendUpdates);
+      auto deleting = seriesAccountManager()->deleteCalendarEvent(email, occurrence.calendarID,
+                                                                  ZelCore::googleEventID(occurrence), sendUpdates);
       co_await std::move(deleting);
       Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) { events.remove(occurrence.id); });
       break;
@@ -97,7 +107,8 @@ Platform::Async<void> GoogleCalendarControl::deleteRecurringEvent(ZelCore::Event
       co_await std::move(deleting);
       Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
         events.removeIf([&](const ZelCore::Event& event) {
-          const bool gone = event.recurringEventId == seriesID || event.id == occurrence.id;
+          const bool gone =
+              (event.source == occurrence.source && event.recurringEventId == seriesID) || event.id == occurrence.id;
           if (gone) removed.insert(event.id);
           return gone;
         });
@@ -107,7 +118,7 @@ Platform::Async<void> GoogleCalendarControl::deleteRecurringEvent(ZelCore::Event
     case RecurringEventDeletionScope::thisAndFollowing: {
       auto deleting = deleteThisAndFollowing(occurrence, email, sendUpdates);
       co_await std::move(deleting);
-      removed = removeFollowing(seriesID, originalStart(occurrence));
+      removed = removeFollowing(seriesID, occurrence.source, originalStart(occurrence));
       break;
     }
   }
@@ -128,7 +139,8 @@ Platform::Async<void> GoogleCalendarControl::deleteThisAndFollowing(ZelCore::Eve
                                                 recurrenceChange(std::move(cut)), sendUpdates);
     (void)co_await std::move(cutting);
   }
-  auto deleting = manager->deleteCalendarEvent(accountEmail, occurrence.calendarID, occurrence.id, sendUpdates);
+  auto deleting =
+      manager->deleteCalendarEvent(accountEmail, occurrence.calendarID, ZelCore::googleEventID(occurrence), sendUpdates);
   co_await std::move(deleting);
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) { events.remove(occurrence.id); });
 }
@@ -189,7 +201,7 @@ Platform::Async<std::string> GoogleCalendarControl::editRecurringEvent(ZelCore::
     std::rethrow_exception(failure);
   }
 
-  co_await saveCacheWithout(removeFollowing(seriesID, originalStart(occurrence)));
+  co_await saveCacheWithout(removeFollowing(seriesID, occurrence.source, originalStart(occurrence)));
   co_return createdID;
 }
 

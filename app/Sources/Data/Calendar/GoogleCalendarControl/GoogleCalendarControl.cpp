@@ -10,6 +10,7 @@
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -95,8 +96,10 @@ Platform::Async<std::string> GoogleCalendarControl::addEvent(ZelCore::Event even
   auto creating = controlAccountManager()->createCalendarEvent(email, event.calendarID, EventUtils::makeGoogleEvent(event),
                                                         "none");
   const Platform::GoogleApi::Event created = co_await std::move(creating);
-  std::string id = created.id().value_or("");
-  if (id.empty()) id = newUUIDText();
+  std::string googleID = created.id().value_or("");
+  if (googleID.empty()) googleID = newUUIDText();
+  // The planner's key of the new event, as its copy in "allEvents" has it.
+  const std::string id = ZelCore::googleEventKey(email, googleID);
   const Platform::Date createdAt = controlNow();
   Platform::Shared(SharedKeys::pendingGoogleEventCreations).withLock([&](std::map<std::string, Platform::Date>& pending) {
     pending[id] = createdAt;
@@ -180,7 +183,8 @@ Platform::Async<bool> GoogleCalendarControl::moveEvent(ZelCore::Event event, std
   }
   std::exception_ptr failure;
   try {
-    auto moving = controlAccountManager()->moveCalendarEvent(event.source.email().value_or(""), event.calendarID, event.id,
+    auto moving = controlAccountManager()->moveCalendarEvent(event.source.email().value_or(""), event.calendarID,
+                                                             ZelCore::googleEventID(event),
                                                       destinationCalendarID, std::move(sendUpdates));
     (void)co_await std::move(moving);
   } catch (...) {

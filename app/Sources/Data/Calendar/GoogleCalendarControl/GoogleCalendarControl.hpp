@@ -69,9 +69,9 @@ class GoogleCalendarControl : public std::enable_shared_from_this<GoogleCalendar
   // the account manager (whose own test value then applies).
   static Handlers stubHandlers();
 
-  // Creates the event in its Google calendar (sendUpdates "none") and records its id in
-  // "pendingGoogleEventCreations" with the time now; returns Google's id, or a new random one
-  // when Google gave none. Throws GoogleCalendarError failedToFetchEvents for an event of another
+  // Creates the event in its Google calendar (sendUpdates "none") and records its key (Google's
+  // id, or a new random one when Google gave none, scoped by the account: ZelCore::googleEventKey)
+  // in "pendingGoogleEventCreations" with the time now; returns that key. Throws GoogleCalendarError failedToFetchEvents for an event of another
   // provider, before any request; the account manager's errors pass on unchanged.
   [[nodiscard]] virtual Platform::Async<std::string> addEvent(ZelCore::Event event);
   // Applies the changes to the event `eventID` (the Event's `id`) of the account's calendar;

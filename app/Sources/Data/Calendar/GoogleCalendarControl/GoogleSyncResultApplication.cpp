@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/Sources/Models/EventIdentity.hpp"
+#include "core/Sources/Models/GoogleEventKey.hpp"
 
 namespace Vorna {
 
@@ -17,7 +18,7 @@ std::map<std::string, Platform::Date> GoogleSyncResultApplication::prunedPending
     const std::map<std::string, Platform::Date>& pending, Platform::Date now) const {
   std::map<std::string, Platform::Date> kept;
   for (const auto& [id, created] : pending) {
-    if (cancelled.contains(id)) continue;
+    if (cancelled.contains(ZelCore::googleEventID(email, id))) continue;
     if (now.timeIntervalSince(created) < pendingCreationLifetime) kept.emplace_hint(kept.end(), id, created);
   }
   return kept;
@@ -29,7 +30,8 @@ bool GoogleSyncResultApplication::applyTo(Platform::IdentifiedArray<ZelCore::Eve
   if (!cancelled.empty()) {
     removed = events.removeIf([&](const ZelCore::Event& event) {
       if (protectedIDs.contains(event.id) || !isCancellable(event)) return false;
-      return cancelled.contains(event.id) || (event.recurringEventId && cancelled.contains(*event.recurringEventId));
+      return cancelled.contains(ZelCore::googleEventID(event)) ||
+             (event.recurringEventId && cancelled.contains(*event.recurringEventId));
     }) > 0;
   }
   // Only the changed records are written: the grids find what a sync changed by what the new

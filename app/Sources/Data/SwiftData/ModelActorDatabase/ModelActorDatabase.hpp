@@ -15,6 +15,7 @@
 #include "app/Sources/Data/Models/UserInfo.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/UndoManagerBox.hpp"
+#include "app/Sources/Data/SwiftData/WorkspaceLimitMemo.hpp"
 #include "core/Sources/Models/Area.hpp"
 #include "core/Sources/Models/Project.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
@@ -240,6 +241,9 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   // Saves always, also when no profile is stored.
   [[nodiscard]] Platform::Async<void> updateFirstUserInfo(UserInfo info, bool hadChanges);
 
+  // What the task-limit check remembers between saves; read and written only in this actor's turns.
+  WorkspaceLimitMemo& workspaceLimitMemo() { return workspaceLimitMemo_; }
+
  private:
   struct Groups;
   template <class T>
@@ -273,6 +277,7 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   Platform::ModelContainer container_;
   std::unique_ptr<Platform::ModelContext> context_;
   std::shared_ptr<Groups> groups_;
+  WorkspaceLimitMemo workspaceLimitMemo_;
 };
 
 namespace detail {

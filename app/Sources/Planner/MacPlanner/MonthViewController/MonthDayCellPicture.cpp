@@ -9,17 +9,17 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <functional>
+#include <thread>
+#include <utility>
 
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellFonts.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "core/Sources/DesignSystem/ColorManagerKey.hpp"
+#include "platform/Concurrency/RunShared.hpp"
 
 namespace Vorna {
 
@@ -264,33 +264,14 @@ void MonthDayCellPicture::renderAll(std::span<const MonthDayCellPicture> picture
     for (std::size_t i = 0; i < count; ++i) pictures[i].paintInto(images[i], fonts);
     return;
   }
-  struct Batch {
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::size_t done = 0;
-  };
-  const auto batch = std::make_shared<Batch>();
-  // Each taker renders the next picture left until none is, so a helper that starts late (the
-  // pool busy, or its thread still loading its fonts) costs nothing, and the calling thread never
-  // waits on work no one began.
-  const auto take = [batch, count, pictures, images](const MonthDayCellFonts& with) {
-    std::size_t rendered = 0;
-    for (std::size_t i = batch->next.fetch_add(1); i < count; i = batch->next.fetch_add(1), ++rendered) {
-      pictures[i].paintInto(images[i], with);
-    }
-    if (rendered == 0) return;
-    const std::lock_guard lock(batch->mutex);
-    batch->done += rendered;
-    batch->finished.notify_all();
-  };
-  const std::size_t helpers = std::min<std::size_t>(count - 1, static_cast<std::size_t>(pool->maxThreadCount()));
-  for (std::size_t h = 0; h < helpers; ++h) {
-    pool->start([take] { take(helperFonts()); });
-  }
-  take(fonts);
-  std::unique_lock lock(batch->mutex);
-  batch->finished.wait(lock, [&] { return batch->done == count; });
+  // The calling thread renders with the shared fonts, each pool thread with its own.
+  const auto caller = std::this_thread::get_id();
+  Platform::runShared(
+      count,
+      [&](std::size_t i) {
+        pictures[i].paintInto(images[i], std::this_thread::get_id() == caller ? fonts : helperFonts());
+      },
+      [pool](std::function<void()> job) { pool->start(std::move(job)); });
 }
 
 void MonthDayCellPicture::paintInto(QImage& image, const MonthDayCellFonts& fonts) const {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+// What one text request to the language model on this computer came to.
+struct OnDeviceModelAnswer {
+  std::optional<std::string> reply;    // the model's text
+  std::optional<std::string> failure;  // the description of an error or of the time-out
+};
+
+// Asks the `onDeviceModel` dependency, when it is available, for its answer to the prompt within
+// the time limit on `continuousClock`; a time-out cancels the request. Neither field is set when no
+// model is available. Logs nothing: each caller logs its own failure.
+[[nodiscard]] Platform::Async<OnDeviceModelAnswer> askOnDeviceModel(std::string instructions, std::string prompt,
+                                                                    double timeoutSeconds);
+
+}  // namespace Vorna

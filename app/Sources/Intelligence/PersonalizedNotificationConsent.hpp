@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Concurrency/Async.hpp"
+
+namespace Vorna {
+
+// Whether the assistant may write notifications from the user's own data: "Personalised
+// notifications" is on and the notification centre (`notificationManager`) allows notifications.
+[[nodiscard]] Platform::Async<bool> personalizedNotificationsAllowed();
+
+}  // namespace Vorna
