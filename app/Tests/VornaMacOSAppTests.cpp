@@ -151,6 +151,9 @@ TEST(AppDelegate, theExitFinishesTheWritesQueuedOnTheStore) {
   values.set<Vorna::SwiftDataKey>(db);
   values.set<Vorna::NotificationManagerProvider>(notifications);
   values.set<Platform::DateKey>(Platform::DateGenerator([] { return Platform::Date(700'000'000); }));
+  // The exit ends the sync engine's maintenance loop first.
+  const Vorna::Testing::ShellFakes fakes;
+  values.set<Vorna::SyncManagerKey>(fakes.sync);
   const Platform::DependencyScope scope{values};
   auto slow = Platform::spawn(db->executor(), db->run([](Platform::ModelContext& context) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

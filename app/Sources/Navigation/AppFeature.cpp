@@ -4,10 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/SwiftData/UserDatabase.hpp"
 #include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
+#include "app/Sources/Data/Sync/SyncCloud.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/Navigation/QuickAdd.hpp"
 #include "platform/Log/Logger.hpp"
@@ -65,6 +68,28 @@ Platform::Async<void> addTask(Platform::Send<AppFeature::Action> /*send*/, std::
                               std::shared_ptr<const AppTracker> tracker, ZelCore::TaskDo task,
                               AppTracker::Event event) {
   static_cast<void>(co_await QuickAdd::perform(std::move(tasks), std::move(tracker), std::move(task), event));
+}
+
+const Platform::Logger& accountLog() {
+  static const Platform::Logger logger{"AppFeature"};
+  return logger;
+}
+
+Platform::Async<void> afterSignIn(Platform::Send<AppFeature::Action> /*send*/, std::shared_ptr<const SyncCloud> cloud,
+                                  Platform::Date accountCreated) {
+  try {
+    auto attaching = cloud->startAccountListeners();
+    co_await std::move(attaching);
+  } catch (const std::exception& error) {
+    accountLog().error("Error adding Firestore listeners after sign-in: {}", Platform::priv(std::string(error.what())));
+  }
+  if (Platform::Shared(SharedKeys::userInfo).value().memberSince <= accountCreated) co_return;
+  try {
+    auto correcting = UserDatabase{}.updateMemberSince(accountCreated);
+    co_await std::move(correcting);
+  } catch (const std::exception& error) {
+    accountLog().error("Correcting memberSince failed: {}", Platform::priv(std::string(error.what())));
+  }
 }
 
 }  // namespace
@@ -181,6 +206,12 @@ AppFeature::Effect AppFeature::reduce(State& state, const Action& action) const 
               effects.push_back(handle(state, route));
             }
             return Effect::concatenate(std::move(effects));
+          },
+          [&](const SignedInUserChanged& changed) {
+            const bool appeared = !changed.userID.empty() && changed.userID != state.signedInUserID;
+            state.signedInUserID = changed.userID;
+            if (!appeared) return Effect::none();
+            return Effect::run(&afterSignIn, syncCloud(), changed.accountCreated);
           },
       },
       action);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
 #include "app/Sources/Data/Sync/AppOpenMaintenanceKey.hpp"
+#include "app/Sources/Data/Sync/SyncCloudKey.hpp"
 #include "app/Sources/Data/Sync/SyncMaintenanceActivityMode.hpp"
 #include "app/Sources/Data/Sync/SyncManagerKey.hpp"
 #include "app/Sources/Navigation/DeepLinkRoute.hpp"
@@ -33,6 +35,10 @@ namespace Vorna {
 // decision is numbered (`modeSequence`) and the sync manager ignores a decision older than one it
 // has applied, so an activation whose refreshes are slow never overrides a later change.
 //
+// Sign-in: when a user id appears in "authState" the account listeners are attached (a fresh
+// sign-in then works as after a relaunch, where only the full sync attaches them), and the stored
+// record's memberSince is corrected to the account's creation date when it is later.
+//
 // Links: a link that arrives during onboarding is dropped (and logged); after onboarding it waits
 // until the working layout is up and the first local load has filled the collections (`linksReady`),
 // so that a link given at a cold start finds the task it names.
@@ -51,10 +57,13 @@ struct AppFeature {
     std::vector<DeepLinkRoute> pendingLinks;
     // When the last quick add from a link was accepted: they are held to one a second.
     std::optional<Platform::Date> lastQuickAdd;
+    // The user id "authState" last showed; empty while signed out.
+    std::string signedInUserID;
 
     bool operator==(const State&) const = default;
     VORNA_FIELDS(State, isAppInFullScreen, finishedOnboarding, onboardingState, selectedPage, showSearchBar, warning,
-                 currentScenePhase, isMainWindowVisible, modeSequence, linksReady, pendingLinks, lastQuickAdd)
+                 currentScenePhase, isMainWindowVisible, modeSequence, linksReady, pendingLinks, lastQuickAdd,
+                 signedInUserID)
   };
 
   struct FullScreenToggled {
@@ -81,8 +90,14 @@ struct AppFeature {
   };
   // The working layout is on screen and the first local load is done.
   using LinksReady = Platform::Tag<"linksReady">;
+  // "authState" changed: the signed-in user's id (empty when signed out) and the account's creation date.
+  struct SignedInUserChanged {
+    std::string userID;
+    Platform::Date accountCreated;
+    bool operator==(const SignedInUserChanged&) const = default;
+  };
   using Action = std::variant<FullScreenToggled, OnboardingAction, ScenePhaseChanged, MainWindowVisibilityChanged,
-                              OnAppear, OpenDeepLink, LinksReady>;
+                              OnAppear, OpenDeepLink, LinksReady, SignedInUserChanged>;
   using Effect = Platform::Effect<Action>;
 
   static auto children() {
@@ -92,6 +107,7 @@ struct AppFeature {
 
   Platform::Dependency<DataManagerKey> dataManager;
   Platform::Dependency<SyncManagerKey> syncManager;
+  Platform::Dependency<SyncCloudKey> syncCloud;
   Platform::Dependency<AppOpenMaintenanceKey> appOpenMaintenance;
   Platform::Dependency<SwiftDataKey> swiftData;
   Platform::Dependency<AppTrackerKey> appTracker;

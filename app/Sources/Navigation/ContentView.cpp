@@ -20,7 +20,8 @@ constexpr double onboardingMaxFrameWidth = 400;
 }  // namespace
 
 ContentView::ContentView(Props props, QWidget* parent)
-    : ControlWidget(parent), props_(std::move(props)), finishedSwiftDataSync_(SharedKeys::finishedSwiftDataSync) {
+    : ControlWidget(parent), props_(std::move(props)), finishedSwiftDataSync_(SharedKeys::finishedSwiftDataSync),
+      authState_(SharedKeys::authState) {
   using namespace UI::Build;
   store_.replace(props_.store, UI::Transaction::none());
   UI::Box::make(this, vstack({.spacing = 0}, gate_.item().align(UI::Alignment::fill).maxSize(UI::infinity, UI::infinity)));
@@ -34,6 +35,13 @@ ContentView::ContentView(Props props, QWidget* parent)
              });
   host_.bind(finishedSwiftDataSync_, [](bool loaded) { return loaded; },
              [this](bool, const UI::Transaction&) { letLinksThroughWhenReady(); });
+  host_.bind(authState_,
+             [](const std::optional<AuthState>& auth) { return auth ? auth->user.userID : std::string(); },
+             [this](const std::string& userID, const UI::Transaction&) {
+               const auto auth = authState_.value();
+               props_.store.send(AppFeature::SignedInUserChanged{
+                   userID, auth ? auth->user.memberSince : Platform::Date::now()});
+             });
   host_.onAppear([this] { appeared(); });
   host_.onDisappear([this] { props_.store.send(AppFeature::MainWindowVisibilityChanged{false}); });
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/Sources/Data/Models/AuthState.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Navigation/AppFeature.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
@@ -51,6 +52,7 @@ class ContentView final : public ControlWidget {
   Props props_;
   Platform::UI::StoreRef<AppFeature> store_;
   Platform::Shared<bool> finishedSwiftDataSync_;
+  Platform::Shared<std::optional<AuthState>> authState_;
   Platform::UI::Slot<Branch> gate_{*this};
   std::unique_ptr<CustomWarning> warning_;
   Platform::NotificationCenter::Observation undone_;

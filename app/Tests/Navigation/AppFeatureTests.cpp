@@ -208,3 +208,36 @@ TEST(AppFeature, quickAddsFromLinksAreHeldToOneASecondAndCheckTheirProject) {
   store.advance(std::chrono::seconds(3));
   store.send(AppFeature::FullScreenToggled{false}, [](auto& s) { s.warning.set(std::nullopt); });
 }
+
+TEST(AppFeature, aSignInAttachesTheAccountListenersAndCorrectsALaterMemberSince) {
+  const Platform::Date created(700'000'000);
+  const struct {
+    const char* name;
+    Platform::Date stored;
+    Platform::Date expected;
+  } rows[] = {
+      {"a record made after the account is corrected", Platform::Date(750'000'000), created},
+      {"the same date stays", created, created},
+      {"an earlier date stays", Platform::Date(600'000'000), Platform::Date(600'000'000)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AppFixture f;
+    Platform::Shared(SharedKeys::userInfo).withLock([&](Vorna::UserInfo& info) { info.memberSince = row.stored; });
+    Platform::TestStore<AppFeature> store(f.state(), f.prepare());
+    store.send(AppFeature::SignedInUserChanged{"ada", created}, [](auto& s) { s.signedInUserID = "ada"; });
+    store.runUntilIdle();
+    EXPECT_EQ(f.fakes.log->take(), (Calls{"startAccountListeners"}));
+    EXPECT_EQ(Platform::Shared(SharedKeys::userInfo).value().memberSince, row.expected);
+  }
+
+  // Only a user id that appears counts: the same one again, or a sign-out, attaches nothing.
+  AppFixture f;
+  Platform::TestStore<AppFeature> store(f.state(), f.prepare());
+  store.send(AppFeature::SignedInUserChanged{"ada", created}, [](auto& s) { s.signedInUserID = "ada"; });
+  store.send(AppFeature::SignedInUserChanged{"ada", created});
+  store.send(AppFeature::SignedInUserChanged{"", created}, [](auto& s) { s.signedInUserID = ""; });
+  store.send(AppFeature::SignedInUserChanged{"grace", created}, [](auto& s) { s.signedInUserID = "grace"; });
+  store.runUntilIdle();
+  EXPECT_EQ(f.fakes.log->take(), (Calls{"startAccountListeners", "startAccountListeners"}));
+}

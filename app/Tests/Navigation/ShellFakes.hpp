@@ -18,6 +18,8 @@
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
+#include "app/Sources/Data/Sync/SyncCloud.hpp"
+#include "app/Sources/Data/Sync/SyncCloudKey.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -115,6 +117,21 @@ struct RecordingAuth final : FirebaseAuthClient {
   }
 };
 
+// Records the account listeners' attachment; the shell starts no other cloud step.
+struct RecordingSyncCloud final : SyncCloud {
+  std::shared_ptr<ShellLog> log;
+  Platform::Async<void> syncTaskGraph() const override { co_return; }
+  Platform::Async<void> syncFromFirestore() const override { co_return; }
+  Platform::Async<void> startCloudSyncListeners() const override { co_return; }
+  Platform::Async<void> startAccountListeners() const override {
+    log->add("startAccountListeners");
+    co_return;
+  }
+  Platform::Async<void> queryCollection(Collection) const override { co_return; }
+  Platform::Async<void> fetchAIServiceKey() const override { co_return; }
+  Platform::Async<void> syncLocalStreak() const override { co_return; }
+};
+
 struct ShellFakes {
   static constexpr double now = 780'000'000;
   std::shared_ptr<ShellLog> log = std::make_shared<ShellLog>();
@@ -139,8 +156,15 @@ struct ShellFakes {
     return a;
   }();
 
+  std::shared_ptr<RecordingSyncCloud> cloud = [this] {
+    auto c = std::make_shared<RecordingSyncCloud>();
+    c->log = log;
+    return c;
+  }();
+
   void install(Platform::DependencyValues& values) const {
     values.set<SyncManagerKey>(sync);
+    values.set<SyncCloudKey>(cloud);
     values.set<AppOpenMaintenanceKey>(coordinator);
     values.set<AppTrackerKey>(tracker);
     values.set<FirebaseAuthClientKey>(auth);

@@ -245,7 +245,8 @@ Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   complete = co_await std::move(saving) && complete;
 
   // The user's files outside the store. Store copies that recovery moved aside stay: they may be
-  // the only copy of damaged data. Keychain items stay too.
+  // the only copy of damaged data. The account's keyring items are the account teardown's, which
+  // runs this wipe as its last step.
   const auto caches = Platform::AppPaths::cacheDirectory();
   complete = wipeNow(logger, "export", [&caches] { removeFolder(caches / "Export"); }) && complete;
   complete = wipeNow(logger, "assistant thread", [] { wipeFileKey(SharedKeys::aiChatThread); }) && complete;

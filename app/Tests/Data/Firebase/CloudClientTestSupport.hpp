@@ -32,17 +32,6 @@
 
 namespace Vorna::CloudTesting {
 
-
-// The account as the fixture publishes it in "authState" (the base client reads its code and
-// e-mail there too): the fixture signs in at the identity fake and says so itself.
-struct SharedStateAuth final : FirebaseAuthClient {
-  Platform::Async<std::optional<std::string>> currentUserID() const override {
-    const auto state = Platform::Shared{SharedKeys::authState}.value();
-    if (!state || state->user.userID.empty()) co_return std::nullopt;
-    co_return state->user.userID;
-  }
-};
-
 using namespace std::chrono_literals;
 using Platform::Cloud::DocPath;
 using Platform::Cloud::Map;
@@ -50,6 +39,20 @@ using Platform::Cloud::Map;
 inline constexpr const char* email = "ada@example.com";
 inline constexpr const char* password = "analytical-engine";
 inline constexpr const char* recoveryCode = "Q7xk2PzR9mVw4TnB8cLd3HfY6gJs1aEu";
+
+// The account as "authState" shows it: these tests publish the sign-in themselves instead of
+// signing in through the account manager. A user whose code is not on this device is still
+// signed in; nobody while authenticating.
+class SharedStateAuthClient final : public FirebaseAuthClient {
+ public:
+  Platform::Async<std::optional<std::string>> currentUserID() const override {
+    const auto state = Platform::Shared(SharedKeys::authState).value();
+    if (!state || state->authenticationState == AuthenticationState::authenticating) co_return std::nullopt;
+    const bool signedIn = state->authenticationState == AuthenticationState::authenticated || state->recoveryCode;
+    if (!signedIn || state->user.userID.empty()) co_return std::nullopt;
+    co_return state->user.userID;
+  }
+};
 
 // Waits for a condition reached on the clients' own threads; a ceiling turns a hang into a failure.
 inline bool eventually(const std::function<bool()>& condition, std::chrono::seconds ceiling = 20s) {
@@ -123,7 +126,7 @@ struct CloudAccountFixture : ::testing::Test {
     database = openDatabase("device");
     values.set<SwiftDataKey>(store);
     values.set<Platform::KeychainKey>(keychain);
-    values.set<FirebaseAuthClientKey>(std::make_shared<SharedStateAuth>());
+    values.set<FirebaseAuthClientKey>(std::make_shared<SharedStateAuthClient>());
     values.set<Platform::DateKey>(Platform::DateGenerator::now());
     values.set<Platform::ContinuousClockKey>(clock);
     values = valuesFor(database);

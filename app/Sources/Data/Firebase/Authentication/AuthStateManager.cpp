@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
@@ -73,7 +74,7 @@ AuthState AuthStateManager::refreshNow() {
   const auto account = identity ? identity->currentUser() : std::nullopt;
   AuthState state = AuthState::signedOut();
   if (account) {
-    fields_.user = accountRecord(*account, Platform::Date::now());
+    fields_.user = accountRecord(*account, account->creationDate.value_or(Platform::Date::now()));
     fields_.authenticationState = AuthenticationState::authenticated;
     if (const auto code = keyringCode(fields_.user.id)) {
       fields_.recoveryCode = code;
@@ -130,10 +131,12 @@ Platform::Async<bool> signInOnActor(std::shared_ptr<AuthStateManager> self, std:
                                     std::string email, std::string password) {
   if (!identity) throw AuthStateManager::NotConfigured();
   std::exception_ptr failure;
+  std::string userID;
   try {
     auto signing = identity->signIn(std::move(email), std::move(password));
     const auto result = co_await std::move(signing);
     managerLogger().info("User sign-in succeeded for auth account {}", Platform::priv(result.user.uid));
+    userID = result.user.uid;
   } catch (const std::exception& error) {
     managerLogger().error("Email/password sign-in failed: {}", Platform::priv(describeAuthFailure(error)));
     failure = std::current_exception();
@@ -147,6 +150,8 @@ Platform::Async<bool> signInOnActor(std::shared_ptr<AuthStateManager> self, std:
     co_await self->refreshAuthState();
     std::rethrow_exception(failure);
   }
+  // Another account's data goes before anything of this one is published or written.
+  co_await AccountDataTeardown::claimFor(std::move(userID));
   co_await self->setAuthenticationState(AuthenticationState::authenticated);
   co_await self->refreshAuthState();
   co_return true;
@@ -156,10 +161,12 @@ Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std:
                                     std::string email, std::string password) {
   if (!identity) throw AuthStateManager::NotConfigured();
   std::exception_ptr failure;
+  std::string userID;
   try {
     auto creating = identity->createAccount(std::move(email), std::move(password));
     const auto result = co_await std::move(creating);
     managerLogger().info("User sign-up succeeded for auth account {}", Platform::priv(result.user.uid));
+    userID = result.user.uid;
   } catch (const std::exception& error) {
     managerLogger().error("Email/password sign-up failed: {}", Platform::priv(describeAuthFailure(error)));
     failure = std::current_exception();
@@ -168,6 +175,8 @@ Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std:
     co_await self->refreshAuthState();
     std::rethrow_exception(failure);
   }
+  // Another account's data goes before anything of this one is published or written.
+  co_await AccountDataTeardown::claimFor(std::move(userID));
   co_await self->setAuthenticationState(AuthenticationState::authenticated);
   co_await self->refreshAuthState();
   co_return true;
@@ -302,6 +311,8 @@ Platform::Async<void> applyChange(std::shared_ptr<AuthStateManager> self, std::o
 
 void AuthStateManager::handleAuthStateChange(const Platform::Cloud::AuthStateChange& change) {
   if (change.reason == Platform::Cloud::AuthStateChange::Reason::endedByService) {
+    // Not the user's sign-out: the data and the queued writes stay for the same user's next sign-in.
+    AccountDataTeardown::detachListeners();
     WarningHelper::showWarning(sessionEndedMessage, std::nullopt, WarningType::warning);
   }
   std::optional<UserInfo> user;

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "app/Sources/Data/Firebase/Authentication/AccountDataRemoval.hpp"
+#include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
+#include "app/Sources/Data/Firebase/Authentication/CloudDataOwnerKey.hpp"
 #include "app/Sources/Data/Firebase/Authentication/AuthStateManager.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
@@ -29,6 +31,14 @@ constexpr std::chrono::seconds signOutQueueWait{5};
 
 std::shared_ptr<AuthStateManager> manager() { return Platform::Dependency<AuthStateManagerKey>{}(); }
 std::shared_ptr<const CloudPlatform> cloud() { return Platform::Dependency<CloudPlatformKey>{}(); }
+
+// The account whose data the teardown removes: the one that owns the local data, else the one
+// that just left (data never synced has no owner, and its keyring items still go).
+std::string ownerAfterSignOut(const std::optional<std::string>& leaving) {
+  std::string owner = Platform::Shared(SharedKeys::cloudDataOwner).value();
+  if (owner.empty() && leaving) owner = *leaving;
+  return owner;
+}
 
 // Forwards to the manager; signs out, resets passwords and restores the session itself.
 class ManagedAuthClient final : public FirebaseAuthClient {
@@ -89,9 +99,14 @@ class ManagedAuthClient final : public FirebaseAuthClient {
       }
     }
     const auto accounts = manager();
+    auto asking = accounts->currentUserID();
+    const auto signedOut = co_await std::move(asking);
     co_await accounts->forgetAccount();
     co_await accounts->refreshAuthState();
     Platform::Shared(SharedKeys::cloudSync).withLock([](bool& value) { value = false; });
+    // The profile page asked first when writes were still queued, so removing them is the user's choice.
+    auto removing = AccountDataTeardown::run(ownerAfterSignOut(signedOut));
+    co_await std::move(removing);
   }
 
   Platform::Async<void> sendPasswordReset(std::string email) const override {
@@ -108,7 +123,10 @@ class ManagedAuthClient final : public FirebaseAuthClient {
     if (!account) co_return false;
     auto removal = [platform](std::string userID) { return AccountDataRemoval::run(*platform, std::move(userID)); };
     auto deleting = manager()->deleteAccount(*account, std::move(password), std::move(removal));
-    co_return co_await std::move(deleting);
+    if (!co_await std::move(deleting)) co_return false;
+    auto removing = AccountDataTeardown::run(ownerAfterSignOut(account->uid));
+    co_await std::move(removing);
+    co_return true;
   }
 
  private:

@@ -27,11 +27,11 @@ class FirebaseAuthClient {
   // or "Error", else the keychain's item for the user, which is then kept in "authState". Nothing
   // when neither has one; a keychain failure is logged and gives nothing.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> recoveryCode() const;
-  // The signed-in account's e-mail address; nothing when nobody is signed in or it is empty.
+  // The signed-in account's e-mail address as the shared "authState" holds it; nothing when nobody
+  // is signed in or it is empty.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> email() const;
-  // Keeps `code` as the signed-in user's recovery code for this run, so that recoveryCode() gives
-  // it from then on (the keyring item is the caller's). Does nothing while nobody is signed in;
-  // never fails.
+  // Keeps `code` as the signed-in user's recovery code in the shared "authState" (under its lock),
+  // so that recoveryCode() gives it from then on. Does nothing while nobody is signed in; never fails.
   [[nodiscard]] virtual Platform::Async<void> setRecoveryCode(std::string code) const;
 
   // Restores the kept session, then starts following sign-in changes; a second call does

@@ -120,7 +120,9 @@ TEST_F(AuthTest, SignOutForgetsTheUserAndTurnsCloudSyncOff) {
   EXPECT_EQ(run(client->currentUserID()), std::nullopt);
   EXPECT_EQ(run(manager->fields()).recoveryCode, std::nullopt);
 
-  // A keyring that refuses to let the session go: the warning, and nothing else changes.
+  // A keyring that refuses to let the session go: the warning, and nothing else changes. (The
+  // sign-out above removed the recovery code with the account's other keyring items.)
+  KeychainHelper::saveRecoveryCode(adaCode, uid);
   run(client->signInWithEmail(adaEmail, adaPassword));
   Platform::Shared(SharedKeys::cloudSync).set(true);
   keychain->setFailsWrites(true);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The account tests' fixture: the fake cloud service on 127.0.0.1, the real identity client
-// talking to it, an in-memory keyring, and the live auth client over a fresh manager.
+// talking to it, an in-memory keyring, the live auth client over a fresh manager, a cloud facade
+// without clients (its listener groups only) and a data folder of its own, which sign-out empties.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "app/Sources/Data/Firebase/Authentication/AuthStateManager.hpp"
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClientKey.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/WarningKeys.hpp"
@@ -24,6 +27,7 @@
 #include "platform/Keychain/InMemoryKeychain.hpp"
 #include "platform/Keychain/KeychainKey.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Shared/SharedTesting.hpp"
 
 namespace Vorna::AuthTesting {
 
@@ -47,6 +51,7 @@ class AuthTest : public Platform::FeatureTest {
     values.set<CloudPlatformKey>(cloud);
     values.set<AuthStateManagerKey>(manager);
     values.set<FirebaseAuthClientKey>(client);
+    values.set<FirestoreClientKey>(facade);
     Platform::DependencyValues::setProcessDefault(values);
   }
 
@@ -68,11 +73,13 @@ class AuthTest : public Platform::FeatureTest {
     return std::string(bytes->begin(), bytes->end());
   }
 
+  Platform::SharedTesting::TemporaryHome home;
   Platform::CloudTestServer server;
   std::shared_ptr<Platform::InMemoryKeychain> keychain = std::make_shared<Platform::InMemoryKeychain>();
   std::shared_ptr<CloudPlatform> cloud = std::make_shared<CloudPlatform>();
   std::shared_ptr<AuthStateManager> manager = std::make_shared<AuthStateManager>();
   std::shared_ptr<const FirebaseAuthClient> client = FirebaseAuthClient::live();
+  std::shared_ptr<FirestoreClient> facade = std::make_shared<FirestoreClient>();
 };
 
 }  // namespace Vorna::AuthTesting
