@@ -194,7 +194,9 @@ Platform::Async<bool> AuthStateManager::signUp(std::string email, std::string pa
 
 namespace {
 
-Platform::Async<bool> deleteOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
+// `self` keeps the manager alive while the deletion runs.
+Platform::Async<bool> deleteOnActor([[maybe_unused]] std::shared_ptr<AuthStateManager> self,
+                                    std::shared_ptr<Platform::Cloud::Auth> identity,
                                     Platform::Cloud::User account, std::string password,
                                     AuthStateManager::DataRemoval removeData) {
   const auto report = [](const std::string& description) {
