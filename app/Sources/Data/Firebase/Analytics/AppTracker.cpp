@@ -40,6 +40,16 @@ std::string_view rawValue(AppTracker::View view) {
       return "Planner";
     case AppTracker::View::eventEditor:
       return "Event Editor";
+    case AppTracker::View::settings:
+      return "Settings";
+    case AppTracker::View::about:
+      return "About";
+    case AppTracker::View::appearanceSettings:
+      return "Appearance Settings";
+    case AppTracker::View::notificationSettings:
+      return "Notification Settings";
+    case AppTracker::View::stats:
+      return "Stats";
   }
   return "";
 }

@@ -25,7 +25,18 @@ class AppTracker {
   };
   using Properties = std::map<std::string, std::string>;
   // The screens whose views are recorded.
-  enum class View { taskEditor, project, today, planner, eventEditor };
+  enum class View {
+    taskEditor,
+    project,
+    today,
+    planner,
+    eventEditor,
+    settings,
+    about,
+    appearanceSettings,
+    notificationSettings,
+    stats,
+  };
 
   virtual ~AppTracker() = default;
   // Sends the event under its name (rawValue); never fails.
