@@ -19,16 +19,9 @@ bool TaskCompletionSeriesBuilder::isCompleted(const ZelCore::TaskDo& task) {
   return task.done && task.projectID == completedListID;
 }
 
-std::vector<Platform::Date> TaskCompletionSeriesBuilder::completionDates(const std::vector<ZelCore::TaskDo>& tasks) {
-  std::vector<Platform::Date> dates;
-  for (const ZelCore::TaskDo& task : tasks) {
-    if (task.completionDate && isCompleted(task)) dates.push_back(*task.completionDate);
-  }
-  return dates;
-}
-
-int TaskCompletionSeriesBuilder::completedTaskCount(const std::vector<ZelCore::TaskDo>& tasks) {
-  return static_cast<int>(std::count_if(tasks.begin(), tasks.end(), [](const ZelCore::TaskDo& task) { return isCompleted(task); }));
+std::optional<Platform::Date> TaskCompletionSeriesBuilder::completionDate(const ZelCore::TaskDo& task) {
+  if (!isCompleted(task)) return std::nullopt;
+  return task.completionDate;
 }
 
 std::vector<TimeSeriesPoint> TaskCompletionSeriesBuilder::counted(const std::vector<Platform::DateInterval>& buckets,

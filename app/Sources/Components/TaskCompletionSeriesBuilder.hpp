@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "app/Sources/Components/TimeSeriesPoint.hpp"
@@ -19,10 +20,25 @@ struct TaskCompletionSeriesBuilder {
   Platform::Calendar calendar;
   Platform::Date referenceDate;
 
-  // The completion dates of the completed tasks, in task order (undated ones give none).
-  static std::vector<Platform::Date> completionDates(const std::vector<ZelCore::TaskDo>& tasks);
-  static int completedTaskCount(const std::vector<ZelCore::TaskDo>& tasks);
+  // The completion dates of the completed tasks of any task collection, in its order (undated
+  // ones give none).
+  template <class Tasks>
+  static std::vector<Platform::Date> completionDates(const Tasks& tasks) {
+    std::vector<Platform::Date> dates;
+    for (const auto& task : tasks) {
+      if (const auto date = completionDate(task)) dates.push_back(*date);
+    }
+    return dates;
+  }
+  template <class Tasks>
+  static int completedTaskCount(const Tasks& tasks) {
+    int count = 0;
+    for (const auto& task : tasks) count += isCompleted(task) ? 1 : 0;
+    return count;
+  }
   static bool isCompleted(const ZelCore::TaskDo& task);
+  // The task's completion date when it is a completed task with one.
+  static std::optional<Platform::Date> completionDate(const ZelCore::TaskDo& task);
 
   // 24 hourly buckets ending with the current hour.
   std::vector<TimeSeriesPoint> daySeries(const std::vector<Platform::Date>& dates) const;
