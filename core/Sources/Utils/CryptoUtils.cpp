@@ -61,7 +61,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::vector<std::uint8_t> open(std::span<const std::uint8_t> sealed, std::string_view passphrase) {
+std::vector<std::uint8_t> open(std::span<const std::uint8_t> sealed, const Platform::AesGcm::Key& key) {
   if (sealed.size() < minimumSealedSize) {
     throw CryptoError(CryptoError::Code::invalidDecryption);
   }
@@ -71,7 +71,6 @@ std::vector<std::uint8_t> open(std::span<const std::uint8_t> sealed, std::string
   std::copy_n(sealed.end() - static_cast<std::ptrdiff_t>(tag.size()), tag.size(), tag.begin());
   const auto ciphertext =
       sealed.subspan(nonce.size(), sealed.size() - nonce.size() - tag.size());
-  const auto key = CryptoUtils::symmetricKey(passphrase);
   return Platform::AesGcm::open(key, nonce, ciphertext, tag);
 }
 
@@ -94,13 +93,43 @@ Platform::AesGcm::Key CryptoUtils::symmetricKey(std::string_view passphrase) {
   return Platform::Sha256::hash(passphrase);
 }
 
-std::vector<std::uint8_t> CryptoUtils::encryptData(std::span<const std::uint8_t> bytes,
-                                                   std::string_view passphrase,
-                                                   const Platform::SecureRandomSource& nonceSource) {
-  const auto key = symmetricKey(passphrase);
+namespace {
+
+std::vector<std::uint8_t> sealUnder(const Platform::AesGcm::Key& key, std::span<const std::uint8_t> bytes,
+                                    const Platform::SecureRandomSource& nonceSource) {
   Platform::AesGcm::Nonce nonce{};
   Platform::SecureRandom::fill(nonceSource, nonce);
   return Platform::AesGcm::seal(key, nonce, bytes).combined();
+}
+
+std::string openText(std::string_view sealedText, const Platform::AesGcm::Key& key) {
+  const auto sealed = Platform::Base64::decode(sealedText);
+  if (!sealed) {
+    throw CryptoError(CryptoError::Code::invalidDecryption);
+  }
+  const std::vector<std::uint8_t> plain = open(*sealed, key);
+  std::string text(plain.begin(), plain.end());
+  if (!isValidUTF8(text)) {
+    // Bytes sealed through the byte form are no text; handing them out as one would corrupt data.
+    throw CryptoError(CryptoError::Code::invalidDecryption);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> CryptoUtils::encryptData(std::span<const std::uint8_t> bytes,
+                                                   std::string_view passphrase,
+                                                   const Platform::SecureRandomSource& nonceSource) {
+  return sealUnder(symmetricKey(passphrase), bytes, nonceSource);
+}
+
+std::string CryptoUtils::encryptString(std::string_view plaintext, const Platform::AesGcm::Key& key) {
+  return Platform::Base64::encode(sealUnder(key, bytesOf(plaintext), Platform::SecureRandom::systemSource()));
+}
+
+std::string CryptoUtils::decryptString(std::string_view sealedText, const Platform::AesGcm::Key& key) {
+  return openText(sealedText, key);
 }
 
 std::vector<std::uint8_t> CryptoUtils::encryptData(std::span<const std::uint8_t> bytes,
@@ -114,21 +143,11 @@ std::string CryptoUtils::encryptString(std::string_view plaintext, std::string_v
 
 std::vector<std::uint8_t> CryptoUtils::decryptData(std::span<const std::uint8_t> sealed,
                                                    std::string_view passphrase) {
-  return open(sealed, passphrase);
+  return open(sealed, symmetricKey(passphrase));
 }
 
 std::string CryptoUtils::decryptString(std::string_view sealedText, std::string_view passphrase) {
-  const auto sealed = Platform::Base64::decode(sealedText);
-  if (!sealed) {
-    throw CryptoError(CryptoError::Code::invalidDecryption);
-  }
-  const std::vector<std::uint8_t> plain = open(*sealed, passphrase);
-  std::string text(plain.begin(), plain.end());
-  if (!isValidUTF8(text)) {
-    // Bytes sealed through the byte form are no text; handing them out as one would corrupt data.
-    throw CryptoError(CryptoError::Code::invalidDecryption);
-  }
-  return text;
+  return openText(sealedText, symmetricKey(passphrase));
 }
 
 std::string CryptoUtils::randomNonceString(int length) {

@@ -37,6 +37,10 @@ struct CryptoUtils {
 
   static std::string encryptString(std::string_view plaintext, std::string_view passphrase);
   static std::string decryptString(std::string_view sealedText, std::string_view passphrase);
+  // The same forms under a key `symmetricKey` made before (kept where the passphrase itself must
+  // not be).
+  static std::string encryptString(std::string_view plaintext, const Platform::AesGcm::Key& key);
+  static std::string decryptString(std::string_view sealedText, const Platform::AesGcm::Key& key);
   static std::vector<std::uint8_t> encryptData(std::span<const std::uint8_t> bytes,
                                                std::string_view passphrase);
   static std::vector<std::uint8_t> decryptData(std::span<const std::uint8_t> sealed,

@@ -131,3 +131,21 @@ TEST(CryptoUtilsDigest, Sha256Hex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The escrow of the recovery code is sealed on one device with the password and opened on another
+// with the key kept in the keyring (and the other way round): both forms are one cipher.
+TEST(CryptoUtilsKeyForm, OpensWhatThePassphraseFormSealsAndTheReverse) {
+  const std::string password = "analytical-engine";
+  const std::string code = "Q7xk2PzR9mVw4TnB8cLd3HfY6gJs1aEu";
+  const auto key = CryptoUtils::symmetricKey(password);
+  EXPECT_EQ(CryptoUtils::decryptString(CryptoUtils::encryptString(code, password), key), code);
+  EXPECT_EQ(CryptoUtils::decryptString(CryptoUtils::encryptString(code, key), password), code);
+  const auto otherKey = CryptoUtils::symmetricKey("another password");
+  EXPECT_ANY_THROW((void)CryptoUtils::decryptString(CryptoUtils::encryptString(code, password), otherKey));
+  expectCryptoError([&] { (void)CryptoUtils::decryptString("not base64!", key); },
+                    CryptoError::Code::invalidDecryption);
+}
+
+}  // namespace

@@ -107,6 +107,41 @@ void KeychainHelper::remove(std::string_view name) {
   }
 }
 
+void KeychainHelper::saveEscrowKey(const EscrowKey& key, std::string_view userID) {
+  static constexpr std::string_view digits = "0123456789abcdef";
+  std::string text;
+  text.reserve(key.size() * 2);
+  for (const std::uint8_t byte : key) {
+    text.push_back(digits[byte >> 4]);
+    text.push_back(digits[byte & 0x0F]);
+  }
+  save(userID, text);
+}
+
+KeychainHelper::EscrowKey KeychainHelper::escrowKey(std::string_view userID) {
+  const auto key = parseEscrowKey(read(userID, Case::noEscrowKey, "No escrow key is stored in the keychain."));
+  if (!key) throw KeychainError(Case::noEscrowKey, "No escrow key is stored in the keychain.");
+  return *key;
+}
+
+std::optional<KeychainHelper::EscrowKey> KeychainHelper::parseEscrowKey(std::string_view text) {
+  EscrowKey key{};
+  if (text.size() != key.size() * 2) return std::nullopt;
+  const auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const int high = nibble(text[2 * i]);
+    const int low = nibble(text[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    key[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return key;
+}
+
 void KeychainHelper::deleteRecoveryCode(std::string_view userID) { remove(recoveryCodeItemName(userID)); }
 
 }  // namespace Vorna

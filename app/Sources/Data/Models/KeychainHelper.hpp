@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +28,7 @@ struct KeychainHelper {
       noApiKey,        // getApiKey found no readable item
       noPassword,      // getPassword found no readable item
       noRecoveryCode,  // getRecoveryCode found no readable item
+      noEscrowKey,     // escrowKey found no item, or one that is not 64 hex digits
       locked,          // the keyring is locked and was not unlocked
       unavailable,     // no keyring is reachable
     };
@@ -57,6 +60,15 @@ struct KeychainHelper {
   // Deleting a name that holds nothing does nothing.
   static void remove(std::string_view name);
   static void deleteRecoveryCode(std::string_view userID);
+
+  // The key that seals the recovery code in the user's cloud profile, kept in the item named by
+  // the bare user id as 64 hex digits: the key itself, never the password it was made from.
+  using EscrowKey = std::array<std::uint8_t, 32>;
+  static void saveEscrowKey(const EscrowKey& key, std::string_view userID);
+  // Throws KeychainError noEscrowKey when the item is missing or does not hold a key.
+  static EscrowKey escrowKey(std::string_view userID);
+  // The key an item's text holds: exactly 64 hex digits (either case); nothing otherwise.
+  static std::optional<EscrowKey> parseEscrowKey(std::string_view text);
 
   // "RecoveryCode-" followed by the user id.
   static std::string recoveryCodeItemName(std::string_view userID);

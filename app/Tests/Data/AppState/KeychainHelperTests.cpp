@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
 
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
+#include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Keychain/InMemoryKeychain.hpp"
 #include "platform/Keychain/KeychainKey.hpp"
@@ -98,4 +101,27 @@ TEST(KeychainHelper, aFailedSaveIsReportedAndKeepsTheOldSecret) {
   EXPECT_EQ(failure([] { KeychainHelper::saveRecoveryCode("new", "user"); }), ErrorCase::unknown);
   f.keychain->setFailsWrites(false);
   EXPECT_EQ(KeychainHelper::getRecoveryCode("user"), "old");
+}
+
+// The escrow key item holds the 64 hex digits of the password's digest; anything else is no key.
+TEST(KeychainHelper, escrowKeyItemHoldsTheDigestAndRefusesAnythingElse) {
+  KeychainFixture f;
+  const auto key = ZelCore::CryptoUtils::symmetricKey("analytical-engine");
+  KeychainHelper::saveEscrowKey(key, "user");
+  EXPECT_EQ(KeychainHelper::getPassword("user"), ZelCore::CryptoUtils::sha256("analytical-engine"));
+  EXPECT_EQ(KeychainHelper::escrowKey("user"), key);
+
+  const std::string digest = ZelCore::CryptoUtils::sha256("x");
+  std::string upper = digest;
+  std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const struct {
+    std::string text;
+    bool isKey;
+  } texts[] = {{digest, true}, {upper, true}, {digest.substr(1), false}, {digest + "0", false},
+               {"g" + digest.substr(1), false}, {"", false}, {"analytical-engine", false}};
+  for (const auto& t : texts) EXPECT_EQ(KeychainHelper::parseEscrowKey(t.text).has_value(), t.isKey) << t.text;
+
+  KeychainHelper::save("plain", "analytical-engine");  // an old password item is not a key
+  EXPECT_EQ(failure([] { (void)KeychainHelper::escrowKey("plain"); }), ErrorCase::noEscrowKey);
+  EXPECT_EQ(failure([] { (void)KeychainHelper::escrowKey("nobody"); }), ErrorCase::noEscrowKey);
 }

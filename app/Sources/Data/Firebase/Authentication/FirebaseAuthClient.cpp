@@ -54,6 +54,23 @@ Platform::Async<std::optional<std::string>> FirebaseAuthClient::recoveryCode() c
   co_return code;
 }
 
+Platform::Async<std::optional<std::string>> FirebaseAuthClient::email() const {
+  auto asking = currentUserID();
+  if (!co_await std::move(asking)) co_return std::nullopt;
+  const Platform::Shared auth{SharedKeys::authState};
+  const auto state = auth.value();
+  if (!state || state->email.empty()) co_return std::nullopt;
+  co_return state->email;
+}
+
+Platform::Async<void> FirebaseAuthClient::setRecoveryCode(std::string code) const {
+  Platform::Shared auth{SharedKeys::authState};
+  auth.withLock([&code](std::optional<AuthState>& state) {
+    if (state && !state->user.userID.empty()) state->recoveryCode = std::move(code);
+  });
+  co_return;
+}
+
 Platform::Async<void> FirebaseAuthClient::startAuthStateListener() const {
   if (!listening_.exchange(true)) {
     Platform::Logger{"FirebaseAuthClient"}.debug("Listening for authentication state changes");

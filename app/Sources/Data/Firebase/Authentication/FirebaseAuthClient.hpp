@@ -25,6 +25,13 @@ class FirebaseAuthClient {
   // when neither has one; a keychain failure is logged and gives nothing.
   [[nodiscard]] virtual Platform::Async<std::optional<std::string>> recoveryCode() const;
 
+  // The signed-in account's e-mail address as the shared "authState" holds it; nothing when nobody
+  // is signed in or it is empty.
+  [[nodiscard]] virtual Platform::Async<std::optional<std::string>> email() const;
+  // Keeps `code` as the signed-in user's recovery code in the shared "authState" (under its lock),
+  // so that recoveryCode() gives it from then on. Does nothing while nobody is signed in; never fails.
+  [[nodiscard]] virtual Platform::Async<void> setRecoveryCode(std::string code) const;
+
   // Starts following sign-in changes; a second call does nothing. Nobody can sign in in this
   // build, so there is nothing to follow yet.
   [[nodiscard]] virtual Platform::Async<void> startAuthStateListener() const;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "app/Sources/Data/Models/AIChatThread.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -16,6 +18,10 @@ class AIChatFirestoreClient {
   // Writes the thread with merge; does nothing without cloud sync and a signed-in user. Throws the
   // write's errors.
   [[nodiscard]] virtual Platform::Async<void> saveThread(AIChatThread thread) const = 0;
+  // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
+  // nothing (the recording doubles of the tests keep them); the live client overrides them.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  [[nodiscard]] virtual Platform::Async<void> syncThread() const;
 
   // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
   static std::shared_ptr<AIChatFirestoreClient> live();

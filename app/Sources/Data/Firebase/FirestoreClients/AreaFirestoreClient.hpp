@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Sources/Models/Area.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -18,6 +20,10 @@ class AreaFirestoreClient {
   [[nodiscard]] virtual Platform::Async<void> uploadArea(ZelCore::Area area) const = 0;
   // Deletes the user's documents of the area; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteArea(std::string id) const = 0;
+  // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
+  // nothing (the recording doubles of the tests keep them); the live client overrides them.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  [[nodiscard]] virtual Platform::Async<void> syncAreas() const;
 
   // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
   static std::shared_ptr<AreaFirestoreClient> live();

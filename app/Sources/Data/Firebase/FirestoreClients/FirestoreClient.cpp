@@ -1,199 +1,169 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 
-#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
-#include "app/Sources/Data/Firebase/FirestoreClients/CloudSyncGate.hpp"
-#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
+#include <functional>
+#include <vector>
+
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreListenerStore.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
+#include "platform/Cloud/Database.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
+#include "platform/Shared/Shared.hpp"
 
-// The live clients: the sync gate in front of a cloud database this build does not have. While the
-// gate is closed (cloud sync off, nobody signed in: the only state a user can reach today) they
-// behave exactly as the full clients do, sending and reading nothing. Once open they fail loudly
-// rather than pretend a write reached the cloud.
 namespace Vorna {
 
 namespace {
 
-class GatedTaskClient final : public TaskFirestoreClient {
- public:
-  Platform::Async<void> uploadTask(ZelCore::TaskDo /*task*/) const override {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) {
-      throw FirestoreError(FirestoreError::Code::unavailable);
-    }
-  }
+const Platform::Logger& facadeLogger() {
+  static const Platform::Logger logger{"FirestoreClient"};
+  return logger;
+}
 
-  Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string /*id*/) const override {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) {
-      throw FirestoreError(FirestoreError::Code::unavailable);
-    }
-    co_return std::nullopt;
-  }
+Platform::Async<std::optional<Platform::Cloud::Registration>> noListener() { co_return std::nullopt; }
+Platform::Async<void> nothing() { co_return; }
 
-  Platform::Async<void> deleteTask(std::string id) const override {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) {
-      const FirestoreError error(FirestoreError::Code::unavailable);
-      logger_.error("Failed to delete Firestore task {}: {}", Platform::priv(id), Platform::priv(error.what()));
-    }
-  }
+using ListenerStart = std::function<Platform::Async<std::optional<Platform::Cloud::Registration>>()>;
 
- private:
-  Platform::Logger logger_{"TaskFirestoreClient"};
-};
-
-class GatedStreakClient final : public StreakFirestoreClient {
- public:
-  Platform::Async<void> uploadStreak(Streak /*streak*/) const override {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) {
-      throw FirestoreError(FirestoreError::Code::unavailable);
+Platform::Async<void> attach(std::shared_ptr<FirestoreListenerStore> store, std::vector<ListenerStart> starts) {
+  const auto ticket = store->beginAttaching();
+  if (!ticket) co_return;
+  std::vector<Platform::Cloud::Registration> gathered;
+  try {
+    for (const auto& start : starts) {
+      auto starting = start();
+      if (auto registration = co_await std::move(starting)) gathered.push_back(std::move(*registration));
     }
+  } catch (...) {
+    // The listeners of a failed attempt go with it: none is left attached without a store.
+    for (auto& registration : gathered) registration.remove();
+    store->failAttaching(*ticket);
+    throw;
   }
-  Platform::Async<void> uploadDailyProgress(DailyProgress /*progress*/) const override {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) {
-      throw FirestoreError(FirestoreError::Code::unavailable);
-    }
-  }
-};
+  store->finishAttaching(*ticket, std::move(gathered));
+}
 
-// Uploads fail loudly once the gate is open; deletions log that and go on, as the full clients'
-// deletions never fail towards their callers.
-Platform::Async<void> refuseWhenSyncing() {
-  auto gate = CloudSyncGate::syncingUserID();
-  if (co_await std::move(gate)) {
-    throw FirestoreError(FirestoreError::Code::unavailable);
+using Step = std::function<Platform::Async<void>()>;
+
+Platform::Async<void> runSteps(std::vector<Step> steps, std::string_view failure) {
+  try {
+    for (const auto& step : steps) {
+      auto running = step();
+      co_await std::move(running);
+    }
+  } catch (const std::exception& error) {
+    if (failure == "graph") {
+      facadeLogger().error("Error syncing task graph from Firestore: {}", Platform::priv(std::string(error.what())));
+    } else {
+      facadeLogger().error("Error syncing from Firestore: {}", Platform::priv(std::string(error.what())));
+    }
   }
 }
 
-Platform::Async<void> logWhenSyncing(const Platform::Logger& logger, std::string_view message, std::string id) {
-  auto gate = CloudSyncGate::syncingUserID();
-  if (co_await std::move(gate)) {
-    const FirestoreError error(FirestoreError::Code::unavailable);
-    logger.error("{} {}: {}", Platform::pub(message), Platform::priv(id), Platform::priv(error.what()));
-  }
-}
-
-bool isBuiltInList(const std::string& id) { return id == "inbox" || id == "completed" || id == "deleted"; }
-
-class GatedProjectClient final : public ProjectFirestoreClient {
- public:
-  Platform::Async<std::optional<ZelCore::Project>> fetchProject(std::string /*id*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-    co_return std::nullopt;
-  }
-  Platform::Async<void> uploadProject(ZelCore::Project project) const override {
-    if (isBuiltInList(project.id)) co_return;
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
-  Platform::Async<void> deleteProject(std::string id) const override {
-    if (isBuiltInList(id)) co_return;
-    auto logging = logWhenSyncing(logger_, "Failed to delete Firestore project", std::move(id));
-    co_await std::move(logging);
-  }
-
- private:
-  Platform::Logger logger_{"ProjectFirestoreClient"};
-};
-
-class GatedSectionClient final : public ProjectSectionFirestoreClient {
- public:
-  Platform::Async<void> uploadSection(ZelCore::ProjectSection /*section*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
-  Platform::Async<void> deleteSection(std::string id) const override {
-    auto logging = logWhenSyncing(logger_, "Failed to delete Firestore section", std::move(id));
-    co_await std::move(logging);
-  }
-
- private:
-  Platform::Logger logger_{"ProjectSectionFirestoreClient"};
-};
-
-class GatedAreaClient final : public AreaFirestoreClient {
- public:
-  Platform::Async<void> uploadArea(ZelCore::Area /*area*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
-  Platform::Async<void> deleteArea(std::string id) const override {
-    auto logging = logWhenSyncing(logger_, "Error deleting area", std::move(id));
-    co_await std::move(logging);
-  }
-
- private:
-  Platform::Logger logger_{"AreaFirestoreClient"};
-};
-
-class GatedTagsClient final : public TagsFirestoreClient {
- public:
-  Platform::Async<void> uploadTag(ZelCore::UserTag /*tag*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
-  Platform::Async<void> deleteTag(std::string /*id*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
-};
-
-// The user document is written for any signed-in user, whatever the cloud sync setting.
-class GatedUserClient final : public UserInfoFirestoreClient {
- public:
-  Platform::Async<void> uploadUserInfo(UserInfo /*info*/) const override {
-    const auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
-    auto asking = auth->currentUserID();
-    if (co_await std::move(asking)) {
-      throw FirestoreError(FirestoreError::Code::unavailable);
-    }
-  }
-};
-
-class GatedAIChatClient final : public AIChatFirestoreClient {
- public:
-  Platform::Async<void> saveThread(AIChatThread /*thread*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
-};
-
-class GatedAIMemoryClient final : public AIMemoryFirestoreClient {
- public:
-  Platform::Async<void> saveMemory(std::string /*memory*/) const override {
-    auto refusing = refuseWhenSyncing();
-    co_await std::move(refusing);
-  }
+// The cloud-sync group is detached when the setting turns off; the next full sync or foreground
+// refresh with the gate open attaches it again. Write rejections are logged with their document.
+struct LiveObservations {
+  Platform::SharedSubscription cloudSync;
+  Platform::Cloud::Subscription rejections;
 };
 
 }  // namespace
 
-std::shared_ptr<AIChatFirestoreClient> AIChatFirestoreClient::live() { return std::make_shared<GatedAIChatClient>(); }
-std::shared_ptr<AIMemoryFirestoreClient> AIMemoryFirestoreClient::live() {
-  return std::make_shared<GatedAIMemoryClient>();
+std::shared_ptr<FirestoreListenerStore> FirestoreClient::makeListenerStore() {
+  return std::make_shared<FirestoreListenerStore>();
 }
-std::shared_ptr<TaskFirestoreClient> TaskFirestoreClient::live() { return std::make_shared<GatedTaskClient>(); }
-std::shared_ptr<StreakFirestoreClient> StreakFirestoreClient::live() { return std::make_shared<GatedStreakClient>(); }
-std::shared_ptr<UserInfoFirestoreClient> UserInfoFirestoreClient::live() { return std::make_shared<GatedUserClient>(); }
-std::shared_ptr<ProjectFirestoreClient> ProjectFirestoreClient::live() { return std::make_shared<GatedProjectClient>(); }
-std::shared_ptr<ProjectSectionFirestoreClient> ProjectSectionFirestoreClient::live() {
-  return std::make_shared<GatedSectionClient>();
-}
-std::shared_ptr<AreaFirestoreClient> AreaFirestoreClient::live() { return std::make_shared<GatedAreaClient>(); }
-std::shared_ptr<TagsFirestoreClient> TagsFirestoreClient::live() { return std::make_shared<GatedTagsClient>(); }
 
-Platform::Async<void> StreakFirestoreClient::deleteDailyProgresses(Platform::Date /*dayStart*/) const {
-  auto refusing = refuseWhenSyncing();
-  co_await std::move(refusing);
+Platform::Async<void> FirestoreClient::startCloudSyncListeners() const {
+  const auto area = areaClient;
+  const auto project = projectClient;
+  const auto section = projectSectionClient;
+  const auto chat = aiChatClient;
+  const auto memory = aiMemoryClient;
+  const auto streak = streakClient;
+  const auto tags = tagsClient;
+  const auto task = taskClient;
+  std::vector<ListenerStart> starts{
+      [area] { return area->startListening(); },
+      [project] { return project->startListening(); },
+      [section] { return section->startListening(); },
+      [chat] { return chat ? chat->startListening() : noListener(); },
+      [memory] { return memory ? memory->startListening() : noListener(); },
+      [streak] { return streak->startStreakListening(); },
+      [streak] { return streak->startDailyProgressListening(); },
+      [tags] { return tags->startListening(); },
+      [task] { return task->startListening(); },
+  };
+  return attach(cloudSyncListenerStore, std::move(starts));
+}
+
+Platform::Async<void> FirestoreClient::startAccountListeners() const {
+  const auto user = userClient;
+  const auto usage = usageClient;
+  std::vector<ListenerStart> starts{
+      [user] { return user->startListening(); },
+      [usage] { return usage ? usage->startListening() : noListener(); },
+  };
+  return attach(accountListenerStore, std::move(starts));
+}
+
+void FirestoreClient::detachListeners() const {
+  cloudSyncListenerStore->detachAll();
+  accountListenerStore->detachAll();
+}
+
+Platform::Async<void> FirestoreClient::syncFromFirestore() const {
+  const auto user = userClient;
+  const auto area = areaClient;
+  const auto project = projectClient;
+  const auto section = projectSectionClient;
+  const auto task = taskClient;
+  const auto tags = tagsClient;
+  const auto chat = aiChatClient;
+  const auto memory = aiMemoryClient;
+  const auto streak = streakClient;
+  const auto usage = usageClient;
+  std::vector<Step> steps{
+      [user]() -> Platform::Async<void> {
+        auto fetching = user->fetchUserInfo();
+        (void)co_await std::move(fetching);
+      },
+      [area] { return area->syncAreas(); },
+      [project] { return project->syncProjects(); },
+      [section] { return section->syncSections(); },
+      [task] { return task->syncTasks(); },
+      [tags] { return tags->syncTags(); },
+      [chat] { return chat ? chat->syncThread() : nothing(); },
+      [memory] { return memory ? memory->syncMemories() : nothing(); },
+      [user] { return user->syncUserInfo(); },
+      [streak] { return streak->syncStreak(); },
+      [usage]() -> Platform::Async<void> {
+        if (!usage) co_return;
+        auto syncing = usage->syncUsage();
+        (void)co_await std::move(syncing);
+      },
+  };
+  return runSteps(std::move(steps), "full");
+}
+
+Platform::Async<void> FirestoreClient::syncTaskGraph() const {
+  const auto area = areaClient;
+  const auto project = projectClient;
+  const auto section = projectSectionClient;
+  const auto task = taskClient;
+  const auto tags = tagsClient;
+  std::vector<Step> steps{
+      [area] { return area->syncAreas(); },
+      [project] { return project->syncProjects(); },
+      [section] { return section->syncSections(); },
+      [task] { return task->syncTasks(); },
+      [tags] { return tags->syncTags(); },
+  };
+  return runSteps(std::move(steps), "graph");
 }
 
 FirestoreClient FirestoreClient::live() {
-  return FirestoreClient{
+  FirestoreClient client{
       .taskClient = TaskFirestoreClient::live(),
       .streakClient = StreakFirestoreClient::live(),
       .userClient = UserInfoFirestoreClient::live(),
@@ -203,11 +173,46 @@ FirestoreClient FirestoreClient::live() {
       .tagsClient = TagsFirestoreClient::live(),
       .aiChatClient = AIChatFirestoreClient::live(),
       .aiMemoryClient = AIMemoryFirestoreClient::live(),
+      .usageClient = UsageFirestoreClient::live(),
   };
+  auto observations = std::make_shared<LiveObservations>();
+  const std::weak_ptr<FirestoreListenerStore> cloudSyncStore = client.cloudSyncListenerStore;
+  observations->cloudSync = Platform::Shared{SharedKeys::cloudSync}.observe([cloudSyncStore](const bool& on) {
+    if (on) return;
+    if (const auto store = cloudSyncStore.lock()) store->detachAll();
+  });
+  const auto platform = Platform::Dependency<CloudPlatformKey>{}();
+  if (platform && platform->database) {
+    observations->rejections = platform->database->onWriteRejected([](const Platform::Cloud::WriteRejection& rejection) {
+      facadeLogger().error("The cloud refused the write of {} {}: {}", Platform::pub(rejection.path.collection),
+                           Platform::priv(rejection.path.id), Platform::priv(std::string(rejection.error.what())));
+    });
+  }
+  client.observations = std::move(observations);
+  return client;
 }
 
 FirestoreClientKey::Value FirestoreClientKey::liveValue() {
   return std::make_shared<const FirestoreClient>(FirestoreClient::live());
 }
+
+// The base forms of the clients' listeners and pulls: nothing to attach or pull.
+Platform::Async<std::optional<Platform::Cloud::Registration>> AreaFirestoreClient::startListening() const { co_return std::nullopt; }
+Platform::Async<void> AreaFirestoreClient::syncAreas() const { co_return; }
+Platform::Async<std::optional<Platform::Cloud::Registration>> ProjectFirestoreClient::startListening() const { co_return std::nullopt; }
+Platform::Async<void> ProjectFirestoreClient::syncProjects() const { co_return; }
+Platform::Async<std::optional<Platform::Cloud::Registration>> ProjectSectionFirestoreClient::startListening() const { co_return std::nullopt; }
+Platform::Async<void> ProjectSectionFirestoreClient::syncSections() const { co_return; }
+Platform::Async<std::optional<Platform::Cloud::Registration>> TagsFirestoreClient::startListening() const { co_return std::nullopt; }
+Platform::Async<void> TagsFirestoreClient::syncTags() const { co_return; }
+Platform::Async<std::optional<Platform::Cloud::Registration>> TaskFirestoreClient::startListening() const { co_return std::nullopt; }
+Platform::Async<void> TaskFirestoreClient::syncTasks() const { co_return; }
+Platform::Async<std::optional<Platform::Cloud::Registration>> StreakFirestoreClient::startStreakListening() const { co_return std::nullopt; }
+Platform::Async<std::optional<Platform::Cloud::Registration>> StreakFirestoreClient::startDailyProgressListening() const { co_return std::nullopt; }
+Platform::Async<void> StreakFirestoreClient::syncStreak() const { co_return; }
+Platform::Async<std::optional<Platform::Cloud::Registration>> AIChatFirestoreClient::startListening() const { co_return std::nullopt; }
+Platform::Async<void> AIChatFirestoreClient::syncThread() const { co_return; }
+Platform::Async<std::optional<Platform::Cloud::Registration>> AIMemoryFirestoreClient::startListening() const { co_return std::nullopt; }
+Platform::Async<void> AIMemoryFirestoreClient::syncMemories() const { co_return; }
 
 }  // namespace Vorna

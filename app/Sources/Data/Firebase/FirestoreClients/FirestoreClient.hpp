@@ -12,12 +12,19 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UsageFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
+#include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
 
-// The cloud facade: one client per kind of record. The clients of the assistant's records and the
-// snapshot listeners join it with the cloud subsystem.
+class FirestoreListenerStore;
+
+// The cloud facade: one client per kind of record, and the two groups of snapshot listeners. The
+// cloud-sync group (areas, projects, sections, chat, memories, streaks, daily progress, tags,
+// tasks) follows the records while cloud sync is on; the account group (user record, usage)
+// while a user is signed in. A group is attached once and stays until detachListeners(), or, for
+// the cloud-sync group, until cloud sync is switched off.
 struct FirestoreClient {
   std::shared_ptr<const TaskFirestoreClient> taskClient;
   std::shared_ptr<const StreakFirestoreClient> streakClient;
@@ -28,7 +35,28 @@ struct FirestoreClient {
   std::shared_ptr<const TagsFirestoreClient> tagsClient;
   std::shared_ptr<const AIChatFirestoreClient> aiChatClient;
   std::shared_ptr<const AIMemoryFirestoreClient> aiMemoryClient;
+  std::shared_ptr<const UsageFirestoreClient> usageClient;
 
+  std::shared_ptr<FirestoreListenerStore> cloudSyncListenerStore = makeListenerStore();
+  std::shared_ptr<FirestoreListenerStore> accountListenerStore = makeListenerStore();
+  // What the live facade follows for its lifetime: the "cloudSync" setting and the database's
+  // write rejections.
+  std::shared_ptr<void> observations;
+
+  // Attach a group's listeners in their order, unless it is attached or being attached. A start
+  // that throws ends the attempt: the listeners it gathered are removed and the error is thrown.
+  [[nodiscard]] Platform::Async<void> startCloudSyncListeners() const;
+  [[nodiscard]] Platform::Async<void> startAccountListeners() const;
+  // Removes both groups (sign-out); the next attach works for whoever is signed in then.
+  void detachListeners() const;
+  // The full sync's download: the user record, areas, projects, sections, tasks, tags, chat,
+  // memories, the user record again, the streak, the usage. The first failing step ends it,
+  // logged; never throws.
+  [[nodiscard]] Platform::Async<void> syncFromFirestore() const;
+  // The task graph only: areas, projects, sections, tasks, tags. Never throws.
+  [[nodiscard]] Platform::Async<void> syncTaskGraph() const;
+
+  static std::shared_ptr<FirestoreListenerStore> makeListenerStore();
   static FirestoreClient live();
 };
 

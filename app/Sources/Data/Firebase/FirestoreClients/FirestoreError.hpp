@@ -11,11 +11,16 @@ namespace Vorna {
 class FirestoreError : public std::runtime_error, public Platform::CaseNamedError {
  public:
   enum class Code {
+    cloudSyncDisabled,  // the fetch-alls of tasks and projects while cloud sync is off
+    decodingError,      // a document that does not read as its record
+    documentNotFound,
+    encryptionError,    // a field that could not be sealed or opened
     // A user is signed in, but their recovery code (the key of their encrypted fields) is not on
     // this device.
     noRecoveryCode,
-    // Cloud sync is on for a signed-in user, but this build has no cloud document database to talk
-    // to; nothing was written or read.
+    userIDNotFound,  // the fetch-alls of tasks and projects with nobody signed in
+    // Cloud sync is on for a signed-in user, but no cloud database client of this kind exists in
+    // this build; nothing was written or read.
     unavailable,
   };
 

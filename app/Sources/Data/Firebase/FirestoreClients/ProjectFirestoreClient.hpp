@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Sources/Models/Project.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -24,6 +25,10 @@ class ProjectFirestoreClient {
   [[nodiscard]] virtual Platform::Async<void> uploadProject(ZelCore::Project project) const = 0;
   // Deletes the user's documents of the project; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteProject(std::string id) const = 0;
+  // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
+  // nothing (the recording doubles of the tests keep them); the live client overrides them.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  [[nodiscard]] virtual Platform::Async<void> syncProjects() const;
 
   // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
   static std::shared_ptr<ProjectFirestoreClient> live();

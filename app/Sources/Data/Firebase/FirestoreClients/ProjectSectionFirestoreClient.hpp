@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Sources/Models/Project.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -17,6 +19,10 @@ class ProjectSectionFirestoreClient {
   [[nodiscard]] virtual Platform::Async<void> uploadSection(ZelCore::ProjectSection section) const = 0;
   // Deletes the section's document; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteSection(std::string id) const = 0;
+  // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
+  // nothing (the recording doubles of the tests keep them); the live client overrides them.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  [[nodiscard]] virtual Platform::Async<void> syncSections() const;
 
   // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
   static std::shared_ptr<ProjectSectionFirestoreClient> live();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/Sources/Models/UserTag.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -18,6 +20,10 @@ class TagsFirestoreClient {
   [[nodiscard]] virtual Platform::Async<void> uploadTag(ZelCore::UserTag tag) const = 0;
   // Deletes the user's documents of the tag; throws the query's or a delete's error.
   [[nodiscard]] virtual Platform::Async<void> deleteTag(std::string id) const = 0;
+  // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
+  // nothing (the recording doubles of the tests keep them); the live client overrides them.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  [[nodiscard]] virtual Platform::Async<void> syncTags() const;
 
   // Behind the sync gate; with the gate open this build fails with FirestoreError unavailable.
   static std::shared_ptr<TagsFirestoreClient> live();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Sources/Models/TaskDo.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
@@ -23,6 +24,10 @@ class TaskFirestoreClient {
   [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string id) const = 0;
   // Deletes the user's documents of the task; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteTask(std::string id) const = 0;
+  // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
+  // nothing (the recording doubles of the tests keep them); the live client overrides them.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  [[nodiscard]] virtual Platform::Async<void> syncTasks() const;
 
   // The live client behind the sync gate (CloudSyncGate): with the gate closed, what a local user
   // sees today, nothing is sent or read. This build has no cloud database behind the gate, so

@@ -1,23 +1,47 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "app/Sources/Data/Models/UserInfo.hpp"
+#include "platform/Cloud/Registration.hpp"
 #include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
 
-// The user's own document (collection "users"). Does nothing while nobody is signed in.
+// The user's own document (collection "users", the document id the user id) with the recovery
+// code in escrow, sealed under the escrow key of the keyring; and the assistant's service key of
+// the read-only "apiKeys". No operation looks at the cloud sync setting: the profile belongs to
+// the account. Each does nothing while nobody is signed in.
+//
+// The base forms of the reads and the listener find nothing (the recording doubles of the tests
+// keep them); the live client overrides every operation.
 class UserInfoFirestoreClient {
  public:
   virtual ~UserInfoFirestoreClient() = default;
 
-  // Writes a copy of the record, merged, as the signed-in user's document; the caller's record is
-  // not changed.
+  // Writes a copy of the record, merged, as the signed-in user's document (its "id" and "userID"
+  // the user id); the caller's record is not changed. The recovery code goes up sealed under the
+  // escrow key; without a key or a code the field is left out, so the escrow already stored stays.
   [[nodiscard]] virtual Platform::Async<void> uploadUserInfo(UserInfo info) const = 0;
 
-  // Nobody signed in: nothing is sent. Signed in: this build has no cloud database and fails with
-  // FirestoreError unavailable.
+  // Follows the user's document: each change reaches the user store as stored (the escrow still
+  // sealed). Nothing when nobody is signed in.
+  [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
+  // The user's profile with the plain recovery code: the escrow opened with the escrow key (then
+  // the code is handed to the auth client and kept in the keyring), or without a key the keyring's
+  // copy of the code. The profile without a code when the escrow is missing or does not open;
+  // nothing when nobody is signed in, the document is missing or unreadable, or there is neither a
+  // key nor a kept code. Throws only the read's error.
+  [[nodiscard]] virtual Platform::Async<std::optional<UserInfo>> fetchUserInfo() const;
+  // The full sync's user step: fetchUserInfo, then the user store takes the profile. Throws the
+  // fetch's and the store's errors.
+  [[nodiscard]] virtual Platform::Async<void> syncUserInfo() const;
+  // Fills the keyring item "openAiKey" from "apiKeys" when it is empty and a user is signed in.
+  // Throws the read's error and that of an unreadable document.
+  [[nodiscard]] virtual Platform::Async<void> fetchAIServiceKey() const;
+
+  // The client of the `cloudPlatform` key's database.
   static std::shared_ptr<UserInfoFirestoreClient> live();
 };
 
