@@ -7,6 +7,7 @@
 #include "app/Sources/Settings/AboutPageView.hpp"
 #include "app/Sources/Settings/AppearanceView.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
+#include "app/Sources/Settings/DataAndSync/DataAndSyncView.hpp"
 #include "app/Sources/Settings/GeneralSettings/GeneralSettingsView.hpp"
 #include "app/Sources/Settings/NotificationsSettings/MacNotificationsSettingsView.hpp"
 #include "app/Sources/Settings/ProfilePageView.hpp"
@@ -132,7 +133,7 @@ std::unique_ptr<QWidget> SettingsView::makePage(SettingsPage page) {
       return std::make_unique<AppearanceView>(AppearanceView::Props{
           props_.store.scope<&SettingsFeature::State::appearanceState, &SettingsFeature::AppearanceAction::action>()});
     case SettingsPage::dataAndSync:
-      return std::make_unique<ProfilePageView>(ProfilePageView::Props{});  // DATA-AND-SYNC-PENDING
+      return std::make_unique<DataAndSyncView>(DataAndSyncView::Props{});
     case SettingsPage::stats:
       return std::make_unique<StatsPageView>(StatsPageView::Props{});
     case SettingsPage::about:
