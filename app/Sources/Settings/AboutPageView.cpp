@@ -38,14 +38,14 @@ AboutPageView::AboutPageView(Props, QWidget* parent) : ControlWidget(parent) {
                                                              .title = settingsText("Version ").toStdString() + version,
                                                              .subtitle = settingsText("Open release notes...").toStdString(),
                                                              .action = [this] { openWhatsNew(); }}),
-                    control(settingsLabel(settingsText("View all of the changes for each app version."), true)).into(note_)),
+                    control(settingsLabel(settingsText("View all of the changes for each app version."), true)).into(note_).maxSize(UI::infinity)),
              vstack({.spacing = titleSpacing, .alignment = UI::Alignment::fill},
                     control(settingsLabel(settingsText("The Developer"))).into(developerTitle_).accessibility({.header = true}),
                     vstack({.spacing = thanksSpacing, .alignment = UI::Alignment::fill},
                            control(developer_, AboutCardButton::Props{.kind = AboutCardButton::Kind::developer,
                                                                       .title = settingsText("The Vorna team").toStdString(),
                                                                       .subtitle = settingsText("Creator, design and development").toStdString()}),
-                           control(settingsLabel(settingsText("specialThanks"), true)).into(thanks_))),
+                           control(settingsLabel(settingsText("specialThanks"), true)).into(thanks_).maxSize(UI::infinity))),
              spacer())
           .padding(ZelCore::SpacingManager::defaultPadding));
   for (QLabel* label : {aboutTitle_, note_, developerTitle_, thanks_}) tint(*label, DC::gray());

@@ -21,7 +21,7 @@ ProfilePageView::ProfilePageView(Props, QWidget* parent) : ControlWidget(parent)
   using namespace UI::Build;
   UI::Box::make(this, vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::fill},
                              control(settingsLabel(settingsText("Profile"))).into(title_).accessibility({.header = true}),
-                             control(settingsLabel({}, true)).into(status_), spacer())
+                             control(settingsLabel({}, true)).into(status_).maxSize(UI::infinity), spacer())
                           .padding(ZelCore::SpacingManager::defaultPadding));
   tint(*title_, DC::gray());
   tint(*status_, DC::neutral());

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/Settings/WrappingLabel.hpp"
 
 namespace Vorna {
 
@@ -12,8 +13,7 @@ QString settingsText(const std::string& key) {
 }
 
 std::unique_ptr<QLabel> settingsLabel(const QString& text, bool wraps) {
-  auto made = std::make_unique<QLabel>(text);
-  made->setWordWrap(wraps);
+  std::unique_ptr<QLabel> made = wraps ? std::make_unique<WrappingLabel>(text) : std::make_unique<QLabel>(text);
   made->setAccessibleName(text);
   made->setTextInteractionFlags(Qt::NoTextInteraction);
   return made;

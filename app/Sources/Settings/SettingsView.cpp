@@ -1,5 +1,6 @@
 #include "app/Sources/Settings/SettingsView.hpp"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -35,12 +36,14 @@ class SettingsSidebarColumn final : public ControlWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), color(DC::sidebarBackground()));
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
       painter.setPen(QPen(color(DC::customAccentHalf()), 2));
       painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
   }
   void focusInEvent(QFocusEvent* event) override {
+    // Only a focus reached by the keyboard is shown: a click or the window's opening is not.
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
     ControlWidget::focusInEvent(event);
     update();
   }
@@ -48,6 +51,9 @@ class SettingsSidebarColumn final : public ControlWidget {
     ControlWidget::focusOutEvent(event);
     update();
   }
+
+ private:
+  bool keyboardFocus_ = false;
 };
 }  // namespace
 

@@ -29,7 +29,7 @@ CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
   box_ = UI::Box::make(this, vstack({.spacing = cloudToggleSpacing, .alignment = UI::Alignment::fill},
                              control(row_, SettingsToggleRow::Props{.symbol = "cloud.fill", .title = cloudSyncTitle,
                                                                     .description = cloudSyncDescription}),
-                             control(settingsLabel({}, true)).into(hint_).key("hint")));
+                             control(settingsLabel({}, true)).into(hint_).key("hint").maxSize(UI::infinity)));
   textScaleChanged();
   render(shown(), UI::Transaction::none());
   const auto rerender = [this](const auto&, const auto&, const UI::Transaction& tx) { render(shown(), tx); };

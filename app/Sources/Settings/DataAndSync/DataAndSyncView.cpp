@@ -95,15 +95,15 @@ DataAndSyncView::DataAndSyncView(Props props, QWidget* parent)
                                                                                               if (file) store.send(Feature::ImportFileChosen{*file});
                                                                                             });
                                                                         }}),
-                           control(settingsLabel(settingsText("exportDataDescription"), true)).into(description_),
-                           control(settingsLabel({}, true)).into(message_).key("message").hidden())
+                           control(settingsLabel(settingsText("exportDataDescription"), true)).into(description_).maxSize(UI::infinity),
+                           control(settingsLabel({}, true)).into(message_).key("message").hidden().maxSize(UI::infinity))
                         .key("actions")),
              vstack({.spacing = itemSpacing, .alignment = UI::Alignment::fill}, title("Danger Zone"),
                     control(delete_, DataActionButton::Props{.title = settingsText("Delete All App Data").toStdString(),
                                                              .color = DC::red(),
                                                              .action = [this] { send(Feature::DeleteTapped{}); }}),
                     control(settingsLabel(settingsText("Disable cloud sync and delete all tasks, projects and areas from this device."), true))
-                        .into(dangerDescription_)),
+                        .into(dangerDescription_).maxSize(UI::infinity)),
              spacer())
           .padding(ZelCore::SpacingManager::defaultPadding));
   for (QLabel* label : titles_) tint(*label, DC::gray());

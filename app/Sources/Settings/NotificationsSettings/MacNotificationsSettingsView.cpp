@@ -60,7 +60,7 @@ MacNotificationsSettingsView::MacNotificationsSettingsView(Props props, QWidget*
                                                              .onSwitch = [this](bool on) { send(Feature::PersonalizedSwitched{on}); }})
                  .key("personalized")
                  .hidden(),
-             control(settingsLabel(settingsText(Feature::footnote), true)).into(footnote_).key("footnote").hidden(),
+             control(settingsLabel(settingsText(Feature::footnote), true)).into(footnote_).key("footnote").hidden().maxSize(UI::infinity),
              vstack({.spacing = plannerSpacing, .alignment = UI::Alignment::leading},
                     control(settingsLabel(settingsText("Planner"))).into(plannerTitle_).accessibility({.header = true})
                         .padding(UI::Edges::top, padding),
