@@ -4,6 +4,7 @@
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
@@ -21,19 +22,12 @@ const Platform::Logger& syncLogger() {
   return logger;
 }
 
-// Uploads what was made before sync was on, kind by kind (areas before the projects in them,
-// projects before sections, sections before tasks), then runs the full sync.
-Platform::Async<void> enablingCloudSync(CloudSyncSend send, DataManager data, std::shared_ptr<SyncManager> sync) {
+// Uploads what was made before sync was on, then runs the full sync.
+Platform::Async<void> enablingCloudSync(CloudSyncSend send, UploadLocalChangesKey::Value upload, std::shared_ptr<SyncManager> sync) {
   std::exception_ptr failure;
   try {
-    auto areas = data.areaDB->syncLocalChanges();
-    co_await std::move(areas);
-    auto projects = data.projectDB->syncLocalChanges();
-    co_await std::move(projects);
-    auto sections = data.sectionDB->syncLocalChanges();
-    co_await std::move(sections);
-    auto tasks = data.taskDB->syncLocalChanges();
-    co_await std::move(tasks);
+    auto uploading = upload();
+    co_await std::move(uploading);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -56,7 +50,21 @@ Platform::Async<void> enablingCloudSync(CloudSyncSend send, DataManager data, st
   auto sending = send(CloudSyncFeature::SyncFailed{description});
   co_await std::move(sending);
 }
+Platform::Async<void> uploadingLocalChanges() {
+  // Parents before their children: areas, the projects in them, sections, then tasks.
+  const DataManager data = Platform::Dependency<DataManagerKey>{}();
+  auto areas = data.areaDB->syncLocalChanges();
+  co_await std::move(areas);
+  auto projects = data.projectDB->syncLocalChanges();
+  co_await std::move(projects);
+  auto sections = data.sectionDB->syncLocalChanges();
+  co_await std::move(sections);
+  auto tasks = data.taskDB->syncLocalChanges();
+  co_await std::move(tasks);
+}
 }  // namespace
+
+UploadLocalChangesKey::Value UploadLocalChangesKey::liveValue() { return &uploadingLocalChanges; }
 
 bool CloudSyncFeature::State::isSignedIn() const {
   const auto auth = authState.value();
@@ -86,7 +94,7 @@ CloudSyncFeature::Effect CloudSyncFeature::reduce(State& state, const Action& ac
             }
             if (!state.canEnableCloudSync()) return Effect::none();
             state.cloudSync.withLock([](bool& value) { value = true; });
-            return Effect::run(&enablingCloudSync, dataManager(), syncManager());
+            return Effect::run(&enablingCloudSync, uploadLocalChanges(), syncManager());
           },
           [&](const EnableFailed& failed) {
             // Records made before sync was on never reached the cloud: sync stays off.

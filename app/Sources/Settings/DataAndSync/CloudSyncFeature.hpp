@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "app/Sources/Data/Models/AuthState.hpp"
-#include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/Sync/SyncManagerKey.hpp"
+#include "app/Sources/Settings/DataAndSync/UploadLocalChangesKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Cases.hpp"
 #include "platform/Feature/Effect.hpp"
@@ -51,7 +51,7 @@ struct CloudSyncFeature {
   static constexpr const char* enableFailedTitle = "Cloud sync could not be turned on";
   static constexpr const char* syncFailedTitle = "Cloud sync failed";
 
-  Platform::Dependency<DataManagerKey> dataManager;
+  Platform::Dependency<UploadLocalChangesKey> uploadLocalChanges;
   Platform::Dependency<SyncManagerKey> syncManager;
 
   Effect reduce(State& state, const Action& action) const;
