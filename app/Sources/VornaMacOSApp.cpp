@@ -109,6 +109,9 @@ void AppDelegate::applicationWillExit() {
 }
 
 void AppDelegate::finishQueuedWork() {
+  // The maintenance loop and the archive warm-up end first: a wait they leave behind would hold
+  // the program's services past the end.
+  Platform::Dependency<SyncManagerKey>{}()->stopMaintenance(std::chrono::seconds(2));
   // A write already queued on the store (a drop just before the quit) is finished, not dropped.
   if (!Platform::Dependency<SwiftDataKey>{}()->drain(storeDrainTimeout)) {
     Platform::Logger{"AppLaunch"}.error("The store did not finish its work within {} s; the rest is dropped",

@@ -15,6 +15,7 @@
 #include "app/Sources/Intelligence/OnDeviceModelKey.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
+#include "app/Tests/Intelligence/ScriptedLanguageModel.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/TimeZone.hpp"
@@ -35,45 +36,6 @@ using namespace std::chrono_literals;
 
 // 2026-03-10 07:00 UTC.
 const Date moment(794'793'600.0 + 7 * 3600);
-
-// A language model that plays what the test scripts: a reply, an error, or no answer (held past
-// the time-out), and whether it is available at all.
-class ScriptedModel final : public Platform::LanguageModel {
- public:
-  explicit ScriptedModel(std::shared_ptr<Platform::TestClock> clock)
-      : LanguageModel([] { return Settings{}; }), clock_(std::move(clock)) {}
-
-  struct Reply {
-    std::optional<std::string> text;  // none: fails
-    bool held = false;
-  };
-
-  Platform::Async<std::optional<std::string>> availability() override {
-    co_return available ? std::optional<std::string>("local") : std::nullopt;
-  }
-  Platform::Async<std::string> respond(std::string, std::string prompt) override {
-    prompts.push_back(std::move(prompt));
-    const Reply reply = replies.empty()
-                            ? Reply{R"({"title":"Soon","body":"Your event starts soon."})"}
-                            : replies.front();
-    if (!replies.empty())
-      replies.pop_front();
-    if (reply.held) {
-      auto sleeping = clock_->sleep(3600s);
-      co_await std::move(sleeping);
-    }
-    if (!reply.text)
-      throw std::runtime_error("model failed");
-    co_return *reply.text;
-  }
-
-  bool available = true;
-  std::deque<Reply> replies;
-  std::vector<std::string> prompts;
-
- private:
-  std::shared_ptr<Platform::TestClock> clock_;
-};
 
 class EventNudgeRefreshTest : public Platform::FeatureTest {
  protected:
@@ -169,7 +131,7 @@ class EventNudgeRefreshTest : public Platform::FeatureTest {
       std::make_shared<Platform::RecordingNotificationPresenter>();
   std::shared_ptr<Platform::UserNotificationCenter> center;
   std::shared_ptr<NotificationManager> manager;
-  std::shared_ptr<ScriptedModel> model = std::make_shared<ScriptedModel>(clock);
+  std::shared_ptr<Testing::ScriptedModel> model = std::make_shared<Testing::ScriptedModel>(clock);
 };
 
 TEST_F(EventNudgeRefreshTest, SchedulesANudgeInPlaceOfTheFirstOrdinaryReminder) {

@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 // clang-format on
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/Sources/Data/AssistantSchedulers/FollowUpSchedulerKey.hpp"
+#include "app/Sources/Data/AssistantSchedulers/MorningOverviewSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -18,16 +22,32 @@ namespace {
 struct CountingNudges final : EventNudgeScheduler {
   Platform::Async<void> refreshNudges() const override {
     ++refreshes;
+    order->push_back("nudges");
     co_return;
   }
   mutable int refreshes = 0;
+  std::shared_ptr<std::vector<std::string>> order = std::make_shared<std::vector<std::string>>();
 };
+
+// A planner run that notes its name in the shared order. The coroutine takes its own copies: the
+// closure that starts it is gone before it runs.
+Platform::Async<void> noteRun(std::shared_ptr<std::vector<std::string>> order, std::string name) {
+  order->push_back(std::move(name));
+  co_return;
+}
+
+std::function<Platform::Async<void>()> recording(std::shared_ptr<std::vector<std::string>> order,
+                                                 std::string name) {
+  return [order = std::move(order), name = std::move(name)] { return noteRun(order, name); };
+}
 
 class NotificationMaintenanceTest : public Platform::FeatureTest {
  protected:
   NotificationMaintenanceTest() {
     auto values = Platform::DependencyValues::processDefault();
     values.set<EventNudgeSchedulerKey>(nudges);
+    values.set<MorningOverviewSchedulerKey>(recording(nudges->order, "morning"));
+    values.set<FollowUpSchedulerKey>(recording(nudges->order, "follow-ups"));
     Platform::DependencyValues::setProcessDefault(values);
   }
 
@@ -57,6 +77,11 @@ TEST_F(NotificationMaintenanceTest, PlannersRunAtTheFirstOpeningAndThenEverySixH
     expected += step.runs ? 1 : 0;
     EXPECT_EQ(nudges->refreshes, expected);
   }
+}
+
+TEST_F(NotificationMaintenanceTest, ThePlannersRunMorningThenFollowUpsThenNudges) {
+  runAt(1000);
+  EXPECT_EQ(*nudges->order, (std::vector<std::string>{"morning", "follow-ups", "nudges"}));
 }
 
 }  // namespace

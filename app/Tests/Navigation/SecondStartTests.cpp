@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
+#include "app/Sources/Data/Sync/SyncCloud.hpp"
+#include "app/Tests/Data/Sync/SyncFakes.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/MainWindow/MainWindow.hpp"
@@ -90,6 +94,9 @@ struct RunningInstance {
     auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
     fakes.install(values);
     values.set<SyncManagerKey>(SyncManager::live());
+    values.set<SyncCloudKey>(std::make_shared<SyncTesting::RecordingCloud>(std::make_shared<SyncTesting::CallLog>()));
+    // The first sync starts the maintenance loop and the archive warm-up; their waits stay pending.
+    values.set<Platform::ContinuousClockKey>(std::make_shared<Platform::TestClock>());
     // Made here, outside any task: the first sync's event reminders read the centre, and one made
     // lazily inside that task would keep the task's dependencies (and so itself) alive.
     values.set<NotificationManagerProvider>(NotificationManagerProvider::testValue());
@@ -114,6 +121,9 @@ struct RunningInstance {
   }
   ~RunningInstance() {
     if (app) app->mainWindow().hide();
+    // The loop and the warm-up the first sync started wait on the test clock: end them here.
+    loop.runToCompletion(Platform::Dependency<SyncManagerKey>{}()->setMaintenanceActivityMode(
+        SyncMaintenanceActivityMode::inactive, std::numeric_limits<std::uint64_t>::max()));
     settle();
     app.reset();
     settle();

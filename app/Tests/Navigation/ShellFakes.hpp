@@ -38,10 +38,11 @@ struct ShellLog {
   }
 };
 
-// Records every call; the mode rule is the live manager's, so a late, older decision is ignored.
+// Records every call; a late, older mode decision is ignored, as the live manager does.
 struct RecordingSyncManager final : SyncManager {
   std::shared_ptr<ShellLog> log = std::make_shared<ShellLog>();
-  std::shared_ptr<SyncManager> modes = SyncManager::live();
+  mutable std::mutex modeMutex;
+  std::optional<std::pair<SyncMaintenanceActivityMode, std::uint64_t>> appliedMode;
   std::chrono::milliseconds refreshDelay{0};  // on the test clock
   bool syncThrows = false;
 
@@ -63,10 +64,17 @@ struct RecordingSyncManager final : SyncManager {
   }
   Platform::Async<void> setMaintenanceActivityMode(SyncMaintenanceActivityMode mode, std::uint64_t sequence) override {
     log->add(fmt::format("setMaintenanceActivityMode {} #{}", rawValue(mode), sequence));
-    co_await modes->setMaintenanceActivityMode(mode, sequence);
+    const std::lock_guard lock(modeMutex);
+    if (!appliedMode || sequence >= appliedMode->second) appliedMode = std::pair(mode, sequence);
+    co_return;
+  }
+  Platform::Async<void> syncLocalChanges() override {
+    log->add("syncLocalChanges");
+    co_return;
   }
   std::optional<SyncMaintenanceActivityMode> maintenanceActivityMode() const override {
-    return modes->maintenanceActivityMode();
+    const std::lock_guard lock(modeMutex);
+    return appliedMode ? std::optional(appliedMode->first) : std::nullopt;
   }
 };
 

@@ -25,9 +25,9 @@ class AreaDatabase {
   AreaDatabase(const AreaDatabase&) = default;
   virtual ~AreaDatabase() = default;
 
-  // The built-in area, then the stored ones renumbered by index. Each stored area is written
-  // back, uploaded and replaced in "allAreas" on the way; a stored "noArea" is removed. The
-  // result itself is not published.
+  // The built-in area, then the stored ones renumbered by index. Each area whose index changed
+  // is written back, uploaded and replaced in "allAreas" on the way; a stored "noArea" is
+  // removed. The result itself is not published.
   [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::Area>> fetchAllAreas() const;
   // The stored area with that id, or nothing; the store's error is thrown.
   [[nodiscard]] Platform::Async<std::optional<ZelCore::Area>> fetchArea(std::string id) const;

@@ -45,13 +45,15 @@ Platform::Async<Platform::IdentifiedArray<Area>> AreaDatabase::fetchAllAreas() c
   std::int64_t position = 1;
   for (auto& area : stored) {
     if (area.id == noAreaID) continue;
+    // Only a renumbered area is saved and uploaded: sending every area on each read would let a
+    // stale copy here overwrite another device's newer edit of it.
     if (area.index != position) {
       area.index = position;
       area.hadChanges = true;
+      auto updating = updateArea(area);
+      co_await std::move(updating);
     }
     ++position;
-    auto updating = updateArea(area);
-    co_await std::move(updating);
     areas.push_back(std::move(area));
   }
   std::stable_sort(areas.begin(), areas.end(), [](const Area& a, const Area& b) { return a.index < b.index; });

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/SwiftData/RemoteTaskChange.hpp"
 #include "app/Sources/Data/SwiftData/TaskChange.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/Calendar.hpp"
@@ -42,6 +43,9 @@ class TaskDatabase {
   // Every stored task by ascending index (stable; the first of equal ids stays). A failed read is
   // logged and gives an empty collection. Does not write "allTasks".
   [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> fetchAllTasks() const;
+  // The same, but a failed read throws: for callers that must not take a failure for an empty
+  // store (the sync engine's loads and the upload of the local workspace).
+  [[nodiscard]] Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> readAllTasks() const;
   // One list (the tasks whose sectionID is `listID`) in display order: newest completion first for
   // "completed", newest deletion first for "deleted" (also asked for as "recentlyDeleted"), by
   // index otherwise; equal dates by index.
@@ -133,6 +137,11 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<void> publishTaskUpdate(
       ZelCore::TaskDo task, PublishUpload upload = PublishUpload::whenCloudHoldsTask) const;
   [[nodiscard]] Platform::Async<void> applyRemoteTask(ZelCore::TaskDo task) const;
+  // A whole batch of cloud changes in one turn of the store and one publication of "allTasks":
+  // each applied task by applyRemoteTask's rule (dropped when older than the stored or the shared
+  // copy, else inserted or written), each removal outright. Throws the store's error; nothing of
+  // the batch is published then.
+  [[nodiscard]] Platform::Async<void> applyRemoteTasks(std::vector<RemoteTaskChange> changes) const;
   static void sortTasksByIndex(std::vector<ZelCore::TaskDo>& tasks);
 
   // --- repeating tasks (TaskManager+BackgroundAndRecurring.cpp) ---------------------------------

@@ -123,6 +123,75 @@ Async<void> TaskDatabase::applyRemoteTask(TaskDo task) const {
   replaceOrAppend(task);
 }
 
+Async<void> TaskDatabase::applyRemoteTasks(std::vector<RemoteTaskChange> changes) const {
+  if (changes.empty()) co_return;
+  // Against the shared copies first, under their lock once for the batch.
+  std::vector<bool> staleAgainstCache(changes.size(), false);
+  {
+    Platform::Shared allTasks{SharedKeys::allTasks};
+    allTasks.withLock([&](const Platform::IdentifiedArray<TaskDo>& tasks) {
+      for (std::size_t i = 0; i < changes.size(); ++i) {
+        if (changes[i].kind != RemoteTaskChange::Kind::apply) continue;
+        const TaskDo* cached = tasks.find(changes[i].task.id);
+        staleAgainstCache[i] = cached != nullptr && changes[i].task.isOlderVersion(*cached);
+      }
+    });
+  }
+  struct Outcome {
+    std::vector<TaskDo> written;
+    std::vector<std::string> removed;
+  };
+  const auto db = Dependency<SwiftDataKey>{}();
+  const Platform::Logger log = logger;
+  auto applying = db->run([changes = std::move(changes), staleAgainstCache, log](Platform::ModelContext& context) {
+    Outcome outcome;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const TaskDo& task = changes[i].task;
+      auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == task.id));
+      if (changes[i].kind == RemoteTaskChange::Kind::remove) {
+        if (!records.empty()) context.remove(records.front());
+        outcome.removed.push_back(task.id);
+        continue;
+      }
+      if (records.empty()) {
+        if (staleAgainstCache[i]) {
+          log.debug("Ignored stale Firestore task {}", Platform::priv(task.id));
+          continue;
+        }
+        log.debug("Inserted new task {}", Platform::priv(task.id));
+        auto record = SDTaskDo::initFromTaskDo(task);
+        context.insert(record);
+        outcome.written.push_back(task);
+        continue;
+      }
+      auto& record = records.front();
+      const TaskDo stored = record.toTaskDo();
+      if (task.isOlderVersion(stored) || staleAgainstCache[i]) {
+        log.debug("Ignored stale Firestore task {}", Platform::priv(task.id));
+        continue;
+      }
+      TaskDo local = task;
+      local.userID.clear();
+      if (local == stored) continue;
+      log.debug("Modified task {}", Platform::priv(task.id));
+      auto before = record.persistentValues();
+      record.update(task);
+      record.hadChanges = false;
+      context.change(record, std::move(before));
+      outcome.written.push_back(task);
+    }
+    context.save();
+    return outcome;
+  });
+  const Outcome outcome = co_await std::move(applying);
+  if (outcome.written.empty() && outcome.removed.empty()) co_return;
+  Platform::Shared allTasks{SharedKeys::allTasks};
+  allTasks.withLock([&outcome](Platform::IdentifiedArray<TaskDo>& tasks) {
+    for (const auto& task : outcome.written) tasks.upsert(task);
+    for (const auto& id : outcome.removed) tasks.remove(id);
+  });
+}
+
 void TaskDatabase::sortTasksByIndex(std::vector<TaskDo>& tasks) {
   // Every full read is sorted, and tasks are large: the order is found on (index, position) pairs,
   // which keeps tasks of equal index in their order as a stable sort does, and each task moves once.

@@ -450,7 +450,8 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
 // --- sync and maintenance ------------------------------------------------------------------------
 
 Platform::Async<void> TaskDatabase::syncLocalChanges() const {
-  auto reading = fetchAllTasks();
+  // A failed read fails the upload: an empty list would upload nothing and report success.
+  auto reading = readAllTasks();
   const auto tasks = co_await std::move(reading);
   const auto cloud = taskCloud();
   for (const auto& task : tasks) {

@@ -70,14 +70,18 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::fetchTask(std::string id) c
 }
 
 Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchAllTasks() const {
-  std::vector<TaskDo> tasks;
   try {
-    auto reading = store()->fetchTasks();
-    tasks = co_await std::move(reading);
+    auto reading = readAllTasks();
+    co_return co_await std::move(reading);
   } catch (const std::exception& error) {
     logger.error("Error fetching all tasks: {}", Platform::privHash(std::string(error.what())));
-    co_return Platform::IdentifiedArray<TaskDo>{};
   }
+  co_return Platform::IdentifiedArray<TaskDo>{};
+}
+
+Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::readAllTasks() const {
+  auto reading = store()->fetchTasks();
+  std::vector<TaskDo> tasks = co_await std::move(reading);
   sortTasksByIndex(tasks);
   // Built in one pass; of a duplicated id the first in order stays, as appending one by one keeps.
   co_return Platform::IdentifiedArray<TaskDo>(std::move(tasks));

@@ -2,13 +2,26 @@
 
 #include <exception>
 
+#include "app/Sources/Data/AssistantSchedulers/FollowUpSchedulerKey.hpp"
+#include "app/Sources/Data/AssistantSchedulers/MorningOverviewSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/Sync/BackgroundWorkSignpost.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
-#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
+
+namespace {
+
+Platform::Async<void> renormalize(DataManager data) {
+  auto tasks = data.taskDB->renormalizeTaskIndexes(AppOpenMaintenanceCoordinator::minimumIndexGap);
+  co_await std::move(tasks);
+  auto sections = data.sectionDB->renormalizeSectionIndexes(AppOpenMaintenanceCoordinator::minimumIndexGap);
+  co_await std::move(sections);
+}
+
+}  // namespace
 
 Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordinator::runOnAppOpen(
     DataManager data, Platform::Date now) {
@@ -30,19 +43,29 @@ Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordi
       lastNotificationMaintenanceDate_ = now;
   }
   std::exception_ptr failure;
-  try {
-    if (launchDue) {
-      co_await data.taskDB->renormalizeTaskIndexes(minimumIndexGap);
-      co_await data.sectionDB->renormalizeSectionIndexes(minimumIndexGap);
+  {
+    // Begun on every run that was not skipped, also when nothing is due.
+    const auto run = beginBackgroundWorkInterval("appOpenMaintenance.run");
+    try {
+      if (launchDue) {
+        auto sweeping = withIntervalSignpost("appOpenMaintenance.renormalize", renormalize(data));
+        co_await std::move(sweeping);
+      }
+      if (notificationsDue) {
+        // The planners one after the other, each in its own interval.
+        auto personalizing = withIntervalSignpost("morningOverview.runOnAppOpen",
+                                                  Platform::Dependency<MorningOverviewSchedulerKey>{}()());
+        co_await std::move(personalizing);
+        auto planning = withIntervalSignpost("aiNotifications.runOnAppOpen",
+                                             Platform::Dependency<FollowUpSchedulerKey>{}()());
+        co_await std::move(planning);
+        auto nudging = withIntervalSignpost("eventNudges.runOnAppOpen",
+                                            Platform::Dependency<EventNudgeSchedulerKey>{}()->refreshNudges());
+        co_await std::move(nudging);
+      }
+    } catch (...) {
+      failure = std::current_exception();  // a cancellation: the next appearance may run again
     }
-    if (notificationsDue) {
-      static const Platform::Logger logger("AppOpenMaintenance");
-      const auto interval = logger.beginInterval("eventNudges.runOnAppOpen");
-      auto refreshing = Platform::Dependency<EventNudgeSchedulerKey>{}()->refreshNudges();
-      co_await std::move(refreshing);
-    }
-  } catch (...) {
-    failure = std::current_exception();  // a cancellation: the next appearance may run again
   }
   {
     const std::lock_guard lock(mutex_);

@@ -18,6 +18,7 @@
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Tests/Data/Calendar/CalendarFakes.hpp"
 #include "app/Tests/Data/Calendar/CalendarTestSupport.hpp"
+#include "app/Tests/Data/Sync/SyncFakes.hpp"
 #include "platform/Base/AtomicFile.hpp"
 
 namespace Vorna {
@@ -41,6 +42,7 @@ struct SyncManagerTest : CalendarTesting::CalendarTest {
     values.set<GoogleCalendarControlKey>(google);
     values.set<EventCacheManagerKey>(std::make_shared<EventCacheManager>());
     values.set<TaskReminderSchedulerKey>(centre);
+    values.set<SyncCloudKey>(std::make_shared<SyncTesting::RecordingCloud>(std::make_shared<SyncTesting::CallLog>()));
     Platform::DependencyValues::setProcessDefault(values);
   }
   std::shared_ptr<CalendarTesting::RecordingLocalControl> local = std::make_shared<CalendarTesting::RecordingLocalControl>();

@@ -143,6 +143,19 @@ TEST_F(AreaStore, LoadingPutsTheBuiltInAreaFirstAndRenumbersTheStoredOnes) {
   EXPECT_EQ(idsOf(allAreas), "a b c");
 }
 
+TEST_F(AreaStore, LoadingUploadsOnlyTheAreasItRenumbered) {
+  // Sending an unchanged copy on every load would overwrite another device's newer edit.
+  storeArea(makeArea("a", 1));
+  storeArea(makeArea("b", 7));
+  log->take();
+  const auto loaded = await(areas.fetchAllAreas());
+  EXPECT_EQ(loaded.size(), 3u);
+  EXPECT_THAT(log->take(), ElementsAre("areaUpload b#2"));
+  await(areas.fetchAllAreas());
+  EXPECT_TRUE(log->take().empty());
+  EXPECT_EQ(await(db->fetchArea("b"))->index, 2);
+}
+
 TEST_F(AreaStore, TheLimitCountsNewAreasOnlyAndDeletionTakesTheAreasProjects) {
   for (int i = 0; i < 25; ++i) storeArea(makeArea("a" + std::to_string(i), i + 1));
   EXPECT_THROW(await(areas.addArea(makeArea("new"))), Vorna::WorkspaceLimitError);
@@ -174,12 +187,12 @@ TEST_F(AreaStore, TheLimitCountsNewAreasOnlyAndDeletionTakesTheAreasProjects) {
   EXPECT_TRUE(Platform::Shared(allAreas).value().empty());
 }
 
-TEST_F(AreaStore, UploadPassSendsStoredAreasTwiceAndTheBuiltInOnce) {
+TEST_F(AreaStore, UploadPassSendsEachStoredAreaOnceAfterTheBuiltIn) {
+  // The read saves back only what it renumbered, so areas already in order go up once.
   storeArea(makeArea("a", 1));
   storeArea(makeArea("b", 2));
   await(areas.syncLocalChanges());
-  EXPECT_THAT(log->take(), ElementsAre("areaUpload a#1", "areaUpload b#2", "areaUpload noArea#0", "areaUpload a#1",
-                                       "areaUpload b#2"));
+  EXPECT_THAT(log->take(), ElementsAre("areaUpload noArea#0", "areaUpload a#1", "areaUpload b#2"));
 }
 
 struct TagStore : WorkspaceFixture {};

@@ -4,7 +4,9 @@
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "platform/Cloud/CloudError.hpp"
 #include "platform/Cloud/Database.hpp"
+#include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna::CloudDocuments {
 
@@ -28,6 +30,23 @@ Platform::Cloud::Query ownedRecord(std::string collection, const std::string& us
   auto query = ownedBy(std::move(collection), userID);
   query.where("id", Platform::Cloud::Query::Operator::equal, id);
   return query;
+}
+
+Platform::Async<void> deleteMatching(Platform::Cloud::Query query) {
+  const auto db = database();
+  auto reading = db->get(std::move(query));
+  const auto snapshot = co_await std::move(reading);
+  for (const auto& document : snapshot.documents) {
+    auto removing = db->remove(document.path, std::chrono::seconds(10));
+    const auto outcome = co_await std::move(removing);
+    using Kind = Platform::Cloud::DeleteOutcome::Kind;
+    if (outcome.kind == Kind::stillQueued) {
+      Platform::Logger{"FirestoreClient"}.info("The delete of {} {} waits for the connection",
+                                               Platform::pub(document.path.collection), Platform::priv(document.path.id));
+    } else if (outcome.kind == Kind::rejected && outcome.error) {
+      throw *outcome.error;
+    }
+  }
 }
 
 }  // namespace Vorna::CloudDocuments

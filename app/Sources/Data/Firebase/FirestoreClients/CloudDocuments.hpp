@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Cloud/Query.hpp"
+#include "platform/Concurrency/Async.hpp"
 
 namespace Platform::Cloud {
 class Database;
@@ -19,5 +20,10 @@ std::shared_ptr<Platform::Cloud::Database> database();
 Platform::Cloud::Query ownedBy(std::string collection, const std::string& userID);
 // The same narrowed to the documents whose "id" field is `id`.
 Platform::Cloud::Query ownedRecord(std::string collection, const std::string& userID, const std::string& id);
+
+// Deletes every document `query` finds, one after another, each waited for at most 10 s: a delete
+// still queued then (offline) stays queued and is logged at info, no failure. Throws the read's
+// error and a rejected delete's, leaving the later documents.
+[[nodiscard]] Platform::Async<void> deleteMatching(Platform::Cloud::Query query);
 
 }  // namespace Vorna::CloudDocuments

@@ -5,7 +5,6 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
-#include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudSyncGate.hpp"
@@ -21,35 +20,6 @@
 namespace Vorna {
 
 namespace {
-
-class GatedTaskClient final : public TaskFirestoreClient {
- public:
-  Platform::Async<void> uploadTask(ZelCore::TaskDo /*task*/) const override {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) {
-      throw FirestoreError(FirestoreError::Code::unavailable);
-    }
-  }
-
-  Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string /*id*/) const override {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) {
-      throw FirestoreError(FirestoreError::Code::unavailable);
-    }
-    co_return std::nullopt;
-  }
-
-  Platform::Async<void> deleteTask(std::string id) const override {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) {
-      const FirestoreError error(FirestoreError::Code::unavailable);
-      logger_.error("Failed to delete Firestore task {}: {}", Platform::priv(id), Platform::priv(error.what()));
-    }
-  }
-
- private:
-  Platform::Logger logger_{"TaskFirestoreClient"};
-};
 
 class GatedStreakClient final : public StreakFirestoreClient {
  public:
@@ -172,7 +142,6 @@ std::shared_ptr<AIChatFirestoreClient> AIChatFirestoreClient::live() { return st
 std::shared_ptr<AIMemoryFirestoreClient> AIMemoryFirestoreClient::live() {
   return std::make_shared<GatedAIMemoryClient>();
 }
-std::shared_ptr<TaskFirestoreClient> TaskFirestoreClient::live() { return std::make_shared<GatedTaskClient>(); }
 std::shared_ptr<StreakFirestoreClient> StreakFirestoreClient::live() { return std::make_shared<GatedStreakClient>(); }
 std::shared_ptr<ProjectFirestoreClient> ProjectFirestoreClient::live() { return std::make_shared<GatedProjectClient>(); }
 std::shared_ptr<ProjectSectionFirestoreClient> ProjectSectionFirestoreClient::live() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "core/Sources/Models/TaskDo.hpp"
@@ -28,10 +29,17 @@ class TaskFirestoreClient {
   // nothing (the recording doubles of the tests keep them); the live client overrides them.
   [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
   [[nodiscard]] virtual Platform::Async<void> syncTasks() const;
+  // Every task document of the user, decrypted (one that fails to decrypt is left out). Throws
+  // FirestoreError cloudSyncDisabled, userIDNotFound and noRecoveryCode, the read's error and the
+  // decoding error of the first unreadable document.
+  [[nodiscard]] virtual Platform::Async<std::vector<ZelCore::TaskDo>> fetchTasks() const;
 
-  // The live client behind the sync gate (CloudSyncGate): with the gate closed, what a local user
-  // sees today, nothing is sent or read. This build has no cloud database behind the gate, so
-  // with it open an upload or read fails with FirestoreError unavailable (a deletion logs it).
+  // The client of the `cloudPlatform` key's database, behind the sync gate (CloudSyncGate).
+  //
+  // The pull (syncTasks) reads the server and deletes a local task only when the server once held
+  // its document and no longer does; a local task the cloud never knew is kept and uploaded. The
+  // listener applies each snapshot's changes in one store turn, in arrival order, skipping only
+  // the documents that hold this device's unconfirmed write.
   static std::shared_ptr<TaskFirestoreClient> live();
 };
 

@@ -1,0 +1,282 @@
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
+
+#include <set>
+#include <utility>
+
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreHelper.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/SerialChangeQueue.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "platform/Cloud/Database.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+namespace {
+
+using ZelCore::TaskDo;
+
+constexpr const char* tasksCollection = "tasks";
+
+std::shared_ptr<const FirebaseAuthClient> taskAuthClient() { return Platform::Dependency<FirebaseAuthClientKey>{}(); }
+
+// What a read of the user's task documents found: the tasks that read and opened, every id the
+// server (or this device's queue) holds, and the ids the server once held and no longer does.
+struct TaskPull {
+  std::vector<TaskDo> tasks;
+  std::set<std::string> present;
+  std::set<std::string> vanished;
+};
+
+class LiveTaskClient final : public TaskFirestoreClient {
+ public:
+  Platform::Async<void> uploadTask(TaskDo task) const override {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
+    auto asking = taskAuthClient()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return;
+    auto loading = taskAuthClient()->recoveryCode();
+    const auto code = co_await std::move(loading);
+    if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
+    auto copy = std::move(task);
+    copy.encryptFields(*code);
+    copy.userID = *userID;
+    const auto database = CloudDocuments::database();
+    auto writing = database->set(Platform::Cloud::DocPath(tasksCollection, copy.id), TaskDocument::encode(copy));
+    co_await std::move(writing);
+  }
+
+  Platform::Async<std::optional<TaskDo>> fetchTask(std::string id) const override {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return std::nullopt;
+    auto asking = taskAuthClient()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return std::nullopt;
+    const auto database = CloudDocuments::database();
+    auto reading = database->get(CloudDocuments::ownedRecord(tasksCollection, *userID, id));
+    const auto snapshot = co_await std::move(reading);
+    std::optional<TaskDo> found;
+    for (const auto& document : snapshot.documents) {
+      auto task = TaskDocument::decode(document.fields);
+      if (task.id != document.path.id) {
+        logMismatch(document.path.id);
+        continue;
+      }
+      found = std::move(task);
+      break;
+    }
+    if (!found) co_return std::nullopt;
+    auto loading = taskAuthClient()->recoveryCode();
+    const auto code = co_await std::move(loading);
+    if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
+    if (found->isEncrypted) found->decryptFields(*code);
+    co_return found;
+  }
+
+  Platform::Async<void> deleteTask(std::string id) const override {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
+    auto asking = taskAuthClient()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return;
+    try {
+      auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(tasksCollection, *userID, id));
+      co_await std::move(deleting);
+    } catch (const std::exception& error) {
+      logger_.error("Failed to delete Firestore task {}: {}", Platform::priv(id), Platform::priv(std::string(error.what())));
+    }
+  }
+
+  Platform::Async<std::vector<TaskDo>> fetchTasks() const override {
+    auto pulling = pull(Platform::Cloud::Source::server);
+    auto result = co_await std::move(pulling);
+    co_return std::move(result.tasks);
+  }
+
+  Platform::Async<void> syncTasks() const override {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
+    logger_.info("Task Firestore sync started");
+    auto pulling = pull(Platform::Cloud::Source::server);
+    auto cloud = co_await std::move(pulling);
+    const auto store = Platform::Dependency<DataManagerKey>{}().taskDB;
+    auto reading = store->fetchAllTasks();
+    const auto local = co_await std::move(reading);
+    const auto db = Platform::Dependency<SwiftDataKey>{}();
+    std::vector<TaskDo> unknownToCloud;
+    for (const auto& task : local) {
+      if (cloud.present.contains(task.id)) continue;
+      if (cloud.vanished.contains(task.id)) {
+        // The server held it and no longer does: deleted on another device.
+        auto deleting = db->deleteTask(task.id);
+        co_await std::move(deleting);
+        Platform::Shared{SharedKeys::allTasks}.remove(task.id);
+      } else {
+        unknownToCloud.push_back(task);
+      }
+    }
+    std::vector<RemoteTaskChange> changes;
+    changes.reserve(cloud.tasks.size());
+    for (auto& task : cloud.tasks) changes.push_back({RemoteTaskChange::Kind::apply, std::move(task)});
+    auto applying = store->applyRemoteTasks(std::move(changes));
+    co_await std::move(applying);
+    for (auto& task : unknownToCloud) {
+      auto uploading = uploadTask(std::move(task));
+      co_await std::move(uploading);
+    }
+    logger_.info("Task Firestore sync finished");
+  }
+
+  Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const override {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return std::nullopt;
+    auto asking = taskAuthClient()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return std::nullopt;
+    const auto database = CloudDocuments::database();
+    auto queue = std::make_shared<SerialChangeQueue>();
+    const Platform::Logger logger = logger_;
+    co_return database->listen(
+        CloudDocuments::ownedBy(tasksCollection, *userID),
+        [queue, logger](const Platform::Cloud::QuerySnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (!snapshot) {
+            logger.error("Task snapshot listener failed to load the query document: {}",
+                         Platform::priv(std::string(error ? error->what() : "no snapshot")));
+            return;
+          }
+          if (error) {
+            logger.error("Task snapshot listener failed: {}", Platform::priv(std::string(error->what())));
+            return;
+          }
+          auto batch = decodeChanges(*snapshot, logger);
+          if (batch.empty()) return;
+          queue->push([batch = std::move(batch), logger]() mutable {
+            return processListenerChanges(std::move(batch), logger);
+          });
+        });
+  }
+
+ private:
+  struct ListenerChange {
+    Platform::Cloud::DocumentChange::Type kind;
+    TaskDo task;
+  };
+
+  void logMismatch(const std::string& documentID) const {
+    logger_.error("Skipped the Firestore task {} whose id field differs", Platform::priv(documentID));
+  }
+
+  Platform::Async<TaskPull> pull(Platform::Cloud::Source source) const {
+    if (!FirestoreHelper::isCloudSyncEnabled()) throw FirestoreError(FirestoreError::Code::cloudSyncDisabled);
+    auto asking = taskAuthClient()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) throw FirestoreError(FirestoreError::Code::userIDNotFound);
+    const auto database = CloudDocuments::database();
+    auto reading = database->get(CloudDocuments::ownedBy(tasksCollection, *userID), source);
+    const auto snapshot = co_await std::move(reading);
+    TaskPull result;
+    std::vector<TaskDo> read;
+    read.reserve(snapshot.documents.size());
+    for (const auto& document : snapshot.documents) {
+      auto task = TaskDocument::decode(document.fields);
+      if (task.id != document.path.id) {
+        logMismatch(document.path.id);
+        continue;
+      }
+      result.present.insert(task.id);
+      read.push_back(std::move(task));
+    }
+    for (const auto& gone : snapshot.vanished) result.vanished.insert(gone.path.id);
+    auto loading = taskAuthClient()->recoveryCode();
+    const auto code = co_await std::move(loading);
+    if (!code) {
+      logger_.error("No recovery code found for user {}", Platform::privHash(*userID));
+      throw FirestoreError(FirestoreError::Code::noRecoveryCode);
+    }
+    for (auto& task : read) {
+      if (task.isEncrypted) {
+        try {
+          task.decryptFields(*code);
+        } catch (const std::exception& error) {
+          // Still present: a task this device cannot open is never deleted on its account.
+          logger_.error("Failed to decrypt fetched task {}: {}", Platform::priv(task.id),
+                        Platform::priv(std::string(error.what())));
+          continue;
+        }
+      }
+      result.tasks.push_back(std::move(task));
+    }
+    co_return result;
+  }
+
+  static std::vector<ListenerChange> decodeChanges(const Platform::Cloud::QuerySnapshot& snapshot,
+                                                   const Platform::Logger& logger) {
+    std::vector<ListenerChange> batch;
+    batch.reserve(snapshot.changes.size());
+    for (const auto& change : snapshot.changes) {
+      // Only this device's own unconfirmed write is skipped: another device's change that came in
+      // the same snapshot is applied.
+      if (change.document.hasPendingWrites) continue;
+      try {
+        auto task = TaskDocument::decode(change.document.fields);
+        if (task.id != change.document.path.id) {
+          logger.error("Skipped the Firestore task {} whose id field differs", Platform::priv(change.document.path.id));
+          continue;
+        }
+        batch.push_back({change.type, std::move(task)});
+      } catch (const std::exception& error) {
+        logger.error("Failed to decode Firestore task listener change: {}", Platform::priv(std::string(error.what())));
+      }
+    }
+    return batch;
+  }
+
+  static Platform::Async<void> processListenerChanges(std::vector<ListenerChange> batch, Platform::Logger logger) {
+    auto interval = Platform::Logger{"BackgroundWorkPerf"}.beginInterval("firestore.listener.taskChanges");
+    auto loading = taskAuthClient()->recoveryCode();
+    const auto code = co_await std::move(loading);
+    if (!code) {
+      logger.error("No recovery code found while processing task listener changes");
+      co_return;
+    }
+    std::vector<RemoteTaskChange> changes;
+    changes.reserve(batch.size());
+    for (auto& change : batch) {
+      if (!change.task.isEncrypted) continue;
+      try {
+        change.task.decryptFields(*code);
+      } catch (const std::exception& error) {
+        logger.error("Failed to process Firestore task listener change {}: {}", Platform::priv(change.task.id),
+                     Platform::priv(std::string(error.what())));
+        continue;
+      }
+      const auto kind = change.kind == Platform::Cloud::DocumentChange::Type::removed ? RemoteTaskChange::Kind::remove
+                                                                                      : RemoteTaskChange::Kind::apply;
+      changes.push_back({kind, std::move(change.task)});
+    }
+    const auto store = Platform::Dependency<DataManagerKey>{}().taskDB;
+    try {
+      auto applying = store->applyRemoteTasks(std::move(changes));
+      co_await std::move(applying);
+    } catch (const std::exception& error) {
+      logger.error("Failed to process Firestore task listener change {}: {}", Platform::pub(std::string("batch")),
+                   Platform::priv(std::string(error.what())));
+    }
+  }
+
+  Platform::Logger logger_{"TaskFirestoreClient"};
+};
+
+}  // namespace
+
+Platform::Async<std::vector<TaskDo>> TaskFirestoreClient::fetchTasks() const { co_return std::vector<TaskDo>{}; }
+
+std::shared_ptr<TaskFirestoreClient> TaskFirestoreClient::live() { return std::make_shared<LiveTaskClient>(); }
+
+}  // namespace Vorna
