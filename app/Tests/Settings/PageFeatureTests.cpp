@@ -63,6 +63,12 @@ struct CountingNudges final : Vorna::EventNudgeScheduler {
 struct ScriptedSync final : Vorna::SyncManager {
   PageCalls calls;
   bool fails = false;
+  bool uploadFails = false;
+  Platform::Async<void> syncLocalChanges() override {
+    calls.log->push_back("syncLocalChanges");
+    if (uploadFails) throw std::runtime_error("No network.");
+    co_return;
+  }
   Platform::Async<void> performSync() override {
     calls.log->push_back("performSync");
     if (fails) throw std::runtime_error("The database refused the request.");
@@ -176,10 +182,7 @@ TEST(CloudSyncFeature, onlyASignedInUserOfAConfiguredCloudMaySwitchItOn) {
     EXPECT_EQ(state.canEnableCloudSync(), c.canEnable);
     EXPECT_EQ(state.configurationProblem.empty(), c.configured);
     auto sync = std::make_shared<ScriptedSync>();
-    Platform::TestStore<CloudSyncFeature> store{state, [&](auto& values) {
-                                                  values.template set<Vorna::SyncManagerKey>(sync);
-                                                  values.template set<Vorna::UploadLocalChangesKey>([]() -> Platform::Async<void> { co_return; });
-                                                }};
+    Platform::TestStore<CloudSyncFeature> store{state, [&](auto& values) { values.template set<Vorna::SyncManagerKey>(sync); }};
     // Shown without a usable account, sync is forced off; with one it stays as it was.
     store.send(CloudSyncFeature::Appeared{}, [&](auto& s) {
       if (!c.canEnable) s.cloudSync.set(false);
@@ -204,16 +207,9 @@ TEST(CloudSyncFeature, switchingOnUploadsFirstAndAFailedUploadTurnsItOffAgain) {
     Platform::Shared(SharedKeys::authState).set(auth(Vorna::AuthenticationState::authenticated));
     auto sync = std::make_shared<ScriptedSync>();
     sync->fails = outcome == Outcome::syncFails;
-    PageCalls uploads;
-    Platform::TestStore<CloudSyncFeature> store{CloudSyncFeature::State{}, [&](auto& values) {
-                                                  values.template set<Vorna::SyncManagerKey>(sync);
-                                                  values.template set<Vorna::UploadLocalChangesKey>(
-                                                      [log = uploads.log, outcome]() -> Platform::Async<void> {
-                                                        log->push_back("upload");
-                                                        if (outcome == Outcome::uploadFails) throw std::runtime_error("No network.");
-                                                        co_return;
-                                                      });
-                                                }};
+    sync->uploadFails = outcome == Outcome::uploadFails;
+    Platform::TestStore<CloudSyncFeature> store{CloudSyncFeature::State{},
+                                                [&](auto& values) { values.template set<Vorna::SyncManagerKey>(sync); }};
     store.send(CloudSyncFeature::Switched{true}, [](auto& s) { s.cloudSync.set(true); });
     switch (outcome) {
       case Outcome::good:
@@ -231,8 +227,11 @@ TEST(CloudSyncFeature, switchingOnUploadsFirstAndAFailedUploadTurnsItOffAgain) {
         EXPECT_TRUE(Platform::Shared(SharedKeys::cloudSync).value()) << "the upload went through: sync stays on";
         break;
     }
-    EXPECT_EQ(uploads.take(), std::vector<std::string>{"upload"});
-    EXPECT_EQ(sync->calls.take(), outcome == Outcome::uploadFails ? std::vector<std::string>{} : std::vector<std::string>{"performSync"});
+    // The upload is awaited before the full sync starts; a failed upload runs no sync.
+    const std::vector<std::string> expected =
+        outcome == Outcome::uploadFails ? std::vector<std::string>{"syncLocalChanges"}
+                                        : std::vector<std::string>{"syncLocalChanges", "performSync"};
+    EXPECT_EQ(sync->calls.take(), expected);
 
     SCOPED_TRACE("switching off calls nothing");
     store.send(CloudSyncFeature::Switched{false}, [](auto& s) { s.cloudSync.set(false); });

@@ -3,11 +3,6 @@
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
-#include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
-#include "app/Sources/Data/SwiftData/DataManager.hpp"
-#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
-#include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
-#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Log/Logger.hpp"
@@ -23,10 +18,10 @@ const Platform::Logger& syncLogger() {
 }
 
 // Uploads what was made before sync was on, then runs the full sync.
-Platform::Async<void> enablingCloudSync(CloudSyncSend send, UploadLocalChangesKey::Value upload, std::shared_ptr<SyncManager> sync) {
+Platform::Async<void> enablingCloudSync(CloudSyncSend send, std::shared_ptr<SyncManager> sync) {
   std::exception_ptr failure;
   try {
-    auto uploading = upload();
+    auto uploading = sync->syncLocalChanges();
     co_await std::move(uploading);
   } catch (...) {
     failure = std::current_exception();
@@ -50,21 +45,7 @@ Platform::Async<void> enablingCloudSync(CloudSyncSend send, UploadLocalChangesKe
   auto sending = send(CloudSyncFeature::SyncFailed{description});
   co_await std::move(sending);
 }
-Platform::Async<void> uploadingLocalChanges() {
-  // Parents before their children: areas, the projects in them, sections, then tasks.
-  const DataManager data = Platform::Dependency<DataManagerKey>{}();
-  auto areas = data.areaDB->syncLocalChanges();
-  co_await std::move(areas);
-  auto projects = data.projectDB->syncLocalChanges();
-  co_await std::move(projects);
-  auto sections = data.sectionDB->syncLocalChanges();
-  co_await std::move(sections);
-  auto tasks = data.taskDB->syncLocalChanges();
-  co_await std::move(tasks);
-}
 }  // namespace
-
-UploadLocalChangesKey::Value UploadLocalChangesKey::liveValue() { return &uploadingLocalChanges; }
 
 bool CloudSyncFeature::State::isSignedIn() const {
   const auto auth = authState.value();
@@ -94,7 +75,7 @@ CloudSyncFeature::Effect CloudSyncFeature::reduce(State& state, const Action& ac
             }
             if (!state.canEnableCloudSync()) return Effect::none();
             state.cloudSync.withLock([](bool& value) { value = true; });
-            return Effect::run(&enablingCloudSync, uploadLocalChanges(), syncManager());
+            return Effect::run(&enablingCloudSync, syncManager());
           },
           [&](const EnableFailed& failed) {
             // Records made before sync was on never reached the cloud: sync stays off.

@@ -6,7 +6,6 @@
 
 #include "app/Sources/Data/Models/AuthState.hpp"
 #include "app/Sources/Data/Sync/SyncManagerKey.hpp"
-#include "app/Sources/Settings/DataAndSync/UploadLocalChangesKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Cases.hpp"
 #include "platform/Feature/Effect.hpp"
@@ -51,7 +50,6 @@ struct CloudSyncFeature {
   static constexpr const char* enableFailedTitle = "Cloud sync could not be turned on";
   static constexpr const char* syncFailedTitle = "Cloud sync failed";
 
-  Platform::Dependency<UploadLocalChangesKey> uploadLocalChanges;
   Platform::Dependency<SyncManagerKey> syncManager;
 
   Effect reduce(State& state, const Action& action) const;
