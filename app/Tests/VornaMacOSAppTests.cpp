@@ -151,6 +151,7 @@ TEST(AppDelegate, theExitFinishesTheWritesQueuedOnTheStore) {
   values.set<Vorna::SwiftDataKey>(db);
   values.set<Vorna::NotificationManagerProvider>(notifications);
   values.set<Platform::DateKey>(Platform::DateGenerator([] { return Platform::Date(700'000'000); }));
+  values.set<Vorna::SyncManagerKey>(std::make_shared<Vorna::Testing::RecordingSyncManager>());
   const Platform::DependencyScope scope{values};
   auto slow = Platform::spawn(db->executor(), db->run([](Platform::ModelContext& context) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -24,6 +24,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/Sync/SyncCloud.hpp"
+#include "app/Tests/Data/Sync/SyncFakes.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -93,7 +94,7 @@ struct RunningInstance {
     auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
     fakes.install(values);
     values.set<SyncManagerKey>(SyncManager::live());
-    values.set<SyncCloudKey>(SyncCloud::live());  // behind the closed gate: cloud sync is off
+    values.set<SyncCloudKey>(std::make_shared<SyncTesting::RecordingCloud>(std::make_shared<SyncTesting::CallLog>()));
     // The first sync starts the maintenance loop and the archive warm-up; their waits stay pending.
     values.set<Platform::ContinuousClockKey>(std::make_shared<Platform::TestClock>());
     // Made here, outside any task: the first sync's event reminders read the centre, and one made

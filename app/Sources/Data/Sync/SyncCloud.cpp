@@ -5,61 +5,79 @@
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudSyncGate.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
-#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 
 namespace {
 
-// The engine's cloud steps over the sync gate. While it is closed they do what the full clients
-// do: nothing is sent or read, and the two queries that need the gate open say why they cannot
-// run. Once it is open this build has no cloud database behind it, so a step fails loudly (the
-// pulls, which never throw, log it) rather than pretend the cloud was read.
-class GatedSyncCloud final : public SyncCloud {
+// The engine's cloud steps on the cloud facade, read through "firestoreClient" at each call. The
+// kinds whose client has no query of all documents yet answer as the other gated stand-ins do:
+// nothing while the gate is closed, and a loud `unavailable` once it is open, so the checks stop
+// there rather than report a query that never ran.
+class FacadeSyncCloud final : public SyncCloud {
  public:
-  Platform::Async<void> syncTaskGraph() const override { return pull("task graph"); }
-  Platform::Async<void> syncFromFirestore() const override { return pull("records"); }
-
-  Platform::Async<void> startCloudSyncListeners() const override { return failWhenOpen(); }
+  Platform::Async<void> syncTaskGraph() const override {
+    const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+    auto pulling = facade->syncTaskGraph();
+    co_await std::move(pulling);
+  }
+  Platform::Async<void> syncFromFirestore() const override {
+    const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+    auto pulling = facade->syncFromFirestore();
+    co_await std::move(pulling);
+  }
+  Platform::Async<void> startCloudSyncListeners() const override {
+    const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+    auto attaching = facade->startCloudSyncListeners();
+    co_await std::move(attaching);
+  }
   Platform::Async<void> startAccountListeners() const override {
-    const auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
-    auto asking = auth->currentUserID();
-    if (co_await std::move(asking)) throw FirestoreError(FirestoreError::Code::unavailable);
+    const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+    auto attaching = facade->startAccountListeners();
+    co_await std::move(attaching);
   }
 
   Platform::Async<void> queryCollection(Collection collection) const override {
-    if (collection == Collection::projects || collection == Collection::tasks) {
-      if (!Platform::Shared{SharedKeys::cloudSync}.value()) throw FirestoreError(FirestoreError::Code::cloudSyncDisabled);
-      const auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
-      auto asking = auth->currentUserID();
-      if (!co_await std::move(asking)) throw FirestoreError(FirestoreError::Code::userIDNotFound);
+    switch (collection) {
+      case Collection::tasks: {
+        const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+        auto fetching = facade->taskClient->fetchTasks();
+        static_cast<void>(co_await std::move(fetching));
+        co_return;
+      }
+      case Collection::projects: {
+        if (!Platform::Shared{SharedKeys::cloudSync}.value()) throw FirestoreError(FirestoreError::Code::cloudSyncDisabled);
+        const auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
+        auto asking = auth->currentUserID();
+        if (!co_await std::move(asking)) throw FirestoreError(FirestoreError::Code::userIDNotFound);
+        break;
+      }
+      case Collection::areas:
+      case Collection::sections:
+      case Collection::tags:
+        break;
     }
     auto opening = failWhenOpen();
     co_await std::move(opening);
   }
 
-  Platform::Async<void> fetchAIServiceKey() const override { return failWhenOpen(); }
+  Platform::Async<void> fetchAIServiceKey() const override {
+    const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+    auto looking = facade->userClient->fetchAIServiceKey();
+    co_await std::move(looking);
+  }
   Platform::Async<void> syncLocalStreak() const override { return failWhenOpen(); }
 
  private:
   static Platform::Async<void> failWhenOpen() {
     auto gate = CloudSyncGate::syncingUserID();
     if (co_await std::move(gate)) throw FirestoreError(FirestoreError::Code::unavailable);
-  }
-
-  static Platform::Async<void> pull(std::string what) {
-    try {
-      auto opening = failWhenOpen();
-      co_await std::move(opening);
-    } catch (const FirestoreError& error) {
-      static const Platform::Logger logger{"Firestore"};
-      logger.error("Error syncing {} from the cloud: {}", Platform::pub(what), Platform::priv(std::string(error.what())));
-    }
   }
 };
 
@@ -81,7 +99,7 @@ std::string_view rawValue(SyncCloud::Collection collection) {
   return "";
 }
 
-std::shared_ptr<const SyncCloud> SyncCloud::live() { return std::make_shared<GatedSyncCloud>(); }
+std::shared_ptr<const SyncCloud> SyncCloud::live() { return std::make_shared<FacadeSyncCloud>(); }
 
 SyncCloudKey::Value SyncCloudKey::liveValue() { return SyncCloud::live(); }
 

@@ -68,11 +68,14 @@ TEST_F(AppOpenMaintenanceTest, EachRunIsMeasuredAndRunsWhatIsDue) {
   const double first = 1'000'000;
   const std::vector<Step> steps = {
       {"first", first, {true, false, true},
-       {"appOpenMaintenance.renormalize", "eventNudges.runOnAppOpen", "appOpenMaintenance.run"}},
+       {"appOpenMaintenance.renormalize", "morningOverview.runOnAppOpen", "aiNotifications.runOnAppOpen",
+        "eventNudges.runOnAppOpen", "appOpenMaintenance.run"}},
       {"600 s later", first + 600, {}, {"appOpenMaintenance.run"}},
       {"21,599 s later", first + 21'599, {}, {"appOpenMaintenance.run"}},
       {"an earlier now", first - 50'000, {}, {"appOpenMaintenance.run"}},
-      {"21,600 s later", first + 21'600, {false, false, true}, {"eventNudges.runOnAppOpen", "appOpenMaintenance.run"}},
+      {"21,600 s later", first + 21'600, {false, false, true},
+       {"morningOverview.runOnAppOpen", "aiNotifications.runOnAppOpen", "eventNudges.runOnAppOpen",
+        "appOpenMaintenance.run"}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);

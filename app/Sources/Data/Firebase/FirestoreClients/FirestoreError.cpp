@@ -19,10 +19,6 @@ const char* messageFor(FirestoreError::Code code) {
       return "Nobody is signed in.";
     case FirestoreError::Code::unavailable:
       return "The cloud database is not available in this version.";
-    case FirestoreError::Code::cloudSyncDisabled:
-      return "Cloud sync is switched off.";
-    case FirestoreError::Code::userIDNotFound:
-      return "Nobody is signed in.";
   }
   return "Cloud error.";
 }
@@ -46,10 +42,6 @@ std::string_view FirestoreError::caseName() const noexcept {
       return "userIDNotFound";
     case Code::unavailable:
       return "unavailable";
-    case Code::cloudSyncDisabled:
-      return "cloudSyncDisabled";
-    case Code::userIDNotFound:
-      return "userIDNotFound";
   }
   return "unknown";
 }

@@ -22,10 +22,6 @@ class FirestoreError : public std::runtime_error, public Platform::CaseNamedErro
     // Cloud sync is on for a signed-in user, but no cloud database client of this kind exists in
     // this build; nothing was written or read.
     unavailable,
-    // Cloud sync is switched off; the query was not sent.
-    cloudSyncDisabled,
-    // Nobody is signed in; the query was not sent.
-    userIDNotFound,
   };
 
   explicit FirestoreError(Code code);
