@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "app/Sources/Data/Firebase/Analytics/AppTrackerKey.hpp"
+#include "app/Sources/Settings/Account/ProfileFeature.hpp"
 #include "app/Sources/Settings/AppearanceFeature.hpp"
 #include "app/Sources/Settings/GeneralSettings/GeneralSettingsFeature.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -19,9 +20,10 @@ struct SettingsFeature {
   struct State {
     AppearanceFeature::State appearanceState;
     GeneralSettingsFeature::State generalSettingsState;
+    ProfileFeature::State profileState;
 
     bool operator==(const State&) const = default;
-    VORNA_FIELDS(State, appearanceState, generalSettingsState)
+    VORNA_FIELDS(State, appearanceState, generalSettingsState, profileState)
   };
 
   struct AppearanceAction {
@@ -32,13 +34,18 @@ struct SettingsFeature {
     GeneralSettingsFeature::Action action;
     bool operator==(const GeneralSettingsAction&) const = default;
   };
+  struct ProfileAction {
+    ProfileFeature::Action action;
+    bool operator==(const ProfileAction&) const = default;
+  };
   using Appeared = Platform::Tag<"onAppear">;
-  using Action = std::variant<AppearanceAction, GeneralSettingsAction, Appeared>;
+  using Action = std::variant<AppearanceAction, GeneralSettingsAction, ProfileAction, Appeared>;
   using Effect = Platform::Effect<Action>;
 
   static auto children() {
     return Platform::steps(Platform::scope<&State::appearanceState, &AppearanceAction::action>(AppearanceFeature{}),
-                           Platform::scope<&State::generalSettingsState, &GeneralSettingsAction::action>(GeneralSettingsFeature{}));
+                           Platform::scope<&State::generalSettingsState, &GeneralSettingsAction::action>(GeneralSettingsFeature{}),
+                           Platform::scope<&State::profileState, &ProfileAction::action>(ProfileFeature{}));
   }
 
   Platform::Dependency<AppTrackerKey> appTracker;

@@ -3,15 +3,17 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Settings/AboutPageView.hpp"
+#include "app/Sources/Settings/Account/ProfileCardView.hpp"
+#include "app/Sources/Settings/Account/ProfileView.hpp"
 #include "app/Sources/Settings/AppearanceView.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
 #include "app/Sources/Settings/DataAndSync/DataAndSyncView.hpp"
 #include "app/Sources/Settings/GeneralSettings/GeneralSettingsView.hpp"
 #include "app/Sources/Settings/NotificationsSettings/MacNotificationsSettingsView.hpp"
-#include "app/Sources/Settings/ProfilePageView.hpp"
 #include "app/Sources/Settings/SettingsSidebarButton.hpp"
 #include "app/Sources/Settings/StatsPageView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -25,6 +27,8 @@ namespace UI = Platform::UI;
 
 namespace {
 constexpr double sidebarRowInset = 8;
+// The user's card sits this far from the sidebar's sides and foot.
+constexpr double profileCardInset = ZelCore::SpacingManager::defaultSpacing;
 constexpr double dividerWidth = 1;
 
 // The sidebar column: it paints its own fill and takes the focus for Up and Down.
@@ -75,7 +79,11 @@ SettingsView::SettingsView(Props props, QWidget* parent)
                                  stack(UI::StackLayout::Kind::vertical, {.spacing = 0, .alignment = UI::Alignment::fill},
                                        std::move(rows))
                                      .padding(UI::Edges::top, ZelCore::SpacingManager::defaultPadding),
-                                 spacer()));
+                                 spacer(),
+                                 control(profileCard_)
+                                     .padding(UI::Edges::horizontal, profileCardInset)
+                                     .padding(UI::Edges::bottom, profileCardInset)
+                                     .maxSize(UI::infinity)));
 
   UI::Box::make(this, hstack({.spacing = 0, .alignment = UI::Alignment::fill},
                              control(std::unique_ptr<QWidget>(std::move(sidebar))).frame(sidebarWidth).maxSize(sidebarWidth, UI::infinity),
@@ -125,7 +133,15 @@ void SettingsView::render(const UI::Transaction& tx) {
 std::unique_ptr<QWidget> SettingsView::makePage(SettingsPage page) {
   switch (page) {
     case SettingsPage::profile:
-      return std::make_unique<ProfilePageView>(ProfilePageView::Props{});
+      return std::make_unique<ProfileView>(ProfileView::Props{
+          .store = props_.store.scope<&SettingsFeature::State::profileState, &SettingsFeature::ProfileAction::action>(),
+          // Closed on the next turn of the loop: closing drops this page, and the button that
+          // asked is still handling its click.
+          .dismissWindow = [this] {
+            QMetaObject::invokeMethod(window(), [target = QPointer<QWidget>(window())] {
+              if (target) target->close();
+            }, Qt::QueuedConnection);
+          }});
     case SettingsPage::general:
       return std::make_unique<GeneralSettingsView>(GeneralSettingsView::Props{
           props_.store.scope<&SettingsFeature::State::generalSettingsState, &SettingsFeature::GeneralSettingsAction::action>()});

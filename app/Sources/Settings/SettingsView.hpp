@@ -12,6 +12,7 @@
 
 namespace Vorna {
 
+class ProfileCardView;
 class SettingsSidebarButton;
 
 // The settings window's content: the 280-wide sidebar of pages and, beside it, the selected page
@@ -37,6 +38,8 @@ class SettingsView final : public ControlWidget {
   QWidget* pageWidget() const;
   // The sidebar, which takes the focus before the page.
   QWidget* sidebar() const { return sidebar_; }
+  // The user's card at the foot of the sidebar.
+  ProfileCardView* profileCard() const { return profileCard_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -50,6 +53,7 @@ class SettingsView final : public ControlWidget {
   SettingsPage selected_;
   std::array<SettingsSidebarButton*, 8> buttons_{};
   QWidget* sidebar_ = nullptr;
+  ProfileCardView* profileCard_ = nullptr;
   Platform::UI::Slot<SettingsPage> page_{*this, Platform::UI::Transition::identity()};
   Platform::UI::ViewHost host_{*this};
 };

@@ -31,6 +31,8 @@
 #include "app/Sources/Settings/NotificationsSettings/MacNotificationsSettingsView.hpp"
 #include "app/Sources/Settings/SettingsSidebarButton.hpp"
 #include "app/Sources/Settings/SettingsToggleRow.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
+#include "app/Sources/Settings/Account/ProfileCardView.hpp"
 #include "app/Sources/Settings/SettingsView.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Sources/Settings/StatsPageView.hpp"
@@ -425,10 +427,17 @@ TEST(SettingsWindowView, everyPageInLightAndDarkAtTwoTextSizes) {
       Platform::IdentifiedArray<ZelCore::TaskDo> tasks;
       for (int i = 0; i < 40; ++i) tasks.append(completedTask("t" + std::to_string(i), now.addingTimeInterval(-3600.0 * 7 * i)));
       Platform::Shared(SharedKeys::allTasks).set(tasks);
+      // A named beta tester, so the sidebar's card shows a name and its badge.
+      Vorna::UserInfo user = Vorna::UserInfo::blank();
+      user.userName = "Ada Lovelace";
+      user.badges = std::map<std::string, bool>{{"betaTester", true}};
+      Platform::Shared(SharedKeys::userInfo).set(user);
       SettingsWindow window;
       Vorna::Theme::setAppearance(window, appearance);
       harness().show(window, {SettingsWindow::width, SettingsWindow::height});
       f.settle();
+      EXPECT_EQ(window.view()->profileCard()->nameText(), "Ada Lovelace");
+      EXPECT_TRUE(window.view()->profileCard()->showsBadge());
       for (const auto& [which, name] : pages) {
         const std::string label = std::string(name) + (appearance == ZelCore::Appearance::light ? "-light" : "-dark") +
                                   (factor == 1.0 ? "-1.0" : "-1.15");
