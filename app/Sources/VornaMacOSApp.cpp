@@ -26,6 +26,7 @@
 #include "app/Sources/Notifications/MorningOverviewSwitch.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayManager.hpp"
+#include "app/Sources/Settings/DataAndSync/ClearUndoHistoryKey.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
@@ -66,6 +67,9 @@ Platform::DependencyValues installWindowActions(VornaApp& app) {
   auto values = previous;
   values.set<OpenSettingsKey>([&app] { app.openSettings(); });
   values.set<ShowMainWindowKey>([&app] { app.raiseMainWindow(); });
+  values.set<ClearUndoHistoryKey>([&app] {
+    if (const auto& undo = app.mainWindow().undoManager()) undo->removeAllActions();
+  });
   Platform::DependencyValues::setProcessDefault(values);
   return previous;
 }
@@ -172,9 +176,7 @@ void VornaApp::openSettings() {
   if (!settings_) {
     settings_ = std::make_unique<SettingsWindow>();
   }
-  settings_->show();
-  settings_->raise();
-  settings_->activateWindow();
+  settings_->present(window_.get());
 }
 
 void VornaApp::raiseMainWindow() {

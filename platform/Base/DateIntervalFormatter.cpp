@@ -72,7 +72,10 @@ DateIntervalFormatter::DateIntervalFormatter()
     : locale_(Locale::autoupdatingCurrent()), timeZone_(TimeZone::autoupdatingCurrent()) {}
 
 std::string DateIntervalFormatter::string(Date from, Date to) const {
-  const std::string skeleton = std::string(dateSkeleton(dateStyle_)) + timeSkeleton(timeStyle_);
+  std::string skeleton = dateTemplate_;
+  if (skeleton.empty()) skeleton = std::string(dateSkeleton(dateStyle_)) + timeSkeleton(timeStyle_);
+  // ICU skeletons carry no spaces or punctuation: the locale supplies them.
+  std::erase_if(skeleton, [](char c) { return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')); });
   if (skeleton.empty()) return {};
   if (!std::isfinite(from.timeIntervalSinceReferenceDate()) || !std::isfinite(to.timeIntervalSinceReferenceDate())) {
     return {};

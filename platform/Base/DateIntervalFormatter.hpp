@@ -34,6 +34,10 @@ class DateIntervalFormatter {
   void setDateStyle(Style style) { dateStyle_ = style; }
   Style timeStyle() const { return timeStyle_; }
   void setTimeStyle(Style style) { timeStyle_ = style; }
+  // The fields to show as a template ("MMM d"; "j" is the hour in the locale's form), in place of
+  // the two styles; an empty template gives the styles back.
+  const std::string& dateTemplate() const { return dateTemplate_; }
+  void setDateTemplate(std::string dateTemplate) { dateTemplate_ = std::move(dateTemplate); }
 
   // From `from` to `to`; a `to` before `from` is written as given. Empty for a date that is not
   // finite.
@@ -44,6 +48,7 @@ class DateIntervalFormatter {
   TimeZone timeZone_;
   Style dateStyle_ = Style::mediumStyle;
   Style timeStyle_ = Style::shortStyle;
+  std::string dateTemplate_;
 };
 
 }  // namespace Platform

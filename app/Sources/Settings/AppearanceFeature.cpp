@@ -3,6 +3,7 @@
 #include "core/Sources/DesignSystem/ColorManagerKey.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "core/Sources/Utils/Color.hpp"
+#include "platform/Feature/Cases.hpp"
 
 namespace Vorna {
 
@@ -11,5 +12,17 @@ std::string AppearanceFeature::initialAccentColor() {
 }
 
 Platform::Shared<double> AppearanceFeature::makeFontFactor() { return Platform::Shared{ZelCore::fontFactor}; }
+
+AppearanceFeature::Effect AppearanceFeature::reduce(State&, const Action& action) const {
+  return std::visit(Platform::overloaded{
+                        [](const Platform::BindingAction<State>&) -> Effect { return {}; },
+                        [](const FontDesignButtonTapped& tapped) -> Effect {
+                          // The buttons follow the shared "fontDesign"; the state holds no copy.
+                          FontManager::setFontDesign(tapped.design);
+                          return {};
+                        },
+                    },
+                    action);
+}
 
 }  // namespace Vorna

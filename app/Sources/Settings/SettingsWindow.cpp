@@ -1,69 +1,77 @@
 #include "app/Sources/Settings/SettingsWindow.hpp"
 
+#include <QKeyEvent>
 #include <QPainter>
 
-#include "app/Sources/Components/ZelButton.hpp"
-#include "app/Sources/Settings/Account/ProfileView.hpp"
-#include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
+#include "app/Sources/Components/WarningView.hpp"
+#include "app/Sources/Settings/SettingsView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
-#include "platform/UI/Box.hpp"
 
 namespace Vorna {
 
-namespace UI = Platform::UI;
-
 SettingsWindow::SettingsWindow(QWidget* parent)
-    : ControlWidget(parent),
-      profileStore_(Platform::makeStore<ProfileFeature>(ProfileFeature::State{})),
-      connectionsStore_(Platform::makeStore<ConnectionsSettingsFeature>(ConnectionsSettingsFeature::State{})) {
-  using namespace UI::Build;
+    : ControlWidget(parent), store_(Platform::makeStore<SettingsFeature>(SettingsFeature::State{})) {
   setWindowFlag(Qt::Window);
   setWindowTitle(QStringLiteral("Settings"));
   setFixedSize(width, height);
-  const double padding = ZelCore::SpacingManager::defaultPadding;
-  box_ = UI::Box::make(
-      this,
-      vstack({.spacing = 0},
-             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
-                    control(profileButton_, ZelButton::Props{.text = "Profile", .action = [this] { showPage(Page::profile); }}),
-                    control(connectionsButton_,
-                            ZelButton::Props{.text = "Calendar Integrations",
-                                             .style = ZelButtonStyle::secondary,
-                                             .action = [this] { showPage(Page::calendarIntegrations); }}),
-                    spacer())
-                 .padding(padding)
-                 .maxSize(UI::infinity),
-             control(profile_, ProfileView::Props{.store = profileStore_, .dismissWindow = [this] { close(); }})
-                 .align(UI::Alignment::fill)
-                 .maxSize(UI::infinity, UI::infinity)
-                 .key("profile"),
-             control(connections_, ConnectionsSettingsView::Props{.store = connectionsStore_})
-                 .align(UI::Alignment::fill)
-                 .maxSize(UI::infinity, UI::infinity)
-                 .key("connections")
-                 .hidden()));
+  warning_ = std::make_unique<CustomWarning>(*this);
 }
 
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow() {
+  warning_.reset();
+  view_.reset();
+}
 
-void SettingsWindow::showPage(Page page) {
-  page_ = page;
-  const auto tx = UI::Transaction::none();
-  box_->item("profile")->setShown(page == Page::profile, tx);
-  box_->item("connections")->setShown(page == Page::calendarIntegrations, tx);
-  profileButton_->setProps({.text = "Profile",
-                            .style = page == Page::profile ? ZelButtonStyle::primary : ZelButtonStyle::secondary,
-                            .action = [this] { showPage(Page::profile); }});
-  connectionsButton_->setProps(
-      {.text = "Calendar Integrations",
-       .style = page == Page::calendarIntegrations ? ZelButtonStyle::primary : ZelButtonStyle::secondary,
-       .action = [this] { showPage(Page::calendarIntegrations); }});
+void SettingsWindow::build() {
+  // The page is built afresh at each showing; the store and so the pages' states stay.
+  warning_.reset();
+  view_.reset();
+  view_ = std::make_unique<SettingsView>(SettingsView::Props{.store = store_,
+                                                             .selectedPage = lastPage_,
+                                                             .onPageChanged = [this](SettingsPage page) { lastPage_ = page; }},
+                                         this);
+  view_->setGeometry(rect());
+  view_->show();
+  warning_ = std::make_unique<CustomWarning>(*this);
+  warning_->raise();
+}
+
+void SettingsWindow::present(const QWidget* over) {
+  if (!isVisible() && over != nullptr && over->isVisible()) {
+    const QRect frame = over->frameGeometry();
+    move(frame.center() - QPoint(width / 2, height / 2));
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) build();
+  ControlWidget::showEvent(event);
+  if (view_) view_->sidebar()->setFocus();
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event) {
+  ControlWidget::hideEvent(event);
+  if (event->spontaneous()) return;
+  // A hidden window keeps nothing of its page: its tasks end with it, later sends drop.
+  view_.reset();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+  // Reaches the window only when no field, panel or control inside took the key; Ctrl+W too.
+  if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
+    close();
+    event->accept();
+    return;
+  }
+  ControlWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), color(ZelCore::DesignColor::background()));
+  painter.fillRect(rect(), color(ZelCore::DesignColor::secondaryBackground()));
 }
 
 }  // namespace Vorna

@@ -1,52 +1,48 @@
 #pragma once
 
-#include "app/Sources/DesignSystem/ControlWidget.hpp"
-#include "app/Sources/Settings/Account/ProfileFeature.hpp"
-#include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsFeature.hpp"
-#include "platform/Feature/Store.hpp"
+#include <memory>
 
-namespace Platform::UI {
-class Box;
-}
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "app/Sources/Settings/SettingsFeature.hpp"
+#include "app/Sources/Settings/SettingsPage.hpp"
+#include "platform/Feature/Store.hpp"
 
 namespace Vorna {
 
-class ConnectionsSettingsView;
-class ProfileView;
-class ZelButton;
+class CustomWarning;
+class SettingsView;
 
-// The settings window: one at a time, 800 × 500, not resizable. It opens on the profile; a row of
-// two buttons at the top switches between the profile and the calendar connections. Each page's
-// store lives as long as the window.
+// The settings window: one at a time, 800 × 500, not resizable. Its store lives for the run and
+// closing only hides it; each showing builds the last page afresh (the profile at the first).
+// Ctrl+W closes it, and so does Escape when nothing inside takes the key.
 class SettingsWindow final : public ControlWidget {
   Q_OBJECT
  public:
   static constexpr int width = 800;
   static constexpr int height = 500;
-  enum class Page { profile, calendarIntegrations };
 
   explicit SettingsWindow(QWidget* parent = nullptr);
   ~SettingsWindow() override;
 
-  ProfileView* profile() const { return profile_; }
-  ConnectionsSettingsView* connections() const { return connections_; }
-  ZelButton* profileButton() const { return profileButton_; }
-  ZelButton* connectionsButton() const { return connectionsButton_; }
-  Page page() const { return page_; }
-  void showPage(Page page);
+  // Shows the window centred over `over` (when given and this is not shown yet), raised.
+  void present(const QWidget* over = nullptr);
+  SettingsView* view() const { return view_.get(); }
+  SettingsPage lastPage() const { return lastPage_; }
+  CustomWarning* warningOverlay() const { return warning_.get(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
-  Platform::Store<ProfileFeature> profileStore_;
-  Platform::Store<ConnectionsSettingsFeature> connectionsStore_;
-  ProfileView* profile_ = nullptr;
-  ConnectionsSettingsView* connections_ = nullptr;
-  ZelButton* profileButton_ = nullptr;
-  ZelButton* connectionsButton_ = nullptr;
-  Platform::UI::Box* box_ = nullptr;
-  Page page_ = Page::profile;
+  void build();
+
+  Platform::Store<SettingsFeature> store_;
+  SettingsPage lastPage_ = SettingsPage::profile;
+  std::unique_ptr<SettingsView> view_;
+  std::unique_ptr<CustomWarning> warning_;
 };
 
 }  // namespace Vorna

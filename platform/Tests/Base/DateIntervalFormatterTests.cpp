@@ -37,6 +37,32 @@ TEST(DateIntervalFormatter, ShortTimesWriteTheSharedFieldsOnceInTheLocalesForm) 
   }
 }
 
+TEST(DateIntervalFormatter, ADateTemplateReplacesTheStyles) {
+  struct Case {
+    const char* locale;
+    Date from;
+    Date to;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"en_US", utc(2026, 3, 23), utc(2026, 3, 29, 23, 59), "Mar 23\u2009\u2013\u200929"},
+      {"en_US", utc(2026, 3, 28), utc(2026, 4, 3), "Mar 28\u2009\u2013\u2009Apr 3"},
+      {"de_DE", utc(2026, 3, 28), utc(2026, 4, 3), "28. M\u00e4rz\u2009\u2013\u20093. Apr."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    DateIntervalFormatter formatter;
+    formatter.setLocale(Locale(c.locale));
+    formatter.setTimeZone(*TimeZone::fromIdentifier("UTC"));
+    formatter.setDateTemplate("MMM d");
+    EXPECT_EQ(formatter.string(c.from, c.to), c.text);
+    formatter.setDateTemplate("");
+    formatter.setDateStyle(DateIntervalFormatter::Style::noStyle);
+    formatter.setTimeStyle(DateIntervalFormatter::Style::noStyle);
+    EXPECT_EQ(formatter.string(c.from, c.to), "") << "an empty template gives the styles back";
+  }
+}
+
 TEST(DateIntervalFormatter, NoStylesOrNoDateGiveNoText) {
   DateIntervalFormatter formatter;
   formatter.setLocale(Locale("en_US"));

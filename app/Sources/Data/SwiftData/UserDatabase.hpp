@@ -41,6 +41,12 @@ class UserDatabase {
   // failure of any step leaves a warning. The cloud, the keychain, the settings and store copies
   // moved aside by recovery are left alone. Never fails.
   [[nodiscard]] Platform::Async<void> deleteAllLocalData() const;
+  // Steps the wipes share. Removes the pending reminders of every task, cached or stored (the
+  // cached ones even when the store cannot be read, which then throws).
+  [[nodiscard]] static Platform::Async<void> removeStoredTaskReminders();
+  // "allProjects" after the projects are deleted: the three built-in lists, which are no record of
+  // the user and which every read gives.
+  static void publishBuiltInProjectsOnly();
   // Grants the "betaTester" badge to a test installation of the app store. Linux has no app-store
   // receipt, so no installation is one and the record is never touched. Never fails.
   [[nodiscard]] Platform::Async<void> updateBadges() const;

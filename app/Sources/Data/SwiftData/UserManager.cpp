@@ -190,7 +190,10 @@ void wipeFileKey(const Platform::SharedKey<T>& key) {
 
 // The reminders of every task the store or "allTasks" holds: they would go on firing with the
 // signed-out user's task titles.
-Platform::Async<void> removeTaskReminders(std::shared_ptr<ModelActorDatabase> db) {
+}  // namespace
+
+Platform::Async<void> UserDatabase::removeStoredTaskReminders() {
+  const auto db = Platform::Dependency<SwiftDataKey>{}();
   std::set<std::string> ids;
   for (const auto& task : Platform::Shared(SharedKeys::allTasks).value()) ids.insert(task.id);
   std::exception_ptr failure;
@@ -208,24 +211,25 @@ Platform::Async<void> removeTaskReminders(std::shared_ptr<ModelActorDatabase> db
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace
+void UserDatabase::publishBuiltInProjectsOnly() {
+  Platform::IdentifiedArray<ZelCore::Project> builtIn;
+  for (const std::string_view id : {"inbox", "completed", "deleted"}) {
+    builtIn.append(ZelCore::Project::makeBaseProject(id));
+  }
+  Platform::Shared(SharedKeys::allProjects).set(std::move(builtIn));
+}
 
 Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   const auto data = Platform::Dependency<DataManagerKey>{}();
   const auto db = Platform::Dependency<SwiftDataKey>{}();
   bool complete = true;
-  auto reminders = wipeStep(logger, "reminders", removeTaskReminders(db));
+  auto reminders = wipeStep(logger, "reminders", removeStoredTaskReminders());
   complete = co_await std::move(reminders) && complete;
   auto tasks = wipeStep(logger, "tasks", data.taskDB->deleteAllTasks());
   complete = co_await std::move(tasks) && complete;
   auto projects = wipeStep(logger, "projects", data.projectDB->deleteAllProjects());
   if (co_await std::move(projects)) {
-    // The built-in lists are no record of the user: the sidebar keeps them, as every read gives them.
-    Platform::IdentifiedArray<ZelCore::Project> builtIn;
-    for (const std::string_view id : {"inbox", "completed", "deleted"}) {
-      builtIn.append(ZelCore::Project::makeBaseProject(id));
-    }
-    Platform::Shared(SharedKeys::allProjects).set(std::move(builtIn));
+    publishBuiltInProjectsOnly();
   } else {
     complete = false;
   }

@@ -281,11 +281,11 @@ Platform::Async<void> LiveSyncManager::refreshForegroundTaskGraphOnActor() {
   if (!passThrottle(lastForegroundTaskRefreshDate_)) co_return;
   const auto cloud = Platform::Dependency<SyncCloudKey>{}();
   const auto self = shared_from_this();
-  auto body = [](std::shared_ptr<const SyncCloud> cloud,
-                 std::shared_ptr<LiveSyncManager> self) -> Platform::Async<void> {
-    auto pulling = cloud->syncTaskGraph();
+  auto body = [](std::shared_ptr<const SyncCloud> pulledFrom,
+                 std::shared_ptr<LiveSyncManager> manager) -> Platform::Async<void> {
+    auto pulling = pulledFrom->syncTaskGraph();
     co_await std::move(pulling);
-    auto reloading = self->refreshTaskGraphSharedState();
+    auto reloading = manager->refreshTaskGraphSharedState();
     co_await std::move(reloading);
   };
   auto refreshing = withIntervalSignpost("sync.foregroundTaskGraph", body(cloud, self));

@@ -12,6 +12,8 @@
 #include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
+#include "app/Sources/Data/Firebase/Analytics/AppTrackerKey.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
@@ -19,10 +21,11 @@
 #include "app/Sources/Settings/Account/AccountRowButton.hpp"
 #include "app/Sources/Settings/Account/ProfileCardView.hpp"
 #include "app/Sources/Settings/Account/ProfileView.hpp"
-#include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
+#include "app/Sources/Settings/SettingsView.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -336,16 +339,41 @@ TEST(ProfileCardView, SnapshotsWithAndWithoutTheBadge) {
   }
 }
 
-TEST(SettingsWindow, OpensOnTheProfileAndSwitchesToTheCalendarConnections) {
+TEST(SettingsWindow, OpensOnTheProfileWithTheCardAtTheSidebarsFootAndSignOutClosesIt) {
   ProfileViewFixture f;
+  // The window reports its screen; this test does not look at the reports.
+  struct SilentTracker final : AppTracker {
+    void trackEvent(Event, const Properties&) const override {}
+  };
+  Platform::DependencyScope withTracker{[] {
+    auto values = Platform::DependencyValues::current();
+    values.set<AppTrackerKey>(std::make_shared<SilentTracker>());
+    return values;
+  }()};
+  Platform::Shared(SharedKeys::authState).set(signedInAs("ada@example.com"));
   SettingsWindow window;
   harness().show(window, {SettingsWindow::width, SettingsWindow::height});
   f.settle();
-  EXPECT_EQ(window.page(), SettingsWindow::Page::profile);
-  EXPECT_TRUE(window.profile()->isVisible());
-  EXPECT_FALSE(window.connections()->isVisible());
-  window.hide();
+  ASSERT_NE(window.view(), nullptr);
+  EXPECT_EQ(window.view()->selectedPage(), SettingsPage::profile);
+  auto* page = dynamic_cast<ProfileView*>(window.view()->pageWidget());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->isVisible());
+
+  const ProfileCardView* card = window.view()->profileCard();
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(card->isVisible());
+  const QWidget* sidebar = window.view()->sidebar();
+  const QRect at(card->mapTo(sidebar, QPoint(0, 0)), card->size());
+  const int inset = static_cast<int>(ZelCore::SpacingManager::defaultSpacing);
+  EXPECT_EQ(at.left(), inset);
+  EXPECT_EQ(sidebar->width() - (at.left() + at.width()), inset);
+  EXPECT_EQ(sidebar->height() - (at.top() + at.height()), inset);
+
+  Platform::UI::Testing::click(*page->signOutRow());
   f.settle();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(f.account->log->take(), Calls{"signOut"});
 }
 
 }  // namespace

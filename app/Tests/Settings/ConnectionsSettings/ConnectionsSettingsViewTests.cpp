@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectedAccountRow.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionCardButton.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
-#include "app/Sources/Components/ZelButton.hpp"
-#include "app/Sources/Settings/Account/ProfileView.hpp"
+#include "app/Sources/Settings/SettingsView.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Settings/ConnectionsSettings/ConnectionsSettingsTestSupport.hpp"
@@ -44,6 +44,11 @@ ZelCore::UserCalendar googleCalendar(std::string id, std::string email) {
                                ZelCore::CalendarSource::googleCalendar(std::move(email)));
 }
 
+struct QuietTracker final : Vorna::AppTracker {
+  void trackEvent(Event, const Properties&) const override {}
+  void trackScreen(View) const override {}
+};
+
 // The page on its own store, over a scripted account manager; Google counts as set up unless a
 // test says otherwise.
 struct ConnectionsViewFixture {
@@ -63,6 +68,7 @@ struct ConnectionsViewFixture {
     values.set<Vorna::GoogleAccountManagerKey>(manager);
     values.set<Vorna::GoogleCalendarControlKey>(calendars);
     values.set<Platform::ContinuousClockKey>(clock);
+    values.set<Vorna::AppTrackerKey>(std::make_shared<QuietTracker>());
     return values;
   }()};
   Platform::Store<ConnectionsSettingsFeature> store =
@@ -224,19 +230,17 @@ TEST(ConnectionsSettingsView, snapshotsInLightAndDarkAtTwoTextSizes) {
   }
 }
 
-TEST(SettingsWindow, theConnectionsPageIsReachedFromTheTopRow) {
+TEST(SettingsWindow, theConnectionsPageLoadsTheAccountsWhenSelected) {
   ConnectionsViewFixture f;
   Vorna::SettingsWindow window;
   harness().show(window, {Vorna::SettingsWindow::width, Vorna::SettingsWindow::height});
   f.settle();
-  ASSERT_NE(window.connections(), nullptr);
-  EXPECT_FALSE(window.connections()->isVisible());
-  Platform::UI::Testing::click(*window.connectionsButton());
+  window.view()->select(Vorna::SettingsPage::connections);
   f.settle();
-  EXPECT_EQ(window.page(), Vorna::SettingsWindow::Page::calendarIntegrations);
-  EXPECT_TRUE(window.connections()->isVisible());
-  EXPECT_FALSE(window.profile()->isVisible());
-  EXPECT_EQ(window.connections()->width(), Vorna::SettingsWindow::width);
+  auto* page = dynamic_cast<ConnectionsSettingsView*>(window.view()->pageWidget());
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->width(), Vorna::SettingsWindow::width - static_cast<int>(Vorna::SettingsView::sidebarWidth) - 1);
   EXPECT_EQ(f.manager->take(), std::vector<std::string>{"loadAccounts"});
   window.hide();
   f.settle();

@@ -1,0 +1,68 @@
+#include "app/Sources/Settings/DataAndSync/CloudSyncToggle.hpp"
+
+#include <QLabel>
+
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/Settings/SettingsText.hpp"
+#include "app/Sources/Settings/SettingsToggleRow.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "platform/UI/Box.hpp"
+
+namespace Vorna {
+
+namespace DC = ZelCore::DesignColor;
+namespace UI = Platform::UI;
+
+namespace {
+constexpr double cloudToggleSpacing = 12;
+constexpr const char* cloudSyncTitle = "Cloud sync";
+constexpr const char* cloudSyncDescription = "cloudSyncDescription";
+constexpr const char* signInHint = "Sign in on the Profile page to turn on cloud sync.";
+}  // namespace
+
+CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
+    : ControlWidget(parent),
+      store_(props.store ? *props.store : Platform::makeStore<CloudSyncFeature>(CloudSyncFeature::State{})),
+      cloudSync_(store_.state().cloudSync),
+      authState_(store_.state().authState) {
+  using namespace UI::Build;
+  box_ = UI::Box::make(this, vstack({.spacing = cloudToggleSpacing, .alignment = UI::Alignment::fill},
+                             control(row_, SettingsToggleRow::Props{.symbol = "cloud.fill", .title = cloudSyncTitle,
+                                                                    .description = cloudSyncDescription}),
+                             control(settingsLabel({}, true)).into(hint_).key("hint").maxSize(UI::infinity)));
+  textScaleChanged();
+  render(shown(), UI::Transaction::none());
+  const auto rerender = [this](const auto&, const auto&, const UI::Transaction& tx) { render(shown(), tx); };
+  host_.onChange(cloudSync_, [](bool on) { return on; }, rerender);
+  host_.onChange(authState_, [this](const auto&) { return store_.state().canEnableCloudSync(); },
+                 [this](const auto&, const auto&, const UI::Transaction& tx) {
+                   // Signing out while the card shows switches sync off.
+                   store_.send(CloudSyncFeature::Appeared{});
+                   render(shown(), tx);
+                 });
+  host_.onAppear([this] { store_.send(CloudSyncFeature::Appeared{}); });
+}
+
+CloudSyncToggle::~CloudSyncToggle() = default;
+
+CloudSyncToggle::Shown CloudSyncToggle::shown() const { return {cloudSync_.value(), store_.state().canEnableCloudSync()}; }
+
+void CloudSyncToggle::render(const Shown& now, const UI::Transaction& tx) {
+  row_->setProps({.symbol = "cloud.fill",
+                  .title = cloudSyncTitle,
+                  .description = cloudSyncDescription,
+                  .isOn = now.isOn,
+                  .isDisabled = !now.canEnable,
+                  .onSwitch = [this](bool on) { store_.send(CloudSyncFeature::Switched{on}); }},
+                 tx);
+  const std::string& problem = store_.state().configurationProblem;
+  const QString hint = !problem.empty() ? QString::fromStdString(problem) : now.canEnable ? QString() : settingsText(signInHint);
+  hint_->setText(hint);
+  hint_->setAccessibleName(hint);
+  box_->item("hint")->setShown(!hint.isEmpty(), tx);
+  tint(*hint_, DC::yellow());
+}
+
+void CloudSyncToggle::textScaleChanged() { hint_->setFont(customFont(ZelCore::TextStyle::footnote)); }
+
+}  // namespace Vorna
