@@ -1,11 +1,13 @@
 #include "app/Sources/Intents/AddTaskIntent.hpp"
 
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Intents/VornaIntentError.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 namespace {
@@ -36,7 +38,11 @@ Platform::Async<AddTaskIntent::Result> AddTaskIntent::perform() const {
   ZelCore::TaskDo task(std::move(fields));
   const TaskEntity entity{task.id, task.title,
                           project ? project->title : ZelCore::Project::makeBaseProject("inbox").title, std::nullopt};
+  const ZelCore::TaskDo added = task;
   co_await store->addTask(std::move(task));
+  // A window of this process shows the task at once: its lists read the shared collection, which
+  // is read from the store only at the start and at a sync.
+  Platform::Shared{SharedKeys::allTasks}.append(added);
 
   auto dialog = LocalizedStringKey("Task “%@” added.", {entity.title}).localizedText().value_or("");
   co_return Result{entity, std::move(dialog)};

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Intents/AddTaskIntent.hpp"
 #include "app/Sources/Intents/IntentRunner.hpp"
 #include "app/Sources/Intents/VornaIntentError.hpp"
 #include "app/Tests/Intents/IntentTestSupport.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 namespace {
@@ -53,6 +55,10 @@ TEST_F(AddTask, StoresTheTrimmedTitleInTheInboxAndAnswersWithTheDialog) {
   EXPECT_EQ(task.coins, 1);
   EXPECT_EQ(task.priority, 1);
   EXPECT_EQ(task.index, 0);
+  // A window of the same process lists it without reading the store again.
+  const auto shared = Platform::Shared{SharedKeys::allTasks}.value();
+  ASSERT_NE(shared.find(task.id), nullptr);
+  EXPECT_EQ(shared.find(task.id)->title, "Call the bank");
 }
 
 TEST_F(AddTask, KeepsNotesAsGivenAndFilesIntoAChosenProject) {
