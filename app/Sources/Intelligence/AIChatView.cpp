@@ -133,10 +133,11 @@ AIChatView::AIChatView(Props props, QWidget* parent)
              [this](const std::vector<AIChatMessage>& messages, const UI::Transaction& tx) { renderMessages(messages, tx); });
   host_.bind(store_, [](const ChatState& s) { return s.inputText; },
              [this](const std::string& text, const UI::Transaction& tx) {
-               auto props = InputBar::Props{.text = text,
-                                            .onChange = [this](const std::string& t) { store_->send(Chat::InputChanged{t}); },
-                                            .onSend = [this] { store_->send(Chat::SendTapped{}); }};
-               input_->setProps(std::move(props), tx);
+               auto inputProps = InputBar::Props{
+                   .text = text,
+                   .onChange = [this](const std::string& t) { store_->send(Chat::InputChanged{t}); },
+                   .onSend = [this] { store_->send(Chat::SendTapped{}); }};
+               input_->setProps(std::move(inputProps), tx);
              });
   host_.bind(store_,
              [](const ChatState& s) { return std::make_tuple(s.activity, s.isTyping, s.needsSetup); },
