@@ -48,9 +48,9 @@ IntentAnswer runHere(const IntentRequest& request) {
   std::promise<IntentAnswer> ended;
   auto outcome = ended.get_future();
   Platform::spawn(Platform::Executors::pool(),
-                  [](IntentRequest request, std::shared_ptr<ModelActorDatabase> db,
+                  [](IntentRequest asked, std::shared_ptr<ModelActorDatabase> db,
                      std::promise<IntentAnswer>* done) -> Platform::Async<void> {
-                    done->set_value(co_await IntentRunner::run(std::move(request), std::move(db)));
+                    done->set_value(co_await IntentRunner::run(std::move(asked), std::move(db)));
                   }(request, store, &ended));
   return outcome.get();
 }

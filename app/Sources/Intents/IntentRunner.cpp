@@ -45,7 +45,9 @@ Platform::Async<IntentAnswer> addTask(const IntentRequest& request, std::shared_
   if (request.project) {
     // The project resolves as a chosen entity does: only a selectable project is one, so an open
     // task never lands in the completed or deleted list or in a completed project.
-    auto found = co_await ProjectQuery(store).entities({*request.project});
+    std::vector<std::string> identifiers{*request.project};  // named: a braced list in a co_await trips g++ 12
+    const ProjectQuery query(store);  // lives while its lookup runs
+    auto found = co_await query.entities(std::move(identifiers));
     if (found.empty()) throw VornaIntentError(VornaIntentError::Code::projectNotFound);
     intent.project = std::move(found.front());
   }
