@@ -1,5 +1,6 @@
 #include "app/Sources/Settings/Account/PasswordStrength.hpp"
 
+#include <QList>
 #include <QString>
 #include <QTextBoundaryFinder>
 
