@@ -262,10 +262,10 @@ void VornaAccountTray::secondary() {
 
 void VornaAccountTray::copyCode() {
   // Marked as a secret, so clipboard histories do not keep the key of every encrypted record.
-  auto data = std::make_unique<QMimeData>();
-  data->setText(QString::fromStdString(store_.state().recoveryCode));
-  data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-  QGuiApplication::clipboard()->setMimeData(data.release());  // the clipboard owns it
+  auto mime = std::make_unique<QMimeData>();
+  mime->setText(QString::fromStdString(store_.state().recoveryCode));
+  mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+  QGuiApplication::clipboard()->setMimeData(mime.release());  // the clipboard owns it
   copied_ = true;
   render(store_.state(), UI::Transaction::none());
 }
