@@ -17,6 +17,7 @@
 #include "app/Sources/Settings/SettingsSidebarButton.hpp"
 #include "app/Sources/Settings/StatsPageView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
 
