@@ -46,7 +46,8 @@ class LiveSyncManager final : public SyncManager,
   void stopMaintenance(std::chrono::milliseconds timeout) override;
 
   // The local store into the shared collections and the progress history, then the service key,
-  // the user's record and "finishedSwiftDataSync". Never throws: the first failed read is logged
+  // the user's record, and last the shared flag that says the local store has been read. Never
+  // throws: the first failed read is logged
   // and keeps that collection and the later ones as they were.
   [[nodiscard]] Platform::Async<void> fetchData();
   // The five task-graph collections again from the store. Never throws.

@@ -7,7 +7,7 @@ namespace Vorna {
 
 class ModelActorDatabase;
 
-// The dependency key "swiftData": one store actor for everything in the running program.
+// The dependency key of the local store: one store actor for everything in the running program.
 struct SwiftDataKey {
   using Value = std::shared_ptr<ModelActorDatabase>;
   static constexpr std::string_view name = "swiftData";

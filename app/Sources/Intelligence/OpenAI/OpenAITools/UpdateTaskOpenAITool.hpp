@@ -14,7 +14,7 @@ namespace Vorna {
 class UpdateTaskOpenAITool final : public OpenAITool {
  public:
   using FetchTask = std::function<Platform::Async<std::optional<ZelCore::TaskDo>>(std::string)>;
-  // The live fetch reads the store of the `swiftData` dependency.
+  // The live fetch reads the local store's actor from the dependencies.
   explicit UpdateTaskOpenAITool(FetchTask fetchTask = liveFetch());
   Platform::JSONValue parameters() const override;
   [[nodiscard]] Platform::Async<std::string> call(Platform::Json arguments) const override;
