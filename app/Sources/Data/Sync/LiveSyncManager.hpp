@@ -47,8 +47,8 @@ class LiveSyncManager final : public SyncManager,
 
   // The local store into the shared collections and the progress history, then the service key,
   // the user's record, and last the shared flag that says the local store has been read. Never
-  // throws: the first failed read is logged
-  // and keeps that collection and the later ones as they were.
+  // throws: the first failed read is logged and keeps that collection and the later ones as they
+  // were.
   [[nodiscard]] Platform::Async<void> fetchData();
   // The five task-graph collections again from the store. Never throws.
   [[nodiscard]] Platform::Async<void> refreshTaskGraphSharedState();
