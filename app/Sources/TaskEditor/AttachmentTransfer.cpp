@@ -16,10 +16,12 @@
 
 #include "app/Sources/Data/Files/AttachmentLocalCopies.hpp"
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/UUID.hpp"
+#include "platform/Cloud/Storage.hpp"
 #include "platform/Crypto/AesGcmOpener.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Http/HttpClient.hpp"
@@ -324,11 +326,27 @@ Platform::Async<std::optional<std::string>> AttachmentTransfer::code() const {
   co_return co_await auth->recoveryCode();
 }
 
-Platform::Async<fs::path> AttachmentTransfer::download(ZelCore::Attachment attachment,
-                                                       std::function<void(std::int64_t, std::optional<std::int64_t>)> progress) {
+void AttachmentTransfer::checkAddress(const ZelCore::Attachment& attachment) const {
   if (!isWebAddress(attachment.url)) {
     throw AttachmentTransferError(AttachmentTransferError::Case::unsupportedAddress, "not an http or https address");
   }
+  if (attachment.kind == ZelCore::AttachmentKind::link) return;
+  bool stored = false;
+  if (options_.isDownloadAddress) {
+    stored = options_.isDownloadAddress(attachment.url);
+  } else {
+    const auto platform = Platform::Dependency<CloudPlatformKey>{}();
+    stored = platform && platform->storage && platform->storage->isDownloadURL(attachment.url);
+  }
+  if (!stored) {
+    throw AttachmentTransferError(AttachmentTransferError::Case::unsupportedAddress,
+                                  "not a download address of the cloud file storage");
+  }
+}
+
+Platform::Async<fs::path> AttachmentTransfer::download(ZelCore::Attachment attachment,
+                                                       std::function<void(std::int64_t, std::optional<std::int64_t>)> progress) {
+  checkAddress(attachment);
   const fs::path work = cache() / AttachmentLocalCopies::downloadsFolder;
   makePrivateFolder(work);
   const RemovedAtEnd temporary{work / (Platform::UUID().uuidString() + ".part")};
@@ -356,9 +374,7 @@ Platform::Async<fs::path> AttachmentTransfer::download(ZelCore::Attachment attac
 }
 
 Platform::Async<fs::path> AttachmentTransfer::preview(ZelCore::Attachment attachment) {
-  if (!isWebAddress(attachment.url)) {
-    throw AttachmentTransferError(AttachmentTransferError::Case::unsupportedAddress, "not an http or https address");
-  }
+  checkAddress(attachment);
   Platform::HttpResponse response;
   auto request = Platform::HttpRequest::get(attachment.url);
   // The sealed form of the largest preview; a longer reply is never held (nor expanded) whole.

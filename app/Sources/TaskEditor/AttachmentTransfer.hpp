@@ -1,7 +1,10 @@
 #pragma once
 
 // Downloads and previews of a task's stored attachments: plain GETs of the attachment's `url`
-// (http and https only), opened with the user's recovery code when the object is sealed.
+// (http and https only), opened with the user's recovery code when the object is sealed. A file or
+// image is fetched only from a download address of the cloud file storage: a synced record
+// naming any other host is refused (unsupportedAddress), so it cannot make this computer fetch
+// what it likes.
 //
 // Synced and imported records are outside input, so: names become one safe file name; a download
 // goes into a private temporary file (removed in every outcome) and only a complete, opened file
@@ -48,6 +51,9 @@ class AttachmentTransfer {
     std::filesystem::path downloadsFolder;  // empty: the desktop's download folder
     std::filesystem::path cacheFolder;      // empty: the program's cache folder
     std::function<Platform::Async<std::optional<std::string>>()> recoveryCode;  // none: the signed-in user's
+    // Whether a file or image may be fetched from an address; none: whether it is a download
+    // address of the `cloudPlatform` key's file storage (never, when storage is not configured).
+    std::function<bool(std::string_view)> isDownloadAddress;
   };
   static constexpr std::int64_t previewLimit = 5 * 1024 * 1024;
   static constexpr std::size_t sealOverhead = 28;  // nonce and tag around a sealed object
@@ -89,6 +95,8 @@ class AttachmentTransfer {
   std::filesystem::path downloads() const;
   std::filesystem::path cache() const;
   Platform::Async<std::optional<std::string>> code() const;
+  // Throws unsupportedAddress unless the attachment may be fetched from its address.
+  void checkAddress(const ZelCore::Attachment& attachment) const;
 
   Options options_;
   std::unique_ptr<Platform::HttpClient> http_;

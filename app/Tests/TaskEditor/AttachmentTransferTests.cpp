@@ -38,7 +38,9 @@ struct AttachmentTransferTest : ::testing::Test {
   std::unique_ptr<AttachmentTransfer> transfer = std::make_unique<AttachmentTransfer>(AttachmentTransfer::Options{
       .downloadsFolder = downloads,
       .cacheFolder = cache,
-      .recoveryCode = [this]() -> Platform::Async<std::optional<std::string>> { co_return recoveryCode; }});
+      .recoveryCode = [this]() -> Platform::Async<std::optional<std::string>> { co_return recoveryCode; },
+      // The local server stands in for the file storage here.
+      .isDownloadAddress = [this](std::string_view url) { return url.starts_with(server.url("/")); }});
 
   ~AttachmentTransferTest() override { transfer.reset(); }
 
@@ -121,10 +123,24 @@ TEST_F(AttachmentTransferTest, FailuresKeepNothingAndSaySo) {
     EXPECT_FALSE(fs::exists(downloads / "report.pdf"));
     EXPECT_TRUE(workFolderEmpty());
   }
-  // Only web addresses are fetched.
-  auto local = attachment("/x", "x", std::nullopt);
-  local.url = "file:///etc/passwd";
-  EXPECT_THROW(download(local), AttachmentTransferError);
+  // Only web addresses are fetched, and a file only from the storage's download addresses: a
+  // synced record naming another host reaches nothing.
+  const int requests = static_cast<int>(server.requests().size());
+  for (const std::string url : {"file:///etc/passwd", "http://127.0.0.2:9/report.pdf", "https://elsewhere.example/x"}) {
+    SCOPED_TRACE(url);
+    auto foreign = attachment("/x", "x", std::nullopt);
+    foreign.url = url;
+    for (const bool previewing : {false, true}) {
+      try {
+        if (previewing) (void)awaitBlocking(transfer->preview(foreign));
+        else download(foreign);
+        ADD_FAILURE() << "the address was fetched";
+      } catch (const AttachmentTransferError& error) {
+        EXPECT_EQ(error.kind(), AttachmentTransferError::Case::unsupportedAddress);
+      }
+    }
+  }
+  EXPECT_EQ(static_cast<int>(server.requests().size()), requests);
 }
 
 TEST_F(AttachmentTransferTest, ANameTakenMeanwhileIsNeverReplaced) {
