@@ -1,8 +1,8 @@
 // The cloud record codecs on any document: the first byte picks the collection's codec (profiles,
-// usage, service keys, tasks, projects, areas, tags, memories, chats) or the escrow key item's
-// reader; the rest is a document from the wire. What reads writes back equal; a bad document is
-// refused with JsonError, nothing else. Sealed fields are opened with a fixed recovery code (the
-// escrow with a fixed key): they open or are refused.
+// usage, service keys, tasks, projects, areas, tags, memories, chats, streaks, daily progress) or
+// the escrow key item's reader; the rest is a document from the wire. What reads writes back
+// equal; a bad document is refused with JsonError, nothing else. Sealed fields are opened with a
+// fixed recovery code (the escrow with a fixed key): they open or are refused.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,9 @@
 
 #include "app/Sources/Data/Firebase/FirestoreClients/AIChatDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/AIMemoryDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/DailyProgressDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/RecordDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UsageDocument.hpp"
@@ -133,6 +135,19 @@ void readChat(std::string_view bytes) {
       [](Vorna::AIChatDocument& c) { c.decryptFields(fuzzCode); });
 }
 
+// Nothing in these two is sealed: the flag alone is cleared.
+void readStreak(std::string_view bytes) {
+  roundTrip(
+      bytes, Vorna::StreakDocument::decode, [](const Vorna::StreakDocument& d) { return d.encode(); },
+      [](Vorna::StreakDocument& d) { d.decryptFields(); });
+}
+
+void readDailyProgress(std::string_view bytes) {
+  roundTrip(
+      bytes, Vorna::DailyProgressDocument::decode, [](const Vorna::DailyProgressDocument& d) { return d.encode(); },
+      [](Vorna::DailyProgressDocument& d) { d.decryptFields(); });
+}
+
 void readEscrowKeyItem(std::string_view text) {
   const auto key = Vorna::KeychainHelper::parseEscrowKey(text);
   bool hex = text.size() == 64;
@@ -145,8 +160,9 @@ void readEscrowKeyItem(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static constexpr Vorna::Fuzz::Reader readers[] = {readProfile, readUsage, readApiKey, readEscrowKeyItem, readTask,
-                                                    readProject, readArea,  readTag,   readMemory,        readChat};
+  static constexpr Vorna::Fuzz::Reader readers[] = {readProfile, readUsage, readApiKey, readEscrowKeyItem,
+                                                    readTask,    readProject, readArea,  readTag,
+                                                    readMemory,  readChat,    readStreak, readDailyProgress};
   Vorna::Fuzz::readWithPicked(data, size, readers);
   return 0;
 }

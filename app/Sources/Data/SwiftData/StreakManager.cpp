@@ -109,6 +109,10 @@ Streak StreakDatabase::merged(const Streak& local, const Streak& remote) {
 Platform::Async<void> StreakDatabase::applyRemoteStreak(Streak remote) const {
   Platform::Shared current{SharedKeys::currentStreak};
   const auto combined = merged(current.value(), remote);
+  // The store updates only a stored streak: the read stores the default first on a computer that
+  // has none yet, so the cloud's streak is kept rather than dropped.
+  auto reading = streakStore()->fetchStreak();
+  (void)co_await std::move(reading);
   auto updating = streakStore()->updateStreak(combined);
   co_await std::move(updating);
   current.set(combined);

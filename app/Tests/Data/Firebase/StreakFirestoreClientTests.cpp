@@ -313,5 +313,30 @@ TEST_F(StreakClientTest, ListenersApplyAnotherDevicesChangesWithoutCascading) {
   EXPECT_FALSE(run(client->startDailyProgressListening()));
 }
 
+// A second computer of the account runs the same client over its own database: its streak and
+// its day reach this computer's store and shared keys.
+TEST_F(StreakClientTest, AnotherComputersStreakAndDayConverge) {
+  auto streakRegistration = run(client->startStreakListening());
+  auto dayRegistration = run(client->startDailyProgressListening());
+  ASSERT_TRUE(streakRegistration && dayRegistration);
+  run(store->addDailyProgress(DailyProgress("HERE", daysAgo(2), 1)));
+  const auto laptop = openDatabase("laptop");
+  {
+    const Platform::DependencyScope other(valuesFor(laptop));
+    run(client->uploadStreak(Streak("laptop-streak", 2, 8, daysAgo(2), 1)));
+    run(client->uploadDailyProgress(DailyProgress("LAPTOP", daysAgo(2), 6)));
+    ASSERT_TRUE(run(laptop->waitForPendingWrites(10s)));
+  }
+  EXPECT_TRUE(eventually([&] {
+    const auto streak = Platform::Shared{SharedKeys::currentStreak}.value();
+    const auto history = Platform::Shared{SharedKeys::dailyProgressHistory}.value();
+    return streak.bestCount == 8 && history.size() == 1 && history[0].tasksCompleted == 6;
+  }));
+  const auto streak = Platform::Shared{SharedKeys::currentStreak}.value();
+  EXPECT_EQ(streak, Streak(uid, 2, 8, daysAgo(2), 1));
+  EXPECT_EQ(run(store->fetchStreak()), streak);
+  EXPECT_EQ(storedDay(daysAgo(2))->tasksCompleted, 6);
+}
+
 }  // namespace
 }  // namespace Vorna::CloudTesting
