@@ -1,7 +1,9 @@
 // The document database client against its in-process fake: a first sync of 10,000 task-shaped
 // documents, and saves while the service is unreachable, then their upload once it answers. Each
 // goal is a ratio against the plain work underneath (parsing, one synced leveldb write, Commits
-// from a bare stub), timed in alternating rounds.
+// from a bare stub), timed in alternating rounds. Then the task client's first sync: 10,000 sealed
+// task documents through its listener into an empty local store and "allTasks", against decoding
+// the same 10,000 listen messages alone, with the time of each stage on the way.
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
@@ -18,6 +20,19 @@
 #include <thread>
 #include <vector>
 
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
+#include "app/Sources/Data/SwiftData/RemoteTaskChange.hpp"
+#include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
+#include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/PairedRatio.hpp"
@@ -25,7 +40,11 @@
 #include "platform/Cloud/Database.hpp"
 #include "platform/Cloud/ProtoCodec.hpp"
 #include "platform/CloudTestServer/CloudTestDatabase.hpp"
+#include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestClock.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Shared/Shared.hpp"
+#include "platform/Shared/SharedTesting.hpp"
 
 #include <grpcpp/grpcpp.h>
 
@@ -65,6 +84,151 @@ Query tasks() {
 
 DatabaseUser user() {
   return {"u1", [](bool) { return std::string("token-u1"); }};
+}
+
+constexpr const char* taskUser = "u2";
+constexpr const char* taskCode = "Q7xk2PzR9mVw4TnB8cLd3HfY6gJs1aEu";
+
+// The signed-in account with its recovery code on this computer.
+class BenchAuth final : public Vorna::FirebaseAuthClient {
+ public:
+  Platform::Async<std::optional<std::string>> currentUserID() const override { co_return std::string(taskUser); }
+  Platform::Async<std::optional<std::string>> recoveryCode() const override { co_return std::string(taskCode); }
+};
+
+// A planner task as another device uploads it: title and notes sealed, a tag, dates.
+ZelCore::TaskDo plannerTask(int n) {
+  ZelCore::TaskDo::Fields fields;
+  fields.id = "remote-task-" + std::to_string(n);
+  fields.title = "Write the quarterly summary " + std::to_string(n);
+  fields.notes = "Numbers from the spreadsheet, then the two charts for the review.";
+  fields.projectID = "inbox";
+  fields.index = n * 1024;
+  fields.tags = {"tag-" + std::to_string(n % 7)};
+  fields.creationDate = Platform::Date(780'000'000 + n);
+  fields.updatedAt = Platform::Date(790'000'000 + n);
+  fields.deadline = Platform::Date(800'000'000 + n * 60);
+  ZelCore::TaskDo task(std::move(fields));
+  task.encryptFields(taskCode);
+  task.userID = taskUser;
+  return task;
+}
+
+std::size_t sharedTaskCount() {
+  return Platform::Shared{Vorna::SharedKeys::allTasks}.withLock(
+      [](const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks) { return tasks.size(); });
+}
+
+void waitFor(const std::function<bool()>& done) {
+  while (!done()) std::this_thread::sleep_for(200us);
+}
+
+// The task client's first sync through its listener, stage by stage.
+void taskListenerSync(Platform::CloudTest::CloudTestDatabase& fake, const std::filesystem::path& root,
+                      const std::shared_ptr<Platform::TestClock>& clock) {
+  fake.acceptToken("token-u2", taskUser);
+  std::vector<std::string> messages;
+  std::vector<Map> documents;
+  for (int n = 0; n < syncCount; ++n) {
+    const auto task = plannerTask(n);
+    const DocPath path("tasks", task.id);
+    auto fields = Vorna::TaskDocument::encode(task);
+    fake.putDocument(path, fields);
+    google::firestore::v1::ListenResponse response;
+    auto& change = *response.mutable_document_change();
+    change.add_target_ids(1);
+    change.mutable_document()->set_name(path.name(project));
+    ProtoCodec::encodeFields(fields, *change.mutable_document()->mutable_fields());
+    messages.push_back(response.SerializeAsString());
+    documents.push_back(std::move(fields));
+  }
+  const DatabaseUser account{taskUser, [](bool) { return std::string("token-u2"); }};
+  auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+  values.set<Vorna::FirebaseAuthClientKey>(std::make_shared<BenchAuth>());
+  values.set<Vorna::NotificationManagerProvider>(Vorna::NotificationManagerProvider::testValue());
+  const auto previous = Platform::DependencyValues::processDefault();
+  int round = 0;
+
+  // A fresh device: its own database folder, an empty store and "allTasks".
+  struct Device {
+    std::shared_ptr<Database> database;
+    Platform::DependencyValues values;
+  };
+  const auto freshDevice = [&] {
+    auto database = std::make_shared<Database>(
+        DatabaseSettings{fake.url(), project, root / ("tasks-" + std::to_string(++round))}, clock);
+    database->signIn(account);
+    auto device = values;
+    device.set<Vorna::SwiftDataKey>(std::make_shared<Vorna::ModelActorDatabase>(
+        Platform::ModelContainer(Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory())));
+    device.set<Vorna::CloudPlatformKey>(
+        std::make_shared<const Vorna::CloudPlatform>(Vorna::CloudPlatform{nullptr, nullptr, database, nullptr}));
+    Platform::DependencyValues::setProcessDefault(device);
+    Platform::Shared{Vorna::SharedKeys::allTasks}.set({});
+    Platform::Shared{Vorna::SharedKeys::cloudSync}.set(true);
+    return Device{std::move(database), std::move(device)};
+  };
+  const auto client = Vorna::TaskFirestoreClient::live();
+
+  const auto sync = VornaBench::timeInPairs(
+      3,
+      [&] {
+        const auto device = freshDevice();
+        const double ms = VornaBench::timedMs([&] {
+          std::optional<Registration> registration;
+          await([&]() -> Platform::Async<void> { registration = co_await client->startListening(); }());
+          waitFor([] { return sharedTaskCount() >= syncCount; });
+        });
+        device.database->terminate();
+        return ms;
+      },
+      [&] {
+        return VornaBench::timedMs([&] {
+          std::size_t fields = 0;
+          for (const auto& bytes : messages) {
+            google::firestore::v1::ListenResponse response;
+            response.ParseFromString(bytes);
+            fields += ProtoCodec::decodeFields(response.document_change().document().fields()).size();
+          }
+          benchmark::DoNotOptimize(fields);
+        });
+      });
+  sync.print("task listener first sync of 10,000");
+
+  // The stages one at a time: the layer up to the snapshot, the codec with the opening of the
+  // sealed fields, then the store and the publication.
+  {
+    const auto device = freshDevice();
+    std::atomic<std::size_t> seen = 0;
+    const double layer = VornaBench::timedMs([&] {
+      Query query{.collection = "tasks"};
+      query.where("userID", Query::Operator::equal, taskUser);
+      auto registration = device.database->listen(query, [&](const QuerySnapshot* snapshot, const CloudError*) {
+        if (snapshot) seen = snapshot->documents.size();
+      });
+      waitFor([&] { return seen.load() >= syncCount; });
+    });
+    device.database->terminate();
+    std::vector<Vorna::RemoteTaskChange> changes;
+    changes.reserve(documents.size());
+    const double codec = VornaBench::timedMs([&] {
+      for (const auto& fields : documents) {
+        auto task = Vorna::TaskDocument::decode(fields);
+        task.decryptFields(taskCode);
+        changes.push_back({Vorna::RemoteTaskChange::Kind::apply, std::move(task)});
+      }
+    });
+    const auto fresh = freshDevice();
+    const double store = VornaBench::timedMs([&] {
+      await(Platform::Dependency<Vorna::DataManagerKey>{}().taskDB->applyRemoteTasks(std::move(changes)));
+    });
+    fresh.database->terminate();
+    std::printf("stages: layer to snapshot %.1f ms, codec and decryption %.1f ms, store and publication %.1f ms\n",
+                layer, codec, store);
+    std::fflush(stdout);
+  }
+  Platform::DependencyValues::setProcessDefault(previous);
+  VornaBench::reportGoal("cloud-task-listener-10k-vs-listen-decode", sync.medianRatio(), "x", 40);
 }
 
 }  // namespace
@@ -168,5 +332,7 @@ int main() {
   VornaBench::reportGoal("cloud-first-sync-10k-vs-parse", sync.medianRatio(), "x", 10);
   VornaBench::reportGoal("cloud-offline-set-vs-synced-write", saveRatio, "x", 2);
   VornaBench::reportGoal("cloud-upload-1k-vs-bare-commits", upload / bare, "x", 2);
+
+  taskListenerSync(fake, home.path(), clock);
   return 0;
 }
