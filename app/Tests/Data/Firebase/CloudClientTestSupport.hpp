@@ -158,6 +158,14 @@ struct CloudAccountFixture : ::testing::Test {
   void setCloudSync(bool on) {
     Platform::Shared{SharedKeys::cloudSync}.withLock([on](bool& value) { value = on; });
   }
+  // The three closed states of a client's rules, in the order of its checks.
+  enum class Closed { gateOff, noUser, noCode };
+  static constexpr Closed closedStates[] = {Closed::gateOff, Closed::noUser, Closed::noCode};
+  void enter(Closed state) {
+    setCloudSync(state != Closed::gateOff);
+    if (state == Closed::noUser) signOut();
+    else publishSignIn(state == Closed::noCode ? "" : recoveryCode);
+  }
 
   template <class T>
   T run(Platform::Async<T> task) {

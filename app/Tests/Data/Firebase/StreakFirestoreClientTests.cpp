@@ -99,7 +99,6 @@ struct StreakClientTest : CloudAccountFixture {
 // The gate, the user and the recovery code: each operation's answer and whether anything was
 // written. With nothing in the cloud the streak read asks for no code; the day read always does.
 TEST_F(StreakClientTest, GateUserAndCodeRules) {
-  enum class State { gateOff, noUser, noCode };
   enum class Answer { nothing, noRecoveryCode };
   using Operation = std::function<void(StreakFirestoreClient&)>;
   const std::pair<const char*, Operation> operations[] = {
@@ -125,11 +124,9 @@ TEST_F(StreakClientTest, GateUserAndCodeRules) {
   };
   run(store->addDailyProgress(DailyProgress("L1", daysAgo(1), 2)));
   for (std::size_t row = 0; row < std::size(operations); ++row) {
-    for (const State state : {State::gateOff, State::noUser, State::noCode}) {
+    for (const Closed state : closedStates) {
       SCOPED_TRACE(std::string(operations[row].first) + " / " + std::to_string(static_cast<int>(state)));
-      setCloudSync(state != State::gateOff);
-      if (state == State::noUser) signOut();
-      else publishSignIn(state == State::noCode ? "" : recoveryCode);
+      enter(state);
       const int commits = documents.commitCalls();
       Answer answer = Answer::nothing;
       try {

@@ -144,52 +144,52 @@ Platform::Async<DayPull> readDays(std::int64_t days, Source source) {
   co_return pull;
 }
 
+// A changed document as the listeners apply it: read, its id field its document's, the recovery
+// code on this computer and the document flagged by an uploader that had it; none otherwise (an
+// unreadable document is skipped without a log).
+template <class Document>
+Platform::Async<std::optional<Document>> openChange(const Platform::Cloud::DocumentChange& change) {
+  std::optional<Document> document;
+  try {
+    document = Document::decode(change.document.fields);
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+  if (document->id != change.document.path.id) {
+    logMismatch(change.document.path.id);
+    co_return std::nullopt;
+  }
+  auto loading = streakAuth()->recoveryCode();
+  const auto code = co_await std::move(loading);
+  if (!code || !document->isEncrypted) co_return std::nullopt;
+  document->decryptFields();
+  co_return document;
+}
+
 Platform::Async<void> handleStreakChange(Platform::Cloud::DocumentChange change) {
   if (change.type == Platform::Cloud::DocumentChange::Type::removed) {
     streakLogger().notice("Firestore streak was deleted on the server");
     co_return;
   }
-  StreakDocument document;
-  try {
-    document = StreakDocument::decode(change.document.fields);
-  } catch (const std::exception&) {
-    co_return;
-  }
-  if (document.id != change.document.path.id) {
-    logMismatch(change.document.path.id);
-    co_return;
-  }
-  auto loading = streakAuth()->recoveryCode();
-  const auto code = co_await std::move(loading);
-  if (!code || !document.isEncrypted) co_return;
-  document.decryptFields();
-  auto streak = document.streak();
+  auto opening = openChange<StreakDocument>(change);
+  auto document = co_await std::move(opening);
+  if (!document) co_return;
+  auto streak = document->streak();
   streakLogger().debug("Synced Firestore streak for user {}", Platform::privHash(streak.id));
   try {
     auto applying = Platform::Dependency<DataManagerKey>{}().streakDB->applyRemoteStreak(std::move(streak));
     co_await std::move(applying);
   } catch (const std::exception& error) {
-    streakLogger().error("Failed to decrypt Firestore streak {}: {}", Platform::privHash(document.id),
+    streakLogger().error("Failed to decrypt Firestore streak {}: {}", Platform::privHash(document->id),
                          Platform::priv(std::string(error.what())));
   }
 }
 
 Platform::Async<void> handleDailyProgressChange(Platform::Cloud::DocumentChange change) {
-  DailyProgressDocument document;
-  try {
-    document = DailyProgressDocument::decode(change.document.fields);
-  } catch (const std::exception&) {
-    co_return;
-  }
-  if (document.id != change.document.path.id) {
-    logMismatch(change.document.path.id);
-    co_return;
-  }
-  auto loading = streakAuth()->recoveryCode();
-  const auto code = co_await std::move(loading);
-  if (!code || !document.isEncrypted) co_return;
-  document.decryptFields();
-  auto progress = document.progress(Platform::Calendar::autoupdatingCurrent());
+  auto opening = openChange<DailyProgressDocument>(change);
+  auto document = co_await std::move(opening);
+  if (!document) co_return;
+  auto progress = document->progress(Platform::Calendar::autoupdatingCurrent());
   const auto streaks = Platform::Dependency<DataManagerKey>{}().streakDB;
   try {
     if (change.type == Platform::Cloud::DocumentChange::Type::removed) {
@@ -201,7 +201,7 @@ Platform::Async<void> handleDailyProgressChange(Platform::Cloud::DocumentChange 
       co_await std::move(applying);
     }
   } catch (const std::exception& error) {
-    streakLogger().error("Failed to decrypt daily progress {}: {}", Platform::priv(document.id),
+    streakLogger().error("Failed to decrypt daily progress {}: {}", Platform::priv(document->id),
                          Platform::priv(std::string(error.what())));
   }
 }
