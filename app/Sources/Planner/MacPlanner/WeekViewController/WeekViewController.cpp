@@ -25,12 +25,12 @@
 #include "platform/UI/Fonts.hpp"
 #include "platform/UI/LiveScrollTracker.hpp"
 #include "platform/UI/ScrollModel.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
 namespace {
 
-constexpr double cornerLabelInset = 8;
 constexpr double cornerLabelFontSize = 11;
 constexpr int yearsBack = 5;
 
@@ -53,7 +53,7 @@ class AllDayCorner final : public QWidget {
     p.fillRect(QRectF(width() - 1, 0, 1, height()), WeekViewStyle::sidebarDivider(appearance));
     p.setFont(Platform::UI::Fonts::make(cornerLabelFontSize));
     p.setPen(DesignNSColor::secondaryLabel(appearance));
-    p.drawText(QRectF(cornerLabelInset, 0, width() - cornerLabelInset - 7, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(ZelCore::SpacingManager::defaultSpacing, 0, width() - ZelCore::SpacingManager::defaultSpacing - 7, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("all-day"));
   }
 };
