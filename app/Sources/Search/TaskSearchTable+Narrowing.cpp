@@ -122,14 +122,9 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
                                       .dated = relevant.has_value()});
     filled |= std::uint64_t{1} << level;
   };
-  // The places in `wider` of the rows to consider, read some rows ahead of where they are needed.
+  // The rows at these places in `wider`.
   const auto considerAll = [&](std::span<const std::uint32_t> places, bool whole) {
-    constexpr std::size_t ahead = 8;
-    for (std::size_t k = 0; k < places.size(); ++k) {
-      if (k + 2 * ahead < places.size()) __builtin_prefetch(&wider[places[k + 2 * ahead]]);
-      if (k + ahead < places.size()) __builtin_prefetch(&scoreInputs_[wider[places[k + ahead]].row]);
-      consider(places[k], whole);
-    }
+    for (const std::uint32_t at : places) consider(at, whole);
   };
   // Rows are matched a few at a time, best first, so that the ranker fills with the best and the
   // rest of a crowded group, tied at the top score, is passed over by the titles' order.

@@ -385,33 +385,12 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     }
     out.push_back(found);
   };
-  // The rows looked at lie apart: what a row's look reads is asked for from memory some rows
-  // ahead, its prefilter and row first, its texts when the row is at hand.
-  constexpr std::size_t ahead = 8;
-  const auto prefetchText = [&](const Text& text) {
-    const Store& store = *stores_[text.store];
-    __builtin_prefetch(store.bytes.data() + text.lowered);
-    if (text.form == Text::Form::folded) __builtin_prefetch(store.folded.data() + text.folded);
-  };
   // The looks of the positions [begin, end) of the rows to look at, in their order.
   const auto scan = [&](std::size_t begin, std::size_t end) {
     std::vector<Match> part;
     if (within != nullptr) {
       part.reserve(end - begin);
       for (std::size_t i = begin; i < end; ++i) {
-        if (i + 2 * ahead < end) {
-          __builtin_prefetch(&rows_[(*within)[i + 2 * ahead].row]);
-          if (byBits) {
-            __builtin_prefetch(&firstKeyPrefilters_[(*within)[i + 2 * ahead].row]);
-          } else {
-            __builtin_prefetch(&prefilters_[(*within)[i + 2 * ahead].row]);
-          }
-        }
-        if (i + ahead < end) {
-          const Row& next = rows_[(*within)[i + ahead].row];
-          prefetchText(next.title);
-          prefetchText(next.notes);
-        }
         consider((*within)[i].row, carryCandidates || !(*within)[i].isCandidate(), part);
       }
     } else {

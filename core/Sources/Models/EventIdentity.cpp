@@ -1,9 +1,11 @@
 #include "core/Sources/Models/EventIdentity.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -75,6 +77,7 @@ template <class List>
 class OccurrenceTable {
  public:
   OccurrenceTable(const List& list, std::size_t expected) : list_(&list) {
+    if (expected >= vacant) throw std::length_error("OccurrenceTable: too many events");
     std::size_t capacity = 16;
     while (capacity < expected * 2) capacity *= 2;
     slots_.resize(capacity);
@@ -84,19 +87,19 @@ class OccurrenceTable {
   // holds it.
   bool insert(std::size_t position) {
     const IdentityView view = viewOf(list_->at(position));
-    const std::size_t hash = hashOf(view);
+    const std::uint32_t hash = tagOf(view);
     std::size_t slot = home(hash);
     for (; slots_[slot].position != vacant; slot = next(slot)) {
       if (slots_[slot].hash == hash && viewOf(list_->at(slots_[slot].position)) == view) return false;
     }
-    slots_[slot] = Slot{position, hash};
+    slots_[slot] = Slot{static_cast<std::uint32_t>(position), hash};
     if (++size_ * 2 > slots_.size()) grow();
     return true;
   }
 
   // The position holding the occurrence.
   std::optional<std::size_t> find(const IdentityView& view) const {
-    const std::size_t hash = hashOf(view);
+    const std::uint32_t hash = tagOf(view);
     for (std::size_t slot = home(hash); slots_[slot].position != vacant; slot = next(slot)) {
       if (slots_[slot].hash == hash && viewOf(list_->at(slots_[slot].position)) == view) return slots_[slot].position;
     }
@@ -106,7 +109,7 @@ class OccurrenceTable {
   // Takes `position` out, if it holds its event's occurrence; the slots after it move up, so that
   // no probe stops short.
   void erase(std::size_t position) {
-    std::size_t hole = home(hashOf(viewOf(list_->at(position))));
+    std::size_t hole = home(tagOf(viewOf(list_->at(position))));
     for (; slots_[hole].position != position; hole = next(hole)) {
       if (slots_[hole].position == vacant) return;
     }
@@ -123,13 +126,19 @@ class OccurrenceTable {
   }
 
  private:
-  static constexpr std::size_t vacant = std::numeric_limits<std::size_t>::max();
+  // Slots of eight bytes, so a fetch of years keeps its table in few cache lines.
+  static constexpr std::uint32_t vacant = std::numeric_limits<std::uint32_t>::max();
   struct Slot {
-    std::size_t position = vacant;
-    std::size_t hash = 0;
+    std::uint32_t position = vacant;
+    std::uint32_t hash = 0;
   };
-  // The low bits of a text's hash spread well; the fold keeps a difference of the date alone apart.
-  std::size_t home(std::size_t hash) const { return (hash ^ (hash >> 29)) & (slots_.size() - 1); }
+  // The identity's hash folded to the slot's width: the low bits of a text's hash spread well, and
+  // the fold keeps a difference of the date alone apart.
+  static std::uint32_t tagOf(const IdentityView& view) {
+    const std::size_t hash = hashOf(view);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 29) ^ (hash >> 32));
+  }
+  std::size_t home(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
   std::size_t next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
   void grow() {
     std::vector<Slot> old(slots_.size() * 2);
