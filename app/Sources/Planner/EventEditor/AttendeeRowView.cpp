@@ -13,11 +13,11 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeeAvatarView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
-#include "core/Sources/DesignSystem/Radius.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 

@@ -22,13 +22,13 @@
 #include "app/Sources/Planner/EventEditor/EditorPillButton.hpp"
 #include "app/Sources/Planner/EventEditor/PressableRowView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
-#include "platform/UI/ScrollView.hpp"
 #include "platform/UI/DesktopSettings.hpp"
-#include "core/Sources/DesignSystem/Radius.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/ScrollView.hpp"
 
 namespace Vorna {
 

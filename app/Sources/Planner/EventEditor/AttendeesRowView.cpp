@@ -4,8 +4,8 @@
 
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeesRowContent.hpp"
-#include "platform/UI/Box.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
 
 namespace Vorna {
 

@@ -4,9 +4,9 @@
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/TextLeaf.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 

@@ -6,9 +6,9 @@
 #include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Components/RecurringEventDeletionView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Box.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 

@@ -6,13 +6,13 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorViewValues.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/SymbolLeaf.hpp"
 #include "platform/UI/TextLeaf.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 

@@ -7,8 +7,8 @@
 #include "app/Sources/Components/LoaderView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
-#include "platform/UI/Box.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
 
 namespace Vorna {
 

@@ -8,10 +8,10 @@
 #include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Planner/EventEditor/LocationService.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 

@@ -18,14 +18,14 @@
 #include "app/Sources/Planner/MacPlanner/AllDayStripViewDelegate.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Fonts.hpp"
 #include "platform/UI/ScrollModel.hpp"
 #include "platform/UI/Symbols.hpp"
-#include "core/Sources/DesignSystem/Radius.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 

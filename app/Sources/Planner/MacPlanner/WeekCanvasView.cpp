@@ -16,6 +16,7 @@
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/EventHoverOverlayView.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventsEqual.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -24,7 +25,6 @@
 #include "platform/UI/DragDrop.hpp"
 #include "platform/UI/OverlayScrollBar.hpp"
 #include "platform/UI/ScrollModel.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 

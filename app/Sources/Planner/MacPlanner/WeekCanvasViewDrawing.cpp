@@ -15,9 +15,9 @@
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ScrollModel.hpp"
-#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 

@@ -20,6 +20,7 @@
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeeAvatarView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Base/Text.hpp"
@@ -29,7 +30,6 @@
 #include "platform/UI/Geometry.hpp"
 #include "platform/UI/Symbols.hpp"
 #include "platform/UI/TextLeaf.hpp"
-#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 

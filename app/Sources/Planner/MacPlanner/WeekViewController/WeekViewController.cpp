@@ -19,13 +19,13 @@
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekHeaderView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Fonts.hpp"
 #include "platform/UI/LiveScrollTracker.hpp"
 #include "platform/UI/ScrollModel.hpp"
-#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
