@@ -76,7 +76,7 @@ PickerListView::PickerListView(Props props, QWidget* parent) : ControlWidget(par
       .columns = 1, .rowSpacing = 0, .columnSpacing = 0, .fillColumns = true, .padding = props_.contentPadding});
   grid_ = grid.get();
   scroll_->setContent(std::move(grid));
-  fade_ = new ScrollGradientOverlay(*scroll_, {.axis = UI::Axis::vertical, .isInsidePicker = true, .height = 12, .width = 8});
+  fade_ = new ScrollGradientOverlay(*scroll_, {.axis = UI::Axis::vertical, .isInsidePicker = true});
   empty_ = new QLabel(this);
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);

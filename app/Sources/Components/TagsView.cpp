@@ -145,7 +145,7 @@ TagsView::TagsView(Props props, QWidget* parent) : ControlWidget(parent) {
   scroll_->setWidget(chips_);
   chips_->setAutoFillBackground(false);  // setWidget switched it on: the strip shows what is behind it
   row->add(scroll_, {.maxWidth = UI::infinity});
-  new ScrollGradientOverlay(*scroll_, {.axis = UI::Axis::horizontal, .isInsidePicker = false, .height = 12, .width = 8});
+  new ScrollGradientOverlay(*scroll_, {.axis = UI::Axis::horizontal, .isInsidePicker = false});
   setProps(std::move(props), UI::Transaction::none());
 }
 

@@ -10,7 +10,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/Concurrency/RunShared.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
@@ -432,45 +431,19 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
   }
 
   // One pass over the collection in its order, which is each list's order: a task's fields are
-  // read while it is at hand, and only a shown task's project is looked up. A large collection is
-  // read in a few parts at once, joined in their order: the same lists as one pass.
-  struct Part {
-    std::vector<const TaskDo*> deadlines;
-    std::vector<std::vector<const TaskDo*>> lists;
-    std::optional<DayTasksSectionsCache::Basis> basis;  // the instants seen in it
-  };
-  const std::size_t parts = Platform::partsFor(tasks.size(), 32'768);
-  std::vector<Part> partResults(parts);
-  const std::size_t length = (tasks.size() + parts - 1) / parts;
-  Platform::runShared(parts, [&](std::size_t part) {
-    Part& result = partResults[part];
-    result.lists.resize(listed.size());
-    if (cache != nullptr) result.basis = cache->basis_;
-    const std::size_t begin = std::min(tasks.size(), part * length);
-    const std::size_t end = std::min(tasks.size(), begin + length);
-    auto task = tasks.begin() + static_cast<std::ptrdiff_t>(begin);
-    for (std::size_t i = begin; i < end; ++i, ++task) {
-      if (result.basis) result.basis->note(*task);
-      const Place place = placeOf(*task, moment);
-      if (place == Place::hidden) continue;
-      const auto list = places.find(task->projectID);
-      if (list == places.end()) continue;
-      (place == Place::deadlines ? result.deadlines : result.lists[list->second]).push_back(&*task);
-    }
-  });
-  std::vector<const TaskDo*> deadlineTasks = std::move(partResults.front().deadlines);
-  std::vector<std::vector<const TaskDo*>> shown = std::move(partResults.front().lists);
-  for (std::size_t part = 1; part < parts; ++part) {
-    Part& result = partResults[part];
-    deadlineTasks.insert(deadlineTasks.end(), result.deadlines.begin(), result.deadlines.end());
-    for (std::size_t list = 0; list < listed.size(); ++list) {
-      shown[list].insert(shown[list].end(), result.lists[list].begin(), result.lists[list].end());
-    }
+  // read while it is at hand, and only a shown task's project is looked up.
+  std::vector<const TaskDo*> deadlineTasks;
+  std::vector<std::vector<const TaskDo*>> shown(listed.size());
+  DayTasksSectionsCache::Basis* const basis = cache != nullptr && cache->basis_ ? &*cache->basis_ : nullptr;
+  for (const TaskDo& task : tasks) {
+    if (basis != nullptr) basis->note(task);  // the instants seen
+    const Place place = placeOf(task, moment);
+    if (place == Place::hidden) continue;
+    const auto list = places.find(task.projectID);
+    if (list == places.end()) continue;
+    (place == Place::deadlines ? deadlineTasks : shown[list->second]).push_back(&task);
   }
-  if (cache != nullptr) {
-    for (const Part& result : partResults) cache->basis_->merge(*result.basis);
-    cache->placeOfList_ = std::move(places);
-  }
+  if (cache != nullptr) cache->placeOfList_ = std::move(places);
   // In deadlineOrder, sorted through keys kept side by side (the sort reads them many times) rather
   // than through the tasks spread over the collection.
   struct DeadlineKey {

@@ -67,12 +67,6 @@ class DayTasksSectionsCache {
         if (weekEnd) weekEnd->note(*instant);
       }
     }
-    // What another look at other tasks, from the same references, noted.
-    void merge(const Basis& other) {
-      now.note(other.now.nextInstant);
-      date.note(other.date.nextInstant);
-      if (weekEnd && other.weekEnd) weekEnd->note(other.weekEnd->nextInstant);
-    }
   };
 
   std::optional<Basis> basis_;

@@ -43,8 +43,6 @@ namespace {
 constexpr double toolbarVertical = 8;
 constexpr double toolbarHorizontal = 24;
 constexpr double headerGap = 6;
-constexpr double controlSpacing = 8;
-constexpr double buttonPadding = 8;
 constexpr double layoutListWidth = 160;
 constexpr double dotSide = 14;
 constexpr double dotOverlap = -4;
@@ -100,7 +98,7 @@ ZelIconButton::Props navigationButton(LocalizedStringKey title, std::optional<st
   return {.alignment = ControlAlignment::topTrailing,
           .buttonLayout = layout,
           .buttonStyle = IconButtonStyle::normal,
-          .horizontalPadding = buttonPadding,
+          .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
           .icon = std::move(icon),
           .systemIcon = true,
           .title = title,
@@ -116,7 +114,7 @@ ZelIconButton::Props selectorLook(LocalizedStringKey title, LocalizedStringKey d
   return {.alignment = ControlAlignment::top,
           .buttonLayout = IconButtonLayout::iconText,
           .buttonStyle = IconButtonStyle::normal,
-          .horizontalPadding = buttonPadding,
+          .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
           .description = std::move(description),
           .systemIcon = true,
           .title = std::move(title),
@@ -156,7 +154,7 @@ PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent
   auto trailing = std::make_unique<QWidget>();
   trailingBox_ = UI::Box::make(
       trailing.get(),
-      hstack({.spacing = controlSpacing, .alignment = UI::Alignment::center},
+      hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
              control(calendarsSelector_,
                      ZelSelectorButton::Props{
                          .button = selectorLook("Select Calendars", "Select which calendars to display throughout the app",
@@ -180,7 +178,7 @@ PlannerView::PlannerView(Store store, Coordinators coordinators, QWidget* parent
              hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                     control(header_, PlannerViewHeader::Props{}).priority(1),
                     spacer(headerGap),
-                    hstack({.spacing = controlSpacing, .alignment = UI::Alignment::center},
+                    hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                            control(layoutSelector_,
                                    ZelSelectorButton::Props{.button = selectorLook("Planner Layout",
                                                                                    "Change the planner layout to your preference",
@@ -281,9 +279,9 @@ bool PlannerView::fitsOneRow(double width) const {
   const auto wide = [](const QWidget& w) { return static_cast<double>(w.sizeHint().width()); };
   double row = 2 * toolbarHorizontal + wide(*header_) + headerGap + 2 * ZelCore::SpacingManager::defaultSpacing;
   row += previous_->sizeHint().width() + today_->sizeHint().width() + next_->sizeHint().width();
-  if (showsSelectors()) row += wide(*layoutSelector_) + controlSpacing;
+  if (showsSelectors()) row += wide(*layoutSelector_) + ZelCore::SpacingManager::defaultSpacing;
   const double trailing = trailing_->minimumSizeHint().width();
-  if (trailing > 0) row += controlSpacing + trailing;
+  if (trailing > 0) row += ZelCore::SpacingManager::defaultSpacing + trailing;
   return row <= width;
 }
 

@@ -11,6 +11,7 @@
 #include "app/Sources/Data/TaskUtils/TaskQueryMatcher.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
 #include "app/Sources/Data/TaskUtils/TaskSearchRanker.hpp"
+#include "app/Sources/Search/TaskSearchScoreBound.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Concurrency/RunShared.hpp"
 
@@ -78,17 +79,6 @@ std::uint64_t pairsIn(std::string_view text) {
   return pairs;
 }
 
-// The score's place of a query in a text that holds it first at `at` (npos: nowhere).
-int placeAt(std::size_t at, std::size_t textSize, std::size_t querySize) {
-  if (at == std::string_view::npos) return 0;
-  if (at > 0) return 1;
-  return textSize == querySize ? 3 : 2;
-}
-// TaskUtils::queryPlaceInLowered by the byte search the matcher uses.
-int placeIn(std::string_view lowered, std::string_view loweredQuery) {
-  return placeAt(TaskQueryMatcher::find(lowered, loweredQuery), lowered.size(), loweredQuery.size());
-}
-
 }  // namespace
 
 TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool turkic, const TaskSearchTable* previous,
@@ -114,16 +104,16 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
   }
   stores_.push_back(own);
   rows_.reserve(tasks_.size());
-  facts_.reserve(tasks_.size());
-  summaries_.reserve(tasks_.size());
-  oneBytes_.reserve(tasks_.size());
+  scoreInputs_.reserve(tasks_.size());
+  prefilters_.reserve(tasks_.size());
+  firstKeyPrefilters_.reserve(tasks_.size());
   std::size_t index = 0;
   for (const TaskDo& task : tasks_) {
     const double start = stored(task.startDate);
     const double deadline = stored(task.deadline);
     const bool keepsStoredStart = task.projectID == "completed" || task.projectID == "deleted";
     const double from = !std::isnan(start) ? start : (!std::isnan(deadline) ? deadline : stored(task.reminder));
-    facts_.push_back(Facts{.date = from,
+    scoreInputs_.push_back(ScoreInputs{.date = from,
                            .passedStartIsNow = !std::isnan(start) && !keepsStoredStart && !task.startDateIncludesTime});
     Row row{.task = &task};
     const Row* before = nullptr;
@@ -140,9 +130,9 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
     const bool sameNotes = before != nullptr && before->task->notes == task.notes;
     row.title = sameTitle ? reuse(before->title) : add(task.title);
     row.notes = sameNotes ? reuse(before->notes) : add(task.notes);
-    facts_.back().titleSize = row.title.loweredSize;
+    scoreInputs_.back().titleSize = row.title.loweredSize;
     const std::string_view loweredTitle = lowered(row.title);
-    loweredTitle.substr(0, Facts::startSize).copy(facts_.back().titleStart.data(), Facts::startSize);
+    loweredTitle.substr(0, ScoreInputs::startSize).copy(scoreInputs_.back().titleStart.data(), ScoreInputs::startSize);
     if (keyLocale) {
       // A kept title's key stays in the store it was made in, or moves with the title.
       if (sameTitle && previous->collation_ == collation_ && sharing) {
@@ -162,39 +152,39 @@ TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool t
       liveBytes_ += row.keySize;
     }
     liveBytes_ += sizeOf(row.title) + sizeOf(row.notes);
-    Summary summary{.titleSize = static_cast<std::uint8_t>(std::min<std::uint32_t>(row.title.loweredSize, longTitle)),
+    Prefilter prefilter{.titleSize = static_cast<std::uint8_t>(std::min<std::uint32_t>(row.title.loweredSize, longTitle)),
                     .done = task.done,
                     .hasNotes = !task.notes.empty(),
                     .titleForm = row.title.form,
                     .notesForm = row.notes.form};
     const std::size_t wasAt = before != nullptr ? static_cast<std::size_t>(before - previous->rows_.data()) : 0;
-    const Summary* was = before != nullptr ? &previous->summaries_[wasAt] : nullptr;
-    const OneByte* wasOne = before != nullptr ? &previous->oneBytes_[wasAt] : nullptr;
-    OneByte one{.titleSize = summary.titleSize,
-                .done = summary.done,
-                .hasNotes = summary.hasNotes,
+    const Prefilter* was = before != nullptr ? &previous->prefilters_[wasAt] : nullptr;
+    const FirstKeyPrefilter* wasOne = before != nullptr ? &previous->firstKeyPrefilters_[wasAt] : nullptr;
+    FirstKeyPrefilter one{.titleSize = prefilter.titleSize,
+                .done = prefilter.done,
+                .hasNotes = prefilter.hasNotes,
                 .notesAscii = row.notes.form == Text::Form::ascii};
     if (sameTitle) {
-      summary.titleBytes = was->titleBytes;
-      summary.titlePairs = was->titlePairs;
+      prefilter.titleBytes = was->titleBytes;
+      prefilter.titlePairs = was->titlePairs;
       one.titleWhole = wasOne->titleWhole;
       one.titleLowered = wasOne->titleLowered;
       one.titleFirst = wasOne->titleFirst;
       one.titleIsOneByte = wasOne->titleIsOneByte;
     } else {
       const std::string_view title = lowered(row.title);
-      summary.titleBytes = bytesOf(row.title);
-      summary.titlePairs = pairsOf(row.title);
+      prefilter.titleBytes = bytesOf(row.title);
+      prefilter.titlePairs = pairsOf(row.title);
       one.titleWhole = wholeBytesOf(row.title);
       one.titleLowered = bytesIn(title);
       one.titleFirst = title.empty() ? '\0' : title.front();
       one.titleIsOneByte = title.size() == 1;
     }
-    summary.notesBytes = sameNotes ? was->notesBytes : bytesOf(row.notes);
-    summary.notesPairs = sameNotes ? was->notesPairs : pairsOf(row.notes);
+    prefilter.notesBytes = sameNotes ? was->notesBytes : bytesOf(row.notes);
+    prefilter.notesPairs = sameNotes ? was->notesPairs : pairsOf(row.notes);
     one.notesWhole = sameNotes ? wasOne->notesWhole : wholeBytesOf(row.notes);
-    oneBytes_.push_back(one);
-    summaries_.push_back(summary);
+    firstKeyPrefilters_.push_back(one);
+    prefilters_.push_back(prefilter);
     rows_.push_back(row);
     ++index;
   }
@@ -253,8 +243,8 @@ TaskSearchTable::Text TaskSearchTable::copy(const TaskSearchTable& from, const T
 }
 
 std::size_t TaskSearchTable::bytes() const {
-  std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row) + facts_.capacity() * sizeof(Facts) +
-                     summaries_.capacity() * sizeof(Summary) + oneBytes_.capacity() * sizeof(OneByte);
+  std::size_t held = sizeof(*this) + rows_.capacity() * sizeof(Row) + scoreInputs_.capacity() * sizeof(ScoreInputs) +
+                     prefilters_.capacity() * sizeof(Prefilter) + firstKeyPrefilters_.capacity() * sizeof(FirstKeyPrefilter);
   for (const auto& store : stores_) {
     held += sizeof(Store) + store->bytes.capacity() + store->folded.capacity() +
             store->joins.capacity() * sizeof(std::uint32_t) + store->keys.capacity();
@@ -294,9 +284,9 @@ bool TaskSearchTable::holds(const TaskQueryMatcher& matcher, const Text& text) c
 }
 
 // TaskDo::effectiveStartDate, then the deadline, then the reminder, as TaskUtils::relevantDate.
-std::optional<Platform::Date> TaskSearchTable::relevantDate(const Facts& facts, Platform::Date now) {
-  if (facts.passedStartIsNow && facts.date < now.timeIntervalSinceReferenceDate()) return now;
-  return date(facts.date);
+std::optional<Platform::Date> TaskSearchTable::relevantDate(const ScoreInputs& inputs, Platform::Date now) {
+  if (inputs.passedStartIsNow && inputs.date < now.timeIntervalSinceReferenceDate()) return now;
+  return date(inputs.date);
 }
 
 std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatcher& matcher, bool hasQuery,
@@ -312,7 +302,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   const bool sameForms = hasQuery && ascii != nullptr && *ascii == loweredQuery;
   const bool boundariesFree = sameForms && ascii->front() != '\n' && ascii->back() != '\r';
   // A text lacking one of the needle's bytes is not read. A one-byte needle with a bit of its own
-  // is answered by the row's summary alone.
+  // is answered by the row's prefilter alone.
   const std::uint64_t needleBytes = bytesIn(matcher.foldedNeedle());
   const std::uint64_t needlePairs = pairsIn(matcher.foldedNeedle());
   const auto mayHold = [&](std::uint64_t bytes, std::uint64_t pairs) {
@@ -326,7 +316,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
       const std::string_view in = lowered(text);
       const auto at = TaskQueryMatcher::find(in, *ascii);
       const bool matched = at != std::string_view::npos && (boundariesFree || matcher.isFoundInLoweredAscii(in));
-      return {placeAt(at, in.size(), ascii->size()), matched};
+      return {TaskSearchScoreBound::placeAt(at, in.size(), ascii->size()), matched};
     }
     return {-1, holds(matcher, text)};
   };
@@ -334,7 +324,7 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   // `mayLeaveNotes`: the row was no candidate of the shorter query, so its notes may stay unread.
   const auto consider = [&](std::uint32_t index, bool mayLeaveNotes, std::vector<Match>& out) {
     if (byBits) {
-      const OneByte& one = oneBytes_[index];
+      const FirstKeyPrefilter& one = firstKeyPrefilters_[index];
       if (one.done && !options.includeCompleted) return;
       const bool inTitle = (one.titleWhole & needleBytes) != 0;
       const bool inNotes = (one.notesWhole & needleBytes) != 0;
@@ -356,52 +346,44 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
           .titleSize = one.titleSize});
       return;
     }
-    const Summary& summary = summaries_[index];
-    if (summary.done && !options.includeCompleted) return;
-    if (hasQuery && !mayHold(summary.titleBytes, summary.titlePairs) &&
-        !mayHold(summary.notesBytes, summary.notesPairs)) {
+    const Prefilter& prefilter = prefilters_[index];
+    if (prefilter.done && !options.includeCompleted) return;
+    if (hasQuery && !mayHold(prefilter.titleBytes, prefilter.titlePairs) &&
+        !mayHold(prefilter.notesBytes, prefilter.notesPairs)) {
       return;
     }
     const Row& row = rows_[index];
     if (filtersDates && !TaskUtils::matchesFilters(*row.task, options, now)) return;
-    Match found{.row = index, .done = summary.done, .hasNotes = summary.hasNotes, .titleSize = summary.titleSize};
+    Match found{.row = index, .done = prefilter.done, .hasNotes = prefilter.hasNotes, .titleSize = prefilter.titleSize};
     if (hasQuery) {
-      Found title = look(row.title, summary.titleForm, summary.titleBytes, summary.titlePairs);
+      Found title = look(row.title, prefilter.titleForm, prefilter.titleBytes, prefilter.titlePairs);
       // The title's place is worth up to eight points: it is found here, while the title is at
       // hand, so that ranking knows it (an ASCII title holds no query with other bytes).
       if (title.place < 0) {
-        title.place = summary.titleForm == Text::Form::ascii && !asciiQuery
+        title.place = prefilter.titleForm == Text::Form::ascii && !asciiQuery
                           ? 0
-                          : placeIn(lowered(row.title), loweredQuery);
+                          : TaskSearchScoreBound::placeIn(lowered(row.title), loweredQuery);
       }
       found.inTitle = title.matched;
       found.titlePlace = static_cast<std::int8_t>(title.place);
       // Notes are most of the text and seldom decide the hits: a match by its title, or a
       // candidate by its notes' bytes, is kept with them unread; ranking reads the few it reaches.
-      const bool notesMayHold = summary.hasNotes && mayHold(summary.notesBytes, summary.notesPairs);
+      const bool notesMayHold = prefilter.hasNotes && mayHold(prefilter.notesBytes, prefilter.notesPairs);
       if (title.matched || (notesMayHold && mayLeaveNotes)) {
         found.notesUnread = notesMayHold;
         found.inNotes = false;
         // Notes without the needle's bytes: the lower-cased form is that text too only for ASCII.
         found.notesPlace =
-            static_cast<std::int8_t>(!notesMayHold && sameForms && summary.notesForm == Text::Form::ascii ? 0 : -1);
+            static_cast<std::int8_t>(!notesMayHold && sameForms && prefilter.notesForm == Text::Form::ascii ? 0 : -1);
         out.push_back(found);
         return;
       }
-      const Found notes = look(row.notes, summary.notesForm, summary.notesBytes, summary.notesPairs);
+      const Found notes = look(row.notes, prefilter.notesForm, prefilter.notesBytes, prefilter.notesPairs);
       if (!notes.matched) return;
       found.inNotes = notes.matched;
       found.notesPlace = static_cast<std::int8_t>(notes.place);
     }
     out.push_back(found);
-  };
-  // The rows looked at lie apart: what a row's look reads is asked for from memory some rows
-  // ahead, its summary and row first, its texts when the row is at hand.
-  constexpr std::size_t ahead = 8;
-  const auto prefetchText = [&](const Text& text) {
-    const Store& store = *stores_[text.store];
-    __builtin_prefetch(store.bytes.data() + text.lowered);
-    if (text.form == Text::Form::folded) __builtin_prefetch(store.folded.data() + text.folded);
   };
   // The looks of the positions [begin, end) of the rows to look at, in their order.
   const auto scan = [&](std::size_t begin, std::size_t end) {
@@ -409,19 +391,6 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
     if (within != nullptr) {
       part.reserve(end - begin);
       for (std::size_t i = begin; i < end; ++i) {
-        if (i + 2 * ahead < end) {
-          __builtin_prefetch(&rows_[(*within)[i + 2 * ahead].row]);
-          if (byBits) {
-            __builtin_prefetch(&oneBytes_[(*within)[i + 2 * ahead].row]);
-          } else {
-            __builtin_prefetch(&summaries_[(*within)[i + 2 * ahead].row]);
-          }
-        }
-        if (i + ahead < end) {
-          const Row& next = rows_[(*within)[i + ahead].row];
-          prefetchText(next.title);
-          prefetchText(next.notes);
-        }
         consider((*within)[i].row, carryCandidates || !(*within)[i].isCandidate(), part);
       }
     } else {
@@ -449,54 +418,8 @@ std::vector<TaskSearchTable::Match> TaskSearchTable::match(const TaskQueryMatche
   return out;
 }
 
-namespace {
-
-// The highest score a match may reach before its dates are read: the points of the text, of the
-// completion and of the date (4 at most), each part taken from scoreTask once. It counts the text
-// places found while matching and the best for the others. Without a date the score does not
-// depend on the day.
-class ScoreBound {
- public:
-  explicit ScoreBound(bool hasQuery)
-      : openBase_(TaskUtils::scoreTask(std::nullopt, false, std::nullopt, someDay)),
-        doneBase_(TaskUtils::scoreTask(std::nullopt, true, std::nullopt, someDay)) {
-    if (!hasQuery) return;
-    for (int title = 0; title < 4; ++title) {
-      for (const bool inNotes : {false, true}) {
-        textPoints_[title][inNotes ? 1 : 0] =
-            TaskUtils::scoreTask(TaskUtils::TextPlaces{.title = title, .inNotes = inNotes}, false, std::nullopt,
-                                 someDay) -
-            openBase_;
-      }
-    }
-  }
-
-  double operator()(const TaskSearchTable::Match& m) const {
-    const int title = m.titlePlace >= 0 ? m.titlePlace : 3;
-    const bool inNotes = m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : true);
-    return (m.done ? doneBase_ : openBase_) + textPoints_[title][inNotes ? 1 : 0] + mostDatePoints;
-  }
-  // The same with the date's points known: the highest score the match may reach before its texts
-  // are read again.
-  double operator()(const TaskSearchTable::Match& m, std::optional<Platform::Date> relevant, Platform::Date now) const {
-    return (*this)(m) - mostDatePoints + TaskUtils::scoreTask(std::nullopt, false, relevant, now) - openBase_;
-  }
-
- private:
-  static constexpr double mostDatePoints = 4;
-  static constexpr Platform::Date someDay{0};
-  double openBase_;
-  double doneBase_;
-  std::array<std::array<double, 2>, 4> textPoints_{};  // by the title's place and the notes
-};
-
-// Groups by halves of a point from this one up; the topmost group holds everything above the others.
-constexpr int lowestHalf = -TaskSearchTable::Groups::count / 2;
-
-}  // namespace
-
 TaskSearchTable::Groups TaskSearchTable::group(const std::vector<Match>& matches, bool hasQuery) {
-  const ScoreBound mostBeforeDate(hasQuery);
+  const TaskSearchScoreBound mostBeforeDate(hasQuery);
   constexpr int buckets = Groups::count;
   // A match's group depends only on what it tells of its completion, title and notes: looked up
   // by those fields' bits (the places run from -1 to 3).
@@ -514,7 +437,7 @@ TaskSearchTable::Groups TaskSearchTable::group(const std::vector<Match>& matches
                         .done = done,
                         .hasNotes = hasNotes};
           bucketOfKind[kindOf(m)] = static_cast<std::uint8_t>(
-              std::clamp(static_cast<int>(std::floor(mostBeforeDate(m) * 2)) - lowestHalf, 0, buckets - 1));
+              std::clamp(static_cast<int>(std::floor(mostBeforeDate(m) * 2)) - TaskSearchScoreBound::lowestHalf, 0, buckets - 1));
         }
       }
     }
@@ -550,7 +473,7 @@ void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::v
                                std::string_view loweredQuery, Platform::Date now, const Platform::Locale& locale,
                                bool* readCandidates) const {
   const bool keyed = !collation_.empty() && collation_ == locale.identifier();
-  const ScoreBound mostBeforeDate(hasQuery);
+  const TaskSearchScoreBound mostBeforeDate(hasQuery);
   // The matches are walked from the highest score they may have before their dates are read down,
   // group by group, so that the ranker is soon full of high scores and the walk stops where no
   // later match can be kept: the ranker orders by the task's place last, so the order it is
@@ -561,13 +484,13 @@ void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::v
   for (int b = buckets - 1; b >= 0; --b) {
     // Every match of a lower bucket scores below this one's top.
     const double top = b == buckets - 1 ? std::numeric_limits<double>::infinity()
-                                        : static_cast<double>(b + lowestHalf + 1) / 2;
+                                        : static_cast<double>(b + TaskSearchScoreBound::lowestHalf + 1) / 2;
     if (!ranker.mayKeep(top)) break;
     for (std::uint32_t k = starts[b]; k < starts[b + 1]; ++k) {
       const Match& m = matches[order[k]];
       if (!ranker.mayKeep(mostBeforeDate(m))) continue;
-      const Facts& facts = facts_[m.row];
-      const auto relevant = relevantDate(facts, now);
+      const ScoreInputs& inputs = scoreInputs_[m.row];
+      const auto relevant = relevantDate(inputs, now);
       // Most matches of a crowded group fall short by their dates alone, before a text is read, and
       // of those tied with the worst kept at their best, most by their titles' keys.
       const double best = mostBeforeDate(m, relevant, now);
@@ -578,7 +501,7 @@ void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::v
       std::optional<TaskUtils::TextPlaces> found;
       bool matchedInNotes = m.inNotes;
       if (hasQuery) {
-        const int title = m.titlePlace >= 0 ? m.titlePlace : placeIn(lowered(row.title), loweredQuery);
+        const int title = m.titlePlace >= 0 ? m.titlePlace : TaskSearchScoreBound::placeIn(lowered(row.title), loweredQuery);
         if (m.notesUnread) {
           // Not kept even with the notes' point: no need to read them.
           const TaskUtils::TextPlaces withNotes{.title = title, .inNotes = true};
@@ -590,200 +513,13 @@ void TaskSearchTable::rankInto(TaskUtils::TaskSearchRanker& ranker, const std::v
           if (!m.inTitle && !matchedInNotes) continue;
         }
         const bool inNotes =
-            m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : placeIn(lowered(row.notes), loweredQuery) > 0);
+            m.hasNotes && (m.notesPlace >= 0 ? m.notesPlace > 0 : TaskSearchScoreBound::placeIn(lowered(row.notes), loweredQuery) > 0);
         found = TaskUtils::TextPlaces{.title = title, .inNotes = inNotes};
       }
       ranker.offer(*row.task, m.row, TaskUtils::scoreTask(found, m.done, relevant, now), relevant, m.inTitle,
                    matchedInNotes, titleKey);
     }
   }
-}
-
-TaskSearchTable::TitleStarts TaskSearchTable::titleStarts(const std::vector<Match>& matches) {
-  TitleStarts out;
-  auto& starts = out.starts;
-  for (const Match& m : matches) {
-    if (m.titlePlace == 2) ++starts[m.titleSize + 1U];
-  }
-  for (std::size_t c = 0; c < TitleStarts::classes; ++c) starts[c + 1] += starts[c];
-  out.order.resize(starts.back());
-  auto next = starts;
-  for (std::size_t i = 0; i < matches.size(); ++i) {
-    if (matches[i].titlePlace == 2) out.order[next[matches[i].titleSize]++] = static_cast<std::uint32_t>(i);
-  }
-  return out;
-}
-
-std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrowing(
-    const std::vector<Match>& wider, const Groups& groups, const TitleStarts& starts, const TaskQueryMatcher& matcher,
-    std::string_view loweredQuery, const TaskUtils::TaskSearchOptions& options,
-    const Platform::IdentifiedArray<ZelCore::Project>& projects, Platform::Date now, const Platform::Locale& locale,
-    std::size_t mostLooked) const {
-  TaskUtils::TaskSearchRanker ranker(options.limit, now, locale);
-  const bool keyed = !collation_.empty() && collation_ == locale.identifier();
-  const ScoreBound mostBeforeDate(true);
-  // With the longer query a text's place is at most what it was (a lower-cased text holding the
-  // longer holds the shorter at the same byte), and a title shorter than the query holds it nowhere;
-  // but a title that starts with the shorter is the longer whole where it is as long.
-  const std::size_t querySize = loweredQuery.size();
-  const auto mayBeWhole = [&](const Match& m, const Facts& facts) {
-    return m.titlePlace == 2 && facts.titleSize == querySize;
-  };
-  // A title whose first bytes are not the query's does not start with it.
-  const std::string_view queryStart = loweredQuery.substr(0, Facts::startSize);
-  const auto reachOf = [&](Match m, const Facts& facts, std::optional<Platform::Date> relevant) {
-    if (facts.titleSize < querySize) {
-      m.titlePlace = 0;
-    } else if (m.titlePlace == 2 &&
-               std::string_view(facts.titleStart.data(), queryStart.size()) != queryStart) {
-      m.titlePlace = 1;
-    } else if (mayBeWhole(m, facts)) {
-      m.titlePlace = 3;
-    }
-    return mostBeforeDate(m, relevant, now);
-  };
-  // A row of `wider` that may still be kept, with the highest score it may reach now that its
-  // dates are read, and what the ranker orders it by after the score.
-  struct Reaching {
-    double best = 0;
-    double distance = 0;  // from now, if dated
-    std::uint32_t at = 0;  // its place in `wider`
-    std::uint32_t row = 0;
-    bool dated = false;
-    bool titleRead = false;  // whether `best` counts the title's place with the longer query
-    std::string_view key;  // the title's key, once its level is ordered
-  };
-  // Whether `a` comes after `c` in the ranker's order were both to reach their best: the order
-  // rows are matched in, so that once the next row could not be kept, no later one could.
-  const auto comesAfter = [&](const Reaching& a, const Reaching& c) {
-    if (a.best != c.best) return a.best < c.best;
-    if (a.dated != c.dated) return c.dated;
-    if (a.dated && a.distance != c.distance) return a.distance > c.distance;
-    const auto keys = a.key <=> c.key;
-    if (keys != 0) return keys > 0;
-    return a.row > c.row;
-  };
-  // The rows that may be kept are sorted by their best scores' halves of a point first, as the
-  // groups are, and ordered in full only a half at a time, so that the rows of a crowded group
-  // below the hits' scores are never ordered.
-  constexpr int levels = Groups::count;
-  static_assert(levels <= 64);
-  const auto levelOf = [](double best) {
-    return std::clamp(static_cast<int>(std::floor(best * 2)) - lowestHalf, 0, levels - 1);
-  };
-  std::array<std::vector<Reaching>, levels> byLevel;
-  std::uint64_t filled = 0;  // the levels holding rows
-  const auto consider = [&](std::uint32_t at, bool whole) {
-    const Match& m = wider[at];
-    const Facts& facts = facts_[m.row];
-    if (mayBeWhole(m, facts) != whole) return;
-    const auto relevant = relevantDate(facts, now);
-    const double best = reachOf(m, facts, relevant);
-    if (!ranker.mayKeep(best)) return;
-    const int level = levelOf(best);
-    byLevel[level].push_back(Reaching{.best = best,
-                                      .distance = relevant ? std::abs(relevant->timeIntervalSince(now)) : 0.0,
-                                      .at = at,
-                                      .row = m.row,
-                                      .dated = relevant.has_value()});
-    filled |= std::uint64_t{1} << level;
-  };
-  // The places in `wider` of the rows to consider, read some rows ahead of where they are needed.
-  const auto considerAll = [&](std::span<const std::uint32_t> places, bool whole) {
-    constexpr std::size_t ahead = 8;
-    for (std::size_t k = 0; k < places.size(); ++k) {
-      if (k + 2 * ahead < places.size()) __builtin_prefetch(&wider[places[k + 2 * ahead]]);
-      if (k + ahead < places.size()) __builtin_prefetch(&facts_[wider[places[k + ahead]].row]);
-      consider(places[k], whole);
-    }
-  };
-  // Rows are matched a few at a time, best first, so that the ranker fills with the best and the
-  // rest of a crowded group, tied at the top score, is passed over by the titles' order.
-  constexpr std::size_t fewest = 32;
-  std::size_t looked = 0;
-  std::vector<Match> batch;
-  // Matches and ranks the rows considered, best first, until no later one could be kept; false
-  // once too many were looked at.
-  const auto walk = [&] {
-    bool passed = false;  // the next row could not be kept, nor can any later one
-    for (int level = levels - 1; level >= 0 && !passed; --level) {
-      if ((filled & (std::uint64_t{1} << level)) == 0) continue;
-      auto& rows = byLevel[level];
-      // Every row of a lower level scores below this one's top.
-      const double top = level == levels - 1 ? std::numeric_limits<double>::infinity()
-                                             : static_cast<double>(level + lowestHalf + 1) / 2;
-      passed = !ranker.mayKeep(top);
-      auto end = rows.end();
-      if (!passed) {
-        if (keyed) {
-          for (Reaching& r : rows) r.key = key(rows_[r.row]);
-        }
-        std::make_heap(rows.begin(), end, comesAfter);
-      }
-      while (end != rows.begin() && !passed) {
-        batch.clear();
-        const std::size_t few = std::max(fewest, ranker.room());
-        while (end != rows.begin() && batch.size() < few) {
-          Reaching& next = rows.front();
-          if (!next.titleRead) {
-            // The title is read when the row comes first: a row the longer query stands lower in
-            // takes its place further down, before it is matched.
-            Match exact = wider[next.at];
-            exact.titlePlace = static_cast<std::int8_t>(placeIn(lowered(rows_[next.row].title), loweredQuery));
-            const double best = mostBeforeDate(exact, relevantDate(facts_[next.row], now), now);
-            next.titleRead = true;
-            if (best < next.best) {
-              next.best = best;
-              std::pop_heap(rows.begin(), end, comesAfter);
-              if (const int lower = levelOf(best); lower != level) {
-                --end;
-                byLevel[lower].push_back(*end);
-                filled |= std::uint64_t{1} << lower;
-              } else {
-                std::push_heap(rows.begin(), end, comesAfter);
-              }
-              continue;
-            }
-          }
-          passed = !ranker.mayKeep(next.best, relevantDate(facts_[next.row], now), next.row,
-                                   keyed ? std::optional(next.key) : std::nullopt);
-          if (passed) break;
-          batch.push_back(wider[next.at]);
-          std::pop_heap(rows.begin(), end, comesAfter);
-          --end;
-        }
-        if (batch.empty()) break;
-        // Rows are matched in their order, as every look goes.
-        std::sort(batch.begin(), batch.end(), [](const Match& a, const Match& c) { return a.row < c.row; });
-        looked += batch.size();
-        if (looked > mostLooked) return false;
-        const std::vector<Match> matches = match(matcher, true, loweredQuery, options, now, &batch, true);
-        rankInto(ranker, matches, group(matches, true), matcher, true, loweredQuery, now, locale, nullptr);
-      }
-    }
-    for (int level = 0; level < levels; ++level) byLevel[level].clear();
-    filled = 0;
-    return true;
-  };
-
-  // The titles as long as the query first: they may score the most.
-  const std::size_t sizeClass = std::min<std::size_t>(querySize, longTitle);
-  const std::uint32_t firstAsLong = starts.starts[sizeClass];
-  considerAll(std::span(starts.order).subspan(firstAsLong, starts.starts[sizeClass + 1] - firstAsLong), true);
-  if (!walk()) return std::nullopt;
-  constexpr int buckets = Groups::count;
-  for (int b = buckets - 1; b >= 0; --b) {
-    // Every row of a lower bucket scores below this one's top with the longer query too.
-    const double top = b == buckets - 1 ? std::numeric_limits<double>::infinity()
-                                        : static_cast<double>(b + lowestHalf + 1) / 2;
-    if (!ranker.mayKeep(top)) break;
-    if (groups.starts[b] == groups.starts[b + 1]) continue;
-    // The rows of the bucket that may still be kept by their dates. The ranker only grows
-    // stricter, so a row passed over here could not be kept later either.
-    considerAll(std::span(groups.order).subspan(groups.starts[b], groups.starts[b + 1] - groups.starts[b]), false);
-    if (!walk()) return std::nullopt;
-  }
-  return std::move(ranker).hits(projects);
 }
 
 }  // namespace Vorna

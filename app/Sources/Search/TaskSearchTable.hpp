@@ -183,18 +183,18 @@ class TaskSearchTable {
   // time, outside the completed and deleted lists). Also the length of the title's lower-cased
   // form, which tells whether the title may be a query whole, and its first bytes (zeros past its
   // end), which tell most titles that do not start with a query.
-  struct Facts {
+  struct ScoreInputs {
     static constexpr std::size_t startSize = 3;
     double date = 0;
     std::uint32_t titleSize = 0;
     std::array<char, startSize> titleStart{};
     bool passedStartIsNow = false;
   };
-  static_assert(sizeof(Facts) == 16);
+  static_assert(sizeof(ScoreInputs) == 16);
   // What a scan reads of a row before its texts: the bytes of each text's searched form as a set,
   // and the pairs of bytes that stand next to each other there as another (see TaskSearchTable.cpp).
   // Also whether the task is done and has notes, and the texts' forms.
-  struct Summary {
+  struct Prefilter {
     std::uint64_t titleBytes = 0;
     std::uint64_t notesBytes = 0;
     std::uint64_t titlePairs = 0;
@@ -205,12 +205,12 @@ class TaskSearchTable {
     Text::Form titleForm = Text::Form::ascii;
     Text::Form notesForm = Text::Form::ascii;
   };
-  // What a scan for a one-byte query with a bit of its own reads of a row, apart from the summary
+  // What a scan for a one-byte query with a bit of its own reads of a row, apart from the prefilter
   // so that such a scan, the first key typed, reads half as much: of the bytes with a bit of their
   // own, the ones that stand in each text's searched form as whole characters, and the ones of the
   // title's lower-cased form; the title's first lower-cased byte and whether it is all of it; and
   // what a match holds of the task.
-  struct OneByte {
+  struct FirstKeyPrefilter {
     std::uint64_t titleWhole = 0;
     std::uint64_t notesWhole = 0;
     std::uint64_t titleLowered = 0;
@@ -239,7 +239,7 @@ class TaskSearchTable {
   std::uint64_t bytesOf(const Text& text) const;
   std::uint64_t pairsOf(const Text& text) const;
   std::uint64_t wholeBytesOf(const Text& text) const;
-  static std::optional<Platform::Date> relevantDate(const Facts& facts, Platform::Date now);
+  static std::optional<Platform::Date> relevantDate(const ScoreInputs& inputs, Platform::Date now);
   // Offers the best of the matches to `ranker` as rank does.
   void rankInto(TaskUtils::TaskSearchRanker& ranker, const std::vector<Match>& matches, const Groups& groups,
                 const TaskUtils::TaskQueryMatcher& matcher, bool hasQuery, std::string_view loweredQuery,
@@ -249,9 +249,9 @@ class TaskSearchTable {
   bool turkic_ = false;
   std::string collation_;
   std::vector<Row> rows_;
-  std::vector<Facts> facts_;  // one per row
-  std::vector<Summary> summaries_;  // one per row
-  std::vector<OneByte> oneBytes_;  // one per row
+  std::vector<ScoreInputs> scoreInputs_;  // one per row
+  std::vector<Prefilter> prefilters_;  // one per row
+  std::vector<FirstKeyPrefilter> firstKeyPrefilters_;  // one per row
   std::vector<std::shared_ptr<const Store>> stores_;
   Store* own_ = nullptr;  // the last store, filled while the table is made
   std::size_t liveBytes_ = 0;  // what the rows' texts take of the stores

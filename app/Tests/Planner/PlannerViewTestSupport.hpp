@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,9 @@ struct PlannerViewTest : Platform::FeatureTest {
   struct Stage {
     QWidget window;
     PlannerView* planner = nullptr;
-    Stage(PlannerView::Store store, QSize size, ZelCore::Appearance appearance = ZelCore::Appearance::light) {
-      Theme::setAppearance(window, appearance);
+    // Without an appearance the window follows the desktop's scheme.
+    Stage(PlannerView::Store store, QSize size, std::optional<ZelCore::Appearance> appearance = ZelCore::Appearance::light) {
+      if (appearance) Theme::setAppearance(window, *appearance);
       auto* layout = new QVBoxLayout(&window);  // owned by the window
       layout->setContentsMargins(0, 0, 0, 0);
       planner = new PlannerView(std::move(store), quiet(), &window);  // owned by the window

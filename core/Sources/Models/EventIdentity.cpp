@@ -1,16 +1,15 @@
 #include "core/Sources/Models/EventIdentity.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <limits>
-#include <span>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Utils/Hashing.hpp"
@@ -43,7 +42,7 @@ void removePositions(std::vector<Event>& events, const std::vector<std::size_t>&
   events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
 }
 
-// The identity of an event read in place: the sets below hold positions in a list and look the
+// The identity of an event read in place: the tables below hold positions in a list and look the
 // identifying fields up there, so building them copies no provider id or account e-mail. Hashes and
 // equality are those of `EventIdentity`.
 struct IdentityView {
@@ -68,31 +67,94 @@ bool operator==(const IdentityView& a, const IdentityView& b) {
   return a.start == b.start && a.eventID == b.eventID && *a.source == *b.source;
 }
 
-// The sets below hold positions in a list of events and read the event at a position through
-// `List::at`: a list (`Listed`) or the overlay of an identified array (`ArrayOverlay`).
+// Which positions of a list hold which occurrence, each occurrence at one position: the one table
+// behind every look-up by occurrence here. It holds positions and reads the identifying fields in
+// the list (`List::at`), so filling it copies no provider id or account e-mail; a position leaves
+// it before the event there takes another identity. Open addressing in one flat block, each slot
+// with its hash so that most probes compare no text: a fetch of years puts a hundred thousand
+// occurrences through it.
 template <class List>
-struct ByIdentityHash {
-  using is_transparent = void;
-  const List* list;
-  std::size_t operator()(std::size_t index) const { return hashOf(viewOf(list->at(index))); }
-  std::size_t operator()(const IdentityView& view) const { return hashOf(view); }
-};
-template <class List>
-struct ByIdentityEqual {
-  using is_transparent = void;
-  const List* list;
-  IdentityView at(std::size_t index) const { return viewOf(list->at(index)); }
-  bool operator()(std::size_t a, std::size_t b) const { return at(a) == at(b); }
-  bool operator()(const IdentityView& a, std::size_t b) const { return a == at(b); }
-  bool operator()(std::size_t a, const IdentityView& b) const { return at(a) == b; }
-};
-template <class List>
-using IdentityPositions = std::unordered_set<std::size_t, ByIdentityHash<List>, ByIdentityEqual<List>>;
+class OccurrenceTable {
+ public:
+  OccurrenceTable(const List& list, std::size_t expected) : list_(&list) {
+    if (expected >= vacant) throw std::length_error("OccurrenceTable: too many events");
+    std::size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.resize(capacity);
+  }
 
-template <class List>
-IdentityPositions<List> identityPositions(const List& list, std::size_t capacity) {
-  return IdentityPositions<List>(capacity, ByIdentityHash<List>{&list}, ByIdentityEqual<List>{&list});
-}
+  // Adds the occurrence of the event at `position`; false, adding nothing, when another position
+  // holds it.
+  bool insert(std::size_t position) {
+    const IdentityView view = viewOf(list_->at(position));
+    const std::uint32_t hash = tagOf(view);
+    std::size_t slot = home(hash);
+    for (; slots_[slot].position != vacant; slot = next(slot)) {
+      if (slots_[slot].hash == hash && viewOf(list_->at(slots_[slot].position)) == view) return false;
+    }
+    slots_[slot] = Slot{static_cast<std::uint32_t>(position), hash};
+    if (++size_ * 2 > slots_.size()) grow();
+    return true;
+  }
+
+  // The position holding the occurrence.
+  std::optional<std::size_t> find(const IdentityView& view) const {
+    const std::uint32_t hash = tagOf(view);
+    for (std::size_t slot = home(hash); slots_[slot].position != vacant; slot = next(slot)) {
+      if (slots_[slot].hash == hash && viewOf(list_->at(slots_[slot].position)) == view) return slots_[slot].position;
+    }
+    return std::nullopt;
+  }
+
+  // Takes `position` out, if it holds its event's occurrence; the slots after it move up, so that
+  // no probe stops short.
+  void erase(std::size_t position) {
+    std::size_t hole = home(tagOf(viewOf(list_->at(position))));
+    for (; slots_[hole].position != position; hole = next(hole)) {
+      if (slots_[hole].position == vacant) return;
+    }
+    for (std::size_t slot = next(hole); slots_[slot].position != vacant; slot = next(slot)) {
+      const std::size_t mask = slots_.size() - 1;
+      // A slot moves into the hole unless its probe starts after the hole.
+      if (((slot - home(slots_[slot].hash)) & mask) >= ((slot - hole) & mask)) {
+        slots_[hole] = slots_[slot];
+        hole = slot;
+      }
+    }
+    slots_[hole] = Slot{};
+    --size_;
+  }
+
+ private:
+  // Slots of eight bytes, so a fetch of years keeps its table in few cache lines.
+  static constexpr std::uint32_t vacant = std::numeric_limits<std::uint32_t>::max();
+  struct Slot {
+    std::uint32_t position = vacant;
+    std::uint32_t hash = 0;
+  };
+  // The identity's hash folded to the slot's width: the low bits of a text's hash spread well, and
+  // the fold keeps a difference of the date alone apart.
+  static std::uint32_t tagOf(const IdentityView& view) {
+    const std::size_t hash = hashOf(view);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 29) ^ (hash >> 32));
+  }
+  std::size_t home(std::uint32_t hash) const { return hash & (slots_.size() - 1); }
+  std::size_t next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.position == vacant) continue;
+      std::size_t slot = home(s.hash);
+      while (slots_[slot].position != vacant) slot = next(slot);
+      slots_[slot] = s;
+    }
+  }
+
+  const List* list_;
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
 
 template <class List>
 struct ByIDHash {
@@ -118,15 +180,8 @@ IDPositions<List> idPositions(const List& list, std::size_t capacity) {
   return IDPositions<List>(capacity, ByIDHash<List>{&list}, ByIDEqual<List>{&list});
 }
 
-// A list of events to read.
-struct Read {
-  const std::vector<Event>* events;
-  std::size_t size() const { return events->size(); }
-  const Event& at(std::size_t index) const { return (*events)[index]; }
-};
-
-// A list of events to merge into.
-struct Listed {
+// A list of events as the tables read it and a merge writes into it.
+struct EventList {
   std::vector<Event>* events;
   std::size_t size() const { return events->size(); }
   const Event& at(std::size_t index) const { return (*events)[index]; }
@@ -174,9 +229,9 @@ class ArrayOverlay {
 // Whether two positions of the list hold one occurrence.
 template <class List>
 bool repeatsAnOccurrence(const List& list) {
-  auto seen = identityPositions(list, list.size());
+  OccurrenceTable<List> seen(list, list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!seen.insert(i).second) return true;
+    if (!seen.insert(i)) return true;
   }
   return false;
 }
@@ -186,9 +241,9 @@ bool repeatsAnOccurrence(const List& list) {
 template <class List>
 bool mergeIncoming(List& list, const std::vector<Event>& incoming) {
   bool changed = false;
-  // The sets hold positions and read the identifying fields in the list, so a position leaves
+  // Both tables hold positions and read the identifying fields in the list, so a position leaves
   // `byIdentity` before the event at it takes another identity and comes back after.
-  auto byIdentity = identityPositions(list, list.size() + incoming.size());
+  OccurrenceTable<List> byIdentity(list, list.size() + incoming.size());
   auto byID = idPositions(list, list.size() + incoming.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     byIdentity.insert(i);
@@ -196,8 +251,7 @@ bool mergeIncoming(List& list, const std::vector<Event>& incoming) {
   }
 
   for (const Event& event : incoming) {
-    const IdentityView key = viewOf(event);
-    if (const auto found = byIdentity.find(key); found != byIdentity.end()) {
+    if (const auto found = byIdentity.find(viewOf(event))) {
       // The same occurrence under another key: take the new values, keep the key the list knows.
       const std::size_t position = *found;
       Event updated = event;
@@ -211,9 +265,7 @@ bool mergeIncoming(List& list, const std::vector<Event>& incoming) {
     if (const auto found = byID.find(std::string_view(event.id)); found != byID.end()) {
       const std::size_t position = *found;
       // Whatever identity the position had leaves with it; the incoming event's is taken below.
-      if (const auto oldEntry = byIdentity.find(position); oldEntry != byIdentity.end() && *oldEntry == position) {
-        byIdentity.erase(oldEntry);
-      }
+      byIdentity.erase(position);
       if (event != list.at(position)) {
         list.replace(position, event);  // the same id: its entry in `byID` still holds
         changed = true;
@@ -241,63 +293,24 @@ EventIdentity identity(const Event& event) { return EventIdentity(event); }
 bool sameOccurrence(const Event& a, const Event& b) { return identity(a) == identity(b); }
 
 std::vector<Event> uniqueByIdentity(const std::vector<Event>& events) {
-  const Read list{&events};
-  auto seen = identityPositions(list, events.size());
-  std::vector<Event> result;
-  result.reserve(events.size());
-  for (std::size_t index = 0; index < events.size(); ++index) {
-    if (seen.insert(index).second) result.push_back(events[index]);
-  }
+  std::vector<Event> result = events;
+  keepFirstOfEachOccurrence(result);
   return result;
 }
 
 void keepFirstOfEachOccurrence(std::vector<Event>& events) {
-  // A fetch of years holds a hundred thousand occurrences, so the occurrences seen are kept in one
-  // flat open-addressing table of positions (no allocation per event), each slot with its hash so
-  // that most probes compare no text; the list is only compacted once every event has been seen.
   if (events.size() < 2) return;
-  constexpr std::uint32_t vacant = std::numeric_limits<std::uint32_t>::max();
-  if (events.size() >= vacant) throw std::length_error("keepFirstOfEachOccurrence: too many events");
-  struct Slot {
-    std::uint32_t position = vacant;
-    std::uint32_t hash = 0;
-  };
-  std::size_t capacity = 16;
-  while (capacity < events.size() * 2) capacity *= 2;
-  const std::size_t mask = capacity - 1;
-  // A short list's table lives on the stack: every refetched week makes one, and a block of this
-  // size from the heap, just after freed events were merged back, costs as much as the pass.
-  constexpr std::size_t stackSlots = 1024;
-  std::array<Slot, stackSlots> local;
-  std::vector<Slot> heap;
-  if (capacity > stackSlots) heap.resize(capacity);
-  const std::span<Slot> slots = capacity > stackSlots ? std::span<Slot>(heap) : std::span<Slot>(local).first(capacity);
+  const EventList list{&events};
+  OccurrenceTable<EventList> seen(list, events.size());
   std::vector<std::size_t> repeated;
   for (std::size_t index = 0; index < events.size(); ++index) {
-    const IdentityView view = viewOf(events[index]);
-    const std::size_t hash = hashOf(view);
-    const auto tag = static_cast<std::uint32_t>(hash ^ (hash >> 32));
-    // The low bits of a string hash spread well; the mix keeps a date-only difference apart too.
-    std::size_t slot = (hash ^ (hash >> 29)) & mask;
-    bool seen = false;
-    while (slots[slot].position != vacant) {
-      if (slots[slot].hash == tag && viewOf(events[slots[slot].position]) == view) {
-        seen = true;
-        break;
-      }
-      slot = (slot + 1) & mask;
-    }
-    if (seen) {
-      repeated.push_back(index);
-    } else {
-      slots[slot] = Slot{static_cast<std::uint32_t>(index), tag};
-    }
+    if (!seen.insert(index)) repeated.push_back(index);
   }
   removePositions(events, repeated);
 }
 
 bool removeDuplicateEvents(std::vector<Event>& events) {
-  const Read list{&events};
+  const EventList list{&events};
   bool removed = false;
   {
     auto ids = idPositions(list, events.size());
@@ -310,12 +323,11 @@ bool removeDuplicateEvents(std::vector<Event>& events) {
     removePositions(events, positions);
   }
   {
-    auto identities = identityPositions(list, events.size());
+    OccurrenceTable<EventList> identities(list, events.size());
     std::vector<std::size_t> positions;
     for (std::size_t i = events.size(); i-- > 0;) {
-      if (!identities.insert(i).second) positions.push_back(i);
+      if (!identities.insert(i)) positions.push_back(i);
     }
-    identities.clear();
     removed = removed || !positions.empty();
     removePositions(events, positions);
   }
@@ -324,7 +336,7 @@ bool removeDuplicateEvents(std::vector<Event>& events) {
 
 bool mergeByIdentity(std::vector<Event>& stored, const std::vector<Event>& incoming) {
   bool changed = removeDuplicateEvents(stored);
-  Listed list{&stored};
+  EventList list{&stored};
   if (mergeIncoming(list, incoming)) changed = true;
   if (removeDuplicateEvents(stored)) changed = true;
   return changed;

@@ -38,36 +38,6 @@ void StoreEventConverter::beginQuery() {
   lastColour_ = nullptr;
 }
 
-void StoreEventConverter::recycle(Event& event) {
-  // Field by field, as a new event has them (a new event assigned over would cost as much as the
-  // conversion): every field of Event belongs here. Texts and lists are cleared, keeping storage.
-  event.autoDeclineMode.reset();
-  event.attendees.clear();
-  event.calendarID.clear();
-  event.color.clear();
-  event.creator = SharedParticipant();
-  event.endDate = Platform::Date();
-  event.id.clear();
-  event.eventID.clear();
-  event.isAllDay = false;
-  event.location.reset();
-  event.notes.clear();
-  event.organizer = SharedParticipant();
-  event.position = 0;
-  event.tags.clear();
-  event.guestsCanModify.reset();
-  event.isLocked.reset();
-  event.recurrence = RecurrenceLines();
-  event.recurringEventId.reset();
-  event.originalStartTime.reset();
-  event.source = CalendarSource();
-  event.startDate = Platform::Date();
-  event.status = EventStatus::confirmed;
-  event.title.clear();
-  event.type = EventType::defaultEvent;
-  event.url.reset();
-}
-
 void StoreEventConverter::convertOccurrence(const Platform::StoreEvent& event, Event& result) {
   fill(event, result);
   StoreEventConversion::writeOccurrenceKey(event, result.id);

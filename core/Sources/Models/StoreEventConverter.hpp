@@ -37,12 +37,8 @@ class StoreEventConverter {
   // filled without moving each event into it.
   void convert(const Platform::StoreEvent& event, std::optional<std::string> id, Event& result);
   // The same with the occurrence's key (StoreEventConversion::occurrenceKey) as the id, written
-  // straight into the event, a new or a recycled one: a query of years makes one per occurrence.
+  // straight into a new event: a query of years makes one per occurrence.
   void convertOccurrence(const Platform::StoreEvent& event, Event& result);
-
-  // Makes an event blank to be converted into again: equal to a new event, but its texts keep
-  // their storage, so a window read again fills the last read's events without allocating.
-  static void recycle(Event& event);
 
  private:
   // Every field but `id`.

@@ -60,11 +60,6 @@ bool MacTrayFeature::State::isShowingCollapsedEventEditor() const {
   return collapsed && collapsed == eventEditorStoreID();
 }
 
-bool MacTrayFeature::State::hasTrayContent() const {
-  return !selectedEvents.value().empty() || selectedTask.value() || selectedArea.value() || selectedProject.value() ||
-         showAIChat || draftEvent.value().has_value();
-}
-
 void MacTrayFeature::clearEventEditorOverlay(PlannerAvailabilityOverlayState& overlay, const std::string& eventID) {
   if (overlay.eventEditor && overlay.eventEditor->ownerEventID == eventID) overlay.eventEditor.reset();
 }

@@ -92,8 +92,6 @@ struct MacTrayFeature {
     // The editor, only when it was made for the tray event.
     const EventEditorFeature::State* trayEventEditor() const;
     bool isShowingCollapsedEventEditor() const;
-    // Something is open that a click outside the card should close.
-    bool hasTrayContent() const;
     bool isShowingDiscardAlert() const { return eventEditor && eventEditor->showDiscardDraftConfirmation; }
     MacTrayDiscardAlert discardAlert() const {
       return MacTrayDiscardAlert::forTarget(eventEditor ? eventEditor->pendingDiscardTarget : std::nullopt);

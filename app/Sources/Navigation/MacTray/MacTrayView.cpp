@@ -97,12 +97,6 @@ MacTrayView::MacTrayView(Props props, QWidget* parent)
   host_.onChange(displayStartDate_, [](Platform::Date d) { return d; }, rangeChanged);
   host_.onChange(displayEndDate_, [](Platform::Date d) { return d; }, rangeChanged);
 
-  host_.bind(store_, [](const State& s) { return s.hasTrayContent() && !s.isShowingCollapsedEventEditor(); },
-             [this](bool dims, const UI::Transaction&) {
-               dims_ = dims;
-               updateHitRegion();
-               update();
-             });
   host_.bind(store_, barInputs, [this](const BarInputs& bar, const UI::Transaction& tx) {
     auto* view = card_->content().current<CollapsedEventEditorView>();
     if (view == nullptr || !bar.event) return;
@@ -252,6 +246,13 @@ void MacTrayView::show(const MacTrayContent& content, const UI::Transaction& tx)
   QWidget* panel = card_->content().currentWidget();
   // No dead card: nothing to show hides it.
   card_->setVisible(panel != nullptr);
+  // Only an editor on show takes the clicks around the card: a selection whose item is gone (an
+  // occurrence read again under a new key, a deleted task) shows none and leaves the window usable.
+  const bool dims = content.isEditor() && panel != nullptr;
+  if (dims != dims_) {
+    dims_ = dims;
+    update();
+  }
   UI::Accessibility::set(*card_, {.label = QString::fromStdString(content.accessibleName()),
                                   .role = QAccessible::Grouping});
   // The editor of a task the New Task button just added takes the focus in its title.

@@ -16,6 +16,7 @@
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Animator.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -46,6 +47,9 @@ SidebarButton::SidebarButton(Props props, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setProps(props_, UI::Transaction::none());
+  // The icon and fill are resolved colours: a switch of the desktop's scheme resolves them again.
+  connect(&UI::DesktopSettings::shared(), &UI::DesktopSettings::colorSchemeChanged, this,
+          [this] { applyLook(UI::Transaction::none()); });
 }
 
 SidebarButton::~SidebarButton() {

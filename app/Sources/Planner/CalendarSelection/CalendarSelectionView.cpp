@@ -30,10 +30,6 @@ using Item = CalendarSelectionRow::Item;
 using ZelCore::UserCalendar;
 
 namespace {
-constexpr double horizontalPadding = 8;
-constexpr double lineSpacing = 8;
-constexpr double headerTopPadding = 8;
-constexpr double localSectionBottomPadding = 8;
 
 Item calendarItem(const UserCalendar& calendar, const std::optional<std::string>& defaultID) {
   return {.id = "calendar:" + calendar.id,
@@ -55,7 +51,7 @@ std::vector<Item> CalendarSelectionView::items(const Platform::IdentifiedArray<U
     out.push_back({.id = "header:local",
                    .kind = Item::Kind::header,
                    .title = Platform::localized("Apple Calendar"),
-                   .topPadding = headerTopPadding});
+                   .topPadding = ZelCore::SpacingManager::defaultSpacing});
     for (const UserCalendar& calendar : local) out.push_back(calendarItem(calendar, defaultID));
   }
   bool first = true;
@@ -63,13 +59,13 @@ std::vector<Item> CalendarSelectionView::items(const Platform::IdentifiedArray<U
     // Below the local section come its bottom padding and the panel's spacing between sections,
     // in place of one line spacing.
     const double gap = first && !local.empty()
-                           ? localSectionBottomPadding + ZelCore::SpacingManager::defaultSpacing - lineSpacing
+                           ? ZelCore::SpacingManager::defaultSpacing + ZelCore::SpacingManager::defaultSpacing - ZelCore::SpacingManager::defaultSpacing
                            : 0;
     first = false;
     out.push_back({.id = "header:account:" + account.email,
                    .kind = Item::Kind::header,
                    .title = account.email,
-                   .topPadding = headerTopPadding + gap});
+                   .topPadding = ZelCore::SpacingManager::defaultSpacing + gap});
     for (const UserCalendar& calendar : account.calendars) out.push_back(calendarItem(calendar, defaultID));
   }
   return out;
@@ -82,9 +78,9 @@ CalendarSelectionView::CalendarSelectionView(Platform::Store<CalendarSelectionFe
     : ControlWidget(parent) {
   store_.replace(std::move(store), UI::Transaction::none());
   auto rows = std::make_unique<Rows>(UI::ListBase::Options{
-      .spacing = lineSpacing,
+      .spacing = ZelCore::SpacingManager::defaultSpacing,
       .alignment = UI::Alignment::fill,
-      .rowPadding = UI::Insets::of(UI::Edges::horizontal, horizontalPadding)});
+      .rowPadding = UI::Insets::of(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)});
   rows_ = rows.get();
   rows_->makeRow = [this](const Item& item) { return new CalendarSelectionRow(rowProps(item)); };  // owned by the list
   auto scroll = std::make_unique<UI::ScrollView>(
@@ -100,10 +96,10 @@ CalendarSelectionView::CalendarSelectionView(Platform::Store<CalendarSelectionFe
                    control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity),
                    text(QString(), {.font = customFont(ZelCore::TextStyle::footnote),
                                     .lineLimit = 0,
-                                    .wrapWidth = panelWidth - 2 * horizontalPadding})
+                                    .wrapWidth = panelWidth - 2 * ZelCore::SpacingManager::defaultSpacing})
                        .into(notice_)
-                       .padding(UI::Edges::horizontal, horizontalPadding)
-                       .padding(UI::Edges::vertical, lineSpacing)
+                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
+                       .padding(UI::Edges::vertical, ZelCore::SpacingManager::defaultSpacing)
                        .maxSize(UI::infinity)
                        .key("unreadableFiles")
                        .hidden()));
@@ -182,9 +178,9 @@ QSize CalendarSelectionView::sizeHint() const {
   double content = rows_->sizeHint().height();
   if (box_ != nullptr && box_->item("unreadableFiles")->shown()) {
     const QFontMetricsF metrics(customFont(ZelCore::TextStyle::footnote));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, panelWidth - 2 * horizontalPadding, 10000),
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, panelWidth - 2 * ZelCore::SpacingManager::defaultSpacing, 10000),
                                                Qt::TextWordWrap, notice_->text());
-    content += bounds.height() + 2 * lineSpacing;
+    content += bounds.height() + 2 * ZelCore::SpacingManager::defaultSpacing;
   }
   return {static_cast<int>(panelWidth), static_cast<int>(std::min(maxPanelHeight, content))};
 }

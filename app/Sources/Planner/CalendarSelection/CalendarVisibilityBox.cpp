@@ -10,6 +10,7 @@
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Shapes.hpp"
 #include "platform/UI/Symbols.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 
@@ -18,7 +19,6 @@ namespace Shapes = Platform::UI::Shapes;
 
 namespace {
 constexpr double boxSide = 14;
-constexpr double boxRadius = 4;
 constexpr double markSide = 8;
 constexpr double borderInset = 0.75;
 constexpr double borderWidth = 1;
@@ -51,7 +51,7 @@ void CalendarVisibilityBox::paintContent(QPainter& painter) {
   const QColor tint = Theme::qColor(ZelCore::Color::fromHex(props_.color));
   const QRectF box(0, 0, boxSide, boxSide);
   // The fill shows the calendar's colour whether or not the calendar shows; only the mark tells.
-  painter.fillPath(Shapes::roundedRect(box, Shapes::CornerRadii::all(boxRadius)), tint);
+  painter.fillPath(Shapes::roundedRect(box, Shapes::CornerRadii::all(ZelCore::Radius::small)), tint);
   if (props_.isVisible) {
     const QRectF mark(box.center() - QPointF(markSide / 2, markSide / 2), QSizeF(markSide, markSide));
     const double ratio = devicePixelRatioF();
@@ -78,7 +78,7 @@ void CalendarVisibilityBox::paintContent(QPainter& painter) {
   }
   const QRectF inset = box.adjusted(borderInset - borderWidth / 2, borderInset - borderWidth / 2,
                                     -(borderInset - borderWidth / 2), -(borderInset - borderWidth / 2));
-  Shapes::strokeBorder(painter, inset, Shapes::CornerRadii::all(boxRadius - (borderInset - borderWidth / 2)),
+  Shapes::strokeBorder(painter, inset, Shapes::CornerRadii::all(ZelCore::Radius::small - (borderInset - borderWidth / 2)),
                        {.width = borderWidth}, tint);
 }
 

@@ -13,6 +13,8 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeeAvatarView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
@@ -27,19 +29,13 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double attendeeRowSpacing = 10;
 constexpr double detailSpacing = 2;
 constexpr double nameSpacing = 6;
-constexpr double attendeeAvatarSide = 24;
-constexpr double attendeeAvatarIcon = 20;
 constexpr double avatarInset = 4;
 constexpr double badgeSide = 11;
 constexpr double dotSide = 8;
 constexpr double eyeSide = 28;
 constexpr double attendeeLoaderSide = 14;
-constexpr double attendeeRowHorizontalInset = 12;
-constexpr double attendeeRowVerticalInset = 8;
-constexpr double attendeeRowRadius = 12;
 
 struct Badge {
   const char* symbol;
@@ -63,7 +59,7 @@ QString localizedText(const std::string& key) { return QString::fromStdString(Pl
 // The picture says nothing the row's name does not: assistive technology skips it.
 std::unique_ptr<QWidget> avatar(const ZelCore::Participant& person) {
   auto view = std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
-      .imageURL = AttendeeAvatarView::url(person.avatarURL()), .size = attendeeAvatarSide, .iconSize = attendeeAvatarIcon});
+      .imageURL = AttendeeAvatarView::url(person.avatarURL())});
   UI::Accessibility::set(*view, {.hidden = true});
   return view;
 }
@@ -153,9 +149,9 @@ AttendeeRowView::AttendeeRowView(Props props, QWidget* parent) : ControlWidget(p
                       .key("remove")
                       .hidden());
   }
-  box_ = UI::Box::make(this, stack(UI::StackLayout::Kind::horizontal, {.spacing = attendeeRowSpacing}, std::move(row))
-                                 .padding(UI::Edges::horizontal, attendeeRowHorizontalInset)
-                                 .padding(UI::Edges::vertical, attendeeRowVerticalInset));
+  box_ = UI::Box::make(this, stack(UI::StackLayout::Kind::horizontal, {.spacing = ZelCore::SpacingManager::small}, std::move(row))
+                                 .padding(UI::Edges::horizontal, ZelCore::SpacingManager::medium)
+                                 .padding(UI::Edges::vertical, ZelCore::SpacingManager::defaultSpacing));
   tint(*nameLeaf, DC::neutral());
   tint(*replySymbol, reply.colour);
   for (auto* leaf : grey) tint(*leaf, DC::gray());
@@ -217,7 +213,7 @@ void AttendeeRowView::focusOutEvent(QFocusEvent* event) {
 
 void AttendeeRowView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  RoundedBackground{.borderColor = DC::border(), .cornerRadius = attendeeRowRadius}.paint(painter, rect(),
+  RoundedBackground{.borderColor = DC::border(), .cornerRadius = ZelCore::Radius::card}.paint(painter, rect(),
                                                                                      Theme::appearanceOf(this));
   if (hasFocus()) FocusBorder::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
 }

@@ -22,11 +22,13 @@
 #include "app/Sources/Planner/EventEditor/EditorPillButton.hpp"
 #include "app/Sources/Planner/EventEditor/PressableRowView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
-#include "platform/UI/ScrollView.hpp"
 #include "platform/UI/DesktopSettings.hpp"
+#include "platform/UI/ScrollView.hpp"
 
 namespace Vorna {
 
@@ -39,17 +41,7 @@ using ZelCore::TextStyle;
 namespace {
 
 constexpr double sectionSpacing = 6;
-constexpr double listSpacing = 12;
-constexpr double listInset = 12;
-constexpr double searchSpacing = 8;
-constexpr double searchHorizontalInset = 12;
-constexpr double searchVerticalInset = 10;
 constexpr double searchOuterInset = 4;
-constexpr double boxRadius = 12;
-constexpr double reconnectRadius = 10;
-constexpr double suggestionAvatarSide = 24;
-constexpr double suggestionAvatarIcon = 20;
-constexpr double suggestionSpacing = 10;
 constexpr double progressSide = 14;
 constexpr double stripInset = 4;
 
@@ -79,7 +71,7 @@ std::unique_ptr<QWidget> scrolling(std::unique_ptr<QWidget> content, UI::Axis ax
   auto* view = scroll.get();
   UI::Box::make(holder.get(), UI::Build::vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                                                 UI::Build::control(std::move(scroll)).maxSize(UI::infinity, UI::infinity)));
-  new ScrollGradientOverlay(*view, {.axis = UI::Axis::vertical, .isInsidePicker = false, .height = 12, .width = 8});  // owned by the holder's box
+  new ScrollGradientOverlay(*view, {.axis = UI::Axis::vertical, .isInsidePicker = false});  // owned by the holder's box
   return holder;
 }
 
@@ -102,8 +94,8 @@ std::unique_ptr<QWidget> messageBox(const std::string& key, int lineLimit, std::
                       .priority(-1));
   items.push_back(spacer(0));
   if (trailing) items.push_back(control(std::move(trailing)));
-  auto widget = painted(stack(UI::StackLayout::Kind::horizontal, {.spacing = searchSpacing}, std::move(items))
-                            .padding(UI::Edges::horizontal, listInset)
+  auto widget = painted(stack(UI::StackLayout::Kind::horizontal, {.spacing = ZelCore::SpacingManager::defaultSpacing}, std::move(items))
+                            .padding(UI::Edges::horizontal, ZelCore::SpacingManager::medium)
                             .padding(UI::Edges::vertical, 8));
   widget->tint(*warning, DC::yellow());
   widget->tint(*line, DC::gray());
@@ -133,16 +125,16 @@ PressableRowView::Props timeButtonProps(const TimeTexts& texts, std::function<vo
 
 UI::Build::Node filling(UI::Build::Node node) { return std::move(node).maxSize(UI::infinity).align(UI::Alignment::fill); }
 
-std::unique_ptr<QWidget> column(std::vector<UI::Build::Node> nodes, double spacing = listSpacing) {
+std::unique_ptr<QWidget> column(std::vector<UI::Build::Node> nodes, double spacing = ZelCore::SpacingManager::medium) {
   using namespace UI::Build;
   auto widget = std::make_unique<QWidget>();
   UI::Box::make(widget.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = spacing, .alignment = UI::Alignment::fill},
                                     std::move(nodes))
-                                  .padding(UI::Edges::vertical, listInset));
+                                  .padding(UI::Edges::vertical, ZelCore::SpacingManager::medium));
   return widget;
 }
 
-std::unique_ptr<QWidget> column(std::vector<std::unique_ptr<QWidget>> rows, double spacing = listSpacing) {
+std::unique_ptr<QWidget> column(std::vector<std::unique_ptr<QWidget>> rows, double spacing = ZelCore::SpacingManager::medium) {
   std::vector<UI::Build::Node> nodes;
   for (auto& row : rows) nodes.push_back(filling(UI::Build::control(std::move(row))));
   return column(std::move(nodes), spacing);
@@ -173,7 +165,7 @@ AttendeesListView::AttendeesListView(Props props, QWidget* parent) : ControlWidg
       this,
       vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::fill},
              area_.item().frame(std::nullopt, areaHeight).maxSize(UI::infinity).align(UI::Alignment::fill),
-             hstack({.spacing = searchSpacing},
+             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
                     symbol("magnifyingglass", {.size = 14}).into(glass),
                     control(std::unique_ptr<QWidget>(std::move(field))).maxSize(UI::infinity),
                     control(progress_, LoaderView::Props{.size = progressSide}).key("progress").hidden(),
@@ -188,10 +180,10 @@ AttendeesListView::AttendeesListView(Props props, QWidget* parent) : ControlWidg
                                                          }})
                         .key("clear")
                         .hidden())
-                 .padding(UI::Edges::horizontal, searchHorizontalInset)
-                 .padding(UI::Edges::vertical, searchVerticalInset)
+                 .padding(UI::Edges::horizontal, ZelCore::SpacingManager::medium)
+                 .padding(UI::Edges::vertical, ZelCore::SpacingManager::small)
                  .background([this](QPainter& p, const QRectF& r) {
-                   RoundedBackground{.borderColor = DC::border(), .cornerRadius = boxRadius}.paint(
+                   RoundedBackground{.borderColor = DC::border(), .cornerRadius = ZelCore::Radius::card}.paint(
                        p, r, Theme::appearanceOf(this));
                  })
                  .padding(UI::Edges::horizontal, searchOuterInset)
@@ -330,11 +322,11 @@ std::unique_ptr<QWidget> AttendeesListView::makeResults() const {
           }});
       reconnect->setEnabled(!list.isReauthenticating);
       rows.push_back(messageBox("Reconnect Google account to search people", 2, std::move(reconnect),
-                                DC::secondaryBackground(), reconnectRadius));
+                                DC::secondaryBackground(), ZelCore::Radius::row));
       break;
     }
     case AttendeesList::Results::error:
-      rows.push_back(messageBox("Could not load people suggestions", 0, nullptr, std::nullopt, boxRadius));
+      rows.push_back(messageBox("Could not load people suggestions", 0, nullptr, std::nullopt, ZelCore::Radius::card));
       break;
     case AttendeesList::Results::suggestions:
       for (const auto& suggestion : list.filteredSuggestions()) {
@@ -348,10 +340,10 @@ std::unique_ptr<QWidget> AttendeesListView::makeResults() const {
           texts.push_back(text(QString::fromStdString(suggestion.email), {.font = customFont(TextStyle::footnote)}).into(emailLeaf));
         }
         auto picture = std::make_unique<AttendeeAvatarView>(AttendeeAvatarView::Props{
-            .imageURL = AttendeeAvatarView::url(suggestion.photoURL), .size = suggestionAvatarSide, .iconSize = suggestionAvatarIcon});
+            .imageURL = AttendeeAvatarView::url(suggestion.photoURL)});
         UI::Accessibility::set(*picture, {.hidden = true});
         auto content = painted(hstack(
-            {.spacing = suggestionSpacing}, control(std::move(picture)),
+            {.spacing = ZelCore::SpacingManager::small}, control(std::move(picture)),
             stack(UI::StackLayout::Kind::vertical, {.spacing = 2, .alignment = UI::Alignment::leading}, std::move(texts))
                 .priority(-1),
             spacer(0), symbol("plus.circle.fill", {.size = 15}).into(plus)));
@@ -383,11 +375,11 @@ std::unique_ptr<QWidget> AttendeesListView::makeResults() const {
 std::unique_ptr<QWidget> AttendeesListView::makeEmpty() const {
   using namespace UI::Build;
   UI::TextLeaf* line = nullptr;
-  auto widget = painted(vstack({.spacing = listSpacing, .alignment = UI::Alignment::fill},
+  auto widget = painted(vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill},
                                hstack({}, text(localizedQ(props_.list.emptyStateKey()), {.font = customFont(TextStyle::callout)}).into(line),
                                       spacer(0)),
                                spacer(0))
-                            .padding(UI::Edges::vertical, listInset));
+                            .padding(UI::Edges::vertical, ZelCore::SpacingManager::medium));
   widget->tint(*line, DC::gray());
   return scrolling(std::move(widget));
 }
@@ -404,7 +396,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) 
     UI::SymbolLeaf* clock = nullptr;
     UI::TextLeaf* timeLeaf = nullptr;
     UI::TextLeaf* reasonLeaf = nullptr;
-    auto content = painted(hstack({.spacing = suggestionSpacing},
+    auto content = painted(hstack({.spacing = ZelCore::SpacingManager::small},
                                   symbol("calendar.badge.clock", {.size = 15}).into(clock),
                                   vstack({.spacing = 2, .alignment = UI::Alignment::leading},
                                          text(texts.time, {.font = customFont(TextStyle::body, FontWeight::medium)}).into(timeLeaf),
@@ -429,7 +421,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) 
     // Each time keeps its whole width; the strip scrolls sideways instead of squeezing them.
     for (auto& button : buttons) strip.push_back(control(std::move(button)).fixedSize());
     auto row = std::make_unique<QWidget>();
-    UI::Box::make(row.get(), stack(UI::StackLayout::Kind::horizontal, {.spacing = listSpacing}, std::move(strip)));
+    UI::Box::make(row.get(), stack(UI::StackLayout::Kind::horizontal, {.spacing = ZelCore::SpacingManager::medium}, std::move(strip)));
     nodes.push_back(control(scrolling(std::move(row), UI::Axis::horizontal)).maxSize(UI::infinity).align(UI::Alignment::fill));
   } else {
     for (auto& button : buttons) nodes.push_back(control(std::move(button)).maxSize(UI::infinity).align(UI::Alignment::fill));
@@ -497,7 +489,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeRows() {
     if (times) nodes.push_back(filling(control(std::move(times))));
     nodes.push_back(control(scrolling(column(std::move(rows), sectionSpacing))).maxSize(UI::infinity, UI::infinity).align(UI::Alignment::fill));
     area = std::make_unique<QWidget>();
-    UI::Box::make(area.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = listSpacing, .alignment = UI::Alignment::fill},
+    UI::Box::make(area.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill},
                                     std::move(nodes)));
   } else {
     if (times) rows.insert(rows.begin(), filling(control(std::move(times))));

@@ -4,6 +4,7 @@
 
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeesRowContent.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -12,13 +13,12 @@ namespace UI = Platform::UI;
 
 namespace {
 
-constexpr double attendeesButtonPadding = 8;
 
 ZelIconButton::Props buttonProps(int count, std::function<void()> action) {
   return {.alignment = ControlAlignment::bottom,
           .buttonLayout = IconButtonLayout::iconText,
           .buttonStyle = count >= 1 ? IconButtonStyle::active : IconButtonStyle::normal,
-          .horizontalPadding = attendeesButtonPadding,
+          .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
           .icon = "person.2",
           .title = "Attendees",
           .text = LocalizedStringKey(AttendeesRowContent::guestsText(count)),

@@ -7,13 +7,13 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 
 namespace {
-constexpr double pillRadius = 6;
 }  // namespace
 
 EditorPillButton::EditorPillButton(Props props, QWidget* parent)
@@ -64,7 +64,7 @@ void EditorPillButton::focusOutEvent(QFocusEvent* event) {
 }
 
 void EditorPillButton::paintContent(QPainter& painter) {
-  RoundedBackground{.backgroundColor = DC::customAccent(), .borderColor = DC::border(), .cornerRadius = pillRadius}
+  RoundedBackground{.backgroundColor = DC::customAccent(), .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::compact}
       .paint(painter, rect(), Theme::appearanceOf(this));
   if (hasFocus()) FocusBorder::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
   painter.setFont(labelFont());

@@ -4,6 +4,7 @@
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/TextLeaf.hpp"
 
@@ -14,9 +15,6 @@ namespace UI = Platform::UI;
 using ZelCore::EventAutoDeclineMode;
 
 namespace {
-constexpr double declineSectionSpacing = 12;
-constexpr double declineRowSpacing = 8;
-constexpr double declineInset = 8;
 
 QString declineText(const char* key) {
   return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key));
@@ -41,19 +39,19 @@ EventAutoDeclineSection::EventAutoDeclineSection(Props props, QWidget* parent)
     : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   box_ = UI::Box::make(
-      this, vstack({.spacing = declineSectionSpacing, .alignment = UI::Alignment::leading},
-                   hstack({.spacing = declineRowSpacing, .alignment = UI::Alignment::center},
+      this, vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
+                   hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                           control(switch_, AnimatedSwitch::Props{.isOn = isOn(props_.mode)}),
                           text(declineText("event_editor.auto_decline.toggle"), {.font = customFont(ZelCore::TextStyle::body)})
                               .into(label_),
                           spacer(0))
-                       .padding(UI::Edges::horizontal, declineInset)
+                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
                        .maxSize(UI::infinity),
-                   vstack({.spacing = declineRowSpacing, .alignment = UI::Alignment::leading},
+                   vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                           control(newOnly_, declineOption("event_editor.auto_decline.new_only", false, {})).maxSize(UI::infinity),
                           control(newAndCurrent_, declineOption("event_editor.auto_decline.new_and_current", false, {}))
                               .maxSize(UI::infinity))
-                       .padding(UI::Edges::horizontal, declineInset)
+                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
                        .maxSize(UI::infinity)
                        .key("options")
                        .hidden(!isOn(props_.mode))

@@ -6,6 +6,7 @@
 #include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Components/RecurringEventDeletionView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Box.hpp"
 
@@ -16,7 +17,6 @@ namespace UI = Platform::UI;
 namespace {
 
 // The trash button's own padding, around its icon.
-constexpr double trashPadding = 8;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ EventDeleteRowView::EventDeleteRowView(Props props, QWidget* parent) : ControlWi
                              control(trash_, ZelIconButton::Props{.alignment = ControlAlignment::bottom,
                                                                   .buttonLayout = IconButtonLayout::iconOnly,
                                                                   .buttonStyle = IconButtonStyle::destructive,
-                                                                  .horizontalPadding = trashPadding,
+                                                                  .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                                                                   .description = LocalizedStringKey("Delete event from calendar"),
                                                                   .icon = "xmark.bin",
                                                                   .title = "Delete event",

@@ -6,6 +6,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorViewValues.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -21,9 +22,6 @@ namespace Values = EventEditorViewValues;
 
 namespace {
 constexpr double detailsColumnSpacing = 4;
-constexpr double detailsSwitchSpacing = 8;
-constexpr double detailsInset = 8;
-constexpr double arrowTopPadding = 10;
 constexpr double arrowTrailingPadding = 4;
 constexpr double arrowSize = 13;
 
@@ -43,13 +41,13 @@ EventDetailsRow::EventDetailsRow(Props props, QWidget* parent) : ControlWidget(p
                     column(startDate_, startTime_, "startTime"),
                     symbol("arrow.right", {.size = arrowSize * arrowFont().pointSizeF() / customFont(ZelCore::TextStyle::body).pointSizeF()})
                         .into(arrow_)
-                        .padding(UI::Edges::top, arrowTopPadding)
+                        .padding(UI::Edges::top, ZelCore::SpacingManager::small)
                         .padding(UI::Edges::trailing, arrowTrailingPadding),
                     column(endDate_, endTime_, "endTime")),
              spacer(0),
-             hstack({.spacing = detailsSwitchSpacing, .alignment = UI::Alignment::center}, control(allDay_, AnimatedSwitch::Props{}),
+             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center}, control(allDay_, AnimatedSwitch::Props{}),
                     text(QString(), {.font = customFont(ZelCore::TextStyle::body)}).into(allDayLabel_))
-                 .padding(detailsInset))
+                 .padding(ZelCore::SpacingManager::defaultSpacing))
           .maxSize(UI::infinity));
   tint(*arrow_, DC::lightGray());
   apply(UI::Transaction::none());
@@ -72,7 +70,7 @@ ZelIconButton::Props EventDetailsRow::look(const char* icon, const char* title, 
   p.title = title;
   // The label alone, never looked up as a key of its own.
   p.text = LocalizedStringKey("%@", {Platform::FormatArg(value)});
-  p.horizontalPadding = detailsInset;
+  p.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   return p;
 }
 

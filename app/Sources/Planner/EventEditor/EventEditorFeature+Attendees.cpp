@@ -10,6 +10,7 @@
 #include "app/Sources/Planner/EventEditor/AttendeesList.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
 #include "app/Sources/Planner/Meeting/MeetingSearchErrorKind.hpp"
+#include "app/Sources/Planner/Meeting/PeopleSearch.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -28,25 +29,10 @@ using F = EventEditorFeature;
 using Effect = F::Effect;
 using Send = Platform::Send<F::Action>;
 
-constexpr int searchLimit = 8;
 constexpr auto searchPause = std::chrono::milliseconds(120);
 constexpr std::size_t profileCacheLimit = 1000;
 
 Platform::Logger logger() { return Platform::Logger("EventEditorFeature"); }
-
-Platform::Async<void> searchPeople(Send send, std::string accountEmail, std::string query) {
-  std::optional<Platform::TaskResult<std::vector<GooglePersonSuggestion>>> result;
-  try {
-    auto searching = Platform::Dependency<GooglePeopleControlProvider>{}()->searchPeople(accountEmail, query, searchLimit);
-    result.emplace(co_await std::move(searching));
-  } catch (...) {
-    // A search overtaken by a newer keystroke leaves no trace.
-    if (Platform::isCancellation(std::current_exception())) co_return;
-    result.emplace(std::unexpected(Platform::Failure::current()));
-  }
-  auto sending = send(F::AttendeeSearchResponse{std::move(*result)});
-  co_await std::move(sending);
-}
 
 Platform::Async<void> lookUpProfiles(Send send, std::string accountEmail, std::vector<std::string> emails) {
   auto fetching = Platform::Dependency<GooglePeopleControlProvider>{}()->fetchPeopleProfiles(accountEmail, std::move(emails));
@@ -132,7 +118,7 @@ EventEditorFeature::Effect EventEditorFeature::reduceAttendees(State& state, con
               return {};
             }
             state.isSearchingAttendees = true;
-            return Effect::run(searchPeople, *account, query).cancellable(CancelID::attendeeSearch, true);
+            return Effect::run(PeopleSearch::run<F::AttendeeSearchResponse, F::Action>, *account, query).cancellable(CancelID::attendeeSearch, true);
           },
           [&](const AttendeeSearchResponse& response) -> Effect {
             state.isSearchingAttendees = false;

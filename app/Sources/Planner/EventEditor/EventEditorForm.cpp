@@ -23,6 +23,7 @@
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/UI/Box.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -34,8 +35,6 @@ using Frequency = ZelCore::Recurrence::Frequency;
 
 namespace {
 constexpr double formFieldSpacing = 4;
-constexpr double formRowSpacing = 12;
-constexpr double formInset = 8;
 constexpr double formDividerOpacity = 0.5;
 constexpr auto formSpring = DesignAnimation::hoverSpring;
 constexpr auto deleteSpring = DesignAnimation::scopeSpring;
@@ -49,7 +48,7 @@ ZelIconButton::Props formRowLook(const char* icon, bool systemIcon, LocalizedStr
   p.icon = icon;
   p.systemIcon = systemIcon;
   p.title = std::move(title);
-  p.horizontalPadding = formInset;
+  p.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   return p;
 }
 }  // namespace
@@ -66,7 +65,7 @@ EventEditorForm::EventEditorForm(Props props, QWidget* parent) : ControlWidget(p
   const auto sectionTransition = UI::Transition::move(UI::Edge::top).combined(UI::Transition::opacity());
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = formRowSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
              vstack({.spacing = formFieldSpacing, .alignment = UI::Alignment::center},
                     control(title_, EditorTextField::Props{.field = FieldType::title, .focusState = props_.focus})
                         .maxSize(UI::infinity),

@@ -25,6 +25,7 @@
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
 #include "platform/UI/TextLeaf.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -35,12 +36,8 @@ using Feature = EventEditorFeature;
 using SaveControl = EventEditorDisplay::SaveControl;
 
 namespace {
-constexpr double editorSpacing = 12;
 constexpr double headerGroupSpacing = 4;
-constexpr double typeLabelTrailingPadding = 8;
 constexpr double loaderSize = 20;
-constexpr double headerButtonPadding = 8;
-constexpr double savePadding = 8;
 // The least height of the scrolling content when the window is short.
 constexpr double minimumContentHeight = 120;
 constexpr auto editorSpring = DesignAnimation::hoverSpring;
@@ -67,7 +64,7 @@ ZelIconButton::Props headerButton(const char* icon, LocalizedStringKey title, bo
   p.systemIcon = true;
   p.title = std::move(title);
   p.disabled = disabled;
-  p.horizontalPadding = headerButtonPadding;
+  p.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   p.action = std::move(action);
   return p;
 }
@@ -79,8 +76,8 @@ EventEditorView::EventEditorView(Props props, QWidget* parent) : ControlWidget(p
   store_.replace(props_.store, UI::Transaction::none());
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = editorSpacing, .alignment = UI::Alignment::leading},
-             hstack({.spacing = editorSpacing, .alignment = UI::Alignment::center},
+      vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
+             hstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::center},
                     hstack({.spacing = headerGroupSpacing, .alignment = UI::Alignment::center},
                            control(typeSelector_, ZelSelectorButton::Props{}).key("typeSelector").hidden(),
                            // One label per type, so that a change of type cross-fades between words.
@@ -96,15 +93,15 @@ EventEditorView::EventEditorView(Props props, QWidget* parent) : ControlWidget(p
                                       .into(typeLabels_[2])
                                       .key("event_editor.type.out_of_office")
                                       .hidden())
-                               .padding(UI::Edges::trailing, typeLabelTrailingPadding)),
+                               .padding(UI::Edges::trailing, ZelCore::SpacingManager::defaultSpacing)),
                     spacer(),
                     control(loader_, LoaderView::Props{.size = loaderSize}).frame(loaderSize, loaderSize).key("loader").hidden(),
                     control(recurringSave_, EditorPillButton::Props{.title = "event_editor.recurring_edit.save_button",
-                                                                    .horizontalPadding = savePadding,
+                                                                    .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                                                                     .action = [this] { presentRecurringEditScopeSheet(); }})
                         .key("recurringSave")
                         .hidden(),
-                    control(save_, EditorPillButton::Props{.title = "Save", .horizontalPadding = savePadding, .action = [this] { save(); }})
+                    control(save_, EditorPillButton::Props{.title = "Save", .horizontalPadding = ZelCore::SpacingManager::defaultSpacing, .action = [this] { save(); }})
                         .key("save")
                         .hidden(),
                     hstack({.spacing = headerGroupSpacing, .alignment = UI::Alignment::center},

@@ -7,6 +7,7 @@
 #include "app/Sources/Components/LoaderView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -15,7 +16,6 @@ namespace UI = Platform::UI;
 
 namespace {
 
-constexpr double meetButtonPadding = 8;
 constexpr double meetLogoSide = 18;
 // The loader stands in the logo's place while the conference is being made.
 constexpr double meetLoaderSide = 18;
@@ -35,14 +35,14 @@ GoogleMeetSectionView::GoogleMeetSectionView(Props props, QWidget* parent)
                    zstack({}, control(addMeet_, ZelIconButton::Props{.alignment = ControlAlignment::bottom,
                                                                      .buttonLayout = IconButtonLayout::iconText,
                                                                      .buttonStyle = IconButtonStyle::normal,
-                                                                     .horizontalPadding = meetButtonPadding,
+                                                                     .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                                                                      .systemIcon = false,
                                                                      .customView = std::move(logo),
                                                                      .title = "event_editor.add_google_meet.button",
                                                                      .action = [this] { openConfirmation(); }}),
                           control(loader_, LoaderView::Props{.size = meetLoaderSide})
                               .align(UI::Alignment::leading)
-                              .padding(UI::Edges::leading, meetButtonPadding)
+                              .padding(UI::Edges::leading, ZelCore::SpacingManager::defaultSpacing)
                               .key("loader")
                               .hidden())
                        .key("addMeet"),

@@ -8,6 +8,7 @@
 #include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "app/Sources/Planner/EventEditor/LocationService.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
@@ -20,8 +21,6 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double panelSpacing = 12;
-constexpr double notePadding = 16;
 constexpr int fieldLines = 3;
 // The typed-text row's id: no suggestion's id (a UUID) takes this form.
 constexpr const char* typedRowID = "typed";
@@ -48,7 +47,7 @@ LocationSuggestionListView::LocationSuggestionListView(Props props, QWidget* par
   scroll->setContent(std::move(list));
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = panelSpacing, .alignment = UI::Alignment::fill},
+      vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill},
              control(field_, EditorTextField::Props{.clearButton = true,
                                                     .field = FieldType::location,
                                                     .focusState = &focus_,
@@ -66,7 +65,7 @@ LocationSuggestionListView::LocationSuggestionListView(Props props, QWidget* par
              vstack({.spacing = 0}, spacer(0),
                     text({}, {.font = customFont(TextStyle::body), .lineLimit = 0, .alignment = Qt::AlignCenter, .wrapWidth = 300})
                         .into(note_)
-                        .padding(notePadding),
+                        .padding(ZelCore::SpacingManager::defaultPadding),
                     spacer(0))
                  .key("note"),
              control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity).key("rows"))

@@ -16,6 +16,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/UI/Box.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -26,18 +27,16 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double linkRowSpacing = 12;
 constexpr double linkIconSide = 14;
 constexpr double iconLeading = 8;
 constexpr double textSpacing = 2;
 constexpr double actionSpacing = 6;
-constexpr double actionPadding = 8;
 
 ZelIconButton::Props actionButton(const char* icon, const char* title, std::function<void()> action) {
   return {.alignment = ControlAlignment::bottom,
           .buttonLayout = IconButtonLayout::iconOnly,
           .buttonStyle = IconButtonStyle::normal,
-          .horizontalPadding = actionPadding,
+          .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
           .icon = icon,
           .title = title,
           .action = std::move(action)};
@@ -70,13 +69,13 @@ class LinkRow final : public ControlWidget {
                                  .wrapWidth = info.showsFullLink ? std::optional<double>(wrapWidth) : std::nullopt})
                                .into(secondary))
                         .priority(-1));
-    items.push_back(spacer(linkRowSpacing));
+    items.push_back(spacer(ZelCore::SpacingManager::medium));
     items.push_back(stack(UI::StackLayout::Kind::horizontal, {.spacing = actionSpacing}, std::move(actions)));
     if (content.showsJoin) {
       EditorPillButton* join = nullptr;
       items.push_back(control(join, EditorPillButton::Props{.title = "Join", .action = [&owner] { owner.openLink(); }}));
     }
-    UI::Box::make(this, stack(UI::StackLayout::Kind::horizontal, {.spacing = linkRowSpacing}, std::move(items)));
+    UI::Box::make(this, stack(UI::StackLayout::Kind::horizontal, {.spacing = ZelCore::SpacingManager::medium}, std::move(items)));
     tint(*name, DC::neutral());
     tint(*secondary, DC::gray());
     secondary->setText(QString::fromStdString(info.secondaryText));

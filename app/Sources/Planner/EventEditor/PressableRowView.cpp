@@ -5,15 +5,14 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
 namespace DC = ZelCore::DesignColor;
 
 namespace {
-constexpr double pressableHorizontalInset = 12;
-constexpr double pressableVerticalInset = 8;
-constexpr double pressableRadius = 12;
 
 void passThrough(QWidget& widget) {
   widget.setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -43,7 +42,7 @@ void PressableRowView::setProps(Props props) {
 
 QSize PressableRowView::sizeHint() const {
   const QSize inner = content_->sizeHint();
-  return {static_cast<int>(inner.width() + 2 * pressableHorizontalInset), static_cast<int>(inner.height() + 2 * pressableVerticalInset)};
+  return {static_cast<int>(inner.width() + 2 * ZelCore::SpacingManager::medium), static_cast<int>(inner.height() + 2 * ZelCore::SpacingManager::defaultSpacing)};
 }
 
 bool PressableRowView::isAtRest() const {
@@ -52,8 +51,8 @@ bool PressableRowView::isAtRest() const {
 
 void PressableRowView::resizeEvent(QResizeEvent* event) {
   PaintedButton::resizeEvent(event);
-  content_->setGeometry(rect().adjusted(static_cast<int>(pressableHorizontalInset), static_cast<int>(pressableVerticalInset),
-                                        -static_cast<int>(pressableHorizontalInset), -static_cast<int>(pressableVerticalInset)));
+  content_->setGeometry(rect().adjusted(static_cast<int>(ZelCore::SpacingManager::medium), static_cast<int>(ZelCore::SpacingManager::defaultSpacing),
+                                        -static_cast<int>(ZelCore::SpacingManager::medium), -static_cast<int>(ZelCore::SpacingManager::defaultSpacing)));
 }
 
 void PressableRowView::activated() {
@@ -81,7 +80,7 @@ void PressableRowView::focusOutEvent(QFocusEvent* event) {
 }
 
 void PressableRowView::paintContent(QPainter& painter) {
-  RoundedBackground{.borderColor = DC::border(), .cornerRadius = pressableRadius}.paint(painter, rect(),
+  RoundedBackground{.borderColor = DC::border(), .cornerRadius = ZelCore::Radius::card}.paint(painter, rect(),
                                                                                      Theme::appearanceOf(this));
   if (hasFocus()) FocusBorder::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
 }

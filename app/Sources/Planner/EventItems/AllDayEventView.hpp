@@ -15,6 +15,7 @@
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/Animated.hpp"
 #include "platform/UI/ViewHost.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 
@@ -46,7 +47,7 @@ class AllDayEventView final : public ControlWidget {
     bool operator==(const Look&) const = default;
   };
 
-  static constexpr double cornerRadius = 4;
+  static constexpr double cornerRadius = ZelCore::Radius::small;
   static constexpr double barWidth = 4;
   static constexpr double lastDayGap = 4;
 

@@ -21,6 +21,7 @@
 #include "platform/UI/Animated.hpp"
 #include "platform/UI/CursorStack.hpp"
 #include "platform/UI/ViewHost.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 
@@ -55,7 +56,7 @@ class EventView final : public ControlWidget {
     bool operator==(const Look&) const = default;
   };
 
-  static constexpr double cornerRadius = 4;
+  static constexpr double cornerRadius = ZelCore::Radius::small;
   static constexpr double barWidth = 4;
   static constexpr double handleHeight = 4;
   static constexpr double handleDragDistance = 10;

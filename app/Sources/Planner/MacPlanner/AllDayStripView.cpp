@@ -18,6 +18,8 @@
 #include "app/Sources/Planner/MacPlanner/AllDayStripViewDelegate.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -35,11 +37,8 @@ using Component = Platform::Calendar::Component;
 constexpr double barInset = 2;
 constexpr double rowTop = 4;
 constexpr double rowGap = 4;
-constexpr double capRadius = 6;
 constexpr double stripeInset = 2;
 constexpr double stripeWidth = 4;
-constexpr double stripeRadius = 3;
-constexpr double titleInset = 12;
 constexpr double birthdayTitleInset = 6;
 constexpr double titleVerticalInset = 3;
 constexpr double giftSize = 12;
@@ -48,9 +47,7 @@ constexpr double titleFontSize = 11;
 constexpr double markerTip = 3;
 constexpr double markerBase = 8;
 constexpr double markerHalfHeight = 4;
-constexpr double previewRadius = 8;
 constexpr double outlineInset = 2;
-constexpr double outlineRadius = 6;
 constexpr double outlineWidth = 2;
 constexpr double selectedOpacity = 1.0;
 constexpr double highlightedOpacity = 0.75;
@@ -71,7 +68,7 @@ QColor withOpacity(QColor c, double opacity) {
 QPainterPath barPath(const QRectF& f, AllDayCaps caps) {
   const bool roundLeft = caps.leading == AllDayCapStyle::round;
   const bool roundRight = caps.trailing == AllDayCapStyle::round;
-  const double r = std::min({capRadius, f.width() / 2, f.height() / 2});
+  const double r = std::min({ZelCore::Radius::compact, f.width() / 2, f.height() / 2});
   QPainterPath path;
   path.moveTo(roundLeft ? f.left() + r : f.left(), f.top());
   if (roundRight) {
@@ -97,8 +94,8 @@ QPainterPath barPath(const QRectF& f, AllDayCaps caps) {
 
 // The frame inset for the title, and whether the gift goes at its left (then the text starts after).
 QRectF titleRect(const QRectF& frame, bool birthday, bool gift) {
-  QRectF r = frame.adjusted(birthday ? birthdayTitleInset : titleInset, titleVerticalInset,
-                            -(birthday ? birthdayTitleInset : titleInset), -titleVerticalInset);
+  QRectF r = frame.adjusted(birthday ? birthdayTitleInset : ZelCore::SpacingManager::medium, titleVerticalInset,
+                            -(birthday ? birthdayTitleInset : ZelCore::SpacingManager::medium), -titleVerticalInset);
   if (gift) r.adjust(giftShift, 0, 0, 0);
   return r;
 }
@@ -365,15 +362,15 @@ void AllDayStripView::paintEvent(QPaintEvent* event) {
       painter.fillRect(preview, withOpacity(accent, previewOpacity));
       painter.setPen(QPen(accent, outlineWidth));
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(preview, previewRadius, previewRadius);
+      painter.drawRoundedRect(preview, ZelCore::Radius::control, ZelCore::Radius::control);
     }
   }
   if (dropTargetDay_) {
     const QRectF column(static_cast<double>(*dropTargetDay_) * constants_.dayWidth, 0, constants_.dayWidth, height());
     painter.setPen(QPen(accent, outlineWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(column.adjusted(outlineInset, outlineInset, -outlineInset, -outlineInset), outlineRadius,
-                            outlineRadius);
+    painter.drawRoundedRect(column.adjusted(outlineInset, outlineInset, -outlineInset, -outlineInset), ZelCore::Radius::compact,
+                            ZelCore::Radius::compact);
   }
   const QColor divider = WeekViewStyle::allDayDivider(appearance);
   painter.fillRect(QRectF(dirty.left(), 0, dirty.width(), 1), divider);
@@ -394,7 +391,7 @@ void AllDayStripView::drawBar(QPainter& painter, const SegmentFrameCache& entry,
     const double h = std::max(f.height() - 8, 4.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawRoundedRect(QRectF(f.left() + stripeInset, f.center().y() - h / 2, stripeWidth, h), stripeRadius, stripeRadius);
+    painter.drawRoundedRect(QRectF(f.left() + stripeInset, f.center().y() - h / 2, stripeWidth, h), ZelCore::Radius::mark, ZelCore::Radius::mark);
   }
   const QColor text = selected || highlighted ? Theme::white() : WeekViewStyle::textShade(s.color, appearance);
   if (caps.showsTitle) {

@@ -12,6 +12,8 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarEvent.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -24,8 +26,8 @@ class EventHoverOverlayView final : public ControlWidget {
     Platform::TimeZone timeZone = Platform::TimeZone::current();
   };
   static constexpr double contentWidth = 180;
-  static constexpr double padding = 12;
-  static constexpr double cornerRadius = 12;
+  static constexpr double padding = ZelCore::SpacingManager::medium;
+  static constexpr double cornerRadius = ZelCore::Radius::card;
   static constexpr int shownAttendees = 5;
 
   explicit EventHoverOverlayView(Props props, QWidget* parent = nullptr);

@@ -15,12 +15,13 @@
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
 struct TimedEventFrame {
   static constexpr double leftInset = 2;
-  static constexpr double rightMargin = 8;
+  static constexpr double rightMargin = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double columnOverlap = 16;
   static constexpr double verticalInset = 2;  // above and below
   static constexpr double minimumHeight = 12;

@@ -17,11 +17,12 @@
 #include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
 #include "core/Sources/DesignSystem/Appearance.hpp"
 #include "platform/Base/TimeZone.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 
 struct WeekCanvasEventBox {
-  static constexpr double cornerRadius = 6;
+  static constexpr double cornerRadius = ZelCore::Radius::compact;
   static constexpr double selectedAlpha = 1.0;
   static constexpr double hoveredAlpha = 0.65;
   static constexpr double restingAlpha = 0.35;
@@ -30,7 +31,7 @@ struct WeekCanvasEventBox {
   static constexpr double dash = 4;
   static constexpr double accentInset = 3;
   static constexpr double accentWidth = 4;
-  static constexpr double accentRadius = 3;
+  static constexpr double accentRadius = ZelCore::Radius::mark;
   static constexpr double minimumAccentHeight = 4;
   static constexpr double lineGap = 2;
   static constexpr double timeLineMinimumSeconds = 2700;
@@ -40,7 +41,7 @@ struct WeekCanvasEventBox {
   static constexpr double maximumSymbol = 12;
   static constexpr double checkboxInset = 6;
   static constexpr double checkboxSide = 12;
-  static constexpr double checkboxRadius = 4;
+  static constexpr double checkboxRadius = ZelCore::Radius::small;
   static constexpr double checkboxLine = 1.5;
   static constexpr double checkmarkInset = 2;
   // A press within this margin around the checkbox still hits it.

@@ -16,6 +16,7 @@
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/EventHoverOverlayView.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventsEqual.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -35,7 +36,6 @@ QString localizedText(const char* key) {
 }
 constexpr auto hoverDelay = std::chrono::milliseconds(500);
 constexpr auto nowLineInterval = std::chrono::seconds(60);
-constexpr double hoverCardGap = 8;
 constexpr Platform::Animation hoverCardAppear = Platform::Animation::easeOut(0.15);
 }  // namespace
 
@@ -334,8 +334,8 @@ void WeekCanvasView::showHoverCard(Platform::UUID id) {
            },
        .place =
            [box, pointerY](QSize size, const QRect& w) {
-             double x = box.right() + hoverCardGap;
-             if (x + size.width() > w.right() + 1) x = box.left() - hoverCardGap - size.width();
+             double x = box.right() + ZelCore::SpacingManager::defaultSpacing;
+             if (x + size.width() > w.right() + 1) x = box.left() - ZelCore::SpacingManager::defaultSpacing - size.width();
              const double y = pointerY - size.height() * 0.5;
              return QRect(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), size);
            },

@@ -15,6 +15,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ScrollModel.hpp"
 
@@ -23,11 +24,9 @@ namespace Vorna {
 namespace {
 constexpr double previewAlpha = 0.2;
 constexpr double overlayAlpha = 0.18;
-constexpr double outlineRadius = 6;
 constexpr double outlineWidth = 2;
 constexpr double bandInset = 2;
 constexpr double draftInset = 4;
-constexpr double draftRadius = 8;
 constexpr double draftFillAlpha = 0.18;
 constexpr double draftStrokeAlpha = 0.7;
 constexpr double draftDashOn = 5;
@@ -47,7 +46,7 @@ QColor alpha(QColor c, double a) {
 void outline(QPainter& p, const QRectF& r, const QColor& accent) {
   p.setPen(QPen(accent, outlineWidth));
   p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(r, outlineRadius, outlineRadius);
+  p.drawRoundedRect(r, ZelCore::Radius::compact, ZelCore::Radius::compact);
 }
 }  // namespace
 
@@ -179,7 +178,7 @@ void WeekCanvasView::drawDraft(QPainter& p, const QRectF& dirty) const {
   pen.setDashPattern({draftDashOn / outlineWidth, draftDashOff / outlineWidth});  // Qt counts in pen widths
   p.setPen(pen);
   p.setBrush(alpha(blue, draftFillAlpha));
-  p.drawRoundedRect(r, draftRadius, draftRadius);
+  p.drawRoundedRect(r, ZelCore::Radius::control, ZelCore::Radius::control);
   p.restore();
 }
 

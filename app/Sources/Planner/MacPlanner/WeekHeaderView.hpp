@@ -20,6 +20,7 @@
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedSubscription.hpp"
 #include "platform/UI/Accessibility.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Platform::UI {
 class ScrollModel;
@@ -65,7 +66,7 @@ class WeekHeaderView final : public QWidget {
   std::int64_t todayIndex() const;
 
   static constexpr double baseFontSize = 12;
-  static constexpr double titleGap = 8;
+  static constexpr double titleGap = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double circlePadding = 6;
 
  protected:

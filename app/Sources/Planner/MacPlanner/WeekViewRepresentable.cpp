@@ -6,6 +6,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/UI/Box.hpp"
 
 namespace Vorna {
 
@@ -56,10 +57,11 @@ WeekViewRepresentable* WeekViewRepresentable::fill(QWidget& host, Props props, b
         if (const auto c = weak.lock()) c->attach(controller);
       });
   WeekViewRepresentable* const made = representable.get();
-  auto layout = std::make_unique<QVBoxLayout>();
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(representable.release());  // the layout's widget owns it
-  host.setLayout(layout.release());
+  using namespace Platform::UI::Build;
+  Platform::UI::Box::make(&host, control(std::move(representable))
+                                     .maxSize(Platform::UI::infinity, Platform::UI::infinity)
+                                     .align(Platform::UI::Alignment::fill)
+                                     .alignVertically(Platform::UI::Alignment::fill));
   host.setFocusProxy(made);
   return made;
 }

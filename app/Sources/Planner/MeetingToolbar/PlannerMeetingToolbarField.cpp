@@ -11,22 +11,23 @@
 #include <tuple>
 
 #include "app/Sources/Components/LoaderView.hpp"
+#include "app/Sources/Components/OverlayListPanel.hpp"
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "app/Sources/Components/PickerButton.hpp"
-#include "app/Sources/Components/ScrollGradientOverlay.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "app/Sources/Planner/EventEditor/AttendeeAvatarView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/Geometry.hpp"
-#include "platform/UI/ScrollView.hpp"
-#include "platform/UI/Slot.hpp"
 #include "platform/UI/Symbols.hpp"
 #include "platform/UI/TextLeaf.hpp"
 
@@ -40,17 +41,7 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double rowSpacing = 8;
-constexpr double fieldHorizontalPadding = 12;
-constexpr double fieldVerticalPadding = 8;
-constexpr double fieldCornerRadius = 12;
 constexpr double spinnerSide = 14;
-constexpr double panelGap = 8;
-constexpr double listPadding = 8;
-constexpr double listCornerRadius = 12;
-constexpr double messageHorizontalPadding = 12;
-constexpr double messageVerticalPadding = 8;
-constexpr double reconnectCornerRadius = 10;
 constexpr double suggestionSpacing = 2;
 constexpr double suggestionVerticalPadding = 6;
 
@@ -127,7 +118,7 @@ class TextButton final : public PaintedButton {
 
 // The panel's content: one of the error row, the reconnect row, the suggestion rows or a prompt,
 // 240 wide, on the dark rounded surface. Rebuilt whenever what it shows changes.
-class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
+class PlannerMeetingToolbarField::SuggestionList final : public OverlayListPanel {
  public:
   struct Shows {
     ListContent content = ListContent::prompt;
@@ -141,17 +132,8 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
     std::function<void()> onReconnectTapped;
   };
 
-  explicit SuggestionList(Props props) : props_(std::move(props)), slot_(*this, UI::Transition::identity()) {
-    using namespace UI::Build;
+  explicit SuggestionList(Props props) : props_(std::move(props)) {
     setFocusPolicy(Qt::NoFocus);
-    UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::leading}, slot_.item())
-                            .padding(listPadding)
-                            .background([this](QPainter& p, const QRectF& r) {
-                              RoundedBackground{.backgroundColor = DC::overlayBackground(),
-                                                .borderColor = DC::border(),
-                                                .cornerRadius = listCornerRadius}
-                                  .paint(p, r, Theme::appearanceOf(this));
-                            }));
     rebuild();
   }
 
@@ -177,7 +159,7 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
     rows_.clear();
     photos_.clear();
     const Shows shows = props_.shows;
-    slot_.show(shows, [this, shows] { return make(shows); }, UI::Transaction::none());
+    show([this, shows] { return make(shows); });
     paintFallbacks();
     updateGeometry();
   }
@@ -237,19 +219,19 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
       if (props_.onReconnectTapped) props_.onReconnectTapped();
     });
     button->setEnabled(!props_.shows.isReauthenticating);
-    const double room = listWidth - 2 * messageHorizontalPadding - side - 2 * rowSpacing -
-                        (reconnect ? rowSpacing + button->sizeHint().width() : 0);
+    const double room = listWidth - 2 * ZelCore::SpacingManager::medium - side - 2 * ZelCore::SpacingManager::defaultSpacing -
+                        (reconnect ? ZelCore::SpacingManager::defaultSpacing + button->sizeHint().width() : 0);
     const RoundedBackground look{.backgroundColor = reconnect ? std::optional(DC::secondaryBackground()) : std::nullopt,
                                  .borderColor = DC::border(),
-                                 .cornerRadius = reconnect ? reconnectCornerRadius : listCornerRadius};
-    auto row = hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
+                                 .cornerRadius = reconnect ? ZelCore::Radius::row : ZelCore::Radius::card};
+    auto row = hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                       symbol("exclamationmark.triangle.fill", {.size = side, .color = color(DC::yellow())}).into(triangle),
                       line(text, TextStyle::footnote, room, DC::gray(), label),
                       spacer(0), control(std::move(button)).hidden(!reconnect));
     UI::Box::make(w.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                                   std::move(row)
-                                      .padding(UI::Edges::horizontal, messageHorizontalPadding)
-                                      .padding(UI::Edges::vertical, messageVerticalPadding))
+                                      .padding(UI::Edges::horizontal, ZelCore::SpacingManager::medium)
+                                      .padding(UI::Edges::vertical, ZelCore::SpacingManager::defaultSpacing))
                                .frame(listWidth)
                                .background([this, look](QPainter& p, const QRectF& r) {
                                  look.paint(p, r, Theme::appearanceOf(this));
@@ -266,11 +248,11 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
     const QString text = meetingText(key);
     UI::TextLeaf* label = nullptr;
     UI::Box::make(w.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
-                                  hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
-                                         line(text, TextStyle::subheadline, listWidth - 2 * listPadding - rowSpacing,
+                                  hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
+                                         line(text, TextStyle::subheadline, listWidth - 2 * ZelCore::SpacingManager::defaultSpacing - ZelCore::SpacingManager::defaultSpacing,
                                               DC::gray(), label),
                                          spacer(0))
-                                      .padding(listPadding))
+                                      .padding(ZelCore::SpacingManager::defaultSpacing))
                                .frame(listWidth)
                                .accessibility({.label = text, .role = QAccessible::StaticText}));
     tint(*label, DC::gray());
@@ -321,23 +303,12 @@ class PlannerMeetingToolbarField::SuggestionList final : public ControlWidget {
     UI::Box::make(rows.get(), stack(UI::StackLayout::Kind::vertical,
                                     {.spacing = suggestionSpacing, .alignment = UI::Alignment::fill}, std::move(children))
                                   .padding(UI::Edges::vertical, suggestionVerticalPadding));
-    const int height = rows->hasHeightForWidth() ? rows->heightForWidth(static_cast<int>(listWidth))
-                                                 : rows->sizeHint().height();
-    auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = false});
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setContent(std::move(rows));
-    auto* view = scroll.get();
-    auto w = std::make_unique<QWidget>();
-    UI::Box::make(w.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
-                                  control(std::move(scroll)).frame(listWidth, std::min<double>(height, listMaxHeight))));
-    new ScrollGradientOverlay(*view, {.axis = UI::Axis::vertical, .isInsidePicker = true, .height = 12, .width = 8});
-    return w;
+    return scrolled(std::move(rows), listWidth, listMaxHeight);
   }
 
   Props props_;
   std::vector<PickerButton*> rows_;
   std::set<const PickerButton*> photos_;  // the rows whose photo has come
-  UI::Slot<Shows> slot_;
 };
 
 PlannerMeetingToolbarField::Shown PlannerMeetingToolbarField::shown(const F::State& s) {
@@ -401,19 +372,22 @@ PlannerMeetingToolbarField::PlannerMeetingToolbarField(Store store, QWidget* par
   // minimumFieldWidth when the planner is narrow.
   box_ = UI::Box::make(
       this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
-                   hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
+                   hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                           control(std::move(glass)),
                           control(std::move(field)).maxSize(UI::infinity),
                           control(std::move(spinner)).key("spinner").hidden().transition(UI::Transition::identity()),
                           control(std::move(clear)).key("clear").hidden().transition(UI::Transition::identity()))
-                       .padding(UI::Edges::horizontal, fieldHorizontalPadding)
-                       .padding(UI::Edges::vertical, fieldVerticalPadding))
+                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::medium)
+                       .padding(UI::Edges::vertical, ZelCore::SpacingManager::defaultSpacing))
                 .maxSize(UI::infinity)
                 .background([this](QPainter& p, const QRectF& r) {
-                  RoundedBackground{.borderColor = DC::border(), .cornerRadius = fieldCornerRadius}.paint(
+                  RoundedBackground{.borderColor = DC::border(), .cornerRadius = ZelCore::Radius::card}.paint(
                       p, r, Theme::appearanceOf(this));
                 }));
   restyle();
+  // The field's text colours are resolved ones: a switch of the desktop's scheme resolves them again.
+  connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this,
+          [this] { restyle(); });
 
   // Every edit goes to the store, which is the text's only owner.
   connect(field_, &QLineEdit::textEdited, this,
@@ -501,7 +475,7 @@ void PlannerMeetingToolbarField::showList() {
   content->resize(content->sizeHint());
   QPointer<PlannerMeetingToolbarField> self(this);
   panel_ = UI::OverlayHost::of(*this).present(
-      std::move(content), {.anchor = {.control = this, .side = UI::Placement::bottom, .gap = panelGap, .follow = true},
+      std::move(content), {.anchor = {.control = this, .side = UI::Placement::bottom, .gap = ZelCore::SpacingManager::defaultSpacing, .follow = true},
                            .takesFocus = false,
                            .takesMouse = true,
                            .closesOnOutsideClick = true,

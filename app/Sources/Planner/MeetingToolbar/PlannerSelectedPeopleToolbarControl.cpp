@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Sources/Components/ScrollGradientOverlay.hpp"
+#include "app/Sources/Components/OverlayListPanel.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
@@ -21,9 +21,9 @@
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/HoverTracker.hpp"
-#include "platform/UI/ScrollView.hpp"
-#include "platform/UI/Slot.hpp"
 #include "platform/UI/TextLeaf.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -35,26 +35,16 @@ using ZelCore::TextStyle;
 namespace {
 
 constexpr double outerSpacing = 6;
-constexpr double leadingPadding = 8;
-constexpr double cornerRadius = 10;
 constexpr double avatarSide = 14;
 constexpr double avatarOverlap = -4;
 constexpr double avatarStroke = 1;
-constexpr double iconButtonPadding = 8;
-constexpr double peopleListGap = 8;
-constexpr double peopleListPadding = 8;
-constexpr double peopleListCornerRadius = 12;
 constexpr double rowsSpacing = 2;
 constexpr double rowsVerticalPadding = 6;
-constexpr double removalRowSpacing = 10;
-constexpr double rowHorizontalPadding = 12;
-constexpr double rowVerticalPadding = 8;
 constexpr double rowAvatarSide = 22;
 constexpr double rowAvatarIcon = 18;
 constexpr double linesSpacing = 2;
 constexpr double colourDotSide = 8;
 constexpr double colourDotSpacing = 6;
-constexpr double minimumGap = 8;
 
 QString peopleText(const char* key) { return QString::fromStdString(Platform::localized(key)); }
 
@@ -67,7 +57,7 @@ ZelIconButton::Props iconButton(LocalizedStringKey title, std::function<void()> 
   return {.alignment = ControlAlignment::top,
           .buttonLayout = IconButtonLayout::iconOnly,
           .buttonStyle = IconButtonStyle::idle,
-          .horizontalPadding = iconButtonPadding,
+          .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
           .icon = "xmark",
           .systemIcon = true,
           .iconColor = DC::gray(),
@@ -194,25 +184,14 @@ class PlannerSelectedPeopleToolbarControl::AvatarStack final : public ControlWid
 
 // The panel's content: a removal row per person, 260 wide and at most 280 high, on the dark
 // rounded surface. Tab and Shift+Tab go round its remove buttons.
-class PlannerSelectedPeopleToolbarControl::OverlayList final : public ControlWidget {
+class PlannerSelectedPeopleToolbarControl::OverlayList final : public OverlayListPanel {
  public:
   struct Props {
     std::vector<GooglePersonSuggestion> suggestions;
     std::function<void(const std::string&)> onSuggestionRemoved;
   };
 
-  explicit OverlayList(Props props) : props_(std::move(props)), slot_(*this, UI::Transition::identity()) {
-    using namespace UI::Build;
-    UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::leading}, slot_.item())
-                            .padding(peopleListPadding)
-                            .background([this](QPainter& p, const QRectF& r) {
-                              RoundedBackground{.backgroundColor = DC::overlayBackground(),
-                                                .borderColor = DC::border(),
-                                                .cornerRadius = peopleListCornerRadius}
-                                  .paint(p, r, Theme::appearanceOf(this));
-                            }));
-    rebuild();
-  }
+  explicit OverlayList(Props props) : props_(std::move(props)) { rebuild(); }
 
   void setProps(Props props) {
     const bool same = props.suggestions == props_.suggestions;
@@ -248,7 +227,7 @@ class PlannerSelectedPeopleToolbarControl::OverlayList final : public ControlWid
   void rebuild() {
     buttons_.clear();
     const auto people = props_.suggestions;
-    slot_.show(people, [this, people] { return rows(people); }, UI::Transaction::none());
+    show([this, people] { return rows(people); });
     updateGeometry();
   }
 
@@ -294,10 +273,10 @@ class PlannerSelectedPeopleToolbarControl::OverlayList final : public ControlWid
                              {.font = customFont(TextStyle::subheadline), .color = color(DC::gray())})
                             .into(emailLeaf)
                             .hidden(!email.has_value()));
-    auto node = hstack({.spacing = removalRowSpacing, .alignment = UI::Alignment::center}, control(std::move(avatar)),
-                       std::move(lines).priority(-1), spacer(minimumGap), control(std::move(remove)))
-                    .padding(UI::Edges::horizontal, rowHorizontalPadding)
-                    .padding(UI::Edges::vertical, rowVerticalPadding)
+    auto node = hstack({.spacing = ZelCore::SpacingManager::small, .alignment = UI::Alignment::center}, control(std::move(avatar)),
+                       std::move(lines).priority(-1), spacer(ZelCore::SpacingManager::defaultSpacing), control(std::move(remove)))
+                    .padding(UI::Edges::horizontal, ZelCore::SpacingManager::medium)
+                    .padding(UI::Edges::vertical, ZelCore::SpacingManager::defaultSpacing)
                     .accessibility({.label = shownName, .role = QAccessible::ListItem,
                                     .description = QString::fromStdString(email.value_or(""))});
     pendingTints_.push_back(emailLeaf);
@@ -322,22 +301,12 @@ class PlannerSelectedPeopleToolbarControl::OverlayList final : public ControlWid
     pendingTints_.clear();
     // Names and addresses too long for the width are elided; the list's tooltip has them whole.
     content->setToolTip(tips.join('\n'));
-    const int height = content->sizeHint().height();
-    auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = false});
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setContent(std::move(content));
-    auto* view = scroll.get();
-    auto w = std::make_unique<QWidget>();
-    UI::Box::make(w.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
-                                  control(std::move(scroll)).frame(listWidth, std::min<double>(height, listMaxHeight))));
-    new ScrollGradientOverlay(*view, {.axis = UI::Axis::vertical, .isInsidePicker = true, .height = 12, .width = 8});
-    return w;
+    return scrolled(std::move(content), listWidth, listMaxHeight);
   }
 
   Props props_;
   std::vector<ZelIconButton*> buttons_;
   std::vector<UI::TextLeaf*> pendingTints_;
-  UI::Slot<std::vector<GooglePersonSuggestion>> slot_;
 };
 
 std::optional<std::string> PlannerSelectedPeopleToolbarControl::badge(std::size_t count) {
@@ -364,7 +333,7 @@ PlannerSelectedPeopleToolbarControl::PlannerSelectedPeopleToolbarControl(Props p
                                       hideList();
                                       if (props_.onClearAll) props_.onClearAll();
                                     })))
-                                 .padding(UI::Edges::leading, leadingPadding));
+                                 .padding(UI::Edges::leading, ZelCore::SpacingManager::defaultSpacing));
   clear_->setAccessibleName(peopleText("Clear attendees"));
   hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
     hovering_ = inside;
@@ -425,7 +394,7 @@ void PlannerSelectedPeopleToolbarControl::showList() {
   content->resize(content->sizeHint());
   QPointer<PlannerSelectedPeopleToolbarControl> self(this);
   panel_ = UI::OverlayHost::of(*this).present(
-      std::move(content), {.anchor = {.control = this, .side = UI::Placement::bottom, .gap = peopleListGap, .follow = true},
+      std::move(content), {.anchor = {.control = this, .side = UI::Placement::bottom, .gap = ZelCore::SpacingManager::defaultSpacing, .follow = true},
                            .takesFocus = true,
                            .closesOnOutsideClick = true,
                            .outsidePressPassesThrough = true,
@@ -465,7 +434,7 @@ void PlannerSelectedPeopleToolbarControl::paintContent(QPainter& painter) {
   fill.opacity *= amount;
   RoundedBackground{.backgroundColor = ZelCore::ThemedColor::same(fill),
                     .borderColor = DC::border(),
-                    .cornerRadius = cornerRadius}
+                    .cornerRadius = ZelCore::Radius::row}
       .paint(painter, QRectF(rect()), Theme::appearanceOf(this));
 }
 

@@ -33,12 +33,13 @@
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
 struct PlannerDayEventsFeature {
   // Midnight's distance from the top of a day column, in points.
-  static constexpr double gridTopInset = 16;
+  static constexpr double gridTopInset = ZelCore::SpacingManager::defaultPadding;
 
   struct State {
     Platform::Shared<Platform::IdentifiedArray<ZelCore::UserCalendar>> allCalendars{SharedKeys::allCalendars};

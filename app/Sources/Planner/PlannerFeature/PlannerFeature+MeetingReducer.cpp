@@ -5,6 +5,7 @@
 #include "app/Sources/Data/GooglePeopleControl/MeetingParticipants.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Planner/Meeting/MeetingSearchErrorKind.hpp"
+#include "app/Sources/Planner/Meeting/PeopleSearch.hpp"
 #include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Log/Logger.hpp"
@@ -16,7 +17,6 @@ namespace {
 using Effect = PlannerFeature::Effect;
 using Send = Platform::Send<PlannerFeature::Action>;
 
-constexpr int searchLimit = 8;
 constexpr std::string_view reconnectFailedTitle = "Error reconnecting Google account.";
 
 bool hasQuery(const PlannerFeature::State& state) {
@@ -31,20 +31,6 @@ std::set<std::string> selectedAddresses(const PlannerFeature::State& state) {
     addresses.insert(ZelCore::normalizedEmail(person.email));
   }
   return addresses;
-}
-
-Platform::Async<void> searchPeople(Send send, std::string accountEmail, std::string query) {
-  std::optional<Platform::TaskResult<std::vector<GooglePersonSuggestion>>> result;
-  try {
-    auto searching = Platform::Dependency<GooglePeopleControlProvider>{}()->searchPeople(accountEmail, query, searchLimit);
-    result.emplace(co_await std::move(searching));
-  } catch (...) {
-    // A search overtaken by a newer keystroke leaves no trace.
-    if (Platform::isCancellation(std::current_exception())) co_return;
-    result.emplace(std::unexpected(Platform::Failure::current()));
-  }
-  auto sending = send(PlannerFeature::PlannerMeetingSearchResponse{std::move(*result)});
-  co_await std::move(sending);
 }
 
 Platform::Async<void> resolvePreferredAccount(Send send, std::optional<std::string> defaultCalendarID,
@@ -116,7 +102,7 @@ PlannerFeature::Effect PlannerFeature::reduceMeeting(State& state, const Action&
               return Effect::send(ResolvePreferredPlannerGoogleAccount{});
             }
             state.isSearchingPlannerPeople = true;
-            return Effect::run(searchPeople, *account, query).cancellable(CancelID::plannerMeetingSearch, true);
+            return Effect::run(PeopleSearch::run<PlannerFeature::PlannerMeetingSearchResponse, PlannerFeature::Action>, *account, query).cancellable(CancelID::plannerMeetingSearch, true);
           },
           [&](const PlannerMeetingSearchResponse& response) -> Effect {
             state.isSearchingPlannerPeople = false;

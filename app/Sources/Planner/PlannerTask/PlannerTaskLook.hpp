@@ -15,15 +15,17 @@
 #include "app/Sources/Planner/PlannerTask/PlannerTaskFeature.hpp"
 #include "core/Sources/DesignSystem/Appearance.hpp"
 #include "core/Sources/Utils/Color.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
 struct PlannerTaskLook {
   // The block's centre lies this far below its state's vertical centre.
   static constexpr double verticalOffset = 21;
-  static constexpr double cornerRadius = 4;
+  static constexpr double cornerRadius = ZelCore::Radius::small;
   static constexpr double previewLineWidth = 2;
-  static constexpr double previewInset = 8;
+  static constexpr double previewInset = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double stripHeight = 4;
   static constexpr double dragThreshold = 10;
   static constexpr double contentSpacing = 6;

@@ -83,7 +83,8 @@ std::set<std::string> sorted(const std::unordered_set<std::string>& values) { re
 
 // ---- pure helpers ----
 
-TEST(AppleCalendarControlRules, KeepingTheFirstOfEachOccurrenceInOnePassEqualsTheDeDuplicationThenTheSets) {
+// The read's repeats go through the occurrence table; the plain form compares every pair.
+TEST(AppleCalendarControlRules, KeepingTheFirstOfEachOccurrenceEqualsThePairwiseCheckThenTheSets) {
   Event allDayLater = localEvent("day", monday.addingTimeInterval(3 * 3600));
   allDayLater.isAllDay = true;
   allDayLater.title = "the same day, later";
@@ -105,11 +106,16 @@ TEST(AppleCalendarControlRules, KeepingTheFirstOfEachOccurrenceInOnePassEqualsTh
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    std::vector<Event> plain = row.events;
-    ZelCore::keepFirstOfEachOccurrence(plain);
+    std::vector<Event> plain;
+    for (const Event& event : row.events) {
+      if (std::ranges::none_of(plain, [&](const Event& kept) { return ZelCore::sameOccurrence(kept, event); })) {
+        plain.push_back(event);
+      }
+    }
     const auto expected = AppleCalendarControl::FetchedOccurrences::of(plain);
     std::vector<Event> onePass = row.events;
-    const auto found = AppleCalendarControl::FetchedOccurrences::keepingFirstOf(onePass);
+    ZelCore::keepFirstOfEachOccurrence(onePass);
+    const auto found = AppleCalendarControl::FetchedOccurrences::of(onePass);
     EXPECT_EQ(onePass, plain);
     EXPECT_EQ(found.identities, expected.identities);
     EXPECT_EQ(found.eventIDs, expected.eventIDs);
@@ -310,7 +316,8 @@ TEST_F(AppleCalendarControlTest, PublishingAWindowEqualsRemovingWhatVanishedThen
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<Event> fetched = row.fetched;
-    const auto found = AppleCalendarControl::FetchedOccurrences::keepingFirstOf(fetched);
+    ZelCore::keepFirstOfEachOccurrence(fetched);
+    const auto found = AppleCalendarControl::FetchedOccurrences::of(fetched);
     // The plain path: a list holding every fetched event as it is, with nothing of the window
     // vanished, stays as it is; else what vanished goes and the fetched events are merged in.
     const auto removal = AppleCalendarControl::removeVanishedDayEvents(row.held, {{monday, end, found}});
@@ -337,9 +344,8 @@ TEST_F(AppleCalendarControlTest, PublishingAWindowEqualsRemovingWhatVanishedThen
   EXPECT_EQ(allEvents(), (std::vector<Event>{single, series}));
 }
 
-// A read found held is remembered with the list's revision, and the same read at that revision is
-// settled against it. Whatever happens in between, each publish equals the plain computation on the
-// list as it then stands.
+// The same read published again, whatever happens in between: each publish equals the plain
+// computation on the list as it then stands.
 TEST_F(AppleCalendarControlTest, ARepeatedReadPublishesAsTheFirstDid) {
   const Platform::Date end = monday.addingTimeInterval(day);
   const Event single = localEvent("single", monday);
@@ -349,7 +355,8 @@ TEST_F(AppleCalendarControlTest, ARepeatedReadPublishesAsTheFirstDid) {
   const Event added = localEvent("added", monday.addingTimeInterval(7200));
   const Event google = googleEvent("google", monday);
   const auto plain = [&](const std::vector<Event>& held, std::vector<Event> fetched) {
-    const auto found = AppleCalendarControl::FetchedOccurrences::keepingFirstOf(fetched);
+    ZelCore::keepFirstOfEachOccurrence(fetched);
+    const auto found = AppleCalendarControl::FetchedOccurrences::of(fetched);
     const auto removal = AppleCalendarControl::removeVanishedDayEvents(held, {{monday, end, found}});
     const bool allHeld = std::ranges::all_of(
         fetched, [&](const Event& event) { return std::ranges::find(held, event) != held.end(); });

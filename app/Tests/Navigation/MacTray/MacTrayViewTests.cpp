@@ -163,6 +163,37 @@ TEST_F(TrayView, AClickOutsideTheCardClosesAnOpenEditorAndOtherwiseReachesTheSid
   EXPECT_TRUE(inside(hit(onSearch), &sidebar->search()));
 }
 
+// The grid under the tray re-reads an edited occurrence, and a series' occurrence may come back
+// under another key: the selection then names an event that is gone and no editor shows. The
+// window must stay usable, so the next click on the grid selects what it hits.
+TEST_F(TrayView, ASelectionWhoseEventIsGoneOpensNoEditorAndTakesNoClicks) {
+  Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{event("E1", "Design review")});
+  Platform::Shared(SharedKeys::selectedEvents).set({"E1"});
+  make();
+  const QPoint onSearch = sidebar->search().mapTo(window.get(), sidebar->search().rect().center());
+  ASSERT_EQ(tray->content().kind, MacTrayContent::Kind::event);
+  EXPECT_TRUE(tray->takesOutsideClicks());
+
+  // Read again under a new key while still selected by the old one.
+  Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>{event("E1b", "Design review")});
+  harness().settle();
+  EXPECT_NE(tray->content().kind, MacTrayContent::Kind::event);
+  EXPECT_FALSE(tray->takesOutsideClicks());
+  EXPECT_TRUE(inside(hit(onSearch), &sidebar->search()));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onSearch);
+  harness().settle();
+  EXPECT_TRUE(Platform::Shared(SharedKeys::showSearchBar).value()) << "the click reached what was under it";
+  Platform::Shared(SharedKeys::showSearchBar).set(false);
+
+  // Selecting the event as it now is opens its editor, which takes the clicks around it again.
+  Platform::Shared(SharedKeys::selectedEvents).set({"E1b"});
+  harness().settle();
+  EXPECT_EQ(tray->content(), (MacTrayContent{MacTrayContent::Kind::event, "E1b"}));
+  EXPECT_TRUE(tray->takesOutsideClicks());
+  Platform::Shared(SharedKeys::selectedEvents).set({});
+  Platform::Shared(SharedKeys::allEvents).set({});
+}
+
 TEST_F(TrayView, TheAssistantItemOpensTheChatWithTheFocusInItsFieldAndEscapeOrATaskTakeItsPlace) {
   Platform::Shared(SharedKeys::allTasks).set(Platform::IdentifiedArray<ZelCore::TaskDo>{task("T1")});
   make();

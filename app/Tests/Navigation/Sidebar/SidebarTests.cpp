@@ -24,6 +24,7 @@
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 
 namespace Vorna::Testing {
 namespace {
@@ -191,6 +192,28 @@ TEST_F(SidebarView, EveryItemTakesTabFocusAndReturnOrSpacePressesIt) {
   QCoreApplication::sendEvent(&sidebar->settings(), &space);
   QCoreApplication::sendEvent(&sidebar->settings(), &spaceUp);
   EXPECT_EQ(*settingsOpened, 1);
+}
+
+// The buttons' icons and the selected Planner button's fill are resolved colours: after a live
+// switch of the desktop's scheme the sidebar looks as one made in the new scheme.
+TEST_F(SidebarView, TheButtonsFollowALiveSchemeSwitch) {
+  const auto announce = [](unsigned scheme) {
+    UI::DesktopSettings::shared().settingChanged("org.freedesktop.appearance", "color-scheme", QVariant(scheme));
+    harness().settle();
+  };
+  const auto look = [this] {
+    harness().settle();
+    return sidebar->grab().toImage();
+  };
+  announce(2);  // light
+  make();
+  const QImage light = look();
+  announce(1);  // dark
+  const QImage switched = look();
+  make();
+  EXPECT_EQ(switched, look());
+  EXPECT_NE(switched, light);
+  announce(0);
 }
 
 // With New Features and the title panel of Search open.

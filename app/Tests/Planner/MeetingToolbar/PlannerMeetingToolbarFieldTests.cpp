@@ -19,6 +19,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/PlannerViewTestSupport.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/OverlayHost.hpp"
 
 namespace Vorna::Testing {
@@ -337,6 +338,31 @@ TEST_F(MeetingFieldTest, TheListFollowsTheFieldWhenTheToolbarLaysOutAnew) {
   settle();
   ASSERT_TRUE(field.isListOpen());
   EXPECT_TRUE(aligned());
+}
+
+// The typed text and the placeholder are drawn in resolved colours: after a live switch of the
+// desktop's scheme they are those of a field made in the new scheme (the placeholder's grey is
+// the same in both).
+TEST_F(MeetingFieldTest, TheTextColoursFollowALiveSchemeSwitch) {
+  const auto announce = [](unsigned scheme) {
+    Platform::UI::DesktopSettings::shared().settingChanged("org.freedesktop.appearance", "color-scheme", QVariant(scheme));
+    harness().settle();
+  };
+  const auto colours = [](Stage& stage) {
+    const QPalette p = stage.planner->meetingField().field().palette();
+    return std::pair{p.color(QPalette::Text), p.color(QPalette::PlaceholderText)};
+  };
+  announce(2);  // light
+  Stage stage(pageWith([](PlannerFeature::State&) {}), {900, 320}, std::nullopt);
+  settle();
+  const auto light = colours(stage);
+  announce(1);  // dark
+  const auto switched = colours(stage);
+  Stage fresh(pageWith([](PlannerFeature::State&) {}), {900, 320}, std::nullopt);
+  settle();
+  EXPECT_EQ(switched, colours(fresh));
+  EXPECT_NE(switched.first, light.first);
+  announce(0);
 }
 
 TEST_F(MeetingFieldTest, SnapshotsOfTheFieldAndItsListInLightAndDarkAtBothTextScales) {

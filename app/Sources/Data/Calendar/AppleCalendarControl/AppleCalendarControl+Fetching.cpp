@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -31,9 +30,6 @@ using Provider = CalendarFetchCoordinator::Provider;
 void finishFetch(Platform::Date start, Platform::Date end) {
   Platform::Dependency<CalendarFetchCoordinatorKey>{}()->finishFetch(Provider::apple, start, end);
 }
-
-// The longest read kept to compare the next one with: a busy month of several calendars.
-constexpr std::size_t mostHeldKept = 4096;
 
 bool overlapsWindow(const ZelCore::Event& event, Platform::Date start, Platform::Date end) {
   return event.startDate < end && event.endDate > start;
@@ -81,35 +77,24 @@ class PublishWindows {
   const std::vector<ZelCore::Event>* fetched_ = nullptr;  // while the one window's sets are not gathered
 };
 
+// What a publish did: the entries it removed and whether the list changed.
+struct Published {
+  AppleCalendarControl::DeletedAppleEventsResult removals;
+  bool changed = false;
+};
+
 // Publishes what windows of the store hold into "allEvents", in one lock section: the local events
 // of each window that its read did not find go, the fetched ones are merged in. `fetched` holds one
 // event per occurrence, the windows' reads together. The list is only copied when the fetch changes
-// it; a steady refetch compares each fetched event with the entry of its id and is done, and the
-// same read again at the same revision of the list compares with what the last one read.
-//
-// A read found held is kept in `lastHeld` (a short one: years of events are not kept twice), taken
-// from `fetched`, which then holds the read kept before, to be dropped outside the lock.
-//
-// With `deduplicate`, `fetched` may repeat an occurrence, and only its first event counts: the
-// same read as the one held before has none to drop, so only another read is looked through.
-AppleCalendarControl::DeletedAppleEventsResult publish(std::vector<ZelCore::Event>& fetched, PublishWindows& windows,
-                                                       AppleCalendarControl::WindowEntryCount& lastCount,
-                                                       AppleCalendarControl::HeldRead& lastHeld, bool deduplicate,
-                                                       bool& changed) {
-  AppleCalendarControl::DeletedAppleEventsResult removals;
+// it; a steady refetch compares each fetched event with the entry of its id and is done.
+Published publish(const std::vector<ZelCore::Event>& fetched, PublishWindows& windows,
+                  AppleCalendarControl::WindowEntryCount& lastCount) {
+  Published result;
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
-    // Every event of the last held read equals the entry of its id while the list keeps its
-    // revision, so the same read is held without a look-up.
-    const bool heldBefore = lastHeld.revision == events.revision() && fetched == lastHeld.events;
-    if (deduplicate && !heldBefore) ZelCore::keepFirstOfEachOccurrence(fetched);
-    bool held = true;
-    if (!heldBefore) {
-      for (const auto& event : fetched) {
-        const ZelCore::Event* entry = events.find(event.id);
-        held = entry != nullptr && *entry == event;
-        if (!held) break;
-      }
-    }
+    const bool held = std::ranges::all_of(fetched, [&](const ZelCore::Event& event) {
+      const ZelCore::Event* entry = events.find(event.id);
+      return entry != nullptr && *entry == event;
+    });
     bool vanished = true;
     if (held && windows.single()) {
       // Every fetched event is an entry of the list (a distinct one: one event per occurrence), so
@@ -128,37 +113,31 @@ AppleCalendarControl::DeletedAppleEventsResult publish(std::vector<ZelCore::Even
     } else {
       vanished = anyVanished(events, windows.all());
     }
-    if (held && !vanished) {
-      changed = false;
-      if (!heldBefore && fetched.size() <= mostHeldKept) {
-        lastHeld.revision = events.revision();
-        std::swap(lastHeld.events, fetched);
-      }
-      return;
-    }
+    if (held && !vanished) return;
     if (!vanished) {
-      changed = ZelCore::mergeByIdentity(events, fetched);  // writes only what changed
+      result.changed = ZelCore::mergeByIdentity(events, fetched);  // writes only what changed
       return;
     }
-    removals = AppleCalendarControl::removeVanishedDayEvents(std::vector<ZelCore::Event>(events.begin(), events.end()),
-                                                             windows.all());
-    std::vector<ZelCore::Event> list = std::move(removals.remainingEvents);
-    removals.remainingEvents.clear();
+    result.removals = AppleCalendarControl::removeVanishedDayEvents(
+        std::vector<ZelCore::Event>(events.begin(), events.end()), windows.all());
+    std::vector<ZelCore::Event> list = std::move(result.removals.remainingEvents);
+    result.removals.remainingEvents.clear();
     ZelCore::mergeByIdentity(list, fetched);
-    changed = true;
+    result.changed = true;
     events = Events(std::move(list));
   });
-  return removals;
+  return result;
 }
 
 // The cache's part of a publish: the removals at once, the rest with the delayed save.
-Platform::Async<void> followInCache(AppleCalendarControl::DeletedAppleEventsResult removals, bool changed) {
+Platform::Async<void> followInCache(Published published) {
+  auto& removals = published.removals;
   if (removals.removedAny()) {
     auto removing = AppleEventCacheCalls::removeEvents(std::move(removals.removedIDs), std::move(removals.removedEventIDs),
                                                        std::move(removals.removedRecurringParentIDs));
     co_await std::move(removing);
   }
-  if (changed) {
+  if (published.changed) {
     CalendarManager::trimEvents();
     auto saving = AppleEventCacheCalls::scheduleSave();
     co_await std::move(saving);
@@ -178,13 +157,7 @@ Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl
   try {
     auto interval = logger_.beginInterval(awaited ? "appleCalendar.fetch.range.awaited" : "appleCalendar.fetch.range");
     auto reading = onActor([this, start, end] {
-      std::vector<ZelCore::Event> blank;
-      {
-        const std::lock_guard lock(blankEventsMutex_);
-        blank = std::move(blankEvents_);
-        blankEvents_.clear();
-      }
-      std::vector<ZelCore::Event> events = eventsInRangeNow(start, end, std::move(blank));
+      std::vector<ZelCore::Event> events = eventsInRangeNow(start, end);
       ZelCore::keepFirstOfEachOccurrence(events);
       return events;
     });
@@ -226,19 +199,9 @@ Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl
 
 Platform::Async<void> AppleCalendarControl::applyFetchedEvents(std::vector<ZelCore::Event> events, Platform::Date start,
                                                                Platform::Date end) const {
-  // A read longer than any kept drops its repeats before the lock, so the lock is not held for it.
-  const bool deduplicateInLock = events.size() <= mostHeldKept;
-  if (!deduplicateInLock) ZelCore::keepFirstOfEachOccurrence(events);
+  ZelCore::keepFirstOfEachOccurrence(events);
   PublishWindows windows(start, end, events);
-  bool changed = false;
-  auto removals = publish(events, windows, lastWindowCount_, lastHeldRead_, deduplicateInLock, changed);
-  // What is left of the read (it, or the read held before it) is the next read's to fill.
-  if (events.size() <= mostHeldKept) {
-    for (auto& event : events) ZelCore::StoreEventConverter::recycle(event);
-    const std::lock_guard lock(blankEventsMutex_);
-    blankEvents_ = std::move(events);
-  }
-  co_await followInCache(std::move(removals), changed);
+  co_await followInCache(publish(events, windows, publishing_->lastWindowCount));
 }
 
 void AppleCalendarControl::refreshDisplayedEvents(std::vector<Platform::Date> dates, Platform::TaskPriority priority,
@@ -291,9 +254,7 @@ Platform::Async<void> AppleCalendarControl::applyDayRefresh(std::vector<ZelCore:
                                                             std::vector<DayWindow> windows) const {
   ZelCore::keepFirstOfEachOccurrence(events);
   PublishWindows published(std::move(windows));
-  bool changed = false;
-  auto removals = publish(events, published, lastWindowCount_, lastHeldRead_, false, changed);
-  co_await followInCache(std::move(removals), changed);
+  co_await followInCache(publish(events, published, publishing_->lastWindowCount));
 }
 
 Platform::Async<void> AppleCalendarControl::warmUpArchive(Platform::Date start, Platform::Date end,

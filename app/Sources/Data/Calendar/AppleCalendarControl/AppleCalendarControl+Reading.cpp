@@ -39,13 +39,11 @@ std::optional<DayBounds> dayOf(Platform::Date date) {
 
 }  // namespace
 
-std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Date start, Platform::Date end,
-                                                                   std::vector<ZelCore::Event> blank) const {
+std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Date start, Platform::Date end) const {
   if (!usesCalendarFolder_) return {};
   Platform::CalendarStore& calendars = store();
-  converter_.beginQuery();
-  std::vector<ZelCore::Event> converted = std::move(blank);
-  std::size_t filled = 0;
+  strand_->converter.beginQuery();
+  std::vector<ZelCore::Event> converted;
   // Each store value is converted as the query hands it out: years of a heavy calendar would
   // otherwise be a list of store values as long as the converted one, made and dropped at once.
   calendars.visitEventsMatching(
@@ -58,11 +56,8 @@ std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Dat
           Platform::adviseHugePages(converted.data(), converted.capacity() * sizeof(ZelCore::Event));
         }
         if (!event.calendar || !isSupportedCalendar(*event.calendar)) return;
-        ZelCore::Event& into = filled < converted.size() ? converted[filled] : converted.emplace_back();
-        ++filled;
-        converter_.convertOccurrence(event, into);
+        strand_->converter.convertOccurrence(event, converted.emplace_back());
       });
-  converted.erase(converted.begin() + static_cast<std::ptrdiff_t>(filled), converted.end());
   return converted;
 }
 

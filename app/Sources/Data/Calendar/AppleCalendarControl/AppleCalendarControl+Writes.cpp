@@ -129,7 +129,7 @@ std::string AppleCalendarControl::addEventNow(const ZelCore::Event& event) const
     if (!rules.empty()) created.recurrenceRules = std::move(rules);
   }
   store().saveEvent(created, Platform::CalendarSpan::thisEvent);
-  ownWrites_.fetch_add(1);
+  publishing_->ownWrites.fetch_add(1);
   ZelCore::Event saved = ZelCore::Event::fromEventKit(created, occurrenceKey(created));
   const std::string id = saved.id;
   if (created.hasRecurrenceRules()) {
@@ -161,7 +161,7 @@ std::unordered_set<std::string> AppleCalendarControl::saveEvent(Platform::StoreE
     logger_.error("Error saving event: {}", Platform::priv(error.what()));
     throw;
   }
-  ownWrites_.fetch_add(1);
+  publishing_->ownWrites.fetch_add(1);
   // The store refreshed the value in place: it is the saved occurrence (or, after a split, the
   // first occurrence of the new series).
   ZelCore::Event refreshed = ZelCore::Event::fromEventKit(event, occurrenceKey(event));
@@ -357,7 +357,7 @@ std::vector<ZelCore::Event> AppleCalendarControl::deleteEventNow(const ZelCore::
                                        "The event is no longer in the calendar.");
   }
   store().removeEvent(*stored, span);
-  ownWrites_.fetch_add(1);
+  publishing_->ownWrites.fetch_add(1);
   std::vector<ZelCore::Event> removed;
   const Platform::Date from = occurrenceStart(event);
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {

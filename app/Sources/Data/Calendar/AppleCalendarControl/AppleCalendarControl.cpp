@@ -52,13 +52,19 @@ AppleCalendarControl::AppleCalendarCreationError::AppleCalendarCreationError(Cod
       code(errorCode),
       calendarID(std::move(calendar)) {}
 
-AppleCalendarControl::AppleCalendarControl(bool usesCalendarFolder) : usesCalendarFolder_(usesCalendarFolder) {}
+AppleCalendarControl::AppleCalendarControl(bool usesCalendarFolder)
+    : usesCalendarFolder_(usesCalendarFolder),
+      strand_(std::make_unique<Strand>()),
+      publishing_(std::make_unique<Publishing>()) {}
 AppleCalendarControl::AppleCalendarControl(StoreSettings settings)
-    : usesCalendarFolder_(true), settings_(std::move(settings)) {}
+    : usesCalendarFolder_(true),
+      settings_(std::move(settings)),
+      strand_(std::make_unique<Strand>()),
+      publishing_(std::make_unique<Publishing>()) {}
 AppleCalendarControl::~AppleCalendarControl() = default;
 
 Platform::CalendarStore& AppleCalendarControl::store() const {
-  if (!store_) {
+  if (!strand_->store) {
     Platform::CalendarStore::Options options;
     options.root = settings_.root;
     options.historyRoot = settings_.historyRoot;
@@ -69,27 +75,27 @@ Platform::CalendarStore& AppleCalendarControl::store() const {
     options.currentTimeZone = [] { return Platform::Calendar::autoupdatingCurrent().timeZone(); };
     // The connected accounts' addresses are the user's from the start: an invitation to one of
     // them is the user's own in every run, not only after a sign-in in this one.
-    if (!accountEmailsGiven_) accountEmails_ = GoogleAccountManager::storedAccountEmails();
+    if (!strand_->accountEmailsGiven) strand_->accountEmails = GoogleAccountManager::storedAccountEmails();
     options.ownerAddresses = ownerAddresses();
-    store_ = std::make_unique<Platform::CalendarStore>(std::move(options), executor());
-    observation_ = std::make_unique<Observation>();
+    strand_->store = std::make_unique<Platform::CalendarStore>(std::move(options), executor());
+    strand_->observation = std::make_unique<Observation>();
     // The control outlives neither observation: both end with it, and each only starts a task
     // that holds the control while it runs.
     const std::weak_ptr<const AppleCalendarControl> weak = weak_from_this();
-    observation_->storeChanges = Platform::NotificationCenter::defaultCenter().observe(
+    strand_->observation->storeChanges = Platform::NotificationCenter::defaultCenter().observe(
         std::string(Platform::CalendarStore::changedSignalName), Platform::MainActor::executor(),
         [weak](const Platform::Signal&) {
           if (const auto self = weak.lock()) {
             Platform::spawn([self]() -> Platform::Async<void> { co_await self->handleStoreChange(); });
           }
         });
-    observation_->userInfo = Platform::Shared(SharedKeys::userInfo).observe([weak](const UserInfo&) {
+    strand_->observation->userInfo = Platform::Shared(SharedKeys::userInfo).observe([weak](const UserInfo&) {
       if (const auto self = weak.lock()) {
         Platform::spawn([self]() -> Platform::Async<void> { co_await self->refreshOwnerAddresses(); });
       }
     });
   }
-  return *store_;
+  return *strand_->store;
 }
 
 Platform::Async<bool> AppleCalendarControl::requestAccess() const {
@@ -125,7 +131,7 @@ std::vector<std::string> AppleCalendarControl::ownerAddresses() const {
   const std::string email = Platform::Shared(SharedKeys::userInfo).value().email;
   std::vector<std::string> addresses;
   if (!email.empty()) addresses.push_back(email);
-  for (const auto& account : accountEmails_) {
+  for (const auto& account : strand_->accountEmails) {
     if (std::ranges::find(addresses, account) == addresses.end()) addresses.push_back(account);
   }
   return addresses;
@@ -143,8 +149,8 @@ Platform::Async<void> AppleCalendarControl::refreshOwnerAddresses() const {
 
 Platform::Async<void> AppleCalendarControl::refreshOwnerAddresses(std::vector<std::string> accountEmails) const {
   return onActor([this, accountEmails = std::move(accountEmails)]() mutable {
-    accountEmails_ = std::move(accountEmails);
-    accountEmailsGiven_ = true;
+    strand_->accountEmails = std::move(accountEmails);
+    strand_->accountEmailsGiven = true;
     setOwnerAddressesNow();
   });
 }
@@ -154,7 +160,7 @@ Platform::Async<void> AppleCalendarControl::handleStoreChange() const {
   co_await std::move(resetting);
   // A change the program wrote itself is read at once, and with the weeks on either side of the
   // shown days, where a new or moved series shows next; another program's waits out the interval.
-  const bool own = ownWrites_.exchange(0) > 0;
+  const bool own = publishing_->ownWrites.exchange(0) > 0;
   Platform::Date start = Platform::Shared(SharedKeys::displayStartDate).value();
   Platform::Date end = Platform::Shared(SharedKeys::displayEndDate).value();
   if (own) {

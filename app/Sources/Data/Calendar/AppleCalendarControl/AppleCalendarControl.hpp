@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -56,7 +55,6 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   using DeletedAppleEventsResult = AppleCalendarPublish::DeletedAppleEventsResult;
   using DayWindow = AppleCalendarPublish::DayWindow;
   using WindowEntryCount = AppleCalendarPublish::WindowEntryCount;
-  using HeldRead = AppleCalendarPublish::HeldRead;
   using RecurrenceParts = AppleCalendarPublish::RecurrenceParts;
 
   // Why a new event found no calendar. The texts are catalogue keys; what() is the translated text.
@@ -211,10 +209,8 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // The store, made here on first use (on the control's strand) with watching on, and the change
   // observation with it.
   Platform::CalendarStore& store() const;
-  // The window's events, converted into `blank`'s recycled events (StoreEventConverter::recycle)
-  // first and then into new ones.
-  std::vector<ZelCore::Event> eventsInRangeNow(Platform::Date start, Platform::Date end,
-                                               std::vector<ZelCore::Event> blank = {}) const;
+  // The window's events, one per occurrence the store hands out (repeats included).
+  std::vector<ZelCore::Event> eventsInRangeNow(Platform::Date start, Platform::Date end) const;
   std::vector<ZelCore::Event> eventsOnDayNow(Platform::Date date) const;
   std::optional<Platform::StoreEvent> storeEvent(const std::string& eventID,
                                                  std::optional<Platform::Date> occurrence) const;
@@ -253,20 +249,25 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   bool usesCalendarFolder_;
   StoreSettings settings_;
   Platform::Logger logger_{"AppleCalendarControl"};
-  mutable std::unique_ptr<Platform::CalendarStore> store_;  // made on the strand at the first operation
-  mutable std::unique_ptr<Observation> observation_;
-  mutable ZelCore::StoreEventConverter converter_;  // on the strand; keeps series' rule lines between queries
-  mutable WindowEntryCount lastWindowCount_;  // read and written only in "allEvents"' lock section
-  mutable HeldRead lastHeldRead_;  // the same
-  // The events of the last published short read, made blank for the next window's read to convert
-  // into: a steady refetch then allocates no list and no key anew.
-  mutable std::mutex blankEventsMutex_;
-  mutable std::vector<ZelCore::Event> blankEvents_;  // under blankEventsMutex_
-  mutable std::vector<std::string> accountEmails_;  // on the strand
-  mutable bool accountEmailsGiven_ = false;          // the account manager passed them (on the strand)
-  // Writes of the control's own since the last store change was handled: their refresh of the
-  // shown days does not wait out the interval that holds back other programs' changes.
-  mutable std::atomic<int> ownWrites_{0};
+  // The control is shared as a constant; what it keeps between calls lives in two named parts
+  // it owns, each under one guard.
+  // The strand's: touched only in the control's turns (`onActor`), so under no lock.
+  struct Strand {
+    std::unique_ptr<Platform::CalendarStore> store;  // made at the first operation
+    std::unique_ptr<Observation> observation;
+    ZelCore::StoreEventConverter converter;  // keeps series' rule lines between queries
+    std::vector<std::string> accountEmails;
+    bool accountEmailsGiven = false;  // the account manager passed them
+  };
+  // The publish path's, from any thread.
+  struct Publishing {
+    WindowEntryCount lastWindowCount;  // read and written only in "allEvents"' lock section
+    // Writes of the control's own since the last store change was handled: their refresh of the
+    // shown days does not wait out the interval that holds back other programs' changes.
+    std::atomic<int> ownWrites{0};
+  };
+  const std::unique_ptr<Strand> strand_;  // made with the control, where the store's type is known
+  const std::unique_ptr<Publishing> publishing_;
 };
 
 }  // namespace Vorna

@@ -23,8 +23,6 @@ struct FetchedOccurrences {
   std::unordered_set<std::string> eventIDs;
 
   static FetchedOccurrences of(const std::vector<ZelCore::Event>& events);
-  // Drops the repeated occurrences of the list in place (the first stays) and gives what stays.
-  static FetchedOccurrences keepingFirstOf(std::vector<ZelCore::Event>& events);
 };
 
 // The outcome of comparing "allEvents" with what a fetch found.
@@ -52,13 +50,6 @@ struct WindowEntryCount {
   std::uint64_t revision = 0;
   Platform::Date start, end;
   std::ptrdiff_t localEntries = -1;  // none counted yet
-};
-// The last read of a short window that a publish found held in "allEvents", each event equal to
-// the entry of its id, at one revision of the list. The same read at that revision is held again,
-// which one pass over the two lists tells without looking each event up in the list.
-struct HeldRead {
-  std::uint64_t revision = 0;
-  std::vector<ZelCore::Event> events;  // one per occurrence, as published
 };
 
 // The store's parts of a repeat rule, numbered as the store numbers them (weekdays 1 = Sunday).

@@ -13,6 +13,8 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/DateIntervalFormatter.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Build.hpp"
@@ -28,12 +30,6 @@ namespace {
 
 constexpr double rowSpacing = 6;
 constexpr double lineSpacing = 4;
-constexpr double detailSpacing = 8;
-constexpr double buttonsGap = 12;
-constexpr double joinHorizontalPadding = 12;
-constexpr double joinVerticalPadding = 8;
-constexpr double joinCornerRadius = 8;
-constexpr double dismissPadding = 8;
 
 std::string localized(LocalizedStringKey key) { return key.localizedText().value_or(key.key); }
 
@@ -46,7 +42,7 @@ class JoinButton final : public PaintedButton {
   }
   QSize sizeHint() const override {
     const QFont f = font(TextStyle::subheadline, FontWeight::semibold);
-    return QSizeF(textWidth(f, text()) + 2 * joinHorizontalPadding, lineHeight(f) + 2 * joinVerticalPadding).toSize();
+    return QSizeF(textWidth(f, text()) + 2 * ZelCore::SpacingManager::medium, lineHeight(f) + 2 * ZelCore::SpacingManager::defaultSpacing).toSize();
   }
 
  protected:
@@ -57,7 +53,7 @@ class JoinButton final : public PaintedButton {
     RoundedBackground{.backgroundColor = DC::customAccent(),
                       .borderColor = DC::border(),
                       .borderWidth = 0.5,
-                      .cornerRadius = joinCornerRadius}
+                      .cornerRadius = ZelCore::Radius::control}
         .paint(painter, QRectF(rect()), Theme::appearanceOf(this));
     painter.setFont(font(TextStyle::subheadline, FontWeight::semibold));
     painter.setPen(Theme::white());
@@ -108,7 +104,7 @@ MeetingOverlayNotchView::MeetingOverlayNotchView(Props props, QWidget* parent)
       .alignment = ControlAlignment::bottom,
       .buttonLayout = IconButtonLayout::iconOnly,
       .buttonStyle = IconButtonStyle::normal,
-      .horizontalPadding = dismissPadding,
+      .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
       .icon = "xmark",
       .systemIcon = true,
       .title = "Dismiss",
@@ -129,7 +125,7 @@ MeetingOverlayNotchView::MeetingOverlayNotchView(Props props, QWidget* parent)
              hstack({.spacing = rowSpacing},
                     vstack({.spacing = lineSpacing, .alignment = UI::Alignment::leading},
                            line(event.title, TextStyle::headline, std::nullopt, Theme::white()),
-                           hstack({.spacing = detailSpacing},
+                           hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
                                   line(timeRangeText(event, props_.timeZone, props_.locale), TextStyle::subheadline,
                                        std::nullopt, color(DC::gray())),
                                   line(statusText(props_.candidate, props_.now), TextStyle::subheadline,
@@ -141,7 +137,7 @@ MeetingOverlayNotchView::MeetingOverlayNotchView(Props props, QWidget* parent)
                                  .actions = {{QAccessibleActionInterface::pressAction(), [this] {
                                                 if (props_.tapAction && props_.candidate) props_.tapAction(props_.candidate->id);
                                               }}}}),
-             spacer(buttonsGap), control(std::move(join)), control(std::move(dismiss)))
+             spacer(ZelCore::SpacingManager::medium), control(std::move(join)), control(std::move(dismiss)))
           .frame(width, height));
 }
 
@@ -151,7 +147,7 @@ QSize MeetingOverlayNotchView::sizeHint() const { return QSizeF(width, height).t
 
 void MeetingOverlayNotchView::mouseReleaseEvent(QMouseEvent* event) {
   // The texts take the whole width before the buttons' gap.
-  const bool onTexts = join_ && event->position().x() < join_->geometry().left() - buttonsGap;
+  const bool onTexts = join_ && event->position().x() < join_->geometry().left() - ZelCore::SpacingManager::medium;
   if (event->button() == Qt::LeftButton && onTexts && props_.candidate && props_.tapAction) {
     props_.tapAction(props_.candidate->id);
     event->accept();

@@ -16,13 +16,14 @@
 
 #include "platform/UI/CollectionLayout.hpp"
 #include "platform/UI/IndexPath.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
 class MonthCollectionViewLayout final : public Platform::UI::CollectionLayout {
  public:
-  static constexpr double horizontalInset = 8;
-  static constexpr double verticalInset = 12;
+  static constexpr double horizontalInset = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double verticalInset = ZelCore::SpacingManager::medium;
   static constexpr int columns = 7;
   static constexpr int rowsPerViewport = 5;
   static constexpr double minimumCellHeight = 44;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+
 // The month day cell's geometry and type sizes, in points. The grid keeps them at every font
 // factor: its 22-point row pitch is fixed.
 
@@ -16,11 +18,11 @@ inline constexpr double rowPitch = 22;
 inline constexpr double rowGap = rowPitch - rowHeight;
 inline constexpr double footerHeight = 12;
 inline constexpr double footerRoom = 14;        // what must remain under the lowest row for a footer
-inline constexpr double footerInset = 8;
-inline constexpr double footerGapUnderRows = 12;
+inline constexpr double footerInset = ZelCore::SpacingManager::defaultSpacing;
+inline constexpr double footerGapUnderRows = ZelCore::SpacingManager::medium;
 inline constexpr double barEndInset = 3;        // a bar's closed end keeps this far from the cell edge
 inline constexpr double cornerRadius = 5;
-inline constexpr double labelInset = 8;
+inline constexpr double labelInset = ZelCore::SpacingManager::defaultSpacing;
 inline constexpr double labelTop = 4;           // the day label within the header band
 inline constexpr double labelHeight = 16;
 inline constexpr double labelMinimumWidth = 32;

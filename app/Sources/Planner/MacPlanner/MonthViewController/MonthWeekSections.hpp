@@ -11,6 +11,7 @@
 
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -18,7 +19,7 @@ class MonthWeekSections {
  public:
   static constexpr int sectionCount = 420;
   static constexpr int baseSection = 210;
-  static constexpr double topInset = 12;
+  static constexpr double topInset = ZelCore::SpacingManager::medium;
   static constexpr int probeRowOffset = 2;  // the visible month is that of the Wednesday
   static constexpr int probeDayOffset = 3;  // of the third visible week row
   static constexpr int scrollBandFirst = 105, scrollBandLast = 315;  // a top row outside rebases

@@ -19,6 +19,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekHeaderView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -30,7 +31,6 @@ namespace Vorna {
 
 namespace {
 
-constexpr double cornerLabelInset = 8;
 constexpr double cornerLabelFontSize = 11;
 constexpr int yearsBack = 5;
 
@@ -53,7 +53,7 @@ class AllDayCorner final : public QWidget {
     p.fillRect(QRectF(width() - 1, 0, 1, height()), WeekViewStyle::sidebarDivider(appearance));
     p.setFont(Platform::UI::Fonts::make(cornerLabelFontSize));
     p.setPen(DesignNSColor::secondaryLabel(appearance));
-    p.drawText(QRectF(cornerLabelInset, 0, width() - cornerLabelInset - 7, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(ZelCore::SpacingManager::defaultSpacing, 0, width() - ZelCore::SpacingManager::defaultSpacing - 7, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("all-day"));
   }
 };
