@@ -124,7 +124,7 @@ TEST(ConnectionsSettingsView, notSetUpTheButtonIsOffAndTheCaptionNamesWhatIsMiss
   EXPECT_FALSE(view.addButton()->isEnabled());
   EXPECT_EQ(view.caption()->text(),
             "Google sign-in is not set up in this copy of Vorna. Missing settings: google.clientID. Set them in "
-            "settings.json in Vorna's data folder.");
+            "Settings → Connections → Google Sign-In.");
   QTest::keyClick(view.addButton(), Qt::Key_Return);
   Platform::UI::Testing::click(*view.addButton());
   f.settle();
