@@ -191,9 +191,9 @@ std::unique_ptr<QWidget> SettingsView::makePage(SettingsPage page) {
           props_.store.scope<&SettingsFeature::State::appearanceState, &SettingsFeature::AppearanceAction::action>()});
     case SettingsPage::dataAndSync:
     {
-      auto data = std::make_unique<DataAndSyncView>(DataAndSyncView::Props{});
-      QPointer<CloudSyncToggle> toggle = data->cloudSyncToggle();
-      return withServiceSettings(std::move(data), page, [toggle](std::string_view name) {
+      auto dataPage = std::make_unique<DataAndSyncView>(DataAndSyncView::Props{});
+      QPointer<CloudSyncToggle> toggle = dataPage->cloudSyncToggle();
+      return withServiceSettings(std::move(dataPage), page, [toggle](std::string_view name) {
         if (toggle && name.starts_with("cloud.")) toggle->settingsChanged();
       });
     }

@@ -28,7 +28,7 @@ constexpr double cardPadding = 16;
 ServiceSettingsView::ServiceSettingsView(Props props, QWidget* parent)
     : ControlWidget(parent),
       props_(std::move(props)),
-      store_(Platform::makeStore<Feature>(ServiceSettingsFeature::State::forPage(props_.page))) {
+      store_(Platform::makeStore<ServiceSettingsFeature>(ServiceSettingsFeature::State::forPage(props_.page))) {
   using namespace UI::Build;
   std::vector<Node> cards;
   {
