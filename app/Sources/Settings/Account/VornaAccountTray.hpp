@@ -67,6 +67,10 @@ class VornaAccountTray final : public ControlWidget {
   void render(const VornaAccountTrayFeature::State& state, const Platform::UI::Transaction& tx);
   void send(VornaAccountTrayFeature::Action action);
   void copyCode();
+  // The focus moves of the stages: the address when a form with one is shown, the new password
+  // on the password form.
+  void focusStageField(Stage stage);
+  void focusLater(EditorTextField* field);
   bool primaryEnabled(const VornaAccountTrayFeature::State& state) const;
 
   Props props_;
@@ -76,7 +80,6 @@ class VornaAccountTray final : public ControlWidget {
   std::string typedNewPassword_;
   PasswordStrength strength_;
   bool copied_ = false;
-  bool resetSent_ = false;
   ModalHeaderView* header_ = nullptr;
   ModalButtonsView* buttons_ = nullptr;
   QLabel* description_ = nullptr;
