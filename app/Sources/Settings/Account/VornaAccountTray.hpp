@@ -23,8 +23,8 @@ class ModalButtonsView;
 class ModalHeaderView;
 
 // The account tray, 400 wide: one screen per stage of its own store (a fresh store each time it
-// is made), the header with Back where the stage has one and Close, and the stage's buttons
-// (Return runs the primary one, Escape the secondary one or Back). The password fields are the
+// is made), the header whose close button closes the first stage and goes back in the others,
+// and the stage's buttons (Return runs the primary one, Escape the secondary one or Back). The password fields are the
 // view's own: their text reaches the feature only inside the create and sign-in actions.
 class VornaAccountTray final : public ControlWidget {
   Q_OBJECT
