@@ -112,13 +112,7 @@ TEST_F(DataWipe, removesTheRecordsAndTheirRemindersKeepsTheBuiltInListsAndClears
 
 // The first failing step ends the wipe: what comes after it stays, and the user is told.
 TEST_F(DataWipe, aFailureAtTheProjectsStopsThereAndSaysSo) {
-  const auto schema = Vorna::SDSchemaV1::schema();
-  std::vector<Platform::EntitySchema> kinds;
-  for (const auto& entity : schema.entities) {
-    if (entity.name != Vorna::SDProject::entitySchema().name) kinds.push_back(entity);
-  }
-  auto withoutProjects = std::make_shared<Vorna::ModelActorDatabase>(Platform::ModelContainer(
-      Platform::Schema{Vorna::SDSchemaV1::versionIdentifier(), kinds}, Platform::ModelConfiguration::inMemory()));
+  auto withoutProjects = Vorna::Testing::storeWithoutProjects();
   seedWorkspace(*withoutProjects);
 
   auto store = makeStore(withoutProjects);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
+#include "app/Sources/Intelligence/OnDeviceModelRequest.hpp"
 #include "app/Sources/Settings/ServiceSettings/ServiceSettingsCard.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -71,15 +72,8 @@ Platform::Async<void> writingSecret(Send send, std::string item, std::string sec
 }
 
 Platform::Async<void> checkingModel(Send send, std::shared_ptr<Platform::LanguageModel> model) {
-  std::optional<std::string> found;
-  if (model) {
-    try {
-      auto asking = model->availability();
-      found = co_await std::move(asking);
-    } catch (...) {
-      found.reset();
-    }
-  }
+  auto asking = onDeviceModelInUse(std::move(model));
+  std::optional<std::string> found = co_await std::move(asking);
   auto sending = send(Feature::ModelStatusRead{std::move(found)});
   co_await std::move(sending);
 }

@@ -426,13 +426,7 @@ TEST_F(SignOutWipe, AFileThatStaysShowsTheWarning) {
 
 // A store step that fails no longer keeps the later kinds on the device.
 TEST_F(SignOutWipe, AFailingStepIsLoggedAndTheOtherStepsStillRun) {
-  const auto schema = Vorna::SDSchemaV1::schema();
-  std::vector<Platform::EntitySchema> kinds;
-  for (const auto& entity : schema.entities) {
-    if (entity.name != Vorna::SDProject::entitySchema().name) kinds.push_back(entity);
-  }
-  auto withoutProjects = std::make_shared<Vorna::ModelActorDatabase>(Platform::ModelContainer(
-      Platform::Schema{Vorna::SDSchemaV1::versionIdentifier(), kinds}, Platform::ModelConfiguration::inMemory()));
+  auto withoutProjects = Vorna::Testing::storeWithoutProjects();
   auto values = Platform::DependencyValues::processDefault();
   values.set<Vorna::SwiftDataKey>(withoutProjects);
   Platform::DependencyValues::setProcessDefault(values);
