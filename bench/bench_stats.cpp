@@ -54,10 +54,9 @@ const Platform::IdentifiedArray<ZelCore::TaskDo>& sampleTasks() {
 double recompute() {
   const auto& tasks = sampleTasks();
   const Vorna::TaskCompletionSeriesBuilder builder{Platform::Calendar::current(), reference};
-  const int total = Vorna::TaskCompletionSeriesBuilder::completedTaskCount(tasks);
-  const auto dates = Vorna::TaskCompletionSeriesBuilder::completionDates(tasks);
-  const auto series = builder.weekSeries(7, dates);
-  return total + series.back().value;
+  const auto completions = Vorna::TaskCompletionSeriesBuilder::completions(tasks);
+  const auto series = builder.weekSeries(7, completions.dates);
+  return completions.count + series.back().value;
 }
 
 // The least any recompute can do: one pass reading three fields into bounds made beforehand.

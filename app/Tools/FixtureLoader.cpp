@@ -13,6 +13,7 @@
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Tests/Today/TodayFixture.hpp"
+#include "app/Tools/CompletedHistoryFixture.hpp"
 #include "app/Tools/FixtureLoaderError.hpp"
 #include "app/Tools/PersonalCalendarFixture.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -40,6 +41,8 @@ ExportedData fixtureWorkspace(Platform::Date now, const Platform::Calendar& cale
   data.areas = fixture.areas.elements();
   data.projects = fixture.projects.elements();
   data.tasks = fixture.tasks.elements();
+  // A year of finished work, for the statistics page.
+  for (auto& done : CompletedHistoryFixture::make(now, calendar)) data.tasks.push_back(std::move(done));
   return data;
 }
 

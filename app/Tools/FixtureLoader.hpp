@@ -1,7 +1,7 @@
 #pragma once
 
 // The work of `vorna-load-fixture`: the Today page's fixture workspace (three areas, eight
-// projects, the inbox, about 200 tasks) loaded into a data folder through the workspace import, so
+// projects, the inbox, about 200 tasks, and a year of completed ones) loaded into a data folder through the workspace import, so
 // that Vorna started on that folder opens on the Today page with it.
 
 #include "platform/Base/Calendar.hpp"

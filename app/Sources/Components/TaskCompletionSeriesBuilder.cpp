@@ -1,6 +1,7 @@
 #include "app/Sources/Components/TaskCompletionSeriesBuilder.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/Sources/Models/TaskDo.hpp"
 
@@ -8,7 +9,7 @@ namespace Vorna {
 
 namespace {
 using Component = Platform::CalendarComponent;
-constexpr const char* completedListID = "completed";
+constexpr std::string_view completedListID = "completed";
 constexpr int hoursInDaySeries = 24;
 constexpr int monthWindowDays = 30;
 constexpr int monthBucketDays = 7;
@@ -17,6 +18,10 @@ constexpr int monthsInYearSeries = 12;
 
 bool TaskCompletionSeriesBuilder::isCompleted(const ZelCore::TaskDo& task) {
   return task.done && task.projectID == completedListID;
+}
+
+const std::optional<Platform::Date>& TaskCompletionSeriesBuilder::completionDateField(const ZelCore::TaskDo& task) {
+  return task.completionDate;
 }
 
 std::optional<Platform::Date> TaskCompletionSeriesBuilder::completionDate(const ZelCore::TaskDo& task) {

@@ -20,25 +20,34 @@ struct TaskCompletionSeriesBuilder {
   Platform::Calendar calendar;
   Platform::Date referenceDate;
 
-  // The completion dates of the completed tasks of any task collection, in its order (undated
-  // ones give none).
+  // The count of the completed tasks of any task collection and their completion dates, in its
+  // order (undated ones count but give no date), from one pass over the collection.
+  struct Completions {
+    int count = 0;
+    std::vector<Platform::Date> dates;
+  };
+  template <class Tasks>
+  static Completions completions(const Tasks& tasks) {
+    Completions out;
+    for (const auto& task : tasks) {
+      if (!isCompleted(task)) continue;
+      ++out.count;
+      if (const auto& date = completionDateField(task)) out.dates.push_back(*date);
+    }
+    return out;
+  }
   template <class Tasks>
   static std::vector<Platform::Date> completionDates(const Tasks& tasks) {
-    std::vector<Platform::Date> dates;
-    for (const auto& task : tasks) {
-      if (const auto date = completionDate(task)) dates.push_back(*date);
-    }
-    return dates;
+    return completions(tasks).dates;
   }
   template <class Tasks>
   static int completedTaskCount(const Tasks& tasks) {
-    int count = 0;
-    for (const auto& task : tasks) count += isCompleted(task) ? 1 : 0;
-    return count;
+    return completions(tasks).count;
   }
   static bool isCompleted(const ZelCore::TaskDo& task);
   // The task's completion date when it is a completed task with one.
   static std::optional<Platform::Date> completionDate(const ZelCore::TaskDo& task);
+  static const std::optional<Platform::Date>& completionDateField(const ZelCore::TaskDo& task);
 
   // 24 hourly buckets ending with the current hour.
   std::vector<TimeSeriesPoint> daySeries(const std::vector<Platform::Date>& dates) const;

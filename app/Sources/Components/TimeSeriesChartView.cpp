@@ -52,18 +52,66 @@ QPainterPath linePath(const std::vector<TimeSeriesChartGeometry::Point>& p) {
   return path;
 }
 
-// The first `fraction` of the path's length.
+// The first `fraction` of the path's length, kept as the path's own lines and curves: whole
+// segments while the length lasts, then the segment that holds the end cut at its parameter there.
 QPainterPath trimmed(const QPainterPath& path, double fraction) {
   if (fraction >= 1 || path.elementCount() < 2) return path;
   QPainterPath out;
   if (fraction <= 0) return out;
-  const double length = path.length();
-  const double until = length * fraction;
-  constexpr int steps = 96;
-  out.moveTo(path.pointAtPercent(0));
-  for (int i = 1; i <= steps; ++i) {
-    const double at = until * i / steps;
-    out.lineTo(path.pointAtPercent(path.percentAtLength(at)));
+  struct Segment {
+    QPointF from, c1, c2, to;
+    bool curve;
+  };
+  std::vector<Segment> segments;
+  std::vector<double> lengths;
+  QPointF at = path.elementAt(0);
+  for (int i = 1; i < path.elementCount();) {
+    const auto element = path.elementAt(i);
+    Segment segment{at, at, at, element, false};
+    if (element.isCurveTo() && i + 2 < path.elementCount()) {
+      segment = {at, element, path.elementAt(i + 1), path.elementAt(i + 2), true};
+      i += 3;
+    } else {
+      i += 1;
+    }
+    QPainterPath single(segment.from);
+    if (segment.curve) {
+      single.cubicTo(segment.c1, segment.c2, segment.to);
+    } else {
+      single.lineTo(segment.to);
+    }
+    segments.push_back(segment);
+    lengths.push_back(single.length());
+    at = segment.to;
+  }
+  double total = 0;
+  for (const double length : lengths) total += length;
+  double left = total * fraction;
+  out.moveTo(path.elementAt(0));
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const Segment& s = segments[i];
+    if (lengths[i] < left) {
+      if (s.curve) {
+        out.cubicTo(s.c1, s.c2, s.to);
+      } else {
+        out.lineTo(s.to);
+      }
+      left -= lengths[i];
+      continue;
+    }
+    const double t = lengths[i] > 0 ? left / lengths[i] : 1;
+    if (!s.curve) {
+      out.lineTo(s.from + (s.to - s.from) * t);
+      break;
+    }
+    // The curve's parameter at that length, then its first part by de Casteljau.
+    QPainterPath single(s.from);
+    single.cubicTo(s.c1, s.c2, s.to);
+    const double u = single.percentAtLength(left);
+    const QPointF a = s.from + (s.c1 - s.from) * u, b = s.c1 + (s.c2 - s.c1) * u, c = s.c2 + (s.to - s.c2) * u;
+    const QPointF ab = a + (b - a) * u, bc = b + (c - b) * u;
+    out.cubicTo(a, ab, ab + (bc - ab) * u);
+    break;
   }
   return out;
 }

@@ -33,4 +33,17 @@ Platform::Async<OnDeviceModelAnswer> askOnDeviceModel(std::string instructions, 
   co_return answer;
 }
 
+Platform::Async<std::optional<std::string>> onDeviceModelInUse(std::shared_ptr<Platform::LanguageModel> model) {
+  std::optional<std::string> found;
+  if (model) {
+    try {
+      auto asking = model->availability();
+      found = co_await std::move(asking);
+    } catch (...) {
+      found.reset();
+    }
+  }
+  co_return found;
+}
+
 }  // namespace Vorna

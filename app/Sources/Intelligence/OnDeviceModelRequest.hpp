@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/Concurrency/Async.hpp"
+
+namespace Platform {
+class LanguageModel;
+}
 
 namespace Vorna {
 
@@ -18,5 +23,9 @@ struct OnDeviceModelAnswer {
 // model is available. Logs nothing: each caller logs its own failure.
 [[nodiscard]] Platform::Async<OnDeviceModelAnswer> askOnDeviceModel(std::string instructions, std::string prompt,
                                                                     double timeoutSeconds);
+
+// The name of the model the server would use, asked off the main thread (the server may take its
+// whole time-out to answer); none without a model, when none answers or when asking fails.
+[[nodiscard]] Platform::Async<std::optional<std::string>> onDeviceModelInUse(std::shared_ptr<Platform::LanguageModel> model);
 
 }  // namespace Vorna

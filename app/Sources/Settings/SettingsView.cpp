@@ -14,6 +14,8 @@
 #include "app/Sources/Settings/DataAndSync/DataAndSyncView.hpp"
 #include "app/Sources/Settings/GeneralSettings/GeneralSettingsView.hpp"
 #include "app/Sources/Settings/NotificationsSettings/MacNotificationsSettingsView.hpp"
+#include "app/Sources/Settings/DataAndSync/CloudSyncToggle.hpp"
+#include "app/Sources/Settings/ServiceSettings/ServiceSettingsView.hpp"
 #include "app/Sources/Settings/SettingsSidebarButton.hpp"
 #include "app/Sources/Settings/StatsPageView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -31,6 +33,20 @@ constexpr double sidebarRowInset = 8;
 // The user's card sits this far from the sidebar's sides and foot.
 constexpr double profileCardInset = ZelCore::SpacingManager::defaultSpacing;
 constexpr double dividerWidth = 1;
+
+constexpr const char* pageProperty = "settingsPage";
+
+// A page with its "Service Settings" cards under it; `onStored` hears of each stored setting.
+std::unique_ptr<QWidget> withServiceSettings(std::unique_ptr<QWidget> page, SettingsPage which,
+                                             std::function<void(std::string_view)> onStored = {}) {
+  using namespace UI::Build;
+  auto frame = std::make_unique<QWidget>();
+  frame->setProperty(pageProperty, QVariant::fromValue<QObject*>(page.get()));
+  UI::Box::make(frame.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill}, control(std::move(page)),
+                                    control(std::make_unique<ServiceSettingsView>(
+                                        ServiceSettingsView::Props{.page = which, .onStored = std::move(onStored)}))));
+  return frame;
+}
 
 // The sidebar column: it paints its own fill and takes the focus for Up and Down.
 class SettingsSidebarColumn final : public ControlWidget {
@@ -113,7 +129,16 @@ void SettingsView::select(SettingsPage page, const UI::Transaction& tx) {
 
 QWidget* SettingsView::pageWidget() const {
   auto* scroll = dynamic_cast<UI::ScrollView*>(page_.currentWidget());
-  return scroll != nullptr ? scroll->content() : nullptr;
+  QWidget* content = scroll != nullptr ? scroll->content() : nullptr;
+  if (content == nullptr) return nullptr;
+  // A page with service settings sits in a frame above them.
+  if (auto* page = qobject_cast<QWidget*>(content->property(pageProperty).value<QObject*>())) return page;
+  return content;
+}
+
+ServiceSettingsView* SettingsView::serviceSettings() const {
+  auto* scroll = dynamic_cast<UI::ScrollView*>(page_.currentWidget());
+  return scroll != nullptr && scroll->content() != nullptr ? scroll->content()->findChild<ServiceSettingsView*>() : nullptr;
 }
 
 void SettingsView::render(const UI::Transaction& tx) {
@@ -144,23 +169,38 @@ std::unique_ptr<QWidget> SettingsView::makePage(SettingsPage page) {
             }, Qt::QueuedConnection);
           }});
     case SettingsPage::general:
-      return std::make_unique<GeneralSettingsView>(GeneralSettingsView::Props{
-          props_.store.scope<&SettingsFeature::State::generalSettingsState, &SettingsFeature::GeneralSettingsAction::action>()});
+      return withServiceSettings(std::make_unique<GeneralSettingsView>(GeneralSettingsView::Props{props_.store.scope<
+                                     &SettingsFeature::State::generalSettingsState, &SettingsFeature::GeneralSettingsAction::action>()}),
+                                 page);
     case SettingsPage::notifications:
       return std::make_unique<MacNotificationsSettingsView>(MacNotificationsSettingsView::Props{});
     case SettingsPage::connections:
-      // The page's store lives while the page is shown.
-      return std::make_unique<ConnectionsSettingsView>(ConnectionsSettingsView::Props{
-          .store = Platform::makeStore<ConnectionsSettingsFeature>(ConnectionsSettingsFeature::State{})});
+    {
+      // The page's store lives while the page is shown; a stored Google setting is read again.
+      auto store = Platform::makeStore<ConnectionsSettingsFeature>(ConnectionsSettingsFeature::State{});
+      return withServiceSettings(std::make_unique<ConnectionsSettingsView>(ConnectionsSettingsView::Props{.store = store}), page,
+                                 [store](std::string_view name) {
+                                   if (name.starts_with("google.")) {
+                                     store.send(ConnectionsSettingsFeature::SettingsRead{
+                                         ConnectionsSettingsFeature::currentMissingSettings()});
+                                   }
+                                 });
+    }
     case SettingsPage::appearance:
       return std::make_unique<AppearanceView>(AppearanceView::Props{
           props_.store.scope<&SettingsFeature::State::appearanceState, &SettingsFeature::AppearanceAction::action>()});
     case SettingsPage::dataAndSync:
-      return std::make_unique<DataAndSyncView>(DataAndSyncView::Props{});
+    {
+      auto dataPage = std::make_unique<DataAndSyncView>(DataAndSyncView::Props{});
+      QPointer<CloudSyncToggle> toggle = dataPage->cloudSyncToggle();
+      return withServiceSettings(std::move(dataPage), page, [toggle](std::string_view name) {
+        if (toggle && name.starts_with("cloud.")) toggle->settingsChanged();
+      });
+    }
     case SettingsPage::stats:
       return std::make_unique<StatsPageView>(StatsPageView::Props{});
     case SettingsPage::about:
-      return std::make_unique<AboutPageView>(AboutPageView::Props{});
+      return withServiceSettings(std::make_unique<AboutPageView>(AboutPageView::Props{}), page);
   }
   return nullptr;
 }

@@ -13,6 +13,7 @@
 namespace Vorna {
 
 class ProfileCardView;
+class ServiceSettingsView;
 class SettingsSidebarButton;
 
 // The settings window's content: the 280-wide sidebar of pages and, beside it, the selected page
@@ -36,6 +37,8 @@ class SettingsView final : public ControlWidget {
   const std::array<SettingsSidebarButton*, 8>& sidebarButtons() const { return buttons_; }
   // The selected page's widget (inside its scroll view).
   QWidget* pageWidget() const;
+  // The "Service Settings" under the selected page, if it has any.
+  ServiceSettingsView* serviceSettings() const;
   // The sidebar, which takes the focus before the page.
   QWidget* sidebar() const { return sidebar_; }
   // The user's card at the foot of the sidebar.

@@ -1,6 +1,7 @@
 #include "app/Sources/Settings/StatsPageView.hpp"
 
 #include <QPainter>
+#include <utility>
 
 #include "app/Sources/Components/TaskCompletionChartCardView.hpp"
 #include "app/Sources/Components/TaskCompletionSeriesBuilder.hpp"
@@ -37,8 +38,9 @@ StatsPageView::StatsPageView(Props, QWidget* parent) : ControlWidget(parent), al
 StatsPageView::~StatsPageView() = default;
 
 void StatsPageView::render(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const UI::Transaction& tx) {
-  total_->setProps({TaskCompletionSeriesBuilder::completedTaskCount(tasks)}, tx);
-  chart_->setProps({.completionDates = TaskCompletionSeriesBuilder::completionDates(tasks),
+  auto completions = TaskCompletionSeriesBuilder::completions(tasks);
+  total_->setProps({completions.count}, tx);
+  chart_->setProps({.completionDates = std::move(completions.dates),
                     .lineColor = DC::customAccent(),
                     .referenceDate = Platform::Date::now(),
                     .calendar = Platform::Calendar::current(),

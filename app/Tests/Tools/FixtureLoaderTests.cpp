@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "app/Tests/Today/TodayFixture.hpp"
+#include "app/Tools/CompletedHistoryFixture.hpp"
 #include "app/Tools/FixtureLoader.hpp"
 #include "app/Tools/FixtureLoaderError.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -97,9 +99,30 @@ TEST_F(FixtureLoaderTest, AnEmptyFolderGetsTheWholeFixtureAndOpensPastOnboarding
   Platform::ModelContext file(container);
   const std::vector<std::size_t> counts{file.fetchCount<Vorna::SDArea>(), file.fetchCount<Vorna::SDProject>(),
                                         file.fetchCount<Vorna::SDTaskDo>()};
-  EXPECT_EQ(counts, (std::vector<std::size_t>{3, 8, fixture.tasks.size()}));
+  const auto history = Vorna::Tools::CompletedHistoryFixture::make(now, berlin);
+  EXPECT_EQ(counts, (std::vector<std::size_t>{3, 8, fixture.tasks.size() + history.size()}));
   EXPECT_TRUE(settingsSayOnboardingFinished());
   EXPECT_FALSE(std::filesystem::exists(exportFile()));  // the fixture's export was only the way in
+}
+
+// The statistics page's history: a year of completions filed as completed tasks, in every month,
+// none in the future, each remembering its list.
+TEST_F(FixtureLoaderTest, TheWorkspaceHoldsAYearOfCompletedTasks) {
+  load();
+  const auto history = Vorna::Tools::CompletedHistoryFixture::make(now, berlin);
+  ASSERT_GE(history.size(), 500u);
+  std::set<int> months;
+  for (const auto& expected : history) {
+    const auto stored = await(db->fetchTask(expected.id));
+    ASSERT_TRUE(stored) << expected.id;
+    ASSERT_TRUE(stored->done && stored->completionDate) << expected.id;
+    EXPECT_EQ(stored->projectID, "completed");
+    EXPECT_FALSE(stored->beforeDoneProjectID.empty());
+    EXPECT_LE(*stored->completionDate, now);
+    EXPECT_GE(*stored->completionDate, now.addingTimeInterval(-86'400.0 * (Vorna::Tools::CompletedHistoryFixture::days + 1)));
+    months.insert(berlin.component(Platform::Calendar::Component::month, *stored->completionDate));
+  }
+  EXPECT_EQ(months.size(), 12u);
 }
 
 TEST_F(FixtureLoaderTest, TheScratchFolderGetsAPersonalCalendarAroundNow) {

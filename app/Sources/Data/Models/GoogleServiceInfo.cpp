@@ -134,7 +134,7 @@ std::string GoogleServiceInfo::configurationProblem() const {
   for (const auto& [name, value] : addresses) {
     if (name == key && !value.empty()) problem = "must start with https:// (http only to this computer)";
   }
-  return fmt::format("The cloud platform is not set up: \"{}\" {}. Set it in settings.json in Vorna's data folder.", key,
+  return fmt::format("The cloud platform is not set up: \"{}\" {}. Set it in Settings → Data and Sync → Cloud Service.", key,
                      problem);
 }
 

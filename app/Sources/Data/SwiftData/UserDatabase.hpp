@@ -15,6 +15,9 @@ class UserDatabase {
  public:
   const Platform::Logger logger{"UserDatabase"};
 
+  // No record stored or published holds a recovery code: every operation below drops it (the code
+  // lives in the keyring, and the cloud upload seals the one the auth manager holds).
+  //
   // The stored record — the one the store actor keeps when several are stored (the signed-in
   // user's, merged) — published into "userInfo". With none stored, a first-run record (e-mail of
   // "authState", nothing completed) is stored and returned without publishing.

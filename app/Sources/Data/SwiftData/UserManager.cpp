@@ -36,15 +36,25 @@
 
 namespace Vorna {
 
+namespace {
+// The recovery code lives in the keyring and, sealed, in the cloud: never in the local store or in
+// "userInfo", which other parts of the program read and write out.
+UserInfo withoutRecoveryCode(UserInfo info) {
+  info.recoveryCode.reset();
+  return info;
+}
+}  // namespace
+
 Platform::Async<UserInfo> UserDatabase::loadUserInfo() const {
   const auto db = Platform::Dependency<SwiftDataKey>{}();
   // The store actor merges several stored records into the one it keeps and removes the others.
   auto reading = db->fetchOrCreateUserInfo();
   auto stored = co_await std::move(reading);
   if (stored) {
+    const UserInfo published = withoutRecoveryCode(*stored);
     Platform::Shared userInfo{SharedKeys::userInfo};
-    userInfo.set(*stored);
-    co_return *stored;
+    userInfo.set(published);
+    co_return published;
   }
   const Platform::Shared auth{SharedKeys::authState};
   const auto state = auth.value();
@@ -56,7 +66,8 @@ Platform::Async<UserInfo> UserDatabase::loadUserInfo() const {
   co_return firstRun;
 }
 
-Platform::Async<void> UserDatabase::saveUserInfo(UserInfo info) const {
+Platform::Async<void> UserDatabase::saveUserInfo(UserInfo record) const {
+  UserInfo info = withoutRecoveryCode(std::move(record));
   const auto db = Platform::Dependency<SwiftDataKey>{}();
   auto updating = db->updateUserInfo(info, true);
   co_await std::move(updating);
@@ -67,7 +78,11 @@ Platform::Async<void> UserDatabase::saveUserInfo(UserInfo info) const {
   userInfo.set(std::move(info));
 }
 
-Platform::Async<void> UserDatabase::changeUserInfo(std::function<void(UserInfo&)> change) const {
+Platform::Async<void> UserDatabase::changeUserInfo(std::function<void(UserInfo&)> edit) const {
+  const std::function<void(UserInfo&)> change = [edit = std::move(edit)](UserInfo& info) {
+    edit(info);
+    info.recoveryCode.reset();
+  };
   const auto db = Platform::Dependency<SwiftDataKey>{}();
   auto changing = db->changeUserInfo(change);
   auto changed = co_await std::move(changing);
@@ -81,14 +96,15 @@ Platform::Async<void> UserDatabase::changeUserInfo(std::function<void(UserInfo&)
     co_return;
   }
   Platform::Shared userInfo{SharedKeys::userInfo};
-  userInfo.set(std::move(changed->before));
+  userInfo.set(withoutRecoveryCode(std::move(changed->before)));
   const auto cloud = Platform::Dependency<FirestoreClientKey>{}();
   auto uploading = cloud->userClient->uploadUserInfo(changed->after);
   co_await std::move(uploading);
   userInfo.set(std::move(changed->after));
 }
 
-Platform::Async<void> UserDatabase::upsertUserInfo(UserInfo info) const {
+Platform::Async<void> UserDatabase::upsertUserInfo(UserInfo record) const {
+  UserInfo info = withoutRecoveryCode(std::move(record));
   try {
     const auto db = Platform::Dependency<SwiftDataKey>{}();
     auto reading = db->fetchUserInfo();
@@ -108,7 +124,8 @@ Platform::Async<void> UserDatabase::upsertUserInfo(UserInfo info) const {
   }
 }
 
-Platform::Async<void> UserDatabase::applyRemoteUserInfo(UserInfo info) const {
+Platform::Async<void> UserDatabase::applyRemoteUserInfo(UserInfo record) const {
+  UserInfo info = withoutRecoveryCode(std::move(record));
   const auto db = Platform::Dependency<SwiftDataKey>{}();
   auto reading = db->fetchUserInfo();
   if ((co_await std::move(reading)).empty()) {

@@ -152,6 +152,10 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
                    send(ProfileFeature::UpdateUserStrings{});
                  });
   host_.onAppear([this] { send(ProfileFeature::UpdateUserStrings{}); });
+  // The page's focus and the store's focusedField follow each other, from the first change on.
+  name_->entry().installEventFilter(this);
+  host_.onChange(store_, [](const ProfileFeature::State& s) { return s.focusedField; },
+                 [this](const auto&, const std::optional<ProfileFeature::Field>& now, const UI::Transaction&) { applyFocus(now); });
 
   UI::presentSheet(
       host_, store_, [](const ProfileFeature::State& s) { return s.showAccountDeletionAlert; },
@@ -189,7 +193,10 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
   setTabOrder(delete_, create_);
 }
 
-ProfileView::~ProfileView() = default;
+ProfileView::~ProfileView() {
+  // The field loses the focus as the page goes; that is no change for the store.
+  name_->entry().removeEventFilter(this);
+}
 
 void ProfileView::setProps(Props props, const UI::Transaction& tx) {
   props_ = std::move(props);
@@ -254,6 +261,25 @@ void ProfileView::textScaleChanged() {
   createCaption_->setFont(customFont(TextStyle::footnote));
   notConfigured_->setFont(customFont(TextStyle::body));
   problem_->setFont(customFont(TextStyle::caption));
+}
+
+bool ProfileView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &name_->entry() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    const std::optional<ProfileFeature::Field> now =
+        event->type() == QEvent::FocusIn ? std::optional(ProfileFeature::Field::userName) : std::nullopt;
+    if (store_.state().focusedField != now) send(ProfileFeature::SetFocusedField{now});
+  }
+  return ControlWidget::eventFilter(watched, event);
+}
+
+void ProfileView::applyFocus(std::optional<ProfileFeature::Field> field) {
+  QWidget& entry = name_->entry();
+  const bool wanted = field == ProfileFeature::Field::userName;
+  if (wanted && !entry.hasFocus()) {
+    entry.setFocus(Qt::OtherFocusReason);
+  } else if (!wanted && entry.hasFocus()) {
+    entry.clearFocus();
+  }
 }
 
 void ProfileView::paintEvent(QPaintEvent*) {

@@ -61,6 +61,8 @@ class ProfileView final : public ControlWidget {
  protected:
   void textScaleChanged() override;
   void paintEvent(QPaintEvent* event) override;
+  // Mirrors the name field's keyboard focus into the store's focusedField.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Shown;
@@ -68,6 +70,8 @@ class ProfileView final : public ControlWidget {
   void send(ProfileFeature::Action action);
   void signOutTapped();
   void openTray();
+  // Gives the name field the focus the store holds.
+  void applyFocus(std::optional<ProfileFeature::Field> field);
 
   Props props_;
   Platform::Shared<std::optional<AuthState>> authState_{SharedKeys::authState};

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 
 #include "app/Sources/Components/AlertButton.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
@@ -144,7 +145,6 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
                     control(forgot_, AccountRowButton::Props{.text = "Forgot your password?",
                                                              .textColor = DC::customAccent(),
                                                              .action = [this] {
-                                                               resetSent_ = false;
                                                                send(Tray::UpdateStage{Tray::Stage::passwordResetRequest});
                                                              }})
                         .maxSize(UI::infinity))
@@ -239,7 +239,6 @@ void VornaAccountTray::primary() {
     case Stage::emailEntry: send(Tray::UpdateStage{Stage::passwordCreation}); break;
     case Stage::passwordCreation: send(Tray::CreateAccount{typedNewPassword_}); break;
     case Stage::passwordResetRequest:
-      resetSent_ = true;
       send(Tray::PasswordResetRequested{});
       break;
     case Stage::recoveryCode: send(Tray::UpdateStage{Stage::allSet}); break;
@@ -260,6 +259,22 @@ void VornaAccountTray::secondary() {
   }
 }
 
+void VornaAccountTray::focusStageField(Stage stage) {
+  switch (stage) {
+    case Stage::signIn: focusLater(email_); break;
+    case Stage::emailEntry: focusLater(newEmail_); break;
+    case Stage::passwordCreation: focusLater(newPassword_); break;
+    default: break;
+  }
+}
+
+void VornaAccountTray::focusLater(EditorTextField* field) {
+  // On the next turn: the stage's fields become visible with this render.
+  QMetaObject::invokeMethod(this, [target = QPointer<QWidget>(&field->entry())] {
+    if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+  }, Qt::QueuedConnection);
+}
+
 void VornaAccountTray::copyCode() {
   // Marked as a secret, so clipboard histories do not keep the key of every encrypted record.
   auto mime = std::make_unique<QMimeData>();
@@ -271,18 +286,24 @@ void VornaAccountTray::copyCode() {
 }
 
 void VornaAccountTray::render(const Tray::State& state, const UI::Transaction& tx) {
+  const bool stageChanged = shown_ != state.trayStage;
   shown_ = state.trayStage;
   for (const Stage stage : allStages) box_->item(stageKey(stage))->setShown(stage == state.trayStage, tx);
-  const bool hasBack = Tray::backTarget(state.trayStage).has_value();
+  // The first stage's close button closes the tray; in the others it goes back where there is a
+  // way back (the forms' own Back does the same) and does nothing elsewhere.
+  const bool first = state.trayStage == Stage::signInOptions;
   header_->setProps({.title = stageTitle(state.trayStage),
                      .icon = "person.crop.circle.fill",
                      .isProcessing = state.isWorking,
-                     .trailingButtonTitle = hasBack ? std::optional<LocalizedStringKey>("Back") : std::nullopt,
-                     .trailingButtonAction = hasBack ? std::function<void()>([this] { secondary(); }) : nullptr,
-                     .closeButtonAction = [this] {
-                       if (auto close = props_.close) close();
+                     .closeButtonAction = [this, first] {
+                       if (first) {
+                         if (auto close = props_.close) close();
+                       } else {
+                         send(Tray::BackTapped{});
+                       }
                      }},
                     tx);
+  if (stageChanged) focusStageField(state.trayStage);
   QString description;
   switch (state.trayStage) {
     case Stage::signInOptions: description = trayText("Take advantage of Cloud Sync by connecting a Vorna Account to the app."); break;
@@ -301,7 +322,8 @@ void VornaAccountTray::render(const Tray::State& state, const UI::Transaction& t
 
   email_->setProps({.field = FieldType::email, .placeholder = "Email", .sourceText = state.email,
                     .onChange = [this](const std::string& text) { send(Tray::SetEmail{text}); },
-                    .onSubmit = [this](const std::string&) { primary(); }},
+                    // Return in the sign-in form's address goes on to the password.
+                    .onSubmit = [this](const std::string&) { focusLater(password_); }},
                    tx);
   const auto level = strength_.level;
   const auto levelColour = level == PasswordStrength::Level::poor     ? DC::red()
@@ -316,7 +338,7 @@ void VornaAccountTray::render(const Tray::State& state, const UI::Transaction& t
                                criterion(strength_.hasNumber, "one number") + "\n" +
                                criterion(strength_.hasUppercaseChar, "one uppercase character"));
   box_->item("criteria")->setShown(level == PasswordStrength::Level::poor || level == PasswordStrength::Level::medium, tx);
-  setTrayLabel(*resetText_, resetSent_ && !state.isWorking
+  setTrayLabel(*resetText_, state.passwordResetSent
                                 ? trayText("We have sent you an email with the instructions to reset your password.")
                                 : QString());
   setTrayLabel(*code_, QString::fromStdString(state.recoveryCode));

@@ -23,8 +23,8 @@ class ModalButtonsView;
 class ModalHeaderView;
 
 // The account tray, 400 wide: one screen per stage of its own store (a fresh store each time it
-// is made), the header with Back where the stage has one and Close, and the stage's buttons
-// (Return runs the primary one, Escape the secondary one or Back). The password fields are the
+// is made), the header whose close button closes the first stage and goes back in the others,
+// and the stage's buttons (Return runs the primary one, Escape the secondary one or Back). The password fields are the
 // view's own: their text reaches the feature only inside the create and sign-in actions.
 class VornaAccountTray final : public ControlWidget {
   Q_OBJECT
@@ -67,6 +67,10 @@ class VornaAccountTray final : public ControlWidget {
   void render(const VornaAccountTrayFeature::State& state, const Platform::UI::Transaction& tx);
   void send(VornaAccountTrayFeature::Action action);
   void copyCode();
+  // The focus moves of the stages: the address when a form with one is shown, the new password
+  // on the password form.
+  void focusStageField(Stage stage);
+  void focusLater(EditorTextField* field);
   bool primaryEnabled(const VornaAccountTrayFeature::State& state) const;
 
   Props props_;
@@ -76,7 +80,6 @@ class VornaAccountTray final : public ControlWidget {
   std::string typedNewPassword_;
   PasswordStrength strength_;
   bool copied_ = false;
-  bool resetSent_ = false;
   ModalHeaderView* header_ = nullptr;
   ModalButtonsView* buttons_ = nullptr;
   QLabel* description_ = nullptr;

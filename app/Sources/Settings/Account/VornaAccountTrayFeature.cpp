@@ -226,7 +226,12 @@ Platform::Async<void> VornaAccountTrayFeature::passwordResetEffect(Send send, st
   } catch (const std::exception&) {
     failed = true;
   }
-  if (failed) WarningHelper::showWarning("Error requesting password change", std::nullopt, WarningType::error);
+  if (failed) {
+    WarningHelper::showWarning("Error requesting password change", std::nullopt, WarningType::error);
+  } else {
+    auto telling = send(PasswordResetSent{});
+    co_await std::move(telling);
+  }
   co_await finish(send);
 }
 
@@ -317,13 +322,19 @@ VornaAccountTrayFeature::Effect VornaAccountTrayFeature::reduce(State& state, co
             state.recoveryCode = update.code;
             return {};
           },
+          [&](const PasswordResetSent&) -> Effect {
+            state.passwordResetSent = true;
+            return {};
+          },
           [&](const UpdateStage& update) -> Effect {
+            if (update.stage == Stage::passwordResetRequest && state.trayStage != update.stage) state.passwordResetSent = false;
             state.trayStage = update.stage;
             return {};
           },
           [&](const PasswordResetRequested&) -> Effect {
             if (state.isWorking) return {};
             state.isWorking = true;
+            state.passwordResetSent = false;
             return Effect::run(&passwordResetEffect, authClient(), state.email);
           },
           [&](const RecoveryCodeSubmitted&) -> Effect {

@@ -51,9 +51,11 @@ struct VornaAccountTrayFeature {
     Stage trayStage = Stage::signInOptions;
     // A sign-in, sign-up, reset or code check runs: the primary button is busy and disabled.
     bool isWorking = false;
+    // The service took the last reset request: only then does the tray say an e-mail is on its way.
+    bool passwordResetSent = false;
 
     bool operator==(const State&) const = default;
-    VORNA_FIELDS(State, email, isAuthenticating, recoveryCode, trayStage, isWorking)
+    VORNA_FIELDS(State, email, isAuthenticating, recoveryCode, trayStage, isWorking, passwordResetSent)
   };
 
   // The two-way fields.
@@ -82,13 +84,14 @@ struct VornaAccountTrayFeature {
     bool operator==(const UpdateStage&) const = default;
   };
   using PasswordResetRequested = Platform::Tag<"passwordResetRequested">;
+  using PasswordResetSent = Platform::Tag<"passwordResetSent">;
   using RecoveryCodeSubmitted = Platform::Tag<"recoveryCodeSubmitted">;
   // The header's back control.
   using BackTapped = Platform::Tag<"backTapped">;
   // An effect ended: the primary button answers again.
   using WorkFinished = Platform::Tag<"workFinished">;
   using Action = std::variant<SetEmail, SetRecoveryCode, CreateAccount, SignIn, UpdateRecoveryCode, UpdateStage,
-                              PasswordResetRequested, RecoveryCodeSubmitted, BackTapped, WorkFinished>;
+                              PasswordResetRequested, PasswordResetSent, RecoveryCodeSubmitted, BackTapped, WorkFinished>;
   using Effect = Platform::Effect<Action>;
   using Send = Platform::Send<Action>;
 

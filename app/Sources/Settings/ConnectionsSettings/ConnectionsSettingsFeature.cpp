@@ -123,7 +123,7 @@ std::string ConnectionsSettingsFeature::notConfiguredMessage(const std::vector<s
     for (const std::string& name : missingSettings) names += (names.empty() ? "" : ", ") + name;
     text += " " + connectionsText(LocalizedStringKey("Missing settings: %@.", {names}));
   }
-  return text + " " + connectionsText("Set them in settings.json in Vorna's data folder.");
+  return text + " " + connectionsText("Set them in Settings → Connections → Google Sign-In.");
 }
 
 std::string ConnectionsSettingsFeature::message(const std::exception_ptr& failure,

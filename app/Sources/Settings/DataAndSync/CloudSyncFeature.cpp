@@ -68,6 +68,13 @@ CloudSyncFeature::Effect CloudSyncFeature::reduce(State& state, const Action& ac
             }
             return Effect::none();
           },
+          [&](const SettingsChanged&) {
+            state.configurationProblem = currentConfigurationProblem();
+            if (!state.canEnableCloudSync() && state.cloudSync.value()) {
+              state.cloudSync.withLock([](bool& value) { value = false; });
+            }
+            return Effect::none();
+          },
           [&](const Switched& switched) {
             if (!switched.isOn) {
               state.cloudSync.withLock([](bool& value) { value = false; });

@@ -44,7 +44,9 @@ struct CloudSyncFeature {
     std::string description;
     bool operator==(const SyncFailed&) const = default;
   };
-  using Action = std::variant<Appeared, Switched, EnableFailed, SyncFailed>;
+  // A cloud setting was stored: the configuration is read again.
+  using SettingsChanged = Platform::Tag<"settingsChanged">;
+  using Action = std::variant<Appeared, Switched, EnableFailed, SyncFailed, SettingsChanged>;
   using Effect = Platform::Effect<Action>;
 
   static constexpr const char* enableFailedTitle = "Cloud sync could not be turned on";

@@ -45,6 +45,11 @@ CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
 
 CloudSyncToggle::~CloudSyncToggle() = default;
 
+void CloudSyncToggle::settingsChanged() {
+  store_.send(CloudSyncFeature::SettingsChanged{});
+  render(shown(), UI::Transaction::current());
+}
+
 CloudSyncToggle::Shown CloudSyncToggle::shown() const { return {cloudSync_.value(), store_.state().canEnableCloudSync()}; }
 
 void CloudSyncToggle::render(const Shown& now, const UI::Transaction& tx) {

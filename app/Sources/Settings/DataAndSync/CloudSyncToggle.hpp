@@ -29,6 +29,8 @@ class CloudSyncToggle final : public ControlWidget {
 
   SettingsToggleRow* row() const { return row_; }
   QLabel* hint() const { return hint_; }
+  // Reads the cloud configuration again after one of its settings was stored.
+  void settingsChanged();
 
  protected:
   void textScaleChanged() override;

@@ -57,7 +57,8 @@ Platform::Async<void> importing(DataSend send, DataManager data, std::filesystem
 // The wipe, in order, stopping at the first failed deletion; the event cache and the planner's
 // events go in every case.
 Platform::Async<void> deletingAllDeviceData(DataSend, DataManager data, std::shared_ptr<ModelActorDatabase> db,
-                                            std::shared_ptr<const FirestoreClient> cloud, std::function<void()> clearUndo) {
+                                            std::shared_ptr<const FirestoreClient> cloud, std::function<void()> clearUndo,
+                                            std::shared_ptr<EventCacheManager> eventCache) {
   Platform::Shared(SharedKeys::cloudSync).withLock([](bool& value) { value = false; });
   // No remote change may land while the records go.
   if (cloud) cloud->detachListeners();
@@ -108,7 +109,7 @@ Platform::Async<void> deletingAllDeviceData(DataSend, DataManager data, std::sha
   } else {
     WarningHelper::showWarning(DataAndSyncFeature::deletedTitle, std::nullopt, WarningType::success);
   }
-  auto cache = EventCacheManager::shared()->deleteCache();
+  auto cache = eventCache->deleteCache();
   co_await std::move(cache);
   Platform::Shared(SharedKeys::allEvents).set({});
   auto onMain = Platform::MainActor::run([clearUndo] {
@@ -182,7 +183,8 @@ DataAndSyncFeature::Effect DataAndSyncFeature::reduce(State& state, const Action
           },
           [&](const DeleteConfirmed&) {
             state.showDeleteConfirmation = false;
-            return Effect::run(&deletingAllDeviceData, dataManager(), swiftData(), firestoreClient(), clearUndoHistory());
+            return Effect::run(&deletingAllDeviceData, dataManager(), swiftData(), firestoreClient(), clearUndoHistory(),
+                               eventCacheManager());
           },
       },
       action);

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManagerKey.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClientKey.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
@@ -63,6 +64,7 @@ struct DataAndSyncFeature {
   Platform::Dependency<SwiftDataKey> swiftData;
   Platform::Dependency<FirestoreClientKey> firestoreClient;
   Platform::Dependency<ClearUndoHistoryKey> clearUndoHistory;
+  Platform::Dependency<EventCacheManagerKey> eventCacheManager;
 
   Effect reduce(State& state, const Action& action) const;
 };

@@ -4,6 +4,7 @@
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
+#include "app/Sources/Intelligence/OnDeviceModelRequest.hpp"
 #include "app/Sources/Settings/NotificationsSettings/DefaultEventNotificationChoices.hpp"
 
 namespace Vorna {
@@ -13,15 +14,8 @@ using NotificationsSend = Platform::Send<NotificationsSettingsFeature::Action>;
 
 // Asked off the main thread: the server may take its whole timeout to answer.
 Platform::Async<void> checkingModel(NotificationsSend send, std::shared_ptr<Platform::LanguageModel> model) {
-  std::optional<std::string> found;
-  if (model) {
-    try {
-      auto asking = model->availability();
-      found = co_await std::move(asking);
-    } catch (...) {
-      found.reset();
-    }
-  }
+  auto asking = onDeviceModelInUse(std::move(model));
+  std::optional<std::string> found = co_await std::move(asking);
   auto sending = send(NotificationsSettingsFeature::ModelChecked{found});
   co_await std::move(sending);
 }

@@ -57,8 +57,8 @@ TEST(CloudSettings, MissingSettingsComeInOrderAndSplitAccountsFromStorage) {
   EXPECT_THAT(defaults.missingSettings(), ElementsAre("cloud.apiKey", "cloud.projectID", "cloud.storageBucket"));
   EXPECT_FALSE(defaults.isConfigured());
   EXPECT_EQ(defaults.configurationProblem(),
-            "The cloud platform is not set up: \"cloud.apiKey\" is empty. Set it in settings.json in Vorna's data "
-            "folder.");
+            "The cloud platform is not set up: \"cloud.apiKey\" is empty. Set it in Settings → Data and Sync → "
+            "Cloud Service.");
 
   setCloudSetting("cloud.apiKey", "key");
   setCloudSetting("cloud.projectID", "project");
@@ -75,7 +75,7 @@ TEST(CloudSettings, MissingSettingsComeInOrderAndSplitAccountsFromStorage) {
   EXPECT_FALSE(refused.isConfigured());
   EXPECT_EQ(refused.configurationProblem(),
             "The cloud platform is not set up: \"cloud.tokenURL\" must start with https:// (http only to this "
-            "computer). Set it in settings.json in Vorna's data folder.");
+            "computer). Set it in Settings → Data and Sync → Cloud Service.");
 
   setCloudSetting("cloud.tokenURL", "https://tokens.example.com/");
   const auto noStorage = GoogleServiceInfo::current();
@@ -83,8 +83,8 @@ TEST(CloudSettings, MissingSettingsComeInOrderAndSplitAccountsFromStorage) {
   EXPECT_TRUE(noStorage.isConfigured());
   EXPECT_FALSE(noStorage.isStorageConfigured());
   EXPECT_EQ(noStorage.configurationProblem(),
-            "The cloud platform is not set up: \"cloud.storageURL\" is empty. Set it in settings.json in Vorna's data "
-            "folder.");
+            "The cloud platform is not set up: \"cloud.storageURL\" is empty. Set it in Settings → Data and Sync → "
+            "Cloud Service.");
 }
 
 TEST(CloudSettings, TheFakeServiceTakesOverForOneRunOnlyWhenLoopback) {

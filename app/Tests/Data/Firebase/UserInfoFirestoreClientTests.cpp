@@ -159,8 +159,9 @@ TEST_F(UserInfoClientTest, UploadSealsTheCodeAndMergesIntoTheDocument) {
   EXPECT_EQ(documents.commitCalls(), commits);
 }
 
-// Another device's profile change reaches the store and "userInfo" with the escrow still sealed;
-// this device's own pending write does not come back through the listener.
+// Another device's profile change reaches the store and "userInfo", without its recovery code
+// (the code is never stored or published); this device's own pending write does not come back
+// through the listener.
 TEST_F(UserInfoClientTest, ListenerAppliesAnotherDevicesProfile) {
   auto registration = run(client->startListening());
   ASSERT_TRUE(registration);
@@ -168,7 +169,7 @@ TEST_F(UserInfoClientTest, ListenerAppliesAnotherDevicesProfile) {
   remote["nickname"] = "from-the-laptop";
   documents.putDocument(DocPath("users", uid), remote);
   EXPECT_TRUE(eventually([] { return Platform::Shared{SharedKeys::userInfo}.value().nickname == "from-the-laptop"; }));
-  EXPECT_EQ(Platform::Shared{SharedKeys::userInfo}.value().recoveryCode, "sealed-escrow");
+  EXPECT_EQ(Platform::Shared{SharedKeys::userInfo}.value().recoveryCode, std::nullopt);
 
   signOut();
   EXPECT_FALSE(run(client->startListening()));

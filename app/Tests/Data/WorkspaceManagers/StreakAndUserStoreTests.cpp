@@ -231,6 +231,33 @@ TEST_F(UserStore, UpsertRemoteApplyAndDeletionKeepStoreAndKeyInStep) {
   EXPECT_TRUE(await(db->fetchUserInfo()).empty());
 }
 
+// A record that carries the recovery code (the cloud's, opened) is stored and published without
+// it, whichever way it arrives; a code stored by an older version is not published either.
+TEST_F(UserStore, NoStoredOrPublishedRecordKeepsTheRecoveryCode) {
+  const auto withCode = [this](std::int64_t completed) {
+    auto info = record("u", completed);
+    info.recoveryCode = "Q7xk2PzR9mVw4TnB8cLd3HfY6gJs1aEu";
+    return info;
+  };
+  const auto stored = [this] { return await(db->fetchUserInfo())[0].recoveryCode; };
+  const auto published = [] { return Platform::Shared(Vorna::SharedKeys::userInfo).value().recoveryCode; };
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"upsert", [&] { await(users.upsertUserInfo(withCode(1))); }},
+      {"save", [&] { await(users.saveUserInfo(withCode(2))); }},
+      {"apply remote", [&] { await(users.applyRemoteUserInfo(withCode(3))); }},
+      {"change", [&] { await(users.changeUserInfo([](UserInfo& u) { u.recoveryCode = "typed"; })); }},
+  };
+  for (const auto& [name, way] : ways) {
+    SCOPED_TRACE(name);
+    way();
+    EXPECT_EQ(stored(), std::nullopt);
+    EXPECT_EQ(published(), std::nullopt);
+  }
+  await(db->updateUserInfo(withCode(4), true));  // as an older version stored it
+  EXPECT_EQ(await(users.loadUserInfo()).recoveryCode, std::nullopt);
+  EXPECT_EQ(published(), std::nullopt);
+}
+
 // Changing the record with one store turn stores, uploads and publishes what loading it, changing
 // the copy and saving it do: with none stored, one stored, and an upload that fails.
 TEST_F(UserStore, ChangingTheRecordDoesWhatLoadingThenSavingDoes) {
@@ -407,13 +434,7 @@ TEST_F(SignOutWipe, AFileThatStaysShowsTheWarning) {
 
 // A store step that fails no longer keeps the later kinds on the device.
 TEST_F(SignOutWipe, AFailingStepIsLoggedAndTheOtherStepsStillRun) {
-  const auto schema = Vorna::SDSchemaV1::schema();
-  std::vector<Platform::EntitySchema> kinds;
-  for (const auto& entity : schema.entities) {
-    if (entity.name != Vorna::SDProject::entitySchema().name) kinds.push_back(entity);
-  }
-  auto withoutProjects = std::make_shared<Vorna::ModelActorDatabase>(Platform::ModelContainer(
-      Platform::Schema{Vorna::SDSchemaV1::versionIdentifier(), kinds}, Platform::ModelConfiguration::inMemory()));
+  auto withoutProjects = Vorna::Testing::storeWithoutProjects();
   auto values = Platform::DependencyValues::processDefault();
   values.set<Vorna::SwiftDataKey>(withoutProjects);
   Platform::DependencyValues::setProcessDefault(values);

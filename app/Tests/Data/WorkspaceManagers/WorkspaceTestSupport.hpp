@@ -14,8 +14,20 @@
 #include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 
 namespace Vorna::Testing {
+
+// A store in memory whose schema lacks the projects, so every step that reaches them fails.
+inline std::shared_ptr<ModelActorDatabase> storeWithoutProjects() {
+  const auto schema = SDSchemaV1::schema();
+  std::vector<Platform::EntitySchema> kinds;
+  for (const auto& entity : schema.entities) {
+    if (entity.name != SDProject::entitySchema().name) kinds.push_back(entity);
+  }
+  return std::make_shared<ModelActorDatabase>(Platform::ModelContainer(
+      Platform::Schema{SDSchemaV1::versionIdentifier(), kinds}, Platform::ModelConfiguration::inMemory()));
+}
 
 struct RecordingProjectCloud final : ProjectFirestoreClient {
   std::shared_ptr<CallLog> log;

@@ -168,6 +168,32 @@ TEST(ProfileView, TheCreateRowOpensTheTrayAndTheNameFieldShowsTheRecord) {
   f.settle();
 }
 
+TEST(ProfileView, TheNameFieldsFocusAndTheStoresFocusedFieldFollowEachOther) {
+  ProfileViewFixture f;
+  ProfileView view(f.props());
+  harness().show(view, pageSize);
+  view.activateWindow();
+  f.settle();
+  QWidget& entry = view.nameField()->entry();
+  entry.clearFocus();
+  f.settle();
+  EXPECT_EQ(f.store.state().focusedField, std::nullopt);
+  entry.setFocus(Qt::MouseFocusReason);
+  f.settle();
+  EXPECT_EQ(f.store.state().focusedField, ProfileFeature::Field::userName);
+  entry.clearFocus();
+  f.settle();
+  EXPECT_EQ(f.store.state().focusedField, std::nullopt);
+  f.store.send(ProfileFeature::SetFocusedField{ProfileFeature::Field::userName});
+  f.settle();
+  EXPECT_TRUE(entry.hasFocus());
+  f.store.send(ProfileFeature::SetFocusedField{std::nullopt});
+  f.settle();
+  EXPECT_FALSE(entry.hasFocus());
+  view.hide();
+  f.settle();
+}
+
 TEST(ProfileView, SignOutClosesTheWindowAtOnceOrAfterTheUnsentChangesAnswer) {
   ProfileViewFixture f;
   Platform::Shared(SharedKeys::authState).set(signedInAs("ada@example.com"));

@@ -176,15 +176,20 @@ TEST_F(TrayEffectsTest, APasswordResetNeedsAnAddressAndSaysWhenItFails) {
   EXPECT_TRUE(server.state().outbox().empty());
 
   Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  sent.clear();
   run(Tray::passwordResetEffect(send(), client, adaEmail));
   EXPECT_EQ(server.state().outbox().size(), 1u);
   EXPECT_EQ(shownWarning(), std::nullopt);
+  // Only a request the service took is confirmed to the user.
+  EXPECT_EQ(sent, (std::vector<Tray::Action>{Tray::PasswordResetSent{}, Tray::WorkFinished{}}));
 
   server.state().setEnumerationProtection(false);
+  sent.clear();
   run(Tray::passwordResetEffect(send(), client, "nobody@example.com"));
   ASSERT_TRUE(shownWarning());
   EXPECT_EQ(shownWarning()->title, "Error requesting password change");
   EXPECT_EQ(shownWarning()->description, std::nullopt);
+  EXPECT_EQ(sent, std::vector<Tray::Action>{Tray::WorkFinished{}}) << "a failure is never reported as sent";
 }
 
 TEST_F(TrayEffectsTest, AnEnteredCodeIsKeptWhenThereIsNothingItMustOpen) {
@@ -244,6 +249,20 @@ TEST_F(TrayStoreTest, TheStagesMoveAsTheViewsAndTheHeaderSay) {
   }
   // The stage already shown changes nothing.
   s.send(Tray::UpdateStage{Stage::emailEntry});
+}
+
+TEST_F(TrayStoreTest, TheResetConfirmationFollowsTheServicesAnswer) {
+  auto s = store();
+  s.send(Tray::UpdateStage{Stage::passwordResetRequest}, [](auto& state) { state.trayStage = Stage::passwordResetRequest; });
+  s.send(Tray::PasswordResetSent{}, [](auto& state) { state.passwordResetSent = true; });
+  // A new request takes the confirmation back; a refused one (this service
+  // has no reset) never brings it.
+  s.send(Tray::SetEmail{"ada@example.com"}, [](auto& state) { state.email = "ada@example.com"; });
+  s.send(Tray::PasswordResetRequested{}, [](auto& state) {
+    state.isWorking = true;
+    state.passwordResetSent = false;
+  });
+  s.receive(Tray::WorkFinished{}, [](auto& state) { state.isWorking = false; });
 }
 
 TEST_F(TrayStoreTest, AnEmptyCodeStartsNothingAndAWorkingTrayTakesNoSecondTap) {

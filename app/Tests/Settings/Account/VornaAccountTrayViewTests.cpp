@@ -12,6 +12,8 @@
 #include "app/Sources/Components/AlertButton.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/ModalButtonsView.hpp"
+#include "app/Sources/Components/ModalHeaderView.hpp"
+#include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Settings/Account/AccountRowButton.hpp"
@@ -116,6 +118,66 @@ TEST(VornaAccountTray, TheFirstStageSaysTheThirdPartySignInIsMissingAndOffersThe
   tray.secondary();
   f.settle();
   EXPECT_EQ(tray.shownStage(), Stage::emailEntry);
+  tray.hide();
+  f.settle();
+}
+
+TEST(VornaAccountTray, TheHeadersCloseButtonClosesTheFirstStageAndGoesBackInTheOthers) {
+  TrayViewFixture f;
+  VornaAccountTray tray({.close = [&f] { ++f.closes; }});
+  harness().show(tray, traySize);
+  f.settle();
+  const auto closeHeader = [&] {
+    ASSERT_EQ(tray.header()->trailing(), ModalHeaderView::Trailing::closeButton);
+    Platform::UI::Testing::click(*tray.header()->findChild<CloseButton*>());
+    f.settle();
+  };
+  closeHeader();
+  EXPECT_EQ(f.closes, 1);
+  EXPECT_EQ(tray.shownStage(), Stage::signInOptions);
+  const struct {
+    Stage from, to;
+  } cases[] = {
+      {Stage::signIn, Stage::signInOptions},
+      {Stage::emailVerification, Stage::emailEntry},
+      {Stage::passwordCreation, Stage::emailEntry},
+      {Stage::allSet, Stage::allSet},  // no way back: the close button does nothing
+      {Stage::recoveryCode, Stage::recoveryCode},
+  };
+  for (const auto& c : cases) {
+    tray.store().send(Tray::UpdateStage{c.from});
+    f.settle();
+    closeHeader();
+    EXPECT_EQ(tray.shownStage(), c.to) << static_cast<int>(c.from);
+  }
+  EXPECT_EQ(f.closes, 1);
+  tray.hide();
+  f.settle();
+}
+
+TEST(VornaAccountTray, TheFocusMovesToEachFormsFieldAndReturnInTheAddressGoesOnToThePassword) {
+  TrayViewFixture f;
+  VornaAccountTray tray({});
+  harness().show(tray, traySize);
+  tray.activateWindow();
+  f.settle();
+  Platform::UI::Testing::click(*tray.logInButton());
+  f.settle();
+  EXPECT_TRUE(entryOf(*tray.emailField()).hasFocus());
+  QTest::keyClicks(&entryOf(*tray.emailField()), "ada@example.com");
+  QTest::keyClick(&entryOf(*tray.emailField()), Qt::Key_Return);
+  f.settle();
+  EXPECT_EQ(tray.shownStage(), Stage::signIn);  // Return in the address signs nobody in
+  EXPECT_TRUE(entryOf(*tray.passwordField()).hasFocus());
+  tray.store().send(Tray::UpdateStage{Stage::signInOptions});
+  f.settle();
+  Platform::UI::Testing::click(*tray.createAccountButton());
+  f.settle();
+  EXPECT_TRUE(entryOf(*tray.findChildren<EditorTextField*>().at(2)).hasFocus());
+  tray.primary();
+  f.settle();
+  EXPECT_EQ(tray.shownStage(), Stage::passwordCreation);
+  EXPECT_TRUE(entryOf(*tray.newPasswordField()).hasFocus());
   tray.hide();
   f.settle();
 }

@@ -196,8 +196,8 @@ TEST(ConnectionsSettingsFeature, failuresReadAsWhatTheUserCanDo) {
   using OAuth = Platform::OAuthError;
   using Keychain = Platform::KeychainError;
   const std::string notSetUp = std::string(notSetUpStart) +
-                               " Missing settings: google.clientID, google.tokenEndpoint. Set them in settings.json in "
-                               "Vorna's data folder.";
+                               " Missing settings: google.clientID, google.tokenEndpoint. Set them in "
+                               "Settings → Connections → Google Sign-In.";
   const struct {
     const char* name;
     std::exception_ptr failure;

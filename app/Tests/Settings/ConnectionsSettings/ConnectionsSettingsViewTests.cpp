@@ -14,6 +14,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectedAccountRow.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionCardButton.hpp"
+#include "app/Sources/Intelligence/OnDeviceModelKey.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
 #include "app/Sources/Settings/SettingsView.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
@@ -69,6 +70,9 @@ struct ConnectionsViewFixture {
     values.set<Vorna::GoogleCalendarControlKey>(calendars);
     values.set<Platform::ContinuousClockKey>(clock);
     values.set<Vorna::AppTrackerKey>(std::make_shared<QuietTracker>());
+    // The page's model card asks a server that is not there.
+    values.set<Vorna::OnDeviceModelKey>(std::make_shared<Platform::LanguageModel>(
+        [] { return Platform::LanguageModel::Settings{.address = "http://127.0.0.1:9"}; }));
     return values;
   }()};
   Platform::Store<ConnectionsSettingsFeature> store =
@@ -124,7 +128,7 @@ TEST(ConnectionsSettingsView, notSetUpTheButtonIsOffAndTheCaptionNamesWhatIsMiss
   EXPECT_FALSE(view.addButton()->isEnabled());
   EXPECT_EQ(view.caption()->text(),
             "Google sign-in is not set up in this copy of Vorna. Missing settings: google.clientID. Set them in "
-            "settings.json in Vorna's data folder.");
+            "Settings → Connections → Google Sign-In.");
   QTest::keyClick(view.addButton(), Qt::Key_Return);
   Platform::UI::Testing::click(*view.addButton());
   f.settle();

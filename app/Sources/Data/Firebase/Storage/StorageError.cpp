@@ -7,8 +7,8 @@ namespace Vorna {
 StorageError StorageError::unavailable() {
   auto problem = GoogleServiceInfo::current().configurationProblem();
   if (problem.empty()) {
-    problem = "Cloud file storage is not set up: \"cloud.storageBucket\" is empty. Set it in settings.json in Vorna's "
-              "data folder.";
+    problem = "Cloud file storage is not set up: \"cloud.storageBucket\" is empty. Set it in Settings → Data and "
+              "Sync → Cloud Service.";
   }
   return StorageError(Code::unavailable, problem);
 }
