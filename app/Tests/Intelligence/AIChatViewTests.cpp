@@ -2,12 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Intelligence/ActionChip.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Intelligence/ActionsChips.hpp"
@@ -162,8 +163,8 @@ class AIChatViewTest : public ::testing::Test {
 
   std::unique_ptr<AIChatView> show(double scale = 1.0) {
     auto view = std::make_unique<AIChatView>(
-        AIChatView::Props{.store = store, .width = 456 * scale, .quickActionsSeed = 1});
-    harness().show(*view, {static_cast<int>(456 * scale + 24), 600});
+        AIChatView::Props{.store = store, .width = 464 * scale, .quickActionsSeed = 1});
+    harness().show(*view, {static_cast<int>(464 * scale), 600});
     return view;
   }
 
@@ -204,6 +205,32 @@ TEST_F(AIChatViewTest, aDaysConversationShowsItsGroupsChipsAndTheLiveProposal) {
   for (int i = 0; i < 50 && view->rows()[2]->shownTexts() != QStringList{"Change accepted"}; ++i) harness().settle();
   EXPECT_EQ(view->rows()[2]->shownTexts(), QStringList{"Change accepted"});
   EXPECT_EQ(applier.writes.size(), 1U);
+}
+
+TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheTrashThroughTheConversationToSend) {
+  fillDay();
+  auto view = show();
+  // A row added after the field was made still comes before it.
+  const auto now = Platform::Date::now();
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
+    t.messages.push_back(AIChatMessage(Platform::UUID(), "Anything else?\n\nActions:\n- Later today => Plan later", false,
+                                       now, std::nullopt));
+  });
+  harness().settle();
+  harness().find(*view, "Delete conversation").setFocus(Qt::TabFocusReason);
+  QStringList order;
+  for (int i = 0; i < 40 && (order.isEmpty() || order.back() != "Send"); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order << QApplication::focusWidget()->accessibleName();
+  }
+  const auto at = [&](const QString& name) { return order.indexOf(name); };
+  ASSERT_NE(at("Plan"), -1) << order.join(" | ").toStdString();
+  EXPECT_LT(at("Plan"), at("Later"));
+  EXPECT_LT(at("Later"), at("Accept change: Write the report with numbers"));
+  EXPECT_LT(at("Accept change: Write the report with numbers"), at("Later today"));
+  EXPECT_LT(at("Later today"), at("Accept all"));
+  EXPECT_LT(at("Accept all"), at("Message"));
+  EXPECT_EQ(order.back(), "Send");
 }
 
 TEST_F(AIChatViewTest, returnSendsAndTheStatusFollowsTheAnswer) {
@@ -271,15 +298,17 @@ TEST_F(AIChatViewTest, SnapshotsInLightAndDarkAtTwoTextScales) {
     for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
       const std::string suffix = std::string(appearance == ZelCore::Appearance::light ? "-light" : "-dark") +
                                  (scale > 1 ? "-1.4" : "-1.0");
-      auto view = std::make_unique<AIChatView>(AIChatView::Props{.store = store, .width = 456, .quickActionsSeed = 1});
+      auto view = std::make_unique<AIChatView>(AIChatView::Props{.store = store, .quickActionsSeed = 1});
       Theme::setAppearance(*view, appearance);
-      harness().show(*view, {480, 600});
+      harness().show(*view, {464, 600});
+      view->setFocus(Qt::OtherFocusReason);  // the field, as the tray opens the chat
       EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-day" + suffix)));
       store.send(F::SetTyping{true});
       store.send(F::ToolActivityStart{"Looking at your calendar"});
       harness().settle();
       EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-activity" + suffix)));
       store.send(F::ToolActivityEnd{"done"});
+      store.send(F::StreamingFinished{Platform::UUID()});
       store.send(F::SetTyping{false});
       view->selectTab(AIChatView::Tab::memories);
       store.send(F::UpdateThreadSummary{std::string("We planned the week and moved the report to Friday.")});
