@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "platform/Base/AtomicFile.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/Clock.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Platform::detail {
@@ -73,6 +75,63 @@ void SharedFileStorage::save(std::uint64_t version, const std::function<void(Jso
   } catch (const std::exception& error) {
     logSharedStateError(fmt::format("Error writing shared file {}", keyName_), error.what());
   }
+}
+
+// ---- file keys with coalesced writes
+
+namespace {
+
+std::mutex& writeClockMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+ClockRef& writeClockSlot() {
+  static ClockRef clock;
+  return clock;
+}
+
+}  // namespace
+
+ClockRef sharedWriteClock() {
+  const std::lock_guard lock(writeClockMutex());
+  return writeClockSlot() ? writeClockSlot() : ContinuousClock::shared();
+}
+
+ClockRef useSharedWriteClock(ClockRef clock) {
+  const std::lock_guard lock(writeClockMutex());
+  return std::exchange(writeClockSlot(), std::move(clock));
+}
+
+SharedCoalescedFileStorage::SharedCoalescedFileStorage(std::unique_ptr<SharedFileStorage> file,
+                                                       std::chrono::milliseconds delay)
+    : file_(std::move(file)), delay_(delay) {}
+
+SharedCoalescedFileStorage::~SharedCoalescedFileStorage() { flush(); }
+
+void SharedCoalescedFileStorage::save(std::uint64_t version, const std::function<void(Json&)>& encode) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (pending_ && version <= pending_->version) return;
+    pending_ = Pending{version, encode};
+    if (scheduled_) return;  // the write on its way takes this value
+    scheduled_ = true;
+  }
+  std::weak_ptr<SharedCoalescedFileStorage> weak = weak_from_this();
+  spawn(Executors::pool(TaskPriority::utility),
+        [weak, clock = sharedWriteClock(), delay = Duration(delay_)]() -> Async<void> {
+          co_await clock->sleep(delay);
+          if (const auto self = weak.lock()) self->flush();
+        });
+}
+
+void SharedCoalescedFileStorage::flush() {
+  std::optional<Pending> due;
+  {
+    const std::lock_guard lock(mutex_);
+    due = std::exchange(pending_, std::nullopt);
+    scheduled_ = false;
+  }
+  if (due) file_->save(due->version, due->encode);  // keeps a later version already written
 }
 
 // ---- app storage
