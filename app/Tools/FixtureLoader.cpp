@@ -13,6 +13,7 @@
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Tests/Today/TodayFixture.hpp"
+#include "app/Tools/ChatThreadFixture.hpp"
 #include "app/Tools/FixtureLoaderError.hpp"
 #include "app/Tools/PersonalCalendarFixture.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -77,6 +78,7 @@ Platform::Async<void> loadFixture(Platform::Date now, Platform::Calendar calenda
   finished.withLock([](bool& value) { value = true; });
 
   PersonalCalendarFixture::write(calendars, now, calendar);
+  ChatThreadFixture::write(Testing::TodayFixture::make(now, calendar).tasks.elements(), now);
 }
 
 }  // namespace Vorna::Tools

@@ -116,6 +116,8 @@ void SharedCoalescedFileStorage::save(std::uint64_t version, const std::function
     if (scheduled_) return;  // the write on its way takes this value
     scheduled_ = true;
   }
+  // The writer is not cancelled by a flush: its executor may be gone by then (a test's loop), and
+  // woken, it finds nothing left to write.
   std::weak_ptr<SharedCoalescedFileStorage> weak = weak_from_this();
   spawn(Executors::pool(TaskPriority::utility),
         [weak, clock = sharedWriteClock(), delay = Duration(delay_)]() -> Async<void> {

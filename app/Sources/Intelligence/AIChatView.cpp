@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/Sources/Components/AlertView.hpp"
+#include "app/Sources/Components/SegmentButton.hpp"
 #include "app/Sources/Components/ZelSegmentedPicker.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Models/AssistantKeys.hpp"
@@ -130,6 +131,8 @@ AIChatView::AIChatView(Props props, QWidget* parent)
   UI::Accessibility::set(*trash_, {.label = chatText("Delete conversation"), .role = QAccessible::Button});
   tabs_ = tabs;
   tabs_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // narrows, never widens
+  // The switch is the first stop of Tab; Space chooses the focused segment.
+  for (int index = 0; index < tabs_->count(); ++index) tabs_->segment(index)->setFocusPolicy(Qt::StrongFocus);
   UI::Accessibility::set(*tabs_, {.label = chatText("Conversation or memories"), .role = QAccessible::PageTabList});
   setAccessibleName(chatText("Vorna Assistant"));
   box_->item("memories")->setShown(false, UI::Transaction::none());

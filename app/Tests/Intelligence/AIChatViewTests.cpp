@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include "app/Sources/Intelligence/ActionChip.hpp"
+#include "app/Sources/Components/RiveView.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Intelligence/ActionsChips.hpp"
@@ -25,7 +27,9 @@
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Shared/SharedTesting.hpp"
+#include "platform/UI/Animator.hpp"
 #include "platform/UI/UITesting.hpp"
+#include "platform/VectorAnimation/LottieView.hpp"
 
 namespace Vorna::Testing {
 namespace {
@@ -200,6 +204,13 @@ TEST_F(AIChatViewTest, aDaysConversationShowsItsGroupsChipsAndTheLiveProposal) {
   EXPECT_EQ(rows[1]->findChildren<TaskGroupsInlineView*>().size(), 1U);
   EXPECT_EQ(rows[1]->findChildren<EventsGroupedInlineView*>().size(), 1U);
   EXPECT_THAT(rows[2]->shownTexts(), ::testing::ElementsAre("Accept", "Reject"));
+  // The question and the answer's text can be selected and copied.
+  for (auto* row : {rows[0], rows[1]}) {
+    const auto labels = row->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_TRUE(labels.front()->textInteractionFlags() & Qt::TextSelectableByMouse);
+  }
+  EXPECT_EQ(rows[0]->findChildren<QLabel*>().front()->text(), "What is on today?");
   // Accept sends the parsed proposal; the row reads the decision back from the thread.
   Platform::UI::Testing::click(harness().find(*view, "Accept change: Write the report with numbers"));
   for (int i = 0; i < 50 && view->rows()[2]->shownTexts() != QStringList{"Change accepted"}; ++i) harness().settle();
@@ -207,7 +218,7 @@ TEST_F(AIChatViewTest, aDaysConversationShowsItsGroupsChipsAndTheLiveProposal) {
   EXPECT_EQ(applier.writes.size(), 1U);
 }
 
-TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheTrashThroughTheConversationToSend) {
+TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheSwitchThroughTheConversationToSend) {
   fillDay();
   auto view = show();
   // A row added after the field was made still comes before it.
@@ -217,7 +228,7 @@ TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheTrashThroughTheConversationTo
                                        now, std::nullopt));
   });
   harness().settle();
-  harness().find(*view, "Delete conversation").setFocus(Qt::TabFocusReason);
+  harness().find(*view, "Chat").setFocus(Qt::TabFocusReason);
   QStringList order;
   for (int i = 0; i < 40 && (order.isEmpty() || order.back() != "Send"); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -225,6 +236,8 @@ TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheTrashThroughTheConversationTo
   }
   const auto at = [&](const QString& name) { return order.indexOf(name); };
   ASSERT_NE(at("Plan"), -1) << order.join(" | ").toStdString();
+  EXPECT_EQ(order.mid(0, 2), (QStringList{"Memories", "Delete conversation"}));
+  EXPECT_LT(at("Delete conversation"), at("Plan"));
   EXPECT_LT(at("Plan"), at("Later"));
   EXPECT_LT(at("Later"), at("Accept change: Write the report with numbers"));
   EXPECT_LT(at("Accept change: Write the report with numbers"), at("Later today"));
@@ -267,6 +280,23 @@ TEST_F(AIChatViewTest, theStatusElementIsTheBannerThenTheTypingIndicator) {
   store.send(F::SetTyping{true});
   harness().settle();
   EXPECT_NE(dynamic_cast<TypingIndicator*>(view->statusElement()), nullptr);
+}
+
+TEST_F(AIChatViewTest, withReducedMotionTheBannersAnimationRestsOnItsLastFrame) {
+  auto& animator = Platform::UI::Animator::shared();
+  animator.setReducedMotion(true);
+  auto view = show();
+  store.send(F::SetTyping{true});
+  store.send(F::ToolActivityStart{"Fetching tasks"});
+  harness().settle();
+  auto* banner = dynamic_cast<ActivityBanner*>(view->statusElement());
+  ASSERT_NE(banner, nullptr);
+  const auto* player = banner->animation().player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->isStill());
+  EXPECT_EQ(player->currentFrame(), player->totalFrames() - 1);
+  animator.setReducedMotion(false);
+  EXPECT_FALSE(player->isStill());
 }
 
 TEST_F(AIChatViewTest, withoutAKeyTheNoticeShowsAndTheMemoriesTabShowsBothCards) {

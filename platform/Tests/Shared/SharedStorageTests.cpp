@@ -221,11 +221,14 @@ TEST_F(SharedStorageTest, aCoalescingFileKeyWritesOnlyTheLatestValueOncePerDelay
   loop.runUntilIdle();
   Platform::SharedWrites::flush();
   EXPECT_EQ(fileText(file), "[7]");
+  fs::remove(file);
+  loop.advance(*clock, 1s);
+  EXPECT_FALSE(fs::exists(file)) << "the writer asleep wrote again what the flush wrote";
 
   thread.set({8});
   relaunch();
   EXPECT_EQ(Shared{threadKey}.value(), std::vector<int>{8});
-  loop.advance(*clock, 1s);  // the writer still asleep finds nothing left to write
+  loop.advance(*clock, 1s);  // the writer asleep finds nothing left to write
   EXPECT_EQ(fileText(file), "[8]");
   SharedTesting::useWriteClock(previous);
 }
