@@ -48,8 +48,16 @@ void ActionsChips::rebuild() {
   UI::Box::make(row.get(), stack(UI::StackLayout::Kind::horizontal, {.spacing = spacing, .alignment = UI::Alignment::center},
                                  std::move(children)));
   scroll_->setContent(std::move(row));
+  fitHeight();
+}
+
+void ActionsChips::fitHeight() {
+  // As tall as the chips: a scroll area's own minimum (room for its bars) would leave a gap under them.
+  if (const auto* content = scroll_->content()) scroll_->setFixedHeight(content->sizeHint().height());
   updateGeometry();
 }
+
+void ActionsChips::textScaleChanged() { fitHeight(); }
 
 QSize ActionsChips::sizeHint() const {
   const auto* content = scroll_->content();

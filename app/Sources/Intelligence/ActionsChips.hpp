@@ -34,8 +34,12 @@ class ActionsChips final : public ControlWidget {
   Platform::UI::ScrollView& scrollView() const { return *scroll_; }
   QSize sizeHint() const override;
 
+ protected:
+  void textScaleChanged() override;
+
  private:
   void rebuild();
+  void fitHeight();
   Props props_;
   Platform::UI::ScrollView* scroll_ = nullptr;
   std::vector<ActionChip*> chips_;

@@ -28,6 +28,7 @@
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 #include "platform/UI/Animator.hpp"
+#include "platform/UI/ScrollView.hpp"
 #include "platform/UI/UITesting.hpp"
 #include "platform/VectorAnimation/LottieView.hpp"
 
@@ -333,6 +334,8 @@ TEST_F(AIChatViewTest, SnapshotsInLightAndDarkAtTwoTextScales) {
       harness().show(*view, {464, 600});
       view->setFocus(Qt::OtherFocusReason);  // the field, as the tray opens the chat
       EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-day" + suffix)));
+      view->conversation().setOffset(0);  // the conversation's start: the question and the answer's groups
+      EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-day-start" + suffix)));
       store.send(F::SetTyping{true});
       store.send(F::ToolActivityStart{"Looking at your calendar"});
       harness().settle();
