@@ -21,6 +21,7 @@
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
 #include "app/Sources/Intelligence/AIChatView.hpp"
 #include "app/Sources/Intelligence/MessageRow.hpp"
+#include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutorKey.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/FrameTiming.hpp"
@@ -89,14 +90,18 @@ std::vector<Vorna::AIChatMessage> dayThread(Platform::Date now) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
   const VornaBench::TemporaryHome home;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   Platform::UI::Animator::shared().useManualClock(true);
   Platform::TestMainLoop loop;  // the main actor, run by hand
-  Platform::DependencyValues::setProcessDefault(Platform::DependencyValues::base(Platform::DependencyValues::Mode::live));
+  auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+  // No tool loop: the screen's showing would restore its session on this run's loop, which ends
+  // before the dependency's value does.
+  values.set<Vorna::OpenAIToolExecutorKey>(std::shared_ptr<Vorna::OpenAIToolExecutor>());
+  Platform::DependencyValues::setProcessDefault(values);
   Vorna::loadEnglishStrings();
 
   const auto now = Platform::Date::now();
@@ -148,6 +153,9 @@ int main(int argc, char** argv) {
   });
   loop.runUntilIdle();
   std::printf("one streamed chunk on the main actor: median %.3f ms, slowest %.3f ms\n", chunk.median, chunk.slowest);
+
+  store.send(Vorna::AIChatFeature::StopListening{});  // the listeners the screen's showing started
+  loop.runUntilIdle();
 
   VornaBench::reportGoal("chat-parse-200-messages-cold", parse.median / frameMs, "frame", 1);
   VornaBench::reportGoal("chat-rows-rebuild-after-one-chunk", rebuild.median / frameMs, "frame", 0.1);

@@ -51,8 +51,9 @@ class SharedFileStorage final : public SharedStorage {
 };
 
 // A file key's file written at most once per delay: a save only keeps the latest value and, unless
-// a write is already on its way, starts a background task that writes it once the delay is over.
-// flush() writes it at once; so does the storage's end.
+// a write is already on its way, has the writes' own thread write it once the delay is over (a task
+// sleeping on a test's clock when a test put one). flush() writes it at once; so does the
+// storage's end.
 class SharedCoalescedFileStorage final : public SharedStorage,
                                          public std::enable_shared_from_this<SharedCoalescedFileStorage> {
  public:
@@ -108,7 +109,8 @@ class SharedSettingsEntry final : public SharedStorage {
   std::string name_;
 };
 
-// The clock coalesced writes wait on: the steady clock unless a test put its own.
+// The clock coalesced writes wait on when a test put its own; none: the steady clock, on the
+// writes' own thread.
 std::shared_ptr<Clock> sharedWriteClock();
 std::shared_ptr<Clock> useSharedWriteClock(std::shared_ptr<Clock> clock);  // returns the previous one
 

@@ -70,7 +70,22 @@ MessageRow::MessageRow(Props props, QWidget* parent) : ControlWidget(parent), pr
   setProps(props_, UI::Transaction::none());
 }
 
+bool MessageRow::drawsAlike(const Props& next) const {
+  // The parse is a function of the text alone, so an equal message gives an equal parse.
+  if (revision_ == 0 || !(next.message == props_.message) || next.width != props_.width) return false;
+  const bool readsWorkspace = !parsed_.taskIds.empty() || !parsed_.eventIds.empty() || !parsed_.sectionIds.empty() ||
+                              !parsed_.proposalBlocks.empty();
+  return !readsWorkspace || (next.allTasks == props_.allTasks && next.allEvents == props_.allEvents &&
+                             next.lookup == props_.lookup && next.claimed == props_.claimed);
+}
+
 void MessageRow::setProps(Props props, const UI::Transaction& tx) {
+  // A streamed chunk hands every row its props again: only a row whose drawing changes is built
+  // anew (the callbacks are read from the props when they run).
+  if (drawsAlike(props)) {
+    props_ = std::move(props);
+    return;
+  }
   props_ = std::move(props);
   if (props_.message.isFromUser) {
     parsed_ = {};

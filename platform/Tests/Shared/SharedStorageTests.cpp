@@ -230,7 +230,12 @@ TEST_F(SharedStorageTest, aCoalescingFileKeyWritesOnlyTheLatestValueOncePerDelay
   EXPECT_EQ(Shared{threadKey}.value(), std::vector<int>{8});
   loop.advance(*clock, 1s);  // the writer asleep finds nothing left to write
   EXPECT_EQ(fileText(file), "[8]");
+
+  // On the steady clock the writes' own thread writes it, with no loop turning.
   SharedTesting::useWriteClock(previous);
+  Shared{threadKey}.set({9});
+  for (int wait = 0; wait < 500 && fileText(file) != "[9]"; ++wait) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(fileText(file), "[9]");
 }
 
 // A file that cannot be used gives the default, is kept aside with its bytes, and is never
