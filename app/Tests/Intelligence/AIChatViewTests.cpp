@@ -284,9 +284,9 @@ TEST_F(AIChatViewTest, theStatusElementIsTheBannerThenTheTypingIndicator) {
 }
 
 TEST_F(AIChatViewTest, withReducedMotionTheBannersAnimationRestsOnItsLastFrame) {
+  auto view = show();  // the application first: it reads the desktop's own setting when made
   auto& animator = Platform::UI::Animator::shared();
   animator.setReducedMotion(true);
-  auto view = show();
   store.send(F::SetTyping{true});
   store.send(F::ToolActivityStart{"Fetching tasks"});
   harness().settle();
