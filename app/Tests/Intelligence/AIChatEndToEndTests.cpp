@@ -49,15 +49,10 @@ class AIChatEndToEndTest : public WorkspaceFixture {
     values.set<AIChatApplierKey>(AIChatApplierKey::liveValue());
     values.set<AIChatThreadSaverKey>(std::make_shared<AIChatThreadSaver>());
     values.set<Platform::UUIDKey>(Platform::UUIDGenerator::incrementing());
-    values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient{
-        .taskClient = taskCloud,
-        .streakClient = dayCloud,
-        .userClient = userCloud,
-        .projectClient = projectCloud,
-        .projectSectionClient = sectionCloud,
-        .areaClient = areaCloud,
-        .tagsClient = tagsCloud,
-        .aiChatClient = threadCloud}));
+    // The workspace's recording clients, and one for the thread's cloud copy.
+    auto cloud = *values.get<FirestoreClientKey>();
+    cloud.aiChatClient = threadCloud;
+    values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(std::move(cloud)));
     Platform::DependencyValues::setProcessDefault(values);
   }
 
