@@ -81,9 +81,11 @@ AIChatView::AIChatView(Props props, QWidget* parent)
   auto content = std::make_unique<ConversationContent>();
   // A conversation shorter than the view sits at its bottom, next to the input; the leading
   // spacer's own spacing comes off the top padding.
+  // Each keeps its ideal height: only the spacer takes what the view has over.
+  const auto ideal = [](UI::Build::Node&& node) { return std::move(node).maxSize(UI::infinity, 0); };
   UI::Box::make(content.get(), vstack({.spacing = listSpacing, .alignment = UI::Alignment::leading}, spacer(0),
-                                      control(std::unique_ptr<QWidget>(std::move(list))), panel_.item(),
-                                      reviewed_.item(), status_.item())
+                                      ideal(control(std::unique_ptr<QWidget>(std::move(list)))), ideal(panel_.item()),
+                                      ideal(reviewed_.item()), ideal(status_.item()))
                                    .padding(UI::Insets{listPadding - listSpacing, 0, listPadding, 0}));
   auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical});
   scroll_ = scroll.get();

@@ -309,6 +309,16 @@ TEST_F(AIChatViewTest, withoutAKeyTheNoticeShowsAndTheMemoriesTabShowsBothCards)
   auto view = show();
   for (int i = 0; i < 50 && !store.state().needsSetup; ++i) harness().settle();
   EXPECT_TRUE(view->showsSetupNotice());
+  if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
+    qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/chat").toLocal8Bit());
+  }
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    auto shown = std::make_unique<AIChatView>(AIChatView::Props{.store = store, .quickActionsSeed = 1});
+    Theme::setAppearance(*shown, appearance);
+    harness().show(*shown, {464, 600});
+    const std::string name = appearance == ZelCore::Appearance::light ? "chat-not-set-up-light" : "chat-not-set-up-dark";
+    EXPECT_TRUE(QFile::exists(harness().snapshot(*shown, name)));
+  }
   store.send(F::UpdateThreadSummary{std::string("Planned the week.")});
   view->selectTab(AIChatView::Tab::memories);
   harness().settle();
