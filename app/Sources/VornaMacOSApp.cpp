@@ -32,6 +32,7 @@
 #include "app/Sources/Utils/ShowMainWindowKey.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/Separated.hpp"
+#include "platform/Shared/SharedWrites.hpp"
 #include "platform/Cloud/Auth.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
@@ -101,6 +102,7 @@ void AppDelegate::applicationWillTerminate() {
 
 void AppDelegate::applicationWillExit() {
   finishQueuedWork();
+  Platform::SharedWrites::flush();  // files whose writes wait out a delay (the chat's thread)
   Platform::Executors::shutdown();
 }
 

@@ -14,6 +14,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Tests/Today/TodayFixture.hpp"
 #include "app/Tools/CompletedHistoryFixture.hpp"
+#include "app/Tools/ChatThreadFixture.hpp"
 #include "app/Tools/FixtureLoaderError.hpp"
 #include "app/Tools/PersonalCalendarFixture.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -80,6 +81,7 @@ Platform::Async<void> loadFixture(Platform::Date now, Platform::Calendar calenda
   finished.withLock([](bool& value) { value = true; });
 
   PersonalCalendarFixture::write(calendars, now, calendar);
+  ChatThreadFixture::write(Testing::TodayFixture::make(now, calendar).tasks.elements(), now);
 }
 
 }  // namespace Vorna::Tools

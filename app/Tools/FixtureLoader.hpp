@@ -20,7 +20,8 @@ namespace Vorna::Tools {
 // before anything is written. An error of the import (its own types) comes through unchanged, and
 // the import then leaves the store as it was; onboarding is marked only after a successful import.
 // Then the sample "personal" calendar (PersonalCalendarFixture) is written into the calendars
-// folder; one that is there already is refused before anything is written.
+// folder; one that is there already is refused before anything is written. Last, the assistant's
+// conversation gets a short thread of today over the sample tasks (ChatThreadFixture).
 Platform::Async<void> loadFixture(Platform::Date now, Platform::Calendar calendar);
 
 }  // namespace Vorna::Tools

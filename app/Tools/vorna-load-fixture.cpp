@@ -28,7 +28,8 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: vorna-load-fixture DATA_FOLDER\n"
-    "Loads the Today page's sample workspace (3 areas, 8 projects, about 200 tasks dated around now)\n"
+    "Loads the Today page's sample workspace (3 areas, 8 projects, about 200 tasks dated around now),\n"
+    "a personal calendar and a short conversation of today with the assistant\n"
     "into DATA_FOLDER, which must hold no workspace yet, and marks onboarding finished there.\n"
     "Then: VORNA_HOME=DATA_FOLDER vorna\n";
 

@@ -238,7 +238,8 @@ void SharedBox<T>::committed(std::unique_lock<std::mutex>& lock) noexcept {
     lock.unlock();
     if (stored) {
       const auto encode = codec_->encode;
-      saveStored(version, [&stored, encode](Json& out) { encode(*stored, out); });
+      // The copy goes with the job: a storage that coalesces writes keeps the latest one.
+      saveStored(version, [stored, encode](Json& out) { encode(*stored, out); });
     }
     if (posting) deliverOnMainActor([box = self()] { box->deliverPending(); });
   } catch (...) {
@@ -383,7 +384,7 @@ class Shared {
 
 template <class T>
 std::shared_ptr<detail::SharedBox<T>> Shared<T>::open(const SharedKey<T>& key) {
-  const detail::SharedBoxRequest request{key.kind, key.name, key.folder, key.locate, typeid(T)};
+  const detail::SharedBoxRequest request{key.kind, key.name, key.folder, key.locate, typeid(T), key.writeDelay};
   auto box = detail::findOrMakeBox(
       request, [&key](std::shared_ptr<detail::SharedStorage> storage) -> std::shared_ptr<detail::SharedBoxBase> {
         return std::make_shared<Box>(key, std::move(storage));

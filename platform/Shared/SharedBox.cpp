@@ -5,10 +5,12 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Shared/SharedStorage.hpp"
 #include "platform/Shared/SharedTesting.hpp"
+#include "platform/Shared/SharedWrites.hpp"
 
 namespace Platform::detail {
 
@@ -24,6 +26,10 @@ bool SharedBoxBase::loadStored(const std::function<void(const Json&)>& decode) {
 
 void SharedBoxBase::saveStored(std::uint64_t version, const std::function<void(Json&)>& encode) {
   if (storage_) storage_->save(version, encode);
+}
+
+void SharedBoxBase::flushStored() {
+  if (storage_) storage_->flush();
 }
 
 namespace {
@@ -63,7 +69,12 @@ class Registry {
         storage = std::make_shared<SharedSettingsEntry>(settingsFile_, std::string(request.name));
         break;
       case SharedKeyKind::file:
-        storage = std::make_shared<SharedFileStorage>(path, std::string(request.name));
+        if (request.writeDelay.count() > 0) {
+          storage = std::make_shared<SharedCoalescedFileStorage>(
+              std::make_unique<SharedFileStorage>(path, std::string(request.name)), request.writeDelay);
+        } else {
+          storage = std::make_shared<SharedFileStorage>(path, std::string(request.name));
+        }
         break;
     }
     auto box = make(std::move(storage));
@@ -71,7 +82,18 @@ class Registry {
     return box;
   }
 
+  // Writes every file still held back, outside the registry's lock (a write takes the file's).
+  void flushAll() {
+    std::vector<std::shared_ptr<SharedBoxBase>> boxes;
+    {
+      const std::lock_guard lock(mutex_);
+      for (const auto& entry : files_) boxes.push_back(entry.second);
+    }
+    for (const auto& box : boxes) box->flushStored();
+  }
+
   void reset() {
+    flushAll();  // the next handle reads the latest value back from the file
     const std::lock_guard lock(mutex_);
     memory_.clear();
     settings_.clear();
@@ -108,5 +130,11 @@ std::shared_ptr<SharedBoxBase> findOrMakeBox(
 namespace Platform {
 
 void SharedTesting::resetAllKeys() { detail::Registry::instance().reset(); }
+
+std::shared_ptr<Clock> SharedTesting::useWriteClock(std::shared_ptr<Clock> clock) {
+  return detail::useSharedWriteClock(std::move(clock));
+}
+
+void SharedWrites::flush() { detail::Registry::instance().flushAll(); }
 
 }  // namespace Platform

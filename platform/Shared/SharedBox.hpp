@@ -3,6 +3,7 @@
 // The inner workings of Shared: one box per key per process, found through the registry. Callers
 // use Shared (Shared.hpp); nothing here is meant to be used directly.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -42,6 +43,10 @@ class SharedBoxBase : public std::enable_shared_from_this<SharedBoxBase> {
   // logged; the value in memory stays as it is.
   void saveStored(std::uint64_t version, const std::function<void(Json&)>& encode);
 
+ public:
+  // Writes at once what the storage still holds back (a file key with coalesced writes).
+  void flushStored();
+
  private:
   SharedKeyKind kind_;
   std::string name_;
@@ -60,6 +65,7 @@ struct SharedBoxRequest {
   SharedFolder folder;
   std::filesystem::path (*locate)(std::string_view);
   std::type_index type;
+  std::chrono::milliseconds writeDelay{0};
 };
 
 // The process's box for the key, made by `make` (given the key's storage) the first time.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -32,6 +33,10 @@ enum class SharedFolder {
 // moment of that first need); none means `T{}`. It runs under the key's lock and must not use
 // another key. The name must outlive every use of the key (a literal, in practice).
 //
+// A file key that changes often can write its file at most once per delay, from the background,
+// with the latest value (`coalescingWrites`); the value and its change signals stay immediate,
+// and SharedWrites::flush() writes what still waits (at quit).
+//
 // A file key's file is `name` in its folder, or the path `locate(name)` gives when one is set (a
 // function that may also prepare the place, as a migration of an older file would). The path is
 // resolved each time a Shared is made from the key, from the environment at that moment.
@@ -47,6 +52,7 @@ struct SharedKey {
   SharedFolder folder = SharedFolder::data;
   Locate locate = nullptr;
   const SharedCodec<T>* codec = nullptr;
+  std::chrono::milliseconds writeDelay{0};  // file keys: 0 writes each change at once
 
   static constexpr SharedKey inMemory(std::string_view name, MakeDefault makeDefault = nullptr) {
     return SharedKey{SharedKeyKind::inMemory, name, makeDefault, SharedFolder::data, nullptr, nullptr};
@@ -63,6 +69,13 @@ struct SharedKey {
   static constexpr SharedKey file(std::string_view name, MakeDefault makeDefault, Locate locate,
                                   const SharedCodec<T>* codec = &defaultCodec) {
     return SharedKey{SharedKeyKind::file, name, makeDefault, SharedFolder::data, locate, codec};
+  }
+
+  // The same key, its file written at most once per `delay`, with the latest value.
+  constexpr SharedKey coalescingWrites(std::chrono::milliseconds delay) const {
+    SharedKey key = *this;
+    key.writeDelay = delay;
+    return key;
   }
 
   T defaultValue() const { return makeDefault ? makeDefault() : T{}; }

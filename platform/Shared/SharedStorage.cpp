@@ -2,9 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
 #include <exception>
+#include <map>
+#include <thread>
 
 #include "platform/Base/AtomicFile.hpp"
+#include "platform/Concurrency/Asio.hpp"
+#include "platform/Concurrency/Clock.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Platform::detail {
@@ -73,6 +78,131 @@ void SharedFileStorage::save(std::uint64_t version, const std::function<void(Jso
   } catch (const std::exception& error) {
     logSharedStateError(fmt::format("Error writing shared file {}", keyName_), error.what());
   }
+}
+
+// ---- file keys with coalesced writes
+
+namespace {
+
+std::mutex& writeClockMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+ClockRef& writeClockSlot() {
+  static ClockRef clock;
+  return clock;
+}
+
+}  // namespace
+
+ClockRef sharedWriteClock() {
+  const std::lock_guard lock(writeClockMutex());
+  return writeClockSlot();
+}
+
+namespace {
+
+// The live writes' own thread: it sleeps until the earliest write is due. It needs no executor, so
+// a write waiting at a test's end (whose loop is then gone) or at exit is just forgotten; what is
+// still pending is written by a flush or by its storage's end.
+class CoalescedWriteThread {
+ public:
+  using Due = std::chrono::steady_clock::time_point;
+
+  static CoalescedWriteThread& shared() {
+    static CoalescedWriteThread writer;
+    return writer;
+  }
+  CoalescedWriteThread() = default;
+  CoalescedWriteThread(const CoalescedWriteThread&) = delete;
+  CoalescedWriteThread& operator=(const CoalescedWriteThread&) = delete;
+  ~CoalescedWriteThread() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void schedule(std::weak_ptr<SharedCoalescedFileStorage> storage, Due due) {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.emplace(due, std::move(storage));
+      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (queue_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      if (queue_.begin()->first > std::chrono::steady_clock::now()) {
+        wake_.wait_until(lock, queue_.begin()->first);
+        continue;  // woken early by a new write or by the end: look again
+      }
+      auto storage = std::move(queue_.begin()->second);
+      queue_.erase(queue_.begin());
+      lock.unlock();
+      if (const auto held = storage.lock()) held->flush();
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::multimap<Due, std::weak_ptr<SharedCoalescedFileStorage>> queue_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+ClockRef useSharedWriteClock(ClockRef clock) {
+  const std::lock_guard lock(writeClockMutex());
+  return std::exchange(writeClockSlot(), std::move(clock));
+}
+
+SharedCoalescedFileStorage::SharedCoalescedFileStorage(std::unique_ptr<SharedFileStorage> file,
+                                                       std::chrono::milliseconds delay)
+    : file_(std::move(file)), delay_(delay) {}
+
+SharedCoalescedFileStorage::~SharedCoalescedFileStorage() { flush(); }
+
+void SharedCoalescedFileStorage::save(std::uint64_t version, const std::function<void(Json&)>& encode) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (pending_ && version <= pending_->version) return;
+    pending_ = Pending{version, encode};
+    if (scheduled_) return;  // the write on its way takes this value
+    scheduled_ = true;
+  }
+  // A writer is never cancelled by a flush: woken, it finds nothing left to write.
+  std::weak_ptr<SharedCoalescedFileStorage> weak = weak_from_this();
+  if (auto clock = sharedWriteClock()) {
+    // A test's clock: a task that sleeps on it, on the test's loop.
+    spawn(Executors::pool(TaskPriority::utility), [weak, clock = std::move(clock), delay = Duration(delay_)]() -> Async<void> {
+      co_await clock->sleep(delay);
+      if (const auto self = weak.lock()) self->flush();
+    });
+    return;
+  }
+  CoalescedWriteThread::shared().schedule(std::move(weak), std::chrono::steady_clock::now() + delay_);
+}
+
+void SharedCoalescedFileStorage::flush() {
+  std::optional<Pending> due;
+  {
+    const std::lock_guard lock(mutex_);
+    due = std::exchange(pending_, std::nullopt);
+    scheduled_ = false;
+  }
+  if (due) file_->save(due->version, due->encode);  // keeps a later version already written
 }
 
 // ---- app storage

@@ -2,6 +2,7 @@
 
 // Where keys' values live beyond the process. Used by the layer's sources only.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,10 @@
 
 #include "platform/Base/Json.hpp"
 
+namespace Platform {
+class Clock;
+}
+
 namespace Platform::detail {
 
 class SharedStorage {
@@ -22,6 +27,8 @@ class SharedStorage {
   // See SharedBoxBase::loadStored and saveStored.
   virtual bool load(const std::function<void(const Json&)>& decode) = 0;
   virtual void save(std::uint64_t version, const std::function<void(Json&)>& encode) = 0;
+  // Writes what is held back for later, at once. Nothing for a storage that writes each save.
+  virtual void flush() {}
 };
 
 // A file key's own file: the value's JSON, compact, written atomically. A file that cannot be
@@ -41,6 +48,31 @@ class SharedFileStorage final : public SharedStorage {
   std::string keyName_;
   std::uint64_t written_ = 0;
   bool blocked_ = false;
+};
+
+// A file key's file written at most once per delay: a save only keeps the latest value and, unless
+// a write is already on its way, has the writes' own thread write it once the delay is over (a task
+// sleeping on a test's clock when a test put one). flush() writes it at once; so does the
+// storage's end.
+class SharedCoalescedFileStorage final : public SharedStorage,
+                                         public std::enable_shared_from_this<SharedCoalescedFileStorage> {
+ public:
+  SharedCoalescedFileStorage(std::unique_ptr<SharedFileStorage> file, std::chrono::milliseconds delay);
+  ~SharedCoalescedFileStorage() override;
+  bool load(const std::function<void(const Json&)>& decode) override { return file_->load(decode); }
+  void save(std::uint64_t version, const std::function<void(Json&)>& encode) override;
+  void flush() override;
+
+ private:
+  struct Pending {
+    std::uint64_t version;
+    std::function<void(Json&)> encode;
+  };
+  std::mutex mutex_;  // pending_ and scheduled_; never held while the file is written
+  std::unique_ptr<SharedFileStorage> file_;
+  std::chrono::milliseconds delay_;
+  std::optional<Pending> pending_;
+  bool scheduled_ = false;
 };
 
 // The settings file: one pretty-printed JSON object holding every app-storage key by name. It is
@@ -76,6 +108,11 @@ class SharedSettingsEntry final : public SharedStorage {
   std::shared_ptr<SharedSettingsFile> file_;
   std::string name_;
 };
+
+// The clock coalesced writes wait on when a test put its own; none: the steady clock, on the
+// writes' own thread.
+std::shared_ptr<Clock> sharedWriteClock();
+std::shared_ptr<Clock> useSharedWriteClock(std::shared_ptr<Clock> clock);  // returns the previous one
 
 // The layer's log: the category "SharedState", at error level; the detail is private.
 void logSharedStateError(std::string_view message, const std::string& privateDetail);

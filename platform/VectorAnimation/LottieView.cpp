@@ -64,7 +64,22 @@ std::size_t LottieView::frameAt(double elapsed) const {
   return static_cast<std::size_t>(std::floor(elapsed * frameRate())) % total;
 }
 
-std::size_t LottieView::currentFrame() const { return frameAt(Animator::shared().now() - start_); }
+std::size_t LottieView::currentFrame() const {
+  if (still_) return totalFrames() > 0 ? totalFrames() - 1 : 0;
+  return frameAt(Animator::shared().now() - start_);
+}
+
+void LottieView::setStill(bool still) {
+  if (still_ == still) return;
+  still_ = still;
+  if (still_) {
+    ticker_->stop();
+  } else if (animation_ && isVisible()) {
+    start_ = Animator::shared().now();
+    ticker_->start();
+  }
+  update();
+}
 
 QRectF LottieView::contentRect() const {
   if (!animation_) return {};
@@ -89,7 +104,7 @@ QImage LottieView::render(std::size_t frame, QSize size) const {
 void LottieView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   start_ = Animator::shared().now();
-  if (animation_) ticker_->start();
+  if (animation_ && !still_) ticker_->start();
 }
 
 void LottieView::paintEvent(QPaintEvent*) {

@@ -34,6 +34,9 @@ class LottieView final : public QWidget {
   // The frame shown `elapsed` seconds after the start, looping.
   std::size_t frameAt(double elapsed) const;
   std::size_t currentFrame() const;
+  // Still: the last frame stays on show and nothing ticks (for reduced motion); otherwise it loops.
+  void setStill(bool still);
+  bool isStill() const { return still_; }
   // The area the animation is drawn into: fitted, centred.
   QRectF contentRect() const;
   // One frame rendered at `size` pixels (tests, snapshots).
@@ -51,6 +54,7 @@ class LottieView final : public QWidget {
  private:
   std::unique_ptr<rlottie::Animation> animation_;
   double start_ = 0;
+  bool still_ = false;
   std::unique_ptr<FrameTicker> ticker_;
 };
 

@@ -48,7 +48,13 @@ void RiveView::load() {
   if (!player->isValid()) return;
   player_ = player.release();  // owned by the view
   player_->setGeometry(rect());
+  player_->setStill(still_);
   player_->show();
+}
+
+void RiveView::setStill(bool still) {
+  still_ = still;
+  if (player_) player_->setStill(still);
 }
 
 void RiveView::resizeEvent(QResizeEvent* event) {

@@ -32,6 +32,9 @@ class RiveView final : public ControlWidget {
   static std::optional<VornaAnimations::Resource> find(const std::string& fileName,
                                                         std::span<const VornaAnimations::Resource> resources);
   bool showsPlaceholder() const { return player_ == nullptr; }
+  // Holds the animation at its last frame instead of looping (reduced motion).
+  void setStill(bool still);
+  bool isStill() const { return still_; }
   Platform::UI::LottieView* player() const { return player_; }
   const std::string& fileName() const { return props_.fileName; }
   QSize sizeHint() const override { return {24, 24}; }
@@ -44,6 +47,7 @@ class RiveView final : public ControlWidget {
   void load();
   Props props_;
   Platform::UI::LottieView* player_ = nullptr;
+  bool still_ = false;
 };
 
 }  // namespace Vorna

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 #include "app/Sources/Components/AlertView.hpp"
-#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Components/SegmentButton.hpp"
+#include "app/Sources/Components/ZelSegmentedPicker.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Models/AssistantKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
@@ -39,9 +40,10 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double titleBottom = 12;
-constexpr double listPadding = 8;
-constexpr double quickActionsBottom = 8;
+using ZelCore::SpacingManager;
+constexpr double titleBottom = SpacingManager::medium;
+constexpr double listPadding = SpacingManager::defaultPadding;
+constexpr double quickActionsBottom = SpacingManager::defaultSpacing;
 enum Status { banner = 0, typing = 1, quickActions = 2 };
 
 QString chatText(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
@@ -67,41 +69,44 @@ AIChatView::AIChatView(Props props, QWidget* parent)
       memory_(SharedKeys::aiStaticUserMemory) {
   store_.keepFirst([&] { return props_.store; });
   using namespace UI::Build;
-  const double width = props_.width;
+  const double width = contentWidth();
 
   // The conversation: today's rows, the panels, the status element.
   auto list = std::make_unique<UI::KeyedList<Row, MessageRow>>(
       UI::ListBase::Options{.spacing = listSpacing, .alignment = UI::Alignment::leading});
   list_ = list.get();
   list_->makeRow = [this](const Row& row) {
-    return new MessageRow({.message = row.message, .parsed = row.parsed, .width = props_.width});  // adopted by the list
+    return new MessageRow({.message = row.message, .parsed = row.parsed, .width = contentWidth()});  // adopted by the list
   };
   auto content = std::make_unique<ConversationContent>();
-  UI::Box::make(content.get(), vstack({.spacing = listSpacing, .alignment = UI::Alignment::leading},
-                                      control(std::unique_ptr<QWidget>(std::move(list))), panel_.item(),
-                                      reviewed_.item(), status_.item(), spacer(0))
-                                   .padding(UI::Insets{listPadding, 0, listPadding, 0}));
+  // A conversation shorter than the view sits at its bottom, next to the input; the leading
+  // spacer's own spacing comes off the top padding.
+  // Each keeps its ideal height: only the spacer takes what the view has over.
+  const auto ideal = [](UI::Build::Node&& node) { return std::move(node).maxSize(UI::infinity, 0); };
+  UI::Box::make(content.get(), vstack({.spacing = listSpacing, .alignment = UI::Alignment::leading}, spacer(0),
+                                      ideal(control(std::unique_ptr<QWidget>(std::move(list)))), ideal(panel_.item()),
+                                      ideal(reviewed_.item()), ideal(status_.item()))
+                                   .padding(UI::Insets{listPadding - listSpacing, 0, listPadding, 0}));
   auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical});
   scroll_ = scroll.get();
   scroll_->setContent(std::move(content));
   scroll_->scrolled = [this](const QRectF&) { wasNearEnd_ = distanceFromBottom() <= autoScrollThreshold; };
 
   UI::TextLeaf* title = nullptr;
+  using TabPicker = ZelSegmentedPicker<Tab>;
+  TabPicker* tabs = nullptr;
   box_ = UI::Box::make(
       this,
       vstack({.spacing = 0, .alignment = UI::Alignment::fill},
+             // The title keeps its width; the switch gives way first when the text grows.
              hstack({.alignment = UI::Alignment::center},
                     text(chatText("Vorna Assistant"), {.font = customFont(TextStyle::headline, ZelCore::FontWeight::semibold)})
-                        .into(title),
+                        .into(title)
+                        .fixedSize(),
                     spacer(),
-                    control(chatTab_, ZelButton::Props{.text = chatText("Chat").toStdString(),
-                                                       .style = ZelButtonStyle::primary,
-                                                       .action = [this] { selectTab(Tab::chat); }})
-                        .fixedSize(),
-                    control(memoriesTab_, ZelButton::Props{.text = chatText("Memories").toStdString(),
-                                                           .style = ZelButtonStyle::secondary,
-                                                           .action = [this] { selectTab(Tab::memories); }})
-                        .fixedSize(),
+                    control(tabs, TabPicker::Props{.selection = {[this] { return tab_; }, [this](Tab t) { selectTab(t); }},
+                                                   .items = {{Tab::chat, LocalizedStringKey("Chat"), std::nullopt},
+                                                             {Tab::memories, LocalizedStringKey("Memories"), std::nullopt}}}),
                     control(trash_, ZelIconButton::Props{.icon = "trash",
                                                          .title = "Delete conversation",
                                                          .action = [this] { confirmDelete(); }})
@@ -112,19 +117,25 @@ AIChatView::AIChatView(Props props, QWidget* parent)
                  .maxSize(UI::infinity, 1),
              control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity).key("chat"),
              control(memories_, MemoriesTabView::Props{.width = width}).maxSize(UI::infinity, UI::infinity).key("memories"),
-             text({}, {.font = customFont(TextStyle::callout), .lineLimit = 0, .wrapWidth = width}).into(notice_).key("notice"),
+             // In a stack of its own: a stack, unlike a bare text, can leave the layout.
+             hstack({.spacing = 0, .alignment = UI::Alignment::leading},
+                    text({}, {.font = customFont(TextStyle::callout), .lineLimit = 0, .wrapWidth = width}).into(notice_))
+                 .key("notice"),
              control(input_, InputBar::Props{.onChange = [this](const std::string& text) { store_->send(Chat::InputChanged{text}); },
                                              .onSend = [this] { store_->send(Chat::SendTapped{}); }})
+                 .maxSize(UI::infinity, 0)  // its ideal height: the field grows line by line, the list gives way
                  .key("input"))
-          .frame(width, std::nullopt)
-          .maxSize(width, maxHeight));
+          .padding(padding));
   setMaximumHeight(static_cast<int>(maxHeight));
   tint(*title, DC::neutral());
   tint(*notice_, DC::gray());
   notice_->setText(QString::fromStdString(std::string(Chat::notSetUpText)));
   UI::Accessibility::set(*trash_, {.label = chatText("Delete conversation"), .role = QAccessible::Button});
-  UI::Accessibility::set(*chatTab_, {.label = chatText("Chat"), .role = QAccessible::Button});
-  UI::Accessibility::set(*memoriesTab_, {.label = chatText("Memories"), .role = QAccessible::Button});
+  tabs_ = tabs;
+  tabs_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);  // narrows, never widens
+  // The switch is the first stop of Tab; Space chooses the focused segment.
+  for (int index = 0; index < tabs_->count(); ++index) tabs_->segment(index)->setFocusPolicy(Qt::StrongFocus);
+  UI::Accessibility::set(*tabs_, {.label = chatText("Conversation or memories"), .role = QAccessible::PageTabList});
   setAccessibleName(chatText("Vorna Assistant"));
   box_->item("memories")->setShown(false, UI::Transaction::none());
   setFocusProxy(input_);
@@ -148,7 +159,7 @@ AIChatView::AIChatView(Props props, QWidget* parent)
                  return std::make_unique<ProposedChangesPanel>(ProposedChangesPanel::Props{
                      .proposals = pending,
                      .lookup = lookupOf(store_.state()),
-                     .width = props_.width,
+                     .width = contentWidth(),
                      .onAcceptAll = [this] { store_->send(Chat::AcceptAllProposals{}); },
                      .onDeclineAll = [this] { store_->send(Chat::RejectAllProposals{}); }});
                };
@@ -156,19 +167,20 @@ AIChatView::AIChatView(Props props, QWidget* parent)
                if (auto* shown = panel_.current<ProposedChangesPanel>()) {
                  shown->setProps({.proposals = pending,
                                   .lookup = lookupOf(store_.state()),
-                                  .width = props_.width,
+                                  .width = contentWidth(),
                                   .onAcceptAll = [this] { store_->send(Chat::AcceptAllProposals{}); },
                                   .onDeclineAll = [this] { store_->send(Chat::RejectAllProposals{}); }},
                                  tx);
                }
+               orderFocus();
                scrollToEnd(true);
              });
   host_.bind(store_, [](const ChatState& s) { return s.reviewedChanges.elements(); },
              [this](const std::vector<Chat::ReviewedChange>& changes, const UI::Transaction& tx) {
                reviewed_.show(!changes.empty(), [&] {
-                 return std::make_unique<ReviewedChangesList>(ReviewedChangesList::Props{changes, props_.width});
+                 return std::make_unique<ReviewedChangesList>(ReviewedChangesList::Props{changes, contentWidth()});
                }, tx);
-               if (auto* shown = reviewed_.current<ReviewedChangesList>()) shown->setProps({changes, props_.width}, tx);
+               if (auto* shown = reviewed_.current<ReviewedChangesList>()) shown->setProps({changes, contentWidth()}, tx);
              });
   host_.bind(claimed_, [](const std::set<Platform::UUID>& ids) { return ids; },
              [this](const std::set<Platform::UUID>&, const UI::Transaction& tx) {
@@ -176,12 +188,12 @@ AIChatView::AIChatView(Props props, QWidget* parent)
              });
   host_.bind(store_, [](const ChatState& s) { return s.thread.value().summary; },
              [this](const std::optional<std::string>& summary, const UI::Transaction& tx) {
-               memories_->setProps({.summary = summary, .staticUserMemory = memory_.value(), .width = props_.width}, tx);
+               memories_->setProps({.summary = summary, .staticUserMemory = memory_.value(), .width = contentWidth()}, tx);
              });
   host_.bind(memory_, [](const std::string& memory) { return memory; },
              [this](const std::string& memory, const UI::Transaction& tx) {
                memories_->setProps({.summary = store_.state().thread.value().summary, .staticUserMemory = memory,
-                                    .width = props_.width},
+                                    .width = contentWidth()},
                                    tx);
              });
 }
@@ -219,13 +231,31 @@ void AIChatView::renderMessages(const std::vector<AIChatMessage>& messages, cons
                   .allEvents = events,
                   .lookup = lookup,
                   .claimed = claimed,
-                  .width = props_.width,
+                  .width = contentWidth(),
                   .onAccept = [this](const AIChangeProposal& p) { store_->send(Chat::AcceptProposal{p}); },
                   .onReject = [this](const AIChangeProposal& p) { store_->send(Chat::RejectProposal{p}); },
                   .onChip = [this](const std::string& prompt) { store_->send(Chat::QuickPromptTapped{prompt}); }},
                  tx);
   });
+  orderFocus();
   if (near) scrollToEnd(false);
+}
+
+void AIChatView::orderFocus() {
+  // Rows made after the field would otherwise come after it, in the order they were made.
+  std::vector<QWidget*> chain;
+  const auto take = [&](QWidget* widget) {
+    if (widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0) chain.push_back(widget);
+  };
+  take(tabs_);
+  for (auto* segment : tabs_->findChildren<QWidget*>()) take(segment);
+  take(trash_);
+  if (auto* content = scroll_->content()) {
+    for (auto* widget : content->findChildren<QWidget*>()) take(widget);
+  }
+  take(&input_->field());
+  take(&input_->sendButton());
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void AIChatView::renderStatus(const ChatState& state, const UI::Transaction& tx) {
@@ -239,13 +269,14 @@ void AIChatView::renderStatus(const ChatState& state, const UI::Transaction& tx)
             .onTap = [this](const std::string& prompt) { store_->send(Chat::QuickPromptTapped{prompt}); },
             .seed = props_.quickActionsSeed});
         bar->setContentsMargins(0, 0, 0, static_cast<int>(quickActionsBottom));
-        bar->setFixedWidth(static_cast<int>(props_.width));
+        bar->setFixedWidth(static_cast<int>(contentWidth()));
         return bar;
       }
     }
   }, tx);
   if (auto* shown = status_.current<ActivityBanner>(); shown && state.activity) shown->setProps({*state.activity}, tx);
   box_->item("notice")->setShown(state.needsSetup, tx);
+  orderFocus();
   scrollToEnd(true);
 }
 
@@ -266,6 +297,8 @@ void AIChatView::scrollToEnd(bool onlyWhenNear) {
   wasNearEnd_ = true;
 }
 
+double AIChatView::contentWidth() const { return std::max(0.0, props_.width - 2 * padding); }
+
 std::vector<MessageRow*> AIChatView::rows() const {
   std::vector<MessageRow*> out;
   for (const auto& id : list_->ids()) out.push_back(list_->row(id));
@@ -282,12 +315,7 @@ void AIChatView::selectTab(Tab tab) {
   box_->item("chat")->setShown(tab == Tab::chat, tx);
   box_->item("input")->setShown(tab == Tab::chat, tx);
   box_->item("memories")->setShown(tab == Tab::memories, tx);
-  chatTab_->setProps({.text = chatText("Chat").toStdString(),
-                      .style = tab == Tab::chat ? ZelButtonStyle::primary : ZelButtonStyle::secondary,
-                      .action = [this] { selectTab(Tab::chat); }});
-  memoriesTab_->setProps({.text = chatText("Memories").toStdString(),
-                          .style = tab == Tab::memories ? ZelButtonStyle::primary : ZelButtonStyle::secondary,
-                          .action = [this] { selectTab(Tab::memories); }});
+  static_cast<ZelSegmentedPicker<Tab>*>(tabs_)->refresh();
 }
 
 void AIChatView::confirmDelete() {
@@ -316,6 +344,12 @@ bool AIChatView::event(QEvent* event) {
   // Each return to the program restores the assistant's memory of the thread.
   if (event->type() == QEvent::WindowActivate && isVisible()) store_->send(Chat::OnAppear{});
   return ControlWidget::event(event);
+}
+
+void AIChatView::paintEvent(QPaintEvent* event) {
+  // The screen's own surface, so it reads the same in either scheme wherever it is mounted.
+  QPainter(this).fillRect(rect(), color(DC::background()));
+  ControlWidget::paintEvent(event);
 }
 
 void AIChatView::keyPressEvent(QKeyEvent* event) {

@@ -16,6 +16,7 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
 #include "app/Sources/Intelligence/ParsedMessageContent.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/KeyedList.hpp"
 #include "platform/UI/OverlayHost.hpp"
@@ -32,7 +33,7 @@ namespace Vorna {
 
 class InputBar;
 class MessageRow;
-class ZelButton;
+class SegmentedPickerBase;
 class ZelIconButton;
 
 class AIChatView final : public ControlWidget {
@@ -41,10 +42,12 @@ class AIChatView final : public ControlWidget {
   enum class Tab { chat, memories };
   struct Props {
     Platform::Store<AIChatFeature> store;
-    double width = 456;
+    // The screen's whole width; its content is inset from it by `padding` on every side.
+    double width = 464;
     std::optional<std::uint64_t> quickActionsSeed;  // tests draw a known set of quick actions
   };
   static constexpr double maxHeight = 600;
+  static constexpr double padding = ZelCore::SpacingManager::medium;
   static constexpr double autoScrollThreshold = 240;
   static constexpr double listSpacing = 12;
 
@@ -75,6 +78,7 @@ class AIChatView final : public ControlWidget {
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  signals:
   // Escape while the chat holds the focus.
@@ -85,6 +89,9 @@ class AIChatView final : public ControlWidget {
   void renderStatus(const AIChatFeature::State& state, const Platform::UI::Transaction& tx);
   void scrollToEnd(bool onlyWhenNear);
   void confirmDelete();
+  double contentWidth() const;
+  // Tab runs in reading order: the switch, the trash, the conversation's controls, the field, Send.
+  void orderFocus();
 
   Platform::UI::StoreRef<AIChatFeature> store_;
   Props props_;
@@ -94,8 +101,7 @@ class AIChatView final : public ControlWidget {
   Platform::UI::KeyedList<Row, MessageRow>* list_ = nullptr;
   Platform::UI::TextLeaf* notice_ = nullptr;
   InputBar* input_ = nullptr;
-  ZelButton* chatTab_ = nullptr;
-  ZelButton* memoriesTab_ = nullptr;
+  SegmentedPickerBase* tabs_ = nullptr;
   ZelIconButton* trash_ = nullptr;
   bool wasNearEnd_ = true;
   Platform::UI::Box* box_ = nullptr;

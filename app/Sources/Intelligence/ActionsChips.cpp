@@ -1,8 +1,9 @@
 #include "app/Sources/Intelligence/ActionsChips.hpp"
 
+#include "app/Sources/Intelligence/ActionChip.hpp"
+
 #include <QHBoxLayout>
 
-#include "app/Sources/Components/ZelButton.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Build.hpp"
@@ -32,14 +33,14 @@ void ActionsChips::rebuild() {
   std::vector<Node> children;
   for (std::size_t index = 0; index < props_.actions.size(); ++index) {
     const auto& action = props_.actions[index];
-    ZelButton* chip = nullptr;
-    children.push_back(control(chip, ZelButton::Props{.text = action.label,
-                                                      .style = ZelButtonStyle::secondary,
-                                                      .action = [this, index] {
-                                                        if (props_.onTap && index < props_.actions.size()) {
-                                                          props_.onTap(props_.actions[index].prompt);
-                                                        }
-                                                      }}));
+    ActionChip* chip = nullptr;
+    children.push_back(control(chip, ActionChip::Props{.label = action.label,
+                                                       .action = [this, index] {
+                                                         if (props_.onTap && index < props_.actions.size()) {
+                                                           props_.onTap(props_.actions[index].prompt);
+                                                         }
+                                                       }})
+                           .fixedSize());
     UI::Accessibility::set(*chip, {.label = QString::fromStdString(action.label), .role = QAccessible::Button});
     chips_.push_back(chip);
   }
@@ -47,8 +48,16 @@ void ActionsChips::rebuild() {
   UI::Box::make(row.get(), stack(UI::StackLayout::Kind::horizontal, {.spacing = spacing, .alignment = UI::Alignment::center},
                                  std::move(children)));
   scroll_->setContent(std::move(row));
+  fitHeight();
+}
+
+void ActionsChips::fitHeight() {
+  // As tall as the chips: a scroll area's own minimum (room for its bars) would leave a gap under them.
+  if (const auto* content = scroll_->content()) scroll_->setFixedHeight(content->sizeHint().height());
   updateGeometry();
 }
+
+void ActionsChips::textScaleChanged() { fitHeight(); }
 
 QSize ActionsChips::sizeHint() const {
   const auto* content = scroll_->content();

@@ -16,7 +16,7 @@ class ScrollView;
 
 namespace Vorna {
 
-class ZelButton;
+class ActionChip;
 
 class ActionsChips final : public ControlWidget {
   Q_OBJECT
@@ -30,15 +30,19 @@ class ActionsChips final : public ControlWidget {
   explicit ActionsChips(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   // The chips in order.
-  const std::vector<ZelButton*>& chips() const { return chips_; }
+  const std::vector<ActionChip*>& chips() const { return chips_; }
   Platform::UI::ScrollView& scrollView() const { return *scroll_; }
   QSize sizeHint() const override;
 
+ protected:
+  void textScaleChanged() override;
+
  private:
   void rebuild();
+  void fitHeight();
   Props props_;
   Platform::UI::ScrollView* scroll_ = nullptr;
-  std::vector<ZelButton*> chips_;
+  std::vector<ActionChip*> chips_;
 };
 
 }  // namespace Vorna

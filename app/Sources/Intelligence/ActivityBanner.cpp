@@ -4,6 +4,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/UI/Accessibility.hpp"
+#include "platform/UI/Animator.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Build.hpp"
 #include "platform/UI/TextLeaf.hpp"
@@ -19,11 +20,13 @@ QFont bannerFont() { return customFont(ZelCore::TextStyle::body, ZelCore::FontWe
 
 ActivityBanner::ActivityBanner(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
-  RiveView* animation = nullptr;
   UI::Box::make(this, hstack({.spacing = spacing, .alignment = UI::Alignment::center},
-                             control(animation, RiveView::Props{"vorna-animation"}).frame(animationSize, animationSize),
+                             control(animation_, RiveView::Props{"vorna-animation"}).frame(animationSize, animationSize),
                              UI::Build::text({}, {.font = bannerFont()}).into(text_), spacer(0)));
   tint(*text_, DC::gray());
+  auto& animator = UI::Animator::shared();
+  animation_->setStill(animator.reducedMotion());
+  connect(&animator, &UI::Animator::reducedMotionChanged, this, [this](bool on) { animation_->setStill(on); });
   setProps(props_, UI::Transaction::none());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the assistant is doing while an answer is prepared: its animation and a short status text
-// ("Thinking…", or the running tool's label), shown as it is.
+// ("Thinking…", or the running tool's label), shown as it is. With reduced motion the animation
+// rests on its last frame.
 
 #include <string>
 
@@ -12,6 +13,8 @@ class TextLeaf;
 }
 
 namespace Vorna {
+
+class RiveView;
 
 class ActivityBanner final : public ControlWidget {
   Q_OBJECT
@@ -25,6 +28,7 @@ class ActivityBanner final : public ControlWidget {
   explicit ActivityBanner(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   QString text() const;
+  const RiveView& animation() const { return *animation_; }
 
  protected:
   void textScaleChanged() override;
@@ -32,6 +36,7 @@ class ActivityBanner final : public ControlWidget {
  private:
   Props props_;
   Platform::UI::TextLeaf* text_ = nullptr;
+  RiveView* animation_ = nullptr;
 };
 
 }  // namespace Vorna

@@ -1,6 +1,9 @@
 #include "app/Sources/Intelligence/MessageRow.hpp"
 
+#include <QLabel>
 #include <QPainter>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -39,6 +42,24 @@ class RowBody final : public ControlWidget {
   QStringList texts;
 };
 
+// A wrapped text the user can select with the mouse and copy, as wide as its longest line (at most
+// `width`) and as tall as its lines. It takes no Tab stop: Tab runs over the row's buttons.
+std::unique_ptr<QLabel> selectableText(QString text, const QFont& font, double width) {
+  while (text.endsWith(QLatin1Char('\n'))) text.chop(1);  // a chunk's closing line feed draws no line
+  auto label = std::make_unique<QLabel>(text);
+  label->setFont(font);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setContentsMargins(0, 0, 0, 0);
+  const QRectF bounds =
+      QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+  // A pixel to spare, so the label's own wrapping breaks its lines where this measure did.
+  const int wide = static_cast<int>(std::min(std::ceil(width), std::ceil(bounds.width()) + 1));
+  label->setFixedSize(wide, std::max(label->heightForWidth(wide), static_cast<int>(std::ceil(bounds.height()))));
+  return label;
+}
+
 }  // namespace
 
 ParsedMessageContent MessageRow::parseContent(std::string_view text) { return ParsedMessageContent::parse(text); }
@@ -49,7 +70,22 @@ MessageRow::MessageRow(Props props, QWidget* parent) : ControlWidget(parent), pr
   setProps(props_, UI::Transaction::none());
 }
 
+bool MessageRow::drawsAlike(const Props& next) const {
+  // The parse is a function of the text alone, so an equal message gives an equal parse.
+  if (revision_ == 0 || !(next.message == props_.message) || next.width != props_.width) return false;
+  const bool readsWorkspace = !parsed_.taskIds.empty() || !parsed_.eventIds.empty() || !parsed_.sectionIds.empty() ||
+                              !parsed_.proposalBlocks.empty();
+  return !readsWorkspace || (next.allTasks == props_.allTasks && next.allEvents == props_.allEvents &&
+                             next.lookup == props_.lookup && next.claimed == props_.claimed);
+}
+
 void MessageRow::setProps(Props props, const UI::Transaction& tx) {
+  // A streamed chunk hands every row its props again: only a row whose drawing changes is built
+  // anew (the callbacks are read from the props when they run).
+  if (drawsAlike(props)) {
+    props_ = std::move(props);
+    return;
+  }
   props_ = std::move(props);
   if (props_.message.isFromUser) {
     parsed_ = {};
@@ -83,13 +119,13 @@ std::unique_ptr<QWidget> MessageRow::build() {
   const double width = props_.width;
 
   if (props_.message.isFromUser) {
-    UI::TextLeaf* leaf = nullptr;
     const double wrap = std::max(40.0, width - bubbleMinLeading - 2 * bubbleHorizontalPadding);
+    auto bubbleText = selectableText(QString::fromStdString(props_.message.text), customFont(TextStyle::body), wrap);
+    QPalette white = bubbleText->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    bubbleText->setPalette(white);
     UI::Box::make(owner, hstack({.spacing = 0, .alignment = UI::Alignment::center}, spacer(bubbleMinLeading),
-                                text(QString::fromStdString(props_.message.text),
-                                     {.font = customFont(TextStyle::body), .color = Qt::white, .lineLimit = 0,
-                                      .wrapWidth = wrap})
-                                    .into(leaf)
+                                control(std::unique_ptr<QWidget>(std::move(bubbleText)))
                                     .padding(UI::Insets{bubbleVerticalPadding, bubbleHorizontalPadding,
                                                         bubbleVerticalPadding, bubbleHorizontalPadding})
                                     .background([owner](QPainter& painter, const QRectF& rect) {
@@ -112,10 +148,9 @@ std::unique_ptr<QWidget> MessageRow::build() {
   }
   for (const auto& chunk : parsed_.textChunks) {
     if (Platform::Text::trimmingWhitespaceAndNewlinesView(chunk).empty()) continue;
-    UI::TextLeaf* leaf = nullptr;
-    column.push_back(text(QString::fromStdString(chunk), {.font = customFont(TextStyle::body), .lineLimit = 0, .wrapWidth = width})
-                         .into(leaf));
+    auto leaf = selectableText(QString::fromStdString(chunk), customFont(TextStyle::body), width);
     owner->tint(*leaf, DC::neutral());
+    column.push_back(control(std::unique_ptr<QWidget>(std::move(leaf))));
     owner->texts << QString::fromStdString(chunk);
   }
   // Only the blocks their tool wrote can be decided; any other block shows nothing.

@@ -62,7 +62,8 @@ class MessageRow final : public ControlWidget {
   std::vector<std::string> sectionTaskIds() const;
   Props props_;
   ParsedMessageContent parsed_;
-  std::size_t revision_ = 0;
+  std::size_t revision_ = 0;  // builds so far
+  bool drawsAlike(const Props& next) const;
   Platform::UI::Slot<std::size_t> body_{*this, Platform::UI::Transition::identity()};
 };
 

@@ -2,12 +2,15 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "app/Sources/Components/ZelButton.hpp"
+#include "app/Sources/Intelligence/ActionChip.hpp"
+#include "app/Sources/Components/RiveView.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Intelligence/ActionsChips.hpp"
@@ -24,7 +27,10 @@
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Shared/SharedTesting.hpp"
+#include "platform/UI/Animator.hpp"
+#include "platform/UI/ScrollView.hpp"
 #include "platform/UI/UITesting.hpp"
+#include "platform/VectorAnimation/LottieView.hpp"
 
 namespace Vorna::Testing {
 namespace {
@@ -162,8 +168,8 @@ class AIChatViewTest : public ::testing::Test {
 
   std::unique_ptr<AIChatView> show(double scale = 1.0) {
     auto view = std::make_unique<AIChatView>(
-        AIChatView::Props{.store = store, .width = 456 * scale, .quickActionsSeed = 1});
-    harness().show(*view, {static_cast<int>(456 * scale + 24), 600});
+        AIChatView::Props{.store = store, .width = 464 * scale, .quickActionsSeed = 1});
+    harness().show(*view, {static_cast<int>(464 * scale), 600});
     return view;
   }
 
@@ -199,11 +205,46 @@ TEST_F(AIChatViewTest, aDaysConversationShowsItsGroupsChipsAndTheLiveProposal) {
   EXPECT_EQ(rows[1]->findChildren<TaskGroupsInlineView*>().size(), 1U);
   EXPECT_EQ(rows[1]->findChildren<EventsGroupedInlineView*>().size(), 1U);
   EXPECT_THAT(rows[2]->shownTexts(), ::testing::ElementsAre("Accept", "Reject"));
+  // The question and the answer's text can be selected and copied.
+  for (auto* row : {rows[0], rows[1]}) {
+    const auto labels = row->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_TRUE(labels.front()->textInteractionFlags() & Qt::TextSelectableByMouse);
+  }
+  EXPECT_EQ(rows[0]->findChildren<QLabel*>().front()->text(), "What is on today?");
   // Accept sends the parsed proposal; the row reads the decision back from the thread.
   Platform::UI::Testing::click(harness().find(*view, "Accept change: Write the report with numbers"));
   for (int i = 0; i < 50 && view->rows()[2]->shownTexts() != QStringList{"Change accepted"}; ++i) harness().settle();
   EXPECT_EQ(view->rows()[2]->shownTexts(), QStringList{"Change accepted"});
   EXPECT_EQ(applier.writes.size(), 1U);
+}
+
+TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheSwitchThroughTheConversationToSend) {
+  fillDay();
+  auto view = show();
+  // A row added after the field was made still comes before it.
+  const auto now = Platform::Date::now();
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
+    t.messages.push_back(AIChatMessage(Platform::UUID(), "Anything else?\n\nActions:\n- Later today => Plan later", false,
+                                       now, std::nullopt));
+  });
+  harness().settle();
+  harness().find(*view, "Chat").setFocus(Qt::TabFocusReason);
+  QStringList order;
+  for (int i = 0; i < 40 && (order.isEmpty() || order.back() != "Send"); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order << QApplication::focusWidget()->accessibleName();
+  }
+  const auto at = [&](const QString& name) { return order.indexOf(name); };
+  ASSERT_NE(at("Plan"), -1) << order.join(" | ").toStdString();
+  EXPECT_EQ(order.mid(0, 2), (QStringList{"Memories", "Delete conversation"}));
+  EXPECT_LT(at("Delete conversation"), at("Plan"));
+  EXPECT_LT(at("Plan"), at("Later"));
+  EXPECT_LT(at("Later"), at("Accept change: Write the report with numbers"));
+  EXPECT_LT(at("Accept change: Write the report with numbers"), at("Later today"));
+  EXPECT_LT(at("Later today"), at("Accept all"));
+  EXPECT_LT(at("Accept all"), at("Message"));
+  EXPECT_EQ(order.back(), "Send");
 }
 
 TEST_F(AIChatViewTest, returnSendsAndTheStatusFollowsTheAnswer) {
@@ -242,6 +283,23 @@ TEST_F(AIChatViewTest, theStatusElementIsTheBannerThenTheTypingIndicator) {
   EXPECT_NE(dynamic_cast<TypingIndicator*>(view->statusElement()), nullptr);
 }
 
+TEST_F(AIChatViewTest, withReducedMotionTheBannersAnimationRestsOnItsLastFrame) {
+  auto view = show();  // the application first: it reads the desktop's own setting when made
+  auto& animator = Platform::UI::Animator::shared();
+  animator.setReducedMotion(true);
+  store.send(F::SetTyping{true});
+  store.send(F::ToolActivityStart{"Fetching tasks"});
+  harness().settle();
+  auto* banner = dynamic_cast<ActivityBanner*>(view->statusElement());
+  ASSERT_NE(banner, nullptr);
+  const auto* player = banner->animation().player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->isStill());
+  EXPECT_EQ(player->currentFrame(), player->totalFrames() - 1);
+  animator.setReducedMotion(false);
+  EXPECT_FALSE(player->isStill());
+}
+
 TEST_F(AIChatViewTest, withoutAKeyTheNoticeShowsAndTheMemoriesTabShowsBothCards) {
   keychain = std::make_shared<Platform::InMemoryKeychain>();
   auto values = Platform::DependencyValues::processDefault();
@@ -251,6 +309,16 @@ TEST_F(AIChatViewTest, withoutAKeyTheNoticeShowsAndTheMemoriesTabShowsBothCards)
   auto view = show();
   for (int i = 0; i < 50 && !store.state().needsSetup; ++i) harness().settle();
   EXPECT_TRUE(view->showsSetupNotice());
+  if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
+    qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/chat").toLocal8Bit());
+  }
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    auto shown = std::make_unique<AIChatView>(AIChatView::Props{.store = store, .quickActionsSeed = 1});
+    Theme::setAppearance(*shown, appearance);
+    harness().show(*shown, {464, 600});
+    const std::string name = appearance == ZelCore::Appearance::light ? "chat-not-set-up-light" : "chat-not-set-up-dark";
+    EXPECT_TRUE(QFile::exists(harness().snapshot(*shown, name)));
+  }
   store.send(F::UpdateThreadSummary{std::string("Planned the week.")});
   view->selectTab(AIChatView::Tab::memories);
   harness().settle();
@@ -271,15 +339,19 @@ TEST_F(AIChatViewTest, SnapshotsInLightAndDarkAtTwoTextScales) {
     for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
       const std::string suffix = std::string(appearance == ZelCore::Appearance::light ? "-light" : "-dark") +
                                  (scale > 1 ? "-1.4" : "-1.0");
-      auto view = std::make_unique<AIChatView>(AIChatView::Props{.store = store, .width = 456, .quickActionsSeed = 1});
+      auto view = std::make_unique<AIChatView>(AIChatView::Props{.store = store, .quickActionsSeed = 1});
       Theme::setAppearance(*view, appearance);
-      harness().show(*view, {480, 600});
+      harness().show(*view, {464, 600});
+      view->setFocus(Qt::OtherFocusReason);  // the field, as the tray opens the chat
       EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-day" + suffix)));
+      view->conversation().setOffset(0);  // the conversation's start: the question and the answer's groups
+      EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-day-start" + suffix)));
       store.send(F::SetTyping{true});
       store.send(F::ToolActivityStart{"Looking at your calendar"});
       harness().settle();
       EXPECT_TRUE(QFile::exists(harness().snapshot(*view, "chat-activity" + suffix)));
       store.send(F::ToolActivityEnd{"done"});
+      store.send(F::StreamingFinished{Platform::UUID()});
       store.send(F::SetTyping{false});
       view->selectTab(AIChatView::Tab::memories);
       store.send(F::UpdateThreadSummary{std::string("We planned the week and moved the report to Friday.")});

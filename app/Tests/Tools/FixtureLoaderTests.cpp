@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Models/AssistantKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Intelligence/AIChatFeature.hpp"
+#include "app/Sources/Intelligence/ParsedMessageContent.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/SDArea.hpp"
 #include "app/Sources/Data/SwiftData/SDProject.hpp"
@@ -28,6 +31,7 @@
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Persistence/ModelContext.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
 namespace {
@@ -123,6 +127,30 @@ TEST_F(FixtureLoaderTest, TheWorkspaceHoldsAYearOfCompletedTasks) {
     months.insert(berlin.component(Platform::Calendar::Component::month, *stored->completionDate));
   }
   EXPECT_EQ(months.size(), 12u);
+}
+
+TEST_F(FixtureLoaderTest, TheAssistantGetsAConversationOfTodayOverTheSampleTasks) {
+  load();
+  EXPECT_TRUE(std::filesystem::exists(Vorna::SharedKeys::appGroupFileURL("aiChatThread.json"))) << "the thread's file waits";
+  Platform::SharedTesting::resetAllKeys();  // read back as the program's next start reads it
+  const auto messages = Platform::Shared(Vorna::SharedKeys::aiChatThread).value().messages;
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_TRUE(messages[0].isFromUser);
+  for (const auto& message : messages) EXPECT_EQ(message.date, now);
+  const auto fixture = TodayFixture::make(now, berlin);
+  const auto answer = Vorna::ParsedMessageContent::parse(messages[1].text, now);
+  ASSERT_EQ(answer.taskIds.size(), 2u);
+  for (const auto& id : answer.taskIds) EXPECT_NE(fixture.tasks.find(id), nullptr) << id;
+  EXPECT_EQ(answer.actions.size(), 2u);
+  // The last message is the live proposal over the first named task, waiting for its review.
+  const auto block = Vorna::ParsedMessageContent::parse(messages[2].text, now).proposalBlocks;
+  ASSERT_EQ(block.size(), 1u);
+  const auto live = Vorna::AIChatFeature::liveProposal(messages, block[0].proposal.id);
+  ASSERT_TRUE(live.has_value());
+  EXPECT_EQ(live->status, Vorna::ProposalStatus::pending);
+  ASSERT_TRUE(live->beforeTask.has_value());
+  EXPECT_EQ(live->beforeTask->id, answer.taskIds[0]);
+  EXPECT_NE(live->afterTask->title, live->beforeTask->title);
 }
 
 TEST_F(FixtureLoaderTest, TheScratchFolderGetsAPersonalCalendarAroundNow) {

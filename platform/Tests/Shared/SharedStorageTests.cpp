@@ -13,10 +13,12 @@
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Log/LogRecorder.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
+#include "platform/Shared/SharedWrites.hpp"
 
 namespace {
 
@@ -191,6 +193,49 @@ TEST_F(SharedStorageTest, fileKeysStoreCompactJsonInTheirFolderAndReadItBack) {
   EXPECT_EQ(Shared{calendarsKey}.value(), calendars);
   EXPECT_EQ(Shared{memoryKey}.value(), "abc");
   EXPECT_EQ(Shared{profilesKey}.value().at("ann@example.com"), std::vector<UUID>{person});
+}
+
+// A key whose file is written at most every 250 ms: a burst of changes gives one write, of the last
+// value, once the delay is over, while the value itself changes at once; the quit (a flush) and a
+// relaunch write what still waits without waiting.
+TEST_F(SharedStorageTest, aCoalescingFileKeyWritesOnlyTheLatestValueOncePerDelay) {
+  using namespace std::chrono_literals;
+  constexpr auto threadKey = SharedKey<std::vector<int>>::file("chatThread.json").coalescingWrites(250ms);
+  auto clock = std::make_shared<Platform::TestClock>();
+  const auto previous = SharedTesting::useWriteClock(clock);
+  const auto file = Platform::AppPaths::dataDirectory() / "chatThread.json";
+  Shared thread{threadKey};
+
+  for (int count = 1; count <= 5; ++count) thread.set(std::vector<int>(static_cast<std::size_t>(count), count));
+  EXPECT_EQ(thread.value(), std::vector<int>(5, 5));
+  loop.runUntilIdle();
+  loop.advance(*clock, 249ms);
+  EXPECT_FALSE(fs::exists(file)) << "written before the delay was over";
+  loop.advance(*clock, 1ms);
+  EXPECT_EQ(fileText(file), "[5,5,5,5,5]");
+  fs::remove(file);
+  loop.advance(*clock, 1s);
+  EXPECT_FALSE(fs::exists(file)) << "the burst was written more than once";
+
+  thread.set({7});
+  loop.runUntilIdle();
+  Platform::SharedWrites::flush();
+  EXPECT_EQ(fileText(file), "[7]");
+  fs::remove(file);
+  loop.advance(*clock, 1s);
+  EXPECT_FALSE(fs::exists(file)) << "the writer asleep wrote again what the flush wrote";
+
+  thread.set({8});
+  relaunch();
+  EXPECT_EQ(Shared{threadKey}.value(), std::vector<int>{8});
+  loop.advance(*clock, 1s);  // the writer asleep finds nothing left to write
+  EXPECT_EQ(fileText(file), "[8]");
+
+  // On the steady clock the writes' own thread writes it, with no loop turning.
+  SharedTesting::useWriteClock(previous);
+  Shared{threadKey}.set({9});
+  for (int wait = 0; wait < 500 && fileText(file) != "[9]"; ++wait) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(fileText(file), "[9]");
 }
 
 // A file that cannot be used gives the default, is kept aside with its bytes, and is never

@@ -11,8 +11,11 @@
 
 namespace Vorna::SharedKeys {
 
+// A streamed answer changes the thread every few milliseconds; its file is written at most every
+// 250 ms, with the latest thread, and at quit.
 inline constexpr auto aiChatThread =
-    Platform::SharedKey<AIChatThread>::file("aiChatThread.json", &AIChatThread::empty, &appGroupFileURL);
+    Platform::SharedKey<AIChatThread>::file("aiChatThread.json", &AIChatThread::empty, &appGroupFileURL)
+        .coalescingWrites(std::chrono::milliseconds(250));
 // Stored as a JSON string (quoted and escaped), not as bare text.
 inline constexpr auto aiStaticUserMemory =
     Platform::SharedKey<std::string>::file("aiStaticUserMemory.txt", nullptr, &appGroupFileURL);

@@ -33,6 +33,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Shared/SharedWrites.hpp"
 
 namespace Vorna {
 
@@ -202,6 +203,7 @@ void wipeFileKey(const Platform::SharedKey<T>& key) {
   } else if constexpr (std::default_initializable<T>) {
     Platform::Shared(key).set(T{});
   }
+  Platform::SharedWrites::flush();  // a key that coalesces its writes would write the default later
   removeFile(file);
 }
 

@@ -209,7 +209,7 @@ std::unique_ptr<QWidget> MacTrayView::makePanel(const MacTrayContent& content) {
           .onClose = sendAction(MacTrayFeature::CloseEventEditor{})});
     }
     case Kind::assistant: {
-      auto chat = std::make_unique<AIChatView>(AIChatView::Props{.store = aiChatStore_});
+      auto chat = std::make_unique<AIChatView>(AIChatView::Props{.store = aiChatStore_, .width = cardMaxWidth - 2 * MacTrayCard::padding});
       // Escape closes the chat as it closes the editors.
       connect(chat.get(), &AIChatView::closeRequested, this, [this] { store_->send(MacTrayFeature::SetShowAIChat{false}); });
       return chat;
@@ -235,8 +235,10 @@ std::unique_ptr<QWidget> MacTrayView::makePanel(const MacTrayContent& content) {
 
 void MacTrayView::show(const MacTrayContent& content, const UI::Transaction& tx) {
   content_ = content;
-  const double inset =
-      content.isEditor() ? editorInset : (content.kind == Kind::collapsedEvent ? collapsedInset : 0);
+  // The chat pads itself (its surface reaches the card's padding).
+  const double inset = content.kind == Kind::assistant ? 0
+                       : content.isEditor()            ? editorInset
+                                                       : (content.kind == Kind::collapsedEvent ? collapsedInset : 0);
   // An editor and the collapsed bar grow to the card's full width; the idle row, the project
   // tray and the highlight editor keep their own.
   card_->setLook(inset, content.kind == Kind::collapsedEvent ? collapsedCardMaxWidth : cardMaxWidth,

@@ -1,0 +1,123 @@
+// The chat through every real layer: the feature, the chat client over the tool loop, the local
+// fake service, the task-creating tool, the pending store, the review and the change applier over
+// a scratch task store.
+
+#include "app/Tests/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIExecutorTestSupport.hpp"
+
+#include "app/Sources/Data/Models/AssistantKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Intelligence/AIChangeProposalKeys.hpp"
+#include "app/Sources/Intelligence/AIChatApplierKey.hpp"
+#include "app/Sources/Intelligence/AIChatClient.hpp"
+#include "app/Sources/Intelligence/AIChatFeature.hpp"
+#include "app/Sources/Intelligence/AIChatThreadSaver.hpp"
+#include "app/Sources/Intelligence/OpenAI/OpenAITools/CreateTaskOpenAITool.hpp"
+#include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/Store.hpp"
+
+namespace Vorna::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Chat = AIChatFeature;
+
+class AIChatEndToEndTest : public WorkspaceFixture {
+ public:
+  AIChatEndToEndTest() {
+    loadEnglishStrings();
+    const std::string_view key = "vorna-fake-assistant";
+    keychain->write("openAiKey", std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+    client->idleTimeout = 10s;
+    const auto work = makeProject("P1");
+    await(db->addProject(work));
+    Platform::Shared(SharedKeys::allProjects).set({work});
+
+    OpenAIToolExecutor::Environment environment{
+        .client = client,
+        .settings = [url = server.baseURL()] {
+          AssistantServiceSettings settings;
+          settings.assistantServiceURL = url;
+          return settings;
+        },
+        .makeTools = [] { return OpenAIToolTable{{"createTaskTool", std::make_shared<const CreateTaskOpenAITool>()}}; }};
+    const auto executor = std::make_shared<OpenAIToolExecutor>(std::move(environment));
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<Platform::KeychainKey>(keychain);
+    values.set<OpenAIToolExecutorKey>(executor);
+    values.set<AIChatClientKey>(AIChatClient::over(executor));
+    values.set<AIChatApplierKey>(AIChatApplierKey::liveValue());
+    values.set<AIChatThreadSaverKey>(std::make_shared<AIChatThreadSaver>());
+    values.set<Platform::UUIDKey>(Platform::UUIDGenerator::incrementing());
+    // The workspace's recording clients, and one for the thread's cloud copy.
+    auto cloud = *values.get<FirestoreClientKey>();
+    cloud.aiChatClient = threadCloud;
+    values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(std::move(cloud)));
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+
+  // Runs the loop until `done`, moving the clock past the answer's pauses and waiting for the fake
+  // service's replies, which arrive from its own thread.
+  bool pumpUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 5000 && !done(); ++round) {
+      if (loop.runUntilIdle() > 0) continue;
+      if (continuousClock->pendingSleeps() > 0) {
+        loop.advance(*continuousClock, 20ms);
+      } else {
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+    return done();
+  }
+
+  static AIChatThread thread() { return Platform::Shared(SharedKeys::aiChatThread).value(); }
+
+  Platform::ChatCompletionsTestServer server;
+  std::shared_ptr<Platform::ChatCompletionsClient> client = std::make_shared<Platform::ChatCompletionsClient>();
+  std::shared_ptr<Platform::InMemoryKeychain> keychain = std::make_shared<Platform::InMemoryKeychain>();
+  std::shared_ptr<RecordingChatClient> threadCloud = std::make_shared<RecordingChatClient>();
+};
+
+TEST_F(AIChatEndToEndTest, aMessageWhoseAnswerCreatesATaskEndsWithTheTaskStoredOnAccept) {
+  server.replyCalls({{"call-1", "createTaskTool", R"({"title":"Buy milk","projectID":"P1"})"}});
+  server.replyText("I proposed a task for you to review.");
+  auto store = Platform::makeStore<Chat>(Chat::State{});
+
+  store.send(Chat::InputChanged{"Remind me to buy milk"});
+  store.send(Chat::SendTapped{});
+  ASSERT_TRUE(pumpUntil([&] { return !store.state().isTyping; }));
+
+  // The question went out with the tool on offer; the answer streamed in after the tool ran.
+  const auto bodies = server.completionBodies();
+  ASSERT_EQ(bodies.size(), 2U);
+  EXPECT_EQ(bodies[0]["messages"].back()["content"], "Remind me to buy milk");
+  // The question, the answer (placed when it was sent) and the tool's own message with the block.
+  const auto messages = thread().messages;
+  ASSERT_EQ(messages.size(), 3U);
+  EXPECT_EQ(messages[0].text, "Remind me to buy milk");
+  EXPECT_EQ(messages[1].text, "I proposed a task for you to review. ");
+  EXPECT_FALSE(store.state().activity.has_value());
+
+  // The proposal is live in the thread and waits in the pending store.
+  const auto pending = Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value().elements();
+  ASSERT_EQ(pending.size(), 1U);
+  const auto proposal = pending.front();
+  ASSERT_TRUE(proposal.afterTask.has_value());
+  EXPECT_EQ(proposal.afterTask->title, "Buy milk");
+  const auto live = Chat::liveProposal(messages, proposal.id);
+  ASSERT_TRUE(live.has_value());
+  EXPECT_EQ(live->status, ProposalStatus::pending);
+  EXPECT_FALSE(stored(proposal.afterTask->id).has_value()) << "written before it was accepted";
+
+  store.send(Chat::AcceptProposal{proposal});
+  ASSERT_TRUE(pumpUntil([&] { return Chat::liveProposal(thread().messages, proposal.id)->status == ProposalStatus::accepted; }));
+  const auto task = stored(proposal.afterTask->id);
+  ASSERT_TRUE(task.has_value());
+  EXPECT_EQ(task->title, "Buy milk");
+  EXPECT_EQ(task->projectID, "P1");
+  EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value().empty());
+  EXPECT_EQ(messages[2].id, proposal.id) << "the block's message is the row that now reads accepted";
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
