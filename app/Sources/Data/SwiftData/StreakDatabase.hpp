@@ -33,8 +33,10 @@ class StreakDatabase {
   // A day's count from the cloud: the day's stored record (only when there is one) and the
   // history; nothing is uploaded.
   [[nodiscard]] Platform::Async<void> applyRemoteDailyProgress(DailyProgress progress) const;
-  // A day removed in the cloud: its stored record, its history entries and its cloud documents.
-  [[nodiscard]] Platform::Async<void> applyRemoteProgressDeletion(Platform::Date date) const;
+  // A record removed in the cloud: the stored record of its day only when it is that record (the
+  // day's record of another device, or this device's own, stays), and then the day's history
+  // entries. Nothing else in the cloud is deleted: one device's removal does not cascade.
+  [[nodiscard]] Platform::Async<void> applyRemoteProgressDeletion(DailyProgress removed) const;
   // Breaks a streak last extended two or more days before today.
   [[nodiscard]] Platform::Async<void> validateStreak() const;
   // The local wipe: stored streaks and days, then "currentStreak" and the history reset.

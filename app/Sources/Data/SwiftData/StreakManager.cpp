@@ -143,18 +143,20 @@ Platform::Async<void> StreakDatabase::applyRemoteDailyProgress(DailyProgress pro
   putIntoHistory(calendar.startOfDay(progress.date), progress.tasksCompleted, calendar);
 }
 
-Platform::Async<void> StreakDatabase::applyRemoteProgressDeletion(Platform::Date date) const {
+Platform::Async<void> StreakDatabase::applyRemoteProgressDeletion(DailyProgress removed) const {
   const auto calendar = Platform::Calendar::autoupdatingCurrent();
-  const auto start = calendar.startOfDay(date);
-  auto deleting = streakStore()->deleteDailyProgress(start);
-  co_await std::move(deleting);
+  const auto start = calendar.startOfDay(removed.date);
+  auto reading = streakStore()->fetchDailyProgress(start);
+  const auto stored = co_await std::move(reading);
+  if (stored && stored->id != removed.id) co_return;
+  if (stored) {
+    auto deleting = streakStore()->deleteDailyProgress(start);
+    co_await std::move(deleting);
+  }
   Platform::Shared history{SharedKeys::dailyProgressHistory};
   history.withLock([&](std::vector<DailyProgress>& entries) {
     std::erase_if(entries, [&](const DailyProgress& e) { return calendar.isDateInSameDayAs(e.date, start); });
   });
-  const auto cloud = Platform::Dependency<FirestoreClientKey>{}();
-  auto cloudDeleting = cloud->streakClient->deleteDailyProgresses(start);
-  co_await std::move(cloudDeleting);
 }
 
 Platform::Async<void> StreakDatabase::validateStreak() const {

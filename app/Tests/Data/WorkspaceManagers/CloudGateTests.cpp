@@ -11,6 +11,7 @@ using Vorna::Testing::WorkspaceFixture;
 
 // The live workspace clients: silent while cloud sync is off; once it is on, a write without the
 // recovery code fails (the area's writes nothing), and deletions with no cloud configured log.
+// (With no cloud configured the day deletion logs too, never throwing.)
 struct CloudGate : WorkspaceFixture {
   Vorna::FirestoreClient live = Vorna::FirestoreClient::live();
   void TearDown() override { Platform::Shared(Vorna::SharedKeys::cloudSync).set(false); }
@@ -31,7 +32,6 @@ TEST_F(CloudGate, ClosedSendsNothingAndOpenFailsUploadsAndLogsDeletions) {
   await(live.areaClient->uploadArea(makeArea("A")));
   EXPECT_THROW(await(live.tagsClient->uploadTag(ZelCore::UserTag("t", "T", "FF0000", Platform::Date(1)))),
                Vorna::FirestoreError);
-  EXPECT_THROW(await(live.streakClient->deleteDailyProgresses(Platform::Date(0))), Vorna::FirestoreError);
   // The built-in lists never reach the cloud.
   await(live.projectClient->uploadProject(makeProject("inbox")));
 
@@ -43,6 +43,9 @@ TEST_F(CloudGate, ClosedSendsNothingAndOpenFailsUploadsAndLogsDeletions) {
   EXPECT_TRUE(recorder.entries("ProjectFirestoreClient")[0].message.starts_with("Failed to delete Firestore project"));
   EXPECT_EQ(recorder.entries("ProjectSectionFirestoreClient").size(), 1u);
   EXPECT_EQ(recorder.entries("AreaFirestoreClient").size(), 1u);
+  await(live.streakClient->deleteDailyProgresses(Platform::Date(0)));
+  ASSERT_EQ(recorder.entries("StreakFirestoreClient").size(), 1u);
+  EXPECT_TRUE(recorder.entries("StreakFirestoreClient")[0].message.starts_with("Failed to delete Firestore daily progress"));
 }
 
 }  // namespace

@@ -168,11 +168,19 @@ TEST_F(StreakStore, RemoteStreaksMergeAndRemoteDaysReachTheHistory) {
   Platform::Shared(dailyProgressHistory)
       .set({DailyProgress("a", local(2024, 1, 3, 9), 1), DailyProgress("b", local(2024, 1, 3, 18), 2),
             DailyProgress("c", dayStart(2024, 1, 2), 4)});
-  await(streaks.applyRemoteProgressDeletion(local(2024, 1, 3, 12)));
+  // Another device's record of a day this device holds under its own id: nothing changes here.
+  await(db->addDailyProgress(DailyProgress("mine", dayStart(2024, 1, 3), 2)));
+  await(streaks.applyRemoteProgressDeletion(DailyProgress("theirs", local(2024, 1, 3, 12), 1)));
+  EXPECT_TRUE(await(db->fetchDailyProgress(local(2024, 1, 3, 12))));
+  EXPECT_EQ(Platform::Shared(dailyProgressHistory).value().size(), 3u);
+  // The removal of that very record deletes it and the day's history entries, and no cloud
+  // document of the day.
+  await(streaks.applyRemoteProgressDeletion(DailyProgress("mine", local(2024, 1, 3, 12), 2)));
+  EXPECT_FALSE(await(db->fetchDailyProgress(local(2024, 1, 3, 12))));
   const auto history = Platform::Shared(dailyProgressHistory).value();
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].id, "c");
-  EXPECT_THAT(log->take(), ElementsAre(fmt::format("deleteProgress {}", dayStart(2024, 1, 3).timeIntervalSinceReferenceDate())));
+  EXPECT_TRUE(log->take().empty());
 
   // A remote day without a local record reaches only the history.
   await(streaks.applyRemoteDailyProgress(DailyProgress("r", local(2024, 1, 5, 7), 3)));

@@ -207,9 +207,6 @@ Platform::Async<std::optional<Platform::Cloud::Registration>> TagsFirestoreClien
 Platform::Async<void> TagsFirestoreClient::syncTags() const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> TaskFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> TaskFirestoreClient::syncTasks() const { co_return; }
-Platform::Async<std::optional<Platform::Cloud::Registration>> StreakFirestoreClient::startStreakListening() const { co_return std::nullopt; }
-Platform::Async<std::optional<Platform::Cloud::Registration>> StreakFirestoreClient::startDailyProgressListening() const { co_return std::nullopt; }
-Platform::Async<void> StreakFirestoreClient::syncStreak() const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> AIChatFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> AIChatFirestoreClient::syncThread() const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> AIMemoryFirestoreClient::startListening() const { co_return std::nullopt; }
