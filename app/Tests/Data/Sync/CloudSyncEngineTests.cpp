@@ -1,7 +1,8 @@
-// Two computers of one account, each with its own store, cloud database and sync engine, against
-// the local fake of the cloud platform: what one does to a task reaches the other, and the data
-// checks hold on both. The in-memory shared collections are the process's, so both computers
-// publish into the same ones: these tests judge each computer by its own store.
+// The live sync engine against the local fake of the cloud platform: two computers of one account,
+// each with its own store, cloud database and engine, where what one does to a task reaches the
+// other; the data checks' queries and the local-changes upload with the gate open. The in-memory
+// shared collections are the process's, so both computers publish into the same ones: these tests
+// judge a computer by its own store.
 
 #include <gmock/gmock.h>
 
@@ -13,9 +14,17 @@
 #include <string>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
+#include "app/Sources/Data/Models/ProgressKeys.hpp"
+#include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
 #include "app/Sources/Data/Firebase/Analytics/AppTrackerKey.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskListID.hpp"
@@ -48,7 +57,7 @@ struct Computer {
   std::shared_ptr<LiveSyncManager> sync = std::make_shared<LiveSyncManager>();
 };
 
-struct SyncConvergenceTest : CloudAccountFixture {
+struct CloudSyncEngineTest : CloudAccountFixture {
   Platform::LogRecorder logs;
   std::shared_ptr<SyncTesting::CallLog> calendarCalls = std::make_shared<SyncTesting::CallLog>();
   Computer desk;
@@ -157,7 +166,7 @@ ZelCore::TaskDo inboxTask(const std::string& id, const std::string& title) {
   return ZelCore::TaskDo(std::move(fields));
 }
 
-TEST_F(SyncConvergenceTest, ATaskMadeEditedCompletedAndDeletedOnOneComputerFollowsOnTheOther) {
+TEST_F(CloudSyncEngineTest, ATaskMadeEditedCompletedAndDeletedOnOneComputerFollowsOnTheOther) {
   // Launch on both: the full sync loads, pulls, checks and attaches the listeners.
   on(desk, [this] { return desk.sync->performSync(); });
   on(laptop, [this] { return laptop.sync->performSync(); });
@@ -207,7 +216,7 @@ TEST_F(SyncConvergenceTest, ATaskMadeEditedCompletedAndDeletedOnOneComputerFollo
 // An edit made while the cloud is away stays in the computer's queue: the fake holds its commit,
 // then goes down and comes back (the held commit refused, nothing of it written). Once the fake
 // takes writes again the queue reaches it, and the other computer hears the edit.
-TEST_F(SyncConvergenceTest, AnEditMadeWhileTheCloudIsAwayArrivesWhenItIsBack) {
+TEST_F(CloudSyncEngineTest, AnEditMadeWhileTheCloudIsAwayArrivesWhenItIsBack) {
   on(desk, [this] { return desk.sync->performSync(); });
   on(laptop, [this] { return laptop.sync->performSync(); });
   const auto deskTasks = tasks(desk);
@@ -236,6 +245,69 @@ TEST_F(SyncConvergenceTest, AnEditMadeWhileTheCloudIsAwayArrivesWhenItIsBack) {
     clock->advance(61s);
     return run(laptop.store->fetchTask("T1"))->title == "After";
   }));
+}
+
+// With the gate open every kind's query goes to the cloud (another computer's documents of each
+// kind decrypted and let go), each followed by its local records republished, to the task graph's
+// repair pass at the end; a query the cloud refuses ends the checks there.
+TEST_F(CloudSyncEngineTest, WithTheGateOpenTheDataChecksQueryEveryKindAndStopAtARefusal) {
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    run(AreaFirestoreClient::live()->uploadArea(ZelCore::Area("0000FF", "", "tray", "A1", 1, true, false, "Home")));
+    run(ProjectFirestoreClient::live()->uploadProject(
+        ZelCore::Project("A1", false, "FF0000", std::nullopt, "", "folder", "P1", 0, false, false, "", {}, "Plan")));
+    run(ProjectSectionFirestoreClient::live()->uploadSection(
+        ZelCore::ProjectSection("00FF00", false, "S1", 0, false, "P1", "Later")));
+    run(TagsFirestoreClient::live()->uploadTag(ZelCore::UserTag("G1", "urgent", "FF00FF", Platform::Date(800'000'000))));
+  }
+  const auto laptopTasks = tasks(laptop);
+  on(laptop, [&] { return laptopTasks.addTask("T1", inboxTask("T1", "Pack"), "inbox", std::nullopt, false); });
+  flush(laptop);
+
+  const ZelCore::Project sentinel("", false, "", std::nullopt, "", "", "kept", 0, false, false, "", {}, "Kept");
+  const struct {
+    const char* name;
+    bool refused;
+  } cases[] = {{"every query answers", false}, {"the first query is refused", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Platform::Shared{SharedKeys::allAreas}.set({});
+    Platform::Shared{SharedKeys::allProjects}.set({sentinel});
+    Platform::Shared{SharedKeys::allTags}.set({});
+    Platform::Shared{SharedKeys::currentStreak}.set(Streak("sentinel", 99, 99, std::nullopt, 1));
+    logs.clear();
+    if (c.refused) documents.failNext(Platform::CloudTest::CloudTestDatabase::Method::runQuery,
+                                      Platform::Cloud::CloudError::Code::permissionDenied, 1);
+    on(desk, [this] { return desk.sync->runDataChecks(); });
+    EXPECT_EQ(logged(logs, "Error fetching data for checks"), c.refused);
+    // The built-in area and project come back from the store; the sentinel only when nothing ran.
+    EXPECT_EQ(Platform::Shared{SharedKeys::allAreas}.value().size(), c.refused ? 0u : 1u);
+    EXPECT_EQ(Platform::Shared{SharedKeys::allProjects}.value().find("kept") != nullptr, c.refused);
+    EXPECT_EQ(Platform::Shared{SharedKeys::currentStreak}.value().id == "sentinel", c.refused);
+  }
+}
+
+// The local-changes upload runs the five store passes, then raises the cloud streak to the local
+// counts where they are larger and uploads the stored days.
+TEST_F(CloudSyncEngineTest, TheLocalChangesUploadPushesTheStreakAndTheDays) {
+  const auto calendar = Platform::Calendar::autoupdatingCurrent();
+  const auto yesterday = *calendar.dateByAdding(Platform::Calendar::Component::day, -1,
+                                                calendar.startOfDay(Platform::Date::now()));
+  run(desk.store->addStreak(Streak("local", 5, 7, yesterday, 1)));
+  run(desk.store->addDailyProgress(DailyProgress("D1", yesterday, 4)));
+  auto cloudStreak = StreakDocument::of(Streak("x", 3, 10, yesterday, 1), uid, Platform::Date(1));
+  cloudStreak.encryptFields();
+  documents.putDocument(DocPath("streaks", uid), cloudStreak.encode());
+
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  EXPECT_TRUE(logged(logs, "Local changes synced to Firestore successfully."));
+  const auto pushed = StreakDocument::decode(*documents.document(DocPath("streaks", uid))).streak();
+  EXPECT_EQ(pushed.currentCount, 5);
+  EXPECT_EQ(pushed.bestCount, 10);
+  const auto day = documents.document(DocPath("dailyProgresses", "D1"));
+  ASSERT_TRUE(day);
+  EXPECT_EQ(day->at("tasksCompleted"), Platform::Cloud::Value(std::int64_t{4}));
 }
 
 }  // namespace
