@@ -32,11 +32,36 @@
 #include "app/Sources/Data/Sync/SyncCloud.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Tests/Data/Firebase/CloudClientTestSupport.hpp"
-#include "app/Tests/Data/Sync/SyncFakes.hpp"
+#include "app/Tests/Data/Calendar/CalendarFakes.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 
 namespace Vorna::CloudTesting {
 namespace {
+
+// Calendar providers with nothing in them that record nothing: both computers' loops and warm-ups
+// call them at once from the pools.
+struct EmptyLocalCalendars final : AppleCalendarControl {
+  EmptyLocalCalendars() : AppleCalendarControl(false) {}
+  void loadEvents(CalendarFetchRange, GoogleCalendarRequestPriority) const override {}
+  Platform::Async<std::vector<ZelCore::UserCalendar>> fetchCalendars() const override {
+    co_return std::vector<ZelCore::UserCalendar>{};
+  }
+  Platform::Async<std::optional<std::vector<ZelCore::Event>>> fetchEvents(CalendarFetchRange,
+                                                                         GoogleCalendarRequestPriority) const override {
+    co_return std::nullopt;
+  }
+  Platform::Async<void> applyFetchedEvents(std::vector<ZelCore::Event>, Platform::Date, Platform::Date) const override {
+    co_return;
+  }
+  Platform::Async<void> warmUpArchive(Platform::Date, Platform::Date, GoogleCalendarRequestPriority, FetchChunk,
+                                      OnComplete) const override {
+    co_return;
+  }
+};
+
+struct NoGoogleAccounts final : CalendarTesting::RecordingGoogleControl {
+  Platform::Async<void> syncCalendars(bool, GoogleCalendarRequestPriority) override { co_return; }
+};
 
 struct SilentReminders final : TaskReminderScheduler {
   void add(Platform::NotificationRequest) const override {}
@@ -59,7 +84,6 @@ struct Computer {
 
 struct CloudSyncEngineTest : CloudAccountFixture {
   Platform::LogRecorder logs;
-  std::shared_ptr<SyncTesting::CallLog> calendarCalls = std::make_shared<SyncTesting::CallLog>();
   Computer desk;
   Computer laptop;
 
@@ -67,8 +91,8 @@ struct CloudSyncEngineTest : CloudAccountFixture {
     CloudAccountFixture::SetUp();
     // What both computers share besides the account: calendar providers that answer at once, a
     // reminder centre that keeps nothing, and the live engine's way to the cloud.
-    values.set<AppleCalendarControlKey>(std::make_shared<SyncTesting::LoggingLocalControl>(calendarCalls));
-    values.set<GoogleCalendarControlKey>(std::make_shared<SyncTesting::LoggingGoogleControl>(calendarCalls));
+    values.set<AppleCalendarControlKey>(std::make_shared<EmptyLocalCalendars>());
+    values.set<GoogleCalendarControlKey>(std::make_shared<NoGoogleAccounts>());
     values.set<EventCacheManagerKey>(std::make_shared<EventCacheManager>());
     values.set<TaskReminderSchedulerKey>(std::make_shared<SilentReminders>());
     values.set<AppTrackerKey>(std::make_shared<SilentTracker>());
@@ -126,10 +150,10 @@ struct CloudSyncEngineTest : CloudAccountFixture {
       on(*computer, [computer] {
         return computer->sync->setMaintenanceActivityMode(SyncMaintenanceActivityMode::inactive, 1'000'000);
       });
-      on(*computer, [] {
+      {
+        const Platform::DependencyScope scope(computer->values);
         Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
-        return []() -> Platform::Async<void> { co_return; }();
-      });
+      }
       computer->sync->stopMaintenance(std::chrono::seconds(2));
     }
     for (Computer* computer : {&desk, &laptop}) {
