@@ -174,8 +174,10 @@ Map parsed(const std::string& bytes) {
   return ProtoCodec::decodeFields(document.fields());
 }
 
-void benchTaskGraphRefresh(Platform::CloudTest::CloudTestDatabase& fake, const VornaBench::TemporaryHome& home,
-                           const std::shared_ptr<Platform::TestClock>& clock) {
+// A fake of its own: the one above holds other task-shaped documents of the same user.
+void benchTaskGraphRefresh(const VornaBench::TemporaryHome& home, const std::shared_ptr<Platform::TestClock>& clock) {
+  Platform::CloudTest::CloudTestDatabase fake(project);
+  fake.acceptToken("token-u1", "u1");
   const auto store = std::make_shared<Vorna::ModelActorDatabase>(Platform::ModelContainer(
       Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(home.path() / "graph.store")));
   const auto database = std::make_shared<Database>(DatabaseSettings{fake.url(), project, home.path() / "graph"}, clock);
@@ -384,6 +386,6 @@ int main() {
   VornaBench::reportGoal("cloud-offline-set-vs-synced-write", saveRatio, "x", 2);
   VornaBench::reportGoal("cloud-upload-1k-vs-bare-commits", upload / bare, "x", 2);
 
-  benchTaskGraphRefresh(fake, home, clock);
+  benchTaskGraphRefresh(home, clock);
   return 0;
 }
