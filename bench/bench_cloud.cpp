@@ -1,9 +1,10 @@
 // The document database client against its in-process fake: a first sync of 10,000 task-shaped
-// documents, and saves while the service is unreachable, then their upload once it answers. Each
-// goal is a ratio against the plain work underneath (parsing, one synced leveldb write, Commits
-// from a bare stub), timed in alternating rounds. Then the task client's first sync: 10,000 sealed
-// task documents through its listener into an empty local store and "allTasks", against decoding
-// the same 10,000 listen messages alone, with the time of each stage on the way.
+// documents, and saves while the service is unreachable, then their upload once it answers. Then
+// the task client's first sync: 10,000 sealed task documents through its listener into an empty
+// local store and "allTasks", against decoding the same 10,000 listen messages alone, with the
+// time of each stage on the way; and the sync engine's foreground task-graph refresh over a
+// workspace the cloud holds unchanged, against decoding and decrypting its documents. Each goal is
+// a ratio against the plain work underneath, timed in alternating rounds.
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
@@ -22,6 +23,13 @@
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/RecordDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TagDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
@@ -30,19 +38,29 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
 #include "app/Sources/Data/SwiftData/RemoteTaskChange.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
+#include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/SDUserTag.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "app/Sources/Data/Sync/LiveSyncManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/PairedRatio.hpp"
 #include "google/firestore/v1/firestore.grpc.pb.h"
+#include "platform/Base/Json.hpp"
 #include "platform/Cloud/Database.hpp"
 #include "platform/Cloud/ProtoCodec.hpp"
 #include "platform/CloudTestServer/CloudTestDatabase.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
+#include "platform/Keychain/InMemoryKeychain.hpp"
+#include "platform/Keychain/KeychainKey.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 
@@ -229,6 +247,192 @@ void taskListenerSync(Platform::CloudTest::CloudTestDatabase& fake, const std::f
   }
   Platform::DependencyValues::setProcessDefault(previous);
   VornaBench::reportGoal("cloud-task-listener-10k-vs-listen-decode", sync.medianRatio(), "x", 40);
+// -- the foreground task-graph refresh --------------------------------------------------------------
+
+constexpr int graphTasks = 10'000;
+constexpr int graphSections = 200;
+constexpr int graphProjects = 50;
+constexpr int graphAreas = 10;
+constexpr int graphTags = 30;
+constexpr const char* recoveryCode = "Q7xk2PzR9mVw4TnB8cLd3HfY6gJs1aEu";
+
+// The user of the token the fake takes, signed in with the code on this computer.
+class SignedIn final : public Vorna::FirebaseAuthClient {
+ public:
+  Platform::Async<std::optional<std::string>> currentUserID() const override { co_return std::string("u1"); }
+};
+
+// Runs `op` on the program's pools (the engine hops between them and the database's threads) and
+// waits for it.
+template <class T>
+T block(Platform::Async<T> op) {
+  auto task = Platform::spawn(std::move(op));
+  while (!task.isFinished()) std::this_thread::sleep_for(20us);
+  return await(task.value());
+}
+
+struct TaskGraph {
+  std::vector<ZelCore::Area> areas;
+  std::vector<ZelCore::Project> projects;
+  std::vector<ZelCore::ProjectSection> sections;
+  std::vector<ZelCore::UserTag> tags;
+  std::vector<ZelCore::TaskDo> tasks;
+};
+
+TaskGraph makeGraph() {
+  TaskGraph graph;
+  for (int a = 0; a < graphAreas; ++a) {
+    graph.areas.emplace_back("0000FF", "", "tray", "area-" + std::to_string(a), a + 1, true, false, "Area " + std::to_string(a));
+  }
+  for (int p = 0; p < graphProjects; ++p) {
+    graph.projects.emplace_back("area-" + std::to_string(p % graphAreas), false, "FF0000", std::nullopt, "", "folder",
+                                "project-" + std::to_string(p), p, false, false, "notes of the project", Platform::IdentifiedArray<ZelCore::TaskDo>{},
+                                "Project " + std::to_string(p));
+  }
+  for (int s = 0; s < graphSections; ++s) {
+    graph.sections.emplace_back("00FF00", false, "section-" + std::to_string(s), s, false,
+                                "project-" + std::to_string(s % graphProjects), "Section " + std::to_string(s));
+  }
+  for (int t = 0; t < graphTags; ++t) {
+    graph.tags.emplace_back("tag-" + std::to_string(t), "tag " + std::to_string(t), "FF00FF", Platform::Date(800'000'000 + t));
+  }
+  for (int n = 0; n < graphTasks; ++n) {
+    ZelCore::TaskDo::Fields fields;
+    fields.id = "task-" + std::to_string(n);
+    fields.projectID = "project-" + std::to_string(n % graphProjects);
+    fields.sectionID = "section-" + std::to_string(n % graphSections);
+    fields.index = n;
+    fields.title = "Write the quarterly summary " + std::to_string(n);
+    fields.notes = "Gather the figures from the team first";
+    fields.tags = {"tag-" + std::to_string(n % graphTags)};
+    fields.creationDate = Platform::Date(700'000'000 + n);
+    fields.updatedAt = Platform::Date(700'100'000 + n);
+    graph.tasks.emplace_back(std::move(fields));
+  }
+  return graph;
+}
+
+std::string serialized(const DocPath& path, const Map& fields) {
+  google::firestore::v1::Document document;
+  document.set_name(path.name(project));
+  ProtoCodec::encodeFields(fields, *document.mutable_fields());
+  return document.SerializeAsString();
+}
+
+Map parsed(const std::string& bytes) {
+  google::firestore::v1::Document document;
+  document.ParseFromString(bytes);
+  return ProtoCodec::decodeFields(document.fields());
+}
+
+// A fake of its own: the one above holds other task-shaped documents of the same user.
+void benchTaskGraphRefresh(const VornaBench::TemporaryHome& home, const std::shared_ptr<Platform::TestClock>& clock) {
+  Platform::CloudTest::CloudTestDatabase fake(project);
+  fake.acceptToken("token-u1", "u1");
+  const auto store = std::make_shared<Vorna::ModelActorDatabase>(Platform::ModelContainer(
+      Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(home.path() / "graph.store")));
+  const auto database = std::make_shared<Database>(DatabaseSettings{fake.url(), project, home.path() / "graph"}, clock);
+  database->signIn(user());
+  auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+  values.set<Vorna::SwiftDataKey>(store);
+  values.set<Vorna::NotificationManagerProvider>(Vorna::NotificationManagerProvider::testValue());
+  values.set<Platform::KeychainKey>(std::make_shared<Platform::InMemoryKeychain>());
+  values.set<Vorna::FirebaseAuthClientKey>(std::make_shared<SignedIn>());
+  values.set<Vorna::CloudPlatformKey>(std::make_shared<const Vorna::CloudPlatform>(Vorna::CloudPlatform{nullptr, nullptr, database, nullptr}));
+  values.set<Vorna::FirestoreClientKey>(std::make_shared<const Vorna::FirestoreClient>(Vorna::FirestoreClient::live()));
+  values.set<Platform::ContinuousClockKey>(clock);
+  const auto previous = Platform::DependencyValues::processDefault();
+  Platform::DependencyValues::setProcessDefault(values);
+  {
+    auto user = Vorna::UserInfo::blank();
+    user.id = user.userID = "u1";
+    Vorna::AuthState signedIn(Vorna::AuthenticationState::authenticated, "Ada", "ada@example.com", "", std::string(recoveryCode), user);
+    Platform::Shared{Vorna::SharedKeys::authState}.set(signedIn);
+    Platform::Shared{Vorna::SharedKeys::cloudSync}.set(true);
+  }
+
+  // The cloud holds the workspace as the clients upload it; the store holds the same records.
+  const auto graph = makeGraph();
+  const auto facade = Platform::Dependency<Vorna::FirestoreClientKey>{}();
+  for (const auto& area : graph.areas) block(facade->areaClient->uploadArea(area));
+  for (const auto& item : graph.projects) block(facade->projectClient->uploadProject(item));
+  for (const auto& section : graph.sections) block(facade->projectSectionClient->uploadSection(section));
+  for (const auto& tag : graph.tags) block(facade->tagsClient->uploadTag(tag));
+  for (const auto& task : graph.tasks) block(facade->taskClient->uploadTask(task));
+  block(database->waitForPendingWrites(600s));
+  block(store->run([&graph](Platform::ModelContext& context) {
+    const auto insert = [&context](auto record) { context.insert(record); };
+    for (const auto& area : graph.areas) insert(Vorna::SDArea::initFromArea(area));
+    for (const auto& item : graph.projects) insert(Vorna::SDProject::initFromProject(item));
+    for (const auto& section : graph.sections) insert(Vorna::SDProjectSection::initFromSection(section));
+    for (const auto& tag : graph.tags) insert(Vorna::SDUserTag::initFromUserTag(tag));
+    for (const auto& task : graph.tasks) insert(Vorna::SDTaskDo::initFromTaskDo(task));
+    context.save();
+  }));
+
+  // The reference reads the same documents, as the service sends them.
+  std::vector<std::string> areaBytes, projectBytes, sectionBytes, tagBytes, taskBytes;
+  const auto collect = [&fake](const char* collection, const std::string& id, std::vector<std::string>& into) {
+    const DocPath path(collection, id);
+    into.push_back(serialized(path, *fake.document(path)));
+  };
+  for (const auto& area : graph.areas) collect("areas", area.id, areaBytes);
+  for (const auto& item : graph.projects) collect("projects", item.id, projectBytes);
+  for (const auto& section : graph.sections) collect("projectSections", section.id, sectionBytes);
+  for (const auto& tag : graph.tags) collect("tags", tag.id, tagBytes);
+  for (const auto& task : graph.tasks) collect("tasks", task.id, taskBytes);
+
+  // A manager of its own per round, so its throttle lets each refresh through; the first attaches
+  // the listeners, as the launch did long before an activation.
+  block(std::make_shared<Vorna::LiveSyncManager>()->refreshForegroundTaskGraph());
+  const auto refresh = VornaBench::timeInPairs(
+      7,
+      [&] {
+        const auto manager = std::make_shared<Vorna::LiveSyncManager>();
+        return VornaBench::timedMs([&] { block(manager->refreshForegroundTaskGraph()); });
+      },
+      [&] {
+        return VornaBench::timedMs([&] {
+          std::size_t opened = 0;
+          for (const auto& bytes : areaBytes) {
+            auto area = ZelCore::Area::decode(Vorna::RecordDocument::record(parsed(bytes), {}));
+            area.decryptFields(recoveryCode);
+            opened += area.title.size();
+          }
+          for (const auto& bytes : projectBytes) {
+            auto item = ZelCore::Project::decode(Vorna::RecordDocument::record(parsed(bytes), {"completionDate"}));
+            item.decryptFields(recoveryCode);
+            opened += item.title.size();
+          }
+          for (const auto& bytes : sectionBytes) {
+            auto section = ZelCore::ProjectSection::decode(Vorna::RecordDocument::record(parsed(bytes), {}));
+            section.decryptFields(recoveryCode);
+            opened += section.title.size();
+          }
+          for (const auto& bytes : tagBytes) {
+            auto tag = Vorna::TagDocument::decode(parsed(bytes));
+            tag.decryptFields(recoveryCode);
+            opened += tag.name.size();
+          }
+          for (const auto& bytes : taskBytes) {
+            auto task = Vorna::TaskDocument::decode(parsed(bytes));
+            task.decryptFields(recoveryCode);
+            opened += task.title.size();
+          }
+          benchmark::DoNotOptimize(opened);
+        });
+      });
+  refresh.print("foreground task-graph refresh");
+
+  std::vector<double> reloads;
+  const auto manager = std::make_shared<Vorna::LiveSyncManager>();
+  for (int i = 0; i < 7; ++i) reloads.push_back(VornaBench::timedMs([&] { block(manager->refreshTaskGraphSharedState()); }));
+  std::sort(reloads.begin(), reloads.end());
+  std::printf("refreshTaskGraphSharedState alone: median %.1f ms of 7\n", reloads[reloads.size() / 2]);
+
+  facade->detachListeners();
+  Platform::DependencyValues::setProcessDefault(previous);
+  VornaBench::reportGoal("sync-foreground-task-graph-refresh-vs-decode", refresh.medianRatio(), "x", 6);
 }
 
 }  // namespace
@@ -334,5 +538,6 @@ int main() {
   VornaBench::reportGoal("cloud-upload-1k-vs-bare-commits", upload / bare, "x", 2);
 
   taskListenerSync(fake, home.path(), clock);
+  benchTaskGraphRefresh(home, clock);
   return 0;
 }

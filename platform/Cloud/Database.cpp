@@ -747,8 +747,12 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       store->removeQueued(write.batchID);
       for (auto& [id, listener] : listeners) {
         if (next.exists) {
-          if (listener->isQuery ? QueryMatcher::matches(listener->query, next.fields)
-                                : listener->path == write.path) {
+          // A query follows its own collection only: another collection's document with the same
+          // owner is no member of it.
+          const bool member = listener->isQuery ? write.path.collection == listener->query.collection &&
+                                                      QueryMatcher::matches(listener->query, next.fields)
+                                                : listener->path == write.path;
+          if (member) {
             listener->membership.insert(write.path.relative());
           }
         } else {

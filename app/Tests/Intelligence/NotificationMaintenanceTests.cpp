@@ -12,9 +12,11 @@
 #include "app/Sources/Data/AssistantSchedulers/FollowUpSchedulerKey.hpp"
 #include "app/Sources/Data/AssistantSchedulers/MorningOverviewSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/FeatureTest.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 namespace {
@@ -49,6 +51,8 @@ class NotificationMaintenanceTest : public Platform::FeatureTest {
     values.set<MorningOverviewSchedulerKey>(recording(nudges->order, "morning"));
     values.set<FollowUpSchedulerKey>(recording(nudges->order, "follow-ups"));
     Platform::DependencyValues::setProcessDefault(values);
+    // The planners wait for the launch's first load; here it has finished.
+    Platform::Shared{SharedKeys::finishedSwiftDataSync}.set(true);
   }
 
   AppOpenMaintenanceCoordinator::Outcome runAt(double seconds) {

@@ -87,6 +87,24 @@ TEST_F(DatabaseListenTests, ARemoteChangeBesideAPendingWriteIsFlaggedPendingButI
   EXPECT_EQ(events.count(), 3u);
 }
 
+// This device's own acknowledged write to another collection, with the same owner field, never
+// joins the query: the tasks of a user are not their profile.
+TEST_F(DatabaseListenTests, AnAcknowledgedWriteJoinsOnlyTheQueriesOfItsOwnCollection) {
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "A"));
+  Recorder<QuerySnapshot> events;
+  auto registration = database->listen(tasksOf("u1"), events.callback());
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+  await(database->set(DocPath("users", "u1"), task("u1", "profile")));
+  await(database->set(DocPath("tasks", "b"), task("u1", "B")));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "A2"));  // a refresh after the acknowledgments
+  settle();
+  for (const auto& event : events.events()) {
+    for (const auto& document : event.documents) EXPECT_EQ(document.path.collection, "tasks") << document.path.id;
+  }
+  EXPECT_EQ(ids(events.last()), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(DatabaseListenTests, AnEmptyResultGivesOneEmptyEventOnceCurrent) {
   Recorder<QuerySnapshot> events;
   auto registration = database->listen(tasksOf("u1"), events.callback());

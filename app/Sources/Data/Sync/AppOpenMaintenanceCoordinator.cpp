@@ -5,10 +5,13 @@
 #include "app/Sources/Data/AssistantSchedulers/FollowUpSchedulerKey.hpp"
 #include "app/Sources/Data/AssistantSchedulers/MorningOverviewSchedulerKey.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/Sync/BackgroundWorkSignpost.hpp"
+#include "platform/Concurrency/Waiter.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 
@@ -19,6 +22,22 @@ Platform::Async<void> renormalize(DataManager data) {
   co_await std::move(tasks);
   auto sections = data.sectionDB->renormalizeSectionIndexes(AppOpenMaintenanceCoordinator::minimumIndexGap);
   co_await std::move(sections);
+}
+
+// Until the launch's first load has published the local store ("finishedSwiftDataSync"): the
+// planners read the tasks and the user's record from the shared state, and before the load they
+// would plan from an empty one. Throws CancellationError when the run is cancelled meanwhile.
+Platform::Async<void> firstLoadFinished() {
+  const Platform::Shared loaded{SharedKeys::finishedSwiftDataSync};
+  if (loaded.value()) co_return;
+  const auto waiter = std::make_shared<Platform::Waiter>();
+  const auto subscription = loaded.observe([waiter](bool value) {
+    if (value) waiter->wake();
+  });
+  // Set between the first look and the subscription: no change is delivered for it.
+  if (loaded.value()) co_return;
+  auto waiting = waiter->wait();
+  if (!co_await std::move(waiting)) throw Platform::CancellationError();
 }
 
 }  // namespace
@@ -52,6 +71,8 @@ Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordi
         co_await std::move(sweeping);
       }
       if (notificationsDue) {
+        auto loading = firstLoadFinished();
+        co_await std::move(loading);
         // The planners one after the other, each in its own interval.
         auto personalizing = withIntervalSignpost("morningOverview.runOnAppOpen",
                                                   Platform::Dependency<MorningOverviewSchedulerKey>{}()());

@@ -10,6 +10,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/StreakFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -20,10 +21,7 @@ namespace Vorna {
 
 namespace {
 
-// The engine's cloud steps on the cloud facade, read through "firestoreClient" at each call. The
-// streak push has no client operation yet: it answers as the other gated stand-ins do, nothing
-// while the gate is closed and a loud `unavailable` once it is open, rather than report a push
-// that never ran.
+// The engine's cloud steps on the cloud facade, read through "firestoreClient" at each call.
 class FacadeSyncCloud final : public SyncCloud {
  public:
   Platform::Async<void> syncTaskGraph() const override {
@@ -91,12 +89,10 @@ class FacadeSyncCloud final : public SyncCloud {
     auto looking = facade->userClient->fetchAIServiceKey();
     co_await std::move(looking);
   }
-  Platform::Async<void> syncLocalStreak() const override { return failWhenOpen(); }
-
- private:
-  static Platform::Async<void> failWhenOpen() {
-    auto gate = CloudSyncGate::syncingUserID();
-    if (co_await std::move(gate)) throw FirestoreError(FirestoreError::Code::unavailable);
+  Platform::Async<void> syncLocalStreak() const override {
+    const auto facade = Platform::Dependency<FirestoreClientKey>{}();
+    auto pushing = facade->streakClient->syncLocalChanges();
+    co_await std::move(pushing);
   }
 };
 

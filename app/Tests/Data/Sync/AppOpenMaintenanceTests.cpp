@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDSchemaV1.hpp"
 #include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
@@ -13,6 +14,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Log/LogRecorder.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 namespace {
@@ -40,6 +42,8 @@ class AppOpenMaintenanceTest : public Platform::FeatureTest {
     values.set<SwiftDataKey>(std::make_shared<ModelActorDatabase>(
         Platform::ModelContainer(SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory())));
     Platform::DependencyValues::setProcessDefault(values);
+    // The launch's first load has finished, unless a test says otherwise.
+    loaded.set(true);
   }
 
   // The intervals the runs so far ended, by name.
@@ -54,6 +58,7 @@ class AppOpenMaintenanceTest : public Platform::FeatureTest {
   }
 
   Platform::LogRecorder recorder;
+  Platform::Shared<bool> loaded{SharedKeys::finishedSwiftDataSync};
   std::shared_ptr<SlowNudges> nudges = std::make_shared<SlowNudges>();
   AppOpenMaintenanceCoordinator coordinator;
 };
@@ -99,6 +104,21 @@ TEST_F(AppOpenMaintenanceTest, ARunAskedForDuringAPlannerIsSkippedAtOnce) {
   nudges->hold = false;
   EXPECT_TRUE(loop.runToCompletion(coordinator.runOnAppOpen(DataManager::live(), Platform::Date(1'021'600)))
                   .ranNotificationMaintenance);
+}
+
+// Asked for as the window appears at launch, before the first load has published the store: the
+// indexes are renumbered at once, the planners start only once the load has finished.
+TEST_F(AppOpenMaintenanceTest, ThePlannersWaitForTheLaunchsFirstLoad) {
+  loaded.set(false);
+  auto run = Platform::spawn(coordinator.runOnAppOpen(DataManager::live(), Platform::Date(1'000'000)));
+  loop.runUntilIdle();
+  EXPECT_EQ(nudges->refreshes, 0);
+  EXPECT_EQ(intervals(), std::vector<std::string>{"appOpenMaintenance.renormalize"});
+  loaded.set(true);
+  EXPECT_EQ(loop.runToCompletion(run.value()), (Outcome{true, false, true}));
+  EXPECT_EQ(nudges->refreshes, 1);
+  EXPECT_EQ(intervals(), (std::vector<std::string>{"morningOverview.runOnAppOpen", "aiNotifications.runOnAppOpen",
+                                                   "eventNudges.runOnAppOpen", "appOpenMaintenance.run"}));
 }
 
 }  // namespace
