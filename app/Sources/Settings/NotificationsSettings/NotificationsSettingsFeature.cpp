@@ -5,6 +5,8 @@
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Settings/NotificationsSettings/DefaultEventNotificationChoices.hpp"
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 namespace Vorna {
 
