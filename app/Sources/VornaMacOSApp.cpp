@@ -36,6 +36,7 @@
 #include "platform/Cloud/Auth.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Executors.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

@@ -9,7 +9,7 @@
 #include "app/Sources/Navigation/AppFeature.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Store.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/SharedSubscription.hpp"
 
 namespace Vorna {

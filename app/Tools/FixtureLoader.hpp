@@ -6,7 +6,7 @@
 
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna::Tools {
 

@@ -9,7 +9,7 @@
 
 #include "platform/ChatCompletions/ChatCompletionRequest.hpp"
 #include "platform/ChatCompletions/ChatCompletionRoot.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Http/HttpClient.hpp"
 
 namespace Platform {

@@ -11,7 +11,7 @@
 #include "platform/Cloud/CloudConfiguration.hpp"
 #include "platform/Cloud/TokenProvider.hpp"
 #include "platform/Cloud/User.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 
 namespace Platform {

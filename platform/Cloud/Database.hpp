@@ -3,7 +3,7 @@
 #include "platform/Cloud/DatabaseTypes.hpp"
 #include "platform/Cloud/Query.hpp"
 #include "platform/Cloud/Registration.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "platform/Cloud/CloudConfiguration.hpp"
 #include "platform/Cloud/StorageError.hpp"
 #include "platform/Cloud/StorageObject.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 
 namespace Platform {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform::Cloud {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 #include <chrono>
 #include <memory>

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Base/Format.hpp"
-
 namespace Platform {
 
 // A dependency key: a type naming one service, with the value the running program uses and,
@@ -46,13 +44,8 @@ class UnimplementedDependency : public std::logic_error {
 };
 
 namespace detail {
-[[noreturn]] inline void failUnimplemented(std::string_view key, std::string_view what) {
-  const std::string message =
-      what.empty() ? fmt::format("Unimplemented: override DependencyValues.{} in tests.", key)
-                   : fmt::format("Unimplemented: {} of DependencyValues.{}; override it in tests.", what, key);
-  reportIssue(message);
-  throw UnimplementedDependency(message);
-}
+// Reports the use of a dependency a test did not provide, then throws UnimplementedDependency.
+[[noreturn]] void failUnimplemented(std::string_view key, std::string_view what);
 
 template <class Sig>
 struct Unimplemented;

@@ -1,5 +1,6 @@
 #include "platform/Dependencies/Keys.hpp"
 
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyKey.hpp"
 
 #include <atomic>

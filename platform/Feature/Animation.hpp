@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "platform/Base/Format.hpp"
-
 namespace Platform {
 
 class Animation {
@@ -32,22 +30,7 @@ class Animation {
 
   constexpr bool operator==(const Animation&) const = default;
 
-  std::string debugDescription() const {
-    switch (curve_) {
-      case Curve::spring:
-        return fmt::format("spring(response: {}, dampingFraction: {}, blendDuration: {})", duration_,
-                           dampingFraction_, blendDuration_);
-      case Curve::easeIn:
-        return fmt::format("easeIn({})", duration_);
-      case Curve::easeOut:
-        return fmt::format("easeOut({})", duration_);
-      case Curve::easeInOut:
-        return fmt::format("easeInOut({})", duration_);
-      case Curve::linear:
-        return fmt::format("linear({})", duration_);
-    }
-    return "animation";
-  }
+  std::string debugDescription() const;
 
  private:
   constexpr Animation(Curve curve, double duration, double dampingFraction, double blendDuration)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Base/Format.hpp"
+
 namespace Platform {
 
 std::string detail::quoted(std::string_view text) {
@@ -29,6 +31,22 @@ std::string detail::quoted(std::string_view text) {
   out += '"';
   return out;
 }
+
+std::string detail::describeNumber(char value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(signed char value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(unsigned char value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(short value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(unsigned short value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(int value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(unsigned value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(long value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(unsigned long value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(long long value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(unsigned long long value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(float value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(double value) { return fmt::format("{}", value); }
+std::string detail::describeNumber(long double value) { return fmt::format("{}", value); }
+std::string detail::describePointer(const void* value) { return fmt::format("{}", value); }
 
 std::string formatDiff(const DiffLines& lines) {
   std::size_t width = 0;

@@ -9,7 +9,8 @@
 //   describe: strings quoted; optional as "none"; variant as case name and payload; expected as
 //             the value or "failure(...)"; vectors as lists; types with debugDescription(); catalogued
 //             types by field; enums by rawValue() (found by ADL), else case name, else number; types
-//             with a fmt formatter; aggregates by position; anything else as "<TypeName>".
+//             numbers as the formatting library writes them; text pointers as their text; other
+//             pointers as addresses; aggregates by position; anything else as "<TypeName>".
 
 #include <cstddef>
 #include <expected>
@@ -23,7 +24,6 @@
 #include <vector>
 
 #include "platform/Base/Date.hpp"
-#include "platform/Base/Format.hpp"
 #include "platform/Feature/Cases.hpp"
 #include "platform/Feature/Fields.hpp"
 #include "platform/Feature/TypeName.hpp"
@@ -128,6 +128,24 @@ template <class E>
 concept HasRawValue = std::is_enum_v<E> && requires(E e) { rawValue(e); };
 
 std::string quoted(std::string_view text);
+
+// A number as text, as the formatting library writes it for its type (a char as the character).
+std::string describeNumber(char value);
+std::string describeNumber(signed char value);
+std::string describeNumber(unsigned char value);
+std::string describeNumber(short value);
+std::string describeNumber(unsigned short value);
+std::string describeNumber(int value);
+std::string describeNumber(unsigned value);
+std::string describeNumber(long value);
+std::string describeNumber(unsigned long value);
+std::string describeNumber(long long value);
+std::string describeNumber(unsigned long long value);
+std::string describeNumber(float value);
+std::string describeNumber(double value);
+std::string describeNumber(long double value);
+// An address as "0x…".
+std::string describePointer(const void* value);
 
 }  // namespace detail
 
@@ -257,9 +275,9 @@ std::string describeValue(const T& value) {
   } else if constexpr (std::is_same_v<T, bool>) {
     return value ? "true" : "false";
   } else if constexpr (std::is_arithmetic_v<T>) {
-    return fmt::format("{}", value);
+    return detail::describeNumber(value);
   } else if constexpr (std::is_same_v<T, Date>) {
-    return fmt::format("Date({})", value.timeIntervalSinceReferenceDate());
+    return "Date(" + detail::describeNumber(value.timeIntervalSinceReferenceDate()) + ")";
   } else if constexpr (SpecializationOf<T, std::optional>) {
     return value ? Platform::describeValue(*value) : std::string("none");
   } else if constexpr (SpecializationOf<T, std::variant>) {
@@ -296,11 +314,16 @@ std::string describeValue(const T& value) {
       return Platform::describeValue(rawValue(value));
     } else {
       const std::string_view name = enumCaseName(value);
-      return name.empty() ? fmt::format("{}", static_cast<std::underlying_type_t<T>>(value))
+      return name.empty() ? detail::describeNumber(static_cast<std::underlying_type_t<T>>(value))
                           : std::string(name);
     }
-  } else if constexpr (fmt::is_formattable<T>::value) {
-    return fmt::format("{}", value);
+  } else if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
+                       (std::is_array_v<T> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<T>>, char>)) {
+    return std::string(value);
+  } else if constexpr (std::is_pointer_v<T> && std::is_void_v<std::remove_pointer_t<T>>) {
+    return detail::describePointer(value);
+  } else if constexpr (std::is_null_pointer_v<T>) {
+    return detail::describePointer(nullptr);
   } else if constexpr (Decomposable<T>) {
     return std::string(shortTypeName<T>()) + "(" + joinDescriptions(tieFields(value)) + ")";
   } else {
@@ -331,20 +354,19 @@ void diff(const T& expected, const T& actual, const std::string& path, DiffLines
       Platform::diff(expected.*member, actual.*member, child, out);
     });
     if (out.size() == before) {
-      out.push_back({path, fmt::format("differs, but no listed field does: a field is missing from "
-                                       "VORNA_FIELDS of {}",
-                                       shortTypeName<T>())});
+      out.push_back({path, "differs, but no listed field does: a field is missing from VORNA_FIELDS of " +
+                               std::string(shortTypeName<T>())});
     }
   } else if constexpr (SpecializationOf<T, std::optional>) {
     if (expected && actual) {
       Platform::diff(*expected, *actual, path, out);
     } else {
-      out.push_back({path, fmt::format("expected {},  actual {}", Platform::describeValue(expected),
-                                       Platform::describeValue(actual))});
+      out.push_back({path, "expected " + Platform::describeValue(expected) + ",  actual " +
+                               Platform::describeValue(actual)});
     }
   } else {
-    out.push_back({path, fmt::format("expected {},  actual {}", Platform::describeValue(expected),
-                                     Platform::describeValue(actual))});
+    out.push_back({path, "expected " + Platform::describeValue(expected) + ",  actual " +
+                             Platform::describeValue(actual)});
   }
 }
 

@@ -14,7 +14,8 @@
 // A run body is a coroutine `Platform::Async<void> body(Send send, Args... args)`; it takes its
 // inputs by value (they are copied when the effect is built) and runs off the main actor.
 // `co_await send(action)` delivers on the main actor and resumes once the store has processed it;
-// once the effect is cancelled, or its store destroyed, sends are dropped.
+// once the effect is cancelled, or its store destroyed, sends are dropped. This header only names
+// the body: a file that calls Effect::run, or writes a body, includes EffectRun.hpp.
 
 #include <concepts>
 #include <functional>
@@ -27,63 +28,27 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/Feature/CancelID.hpp"
 
 namespace Platform {
 
-// The link between a running effect body and its store: hops to the main actor, checks that the
-// effect was not cancelled and that the store still lives, and runs the delivery there.
-class SendChannel {
- public:
-  virtual ~SendChannel() = default;
-  // Runs `job` on the main actor unless the effect was cancelled by then; resumes the caller on
-  // its own executor afterwards.
-  [[nodiscard]] virtual Async<void> deliver(std::function<void()> job) = 0;
-  virtual bool isCancelled() const noexcept = 0;
-};
-
-// The send function handed to a run body.
+// The send function a body receives, its channel and a body's interface: EffectRun.hpp.
+class SendChannel;
 template <class Action>
-class Send {
- public:
-  using Deliver = std::function<void(Action, std::optional<Animation>)>;  // runs on the main actor
-
-  Send(std::shared_ptr<SendChannel> channel, Deliver deliver)
-      : channel_(std::move(channel)), deliver_(std::move(deliver)) {}
-
-  [[nodiscard]] Async<void> operator()(Action action, std::optional<Animation> animation = std::nullopt) const {
-    auto job = [deliver = deliver_, action = std::move(action), animation]() mutable {
-      deliver(std::move(action), animation);
-    };
-    return channel_->deliver(std::move(job));
-  }
-
-  // Whether the effect was cancelled: for loops with long synchronous stretches.
-  bool isCancelled() const noexcept { return channel_->isCancelled(); }
-
-  // The send of a child feature's body, embedding each action into this one's.
-  template <class Child>
-  Send<Child> map(std::function<Action(Child)> embed) const {
-    return Send<Child>(channel_, [deliver = deliver_, embed = std::move(embed)](Child child,
-                                                                              std::optional<Animation> animation) {
-      deliver(embed(std::move(child)), animation);
-    });
-  }
-
- private:
-  std::shared_ptr<SendChannel> channel_;
-  Deliver deliver_;
-};
-
+class Send;
 template <class Action>
-class RunBody {
- public:
-  virtual ~RunBody() = default;
-  // Makes the body's coroutine (lazily started).
-  [[nodiscard]] virtual Async<void> start(Send<Action> send) const = 0;
-};
+class RunBody;
+
+namespace detail {
+// The body of Effect::run and a child's body seen from its parent; both are defined in
+// EffectRun.hpp, which a file that builds run effects or runs them includes.
+template <class Action, class Fn, class... Args>
+class RunBodyOf;
+template <class Parent, class Action>
+class MappedRunBody;
+}  // namespace detail
 
 template <class Action>
 class [[nodiscard]] Effect {
@@ -124,18 +89,11 @@ class [[nodiscard]] Effect {
   }
 
   // fn(Send<Action>, Args...) -> Async<void>. A capturing lambda works too: the effect keeps the
-  // closure alive until the body has finished.
+  // closure alive until the body has finished. Needs EffectRun.hpp where it is called.
   template <class Fn, class... Args>
     requires std::is_invocable_r_v<Async<void>, const Fn&, Send<Action>, const Args&...>
   static Effect run(Fn fn, Args... args) {
-    struct Body final : RunBody<Action> {
-      Body(Fn f, Args... a) : fn(std::move(f)), args(std::move(a)...) {}
-      Async<void> start(Send<Action> sender) const override {
-        return std::apply([&](const Args&... a) { return fn(std::move(sender), a...); }, args);
-      }
-      Fn fn;
-      std::tuple<Args...> args;
-    };
+    using Body = detail::RunBodyOf<Action, Fn, Args...>;
     return Effect(Op(RunOp{std::make_shared<const Body>(std::move(fn), std::move(args)...)}));
   }
 
@@ -188,15 +146,7 @@ class [[nodiscard]] Effect {
           } else if constexpr (std::is_same_v<T, SendOp>) {
             return Out::send(embed(std::move(op.action)), op.animation);
           } else if constexpr (std::is_same_v<T, RunOp>) {
-            struct Mapped final : RunBody<Parent> {
-              Mapped(std::shared_ptr<const RunBody<Action>> i, std::function<Parent(Action)> e)
-                  : inner(std::move(i)), embedAction(std::move(e)) {}
-              Async<void> start(Send<Parent> sender) const override {
-                return inner->start(sender.template map<Action>(embedAction));
-              }
-              std::shared_ptr<const RunBody<Action>> inner;
-              std::function<Parent(Action)> embedAction;
-            };
+            using Mapped = detail::MappedRunBody<Parent, Action>;
             return Out(typename Out::Op(typename Out::RunOp{std::make_shared<const Mapped>(std::move(op.body), embed)}));
           } else if constexpr (std::is_same_v<T, SleepOp>) {
             return Out(typename Out::Op(typename Out::SleepOp{op.duration}));

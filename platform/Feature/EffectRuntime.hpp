@@ -16,6 +16,7 @@
 
 #include "platform/Concurrency/TaskContext.hpp"
 #include "platform/Feature/Effect.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Feature/EffectTask.hpp"
 
 namespace Platform {

@@ -14,6 +14,7 @@
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/Feature/Effect.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 namespace Platform::detail {
 

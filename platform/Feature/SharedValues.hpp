@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Base/Format.hpp"
 #include "platform/Feature/Describe.hpp"
 #include "platform/Feature/Fields.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
@@ -40,7 +39,7 @@ struct ValueTraits<Shared<T>> {
     return Platform::equal(left, b.value());
   }
   static std::string describe(const Shared<T>& value) {
-    return fmt::format("(shared \"{}\") {}", value.keyName(), Platform::describeValue(value.value()));
+    return "(shared \"" + std::string(value.keyName()) + "\") " + Platform::describeValue(value.value());
   }
   static void diff(const Shared<T>& expected, const Shared<T>& actual, const std::string& path, DiffLines& out) {
     const T want = expected.value();
@@ -48,7 +47,7 @@ struct ValueTraits<Shared<T>> {
     DiffLines inner;
     Platform::diff(want, got, path, inner);
     for (DiffLine& line : inner) {
-      line.text = fmt::format("(shared \"{}\") {}", actual.keyName(), line.text);
+      line.text = "(shared \"" + std::string(actual.keyName()) + "\") " + line.text;
       out.push_back(std::move(line));
     }
   }
@@ -83,7 +82,7 @@ struct ValueTraits<IdentifiedArray<E>> {
                    DiffLines& out) {
     const std::size_t before = out.size();
     for (const E& want : expected) {
-      const std::string rowPath = fmt::format("{}[id {}]", path, Platform::describeValue(want.id));
+      const std::string rowPath = path + "[id " + Platform::describeValue(want.id) + "]";
       if (const E* got = actual.find(want.id)) {
         Platform::diff(want, *got, rowPath, out);
       } else {
@@ -92,13 +91,12 @@ struct ValueTraits<IdentifiedArray<E>> {
     }
     for (const E& got : actual) {
       if (expected.find(got.id) == nullptr) {
-        out.push_back({fmt::format("{}[id {}]", path, Platform::describeValue(got.id)),
-                       "not expected: " + Platform::describeValue(got)});
+        out.push_back({path + "[id " + Platform::describeValue(got.id) + "]", "not expected: " + Platform::describeValue(got)});
       }
     }
     if (out.size() == before) {
-      out.push_back({path, fmt::format("same rows in another order: expected {},  actual {}",
-                                       Platform::describeValue(expected.ids()), Platform::describeValue(actual.ids()))});
+      out.push_back({path, "same rows in another order: expected " + Platform::describeValue(expected.ids()) +
+                               ",  actual " + Platform::describeValue(actual.ids())});
     }
   }
 };

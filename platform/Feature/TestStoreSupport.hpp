@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform::detail {
 

@@ -2,6 +2,7 @@
 
 #include "platform/Base/Json.hpp"
 #include "platform/Base/Utf8Repair.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/GoogleApi/ApiError.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/OAuth/OAuthAuthorizer.hpp"

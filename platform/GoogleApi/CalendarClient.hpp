@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Base/JsonFwd.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/GoogleApi/Query.hpp"
 
 namespace Platform {

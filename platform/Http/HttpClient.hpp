@@ -5,7 +5,7 @@
 #include <string>
 
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Http/HttpError.hpp"
 #include "platform/Http/HttpRequest.hpp"
 #include "platform/Http/HttpResponse.hpp"

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform::Testing {
 

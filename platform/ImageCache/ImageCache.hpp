@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/ImageCache/RemoteImage.hpp"
 
 namespace Platform {

@@ -1,5 +1,7 @@
 #include "platform/Intents/WidgetCenter.hpp"
 
+#include "platform/Log/Logger.hpp"
+
 namespace Platform {
 
 void WidgetCenter::reloadTimelines(std::string_view kind) { record(kind); }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Platform {
 

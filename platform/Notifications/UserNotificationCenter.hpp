@@ -9,7 +9,7 @@
 
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Notifications/Notification.hpp"
 #include "platform/Notifications/NotificationError.hpp"

@@ -7,6 +7,7 @@
 
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/Waiter.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/OAuth/OAuthLog.hpp"
 #include "platform/OAuth/LoopbackListener.hpp"
 #include "platform/OAuth/OAuthError.hpp"

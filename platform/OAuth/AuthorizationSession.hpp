@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/OAuth/AuthorizationSecrets.hpp"
 #include "platform/OAuth/OAuthAuthState.hpp"

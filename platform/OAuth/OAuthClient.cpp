@@ -1,8 +1,10 @@
 #include "platform/OAuth/OAuthClient.hpp"
 
 #include "platform/Base/Separated.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/Http/HttpURL.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/OAuth/OAuthLog.hpp"
 #include "platform/OAuth/OAuthError.hpp"
 #include "platform/OAuth/OAuthTokenEndpoint.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Crypto/SecureRandom.hpp"
 #include "platform/OAuth/AuthorizationRequest.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Platform {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/OAuth/OAuthTokenResponse.hpp"
 
 namespace Platform {

@@ -3,6 +3,7 @@
 #include "platform/Base/URLComponents.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Http/HttpClient.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/OAuth/OAuthLog.hpp"
 
 namespace Platform {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform {
 

@@ -6,6 +6,7 @@
 #include "platform/Base/Json.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Base/URLComponents.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/Http/HttpError.hpp"
 #include "platform/Http/HttpURL.hpp"

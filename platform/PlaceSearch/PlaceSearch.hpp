@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/PlaceSearch/PlaceSuggestion.hpp"
 
 namespace Platform {

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/Feature/Store.hpp"

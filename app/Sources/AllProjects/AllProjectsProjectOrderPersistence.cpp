@@ -9,6 +9,7 @@
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Base/StringCatalogue.hpp"
+#include "platform/Concurrency/Async.hpp"
 
 namespace Vorna {
 

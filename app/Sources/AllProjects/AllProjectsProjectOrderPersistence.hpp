@@ -13,7 +13,7 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "core/Sources/Models/Area.hpp"
 #include "core/Sources/Models/Project.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna {

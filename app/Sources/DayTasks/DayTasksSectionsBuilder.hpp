@@ -4,12 +4,13 @@
 // moment: `now` is the present of every test (the current day, the week ahead, a timed task's end),
 // so one build is consistent however long it takes, and a test pins it. A list that renders again
 // and again keeps a DayTasksSectionsCache, so that a build after a few changed tasks looks only at
-// those.
+// those. The rules that place a task are DayTasksMoment's.
 
 #include <string_view>
 #include <vector>
 
 #include "app/Sources/DayTasks/DayTasksContext.hpp"
+#include "app/Sources/DayTasks/DayTasksMoment.hpp"
 #include "app/Sources/DayTasks/DayTasksSections.hpp"
 #include "app/Sources/DayTasks/DayTasksSectionsCache.hpp"
 #include "core/Sources/Models/Area.hpp"
@@ -25,14 +26,7 @@ struct DayTasksSectionsBuilder {
   Platform::Calendar calendar;
   Platform::Date now;
 
-  struct Input {
-    Platform::Date date;
-    std::string_view displayOption;  // raw text of a TodayDisplayOption, compared exactly
-    bool highlightDeadlines = true;
-    bool showPreviousDays = false;
-    DayTasksContext context = DayTasksContext::standard;
-    bool hidesTimedTasks = true;
-  };
+  using Input = DayTasksInput;
 
   DayTasksSections build(const Platform::IdentifiedArray<ZelCore::Area>& areas,
                          const Platform::IdentifiedArray<ZelCore::Project>& projects,
@@ -55,20 +49,12 @@ struct DayTasksSectionsBuilder {
   static bool deadlineOrder(const ZelCore::TaskDo& a, const ZelCore::TaskDo& b);
 
  private:
-  struct Moment;
-  // Where a task of a listed project goes.
-  enum class Place { hidden, deadlines, list };
-  bool includes(const ZelCore::TaskDo& task, const Moment& moment) const;
-  Place placeOf(const ZelCore::TaskDo& task, const Moment& moment) const;
+  struct Kept;
+  // A full build; with `kept`, also what the cache keeps of it.
   DayTasksSections buildInFull(const Platform::IdentifiedArray<ZelCore::Area>& areas,
                                const Platform::IdentifiedArray<ZelCore::Project>& projects,
-                               const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const Moment& moment,
-                               DayTasksSectionsCache* cache) const;
-  bool mayUpdate(const DayTasksSectionsCache& cache, const Platform::IdentifiedArray<ZelCore::Area>& areas,
-                 const Platform::IdentifiedArray<ZelCore::Project>& projects, const Input& input,
-                 const Moment& moment) const;
-  bool update(DayTasksSectionsCache& cache, const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks,
-              const Moment& moment) const;
+                               const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const DayTasksMoment& moment,
+                               Kept* kept) const;
 };
 
 }  // namespace Vorna

@@ -24,14 +24,11 @@
 
 namespace Vorna {
 
+struct DayTasksInput;
+struct DayTasksMoment;
+
 class DayTasksSectionsCache {
  public:
-  // Whether the last build changed the kept sections rather than making them anew.
-  bool lastBuildWasPartial() const { return lastBuildWasPartial_; }
-
- private:
-  friend struct DayTasksSectionsBuilder;
-
   // The earliest instant at or after a reference that any task compares with it, so that the
   // reference may move up to it without changing any task's place.
   struct Reach {
@@ -46,7 +43,8 @@ class DayTasksSectionsCache {
     }
   };
 
-  // What the sections were built for.
+  // What the sections were built for, and the instants of the tasks seen that bound how far the
+  // moment may move.
   struct Basis {
     Platform::Calendar calendar;
     std::string displayOption;
@@ -68,6 +66,34 @@ class DayTasksSectionsCache {
       }
     }
   };
+
+  // Whether the last build changed the kept sections rather than making them anew.
+  bool lastBuildWasPartial() const { return lastBuildWasPartial_; }
+
+  // The kept sections changed for `tasks`, where they were built for the same days, calendar,
+  // options, areas and projects and no task's instant lies between their moment and this one;
+  // null otherwise, and then a full build follows. Keeps the changed sections.
+  const DayTasksSections* update(const Platform::IdentifiedArray<ZelCore::Area>& areas,
+                                 const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                 const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const DayTasksInput& input,
+                                 const DayTasksMoment& moment);
+
+  // The start of a full build for this moment: what it is built for, before any task is seen.
+  Basis beginFullBuild(const Platform::IdentifiedArray<ZelCore::Area>& areas,
+                       const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                       const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const DayTasksInput& input,
+                       const DayTasksMoment& moment);
+  // Keeps a full build's sections: the projects that may have a list, in list order, their places
+  // in it by id, and the bases its parts noted tasks in.
+  const DayTasksSections& keepFullBuild(std::vector<ZelCore::Project> listed,
+                                        std::unordered_map<std::string, std::size_t> placeOfList,
+                                        const std::vector<Basis>& noted, DayTasksSections sections);
+
+ private:
+  bool mayUpdate(const Platform::IdentifiedArray<ZelCore::Area>& areas,
+                 const Platform::IdentifiedArray<ZelCore::Project>& projects, const DayTasksInput& input,
+                 const DayTasksMoment& moment) const;
+  bool updateLists(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const DayTasksMoment& moment);
 
   std::optional<Basis> basis_;
   Platform::IdentifiedArray<ZelCore::Area> areas_;

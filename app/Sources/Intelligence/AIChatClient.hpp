@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Base/UUID.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -8,6 +8,8 @@
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Base/Text.hpp"
+#include "platform/Feature/EffectRun.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 namespace {

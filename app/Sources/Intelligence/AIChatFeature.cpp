@@ -16,6 +16,7 @@
 #include "platform/ChatCompletions/ChatCompletionsErrors.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
 #include "platform/Feature/Cases.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Http/HttpError.hpp"
 
 namespace Vorna {

@@ -7,7 +7,7 @@
 
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Actor.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -6,7 +6,7 @@
 #include "app/Sources/Intelligence/FollowUpContext.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Actor.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

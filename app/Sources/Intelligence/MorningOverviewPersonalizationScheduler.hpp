@@ -12,7 +12,7 @@
 #include "app/Sources/Notifications/RetentionNotificationManager.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Actor.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

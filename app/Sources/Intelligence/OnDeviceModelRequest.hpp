@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform {
 class LanguageModel;

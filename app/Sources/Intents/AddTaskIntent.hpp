@@ -6,7 +6,7 @@
 
 #include "app/Sources/Intents/ProjectEntity.hpp"
 #include "app/Sources/Intents/TaskEntity.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Intents/IntentAnswer.hpp"
 #include "platform/Intents/IntentRequest.hpp"
 

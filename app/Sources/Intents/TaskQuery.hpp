@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/Sources/Intents/TaskEntity.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace ZelCore {
 struct TaskDo;

@@ -13,6 +13,7 @@
 #include "app/Sources/Data/Sync/SyncCloud.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "app/Sources/Navigation/QuickAdd.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {

@@ -5,7 +5,10 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Feature/EffectRun.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

@@ -19,7 +19,7 @@
 #include "platform/Feature/Composition.hpp"
 #include "platform/Feature/Effect.hpp"
 #include "platform/Feature/Fields.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

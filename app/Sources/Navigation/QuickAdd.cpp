@@ -9,6 +9,7 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskListID.hpp"
 #include "app/Sources/Navigation/QuickAddError.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 

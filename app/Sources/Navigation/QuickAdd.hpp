@@ -8,7 +8,7 @@
 #include "core/Sources/Models/Project.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna {

@@ -13,6 +13,7 @@
 #include "platform/Base/Json.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Notifications/NotificationRequest.hpp"
 #include "platform/Shared/Shared.hpp"
 

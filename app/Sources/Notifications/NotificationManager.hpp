@@ -7,8 +7,8 @@
 
 #include "platform/Base/Date.hpp"
 #include "platform/Base/JsonFwd.hpp"
-#include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Notifications/NotificationError.hpp"
 #include "platform/Notifications/NotificationInterruptionLevel.hpp"
 #include "platform/Notifications/NotificationResponse.hpp"

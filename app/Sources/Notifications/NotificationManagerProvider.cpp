@@ -1,6 +1,7 @@
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 
 #include "app/Sources/Notifications/NotificationManager.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Notifications/RecordingNotificationPresenter.hpp"

@@ -8,7 +8,9 @@
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Feature/Describe.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 

@@ -11,6 +11,7 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Feature/Feature.hpp"
 
 namespace Vorna {

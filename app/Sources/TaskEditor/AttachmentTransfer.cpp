@@ -22,6 +22,7 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/UUID.hpp"
 #include "platform/Cloud/Storage.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Crypto/AesGcmOpener.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Http/HttpClient.hpp"

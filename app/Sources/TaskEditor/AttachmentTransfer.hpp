@@ -25,7 +25,7 @@
 
 #include "app/Sources/TaskEditor/AttachmentTransferKey.hpp"
 #include "core/Sources/Models/Attachment.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform {
 class HttpClient;

@@ -18,9 +18,11 @@
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/Base/Calendar.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Feature/Animation.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna::TaskEditorEffects {

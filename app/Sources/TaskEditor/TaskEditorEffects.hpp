@@ -14,7 +14,7 @@
 #include "core/Sources/Models/Attachment.hpp"
 #include "core/Sources/Models/Recurrence.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna::TaskEditorEffects {
 

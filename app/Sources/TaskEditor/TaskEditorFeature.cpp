@@ -14,6 +14,8 @@
 #include "platform/Base/Calendar.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/EffectRun.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

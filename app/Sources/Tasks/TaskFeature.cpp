@@ -9,6 +9,7 @@
 #include "app/Sources/Data/TaskUtils/DelayedCompletions.hpp"
 #include "app/Sources/Data/TaskUtils/TaskDragDrop.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 namespace Vorna {
 

@@ -15,8 +15,8 @@
 
 #include "app/Sources/Today/TaskNotificationRebuildKey.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
-#include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Notifications/UserNotificationCenter.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 

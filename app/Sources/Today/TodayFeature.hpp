@@ -30,7 +30,7 @@
 #include "platform/Feature/Describe.hpp"
 #include "platform/Feature/Effect.hpp"
 #include "platform/Feature/Fields.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 #include "platform/Shared/Shared.hpp"
 

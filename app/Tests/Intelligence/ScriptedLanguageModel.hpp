@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "platform/OnDeviceModel/LanguageModel.hpp"
 

@@ -21,6 +21,7 @@
 #include "app/Sources/Data/Sync/SyncCloud.hpp"
 #include "app/Sources/Data/Sync/SyncCloudKey.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"

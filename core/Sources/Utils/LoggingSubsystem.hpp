@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace ZelCore {
 

@@ -7,6 +7,7 @@
 
 #include "platform/Cloud/AuthSession.hpp"
 #include "platform/Concurrency/Task.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/TestSupport/ScopedEnvironment.hpp"
 #include "platform/TestSupport/TemporaryFolder.hpp"
 

@@ -1,3 +1,4 @@
+#include "platform/Log/Logger.hpp"
 #include "platform/Tests/Cloud/CloudTestSupport.hpp"
 
 namespace Platform::Testing {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
+#include "platform/Base/Date.hpp"
 #include "platform/Feature/BindingAction.hpp"
 #include "platform/Feature/Cases.hpp"
 #include "platform/Feature/Describe.hpp"
@@ -147,6 +149,37 @@ struct Partly {
 TEST(Describe, aDifferenceNoListedFieldExplainsPointsAtTheFieldList) {
   const std::string text = diffText(Partly{}, Partly{0, 1});
   EXPECT_NE(text.find("a field is missing from VORNA_FIELDS of Partly"), std::string::npos) << text;
+}
+
+enum class Unnamed : std::uint8_t {};
+enum class Letter : char {};
+
+// Scalars are written as the formatting library writes their own type: a float by its shortest
+// text as a float (not widened to a double), a char as the character, the small integer types as
+// numbers.
+TEST(Describe, scalarsAreWrittenAsTheirOwnType) {
+  const char* text = "plain";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {describe(42), "42"},
+      {describe(-7L), "-7"},
+      {describe(18446744073709551615ULL), "18446744073709551615"},
+      {describe(0.1F), "0.1"},
+      {describe(0.1), "0.1"},
+      {describe(2.5L), "2.5"},
+      {describe('x'), "x"},
+      {describe(static_cast<signed char>(-3)), "-3"},
+      {describe(static_cast<unsigned char>(200)), "200"},
+      {describe(static_cast<short>(-12)), "-12"},
+      {describe(true), "true"},
+      {describe(static_cast<Unnamed>(5)), "5"},
+      {describe(static_cast<Letter>('q')), "q"},
+      {describe(text), "plain"},
+      {describe(Date(86400.5)), "Date(86400.5)"},
+      {describe(static_cast<const void*>(nullptr)), "0x0"},
+  };
+  for (const auto& [got, want] : cases) {
+    EXPECT_EQ(got, want);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 using namespace std::chrono_literals;
 

@@ -6,6 +6,7 @@
 #include "platform/GoogleTestServer/GoogleTestCalendarService.hpp"
 #include "platform/GoogleTestServer/GoogleTestServer.hpp"
 #include "platform/Http/HttpClient.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Tests/GoogleTestServer/FakeGoogleFixture.hpp"
 
 namespace Platform::GoogleApi {

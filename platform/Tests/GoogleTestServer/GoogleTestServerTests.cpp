@@ -10,6 +10,7 @@
 #include "platform/Http/HttpClient.hpp"
 #include "platform/Http/HttpURL.hpp"
 #include "platform/HttpTestServer/AwaitBlocking.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Platform {
 namespace {

@@ -7,6 +7,7 @@
 #include "app/Sources/AllProjects/AppKit/ProjectsBoardState.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Sources/AllProjects/AllProjectsBoardSection.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

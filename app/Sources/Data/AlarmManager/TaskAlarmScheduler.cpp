@@ -1,5 +1,7 @@
 #include "app/Sources/Data/AlarmManager/TaskAlarmScheduler.hpp"
 
+#include "platform/Concurrency/Async.hpp"
+
 namespace Vorna {
 
 Platform::Async<bool> TaskAlarmScheduler::scheduleAlarm(ZelCore::TaskDo, std::optional<Platform::Date>) const {

@@ -5,7 +5,7 @@
 
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

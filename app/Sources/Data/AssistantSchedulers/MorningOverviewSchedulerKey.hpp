@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

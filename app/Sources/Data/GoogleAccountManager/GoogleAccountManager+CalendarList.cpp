@@ -12,6 +12,7 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/GoogleApi/CalendarListPage.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

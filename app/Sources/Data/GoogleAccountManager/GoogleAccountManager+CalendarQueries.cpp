@@ -16,6 +16,7 @@
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/GoogleApi/ApiError.hpp"
 #include "platform/GoogleApi/CalendarClient.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/OAuth/OAuthAuthorizer.hpp"
 
 namespace Vorna {

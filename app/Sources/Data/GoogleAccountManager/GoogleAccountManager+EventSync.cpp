@@ -18,6 +18,7 @@
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/GoogleApi/ApiError.hpp"
 #include "platform/GoogleApi/EventsPage.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

@@ -22,6 +22,7 @@
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Keychain/KeychainError.hpp"
 #include "platform/Keychain/KeychainKey.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/OAuth/OAuthClient.hpp"
 #include "platform/OAuth/OAuthError.hpp"
 #include "platform/OAuth/SelfFetchingOpener.hpp"

@@ -12,7 +12,7 @@
 #include "app/Sources/Data/GooglePeopleControl/GooglePeopleError.hpp"
 #include "app/Sources/Data/GooglePeopleControl/GooglePeoplePhoto.hpp"
 #include "app/Sources/Data/GooglePeopleControl/GooglePersonSuggestion.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/OAuth/OAuthAuthorizer.hpp"
 
 namespace Platform {

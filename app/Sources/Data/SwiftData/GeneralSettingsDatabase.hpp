@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -7,8 +7,8 @@
 #include "app/Sources/Data/SwiftData/ProjectChange.hpp"
 #include "core/Sources/Models/Project.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna {

@@ -8,7 +8,7 @@
 #include "app/Sources/Data/Models/DailyProgress.hpp"
 #include "app/Sources/Data/Models/Streak.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

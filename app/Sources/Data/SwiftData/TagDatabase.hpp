@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Sources/Models/UserTag.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna {

@@ -9,8 +9,8 @@
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Sources/Models/TaskDo.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -17,6 +17,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Intents/WidgetCenter.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Notifications/NotificationRequest.hpp"
 #include "platform/Shared/Shared.hpp"
 

@@ -17,6 +17,7 @@
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

@@ -15,6 +15,7 @@
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Intents/WidgetCenter.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

@@ -4,8 +4,8 @@
 
 #include "app/Sources/Data/Models/UserInfo.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

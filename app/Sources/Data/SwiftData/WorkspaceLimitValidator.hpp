@@ -5,7 +5,7 @@
 #include "core/Sources/Models/Area.hpp"
 #include "core/Sources/Models/Project.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform {
 class ModelContext;

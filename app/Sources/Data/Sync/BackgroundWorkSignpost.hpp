@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

@@ -11,7 +11,7 @@
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Actor.hpp"
 #include "platform/Concurrency/Task.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/Sources/Data/Sync/SyncCloudKey.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

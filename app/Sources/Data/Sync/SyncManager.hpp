@@ -8,7 +8,7 @@
 
 #include "app/Sources/Data/Sync/SyncMaintenanceActivityMode.hpp"
 #include "app/Sources/Data/Sync/SyncManagerKey.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

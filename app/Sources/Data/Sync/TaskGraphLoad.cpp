@@ -7,6 +7,7 @@
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna::TaskGraphLoad {

@@ -4,7 +4,7 @@
 
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 
 namespace Vorna::TaskGraphLoad {

@@ -18,7 +18,7 @@
 
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
 #include "app/Sources/Data/TaskUtils/DelayedCompletionsKey.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/Shared/SharedKey.hpp"

@@ -11,8 +11,8 @@
 #include "app/Sources/Data/Models/TaskDropTarget.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 #include "platform/Shared/Shared.hpp"
 

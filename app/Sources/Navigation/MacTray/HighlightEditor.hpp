@@ -11,7 +11,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ViewHost.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

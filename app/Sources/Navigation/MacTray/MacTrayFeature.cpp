@@ -4,6 +4,9 @@
 
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayStore.hpp"
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Feature/EffectRun.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

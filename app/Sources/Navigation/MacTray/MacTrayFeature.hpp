@@ -33,7 +33,7 @@
 #include "platform/Feature/Effect.hpp"
 #include "platform/Feature/Feature.hpp"
 #include "platform/Feature/Fields.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

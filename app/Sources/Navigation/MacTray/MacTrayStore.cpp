@@ -3,6 +3,7 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 
 namespace Vorna {

@@ -15,6 +15,7 @@
 #include "platform/Dependencies/DependencyKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {

@@ -14,6 +14,7 @@
 #include "platform/Dependencies/DependencyKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 namespace Vorna {
 

@@ -19,6 +19,7 @@
 #include "platform/Base/Calendar.hpp"
 #include "platform/CalendarStore/CalendarStoreError.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {

@@ -23,6 +23,7 @@
 #include "platform/Base/URLComponents.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Feature/TaskResult.hpp"
 #include "platform/Log/Logger.hpp"
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Http/HttpClient.hpp"
 #include "platform/PlaceSearch/PlaceSearch.hpp"
 #include "platform/Shared/Shared.hpp"

@@ -13,6 +13,8 @@
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/EffectRun.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

@@ -25,7 +25,7 @@
 #include "platform/Feature/Cases.hpp"
 #include "platform/Feature/Effect.hpp"
 #include "platform/Feature/Fields.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

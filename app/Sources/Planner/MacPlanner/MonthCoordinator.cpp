@@ -7,6 +7,7 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewController.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Delay.hpp"
 

@@ -26,7 +26,7 @@
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

@@ -16,6 +16,7 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Delay.hpp"
 

@@ -25,10 +25,10 @@
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewControllerDelegate.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

@@ -8,6 +8,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Feature/Animation.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 namespace Vorna {
 

@@ -4,6 +4,7 @@
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 namespace Vorna {
 

@@ -6,6 +6,7 @@
 #include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyKey.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 namespace Vorna {
 

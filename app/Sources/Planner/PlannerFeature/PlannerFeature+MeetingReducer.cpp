@@ -8,6 +8,7 @@
 #include "app/Sources/Planner/Meeting/PeopleSearch.hpp"
 #include "app/Sources/Planner/PlannerFeature/PlannerFeature.hpp"
 #include "platform/Base/Text.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {

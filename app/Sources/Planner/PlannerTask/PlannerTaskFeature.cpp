@@ -15,6 +15,8 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Feature/Animation.hpp"
+#include "platform/Feature/EffectRun.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

@@ -30,6 +30,7 @@
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/UI/CollectionView.hpp"
 #include "platform/UI/FloatingImage.hpp"
 #include "platform/UI/Fonts.hpp"

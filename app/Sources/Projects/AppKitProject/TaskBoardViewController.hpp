@@ -34,7 +34,7 @@
 #include "app/Sources/Projects/ProjectSection/ProjectSectionFeature.hpp"
 #include "app/Sources/Tasks/TaskFeature.hpp"
 #include "platform/Feature/Store.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/CollectionDataSource.hpp"
 #include "platform/UI/CollectionView.hpp"

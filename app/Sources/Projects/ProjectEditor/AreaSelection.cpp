@@ -2,7 +2,10 @@
 
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Feature/EffectRun.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

@@ -6,8 +6,11 @@
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Projects/ProjectSection/ProjectSectionFeature.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/EffectRun.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

@@ -4,6 +4,8 @@
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {

@@ -13,6 +13,7 @@
 #include "app/Sources/Utils/AuthErrorMessage.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {

@@ -12,6 +12,7 @@
 #include "core/Sources/Models/Participant.hpp"
 #include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Base/Separated.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Http/HttpError.hpp"
 #include "platform/Keychain/KeychainError.hpp"
 #include "platform/Log/Logger.hpp"

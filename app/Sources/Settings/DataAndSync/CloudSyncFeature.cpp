@@ -5,6 +5,8 @@
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
 #include "platform/Base/ExceptionDescription.hpp"
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {

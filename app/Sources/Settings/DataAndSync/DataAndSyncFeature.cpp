@@ -20,6 +20,7 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/ExceptionDescription.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 

@@ -6,6 +6,8 @@
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Intelligence/OnDeviceModelRequest.hpp"
 #include "app/Sources/Settings/NotificationsSettings/DefaultEventNotificationChoices.hpp"
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Feature/EffectRun.hpp"
 
 namespace Vorna {
 

@@ -12,6 +12,7 @@
 #include "app/Tests/Planner/EventEditor/EventEditorFakes.hpp"
 #include "platform/Feature/TaskResult.hpp"
 #include "platform/GoogleApi/DateTimeText.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna::GoogleAccountTesting {

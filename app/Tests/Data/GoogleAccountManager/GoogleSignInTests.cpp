@@ -10,6 +10,7 @@
 #include "platform/Base/Json.hpp"
 #include "platform/Crypto/Base64.hpp"
 #include "platform/GoogleTestServer/GoogleTestServer.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/OAuth/OAuthError.hpp"
 
 namespace Vorna {

@@ -13,6 +13,7 @@
 #include "platform/GoogleTestServer/GoogleTestScopes.hpp"
 #include "platform/GoogleTestServer/GoogleTestServer.hpp"
 #include "platform/HttpTestServer/AwaitBlocking.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 namespace {

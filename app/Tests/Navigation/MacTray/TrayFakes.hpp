@@ -17,6 +17,7 @@
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayStore.hpp"
 #include "core/Sources/Models/Event.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna::Testing {

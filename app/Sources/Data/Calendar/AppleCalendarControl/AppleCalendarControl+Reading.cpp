@@ -8,6 +8,7 @@
 #include "platform/Base/HugePageAdvice.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "app/Sources/Data/Calendar/CalendarFiles/CalendarFileKeys.hpp"
 

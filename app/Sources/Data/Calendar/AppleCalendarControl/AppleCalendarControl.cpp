@@ -12,6 +12,7 @@
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {

@@ -36,9 +36,9 @@
 #include "platform/Base/Date.hpp"
 #include "platform/CalendarStore/CalendarSpan.hpp"
 #include "platform/Concurrency/Actor.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Executors.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Platform {
 class CalendarStore;

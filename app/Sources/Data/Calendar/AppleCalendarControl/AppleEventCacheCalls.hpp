@@ -10,7 +10,7 @@
 
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna::AppleEventCacheCalls {
 

@@ -24,7 +24,7 @@
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/CalendarStore/CalendarSpan.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Notifications/NotificationRequest.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 

@@ -11,7 +11,7 @@
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarEventField.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "platform/CalendarStore/CalendarSpan.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

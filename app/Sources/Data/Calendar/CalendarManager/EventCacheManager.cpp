@@ -20,6 +20,7 @@
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Intents/WidgetCenter.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

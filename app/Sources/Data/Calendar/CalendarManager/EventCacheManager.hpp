@@ -16,9 +16,9 @@
 #include "platform/Base/Date.hpp"
 #include "platform/Base/JsonFwd.hpp"
 #include "platform/Concurrency/Actor.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Task.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Platform {
 class Calendar;

@@ -4,6 +4,7 @@
 
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Concurrency/Async.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 
 namespace Vorna {

@@ -13,7 +13,7 @@
 
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeSchedulerKey.hpp"
 #include "platform/Base/Date.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

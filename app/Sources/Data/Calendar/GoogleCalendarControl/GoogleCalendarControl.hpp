@@ -28,8 +28,8 @@
 #include "app/Sources/Data/GoogleAccountManager/GoogleCalendarIncrementalSyncResult.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/DateInterval.hpp"
-#include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

@@ -7,7 +7,7 @@
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestPriority.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/UUID.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

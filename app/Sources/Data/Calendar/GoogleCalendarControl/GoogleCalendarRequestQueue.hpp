@@ -14,7 +14,7 @@
 #include "platform/Concurrency/Actor.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

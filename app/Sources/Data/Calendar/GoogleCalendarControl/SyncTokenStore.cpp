@@ -10,6 +10,7 @@
 #include "platform/Base/Json.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Vorna {
 

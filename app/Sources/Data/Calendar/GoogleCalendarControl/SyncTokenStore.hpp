@@ -10,7 +10,7 @@
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/SyncTokenStoreKey.hpp"
 #include "platform/Concurrency/Actor.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

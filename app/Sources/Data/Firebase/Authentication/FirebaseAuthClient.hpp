@@ -8,7 +8,7 @@
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClientKey.hpp"
 #include "app/Sources/Data/Models/AuthState.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

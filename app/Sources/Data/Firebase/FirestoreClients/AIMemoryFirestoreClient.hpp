@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Cloud/Registration.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

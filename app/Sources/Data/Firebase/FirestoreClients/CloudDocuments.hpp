@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Cloud/Query.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform::Cloud {
 class Database;

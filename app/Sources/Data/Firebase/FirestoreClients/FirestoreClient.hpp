@@ -14,7 +14,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UsageFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

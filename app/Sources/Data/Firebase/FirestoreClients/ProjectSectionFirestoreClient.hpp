@@ -7,7 +7,7 @@
 
 #include "core/Sources/Models/Project.hpp"
 #include "platform/Cloud/Registration.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

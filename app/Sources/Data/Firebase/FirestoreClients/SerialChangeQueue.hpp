@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 
 namespace Vorna {

@@ -9,7 +9,7 @@
 #include "app/Sources/Data/Models/Streak.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Cloud/Registration.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -6,7 +6,7 @@
 
 #include "app/Sources/Data/Firebase/FirestoreClients/PremiumUsage.hpp"
 #include "platform/Cloud/Registration.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -5,7 +5,7 @@
 
 #include "app/Sources/Data/Models/UserInfo.hpp"
 #include "platform/Cloud/Registration.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

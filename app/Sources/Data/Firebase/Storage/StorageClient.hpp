@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Storage/StorageClientKey.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -2,6 +2,7 @@
 
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
+#include "platform/Log/Logger.hpp"
 
 #include <cstdlib>
 #include <exception>

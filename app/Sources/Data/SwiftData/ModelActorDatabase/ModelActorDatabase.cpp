@@ -7,6 +7,7 @@
 #include "platform/Concurrency/TaskContext.hpp"
 #include "platform/Concurrency/Waiter.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 #include <algorithm>

@@ -23,7 +23,7 @@
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Actor.hpp"
 #include "platform/Concurrency/Async.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Persistence/ModelContext.hpp"
 
 namespace Vorna {

@@ -16,7 +16,7 @@
 #include "platform/ChatCompletions/ChatMessage.hpp"
 #include "platform/ChatCompletions/ChatCompletionRoot.hpp"
 #include "platform/Concurrency/Actor.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform {
 class ChatCompletionsClient;

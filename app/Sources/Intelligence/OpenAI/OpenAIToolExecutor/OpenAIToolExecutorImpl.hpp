@@ -8,7 +8,7 @@
 
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutor.hpp"
 #include "platform/ChatCompletions/ChatCompletionsClient.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
 

@@ -7,7 +7,7 @@
 #include "platform/Base/JsonFwd.hpp"
 #include "platform/ChatCompletions/ChatCompletionRequest.hpp"
 #include "platform/ChatCompletions/JSONValue.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
 

@@ -42,7 +42,7 @@
 #include "platform/Base/TimeZone.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/SharedSubscription.hpp"
 #include "platform/UI/CollectionDataSource.hpp"
 #include "platform/UI/IndexPath.hpp"

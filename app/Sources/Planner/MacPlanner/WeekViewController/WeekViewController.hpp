@@ -46,10 +46,10 @@
 #include "platform/Base/Date.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/TimeZone.hpp"
-#include "platform/Concurrency/Async.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
-#include "platform/Log/Logger.hpp"
+#include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/SharedSubscription.hpp"
 
 namespace Platform::UI {
