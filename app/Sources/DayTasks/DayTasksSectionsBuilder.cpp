@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,10 +61,9 @@ std::vector<Project> DayTasksSectionsBuilder::orderedProjects(const Platform::Id
 // What a full build leaves for the cache: what it was built for before any task was seen, the
 // projects that may have a list and their places, and the instants each part of the pass noted.
 struct DayTasksSectionsBuilder::Kept {
-  DayTasksSectionsCache::Basis start;
+  DayTasksSectionsCache::Basis basis;  // what the build is for, then the instants its pass saw
   std::vector<Project> listed;
   std::unordered_map<std::string, std::size_t> places;
-  std::vector<DayTasksSectionsCache::Basis> noted;
 };
 
 bool DayTasksSectionsBuilder::includes(const TaskDo& task, const Input& input) const {
@@ -89,9 +87,10 @@ DayTasksSections DayTasksSectionsBuilder::build(const Platform::IdentifiedArray<
   auto interval = perfLog().beginInterval("dayTasks.sections.build");
   const DayTasksMoment moment(calendar, now, input);
   if (const DayTasksSections* kept = cache.update(areas, projects, tasks, input, moment)) return *kept;
-  Kept kept{.start = cache.beginFullBuild(areas, projects, tasks, input, moment)};
+  Kept kept{.basis = cache.beginFullBuild(areas, projects, tasks, input, moment)};
   DayTasksSections sections = buildInFull(areas, projects, tasks, moment, &kept);
-  return cache.keepFullBuild(std::move(kept.listed), std::move(kept.places), kept.noted, std::move(sections));
+  return cache.keepFullBuild(std::move(kept.listed), std::move(kept.places), std::move(kept.basis),
+                             std::move(sections));
 }
 
 DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::IdentifiedArray<Area>& areas,
@@ -118,10 +117,8 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
   // read while it is at hand, and only a shown task's project is looked up.
   std::vector<const TaskDo*> deadlineTasks;
   std::vector<std::vector<const TaskDo*>> shown(listed.size());
-  std::optional<DayTasksSectionsCache::Basis> basis;  // the instants seen
-  if (kept != nullptr) basis = kept->start;
   for (const TaskDo& task : tasks) {
-    if (basis) basis->note(task);
+    if (kept != nullptr) kept->basis.note(task);
     const DayTasksMoment::Place place = moment.placeOf(task);
     if (place == DayTasksMoment::Place::hidden) continue;
     const auto list = places.find(task.projectID);
@@ -129,7 +126,6 @@ DayTasksSections DayTasksSectionsBuilder::buildInFull(const Platform::Identified
     (place == DayTasksMoment::Place::deadlines ? deadlineTasks : shown[list->second]).push_back(&task);
   }
   if (kept != nullptr) {
-    kept->noted.push_back(std::move(*basis));
     kept->places = std::move(places);  // the pass no longer reads them
   }
   // In deadlineOrder, sorted through keys kept side by side (the sort reads them many times) rather

@@ -47,10 +47,10 @@ DayTasksSectionsCache::Basis DayTasksSectionsCache::beginFullBuild(const Platfor
 
 const DayTasksSections& DayTasksSectionsCache::keepFullBuild(std::vector<Project> listed,
                                                              std::unordered_map<std::string, std::size_t> placeOfList,
-                                                             const std::vector<Basis>& noted, DayTasksSections sections) {
+                                                             Basis seen, DayTasksSections sections) {
   listed_ = std::move(listed);
   placeOfList_ = std::move(placeOfList);
-  for (const Basis& part : noted) basis_->merge(part);
+  basis_ = std::move(seen);
   sections_ = std::move(sections);
   return sections_;
 }

@@ -84,10 +84,10 @@ class DayTasksSectionsCache {
                        const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks, const DayTasksInput& input,
                        const DayTasksMoment& moment);
   // Keeps a full build's sections: the projects that may have a list, in list order, their places
-  // in it by id, and the bases its parts noted tasks in.
+  // in it by id, and the basis with every instant its pass saw.
   const DayTasksSections& keepFullBuild(std::vector<ZelCore::Project> listed,
-                                        std::unordered_map<std::string, std::size_t> placeOfList,
-                                        const std::vector<Basis>& noted, DayTasksSections sections);
+                                        std::unordered_map<std::string, std::size_t> placeOfList, Basis seen,
+                                        DayTasksSections sections);
 
  private:
   bool mayUpdate(const Platform::IdentifiedArray<ZelCore::Area>& areas,
