@@ -247,6 +247,8 @@ void taskListenerSync(Platform::CloudTest::CloudTestDatabase& fake, const std::f
   }
   Platform::DependencyValues::setProcessDefault(previous);
   VornaBench::reportGoal("cloud-task-listener-10k-vs-listen-decode", sync.medianRatio(), "x", 40);
+}
+
 // -- the foreground task-graph refresh --------------------------------------------------------------
 
 constexpr int graphTasks = 10'000;
@@ -254,7 +256,6 @@ constexpr int graphSections = 200;
 constexpr int graphProjects = 50;
 constexpr int graphAreas = 10;
 constexpr int graphTags = 30;
-constexpr const char* recoveryCode = "Q7xk2PzR9mVw4TnB8cLd3HfY6gJs1aEu";
 
 // The user of the token the fake takes, signed in with the code on this computer.
 class SignedIn final : public Vorna::FirebaseAuthClient {
@@ -346,7 +347,7 @@ void benchTaskGraphRefresh(const VornaBench::TemporaryHome& home, const std::sha
   {
     auto user = Vorna::UserInfo::blank();
     user.id = user.userID = "u1";
-    Vorna::AuthState signedIn(Vorna::AuthenticationState::authenticated, "Ada", "ada@example.com", "", std::string(recoveryCode), user);
+    Vorna::AuthState signedIn(Vorna::AuthenticationState::authenticated, "Ada", "ada@example.com", "", std::string(taskCode), user);
     Platform::Shared{Vorna::SharedKeys::authState}.set(signedIn);
     Platform::Shared{Vorna::SharedKeys::cloudSync}.set(true);
   }
@@ -396,27 +397,27 @@ void benchTaskGraphRefresh(const VornaBench::TemporaryHome& home, const std::sha
           std::size_t opened = 0;
           for (const auto& bytes : areaBytes) {
             auto area = ZelCore::Area::decode(Vorna::RecordDocument::record(parsed(bytes), {}));
-            area.decryptFields(recoveryCode);
+            area.decryptFields(taskCode);
             opened += area.title.size();
           }
           for (const auto& bytes : projectBytes) {
             auto item = ZelCore::Project::decode(Vorna::RecordDocument::record(parsed(bytes), {"completionDate"}));
-            item.decryptFields(recoveryCode);
+            item.decryptFields(taskCode);
             opened += item.title.size();
           }
           for (const auto& bytes : sectionBytes) {
             auto section = ZelCore::ProjectSection::decode(Vorna::RecordDocument::record(parsed(bytes), {}));
-            section.decryptFields(recoveryCode);
+            section.decryptFields(taskCode);
             opened += section.title.size();
           }
           for (const auto& bytes : tagBytes) {
             auto tag = Vorna::TagDocument::decode(parsed(bytes));
-            tag.decryptFields(recoveryCode);
+            tag.decryptFields(taskCode);
             opened += tag.name.size();
           }
           for (const auto& bytes : taskBytes) {
             auto task = Vorna::TaskDocument::decode(parsed(bytes));
-            task.decryptFields(recoveryCode);
+            task.decryptFields(taskCode);
             opened += task.title.size();
           }
           benchmark::DoNotOptimize(opened);

@@ -320,15 +320,17 @@ void AIChatView::selectTab(Tab tab) {
 
 void AIChatView::confirmDelete() {
   if (alert_.isOpen()) return;
+  // The handler is assigned apart: g++ 12's optimiser takes the nested designated form for one
+  // that leaves the handler uninitialised.
+  AlertAction deleting{.title = "Delete", .style = AlertActionStyle::destructive};
+  deleting.handler = [this] { store_->send(Chat::DeleteThread{}); };
   auto view = std::make_unique<AlertView>(AlertView::Props{
       .dismiss = [this] { alert_.dismiss(); },
       .title = "Delete this conversation?",
       .description = LocalizedStringKey("The messages of the conversation are removed."),
-      .action = {.title = "Delete",
-                 .style = AlertActionStyle::destructive,
-                 .handler = [this] { store_->send(Chat::DeleteThread{}); }},
-      .onCancel = [] {},
-      .cancelTitle = "Cancel"});
+      .action = std::move(deleting),
+      .onCancel = {},
+      .content = std::nullopt});
   view->resize(view->sizeHint());
   alert_ = UI::OverlayHost::of(*this).presentSheet(std::move(view), {.closesOnEscape = true});
 }

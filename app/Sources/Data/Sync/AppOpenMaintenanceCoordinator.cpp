@@ -24,9 +24,9 @@ Platform::Async<void> renormalize(DataManager data) {
   co_await std::move(sections);
 }
 
-// Until the launch's first load has published the local store ("finishedSwiftDataSync"): the
-// planners read the tasks and the user's record from the shared state, and before the load they
-// would plan from an empty one. Throws CancellationError when the run is cancelled meanwhile.
+// Until the launch's first load has published the local store: the planners read the tasks and
+// the user's record from the shared state, and before the load they would plan from an empty one.
+// Throws CancellationError when the run is cancelled meanwhile.
 Platform::Async<void> firstLoadFinished() {
   const Platform::Shared loaded{SharedKeys::finishedSwiftDataSync};
   if (loaded.value()) co_return;

@@ -6,6 +6,8 @@
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Intelligence/OnDeviceModelRequest.hpp"
 #include "app/Sources/Settings/ServiceSettings/ServiceSettingsCard.hpp"
+#include "platform/Concurrency/Async.hpp"
+#include "platform/Feature/EffectRun.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
