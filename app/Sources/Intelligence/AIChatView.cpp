@@ -318,6 +318,8 @@ void AIChatView::selectTab(Tab tab) {
   static_cast<ZelSegmentedPicker<Tab>*>(tabs_)->refresh();
 }
 
+QSize AIChatView::sizeHint() const { return {ControlWidget::sizeHint().width(), static_cast<int>(maxHeight)}; }
+
 void AIChatView::confirmDelete() {
   if (alert_.isOpen()) return;
   // The handler is assigned apart: g++ 12's optimiser takes the nested designated form for one

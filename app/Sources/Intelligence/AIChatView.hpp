@@ -61,6 +61,9 @@ class AIChatView final : public ControlWidget {
 
   explicit AIChatView(Props props, QWidget* parent = nullptr);
   ~AIChatView() override;
+  // The conversation takes the room it is given, as a list does: the chat asks for its full height,
+  // which the tray's card caps at the window's.
+  QSize sizeHint() const override;
 
   Tab selectedTab() const { return tab_; }
   void selectTab(Tab tab);

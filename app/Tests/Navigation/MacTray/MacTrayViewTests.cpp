@@ -206,6 +206,8 @@ TEST_F(TrayView, TheAssistantItemOpensTheChatWithTheFocusInItsFieldAndEscapeOrAT
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(&chat->inputBar().field()));
   EXPECT_LE(chat->height(), static_cast<int>(AIChatView::maxHeight));
+  // The conversation has the room of the card, not only the header and the field.
+  EXPECT_GE(chat->conversation().height(), chat->height() / 2);
   // A task opened over the chat takes the card; closing it brings the chat back, its store kept.
   Platform::Shared(SharedKeys::selectedTask).set("T1");
   harness().settle();
