@@ -1,6 +1,5 @@
 #include "app/Sources/Intelligence/ActionChip.hpp"
 
-#include <QKeyEvent>
 
 #include <cmath>
 
@@ -21,7 +20,7 @@ constexpr double horizontalPadding = SpacingManager::small;
 constexpr double verticalPadding = SpacingManager::defaultSpacing;
 }  // namespace
 
-ActionChip::ActionChip(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent), props_(std::move(props)) {
+ActionChip::ActionChip(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent, Keys::spaceAndReturn), props_(std::move(props)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QString::fromStdString(props_.label));
@@ -35,15 +34,6 @@ QSize ActionChip::sizeHint() const {
 
 void ActionChip::activated() {
   if (auto action = props_.action) action();
-}
-
-void ActionChip::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    activated();
-    event->accept();
-    return;
-  }
-  PaintedButton::keyPressEvent(event);
 }
 
 void ActionChip::focusInEvent(QFocusEvent* event) {

@@ -25,7 +25,6 @@ class ActionChip final : public PaintedButton {
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void textScaleChanged() override { updateGeometry(); }

@@ -1,6 +1,5 @@
 #include "app/Sources/Settings/AboutCardButton.hpp"
 
-#include <QKeyEvent>
 #include <QPainterPath>
 
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
@@ -26,7 +25,7 @@ constexpr double badgeOverlap = 6;
 const Badge badges[] = {{"admin-badge", DC::green, -11, -3}, {"dev-badge", DC::orange, -3, 4}, {"design-badge", DC::pink, 14, 0}};
 }  // namespace
 
-AboutCardButton::AboutCardButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
+AboutCardButton::AboutCardButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent, Keys::spaceAndReturn) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
   setProps(std::move(props));
@@ -52,15 +51,6 @@ QSize AboutCardButton::minimumSizeHint() const { return {0, sizeHint().height()}
 
 void AboutCardButton::activated() {
   if (props_.action) props_.action();
-}
-
-void AboutCardButton::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    activated();
-    event->accept();
-    return;
-  }
-  PaintedButton::keyPressEvent(event);
 }
 
 void AboutCardButton::paintContent(QPainter& painter) {

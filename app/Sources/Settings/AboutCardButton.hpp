@@ -30,7 +30,6 @@ class AboutCardButton final : public PaintedButton {
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   Props props_;

@@ -1,6 +1,5 @@
 #include "app/Sources/Settings/FontDesignButton.hpp"
 
-#include <QKeyEvent>
 
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
@@ -16,7 +15,7 @@ namespace DC = ZelCore::DesignColor;
 using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
-FontDesignButton::FontDesignButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
+FontDesignButton::FontDesignButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent, Keys::spaceAndReturn) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
   setProps(std::move(props));
@@ -54,15 +53,6 @@ QSize FontDesignButton::minimumSizeHint() const { return {0, sizeHint().height()
 
 void FontDesignButton::activated() {
   if (props_.action) props_.action();
-}
-
-void FontDesignButton::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    activated();
-    event->accept();
-    return;
-  }
-  PaintedButton::keyPressEvent(event);
 }
 
 void FontDesignButton::paintContent(QPainter& painter) {

@@ -29,7 +29,6 @@ class FontDesignButton final : public PaintedButton {
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QFont titleFont() const;

@@ -1,6 +1,5 @@
 #include "app/Sources/Settings/Account/AccountRowButton.hpp"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
@@ -16,7 +15,7 @@ namespace Vorna {
 namespace DC = ZelCore::DesignColor;
 using ZelCore::TextStyle;
 
-AccountRowButton::AccountRowButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
+AccountRowButton::AccountRowButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent, Keys::spaceAndReturn) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
   setProps(std::move(props));
@@ -45,15 +44,6 @@ QSize AccountRowButton::minimumSizeHint() const { return {0, sizeHint().height()
 
 void AccountRowButton::activated() {
   if (auto action = props_.action) action();
-}
-
-void AccountRowButton::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-    activated();
-    event->accept();
-    return;
-  }
-  PaintedButton::keyPressEvent(event);
 }
 
 void AccountRowButton::focusInEvent(QFocusEvent* event) {

@@ -29,7 +29,6 @@ class AccountRowButton final : public PaintedButton {
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

@@ -1,6 +1,5 @@
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionCardButton.hpp"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
@@ -16,7 +15,7 @@ namespace DC = ZelCore::DesignColor;
 using ZelCore::TextStyle;
 
 ConnectionCardButton::ConnectionCardButton(Props props, QWidget* parent)
-    : PaintedButton(ResizableButtonStyle::press(), parent) {
+    : PaintedButton(ResizableButtonStyle::press(), parent, Keys::spaceAndReturn) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
   setProps(std::move(props));
@@ -43,15 +42,6 @@ QSize ConnectionCardButton::minimumSizeHint() const { return {0, sizeHint().heig
 
 void ConnectionCardButton::activated() {
   if (auto action = props_.action) action();
-}
-
-void ConnectionCardButton::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-    activated();
-    event->accept();
-    return;
-  }
-  PaintedButton::keyPressEvent(event);
 }
 
 void ConnectionCardButton::focusInEvent(QFocusEvent* event) {

@@ -1,6 +1,5 @@
 #include "app/Sources/Settings/DataAndSync/DataActionButton.hpp"
 
-#include <QKeyEvent>
 
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
@@ -9,7 +8,7 @@
 
 namespace Vorna {
 
-DataActionButton::DataActionButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent) {
+DataActionButton::DataActionButton(Props props, QWidget* parent) : PaintedButton(ResizableButtonStyle::press(), parent, Keys::spaceAndReturn) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFocusPolicy(Qt::StrongFocus);
   setProps(std::move(props));
@@ -33,15 +32,6 @@ QSize DataActionButton::minimumSizeHint() const { return {0, sizeHint().height()
 
 void DataActionButton::activated() {
   if (props_.action) props_.action();
-}
-
-void DataActionButton::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    activated();
-    event->accept();
-    return;
-  }
-  PaintedButton::keyPressEvent(event);
 }
 
 void DataActionButton::paintContent(QPainter& painter) {

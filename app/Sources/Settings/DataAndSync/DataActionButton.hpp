@@ -26,7 +26,6 @@ class DataActionButton final : public PaintedButton {
  protected:
   void activated() override;
   void paintContent(QPainter& painter) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   Props props_;

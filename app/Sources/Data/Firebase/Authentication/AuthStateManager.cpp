@@ -127,6 +127,15 @@ Platform::Async<std::optional<std::string>> AuthStateManager::currentUserID() {
 
 namespace {
 
+// After a sign-in or sign-up: another account's data goes before anything of this one is published
+// or written, then the session is published.
+Platform::Async<bool> enterAccount(std::shared_ptr<AuthStateManager> self, std::string userID) {
+  co_await AccountDataTeardown::claimFor(std::move(userID));
+  co_await self->setAuthenticationState(AuthenticationState::authenticated);
+  co_await self->refreshAuthState();
+  co_return true;
+}
+
 Platform::Async<bool> signInOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
                                     std::string email, std::string password) {
   if (!identity) throw AuthStateManager::NotConfigured();
@@ -150,11 +159,8 @@ Platform::Async<bool> signInOnActor(std::shared_ptr<AuthStateManager> self, std:
     co_await self->refreshAuthState();
     std::rethrow_exception(failure);
   }
-  // Another account's data goes before anything of this one is published or written.
-  co_await AccountDataTeardown::claimFor(std::move(userID));
-  co_await self->setAuthenticationState(AuthenticationState::authenticated);
-  co_await self->refreshAuthState();
-  co_return true;
+  auto entering = enterAccount(std::move(self), std::move(userID));
+  co_return co_await std::move(entering);
 }
 
 Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
@@ -175,11 +181,8 @@ Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std:
     co_await self->refreshAuthState();
     std::rethrow_exception(failure);
   }
-  // Another account's data goes before anything of this one is published or written.
-  co_await AccountDataTeardown::claimFor(std::move(userID));
-  co_await self->setAuthenticationState(AuthenticationState::authenticated);
-  co_await self->refreshAuthState();
-  co_return true;
+  auto entering = enterAccount(std::move(self), std::move(userID));
+  co_return co_await std::move(entering);
 }
 
 }  // namespace
