@@ -22,9 +22,13 @@ ControlWidget::ControlWidget(QWidget* parent) : QWidget(parent) {
   factor_ = Platform::Shared<double>(ZelCore::fontFactor).observe(changed);
   design_ = Platform::Shared<std::string>(DesignKeys::fontDesign).observe(changed);
   connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this, [this] {
-    for (const auto& t : tints_) t.apply(color(t.colour), Platform::UI::Transaction::none());
+    refreshTints();
     update();
   });
+}
+
+void ControlWidget::refreshTints() {
+  for (const auto& t : tints_) t.apply(color(t.colour), Platform::UI::Transaction::none());
 }
 
 void ControlWidget::addTint(Tint t, const Platform::UI::Transaction& tx) {
@@ -58,7 +62,7 @@ void ControlWidget::tint(QLabel& label, const ZelCore::ThemedColor& colour) {
 
 void ControlWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  for (const auto& t : tints_) t.apply(color(t.colour), Platform::UI::Transaction::none());
+  refreshTints();
 }
 
 QFont ControlWidget::font(ZelCore::TextStyle style, std::optional<ZelCore::FontWeight> weight, bool italic) {

@@ -31,6 +31,10 @@ class ControlWidget : public QWidget {
  public:
   explicit ControlWidget(QWidget* parent = nullptr);
 
+  // Resolves the tinted leaves again in the widget's appearance now: after the colour scheme or a
+  // pinned appearance changed while the widget is on show.
+  void refreshTints();
+
  protected:
   QColor color(const ZelCore::ThemedColor& c) const { return Theme::resolve(c, this); }
   static QFont font(ZelCore::TextStyle style, std::optional<ZelCore::FontWeight> weight = std::nullopt,

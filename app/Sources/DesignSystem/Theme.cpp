@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "platform/UI/DesktopSettings.hpp"
 
 namespace Vorna::Theme {
@@ -43,8 +44,13 @@ void setAppearance(QWidget& widget, std::optional<ZelCore::Appearance> appearanc
     widget.setProperty(pinProperty, QVariant());
     delete pin;
   }
-  widget.update();
-  for (auto* child : widget.findChildren<QWidget*>()) child->update();
+  // Painted colours are resolved at the next paint; tinted text keeps its colour until told.
+  const auto refresh = [](QWidget& shown) {
+    if (auto* control = qobject_cast<ControlWidget*>(&shown)) control->refreshTints();
+    shown.update();
+  };
+  refresh(widget);
+  for (auto* child : widget.findChildren<QWidget*>()) refresh(*child);
 }
 
 QColor qColor(const ZelCore::Color& c) {
