@@ -23,6 +23,7 @@
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Settings/ConnectionsSettings/ConnectionsSettingsTestSupport.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/HttpTestServer/HttpTestServer.hpp"
@@ -211,6 +212,24 @@ TEST(ServiceSettingsView, theServiceKeyShowsSavedWithReplaceAndRemoveAndNeverIts
   f.settleUntil([&] { return secret->showsError(); });
   EXPECT_EQ(secret->errorLine()->text(), "The keyring is locked.");
   harness().snapshot(view, "service-settings-connections-locked-light");
+}
+
+// An appearance pinned while the page is on show reaches its tinted text, not only what it paints.
+TEST(ServiceSettingsView, anAppearanceSetWhileShownTintsItsTextAgain) {
+  ServiceViewFixture f;
+  ServiceSettingsView view({.page = SettingsPage::connections});
+  Vorna::Theme::setAppearance(view, ZelCore::Appearance::light);
+  harness().show(view, {540, 1400});
+  f.settle();
+  QLabel* heading = nullptr;
+  for (auto* label : view.findChildren<QLabel*>()) {
+    if (label->text() == "Assistant") heading = label;
+  }
+  ASSERT_NE(heading, nullptr);
+  const auto shown = [&] { return heading->palette().color(QPalette::WindowText); };
+  EXPECT_EQ(shown(), Vorna::Theme::resolve(ZelCore::DesignColor::neutral(), ZelCore::Appearance::light));
+  Vorna::Theme::setAppearance(view, ZelCore::Appearance::dark);
+  EXPECT_EQ(shown(), Vorna::Theme::resolve(ZelCore::DesignColor::neutral(), ZelCore::Appearance::dark));
 }
 
 TEST(ServiceSettingsView, everyPagesCardsInLightAndDark) {
