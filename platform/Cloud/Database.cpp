@@ -568,6 +568,14 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  void refreshCollection(const std::string& collection) {
+    for (auto& [id, listener] : listeners) {
+      if ((listener->isQuery ? listener->query.collection : listener->path.collection) == collection) {
+        refresh(listener, false);
+      }
+    }
+  }
+
   // ---- writes
 
   // Appends the write and gives its batch id; `then` runs under the same lock (to wait for it).
@@ -743,7 +751,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           next.fields = cached ? cached->fields : Map{};
           break;
       }
-      store->putCached({next});
+      store->putCached({next}, LocalStore::Source::acknowledgement);
       store->removeQueued(write.batchID);
       for (auto& [id, listener] : listeners) {
         if (next.exists) {
@@ -908,7 +916,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       document.version = readTime;
       returned.insert(document.path.relative());
     }
-    store->putCached(found);
+    auto stored = store->putCached(found);
     QuerySnapshot snapshot;
     if (!query.limit) {
       std::vector<CachedDocument> gone;
@@ -916,19 +924,22 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       for (const auto& write : store->queue()) {
         pending.insert(write.path.relative());
       }
-      for (auto& cached : store->cachedCollection(query.collection)) {
-        const auto key = cached.path.relative();
-        if (returned.contains(key) || pending.contains(key) || !QueryMatcher::matches(query, cached.fields)) {
+      for (const auto& key : store->cachedPaths(query.collection)) {
+        if (returned.contains(key) || pending.contains(key)) {
           continue;
         }
-        snapshot.vanished.push_back({cached.path, false, cached.fields, false, false});
-        if (cached.exists && cached.version < readTime) {
-          cached.exists = false;
-          cached.version = readTime;
-          gone.push_back(std::move(cached));
+        auto cached = store->cached(DocPath::fromRelative(key));
+        if (!cached || !QueryMatcher::matches(query, cached->fields)) {
+          continue;
+        }
+        snapshot.vanished.push_back({cached->path, false, cached->fields, false, false});
+        if (cached->exists && cached->version < readTime) {
+          cached->exists = false;
+          cached->version = readTime;
+          gone.push_back(std::move(*cached));
         }
       }
-      store->putCached(gone);
+      stored += store->putCached(gone);
     }
     std::map<std::string, Working> working;
     for (auto& document : found) {
@@ -940,7 +951,11 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       snapshot.hasPendingWrites = snapshot.hasPendingWrites || document.hasPendingWrites;
       snapshot.changes.push_back({DocumentChange::Type::added, document});
     }
-    refreshAll(false);
+    // The read wrote only its own collection's cache, and listeners see nothing new when it
+    // stored nothing.
+    if (stored > 0) {
+      refreshCollection(query.collection);
+    }
     return snapshot;
   }
 

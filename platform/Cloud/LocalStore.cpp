@@ -92,6 +92,7 @@ LocalStore::~LocalStore() = default;
 
 void LocalStore::close() {
   db_.reset();
+  known_.clear();
   queue_.clear();
   nextBatchID_ = 1;
 }
@@ -133,8 +134,9 @@ bool LocalStore::openAndLoad() {
       nextBatchID_ = id + 1;
     }
     for (it->Seek("D"); it->Valid() && it->key().starts_with("D"); it->Next()) {
-      const auto key = it->key().ToString();
-      decodeCached(key.substr(1), it->value().ToString());
+      const auto path = it->key().ToString().substr(1);
+      const auto document = decodeCached(path, it->value().ToString());
+      known_[path] = {document.exists, document.updateTime, document.version, false};
     }
     if (!it->status().ok()) {
       badRecord("record");
@@ -168,16 +170,33 @@ void LocalStore::removeQueued(std::uint64_t batchID) {
   std::erase_if(queue_, [&](const QueuedWrite& write) { return write.batchID == batchID; });
 }
 
-void LocalStore::putCached(const std::vector<CachedDocument>& documents) {
+std::size_t LocalStore::putCached(const std::vector<CachedDocument>& documents, Source source) {
   leveldb::WriteBatch batch;
+  std::size_t stored = 0;
+  const bool fromServer = source == Source::server;
   for (const auto& document : documents) {
-    const auto present = cached(document.path);
-    if (present && present->version > document.version) {
-      continue;
+    auto path = document.path.relative();
+    const auto present = known_.find(path);
+    if (present != known_.end()) {
+      const auto& known = present->second;
+      if (known.version > document.version) {
+        continue;
+      }
+      // A reckoned merge may differ from what the server holds under the same update time, so only
+      // the server's answer is taken as settled.
+      if (fromServer && known.fromServer && known.exists == document.exists &&
+          known.updateTime == document.updateTime && document.updateTime != Timestamp{}) {
+        continue;
+      }
     }
-    batch.Put("D" + document.path.relative(), encodeCached(document));
+    batch.Put("D" + path, encodeCached(document));
+    known_[std::move(path)] = {document.exists, document.updateTime, document.version, fromServer};
+    stored += 1;
   }
-  db_->Write(leveldb::WriteOptions(), &batch);
+  if (stored > 0) {
+    db_->Write(leveldb::WriteOptions(), &batch);
+  }
+  return stored;
 }
 
 std::optional<CachedDocument> LocalStore::cached(const DocPath& path) const {
@@ -194,6 +213,15 @@ std::vector<CachedDocument> LocalStore::cachedCollection(const std::string& coll
   std::unique_ptr<leveldb::Iterator> it(db_->NewIterator(leveldb::ReadOptions()));
   for (it->Seek(prefix); it->Valid() && it->key().starts_with(prefix); it->Next()) {
     out.push_back(decodeCached(it->key().ToString().substr(1), it->value().ToString()));
+  }
+  return out;
+}
+
+std::vector<std::string> LocalStore::cachedPaths(const std::string& collection) const {
+  std::vector<std::string> out;
+  const auto prefix = collection + "/";
+  for (auto it = known_.lower_bound(prefix); it != known_.end() && it->first.starts_with(prefix); ++it) {
+    out.push_back(it->first);
   }
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,10 +62,17 @@ class LocalStore {
   void removeQueued(std::uint64_t batchID);
   const std::vector<QueuedWrite>& queue() const { return queue_; }
 
-  // Stores each document unless the cache holds a newer version of it.
-  void putCached(const std::vector<CachedDocument>& documents);
+  // Where a cached document's knowledge comes from: the server's own answer, or this device's
+  // reckoning of an acknowledged write (a merge applied to what the cache held).
+  enum class Source { server, acknowledgement };
+  // Stores each document unless the cache holds a newer version of it, or, for the server's own
+  // answer, already holds the server's answer of the same update time (a document keeps its
+  // update time while its contents stay). Gives the number of documents stored.
+  std::size_t putCached(const std::vector<CachedDocument>& documents, Source source = Source::server);
   std::optional<CachedDocument> cached(const DocPath& path) const;
   std::vector<CachedDocument> cachedCollection(const std::string& collection) const;
+  // The paths (relative) of the collection's cached documents, without reading them.
+  std::vector<std::string> cachedPaths(const std::string& collection) const;
 
   // The folder's copies moved aside, for removing a user's local data.
   static std::vector<std::filesystem::path> movedAsideCopies(const std::filesystem::path& folder);
@@ -81,6 +89,15 @@ class LocalStore {
 
   std::filesystem::path folder_;
   std::unique_ptr<leveldb::DB> db_;
+  // What the cache holds of each document, kept beside it so that a read of unchanged documents
+  // neither decodes nor rewrites them.
+  struct Known {
+    bool exists = false;
+    Timestamp updateTime;
+    Timestamp version;
+    bool fromServer = false;  // only learnt again from the server after this store opened
+  };
+  std::map<std::string, Known> known_;
   std::vector<QueuedWrite> queue_;
   std::uint64_t nextBatchID_ = 1;
   std::optional<std::filesystem::path> movedAside_;

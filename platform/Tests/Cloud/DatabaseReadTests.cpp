@@ -135,6 +135,29 @@ TEST_F(DatabaseReadTests, AResultIsServerDocumentsWithPendingWritesInQueueOrder)
   fake->holdCommits(false);
 }
 
+// A merge acknowledged over a stale cache is this device's reckoning; the server's next answer
+// under the same update time still replaces it, and a second read of unchanged documents keeps it.
+TEST_F(DatabaseReadTests, TheServersAnswerReplacesAReckonedMergeOfTheSameUpdateTime) {
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "A"));
+  (void)await(database->get(tasksOf("u1"), Source::server));
+  auto elsewhere = task("u1", "A");
+  elsewhere["notes"] = Value("from another device");
+  fake->putDocument(DocPath("tasks", "a"), elsewhere);
+  await(database->set(DocPath("tasks", "a"), Map{{"title", "A here"}}, SetOptions{.merge = true}));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  const auto reckoned = await(database->get(DocPath("tasks", "a"), Source::cache));
+  EXPECT_FALSE(reckoned.fields.contains("notes")) << "the cache had not heard the other device";
+
+  for (int read = 0; read < 2; ++read) {
+    SCOPED_TRACE(read);
+    const auto served = await(database->get(tasksOf("u1"), Source::server));
+    ASSERT_EQ(served.documents.size(), 1u);
+    const auto cached = await(database->get(DocPath("tasks", "a"), Source::cache));
+    EXPECT_EQ(cached.fields.at("title"), Value("A here"));
+    EXPECT_EQ(cached.fields.at("notes"), Value("from another device"));
+  }
+}
+
 TEST_F(DatabaseReadTests, AnotherUsersDocumentIsRefused) {
   fake->putDocument(DocPath("tasks", "theirs"), task("u2", "T"));
   try {

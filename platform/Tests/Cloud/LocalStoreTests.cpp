@@ -50,6 +50,53 @@ TEST_F(LocalStoreTests, TheQueueKeepsItsOrderAcrossReopeningAndTheCacheNeverGoes
   EXPECT_THROW(LocalStore second(path), CloudError) << "a store open elsewhere must be refused";
 }
 
+// A server answer of a document the cache already holds from the server under the same update
+// time stores nothing; every other answer is stored, as a plain write of each would.
+TEST_F(LocalStoreTests, OnlyAnswersThatTellTheCacheSomethingNewAreStored) {
+  using S = LocalStore::Source;
+  const DocPath path("tasks", "a");
+  const auto known = [&](const std::string& title, std::int64_t updated, std::int64_t version) {
+    return CachedDocument{path, true, task("u1", title), Timestamp{updated, 0}, Timestamp{version, 0}};
+  };
+  struct Row {
+    const char* name;
+    CachedDocument first;
+    S firstSource;
+    bool reopen;
+    CachedDocument second;
+    std::size_t stored;
+    const char* title;  // what the cache holds after both
+  };
+  auto gone = known("A", 5, 30);
+  gone.exists = false;
+  const std::vector<Row> rows{
+      {"same update time from the server", known("A", 5, 10), S::server, false, known("A", 5, 20), 0, "A"},
+      {"a newer update time", known("A", 5, 10), S::server, false, known("B", 6, 20), 1, "B"},
+      {"an older version", known("A", 5, 20), S::server, false, known("B", 6, 10), 0, "A"},
+      {"after an acknowledgement's reckoning", known("A", 5, 10), S::acknowledgement, false, known("B", 5, 20), 1, "B"},
+      {"the first answer after reopening", known("A", 5, 10), S::server, true, known("B", 5, 20), 1, "B"},
+      {"deleted since", known("A", 5, 10), S::server, false, gone, 1, "A"},
+      {"no update time given", known("A", 0, 10), S::server, false, known("B", 0, 20), 1, "B"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto folder = root / row.name;
+    auto store = std::make_unique<LocalStore>(folder);
+    EXPECT_EQ(store->putCached({row.first}, row.firstSource), 1u);
+    if (row.reopen) {
+      store.reset();
+      store = std::make_unique<LocalStore>(folder);
+    }
+    EXPECT_EQ(store->putCached({row.second}), row.stored);
+    const auto held = store->cached(path);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->fields.at("title"), Value(row.title));
+    EXPECT_EQ(held->exists, row.stored == 1 ? row.second.exists : row.first.exists);
+    EXPECT_EQ(store->cachedPaths("tasks"), std::vector<std::string>{"tasks/a"});
+    EXPECT_TRUE(store->cachedPaths("task").empty());
+  }
+}
+
 TEST_F(LocalStoreTests, AStoreWithAnUnreadableRecordIsMovedAsideAndANewOneMade) {
   const auto path = root / "store";
   {
