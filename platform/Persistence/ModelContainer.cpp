@@ -327,6 +327,9 @@ ModelContainer::ModelContainer(Schema schema, ModelConfiguration configuration) 
                                fmt::format("{} cannot be opened in write-ahead mode (got \"{}\").", store, mode));
       }
       database.exec("PRAGMA synchronous = FULL");
+      // A deleted record's bytes are overwritten rather than left in free space, so a sign-out's
+      // wipe leaves nothing of it in the file.
+      database.exec("PRAGMA secure_delete = ON");
     }
     SQLite::Statement tables(database, "SELECT count(*) FROM sqlite_master");
     tables.executeStep();
@@ -349,5 +352,20 @@ ModelContainer::ModelContainer(Schema schema, ModelConfiguration configuration) 
 const Schema& ModelContainer::schema() const { return impl_->schema; }
 const ModelConfiguration& ModelContainer::configuration() const { return impl_->configuration; }
 std::uint64_t ModelContainer::storeIdentifier() const { return impl_->storeIdentifier; }
+
+void ModelContainer::checkpoint() const {
+  if (impl_->configuration.isStoredInMemoryOnly) return;
+  const auto store = describeStore(impl_->configuration);
+  try {
+    SQLite::Statement truncating(*impl_->database, "PRAGMA wal_checkpoint(TRUNCATE)");
+    truncating.executeStep();
+    if (truncating.getColumn(0).getInt() != 0) {
+      throw PersistenceError(PersistenceError::Kind::storage,
+                             fmt::format("The log of {} is in use and was not emptied.", store));
+    }
+  } catch (const SQLite::Exception& error) {
+    throw storageError(error, fmt::format("The log of {} cannot be emptied", store));
+  }
+}
 
 }  // namespace Platform

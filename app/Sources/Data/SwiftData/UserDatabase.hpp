@@ -39,8 +39,9 @@ class UserDatabase {
   // keeps the three built-in lists), sections, areas, the user record, streak data and tags, each
   // with its shared key; then the user's files: the last export, the assistant's thread and
   // memory, the cached profiles of other people, the calendars list, colours and default event
-  // notifications, the image cache, and the event cache with "allEvents". Every step runs even
-  // when an earlier one failed (each failure is logged); the store is saved after its steps; a
+  // notifications, the image cache, and the event cache with "allEvents" and the up-next file.
+  // Every step runs even when an earlier one failed (each failure is logged); the store is saved
+  // after its steps and its log emptied into the file, so no deleted record stays readable; a
   // failure of any step leaves a warning. The cloud, the keychain, the settings and store copies
   // moved aside by recovery are left alone. Never fails.
   [[nodiscard]] Platform::Async<void> deleteAllLocalData() const;

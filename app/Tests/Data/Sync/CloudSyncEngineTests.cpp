@@ -8,12 +8,20 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
+#include "app/Sources/Data/Firebase/Authentication/AuthStateManager.hpp"
+#include "app/Sources/Data/Firebase/Authentication/CloudDataOwnerKey.hpp"
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
 #include "app/Sources/Data/Firebase/Analytics/AppTrackerKey.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
@@ -21,10 +29,15 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
+#include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
+#include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/ProgressKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TaskListID.hpp"
@@ -34,6 +47,10 @@
 #include "app/Tests/Data/Calendar/CalendarFakes.hpp"
 #include "app/Tests/Data/Firebase/CloudClientTestSupport.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
+#include "platform/Base/AppPaths.hpp"
+#include "platform/Cloud/AuthSession.hpp"
+#include "platform/Keychain/InMemoryKeychain.hpp"
+#include "platform/Shared/SharedWrites.hpp"
 
 namespace Vorna::CloudTesting {
 namespace {
@@ -332,6 +349,279 @@ TEST_F(CloudSyncEngineTest, TheLocalChangesUploadPushesTheStreakAndTheDays) {
   const auto day = documents.document(DocPath("dailyProgresses", "D1"));
   ASSERT_TRUE(day);
   EXPECT_EQ(day->at("tasksCompleted"), Platform::Cloud::Value(std::int64_t{4}));
+}
+
+// The desk as the program runs it, for the account's sessions: the cloud platform made from the
+// settings (its database in the data folder, following the identity client), the live account
+// manager and auth client, the store file in the data folder, the live facade and engine, and a
+// keyring of its own that outlives a relaunch. The data folder is the test's VORNA_HOME (the
+// caches in it). The laptop, whose clients follow the account the desk shows, stays idle: what
+// the account's other computers would see is judged by the fake's own documents.
+struct AccountSessionSyncTest : CloudSyncEngineTest {
+  static constexpr const char* graceEmail = "grace@example.com";
+  static constexpr const char* gracePassword = "compiler-first";
+
+  std::shared_ptr<Platform::InMemoryKeychain> keyring = std::make_shared<Platform::InMemoryKeychain>();
+  std::shared_ptr<const CloudPlatform> platform;
+
+  void SetUp() override {
+    CloudSyncEngineTest::SetUp();
+    launchDesk();
+  }
+  void TearDown() override {
+    CloudSyncEngineTest::TearDown();
+    platform.reset();
+  }
+
+  // A start of the program on the desk: the kept session is restored from the keyring (nothing
+  // when it is locked) before the account manager listens.
+  void launchDesk() {
+    GoogleServiceInfo info;
+    const auto settings = configuration();
+    info.apiKey = settings.apiKey;
+    info.projectID = settings.projectID;
+    info.storageBucket = settings.storageBucket;
+    info.authURL = settings.authURL;
+    info.tokenURL = settings.tokenURL;
+    info.databaseURL = settings.databaseURL;
+    info.storageURL = settings.storageURL;
+    platform = std::make_shared<const CloudPlatform>(CloudPlatform::make(info, http, keyring, clock));
+    desk.database = platform->database;
+    desk.store = std::make_shared<ModelActorDatabase>(ModelActorDatabaseContainer::openLiveContainer());
+    desk.sync = std::make_shared<LiveSyncManager>();
+    desk.values = values;
+    desk.values.set<SwiftDataKey>(desk.store);
+    desk.values.set<Platform::KeychainKey>(keyring);
+    desk.values.set<CloudPlatformKey>(platform);
+    desk.values.set<AuthStateManagerKey>(std::make_shared<AuthStateManager>());
+    desk.values.set<FirebaseAuthClientKey>(FirebaseAuthClient::live());
+    {
+      const Platform::DependencyScope scope(desk.values);
+      desk.values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
+    }
+    // The desk is the program: what runs off its own scope (the identity client's listeners, the
+    // account manager's strand) sees its values.
+    Platform::DependencyValues::setProcessDefault(desk.values);
+    on(desk, [] { return Platform::Dependency<FirebaseAuthClientKey>{}()->startAuthStateListener(); });
+  }
+  // The desk's program quits: its engine and listeners stop, its database and store close, the
+  // files waiting to be written are written, and nothing of the process's memory carries over.
+  void quitDesk() {
+    on(desk, [this] { return desk.sync->setMaintenanceActivityMode(SyncMaintenanceActivityMode::inactive, 1'000'000); });
+    {
+      const Platform::DependencyScope scope(desk.values);
+      Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
+    }
+    desk.sync->stopMaintenance(std::chrono::seconds(2));
+    desk.database->terminate();
+    Platform::SharedWrites::flush();
+    desk.sync.reset();
+    desk.database.reset();
+    desk.store.reset();
+    desk.values = values;
+    Platform::DependencyValues::setProcessDefault(values);
+    platform.reset();
+    Platform::SharedTesting::resetAllKeys();
+  }
+
+  std::shared_ptr<const FirebaseAuthClient> accountClient() {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::Dependency<FirebaseAuthClientKey>{}();
+  }
+  // The account's recovery code entered on the desk, as the account tray keeps it, with the
+  // escrow key the account's set-up leaves.
+  void enterRecoveryCode(const std::string& userID) {
+    const Platform::DependencyScope scope(desk.values);
+    KeychainHelper::saveRecoveryCode(recoveryCode, userID);
+    KeychainHelper::saveEscrowKey(KeychainHelper::EscrowKey{}, userID);
+  }
+  // A sign-in on the desk, then the full sync that follows it.
+  void signIn(const std::string& who, const std::string& secret, const std::string& userID) {
+    ASSERT_TRUE(on(desk, [&] { return accountClient()->signInWithEmail(who, secret); }));
+    ASSERT_EQ(on(desk, [&] { return accountClient()->currentUserID(); }), userID);
+    on(desk, [this] { return desk.sync->performSync(); });
+  }
+  void addTask(Computer& computer, const std::string& id, const std::string& title) {
+    const auto store = tasks(computer);
+    on(computer, [&] { return store.addTask(id, inboxTask(id, title), "inbox", std::nullopt, false); });
+  }
+  void retitle(Computer& computer, const std::string& id, const std::string& title) {
+    const auto store = tasks(computer);
+    auto task = *run(computer.store->fetchTask(id));
+    task.title = title;
+    on(computer, [&] { return store.updateTask(task, Platform::Dependency<Platform::DateKey>{}()()); });
+  }
+  // Until the fake holds the task under this title, the clients' back-off waited out on the test clock.
+  bool cloudHolds(const std::string& id, const std::string& title) {
+    return turnEventsUntil([&] {
+      clock->advance(61s);
+      return cloudTitle(id) == title;
+    });
+  }
+
+  std::string owner() { return Platform::Shared(SharedKeys::cloudDataOwner).value(); }
+  std::optional<std::string> warningTitle() {
+    const auto warning = Platform::Shared(SharedKeys::warning).value();
+    return warning ? std::optional<std::string>(warning->title) : std::nullopt;
+  }
+  bool inKeyring(const std::string& item) { return keyring->read(item).has_value(); }
+  // The account's own items: the escrow key under the bare id and the recovery code.
+  bool accountItemsInKeyring(const std::string& userID) {
+    return inKeyring(userID) || inKeyring(KeychainHelper::recoveryCodeItemName(userID));
+  }
+  std::filesystem::path cloudStoreOf(const std::string& userID) const {
+    return Platform::AppPaths::dataDirectory() / "cloud" / documents.projectID() / userID;
+  }
+
+  // Every file below the data folder (the caches and logs are inside it), relative.
+  static std::vector<std::string> filesOnDesk() {
+    std::vector<std::string> files;
+    const auto root = Platform::AppPaths::dataDirectory();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(root).generic_string());
+    }
+    std::ranges::sort(files);
+    return files;
+  }
+  // The files below the data folder whose bytes hold `text`.
+  static std::vector<std::string> filesHolding(const std::string& text) {
+    std::vector<std::string> holding;
+    for (const auto& file : filesOnDesk()) {
+      std::ifstream in(Platform::AppPaths::dataDirectory() / file, std::ios::binary);
+      const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (bytes.find(text) != std::string::npos) holding.push_back(file);
+    }
+    return holding;
+  }
+};
+
+// A sign-out on the desk removes everything of the user there: after it, the data folder holds
+// only the settings, the store emptied of records and its companions and the logs, none of which
+// holds the user's id, e-mail or a task's title; the keyring holds nothing. The cloud keeps the
+// task for the account's other computers.
+TEST_F(AccountSessionSyncTest, ASignOutLeavesNoFileOfTheUserAndNoKeyringItem) {
+  enterRecoveryCode(uid);
+  signIn(email, password, uid);
+  addTask(desk, "T1", "Water the plants");
+  flush(desk);
+  const auto exported = GeneralSettingsDatabase::live().exportData();
+  ASSERT_TRUE(exported && exported->string().starts_with(Platform::AppPaths::cacheDirectory().string()));
+  Platform::SharedWrites::flush();
+  ASSERT_TRUE(std::filesystem::exists(cloudStoreOf(uid)));
+  ASSERT_FALSE(filesHolding("Water the plants").empty());
+  ASSERT_TRUE(accountItemsInKeyring(uid));
+
+  on(desk, [this] { return accountClient()->signOut(); });
+  Platform::SharedWrites::flush();
+  EXPECT_EQ(on(desk, [this] { return accountClient()->currentUserID(); }), std::nullopt);
+  for (const auto& file : filesOnDesk()) {
+    SCOPED_TRACE(file);
+    EXPECT_TRUE(file == "settings.json" || file.starts_with("default.store") || file.starts_with("log/"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(cloudStoreOf(uid)));
+  for (const std::string& trace : {std::string("Water the plants"), uid, std::string(email)}) {
+    EXPECT_THAT(filesHolding(trace), ::testing::IsEmpty()) << trace;
+  }
+  EXPECT_EQ(keyring->count(), 0u);
+  EXPECT_EQ(owner(), "");
+  EXPECT_EQ(warningTitle(), std::nullopt);
+  EXPECT_EQ(cloudTitle("T1"), "Water the plants");
+}
+
+// The fake ends the desk's session (its refresh token refused once its ID token expires) while
+// an edit waits to be sent: the desk keeps its records, the queued edit, the account's keyring
+// items and the data's owner, and says to sign in again. Signed in again, the edit lands.
+TEST_F(AccountSessionSyncTest, ASessionTheFakeEndsKeepsTheDataAndItsQueuedEditLandsAfterSigningInAgain) {
+  enterRecoveryCode(uid);
+  signIn(email, password, uid);
+  addTask(desk, "T1", "Before");
+  flush(desk);
+
+  // The edit is queued while the session still counts; the fake holds its commit, then refuses it.
+  documents.holdCommits(true);
+  retitle(desk, "T1", "After");
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.heldCommits() > 0; }));
+  const auto session = keyring->read(Platform::Cloud::AuthSession::itemName(documents.projectID()));
+  ASSERT_TRUE(session);
+  server.state().revokeRefreshToken(
+      Platform::Cloud::AuthSession::restore(std::string(session->begin(), session->end()))->refreshToken);
+  server.state().expireIDTokens();
+  documents.restart();
+  documents.holdCommits(false);
+  // The resend meets the expired token, and the refresh the refused session.
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(61s);
+    return warningTitle() == AuthStateManager::sessionEndedMessage;
+  }));
+  EXPECT_TRUE(turnEventsUntil([&] { return !on(desk, [this] { return accountClient()->currentUserID(); }); }));
+  EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "After");
+  EXPECT_TRUE(std::filesystem::exists(cloudStoreOf(uid)));
+  EXPECT_TRUE(accountItemsInKeyring(uid));
+  EXPECT_EQ(owner(), uid);
+  EXPECT_EQ(cloudTitle("T1"), "Before");
+
+  Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  signIn(email, password, uid);
+  EXPECT_TRUE(cloudHolds("T1", "After"));
+  EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "After");
+  EXPECT_EQ(warningTitle(), std::nullopt);
+}
+
+// Ada's edit is queued when the program quits; the next start finds the keyring locked, so her
+// session is not restored. Grace signs in: Ada's records, files and keyring items go first, with
+// the warning, and Ada's queue stays closed in her own cloud store, never sent as Grace. Grace's
+// task then arrives alone. Once Grace signs out and Ada signs in again, Ada's edit lands and her
+// records come back from the cloud.
+TEST_F(AccountSessionSyncTest, AfterALaunchWithALockedKeyringASecondAccountsSignInRemovesTheFirstAccountsData) {
+  const std::string grace = server.state().addUser(graceEmail, gracePassword).uid;
+  enterRecoveryCode(uid);
+  signIn(email, password, uid);
+  addTask(desk, "T1", "Pay the rent");
+  flush(desk);
+  documents.holdCommits(true);
+  retitle(desk, "T1", "Pay the rent on Friday");
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.heldCommits() > 0; }));
+  documents.restart();
+  quitDesk();
+
+  keyring->setState(Platform::InMemoryKeychain::State::locked);
+  launchDesk();
+  EXPECT_EQ(warningTitle(), FirebaseAuthClient::keyringUnavailableMessage);
+  EXPECT_EQ(on(desk, [this] { return accountClient()->currentUserID(); }), std::nullopt);
+  EXPECT_EQ(owner(), uid);
+  EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "Pay the rent on Friday");
+
+  // The user unlocks the keyring and signs in as another account.
+  keyring->setState(Platform::InMemoryKeychain::State::available);
+  documents.holdCommits(false);
+  Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  enterRecoveryCode(grace);
+  ASSERT_TRUE(on(desk, [&] { return accountClient()->signInWithEmail(graceEmail, gracePassword); }));
+  // Nothing of Grace is written before the sign-in returns (her records come with the sync that
+  // follows it); by then Ada's are gone.
+  EXPECT_EQ(warningTitle(), AccountDataTeardown::previousAccountMessage);
+  EXPECT_EQ(owner(), grace);
+  EXPECT_FALSE(run(desk.store->fetchTask("T1")));
+  EXPECT_FALSE(accountItemsInKeyring(uid));
+  EXPECT_THAT(filesHolding("Pay the rent"), ::testing::IsEmpty());
+  EXPECT_TRUE(std::filesystem::exists(cloudStoreOf(uid)));
+
+  on(desk, [this] { return desk.sync->performSync(); });
+  addTask(desk, "G1", "Grace's own");
+  flush(desk);
+  EXPECT_EQ(cloudTitle("G1"), "Grace's own");
+  EXPECT_EQ(documents.document(DocPath("tasks", "G1"))->at("userID"), Platform::Cloud::Value(grace));
+  EXPECT_FALSE(run(desk.store->fetchTask("T1")));
+  EXPECT_EQ(cloudTitle("T1"), "Pay the rent");
+
+  on(desk, [this] { return accountClient()->signOut(); });
+  // Signed in again, Ada enters her code and turns cloud sync back on (the sign-out turned it off).
+  enterRecoveryCode(uid);
+  setCloudSync(true);
+  signIn(email, password, uid);
+  EXPECT_TRUE(cloudHolds("T1", "Pay the rent on Friday"));
+  EXPECT_TRUE(stores(desk, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Pay the rent on Friday"; }));
+  EXPECT_FALSE(run(desk.store->fetchTask("G1")));
 }
 
 }  // namespace

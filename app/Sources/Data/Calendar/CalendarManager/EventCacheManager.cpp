@@ -443,10 +443,9 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
 Platform::Async<void> EventCacheManager::deleteCache() {
   return onActor([self = shared_from_this()] {
     self->cachedEventsSnapshot_.emplace();
-    const auto& file = self->options_.eventCacheURL;
+    // The up-next file goes even without a cache file: hydration writes it from the snapshot alone.
     std::error_code error;
-    if (!std::filesystem::exists(file, error) && !error) return;
-    if (!error) std::filesystem::remove(file, error);
+    std::filesystem::remove(self->options_.eventCacheURL, error);  // a missing file is no error
     if (error) {
       self->logger_.error("Failed to delete cached events: {}", Platform::priv(error.message()));
       return;

@@ -127,6 +127,10 @@ Platform::Async<void> ModelActorDatabase::save() {
   return onActor([this] { context_->save(); });
 }
 
+Platform::Async<void> ModelActorDatabase::checkpoint() {
+  return onActor([this] { container_.checkpoint(); });
+}
+
 Platform::Async<std::int64_t> ModelActorDatabase::undoGroupDepth() {
   return onActor([this] { return groups_->depth; });
 }
