@@ -63,10 +63,20 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
   const auto mayBeWhole = [&](const Match& m, const ScoreInputs& inputs) {
     return m.titlePlace == 2 && inputs.titleSize == querySize;
   };
-  // A title whose first bytes are not the query's does not start with it.
+  // A title whose first bytes are not the query's does not start with it. An ASCII title's byte
+  // sets are those of its lower-cased form: lacking one of the query's bytes or pairs, it holds the
+  // query nowhere, which is known before it is read (after a space, most titles that held the
+  // shorter query fall so, rather than one by one as they are read).
   const std::string_view queryStart = loweredQuery.substr(0, ScoreInputs::startSize);
+  const std::uint64_t queryBytes = bytesIn(loweredQuery);
+  const std::uint64_t queryPairs = pairsIn(loweredQuery);
+  const auto titleLacksQuery = [&](std::uint32_t row) {
+    const Prefilter& p = prefilters_[row];
+    return p.titleForm == Text::Form::ascii &&
+           ((p.titleBytes & queryBytes) != queryBytes || (p.titlePairs & queryPairs) != queryPairs);
+  };
   const auto reachOf = [&](Match m, const ScoreInputs& inputs, std::optional<Platform::Date> relevant) {
-    if (inputs.titleSize < querySize) {
+    if (inputs.titleSize < querySize || titleLacksQuery(m.row)) {
       m.titlePlace = 0;
     } else if (m.titlePlace == 2 &&
                std::string_view(inputs.titleStart.data(), queryStart.size()) != queryStart) {

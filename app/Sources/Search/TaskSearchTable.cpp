@@ -55,7 +55,10 @@ std::uint64_t byteBit(char c) {
   if (byte >= '0' && byte <= '9') return std::uint64_t{1} << (26 + byte - '0');
   return std::uint64_t{1} << (ownBits + byte % (64 - ownBits));
 }
-std::uint64_t bytesIn(std::string_view text) {
+
+}  // namespace
+
+std::uint64_t TaskSearchTable::bytesIn(std::string_view text) {
   static const auto bits = [] {
     std::array<std::uint64_t, 256> made{};
     for (std::size_t byte = 0; byte < made.size(); ++byte) made[byte] = byteBit(static_cast<char>(byte));
@@ -69,7 +72,7 @@ std::uint64_t bytesIn(std::string_view text) {
 // The set of the pairs of bytes that stand next to each other in a text, each pair hashed to one
 // of 64 bits: a text that holds the needle holds each of its pairs, so a text lacking one of the
 // needle's bits is passed over unread. Titles are short enough to leave most bits clear.
-std::uint64_t pairsIn(std::string_view text) {
+std::uint64_t TaskSearchTable::pairsIn(std::string_view text) {
   std::uint64_t pairs = 0;
   for (std::size_t at = 1; at < text.size(); ++at) {
     const auto pair = static_cast<std::uint32_t>(static_cast<unsigned char>(text[at - 1])) << 8 |
@@ -78,8 +81,6 @@ std::uint64_t pairsIn(std::string_view text) {
   }
   return pairs;
 }
-
-}  // namespace
 
 TaskSearchTable::TaskSearchTable(Platform::IdentifiedArray<TaskDo> tasks, bool turkic, const TaskSearchTable* previous,
                                  const Platform::Locale* collation)

@@ -236,6 +236,9 @@ class TaskSearchTable {
   std::string_view key(const Row& r) const { return {stores_[r.keyStore]->keys.data() + r.key, r.keySize}; }
   std::size_t sizeOf(const Text& t) const { return t.loweredSize + t.foldedSize + t.joinCount * sizeof(std::uint32_t); }
   bool holds(const TaskUtils::TaskQueryMatcher& matcher, const Text& text) const;
+  // The sets a prefilter holds of a text: of its bytes, and of the pairs of bytes side by side.
+  static std::uint64_t bytesIn(std::string_view text);
+  static std::uint64_t pairsIn(std::string_view text);
   std::uint64_t bytesOf(const Text& text) const;
   std::uint64_t pairsOf(const Text& text) const;
   std::uint64_t wholeBytesOf(const Text& text) const;
