@@ -247,7 +247,10 @@ int main(int argc, char** argv) {
          true);
   std::printf("last pass: %s\n", counter->lastLog.c_str());
   report("paint", "of which: the paint of the window", measure([] {}, paint), false);
-  // One title changed: the build runs on the pool; the frame is the pass that follows.
+  // One title changed: the build runs on the pool; the frame is the pass that follows. The titles
+  // shown are the plain ones first.
+  synchronise(events);
+  pass();
   int flip = 0;
   report("visible-pass-one-title", "one frame: the pass after one title changed",
          measure(
