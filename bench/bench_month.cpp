@@ -2,18 +2,20 @@
 // 2025 (timed, some over midnight; all-day of one to five days, some across week ends; birthdays;
 // declined and unanswered ones; one all-day span from the year 1 to 2100), 300 dated tasks and
 // three overlay participants of 50 busy times.
-// A grid of 1,000 × 700 points scrolled half a row shows six week rows; the cells made are those
-// and two rows above and below. Each figure is the median and the slowest of 9 runs, with its
-// share of the 8.3 ms frame of 120 Hz:
+// The grid (controller, collection view and cells over the same data) of 1,000 × 700 points,
+// scrolled half a row, shows six week rows; the cells made are those and two rows above and below.
+// Each figure is the median and the slowest of 9 runs, with its share of the 8.3 ms frame of 120 Hz:
 // - the store synchronisation's build (on the pool, off the frame);
-// - one pass over the made cells after it, every cell changed: the week bars, the cell lines and
-//   models, the comparison with the models shown, the reconfiguration of the changed cells and
-//   the paint of the six visible rows;
+// - the grid's own visible pass after it, every made cell changed: the week bars, the cell lines
+//   and models, the comparison with the models shown, the reconfiguration of the changed cells,
+//   and the paint of the window;
 // - of which the paint alone (of cells that did not change since: their images);
 // - the same pass after one title changed (one cell reconfigured);
-// - on the grid itself (controller, collection view and cells over the same data): one step of a
-//   phased wheel gesture moving the grid by a row, from the wheel event to the painted window
-//   (the row of cells that comes into view is made and configured, the rest drawn from images).
+// - one step of a phased wheel gesture moving the grid by a row, from the wheel event to the
+//   painted window (the row of cells that comes into view is made and configured, the rest drawn
+//   from images).
+// A synchronisation applied during a trackpad gesture leaves its pass for later: with a gesture
+// open, each run applies its synchronisation untimed and the pass alone is timed.
 // Goal: each frame within 4 ms (0.48 of a frame).
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_month
@@ -37,14 +39,10 @@
 
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/PlannerKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
-#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellLines.hpp"
-#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCollectionViewLayout.hpp"
-#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCell.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthStoreSnapshot.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewController.hpp"
-#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekBars.hpp"
-#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekSections.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
 #include "bench/FrameTiming.hpp"
@@ -117,6 +115,14 @@ ZelCore::Event sampleEvent(int i, const Platform::Calendar& cal) {
   return e;
 }
 
+// Keeps the count of cells the last synchronised pass changed.
+struct CountingDelegate final : Vorna::MonthViewControllerDelegate {
+  std::string lastLog;
+  void fetchMonth(Platform::Date, bool) override {}
+  void visibleMonthDidChange(Vorna::MonthViewController&, const Platform::DateInterval&) override {}
+  void logDebug(const std::string& message) override { lastLog = message; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,110 +183,7 @@ int main(int argc, char** argv) {
   for (const auto& [day, s] : summaries) lines += s.allDay.size() + s.timed.size();
   std::printf("days %zu, lines %zu\n", summaries.size(), lines);
 
-  // The grid: five rows fill the height; scrolled half a row below the first week of March.
-  MonthCollectionViewLayout layout;
-  layout.prepare(QSizeF(width, 420 * 200), height, 420);
-  const double stride = layout.sectionStride();
-  MonthWeekSections sections(cal, anchor);
-  const int top = sections.section(at(cal, 3, 1));
-  const double offset = MonthWeekSections::offset(top, stride) + stride / 2;
-  const QRectF visible(0, offset, width, height);
-  std::vector<Platform::UI::IndexPath> made;
-  for (const auto& a : layout.itemsIn(visible)) made.push_back(a.path);
-  std::printf("cells made %zu (stride %.0f)\n", made.size(), stride);
-
-  QWidget host;
-  host.resize(width, height);
-  std::map<Platform::UI::IndexPath, MonthDayCell*> cells;
-  for (const auto& path : made) {
-    auto* cell = new MonthDayCell(&host);
-    const QRectF frame = layout.frame(path).translated(0, -offset);
-    cell->setGeometry(frame.toAlignedRect());
-    cell->show();
-    cells[path] = cell;
-  }
-  host.show();
-  QCoreApplication::processEvents();
-
-  std::map<Platform::Date, MonthCellViewModel> shown;
-  const std::set<std::string> selected{"event-11"};
-  const Platform::Date selectedDay = at(cal, 3, 12);
-  const Platform::Locale locale("en_US");
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  // One pass over the made cells, as the visible update runs it.
-  const auto pass = [&] {
-    std::map<int, MonthWeekBars> bars;
-    std::vector<Platform::UI::IndexPath> changed;
-    for (const auto& path : made) {
-      auto found = bars.find(path.section);
-      if (found == bars.end()) {
-        std::array<const MonthDaySummary*, 7> week{};
-        const Platform::Date start = sections.weekStart(path.section);
-        for (int c = 0; c < 7; ++c) {
-          const auto day = sections.dayStart(cal.dateByAdding(Platform::CalendarComponent::day, c, start).value());
-          const auto s = summaries.find(day);
-          week.at(static_cast<std::size_t>(c)) = s == summaries.end() ? nullptr : &s->second;
-        }
-        found = bars.emplace(path.section, MonthWeekBars::build(start, week, cal)).first;
-      }
-      const Platform::Date day = sections.dayStart(
-          cal.dateByAdding(Platform::CalendarComponent::day, path.item, sections.weekStart(path.section)).value());
-      const auto summary = summaries.find(day);
-      const auto& dayBars = found->second.day(static_cast<std::size_t>(path.item));
-      std::vector<bool> titles(dayBars.size());
-      for (std::size_t i = 0; i < dayBars.size(); ++i) titles[i] = dayBars[i].showTitle;
-      const auto cellLines = MonthCellLines::make(
-          dayBars, titles,
-          summary == summaries.end() ? std::span<const MonthEventLine>() : std::span(summary->second.timed), selected,
-          MonthDayCell::rowCapacity(layout.cellSize().height()));
-      MonthCellViewModel model{.dayStart = day,
-                               .dayNumberText = std::to_string(cal.component(Platform::CalendarComponent::day, day)),
-                               .isToday = false,
-                               .isSelected = day == selectedDay,
-                               .isInDisplayedMonth = cal.component(Platform::CalendarComponent::month, day) == 3,
-                               .isWeekend = cal.isDateInWeekend(day),
-                               .lines = cellLines.lines,
-                               .droppedLineCount = cellLines.droppedCount};
-      auto old = shown.find(day);
-      if (old != shown.end() && old->second == model) continue;
-      shown[day] = std::move(model);
-      changed.push_back(path);
-    }
-    for (const auto& path : changed) {
-      const Platform::Date day = sections.dayStart(
-          cal.dateByAdding(Platform::CalendarComponent::day, path.item, sections.weekStart(path.section)).value());
-      cells[path]->configure(shown[day], locale, cal.timeZone());
-    }
-    QPainter p(&image);
-    host.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-  };
-  pass();  // warms the fonts
-  // Every made cell changed: none keeps the model (and the image) it showed.
-  const auto forgetAll = [&] {
-    shown.clear();
-    for (auto& [path, cell] : cells) cell->prepareForReuse();
-  };
-  report("visible-pass-all-changed", "one frame: the pass with every made cell changed", measure(forgetAll, pass), true);
-  report("paint", "of which: the paint of the six visible rows", measure([] {}, [&] {
-           QPainter p(&image);
-           host.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-         }), false);
-  // One title changed: the build runs on the pool; the frame is the pass that follows.
-  ZelCore::Event renamed = events[11];
-  renamed.title = "Renamed";
-  int flip = 0;
-  report("visible-pass-one-title", "one frame: the pass after one title changed",
-         measure(
-             [&] {
-               auto copy = events;
-               copy[11].title = (flip++ % 2 == 0) ? "Renamed" : "Event 11";
-               snapshot.events = Platform::IdentifiedArray<ZelCore::Event>(copy);
-               summaries = snapshot.build(window);
-             },
-             pass),
-         true);
-
-  // The grid itself, over the same collections, six rows on screen.
+  // The grid over the same collections, scrolled half a row below the first week of March.
   Platform::IdentifiedArray<ZelCore::UserCalendar> calendars;
   for (const char* id : {"personal", "work"}) {
     calendars.append(ZelCore::UserCalendar(ZelCore::AccessRole::owner, "3366FF", id, id, ZelCore::CalendarSource::appleCalendar()));
@@ -291,9 +194,14 @@ int main(int argc, char** argv) {
   PlannerAvailabilityOverlayEntry toolbar;
   toolbar.participants = participants;
   Platform::Shared(SharedKeys::plannerAvailabilityOverlay).set(PlannerAvailabilityOverlayState{toolbar, std::nullopt});
+  Platform::Shared(SharedKeys::selectedDate).set(at(cal, 3, 12));
+  Platform::Shared(SharedKeys::selectedEvents).set({"event-11"});
+  const Platform::Locale locale("en_US");
   QWidget gridWindow;
   gridWindow.resize(width, height + 30);
   auto* grid = new MonthViewController(cal, cal.timeZone(), locale, &gridWindow);  // owned by the window
+  const auto counter = std::make_shared<CountingDelegate>();
+  grid->delegate = counter;
   grid->setGeometry(0, 0, width, height + 30);
   gridWindow.show();
   const auto spin = [](const std::function<bool()>& done, int ms = 10000) {
@@ -305,6 +213,58 @@ int main(int argc, char** argv) {
   spin([&] { return grid->activeBufferWindow() && grid->activeBufferWindow()->holds(at(cal, 3, 15)); });
   grid->setContentOffset(grid->contentOffset() + grid->sectionStride() / 2);
   spin([] { return false; }, 500);  // a quiet while: the debounces run, nothing waits
+  std::printf("cells made %zu (stride %.0f)\n", grid->collectionView().visibleItemPaths().size(), grid->sectionStride());
+
+  QImage image(width, height + 30, QImage::Format_ARGB32_Premultiplied);
+  const auto paint = [&] {
+    QPainter p(&image);
+    gridWindow.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+  };
+  grid->willStartLiveScroll();
+  const auto synchronise = [&](const std::vector<ZelCore::Event>& next) {
+    Platform::Shared(SharedKeys::allEvents).set(Platform::IdentifiedArray<ZelCore::Event>(next));
+    const int applied = grid->appliedStoreSyncs();
+    grid->syncFromStore();
+    spin([&] { return grid->appliedStoreSyncs() > applied; });
+  };
+  // One frame after a synchronisation: the grid's pass over its made cells, then the paint.
+  const auto pass = [&] {
+    grid->refreshVisibleCells(MonthVisibleUpdateReason::storeSync);
+    paint();
+  };
+  pass();  // warms the fonts
+  // Every made cell changed: every title differs from the one shown.
+  int round = 0;
+  report("visible-pass-all-changed", "one frame: the pass with every made cell changed",
+         measure(
+             [&] {
+               auto copy = events;
+               const std::string mark = ++round % 2 == 0 ? " A" : " B";
+               for (auto& e : copy) e.title += mark;
+               synchronise(copy);
+             },
+             pass),
+         true);
+  std::printf("last pass: %s\n", counter->lastLog.c_str());
+  report("paint", "of which: the paint of the window", measure([] {}, paint), false);
+  // One title changed: the build runs on the pool; the frame is the pass that follows. The titles
+  // shown are the plain ones first.
+  synchronise(events);
+  pass();
+  int flip = 0;
+  report("visible-pass-one-title", "one frame: the pass after one title changed",
+         measure(
+             [&] {
+               auto copy = events;
+               copy[11].title = (flip++ % 2 == 0) ? "Renamed" : "Event 11";
+               synchronise(copy);
+             },
+             pass),
+         true);
+  std::printf("last pass: %s\n", counter->lastLog.c_str());
+  synchronise(events);
+  pass();
+
   QWidget& viewport = *grid->collectionView().scrollView().viewport();
   const QPointF centre(viewport.rect().center());
   // The scroll bar moves three lines of 20 points for each 120 of angle, the trackpad's pixels

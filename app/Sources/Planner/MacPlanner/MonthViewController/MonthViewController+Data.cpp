@@ -45,27 +45,31 @@ Platform::Date MonthViewController::dayDate(IndexPath path) {
 }
 
 std::string MonthViewController::makeDayNumberText(Platform::Date day) const {
-  const int number = calendar_.component(Platform::Calendar::Component::day, day);
-  if (number != 1) return std::to_string(number);
-  const int month = std::clamp(calendar_.component(Platform::Calendar::Component::month, day), 1, 12);
-  Platform::Calendar named = calendar_;
-  named.setLocale(locale_);
-  const auto symbols = named.shortStandaloneMonthSymbols();
-  if (symbols.size() < static_cast<std::size_t>(month)) return "1";
-  return symbols[static_cast<std::size_t>(month - 1)] + " 1";
+  return MonthWeekDays::numberText(calendar_.component(Platform::Calendar::Component::day, day),
+                                   calendar_.component(Platform::Calendar::Component::month, day), calendar_, locale_);
+}
+
+const MonthWeekDays& MonthViewController::weekDays(int section) {
+  if (const auto found = weekDays_.find(section); found != weekDays_.end()) return found->second;
+  return weekDays_.emplace(section, MonthWeekDays::make(sections_.weekStart(section), calendar_, locale_)).first->second;
+}
+
+const MonthWeekDays::Day& MonthViewController::dayAt(IndexPath path) {
+  return weekDays(path.section).day(static_cast<std::size_t>(std::clamp(path.item, 0, 6)));
 }
 
 // --- cell models ---------------------------------------------------------------------------------
 
 const MonthWeekBars& MonthViewController::weekBars(int section) {
   if (const auto found = weekAllDayRenderCache_.find(section); found != weekAllDayRenderCache_.end()) return found->second;
-  const Platform::Date week = sections_.weekStart(section);
+  const MonthWeekDays& week = weekDays(section);
   std::array<const MonthDaySummary*, 7> days{};
-  for (int c = 0; c < 7; ++c) {
-    const auto found = daySummaries_.find(dayStart(dayDate({section, c})));
-    days.at(static_cast<std::size_t>(c)) = found == daySummaries_.end() ? nullptr : &found->second;
+  for (std::size_t c = 0; c < days.size(); ++c) {
+    const auto found = daySummaries_.find(week.day(c).start);
+    days.at(c) = found == daySummaries_.end() ? nullptr : &found->second;
   }
-  return weekAllDayRenderCache_.emplace(section, MonthWeekBars::build(week, days, calendar_)).first->second;
+  return weekAllDayRenderCache_.emplace(section, MonthWeekBars::build(sections_.weekStart(section), days, calendar_))
+      .first->second;
 }
 
 bool MonthViewController::showsAllDayTitle(const MonthAllDayRenderLine& line, IndexPath path) {
@@ -76,7 +80,7 @@ bool MonthViewController::showsAllDayTitle(const MonthAllDayRenderLine& line, In
   if (!std::binary_search(visible.begin(), visible.end(), *previous)) return true;
   // The cell before it shows the bar already: a continuing bar repeats its title only at a row
   // start whose neighbour is off screen.
-  const auto summary = daySummaries_.find(dayStart(dayDate(*previous)));
+  const auto summary = daySummaries_.find(dayAt(*previous).start);
   if (summary == daySummaries_.end()) return true;
   return std::none_of(summary->second.allDay.begin(), summary->second.allDay.end(),
                       [&](const MonthEventLine& other) { return other.id == line.id; });
@@ -87,18 +91,25 @@ MonthViewController::CellContext MonthViewController::cellContext() {
   context.selectedDay = dayStart(Platform::Shared(SharedKeys::selectedDate).value());
   for (auto& id : Platform::Shared(SharedKeys::selectedEvents).value()) context.selectedEventIDs.insert(std::move(id));
   context.capacity = MonthDayCell::rowCapacity(layout_->cellSize().height());
-  context.now = now();
+  context.today = dayStart(now());
+  if (displayedMonthStart_) {
+    const auto month = calendar_.dateComponents(
+        Platform::Calendar::Components{Platform::Calendar::Component::year, Platform::Calendar::Component::month},
+        *displayedMonthStart_);
+    context.displayedMonth = std::pair(month.year.value_or(0), month.month.value_or(0));
+  }
   return context;
 }
 
 MonthCellViewModel MonthViewController::makeCellViewModel(IndexPath path) {
-  return makeCellViewModel(path, dayStart(dayDate(path)), cellContext());
+  return makeCellViewModel(path, dayAt(path).start, cellContext());
 }
 
 MonthCellViewModel MonthViewController::makeCellViewModel(IndexPath path, Platform::Date day, const CellContext& context) {
+  const MonthWeekDays::Day& facts = dayAt(path);
   const auto summary = daySummaries_.find(day);
   const bool inDisplayedMonth =
-      !displayedMonthStart_ || calendar_.isDateEqualTo(day, *displayedMonthStart_, Platform::Calendar::Component::month);
+      !context.displayedMonth || *context.displayedMonth == std::pair(facts.year, facts.month);
   const auto& bars = weekBars(path.section).day(static_cast<std::size_t>(std::clamp(path.item, 0, 6)));
   std::vector<bool> titles(bars.size());
   for (std::size_t i = 0; i < bars.size(); ++i) titles[i] = showsAllDayTitle(bars[i], path);
@@ -107,11 +118,11 @@ MonthCellViewModel MonthViewController::makeCellViewModel(IndexPath path, Platfo
       summary == daySummaries_.end() ? std::span<const MonthEventLine>() : std::span<const MonthEventLine>(summary->second.timed);
   MonthCellLines lines = MonthCellLines::make(bars, titles, timed, context.selectedEventIDs, context.capacity);
   return MonthCellViewModel{.dayStart = day,
-                            .dayNumberText = makeDayNumberText(day),
-                            .isToday = calendar_.isDateInSameDayAs(day, context.now),
+                            .dayNumberText = facts.numberText,
+                            .isToday = day == context.today,
                             .isSelected = day == context.selectedDay,
                             .isInDisplayedMonth = inDisplayedMonth,
-                            .isWeekend = calendar_.isDateInWeekend(day),
+                            .isWeekend = facts.isWeekend,
                             .lines = std::move(lines.lines),
                             .droppedLineCount = lines.droppedCount};
 }
@@ -127,7 +138,7 @@ void MonthViewController::refreshVisibleCells(MonthVisibleUpdateReason reason) {
   for (const IndexPath& path : visibleIndexPaths_) weekBars(path.section);
   std::vector<IndexPath> changed;
   for (const IndexPath& path : visibleIndexPaths_) {
-    const Platform::Date day = dayStart(dayDate(path));
+    const Platform::Date day = dayAt(path).start;
     MonthCellViewModel model = makeCellViewModel(path, day, context);
     const auto old = dayCellViewModels_.find(day);
     if (old != dayCellViewModels_.end() && old->second == model) continue;
@@ -148,7 +159,7 @@ void MonthViewController::reconfigureItems(const std::vector<IndexPath>& paths) 
   for (const IndexPath& path : paths) {
     MonthDayCell* shown = cell(path);
     if (shown == nullptr) continue;
-    const auto model = dayCellViewModels_.find(dayStart(dayDate(path)));
+    const auto model = dayCellViewModels_.find(dayAt(path).start);
     if (model != dayCellViewModels_.end()) configure(*shown, model->second);
   }
 }

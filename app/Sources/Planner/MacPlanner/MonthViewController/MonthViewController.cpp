@@ -174,6 +174,7 @@ void MonthViewController::handleAppearanceChange() {
 
 void MonthViewController::clearDateCaches() {
   sections_.clearCaches();
+  weekDays_.clear();
   weekAllDayRenderCache_.clear();
 }
 
@@ -300,7 +301,7 @@ MonthDayCell* MonthViewController::cellShowing(Platform::Date day) const {
 
 Platform::UI::ReusableView& MonthViewController::item(Platform::UI::CollectionView& view, IndexPath path) {
   auto& dayCell = static_cast<MonthDayCell&>(view.dequeue(std::string(MonthDayCell::reuseIdentifier), path));
-  const Platform::Date day = dayStart(dayDate(path));
+  const Platform::Date day = dayAt(path).start;
   MonthCellViewModel model = makeCellViewModel(path);
   dayCell.onEventTap = [weak = std::weak_ptr(alive_)](Platform::Date tapped, const MonthCellEventViewModel& line) {
     if (const auto self = weak.lock()) (*self)->handleEventTap(tapped, line);

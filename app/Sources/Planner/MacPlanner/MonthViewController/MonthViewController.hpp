@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthBufferWindow.hpp"
@@ -35,6 +36,7 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewControllerDelegate.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthVisibleUpdateReason.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekBars.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekDays.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekSections.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
@@ -181,10 +183,14 @@ class MonthViewController final : public QWidget, private Platform::UI::Collecti
     Platform::Date selectedDay;
     std::set<std::string> selectedEventIDs;
     std::int64_t capacity = 0;
-    Platform::Date now;
+    Platform::Date today;  // the start of the current day
+    std::optional<std::pair<int, int>> displayedMonth;  // year and month
   };
   CellContext cellContext();
   MonthCellViewModel makeCellViewModel(IndexPath path, Platform::Date day, const CellContext& context);
+  // The days of the row, kept until the rows' dates change.
+  const MonthWeekDays& weekDays(int section);
+  const MonthWeekDays::Day& dayAt(IndexPath path);
   const MonthWeekBars& weekBars(int section);
   bool showsAllDayTitle(const MonthAllDayRenderLine& line, IndexPath path);
   void reconfigureItems(const std::vector<IndexPath>& paths);
@@ -233,6 +239,7 @@ class MonthViewController final : public QWidget, private Platform::UI::Collecti
 
   MonthDaySummaries daySummaries_;
   std::unordered_map<Platform::Date, MonthCellViewModel> dayCellViewModels_;
+  std::unordered_map<int, MonthWeekDays> weekDays_;
   std::unordered_map<int, MonthWeekBars> weekAllDayRenderCache_;
   std::vector<IndexPath> visibleIndexPaths_;  // sorted, as of the last visible pass
   std::optional<MonthBufferWindow> activeBufferWindow_;

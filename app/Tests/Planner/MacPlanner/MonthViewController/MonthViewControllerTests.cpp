@@ -346,6 +346,35 @@ TEST_F(MonthGridStage, ACalendarOfMondayFirstStillShowsSundayFirstWeeks) {
   EXPECT_EQ(grid->calendar().component(Platform::Calendar::Component::weekday, grid->sections().weekStart(210)), 1);
 }
 
+TEST_F(MonthGridStage, EachCellShowsItsDayAsTheCalendarComputesItAcrossDaylightSavingChangesAndARebase) {
+  // March (the spring change on the 30th), October (the autumn one on the 26th), and October 2028,
+  // far enough away to rebase the rows.
+  make();
+  for (const Date month : {day(3, 1), day(10, 1), wallTime(cal, 2028, 10, 1)}) {
+    SCOPED_TRACE(stamp(cal, month));
+    grid->scrollToMonth(month, false);
+    settle();
+    ASSERT_TRUE(grid->displayedMonthStart());
+    const auto made = grid->collectionView().visibleItemPaths();
+    ASSERT_EQ(made.size(), 10u * 7);
+    for (const IndexPath& path : made) {
+      const Date start = cal.startOfDay(
+          *cal.dateByAdding(Platform::Calendar::Component::day, path.item, grid->sections().weekStart(path.section)));
+      SCOPED_TRACE(stamp(cal, start));
+      const auto found = grid->dayCellViewModels().find(start);
+      ASSERT_NE(found, grid->dayCellViewModels().end());
+      const MonthCellViewModel& model = found->second;
+      EXPECT_EQ(model.dayNumberText, grid->makeDayNumberText(start));
+      EXPECT_EQ(model.isWeekend, cal.isDateInWeekend(start));
+      EXPECT_EQ(model.isInDisplayedMonth,
+                cal.isDateEqualTo(start, *grid->displayedMonthStart(), Platform::Calendar::Component::month));
+      EXPECT_EQ(model.isToday, cal.isDateInSameDayAs(start, *now));
+      ASSERT_NE(grid->cell(path), nullptr);
+      EXPECT_EQ(grid->cell(path)->activeDayStart(), start);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Vorna::MonthTesting
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekDays.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekSections.hpp"
 #include "app/Tests/Planner/MacPlanner/MonthViewController/MonthTestSupport.hpp"
 
@@ -85,6 +87,63 @@ TEST(MonthWeekSectionOffsets, AnchorsKeepTheTopWeekAtItsFractionWhenTheRowHeight
   EXPECT_DOUBLE_EQ(MonthWeekSections::glideSeconds(0, 100), 0.18);
   EXPECT_DOUBLE_EQ(MonthWeekSections::glideSeconds(150, 100), 0.27);
   EXPECT_DOUBLE_EQ(MonthWeekSections::glideSeconds(5000, 100), 0.36);
+}
+
+// The days of a row against the plain computation of each cell (the day c days after the week's
+// start by the calendar's own arithmetic, its start, number, month and weekend), for weeks from
+// Sunday and from Monday, across both daylight-saving changes of Berlin, a midnight that Santiago
+// skips, and a month's and a year's end.
+TEST(MonthWeekDays, EachDayIsTheCalendarsOwnDayAfterTheWeekStartAcrossDaylightSavingAndMonthEnds) {
+  using Component = Platform::Calendar::Component;
+  struct Week {
+    const char* zone;
+    int firstWeekday;
+    int year, month, day;
+  };
+  for (const Week& w : std::vector<Week>{{"Europe/Berlin", 1, 2025, 3, 30},   // the spring change first
+                                         {"Europe/Berlin", 2, 2025, 3, 24},   // and last
+                                         {"Europe/Berlin", 1, 2025, 10, 26},  // the autumn change
+                                         {"Europe/Berlin", 2, 2025, 10, 20},
+                                         {"Europe/Berlin", 1, 2025, 2, 23},  // 1 March on the Saturday
+                                         {"Europe/Berlin", 2, 2025, 12, 29},  // New Year on the Thursday
+                                         {"America/Santiago", 2, 2025, 9, 1},  // 7 September has no midnight
+                                         {"America/Santiago", 1, 2025, 9, 7}}) {
+    SCOPED_TRACE(fmt::format("{} {}-{:02}-{:02}", w.zone, w.year, w.month, w.day));
+    Platform::Calendar calendar = calendarIn(w.zone);
+    calendar.setFirstWeekday(w.firstWeekday);
+    const Platform::Date start = wallTime(calendar, w.year, w.month, w.day);
+    const MonthWeekDays week = MonthWeekDays::make(start, calendar, Platform::Locale("en_US"));
+    const auto months = calendar.shortStandaloneMonthSymbols();
+    for (std::size_t c = 0; c < 7; ++c) {
+      SCOPED_TRACE(c);
+      const Platform::Date day = calendar.startOfDay(*calendar.dateByAdding(Component::day, static_cast<int>(c), start));
+      const MonthWeekDays::Day& facts = week.day(c);
+      const int number = calendar.component(Component::day, day);
+      const int month = calendar.component(Component::month, day);
+      EXPECT_EQ(facts.start, day);
+      EXPECT_EQ(facts.number, number);
+      EXPECT_EQ(facts.month, month);
+      EXPECT_EQ(facts.year, calendar.component(Component::year, day));
+      EXPECT_EQ(facts.isWeekend, calendar.isDateInWeekend(day));
+      EXPECT_EQ(facts.numberText, number == 1 ? months.at(static_cast<std::size_t>(month - 1)) + " 1" : std::to_string(number));
+    }
+  }
+  // What the plain computation gives there: days of 23 and 25 hours, the first of a month named.
+  const Platform::Calendar berlin = calendarIn("Europe/Berlin");
+  const MonthWeekDays spring = MonthWeekDays::make(wallTime(berlin, 2025, 3, 30), berlin, Platform::Locale("en_US"));
+  EXPECT_EQ(spring.day(1).start.timeIntervalSince(spring.day(0).start), 23 * 3600.0);
+  EXPECT_EQ(spring.day(2).start, wallTime(berlin, 2025, 4, 1));
+  EXPECT_EQ(spring.day(2).numberText, "Apr 1");
+  EXPECT_TRUE(spring.day(0).isWeekend);
+  EXPECT_FALSE(spring.day(1).isWeekend);
+  const MonthWeekDays autumn = MonthWeekDays::make(wallTime(berlin, 2025, 10, 26), berlin, Platform::Locale("en_US"));
+  EXPECT_EQ(autumn.day(1).start.timeIntervalSince(autumn.day(0).start), 25 * 3600.0);
+  EXPECT_EQ(autumn.day(6).numberText, "Nov 1");
+  const Platform::Calendar santiago = calendarIn("America/Santiago");
+  const MonthWeekDays skipped = MonthWeekDays::make(wallTime(santiago, 2025, 9, 1), santiago, Platform::Locale("en_US"));
+  EXPECT_EQ(santiago.component(Platform::Calendar::Component::hour, skipped.day(6).start), 1);
+  EXPECT_EQ(skipped.day(6).number, 7);
+  EXPECT_TRUE(skipped.day(5).isWeekend);
 }
 
 }  // namespace
