@@ -3,6 +3,7 @@
 // The board's message when there is no area and no project of the user's own yet.
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Platform::UI {
 class TextLeaf;
@@ -13,7 +14,7 @@ namespace Vorna {
 class AllProjectsEmptyStateView final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double inset = 24;
+  static constexpr double inset = ZelCore::SpacingManager::large;
   explicit AllProjectsEmptyStateView(QWidget* parent = nullptr);
   QString message() const;
 

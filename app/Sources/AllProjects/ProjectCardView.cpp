@@ -7,6 +7,7 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -20,8 +21,6 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double cardPadding = 12;
-constexpr double cardSpacing = 12;
 constexpr double iconSize = 24;
 constexpr double editOpacity = 0.5;
 
@@ -37,8 +36,8 @@ ProjectCardView::ProjectCardView(Props props, QWidget* parent) : ControlWidget(p
   const auto radii = UI::Shapes::CornerRadii::all(cornerRadius);
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = cardSpacing, .alignment = UI::Alignment::leading},
-             hstack({.spacing = cardSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
+             hstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
                     symbol(props_.project.icon, {.size = iconSize, .weight = QFont::Bold, .color = Theme::white()},
                            QSizeF(iconSize, iconSize))
                         .into(icon_)
@@ -49,7 +48,7 @@ ProjectCardView::ProjectCardView(Props props, QWidget* parent) : ControlWidget(p
                  .into(title_)
                  .maxSize(UI::infinity)
                  .accessibility({.hidden = true}))  // the card itself carries the title
-          .padding(cardPadding)
+          .padding(ZelCore::SpacingManager::medium)
           .background([this, radii](QPainter& p, const QRectF& r) {
             p.setRenderHint(QPainter::Antialiasing);
             p.fillPath(UI::Shapes::roundedRect(r, radii), cardColor());

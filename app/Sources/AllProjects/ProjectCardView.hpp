@@ -6,6 +6,7 @@
 // board does all dragging, dropping and selection; the card only draws and reports its button.
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/Models/Project.hpp"
 
 namespace Platform::UI {
@@ -21,7 +22,7 @@ class ZelIconButton;
 class ProjectCardView final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double cornerRadius = 18;
+  static constexpr double cornerRadius = ZelCore::Radius::large;
   static constexpr double selectionWidth = 2.5;
   static constexpr double selectionOpacity = 0.85;
 

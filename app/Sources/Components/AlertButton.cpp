@@ -4,6 +4,8 @@
 
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Symbols.hpp"
 
@@ -67,10 +69,10 @@ void AlertButton::paintContent(QPainter& painter) {
   std::optional<ZelCore::ThemedColor> fill;
   if (props_.style == AlertActionStyle::primary) fill = DC::customAccent();
   if (props_.style == AlertActionStyle::destructive) fill = DC::red();
-  RoundedBackground{.backgroundColor = fill, .borderColor = DC::border(), .cornerRadius = 12}.paint(painter, rect(),
+  RoundedBackground{.backgroundColor = fill, .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::card}.paint(painter, rect(),
                                                                                                    appearance);
   const QFont f = font(TextStyle::body, FontWeight::medium);
-  const QRectF content = QRectF(rect()).adjusted(16, 8, -16, -8);
+  const QRectF content = QRectF(rect()).adjusted(ZelCore::SpacingManager::defaultPadding, ZelCore::SpacingManager::defaultSpacing, -ZelCore::SpacingManager::defaultPadding, -ZelCore::SpacingManager::defaultSpacing);
   const double tw = textWidth(f, title());
   painter.setFont(f);
   painter.setPen(labelColor());
@@ -81,7 +83,7 @@ void AlertButton::paintContent(QPainter& painter) {
   if (props_.hint == KeyHint::escape) {
     const QString esc = QString::fromStdString(Platform::localized("esc"));
     const QRectF plate(x, content.center().y() - lh / 2 - 1, textWidth(f, esc) + 8, lh + 2);
-    RoundedBackground{.backgroundColor = DC::border(), .borderColor = DC::border(), .cornerRadius = 4}.paint(
+    RoundedBackground{.backgroundColor = DC::border(), .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::small}.paint(
         painter, plate, appearance);
     painter.setPen(color(DC::gray()));
     painter.drawText(plate, Qt::AlignCenter, esc);
@@ -91,7 +93,7 @@ void AlertButton::paintContent(QPainter& painter) {
     painter.save();
     painter.setOpacity(painter.opacity() * 0.25);
     RoundedBackground{.backgroundColor = ZelCore::ThemedColor::same({1, 1, 1, 1}), .borderColor = DC::border(),
-                      .cornerRadius = 4}
+                      .cornerRadius = ZelCore::Radius::small}
         .paint(painter, plate, appearance);
     painter.restore();
     Platform::UI::Symbols::draw(painter, "return", plate.adjusted(4, 2, -4, -2), {.size = s, .color = labelColor()});

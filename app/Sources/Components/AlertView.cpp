@@ -20,8 +20,6 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double dialogPadding = 32;
-constexpr double sectionSpacing = 24;
-constexpr double textSpacing = 16;
 constexpr double appIconSize = 40;
 constexpr double descriptionMaxWidth = 420;
 
@@ -46,10 +44,10 @@ AlertView::AlertView(Props props, QWidget* parent) : ControlWidget(parent), prop
   setFocusPolicy(Qt::StrongFocus);
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::leading},
              shape([](QPainter& p, const QRectF& r) { VornaImages("app-icon-image").draw(p, r); }, QSizeF(appIconSize, appIconSize))
                  .accessibility({.hidden = true}),
-             vstack({.spacing = textSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
                     control(label(customFont(TextStyle::title3))).into(title_),
                     control(label(QFont())).into(description_).maxSize(descriptionMaxWidth).key("description"),
                     content_.item())

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Platform::UI {
 class FrameTicker;
@@ -26,7 +27,7 @@ class AnimatedGradient final : public ControlWidget {
     double duration = 1;
     QPointF startPoint{0, 0.5};  // unit points within the view (leading)
     QPointF endPoint{1, 0.5};    // (trailing)
-    double cornerRadius = 10;
+    double cornerRadius = ZelCore::Radius::row;
   };
   explicit AnimatedGradient(Props props, QWidget* parent = nullptr);
   ~AnimatedGradient() override;

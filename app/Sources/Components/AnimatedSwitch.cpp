@@ -20,6 +20,7 @@ using Platform::UI::Transaction;
 
 namespace {
 constexpr double focusInset = 0.5;  // the focus border hugs the track's edge, inside the switch
+constexpr double draftBadgeRadius = 24;
 Transaction knobSpring() { return Transaction{Platform::Animation::spring(AnimatedSwitch::animationDuration, 0.8, 0)}; }
 }  // namespace
 
@@ -123,7 +124,7 @@ QSize DraftBadge::sizeHint() const {
 
 void DraftBadge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  RoundedBackground{.borderColor = DC::border(), .cornerRadius = 24}.paint(painter, rect(), Theme::appearanceOf(this));
+  RoundedBackground{.borderColor = DC::border(), .cornerRadius = draftBadgeRadius}.paint(painter, rect(), Theme::appearanceOf(this));
   painter.setFont(font(ZelCore::TextStyle::footnote, ZelCore::FontWeight::medium));
   painter.setPen(color(DC::gray()));
   painter.drawText(rect(), Qt::AlignCenter, accessibleName());

@@ -6,6 +6,7 @@
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Box.hpp"
@@ -16,14 +17,6 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 using ZelCore::CalendarSource;
 using ZelCore::UserCalendar;
-
-namespace {
-constexpr double listPadding = 12;
-constexpr double sectionGap = 24;
-constexpr double localHeaderGap = 8;
-constexpr double localHeaderInset = 8;
-constexpr double accountHeaderGap = 12;
-}  // namespace
 
 std::vector<CalendarPicker::Section> CalendarPicker::sections(const Platform::IdentifiedArray<UserCalendar>& calendars,
                                                               const std::optional<CalendarSource>& source) {
@@ -71,23 +64,23 @@ void CalendarPicker::setProps(Props props, const UI::Transaction& tx) {
 void CalendarPicker::apply(const UI::Transaction& tx) {
   PickerListView::Props list{.width = width,
                              .fixedHeight = height,
-                             .contentPadding = {listPadding, 0, listPadding, 0},
+                             .contentPadding = {ZelCore::SpacingManager::medium, 0, ZelCore::SpacingManager::medium, 0},
                              .emptyText = QString::fromStdString(Platform::localized("No calendars"))};
   bool first = true;
   for (const Section& section : sections(calendars_.value(), props_.calendarSource)) {
-    const double above = first ? 0 : sectionGap;
+    const double above = first ? 0 : ZelCore::SpacingManager::large;
     first = false;
     if (section.email) {
       list.items.push_back({.key = "account:" + *section.email,
                             .header = PickerListView::Header{.title = QString::fromStdString(*section.email),
                                                              .style = ZelCore::TextStyle::headline,
-                                                             .padding = {above, 0, accountHeaderGap, 0}}});
+                                                             .padding = {above, 0, ZelCore::SpacingManager::medium, 0}}});
     } else {
       list.items.push_back(
           {.key = "local",
            .header = PickerListView::Header{.title = QString::fromStdString(Platform::localized("Apple Calendar")),
                                             .style = ZelCore::TextStyle::headline,
-                                            .padding = {above, localHeaderInset, localHeaderGap, 0}}});
+                                            .padding = {above, ZelCore::SpacingManager::defaultSpacing, ZelCore::SpacingManager::defaultSpacing, 0}}});
     }
     for (const UserCalendar& c : section.calendars) {
       const bool selected = selected_ == c.id;

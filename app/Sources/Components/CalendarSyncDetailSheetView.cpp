@@ -10,6 +10,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -25,11 +26,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double sheetInset = 24;
-constexpr double cardSpacing = 16;
-constexpr double cardLineSpacing = 12;
 constexpr double cardInset = ZelCore::SpacingManager::defaultPadding;
-constexpr double cardRadius = 12;
 constexpr double checkSize = 18;
 constexpr double barHeight = 4;
 constexpr double barTrackOpacity = 0.2;
@@ -44,7 +41,7 @@ QString localizedOrKey(const LocalizedStringKey& key) { return QString::fromStdS
 CalendarSyncDetailSheetView::CalendarSyncDetailSheetView(Props props, QWidget* parent)
     : ControlWidget(parent), props_(std::move(props)), status_(SharedKeys::googleCalendarSyncStatus) {
   using namespace UI::Build;
-  auto grid = std::make_unique<UI::KeyedGrid>(UI::KeyedGrid::Options{.columns = 1, .rowSpacing = cardSpacing, .fillColumns = true});
+  auto grid = std::make_unique<UI::KeyedGrid>(UI::KeyedGrid::Options{.columns = 1, .rowSpacing = ZelCore::SpacingManager::defaultPadding, .fillColumns = true});
   cards_ = grid.get();
   const auto texts = headerTexts(status_.value());
   box_ = UI::Box::make(
@@ -53,9 +50,9 @@ CalendarSyncDetailSheetView::CalendarSyncDetailSheetView(Props props, QWidget* p
                                                            .icon = texts.icon,
                                                            .description = texts.description,
                                                            .closeButtonAction = [this] { if (props_.onDismiss) props_.onDismiss(); }})
-                       .padding(UI::Insets{sheetInset, sheetInset, 0, sheetInset})
+                       .padding(UI::Insets{ZelCore::SpacingManager::large, ZelCore::SpacingManager::large, 0, ZelCore::SpacingManager::large})
                        .align(UI::Alignment::fill),
-                   control(std::move(grid)).padding(sheetInset).align(UI::Alignment::fill).key("cards").hidden(),
+                   control(std::move(grid)).padding(ZelCore::SpacingManager::large).align(UI::Alignment::fill).key("cards").hidden(),
                    spacer(0))
                 .background([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::background())); }));
   host_.bind(status_, [](const GoogleCalendarSyncStatus& s) { return s; },
@@ -140,14 +137,14 @@ QColor CalendarSyncDetailSheetView::AccountCard::barTint() const {
 QSize CalendarSyncDetailSheetView::AccountCard::sizeHint() const {
   const double line = std::max(lineHeight(cardFont()), checkSize);
   return {static_cast<int>(textWidth(cardFont(), emailText()) + 2 * cardInset + 80),
-          static_cast<int>(std::ceil(2 * cardInset + line + cardLineSpacing + barHeight))};
+          static_cast<int>(std::ceil(2 * cardInset + line + ZelCore::SpacingManager::medium + barHeight))};
 }
 
 void CalendarSyncDetailSheetView::AccountCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds = rect();
-  RoundedBackground{.backgroundColor = DC::background().opacity(0), .borderColor = DC::border(), .cornerRadius = cardRadius}.paint(
+  RoundedBackground{.backgroundColor = DC::background().opacity(0), .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::card}.paint(
       p, bounds, Theme::appearanceOf(this));
   const QRectF content = bounds.adjusted(cardInset, cardInset, -cardInset, -cardInset);
   const double line = std::max(lineHeight(cardFont()), checkSize);
@@ -166,9 +163,9 @@ void CalendarSyncDetailSheetView::AccountCard::paintEvent(QPaintEvent*) {
   }
   p.setFont(cardFont());
   p.setPen(color(DC::neutral()));
-  const QRectF emailRect(top.left(), top.top(), std::max(0.0, top.width() - trailing - cardLineSpacing), top.height());
+  const QRectF emailRect(top.left(), top.top(), std::max(0.0, top.width() - trailing - ZelCore::SpacingManager::medium), top.height());
   p.drawText(emailRect, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(emailText(), Qt::ElideRight, static_cast<int>(emailRect.width())));
-  const QRectF track(content.left(), top.bottom() + cardLineSpacing, content.width(), barHeight);
+  const QRectF track(content.left(), top.bottom() + ZelCore::SpacingManager::medium, content.width(), barHeight);
   p.setPen(Qt::NoPen);
   p.setBrush(color(DC::gray().opacity(barTrackOpacity)));
   p.drawRoundedRect(track, barHeight / 2, barHeight / 2);

@@ -10,6 +10,7 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
@@ -21,7 +22,6 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double buttonPadding = 8;
 constexpr double trackOpacity = 0.3;
 constexpr double checkScale = 0.45;
 constexpr auto progressCurve = Platform::Animation::easeInOut(0.2);
@@ -36,7 +36,7 @@ CalendarSyncIndicatorMacOS::CalendarSyncIndicatorMacOS(Props props, QWidget* par
       this, vstack({.spacing = 0}, control(button_, ZelIconButton::Props{.alignment = ControlAlignment::bottom,
                                                  .buttonLayout = IconButtonLayout::iconOnly,
                                                  .buttonStyle = IconButtonStyle::normal,
-                                                 .horizontalPadding = buttonPadding,
+                                                 .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                                                  .systemIcon = false,
                                                  .customView = ZelIconButton::CustomView{
                                                      .width = props_.size,

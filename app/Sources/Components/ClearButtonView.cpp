@@ -5,6 +5,8 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/UI/HoverTracker.hpp"
 #include "platform/UI/Symbols.hpp"
@@ -15,10 +17,7 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double horizontalPadding = 8;
 constexpr double verticalPadding = 9;
-constexpr double cornerRadius = 8;
-constexpr double iconSpacing = 8;
 constexpr auto quickSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 }  // namespace
 
@@ -62,8 +61,8 @@ QSize ClearButtonView::sizeHint() const {
   const auto& s = store_.state();
   const QFont f = buttonFont();
   double w = textWidth(f, QString::fromStdString(s.title));
-  if (s.icon) w += lineHeight(f) + iconSpacing;
-  return {static_cast<int>(std::ceil(w + 2 * horizontalPadding)),
+  if (s.icon) w += lineHeight(f) + ZelCore::SpacingManager::defaultSpacing;
+  return {static_cast<int>(std::ceil(w + 2 * ZelCore::SpacingManager::defaultSpacing)),
           static_cast<int>(std::ceil(lineHeight(f) + 2 * verticalPadding))};
 }
 
@@ -74,19 +73,19 @@ void ClearButtonView::paintContent(QPainter& painter) {
   const QRectF frame(rect());
   painter.setPen(Qt::NoPen);
   painter.setBrush(backgroundFill());
-  painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+  painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
   const QFont f = buttonFont();
   const QString title = QString::fromStdString(s.title);
   const double side = lineHeight(f);
-  const double contentWidth = textWidth(f, title) + (s.icon ? side + iconSpacing : 0);
-  const QRectF inner = frame.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+  const double contentWidth = textWidth(f, title) + (s.icon ? side + ZelCore::SpacingManager::defaultSpacing : 0);
+  const QRectF inner = frame.adjusted(ZelCore::SpacingManager::defaultSpacing, verticalPadding, -ZelCore::SpacingManager::defaultSpacing, -verticalPadding);
   double x = inner.left();
   if (s.alignment == ControlAlignment::center) x = inner.center().x() - contentWidth / 2;
   if (s.alignment == ControlAlignment::trailing) x = inner.right() - contentWidth;
   if (s.icon) {
     UI::Symbols::draw(painter, *s.icon, QRectF(x, inner.center().y() - side / 2, side, side),
                       {.size = f.pointSizeF(), .color = Theme::qColor(s.iconColor)});
-    x += side + iconSpacing;
+    x += side + ZelCore::SpacingManager::defaultSpacing;
   }
   painter.setFont(f);
   painter.setPen(titleColor());

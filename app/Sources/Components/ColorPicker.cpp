@@ -1,6 +1,7 @@
 #include "app/Sources/Components/ColorPicker.hpp"
 
 #include "app/Sources/Components/ListColorButton.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/KeyedGrid.hpp"
 
@@ -8,17 +9,12 @@ namespace Vorna {
 
 namespace UI = Platform::UI;
 
-namespace {
-constexpr double rowSpacing = 8;
-constexpr double columnSpacing = 8;  // the grid's default spacing
-}  // namespace
-
 ColorPicker::ColorPicker(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                              control(grid_, UI::KeyedGrid::Options{.columns = props_.columns,
-                                                                   .rowSpacing = rowSpacing,
-                                                                   .columnSpacing = columnSpacing})
+                                                                   .rowSpacing = ZelCore::SpacingManager::defaultSpacing,
+                                                                   .columnSpacing = ZelCore::SpacingManager::defaultSpacing})
                                  .maxSize(UI::infinity)));
   apply(UI::Transaction::none());
 }

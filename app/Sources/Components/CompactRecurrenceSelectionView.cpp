@@ -5,6 +5,7 @@
 
 #include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/Components/RecurrenceSelectionView.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -12,7 +13,6 @@ namespace Vorna {
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double compactRowSpacing = 16;
 const LocalizedStringKey customTitle = "Custom...";
 }  // namespace
 
@@ -28,7 +28,7 @@ CompactRecurrenceSelectionView::CompactRecurrenceSelectionView(Props props, QWid
                        .maxSize(UI::infinity)
                        .align(UI::Alignment::fill));
   }
-  UI::Box::make(this, stack(UI::StackLayout::Kind::vertical, {.spacing = compactRowSpacing, .alignment = UI::Alignment::center},
+  UI::Box::make(this, stack(UI::StackLayout::Kind::vertical, {.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::center},
                             std::move(rows)));
   host_.bind(store_, [](const RecurrenceSelectionFeature::State& s) { return s; },
              [this](const RecurrenceSelectionFeature::State& s, const UI::Transaction& tx) { render(s, tx); });

@@ -7,6 +7,7 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/HoverTracker.hpp"
@@ -21,7 +22,6 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double buttonSide = 28;
-constexpr double headerCornerRadius = 8;
 QFont headerFont() { return customFont(TextStyle::body, FontWeight::medium); }
 }  // namespace
 
@@ -65,7 +65,7 @@ class DatePickerHeader::SymbolButton final : public PaintedButton {
     if (hovering_ && isEnabled()) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(color(hoverFill_));
-      painter.drawRoundedRect(frame, headerCornerRadius, headerCornerRadius);
+      painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
     }
     if (hasFocus()) FocusBorder::paint(painter, frame.adjusted(1, 1, -1, -1));
     const double side = headerFont().pointSizeF() * 1.1;

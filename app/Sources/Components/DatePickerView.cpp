@@ -12,6 +12,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -29,8 +30,6 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double gridInset = 8;        // the grid is 8 narrower than the calendar area
-constexpr double areaSpacing = 8;      // between the header and the days
 constexpr double daysSpacing = 4;      // between the weekday row and the grid
 constexpr double clearSpacing = 4;     // above "Clear"
 constexpr int weekLength = 7;
@@ -96,7 +95,7 @@ DatePickerView::DatePickerView(Props props, QWidget* parent)
   using namespace UI::Build;
   monthStart_ = firstDayOfMonth(calendar_, selected_).value_or(calendar_.startOfDay(selected_));
   const double s = side();
-  const double cell = (s - gridInset) / weekLength;
+  const double cell = (s - ZelCore::SpacingManager::defaultSpacing) / weekLength;
   std::vector<Node> labels;
   for (const auto& label : weekdayLabels(calendar_)) {
     UI::TextLeaf* leaf = nullptr;
@@ -108,7 +107,7 @@ DatePickerView::DatePickerView(Props props, QWidget* parent)
   box_ = UI::Box::make(
       this,
       vstack({.spacing = clearSpacing, .alignment = UI::Alignment::center},
-             vstack({.spacing = areaSpacing, .alignment = UI::Alignment::center},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                     control(header_, DatePickerHeader::Props{})
                         .maxSize(UI::infinity)
                         .padding(UI::Insets{4, 6, 4, 0}),
@@ -118,7 +117,7 @@ DatePickerView::DatePickerView(Props props, QWidget* parent)
                                                                  .rowSpacing = 0,
                                                                  .columnSpacing = 0,
                                                                  .fillColumns = true})
-                               .frame(s - gridInset)))
+                               .frame(s - ZelCore::SpacingManager::defaultSpacing)))
                  .frame(s)
                  .minSize(s, s),
              control(clear_, PickerButton::Props{.buttonStyle = ZelButtonStyle::secondary,

@@ -7,6 +7,7 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -22,7 +23,6 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double dayCornerRadius = 6;
 constexpr double selectedInset = 2;
 constexpr double hoverInset = 1;
 constexpr double monthLabelSize = 9;
@@ -68,15 +68,15 @@ bool DaySelectionView::isHighlighted() const {
 }
 
 double DaySelectionView::leadingCornerRadius() const {
-  if (isStartDay() || isEndDay()) return isStartDay() ? dayCornerRadius : 0;
-  if (!props_.showDisplayHighlight) return dayCornerRadius;
-  return isInsideRange() ? 0 : dayCornerRadius;
+  if (isStartDay() || isEndDay()) return isStartDay() ? ZelCore::Radius::compact : 0;
+  if (!props_.showDisplayHighlight) return ZelCore::Radius::compact;
+  return isInsideRange() ? 0 : ZelCore::Radius::compact;
 }
 
 double DaySelectionView::trailingCornerRadius() const {
-  if (isStartDay() || isEndDay()) return isEndDay() ? dayCornerRadius : 0;
-  if (!props_.showDisplayHighlight) return dayCornerRadius;
-  return isInsideRange() ? 0 : dayCornerRadius;
+  if (isStartDay() || isEndDay()) return isEndDay() ? ZelCore::Radius::compact : 0;
+  if (!props_.showDisplayHighlight) return ZelCore::Radius::compact;
+  return isInsideRange() ? 0 : ZelCore::Radius::compact;
 }
 
 QColor DaySelectionView::dayNumberColor() const {
@@ -154,11 +154,11 @@ void DaySelectionView::paintContent(QPainter& painter) {
   painter.setPen(Qt::NoPen);
   if (isSelected()) {
     painter.setBrush(color(DC::customAccent()));
-    painter.drawRoundedRect(frame.adjusted(selectedInset, selectedInset, -selectedInset, -selectedInset), dayCornerRadius,
-                            dayCornerRadius);
+    painter.drawRoundedRect(frame.adjusted(selectedInset, selectedInset, -selectedInset, -selectedInset), ZelCore::Radius::compact,
+                            ZelCore::Radius::compact);
   } else if (hovering_ && !props_.disabled) {
     painter.setBrush(color(DC::lightGray().opacity(0.25)));
-    painter.drawRoundedRect(frame.adjusted(hoverInset, hoverInset, -hoverInset, -hoverInset), dayCornerRadius, dayCornerRadius);
+    painter.drawRoundedRect(frame.adjusted(hoverInset, hoverInset, -hoverInset, -hoverInset), ZelCore::Radius::compact, ZelCore::Radius::compact);
   }
   if (hasFocus()) FocusBorder::paint(painter, frame.adjusted(1, 1, -1, -1));
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/UI/Shapes.hpp"
 
 namespace Vorna {
@@ -19,7 +20,7 @@ void DragDestinationIndicator::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor accent = color(ZelCore::DesignColor::customAccent());
-  painter.fillPath(Platform::UI::Shapes::roundedRect(QRectF(0, 0, width(), 2), Platform::UI::Shapes::CornerRadii::all(6)),
+  painter.fillPath(Platform::UI::Shapes::roundedRect(QRectF(0, 0, width(), 2), Platform::UI::Shapes::CornerRadii::all(ZelCore::Radius::compact)),
                    accent);
   painter.setPen(Qt::NoPen);
   painter.setBrush(accent);

@@ -6,6 +6,8 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/HoverTracker.hpp"
@@ -18,7 +20,6 @@ namespace UI = Platform::UI;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double buttonCornerRadius = 8;
 QFont rowFont() { return customFont(TextStyle::body); }
 }  // namespace
 
@@ -63,7 +64,7 @@ EditorButton::EditorButton(Props props, QWidget* parent)
                    control(clear_, [this] {
                      if (auto clear = props_.onClear) clear();
                    }).key("clear"))
-                .padding(UI::Edges::horizontal, 8)
+                .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
                 .padding(UI::Edges::vertical, 6));
   hover_ = std::make_unique<UI::HoverTracker>(*this, [this](bool inside) {
     hovering_ = inside;
@@ -147,13 +148,13 @@ void EditorButton::paintContent(QPainter& painter) {
       pen.setMiterLimit(10);
       painter.setPen(pen);
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(frame, buttonCornerRadius, buttonCornerRadius);
+      painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
       break;
     }
     case Background::fill:
       painter.setPen(Qt::NoPen);
       painter.setBrush(color(DC::borderAlt()));
-      painter.drawRoundedRect(frame, buttonCornerRadius, buttonCornerRadius);
+      painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
       break;
     case Background::focusRing: FocusBorder::paint(painter, frame); break;
     case Background::none: break;

@@ -3,6 +3,7 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -16,13 +17,13 @@ QFont titleFont() { return customFont(ZelCore::TextStyle::headline); }
 
 EditorHeader::EditorHeader(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
-  box_ = UI::Box::make(this, hstack({.spacing = 8},
+  box_ = UI::Box::make(this, hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
                                     text(QString::fromStdString(props_.title), {.font = titleFont()})
                                         .into(title_)
                                         .padding(UI::Edges::leading, 4),
                                     spacer(),
                                     control(close_, ZelIconButton::Props{}).key("close"))
-                                 .padding(UI::Edges::bottom, 8));
+                                 .padding(UI::Edges::bottom, ZelCore::SpacingManager::defaultSpacing));
   tint(*title_, DC::neutral());
   apply(UI::Transaction::none());
 }
@@ -39,7 +40,7 @@ void EditorHeader::apply(const UI::Transaction& tx) {
   close_->setProps({.alignment = ControlAlignment::bottomTrailing,
                     .buttonLayout = IconButtonLayout::iconOnly,
                     .buttonStyle = IconButtonStyle::normal,
-                    .horizontalPadding = 8,
+                    .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                     .icon = "xmark",
                     .systemIcon = true,
                     .title = LocalizedStringKey("Close"),

@@ -11,6 +11,8 @@
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/HoverTracker.hpp"
 #include "platform/UI/Symbols.hpp"
@@ -25,7 +27,6 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double editorCornerRadius = 8;
 constexpr double editorImageSide = 16;
 
 QFont editorFont() { return customFont(TextStyle::body); }
@@ -82,7 +83,7 @@ EditorTextEditor::EditorTextEditor(Props props, QWidget* parent) : ControlWidget
   entry->installEventFilter(this);
   entry_ = entry.get();
   box_ = UI::Box::make(
-      this, hstack({.spacing = 8},
+      this, hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
                    shape([this](QPainter& p, const QRectF& r) {
                      p.save();
                      p.setOpacity(p.opacity() * leadingOpacity());
@@ -223,12 +224,12 @@ void EditorTextEditor::paintEvent(QPaintEvent*) {
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, editorCornerRadius, editorCornerRadius);
+    painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
   }
   if (showsFocusFill()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color(DC::borderAlt()));
-    painter.drawRoundedRect(frame, editorCornerRadius, editorCornerRadius);
+    painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
   }
 }
 

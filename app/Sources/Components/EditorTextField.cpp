@@ -14,6 +14,8 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/HoverTracker.hpp"
@@ -29,7 +31,6 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double fieldCornerRadius = 8;
 constexpr double fieldImageSide = 16;
 constexpr double errorBorderWidth = 1.2;
 constexpr double borderWidth = 1.0;
@@ -141,7 +142,7 @@ EditorTextField::EditorTextField(Props props, QWidget* parent) : ControlWidget(p
   entry->setFont(entryFont());
   entry->installEventFilter(this);
   box_ = UI::Box::make(
-      this, hstack({.spacing = 8},
+      this, hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
                    shape([this](QPainter& p, const QRectF& r) {
                      if (props_.image) {
                        p.save();
@@ -161,7 +162,7 @@ EditorTextField::EditorTextField(Props props, QWidget* parent) : ControlWidget(p
                    control(clear_, [this] {
                      if (auto clear = props_.onClear) clear();
                    }).key("clear"))
-                .padding(UI::Edges::horizontal, 8)
+                .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
                 .padding(UI::Edges::vertical, 6));
   const auto onEdit = [this](const QString& text) { edited(text); };
   binding_ = line_ != nullptr ? new UI::TextBinding(*line_, onEdit) : new UI::TextBinding(*plain_, onEdit);
@@ -286,12 +287,12 @@ void EditorTextField::paintEvent(QPaintEvent*) {
     pen.setMiterLimit(10);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame, fieldCornerRadius, fieldCornerRadius);
+    painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
   }
   if (showsFocusFill()) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color(DC::borderAlt()));
-    painter.drawRoundedRect(frame, fieldCornerRadius, fieldCornerRadius);
+    painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Fonts.hpp"
@@ -17,10 +18,8 @@ namespace Vorna {
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double padding = 12;
 constexpr double iconGap = 2;   // between the triangle and the title
 constexpr double preferredWidth = 320;
-constexpr double cornerRadius = 12;
 QFont errorTitleFont() { return UI::Fonts::make(13, QFont::DemiBold); }
 QFont messageFont() { return UI::Fonts::make(13); }
 double iconSide() { return lineHeight(errorTitleFont()) - 2; }
@@ -38,11 +37,11 @@ ErrorMessageView::ErrorMessageView(Props props, QWidget* parent) : ControlWidget
                                                                                                lineHeight(errorTitleFont())),
                     text({}, {.font = errorTitleFont()}).into(title_)),
              text({}, {.font = messageFont(), .lineLimit = 0, .alignment = Qt::AlignLeft | Qt::AlignTop,
-                       .wrapWidth = preferredWidth - 2 * padding})
+                       .wrapWidth = preferredWidth - 2 * ZelCore::SpacingManager::medium})
                  .into(message_))
-          .padding(padding)
+          .padding(ZelCore::SpacingManager::medium)
           .background([this](QPainter& p, const QRectF& r) {
-            RoundedBackground{.borderColor = ZelCore::DesignColor::border(), .cornerRadius = cornerRadius}.paint(
+            RoundedBackground{.borderColor = ZelCore::DesignColor::border(), .cornerRadius = ZelCore::Radius::card}.paint(
                 p, r, Theme::appearanceOf(this));
           }));
   apply(UI::Transaction::none());
@@ -69,19 +68,19 @@ QSize ErrorMessageView::sizeHint() const {
 }
 
 int ErrorMessageView::heightForWidth(int width) const {
-  const double inner = width - 2 * padding;
+  const double inner = width - 2 * ZelCore::SpacingManager::medium;
   const double message = QFontMetricsF(messageFont())
                              .boundingRect(QRectF(0, 0, std::max(1.0, inner), 10000), Qt::TextWordWrap,
                                            QString::fromStdString(props_.message))
                              .height();
   return static_cast<int>(
-      std::ceil(lineHeight(errorTitleFont()) + ZelCore::SpacingManager::defaultSpacing + message + 2 * padding));
+      std::ceil(lineHeight(errorTitleFont()) + ZelCore::SpacingManager::defaultSpacing + message + 2 * ZelCore::SpacingManager::medium));
 }
 
 void ErrorMessageView::resizeEvent(QResizeEvent* event) {
   ControlWidget::resizeEvent(event);
   // The message wraps within the width the block was given.
-  message_->setWrapWidth(std::max(1.0, width() - 2 * padding));
+  message_->setWrapWidth(std::max(1.0, width() - 2 * ZelCore::SpacingManager::medium));
 }
 
 void ErrorMessageView::mouseReleaseEvent(QMouseEvent* event) {

@@ -11,6 +11,8 @@
 #include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Slot.hpp"
 
 class QLabel;
@@ -32,7 +34,7 @@ class ExpandedTrayHeaderView final : public ControlWidget {
     std::optional<ChildView> background;         // fills the card
     std::optional<ChildView> backgroundContent;  // the illustration
   };
-  static constexpr double cardHeight = 160, padding = 24, spacing = 12, contentSide = 96, cornerRadius = 12;
+  static constexpr double cardHeight = 160, padding = ZelCore::SpacingManager::large, spacing = ZelCore::SpacingManager::medium, contentSide = 96, cornerRadius = ZelCore::Radius::card;
 
   explicit ExpandedTrayHeaderView(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/UI/Animator.hpp"
 #include "platform/UI/Delay.hpp"
@@ -91,7 +92,7 @@ std::vector<GlowStop> mix(const std::vector<GlowStop>& from, const std::vector<G
 GradientGlowStrokeView::GradientGlowStrokeView(Props props, QWidget* parent)
     : ControlWidget(parent), props_(std::move(props)), stops_(makeStops()) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  if (!props_.shape) props_.shape = roundedRect(12);
+  if (!props_.shape) props_.shape = roundedRect(ZelCore::Radius::card);
   for (std::size_t i = 0; i < layerCount(); ++i) {
     layers_.push_back({stops_, std::make_unique<Platform::UI::Animated<double>>(this, 1.0)});
   }
@@ -101,7 +102,7 @@ GradientGlowStrokeView::~GradientGlowStrokeView() { task_.cancel(); }
 
 void GradientGlowStrokeView::setProps(Props props, const Transaction&) {
   props_ = std::move(props);
-  if (!props_.shape) props_.shape = roundedRect(12);
+  if (!props_.shape) props_.shape = roundedRect(ZelCore::Radius::card);
   layers_.resize(std::min(layers_.size(), layerCount()));
   while (layers_.size() < layerCount()) {
     layers_.push_back({stops_, std::make_unique<Platform::UI::Animated<double>>(this, 1.0)});

@@ -1,6 +1,7 @@
 #include "app/Sources/Components/IconPicker.hpp"
 
 #include "app/Sources/Components/ListIconButton.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/KeyedGrid.hpp"
 
@@ -10,7 +11,6 @@ namespace UI = Platform::UI;
 
 namespace {
 constexpr double rowSpacing = 4;
-constexpr double columnSpacing = 8;  // the grid's default spacing
 }  // namespace
 
 IconPicker::IconPicker(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -18,7 +18,7 @@ IconPicker::IconPicker(Props props, QWidget* parent) : ControlWidget(parent), pr
   UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                              control(grid_, UI::KeyedGrid::Options{.columns = props_.columns,
                                                                    .rowSpacing = rowSpacing,
-                                                                   .columnSpacing = columnSpacing})
+                                                                   .columnSpacing = ZelCore::SpacingManager::defaultSpacing})
                                  .maxSize(UI::infinity)));
   apply(UI::Transaction::none());
 }

@@ -6,6 +6,8 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/HoverTracker.hpp"
 
@@ -16,8 +18,6 @@ namespace UI = Platform::UI;
 
 namespace {
 constexpr double symbolSide = 16;
-constexpr double cellPadding = 8;
-constexpr double iconButtonCornerRadius = 8;
 }  // namespace
 
 ListIconButton::ListIconButton(Props props, QWidget* parent)
@@ -50,7 +50,7 @@ QColor ListIconButton::backgroundFill() const {
 }
 
 QSize ListIconButton::sizeHint() const {
-  const int side = static_cast<int>(symbolSide + 2 * cellPadding);
+  const int side = static_cast<int>(symbolSide + 2 * ZelCore::SpacingManager::defaultSpacing);
   return {side, side};
 }
 
@@ -73,12 +73,12 @@ void ListIconButton::paintContent(QPainter& painter) {
   if (fill.alpha() > 0) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(frame, iconButtonCornerRadius, iconButtonCornerRadius);
+    painter.drawRoundedRect(frame, ZelCore::Radius::control, ZelCore::Radius::control);
   }
   if (hasFocus()) {
     FocusBorder::paint(painter, frame.adjusted(1, 1, -1, -1));
   }
-  ZelIcon::paint(painter, props_.iconName, frame.adjusted(cellPadding, cellPadding, -cellPadding, -cellPadding),
+  ZelIcon::paint(painter, props_.iconName, frame.adjusted(ZelCore::SpacingManager::defaultSpacing, ZelCore::SpacingManager::defaultSpacing, -ZelCore::SpacingManager::defaultSpacing, -ZelCore::SpacingManager::defaultSpacing),
                  symbolColor());
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -24,7 +25,7 @@ class ListRow final : public ControlWidget {
     std::string title;
     std::optional<std::string> titlePlaceholder;
   };
-  static constexpr double spacing = 12, iconPadding = 4, textPadding = 18, maxIconFactor = 1.6;
+  static constexpr double spacing = ZelCore::SpacingManager::medium, iconPadding = 4, textPadding = 18, maxIconFactor = 1.6;
 
   explicit ListRow(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());

@@ -16,6 +16,8 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Box.hpp"
@@ -31,18 +33,9 @@ using ZelCore::Weekday;
 using Position = Recurrence::OrdinalPosition;
 
 namespace {
-constexpr double sheetPadding = 24;
-constexpr double sectionSpacing = 24;
-constexpr double footerSpacing = 16;
-constexpr double intervalSpacing = 8;
 constexpr double sheetRowSpacing = 6;
 constexpr double cardSpacing = 4;
-constexpr double cardPadding = 12;
-constexpr double cardRadius = 12;
 constexpr double cardBorder = 0.5;
-constexpr double selectorPadding = 8;
-constexpr double headerPadding = 8;
-constexpr double panelPadding = 8;
 constexpr double weekdayPanelPadding = 4;
 constexpr double daysPanelWidth = 120;
 constexpr double positionPanelWidth = 160;
@@ -84,7 +77,7 @@ PickerListView::Item header(const LocalizedStringKey& key, bool padded = true) {
   return {.key = "header",
           .header = PickerListView::Header{.title = textOf(key),
                                            .style = TextStyle::subheadline,
-                                           .padding = padded ? UI::Insets{0, headerPadding, 0, headerPadding} : UI::Insets{}}};
+                                           .padding = padded ? UI::Insets{0, ZelCore::SpacingManager::defaultSpacing, 0, ZelCore::SpacingManager::defaultSpacing} : UI::Insets{}}};
 }
 
 PickerListView::Props panel(std::vector<PickerListView::Item> items, double width, double maxHeight, double padding) {
@@ -96,7 +89,7 @@ ZelIconButton::Props selectorButton(LocalizedStringKey title) {
   return {.alignment = ControlAlignment::leading,
           .buttonLayout = IconButtonLayout::iconText,
           .buttonStyle = IconButtonStyle::active,
-          .horizontalPadding = selectorPadding,
+          .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
           .title = std::move(title),
           .isHoverEnabled = true,
           .action = [] {}};
@@ -257,7 +250,7 @@ PickerListView::Props MacRecurrenceSheet::weeklyDaysChooser(const Draft& draft, 
                      .row = chooserRow(weekdayTitle(weekday), draft.weeklyDays.contains(weekday), true,
                                        [write, weekday] { write([weekday](Draft& d) { toggle(d.weeklyDays, weekday); }); })});
   }
-  return panel(std::move(items), daysPanelWidth, shortPanelHeight, panelPadding);
+  return panel(std::move(items), daysPanelWidth, shortPanelHeight, ZelCore::SpacingManager::defaultSpacing);
 }
 
 PickerListView::Props MacRecurrenceSheet::monthlyDaysChooser(const Draft& draft, const Write& write) {
@@ -267,7 +260,7 @@ PickerListView::Props MacRecurrenceSheet::monthlyDaysChooser(const Draft& draft,
                      .row = chooserRow(dayTitle(day), draft.monthlyDays.contains(day), true,
                                        [write, day] { write([day](Draft& d) { toggle(d.monthlyDays, day); }); })});
   }
-  return panel(std::move(items), daysPanelWidth, scrollingPanelHeight, panelPadding);
+  return panel(std::move(items), daysPanelWidth, scrollingPanelHeight, ZelCore::SpacingManager::defaultSpacing);
 }
 
 PickerListView::Props MacRecurrenceSheet::yearlyMonthChooser(const Draft& draft, const Write& write) {
@@ -283,7 +276,7 @@ PickerListView::Props MacRecurrenceSheet::yearlyMonthChooser(const Draft& draft,
                        });
                      })});
   }
-  return panel(std::move(items), daysPanelWidth, scrollingPanelHeight, panelPadding);
+  return panel(std::move(items), daysPanelWidth, scrollingPanelHeight, ZelCore::SpacingManager::defaultSpacing);
 }
 
 PickerListView::Props MacRecurrenceSheet::yearlyDayChooser(const Draft& draft, const Write& write) {
@@ -297,7 +290,7 @@ PickerListView::Props MacRecurrenceSheet::yearlyDayChooser(const Draft& draft, c
                        });
                      })});
   }
-  return panel(std::move(items), daysPanelWidth, scrollingPanelHeight, panelPadding);
+  return panel(std::move(items), daysPanelWidth, scrollingPanelHeight, ZelCore::SpacingManager::defaultSpacing);
 }
 
 PickerListView::Props MacRecurrenceSheet::ordinalPositionChooser(Position current, std::function<void(Position)> choose) {
@@ -306,7 +299,7 @@ PickerListView::Props MacRecurrenceSheet::ordinalPositionChooser(Position curren
     items.push_back({.key = std::to_string(ZelCore::rawValue(position)),
                      .row = chooserRow(positionTitle(position), position == current, false, [choose, position] { choose(position); })});
   }
-  return panel(std::move(items), positionPanelWidth, shortPanelHeight, panelPadding);
+  return panel(std::move(items), positionPanelWidth, shortPanelHeight, ZelCore::SpacingManager::defaultSpacing);
 }
 
 PickerListView::Props MacRecurrenceSheet::nthWeekdayChooser(Weekday current, std::function<void(Weekday)> choose) {
@@ -379,7 +372,7 @@ void MacRecurrenceSheet::build() {
                                            .items = std::move(items)})
                        .key("frequency"));
   const auto setting = intervalSetting(draft().selectedFrequency);
-  editor.push_back(hstack({.spacing = intervalSpacing, .alignment = UI::Alignment::center}, label("Every"),
+  editor.push_back(hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center}, label("Every"),
                           control(stepper_, ZelNumberStepper::Props{.accessibilityLabel = setting.accessibilityLabel,
                                                                     .value = {[state = draft_] {
                                                                                 const Draft& d = state->state();
@@ -409,31 +402,31 @@ void MacRecurrenceSheet::build() {
   if (!isReadOnly()) primary = LocalizedStringKey("Save");
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::center},
+      vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::center},
              hstack({.alignment = UI::Alignment::center},
                     text(textOf("Repeat Options"), {.font = customFont(TextStyle::headline)}).into(header_), spacer())
                  .align(UI::Alignment::fill),
              shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border())); })
                  .frame(std::nullopt, 1)
                  .maxSize(UI::infinity, 1)
-                 .padding(UI::Edges::horizontal, sheetPadding)
+                 .padding(UI::Edges::horizontal, ZelCore::SpacingManager::large)
                  .align(UI::Alignment::fill),
-             stack(UI::StackLayout::Kind::vertical, {.spacing = sectionSpacing, .alignment = UI::Alignment::leading}, std::move(editor))
+             stack(UI::StackLayout::Kind::vertical, {.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::leading}, std::move(editor))
                  .align(UI::Alignment::fill)
                  .key("editor")
                  .hidden(isReadOnly()),
-             vstack({.spacing = footerSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
                     vstack({.spacing = cardSpacing, .alignment = UI::Alignment::leading},
                            text(QString(), {.font = labelFont(), .lineLimit = 0}).into(summary_),
                            text(QString(), {.font = labelFont(), .lineLimit = 0}).into(description_).key("description").hidden())
-                        .padding(cardPadding)
+                        .padding(ZelCore::SpacingManager::medium)
                         .maxSize(UI::infinity)
                         .align(UI::Alignment::fill)
                         .background([this](QPainter& p, const QRectF& r) {
                           RoundedBackground{.backgroundColor = DC::background().opacity(0),
                                             .borderColor = DC::border(),
                                             .borderWidth = cardBorder,
-                                            .cornerRadius = cardRadius,
+                                            .cornerRadius = ZelCore::Radius::card,
                                             .showBorder = true}
                               .paint(p, r, Theme::appearanceOf(this));
                         }),
@@ -445,7 +438,7 @@ void MacRecurrenceSheet::build() {
                                                               .isDisabled = isReadOnly()})
                         .align(UI::Alignment::fill))
                  .align(UI::Alignment::fill))
-          .padding(sheetPadding)
+          .padding(ZelCore::SpacingManager::large)
           .minSize(idealWidth, minimumHeight)
           .background([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::background())); }));
   for (auto* leaf : labels_) tint(*leaf, DC::gray());

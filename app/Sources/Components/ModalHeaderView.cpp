@@ -11,6 +11,7 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/UI/Box.hpp"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr double largeSymbolSize = 32;
 constexpr double loaderSize = 28;
-constexpr double sectionGap = 16;     // above the title under a large symbol, and above the divider
 constexpr double descriptionGap = 4;  // above the description
 
 QString modalText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or("")); }
@@ -75,7 +75,7 @@ class ModalHeaderView::TrailingTextButton final : public PaintedButton {
     if (action_) action_();
   }
   void paintContent(QPainter& p) override {
-    RoundedBackground{.backgroundColor = DC::customAccent(), .borderColor = DC::border(), .cornerRadius = 12}.paint(
+    RoundedBackground{.backgroundColor = DC::customAccent(), .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::card}.paint(
         p, rect(), Theme::appearanceOf(this));
     p.setFont(font(TextStyle::callout, FontWeight::semibold));
     p.setPen(Qt::white);
@@ -108,7 +108,7 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
              control(label(title, iconTitleFont()))
                  .into(iconTitle_)
                  .maxSize(UI::infinity)
-                 .padding(UI::Edges::top, sectionGap)
+                 .padding(UI::Edges::top, ZelCore::SpacingManager::defaultPadding)
                  .key("iconTitle"),
              control(label(modalText(props_.description), modalDescriptionFont()))
                  .into(description_)
@@ -117,7 +117,7 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
                  .key("description"),
              shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border())); })
                  .frame(std::nullopt, 1)
-                 .padding(UI::Edges::top, sectionGap)
+                 .padding(UI::Edges::top, ZelCore::SpacingManager::defaultPadding)
                  .accessibility({.label = "divider"})));
   tint(*icon_, DC::gray());
   tint(*rowTitle_, DC::neutral());

@@ -5,6 +5,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Fonts.hpp"
@@ -18,8 +19,6 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double columnWidth = 160;  // the description wraps within it; the tooltip is never narrower
-constexpr double contentPadding = 12;
-constexpr double overlayCornerRadius = 10;
 
 QFont overlayTitleFont() { return UI::Fonts::make(13, QFont::Medium); }
 QFont shortcutFont() { return customFont(TextStyle::callout, FontWeight::medium); }
@@ -43,9 +42,9 @@ OverlayContentView::OverlayContentView(Props props, QWidget* parent) : ControlWi
                         .key("shortcut"))
                  .minSize(columnWidth),
              text({}, {.font = overlayDescriptionFont(), .lineLimit = 0, .wrapWidth = columnWidth}).into(description_).key("description"))
-          .padding(contentPadding)
+          .padding(ZelCore::SpacingManager::medium)
           .background([this](QPainter& p, const QRectF& r) {
-            RoundedBackground{.backgroundColor = DC::overlayBackground(), .borderColor = DC::border(), .cornerRadius = overlayCornerRadius}
+            RoundedBackground{.backgroundColor = DC::overlayBackground(), .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::row}
                 .paint(p, r, Theme::appearanceOf(this));
           }));
   tint(*shortcut_, DC::lightGray());

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "app/Sources/Components/ScrollGradientOverlay.hpp"
@@ -10,6 +11,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/ScrollView.hpp"
+#include "platform/UI/SiblingOverlay.hpp"
 
 namespace Vorna {
 
@@ -42,7 +44,8 @@ std::unique_ptr<QWidget> OverlayListPanel::scrolled(std::unique_ptr<QWidget> row
   auto holder = std::make_unique<QWidget>();
   UI::Box::make(holder.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                                      control(std::move(scroll)).frame(width, std::min<double>(height, maxHeight))));
-  new ScrollGradientOverlay(view, {.axis = UI::Axis::vertical, .isInsidePicker = true});  // owned by the holder
+  UI::SiblingOverlay::lay(view, std::make_unique<ScrollGradientOverlay>(
+                                   ScrollGradientOverlay::Props{.axis = UI::Axis::vertical, .isInsidePicker = true}));
   return holder;
 }
 

@@ -13,6 +13,8 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Symbols.hpp"
 
 namespace Vorna {
@@ -143,7 +145,7 @@ void PickerButton::paintContent(QPainter& painter) {
   const auto appearance = Theme::appearanceOf(this);
   const QRectF bounds = rect();
   const auto tint = props_.isInsideOverlay ? DC::overlayBorderHalf() : DC::borderHalf();
-  const RoundedBackground layer{.backgroundColor = tint, .borderColor = DC::border(), .cornerRadius = 8};
+  const RoundedBackground layer{.backgroundColor = tint, .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::control};
   if (chosenLayer_.value() > 0.001) {
     painter.save();
     painter.setOpacity(painter.opacity() * 0.5 * chosenLayer_.value());
@@ -152,10 +154,10 @@ void PickerButton::paintContent(QPainter& painter) {
   }
   if (hovering_) layer.paint(painter, bounds, appearance);
   if (props_.buttonStyle == ZelButtonStyle::secondary) {
-    RoundedBackground{.backgroundColor = DC::overlayBorderHalf().opacity(0.5), .borderColor = DC::border(), .cornerRadius = 8}
+    RoundedBackground{.backgroundColor = DC::overlayBorderHalf().opacity(0.5), .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::control}
         .paint(painter, bounds, appearance);
   }
-  const QRectF content = bounds.adjusted(12, 8, -12, -8);
+  const QRectF content = bounds.adjusted(ZelCore::SpacingManager::medium, ZelCore::SpacingManager::defaultSpacing, -ZelCore::SpacingManager::medium, -ZelCore::SpacingManager::defaultSpacing);
   const double lh = std::max(titleLineHeight(), props_.asyncImageURL ? 20.0 : 0.0);
   const double cy = content.top() + lh / 2;
   double x = content.left();

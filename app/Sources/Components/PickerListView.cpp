@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/Sources/Components/ScrollGradientOverlay.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
@@ -13,6 +14,7 @@
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/KeyedGrid.hpp"
 #include "platform/UI/ScrollView.hpp"
+#include "platform/UI/SiblingOverlay.hpp"
 #include "platform/UI/Symbols.hpp"
 
 namespace Vorna {
@@ -76,7 +78,8 @@ PickerListView::PickerListView(Props props, QWidget* parent) : ControlWidget(par
       .columns = 1, .rowSpacing = 0, .columnSpacing = 0, .fillColumns = true, .padding = props_.contentPadding});
   grid_ = grid.get();
   scroll_->setContent(std::move(grid));
-  fade_ = new ScrollGradientOverlay(*scroll_, {.axis = UI::Axis::vertical, .isInsidePicker = true});
+  fade_ = &UI::SiblingOverlay::lay(*scroll_, std::make_unique<ScrollGradientOverlay>(ScrollGradientOverlay::Props{
+                                                   .axis = UI::Axis::vertical, .isInsidePicker = true}));
   empty_ = new QLabel(this);
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -19,9 +20,6 @@ using ZelCore::Area;
 using ZelCore::Project;
 
 namespace {
-constexpr double listPadding = 8;
-constexpr double pickerSectionGap = 24;
-constexpr double headerGap = 8;
 constexpr double headerInset = 4;
 }  // namespace
 
@@ -87,14 +85,14 @@ void ProjectPicker::setProps(Props props, const UI::Transaction& tx) {
 
 void ProjectPicker::apply(const UI::Transaction& tx) {
   const auto all = entries(areas_.value(), projects_.value(), props_);
-  PickerListView::Props list{.width = width, .maxHeight = maxHeight, .contentPadding = {listPadding, 0, listPadding, 0}};
+  PickerListView::Props list{.width = width, .maxHeight = maxHeight, .contentPadding = {ZelCore::SpacingManager::defaultSpacing, 0, ZelCore::SpacingManager::defaultSpacing, 0}};
   for (const Entry& e : all) {
     if (e.area) {
       list.items.push_back({.key = "area:" + e.area->id,
                             .header = PickerListView::Header{.title = QString::fromStdString(e.area->title),
                                                              .icon = e.area->icon,
                                                              .style = ZelCore::TextStyle::subheadline,
-                                                             .padding = {pickerSectionGap, headerInset, headerGap, headerInset}}});
+                                                             .padding = {ZelCore::SpacingManager::large, headerInset, ZelCore::SpacingManager::defaultSpacing, headerInset}}});
       continue;
     }
     const Project& p = *e.project;

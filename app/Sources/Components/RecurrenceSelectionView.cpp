@@ -2,6 +2,7 @@
 
 #include "app/Sources/Components/PickerListView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Feature/Animation.hpp"
@@ -13,7 +14,6 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double presetListPadding = 8;
 constexpr double listMaxHeight = 320;
 constexpr auto tapSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 const std::string customEntry = "Custom...";
@@ -29,7 +29,7 @@ RecurrenceSelectionView::RecurrenceSelectionView(Props props, QWidget* parent) :
   store_.replace(props_.store, UI::Transaction::none());
   UI::Box::make(this, control(list_, PickerListView::Props{.width = listWidth,
                                                            .maxHeight = listMaxHeight,
-                                                           .contentPadding = UI::Insets::of(UI::Edges::all, presetListPadding)}));
+                                                           .contentPadding = UI::Insets::of(UI::Edges::all, ZelCore::SpacingManager::defaultSpacing)}));
   host_.bind(store_, [](const RecurrenceSelectionFeature::State& s) { return s; },
              [this](const RecurrenceSelectionFeature::State& s, const UI::Transaction& tx) { render(s, tx); });
 }
@@ -67,7 +67,7 @@ bool RecurrenceSelectionView::isSelected(const RecurrenceSelectionFeature::State
 }
 
 void RecurrenceSelectionView::render(const RecurrenceSelectionFeature::State& state, const UI::Transaction& tx) {
-  PickerListView::Props props{.width = listWidth, .maxHeight = listMaxHeight, .contentPadding = UI::Insets::of(UI::Edges::all, presetListPadding)};
+  PickerListView::Props props{.width = listWidth, .maxHeight = listMaxHeight, .contentPadding = UI::Insets::of(UI::Edges::all, ZelCore::SpacingManager::defaultSpacing)};
   for (const auto& entry : state.intervals) {
     if (entry == customEntry) continue;  // the desktop list leaves the custom rule to the repeat menu
     props.items.push_back({.key = entry, .row = rowProps(state, entry, customEntry, store_)});

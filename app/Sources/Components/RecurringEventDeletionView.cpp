@@ -9,6 +9,7 @@
 #include "app/Sources/Components/RecurringOptionRow.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
@@ -21,9 +22,6 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double stackSpacing = 16;
-constexpr double rowSpacing = 8;
-constexpr double verticalInset = 8;
 constexpr auto choiceSpring = Platform::Animation::spring(0.4, 0.8, 0);
 
 QFont headerFont() { return customFont(TextStyle::body, FontWeight::medium); }
@@ -47,13 +45,13 @@ RecurringEventDeletionView::RecurringEventDeletionView(Props props, QWidget* par
                        .maxSize(UI::infinity)
                        .align(UI::Alignment::fill));
   }
-  box_ = UI::Box::make(this, vstack({.spacing = stackSpacing, .alignment = UI::Alignment::leading},
+  box_ = UI::Box::make(this, vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
                                     control(std::move(header)).into(header_).align(UI::Alignment::fill),
-                                    stack(UI::StackLayout::Kind::vertical, {.spacing = rowSpacing, .alignment = UI::Alignment::center},
+                                    stack(UI::StackLayout::Kind::vertical, {.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                                           std::move(rows))
                                         .maxSize(UI::infinity)
                                         .align(UI::Alignment::fill))
-                                 .padding(UI::Edges::vertical, verticalInset));
+                                 .padding(UI::Edges::vertical, ZelCore::SpacingManager::defaultSpacing));
   tint(*header_, DC::gray());
   header_->setText(QString::fromStdString(LocalizedStringKey(headerKey(props_.mode)).localizedText().value_or("")));
   header_->setAccessibleName(header_->text());

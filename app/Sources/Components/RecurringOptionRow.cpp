@@ -11,6 +11,8 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Delay.hpp"
@@ -25,9 +27,8 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double insetX = 12, insetY = 10, spacing = 12, textSpacing = 2;
+constexpr double textSpacing = 2;
 constexpr double radioSize = 20, radioLine = 2, dotSize = 12, iconSize = 16;
-constexpr double cornerRadius = 10;
 constexpr double selectedFill = 0.08, selectedStroke = 0.3;
 constexpr int descriptionLines = 2;
 constexpr auto pressSpring = Platform::Animation::spring(0.2, 0.8, 0);
@@ -120,7 +121,7 @@ void RecurringOptionRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 double RecurringOptionRow::textWidthFor(double width) const {
-  return std::max(1.0, width - 2 * insetX - radioSize - iconSize - 3 * spacing);
+  return std::max(1.0, width - 2 * ZelCore::SpacingManager::medium - radioSize - iconSize - 3 * ZelCore::SpacingManager::medium);
 }
 
 double RecurringOptionRow::descriptionHeight(double width) const {
@@ -130,11 +131,11 @@ double RecurringOptionRow::descriptionHeight(double width) const {
 
 int RecurringOptionRow::heightForWidth(int width) const {
   const double content = std::max(radioSize, lineHeight(titleFont()) + textSpacing + descriptionHeight(width));
-  return static_cast<int>(std::ceil(content + 2 * insetY));
+  return static_cast<int>(std::ceil(content + 2 * ZelCore::SpacingManager::small));
 }
 
 QSize RecurringOptionRow::sizeHint() const {
-  const double width = 2 * insetX + radioSize + iconSize + 3 * spacing + textWidth(titleFont(), titleText());
+  const double width = 2 * ZelCore::SpacingManager::medium + radioSize + iconSize + 3 * ZelCore::SpacingManager::medium + textWidth(titleFont(), titleText());
   return {static_cast<int>(std::ceil(width)), heightForWidth(static_cast<int>(std::ceil(width)))};
 }
 
@@ -142,14 +143,14 @@ void RecurringOptionRow::paintContent(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath card;
-  card.addRoundedRect(bounds, cornerRadius, cornerRadius);
+  card.addRoundedRect(bounds, ZelCore::Radius::row, ZelCore::Radius::row);
   if (props_.isSelected) {
     p.fillPath(card, color(DC::customAccent().opacity(selectedFill)));
     p.setPen(QPen(color(DC::customAccent().opacity(selectedStroke)), 1));
     p.drawPath(card);
   }
   const double centreY = bounds.center().y();
-  double x = bounds.left() + insetX;
+  double x = bounds.left() + ZelCore::SpacingManager::medium;
   // The radio mark.
   const QRectF radio(x + radioLine / 2, centreY - radioSize / 2 + radioLine / 2, radioSize - radioLine, radioSize - radioLine);
   p.setPen(QPen(color(props_.isSelected ? DC::customAccent() : DC::border()), radioLine));
@@ -160,12 +161,12 @@ void RecurringOptionRow::paintContent(QPainter& p) {
     p.setBrush(color(DC::customAccent()));
     p.drawEllipse(QRectF(x + radioSize / 2 - dot / 2, centreY - dot / 2, dot, dot));
   }
-  x += radioSize + spacing;
+  x += radioSize + ZelCore::SpacingManager::medium;
   // The icon, scaled about its centre.
   const double side = iconSize * iconScale_.value();
   UI::Symbols::draw(p, icon(props_.option), QRectF(x + iconSize / 2 - side / 2, centreY - side / 2, side, side),
                     {.size = side, .weight = QFont::Medium, .color = iconTint()});
-  x += iconSize + spacing;
+  x += iconSize + ZelCore::SpacingManager::medium;
   // The title and up to two lines of explanation.
   const double width = textWidthFor(bounds.width());
   const auto lines = wrapped(descriptionText(), descriptionFont(), width, descriptionLines);

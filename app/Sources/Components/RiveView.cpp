@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/UI/Shapes.hpp"
 #include "platform/UI/Symbols.hpp"
 #include "platform/VectorAnimation/LottieView.hpp"
@@ -69,7 +70,7 @@ void RiveView::paintEvent(QPaintEvent*) {
   const bool dark = Theme::appearanceOf(this) == ZelCore::Appearance::dark;
   QColor fill(142, 142, 147);  // the platform grey, at 12 %
   fill.setAlphaF(0.12f);
-  painter.fillPath(Platform::UI::Shapes::roundedRect(QRectF(rect()), Platform::UI::Shapes::CornerRadii::all(12)), fill);
+  painter.fillPath(Platform::UI::Shapes::roundedRect(QRectF(rect()), Platform::UI::Shapes::CornerRadii::all(ZelCore::Radius::card)), fill);
   // The secondary foreground: the label colour at half strength.
   const QColor secondary = dark ? QColor::fromRgbF(1, 1, 1, 0.55f) : QColor::fromRgbF(0, 0, 0, 0.5f);
   const double side = std::min({width(), height(), 24}) * 0.7;

@@ -1,6 +1,5 @@
 #include "app/Sources/Components/ScrollGradientOverlay.hpp"
 
-#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -8,14 +7,7 @@
 
 namespace Vorna {
 
-ScrollGradientOverlay::ScrollGradientOverlay(QWidget& scrollView, Props props)
-    : ControlWidget(scrollView.parentWidget()), target_(&scrollView), props_(props) {
-  // Only painted over the list: clicks and wheel turns reach the rows beneath.
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  scrollView.installEventFilter(this);
-  setGeometry(scrollView.geometry());
-  raise();
-}
+ScrollGradientOverlay::ScrollGradientOverlay(Props props, QWidget* parent) : ControlWidget(parent), props_(props) {}
 
 void ScrollGradientOverlay::setProps(Props props, const Platform::UI::Transaction&) {
   if (props == props_) return;
@@ -28,14 +20,6 @@ ZelCore::ThemedColor ScrollGradientOverlay::fadeColor() const {
     return ZelCore::DesignColor::overlayBackground();
   }
   return ZelCore::DesignColor::background();
-}
-
-bool ScrollGradientOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == target_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-    setGeometry(target_->geometry());
-    raise();
-  }
-  return false;
 }
 
 void ScrollGradientOverlay::paintEvent(QPaintEvent*) {

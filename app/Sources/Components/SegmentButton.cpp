@@ -7,6 +7,8 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/HoverTracker.hpp"
 
@@ -17,7 +19,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double hPad = 12, vPad = 10, iconSide = 14, iconGap = 6;
+constexpr double iconSide = 14, iconGap = 6;
 }
 
 SegmentButton::SegmentButton(Props props, QWidget* parent)
@@ -58,7 +60,7 @@ QSizeF SegmentButton::idealSize() const {
   const QFont f = font(TextStyle::body, FontWeight::medium);
   const bool hasIcon = picker().segments_[static_cast<std::size_t>(props_.index)].icon.has_value();
   const double w = textWidth(f, title()) + (hasIcon ? iconSide + iconGap : 0);
-  return {w + 2 * hPad, std::max(lineHeight(f), hasIcon ? iconSide : 0.0) + 2 * vPad};
+  return {w + 2 * ZelCore::SpacingManager::medium, std::max(lineHeight(f), hasIcon ? iconSide : 0.0) + 2 * ZelCore::SpacingManager::small};
 }
 
 void SegmentButton::updateAccessibility() {
@@ -70,7 +72,7 @@ void SegmentButton::activated() { picker().choose(props_.index); }
 void SegmentButton::paintContent(QPainter& painter) {
   const QRectF frame(rect());
   if (!isChosen() && isHovered()) {
-    RoundedBackground{.backgroundColor = DC::borderHalf(), .borderColor = DC::border(), .cornerRadius = 10}.paint(
+    RoundedBackground{.backgroundColor = DC::borderHalf(), .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::row}.paint(
         painter, frame, Theme::appearanceOf(this));
   }
   const QFont f = font(TextStyle::body, FontWeight::medium);
@@ -78,7 +80,7 @@ void SegmentButton::paintContent(QPainter& painter) {
   const QString text = title();
   // The icon and title are centred together in the segment's share of the track; the title
   // elides when the share is too narrow.
-  const double available = std::max(0.0, frame.width() - 2 * hPad - (icon ? iconSide + iconGap : 0));
+  const double available = std::max(0.0, frame.width() - 2 * ZelCore::SpacingManager::medium - (icon ? iconSide + iconGap : 0));
   const QString shown = QFontMetricsF(f).elidedText(text, Qt::ElideRight, available);
   const double contentWidth = textWidth(f, shown) + (icon ? iconSide + iconGap : 0);
   double x = frame.center().x() - contentWidth / 2;

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <memory>
 
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "app/Sources/Components/ScrollGradientOverlay.hpp"
@@ -14,6 +15,7 @@
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Shapes.hpp"
+#include "platform/UI/SiblingOverlay.hpp"
 #include "platform/UI/StackLayout.hpp"
 #include "platform/UI/Symbols.hpp"
 
@@ -116,7 +118,6 @@ void TagView::paintEvent(QPaintEvent*) {
 
 namespace {
 constexpr double chipSpacing = ZelCore::SpacingManager::defaultSpacing;
-constexpr int stripInset = 8;  // the chips start clear of the fade at the strip's edges
 
 std::vector<ZelCore::UserTag> resolve(const std::vector<std::string>& ids) {
   const auto all = Platform::Shared<Platform::IdentifiedArray<ZelCore::UserTag>>(DesignKeys::allTags).value();
@@ -141,11 +142,12 @@ TagsView::TagsView(Props props, QWidget* parent) : ControlWidget(parent) {
   scroll_->setAccessibleName("tag strip");
   chips_ = new ChipStrip;
   auto* chipRow = new UI::StackLayout(UI::StackLayout::Kind::horizontal, {.spacing = chipSpacing}, chips_);
-  chipRow->setContentsMargins(stripInset, 0, stripInset, 0);
+  chipRow->setContentsMargins(ZelCore::SpacingManager::defaultSpacing, 0, ZelCore::SpacingManager::defaultSpacing, 0);
   scroll_->setWidget(chips_);
   chips_->setAutoFillBackground(false);  // setWidget switched it on: the strip shows what is behind it
   row->add(scroll_, {.maxWidth = UI::infinity});
-  new ScrollGradientOverlay(*scroll_, {.axis = UI::Axis::horizontal, .isInsidePicker = false});
+  UI::SiblingOverlay::lay(*scroll_, std::make_unique<ScrollGradientOverlay>(
+                                       ScrollGradientOverlay::Props{.axis = UI::Axis::horizontal, .isInsidePicker = false}));
   setProps(std::move(props), UI::Transaction::none());
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/Sources/Components/Binding.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -28,7 +29,7 @@ class TickedSlider final : public ControlWidget {
     int numberOfTickMarks = 2;
     std::vector<std::string> tickLabels;
   };
-  static constexpr int defaultPadding = 16;
+  static constexpr int defaultPadding = static_cast<int>(ZelCore::SpacingManager::defaultPadding);
 
   explicit TickedSlider(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());

@@ -12,6 +12,7 @@
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/DateFormatter.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -26,7 +27,6 @@ using Platform::Date;
 
 namespace {
 constexpr int quarter = 15;
-constexpr double listPadding = 8;
 }  // namespace
 
 std::vector<Date> TimePickerView::startTimeOptions(const Platform::Calendar& calendar, Date startDate) {
@@ -138,7 +138,7 @@ void TimePickerView::apply(const UI::Transaction& tx) {
   const double clearHeight = showClear ? clear_->sizeHint().height() / factor : 0;
   PickerListView::Props list{.width = width,
                              .fixedHeight = height - clearHeight,
-                             .contentPadding = {listPadding, 0, listPadding, 0}};
+                             .contentPadding = {ZelCore::SpacingManager::defaultSpacing, 0, ZelCore::SpacingManager::defaultSpacing, 0}};
   for (const Date& d : options_) {
     list.items.push_back(
         {.key = key(d),

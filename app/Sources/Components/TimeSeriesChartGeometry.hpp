@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Sources/Components/TimeSeriesPoint.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -23,7 +24,7 @@ struct TimeSeriesChartGeometry {
     bool operator==(const Rect&) const = default;
   };
 
-  static constexpr double insetX = 8, insetTop = 20, insetBottom = 16;
+  static constexpr double insetX = ZelCore::SpacingManager::defaultSpacing, insetTop = 20, insetBottom = ZelCore::SpacingManager::defaultPadding;
   static constexpr double labelHalfWidth = 56;
   static constexpr double labelCentreY = 16;
 

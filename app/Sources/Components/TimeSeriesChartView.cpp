@@ -10,6 +10,8 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -24,7 +26,7 @@ constexpr double faintLineOpacity = 0.14;
 constexpr double markerShadowOpacity = 0.18;
 constexpr double markerShadowRadius = 12;
 constexpr double markerShadowOffset = 2;
-constexpr double labelPaddingX = 14, labelPaddingY = 8, labelCornerRadius = 16, labelBorderOpacity = 0.35;
+constexpr double labelPaddingX = 14, labelBorderOpacity = 0.35;
 
 QPointF qt(const TimeSeriesChartGeometry::Point& p) { return {p.x, p.y}; }
 
@@ -287,12 +289,12 @@ void TimeSeriesChartView::paintEvent(QPaintEvent*) {
       const QString text = QString::fromStdString(props_.detailText(*selected));
       const QFont font = customFont(TextStyle::footnote, FontWeight::medium);
       const double labelW = textWidth(font, text) + 2 * labelPaddingX;
-      const double labelH = lineHeight(font) + 2 * labelPaddingY;
+      const double labelH = lineHeight(font) + 2 * ZelCore::SpacingManager::defaultSpacing;
       const double cx = geometry.labelCentreX(at.x);
       const QRectF box(cx - labelW / 2, TimeSeriesChartGeometry::labelCentreY - labelH / 2, labelW, labelH);
       RoundedBackground{.backgroundColor = DC::background(),
                         .borderColor = DC::border().opacity(labelBorderOpacity),
-                        .cornerRadius = labelCornerRadius,
+                        .cornerRadius = ZelCore::Radius::panel,
                         .showBorder = true}
           .paint(painter, box, Theme::appearanceOf(this));
       painter.setFont(font);

@@ -6,6 +6,8 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Symbols.hpp"
 
 namespace Vorna {
@@ -68,11 +70,11 @@ void ZelButton::focusOutEvent(QFocusEvent* event) {
 void ZelButton::paintContent(QPainter& painter) {
   RoundedBackground{.backgroundColor = props_.style == ZelButtonStyle::primary ? DC::customAccent() : DC::secondaryBackground(),
                     .borderColor = DC::border(),
-                    .cornerRadius = 12}
+                    .cornerRadius = ZelCore::Radius::card}
       .paint(painter, rect(), Theme::appearanceOf(this));
   if (hasFocus()) FocusBorder::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
   const QFont f = font(TextStyle::body, FontWeight::medium);
-  const QRectF content = QRectF(rect()).adjusted(16, 12, -16, -12);
+  const QRectF content = QRectF(rect()).adjusted(ZelCore::SpacingManager::defaultPadding, ZelCore::SpacingManager::medium, -ZelCore::SpacingManager::defaultPadding, -ZelCore::SpacingManager::medium);
   const double s = QFontMetricsF(f).height() * 0.8;
   const QColor fg = foreground();
   if (props_.leadingIcon) {

@@ -13,6 +13,8 @@
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -181,7 +183,7 @@ void ZelIconButton::showTooltip() {
   const auto side = props_.alignment == ControlAlignment::top ? Platform::UI::Placement::bottom
                                                               : Platform::UI::Placement::top;
   tooltip_ = Platform::UI::OverlayHost::of(*this).present(
-      std::move(content), {.anchor = {.control = this, .side = side, .gap = 8, .follow = true},
+      std::move(content), {.anchor = {.control = this, .side = side, .gap = ZelCore::SpacingManager::defaultSpacing, .follow = true},
                            .takesFocus = false,
                            .closesOnOutsideClick = false,
                            .closesOnEscape = false,
@@ -199,7 +201,7 @@ void ZelIconButton::paintContent(QPainter& painter) {
     RoundedBackground{.backgroundColor = ZelCore::ThemedColor::same({fill_.value().redF(), fill_.value().greenF(),
                                                                       fill_.value().blueF(), fill_.value().alphaF()}),
                       .borderColor = DC::border(),
-                      .cornerRadius = 10}
+                      .cornerRadius = ZelCore::Radius::row}
         .paint(painter, bounds, Theme::appearanceOf(this));
   }
   // A button with a hover fill shows the keyboard focus too: the ring is what tells where Tab went.

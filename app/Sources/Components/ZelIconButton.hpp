@@ -19,6 +19,7 @@
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "app/Sources/DesignSystem/FontManager.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/UI/Animated.hpp"
 #include "platform/UI/HoverTracker.hpp"
@@ -41,7 +42,7 @@ class ZelIconButton final : public PaintedButton {
     ControlAlignment alignment = ControlAlignment::leading;
     IconButtonLayout buttonLayout = IconButtonLayout::iconOnly;
     IconButtonStyle buttonStyle = IconButtonStyle::normal;
-    double horizontalPadding = 8;
+    double horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
     std::optional<LocalizedStringKey> description;
     bool disabled = false;
     std::optional<std::string> icon;  // a symbol name (systemIcon) or an image asset name
@@ -56,7 +57,7 @@ class ZelIconButton final : public PaintedButton {
     bool isTipEnabled = true;
     std::function<void()> action;
   };
-  static constexpr double verticalPadding = 8;
+  static constexpr double verticalPadding = ZelCore::SpacingManager::defaultSpacing;
 
   explicit ZelIconButton(Props props, QWidget* parent = nullptr);
   ~ZelIconButton() override;

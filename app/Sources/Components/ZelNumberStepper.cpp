@@ -10,6 +10,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontSizeManager.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/Base/StringFormat.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -23,7 +24,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double spacing = 12, buttonSide = 24, minValueWidth = 24, hPad = 12, vPad = 6;
+constexpr double buttonSide = 24, minValueWidth = 24, vPad = 6;
 Transaction pressSpring() { return Transaction{Platform::Animation::spring(0.5, 1.0, 0)}; }
 
 QFont valueFont() {
@@ -121,13 +122,13 @@ QSize ZelNumberStepper::sizeHint() const {
   const QFont f = valueFont();
   const double valueWidth = std::max(minValueWidth, textWidth(f, valueText()));
   const double h = std::max(buttonSide, lineHeight(f)) + 2 * vPad;
-  return {static_cast<int>(std::ceil(2 * hPad + 2 * buttonSide + 2 * spacing + valueWidth)), static_cast<int>(std::ceil(h))};
+  return {static_cast<int>(std::ceil(2 * ZelCore::SpacingManager::medium + 2 * buttonSide + 2 * ZelCore::SpacingManager::medium + valueWidth)), static_cast<int>(std::ceil(h))};
 }
 
 QRectF ZelNumberStepper::buttonRect(Side side) const {
   const double y = (height() - buttonSide) / 2;
-  return side == Side::minus ? QRectF(hPad, y, buttonSide, buttonSide)
-                             : QRectF(width() - hPad - buttonSide, y, buttonSide, buttonSide);
+  return side == Side::minus ? QRectF(ZelCore::SpacingManager::medium, y, buttonSide, buttonSide)
+                             : QRectF(width() - ZelCore::SpacingManager::medium - buttonSide, y, buttonSide, buttonSide);
 }
 
 void ZelNumberStepper::showEvent(QShowEvent* event) {
@@ -157,8 +158,8 @@ void ZelNumberStepper::paintEvent(QPaintEvent*) {
                                 {.size = symbol, .color = color(live ? DC::neutral() : DC::lightGray())});
   }
   // The digits roll upwards: the new value comes in from below while the old one leaves above.
-  const QRectF textRect(buttonRect(Side::minus).right() + spacing, 0,
-                        buttonRect(Side::plus).left() - spacing - buttonRect(Side::minus).right() - spacing, height());
+  const QRectF textRect(buttonRect(Side::minus).right() + ZelCore::SpacingManager::medium, 0,
+                        buttonRect(Side::plus).left() - ZelCore::SpacingManager::medium - buttonRect(Side::minus).right() - ZelCore::SpacingManager::medium, height());
   painter.setClipRect(textRect);
   painter.setFont(valueFont());
   const double t = roll_.value();

@@ -7,6 +7,7 @@
 #include "app/Sources/Components/SegmentButton.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 
@@ -110,9 +111,9 @@ void SegmentedPickerBase::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const auto appearance = Theme::appearanceOf(this);
-  RoundedBackground{.borderColor = DC::border(), .cornerRadius = 12}.paint(painter, rect(), appearance);
+  RoundedBackground{.borderColor = DC::border(), .cornerRadius = ZelCore::Radius::card}.paint(painter, rect(), appearance);
   if (chosenIndex() && !surface_.value().isEmpty()) {
-    RoundedBackground{.backgroundColor = DC::background(), .borderColor = DC::border().opacity(0.65), .cornerRadius = 10,
+    RoundedBackground{.backgroundColor = DC::background(), .borderColor = DC::border().opacity(0.65), .cornerRadius = ZelCore::Radius::row,
                       .showBorder = true}
         .paint(painter, surface_.value(), appearance);
   }

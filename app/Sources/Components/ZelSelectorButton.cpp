@@ -8,6 +8,8 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/StackLayout.hpp"
 
@@ -39,7 +41,7 @@ class OverlayChrome final : public QWidget {
     QPainter painter(this);
     RoundedBackground{.backgroundColor = ZelCore::DesignColor::overlayBackground(),
                       .borderColor = ZelCore::DesignColor::border(),
-                      .cornerRadius = 12}
+                      .cornerRadius = ZelCore::Radius::card}
         .paint(painter, rect(), Theme::appearanceOf(this));
   }
 
@@ -140,7 +142,7 @@ void ZelSelectorButton::presentSelector() {
       });
   chrome->resize(chrome->sizeHint());
   panel_ = Platform::UI::OverlayHost::of(*this).present(
-      std::move(chrome), {.anchor = {.control = button_, .side = placement(props_.button.alignment), .gap = 8},
+      std::move(chrome), {.anchor = {.control = button_, .side = placement(props_.button.alignment), .gap = ZelCore::SpacingManager::defaultSpacing},
                           .takesFocus = true,
                           .onDismiss = [self](Platform::UI::DismissReason reason) {
                             if (self && reason != Platform::UI::DismissReason::owner) self->closed();

@@ -2,6 +2,7 @@
 
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/UI/Shapes.hpp"
 
 namespace Vorna {
@@ -46,7 +47,7 @@ void RoundedBackground::paintShadow(QPainter& painter, const QRectF& rect, ZelCo
 void FocusBorder::paint(QPainter& painter, const QRectF& rect) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  const QPainterPath path = Shapes::roundedRect(rect, Shapes::CornerRadii::all(8));
+  const QPainterPath path = Shapes::roundedRect(rect, Shapes::CornerRadii::all(ZelCore::Radius::control));
   painter.strokePath(path, Shapes::pen({.width = 2}, Theme::qColor(ZelCore::DesignColor::customAccentHalf().light)));
   painter.restore();
 }

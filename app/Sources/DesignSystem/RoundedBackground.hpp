@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/Sources/DesignSystem/Appearance.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/ThemedColor.hpp"
 
 namespace Vorna {
@@ -21,7 +22,7 @@ struct RoundedBackground {
   std::optional<ZelCore::ThemedColor> backgroundColor;
   ZelCore::ThemedColor borderColor;
   double borderWidth = 0.5;
-  double cornerRadius = 12;
+  double cornerRadius = ZelCore::Radius::card;
   bool showBorder = false;
   bool showShadow = false;
 

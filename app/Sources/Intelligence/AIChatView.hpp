@@ -49,7 +49,7 @@ class AIChatView final : public ControlWidget {
   static constexpr double maxHeight = 600;
   static constexpr double padding = ZelCore::SpacingManager::medium;
   static constexpr double autoScrollThreshold = 240;
-  static constexpr double listSpacing = 12;
+  static constexpr double listSpacing = ZelCore::SpacingManager::medium;
 
   // One row of the list: a message of today and its parse.
   struct Row {

@@ -9,6 +9,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/ParsedMessageContent.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Platform::UI {
 class ScrollView;
@@ -25,7 +26,7 @@ class ActionsChips final : public ControlWidget {
     std::vector<ParsedMessageContent::Action> actions;
     std::function<void(const std::string&)> onTap;
   };
-  static constexpr double spacing = 8;
+  static constexpr double spacing = ZelCore::SpacingManager::defaultSpacing;
 
   explicit ActionsChips(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());

@@ -6,6 +6,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/ProposalReviewRows.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Platform::UI {
 class Box;
@@ -22,7 +23,7 @@ class DiffRow final : public ControlWidget {
     double width = 320;  // the row's whole width
   };
   static constexpr double captionWidth = 64;  // at text scale 1, growing with it
-  static constexpr double columnSpacing = 8;
+  static constexpr double columnSpacing = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double lineSpacing = 4;
 
   explicit DiffRow(Props props, QWidget* parent = nullptr);

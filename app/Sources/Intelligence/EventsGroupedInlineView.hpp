@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
@@ -29,11 +31,11 @@ class EventsGroupedInlineView final : public ControlWidget {
     Platform::IdentifiedArray<ZelCore::UserCalendar> allCalendars;
     double width = 420;
   };
-  static constexpr double cornerRadius = 12;
-  static constexpr double verticalPadding = 8;
-  static constexpr double groupSpacing = 12;
-  static constexpr double lineSpacing = 8;
-  static constexpr double inset = 12;
+  static constexpr double cornerRadius = ZelCore::Radius::card;
+  static constexpr double verticalPadding = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double groupSpacing = ZelCore::SpacingManager::medium;
+  static constexpr double lineSpacing = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double inset = ZelCore::SpacingManager::medium;
   static constexpr double dotSize = 8;
 
   // Calendars by title (case-insensitive, in the user's language), events by start; ties keep

@@ -15,6 +15,7 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
@@ -26,8 +27,6 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double fieldHorizontalPadding = 12;
-constexpr double fieldVerticalPadding = 10;
 constexpr double glowWidth = 1.5;
 QFont fieldFont() { return customFont(ZelCore::TextStyle::body); }
 QString barText(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
@@ -57,8 +56,8 @@ InputBar::InputBar(Props props, QWidget* parent) : ControlWidget(parent), props_
       this, hstack({.spacing = spacing, .alignment = UI::Alignment::center},
                    control(std::unique_ptr<QWidget>(std::move(field)))
                        .maxSize(UI::infinity)
-                       .padding(UI::Insets{fieldVerticalPadding, fieldHorizontalPadding, fieldVerticalPadding,
-                                           fieldHorizontalPadding})
+                       .padding(UI::Insets{ZelCore::SpacingManager::small, ZelCore::SpacingManager::medium, ZelCore::SpacingManager::small,
+                                           ZelCore::SpacingManager::medium})
                        .background([this](QPainter& painter, const QRectF& rect) {
                          RoundedBackground{.backgroundColor = DC::secondaryBackground(),
                                            .borderColor = DC::border(),
@@ -140,7 +139,7 @@ void InputBar::fitHeight() {
   field_->setFixedHeight(static_cast<int>(std::ceil(metrics.lineSpacing() * lines)) + 2);
   field_->setVerticalScrollBarPolicy(lines >= maxVisibleLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   // The bar keeps its ideal height; the conversation above takes the rest.
-  setFixedHeight(field_->height() + static_cast<int>(2 * fieldVerticalPadding));
+  setFixedHeight(field_->height() + static_cast<int>(2 * ZelCore::SpacingManager::small));
   updateGeometry();
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 class QPlainTextEdit;
 
@@ -23,9 +25,9 @@ class InputBar final : public ControlWidget {
     std::function<void(const std::string&)> onChange;
     std::function<void()> onSend;
   };
-  static constexpr double spacing = 8;
-  static constexpr double fieldCornerRadius = 12;
-  static constexpr double glowCornerRadius = 14;
+  static constexpr double spacing = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double fieldCornerRadius = ZelCore::Radius::card;
+  static constexpr double glowCornerRadius = ZelCore::Radius::roomy;
   static constexpr int glowMilliseconds = 600;
   static constexpr int maxVisibleLines = 6;
 

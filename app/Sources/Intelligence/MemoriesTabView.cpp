@@ -6,6 +6,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/ZelScrollBar.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Build.hpp"
@@ -20,7 +21,6 @@ namespace UI = Platform::UI;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double cardInset = 12;
 constexpr double headerTop = 10;
 constexpr double bodyBottom = 12;
 constexpr double lineSpacing = 6;
@@ -77,19 +77,19 @@ void MemoriesTabView::rebuild() {
   titles_.clear();
   auto content = std::make_unique<MemoriesContent>();
   auto* owner = content.get();
-  const double inner = props_.width - 2 * cardInset;
-  const double bodyWidth = inner - 2 * cardInset;
+  const double inner = props_.width - 2 * ZelCore::SpacingManager::medium;
+  const double bodyWidth = inner - 2 * ZelCore::SpacingManager::medium;
   const auto card = [&](const std::string& title, const std::string& icon, Node body) {
     titles_.push_back(title);
     UI::TextLeaf* heading = nullptr;
     UI::SymbolLeaf* glyph = nullptr;
-    auto made = vstack({.spacing = 10, .alignment = UI::Alignment::fill},
-                       hstack({.spacing = 8, .alignment = UI::Alignment::center}, symbol(icon).into(glyph),
+    auto made = vstack({.spacing = ZelCore::SpacingManager::small, .alignment = UI::Alignment::fill},
+                       hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center}, symbol(icon).into(glyph),
                               text(QString::fromStdString(title), {.font = customFont(TextStyle::headline, ZelCore::FontWeight::bold)})
                                   .into(heading),
                               spacer(0))
-                           .padding(UI::Insets{headerTop, cardInset, 0, cardInset}),
-                       std::move(body).padding(UI::Insets{0, cardInset, bodyBottom, cardInset}))
+                           .padding(UI::Insets{headerTop, ZelCore::SpacingManager::medium, 0, ZelCore::SpacingManager::medium}),
+                       std::move(body).padding(UI::Insets{0, ZelCore::SpacingManager::medium, bodyBottom, ZelCore::SpacingManager::medium}))
                     .background([owner](QPainter& painter, const QRectF& rect) {
                       painter.setRenderHint(QPainter::Antialiasing);
                       QPainterPath path;
@@ -115,7 +115,7 @@ void MemoriesTabView::rebuild() {
     for (const auto& line : lines) {
       UI::TextLeaf* leaf = nullptr;
       UI::SymbolLeaf* bullet = nullptr;
-      rows.push_back(hstack({.spacing = 8, .alignment = UI::Alignment::leading},
+      rows.push_back(hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                             symbol("circle.fill", {}, QSizeF(bulletSize, bulletSize)).into(bullet).padding(UI::Insets{6, 0, 0, 0}),
                             text(QString::fromStdString(line),
                                  {.font = customFont(TextStyle::body), .lineLimit = 0, .wrapWidth = bodyWidth - bulletSize - 8})
@@ -131,7 +131,7 @@ void MemoriesTabView::rebuild() {
   cards.push_back(spacer(0));
   UI::Box::make(owner, stack(UI::StackLayout::Kind::vertical, {.spacing = cardSpacing, .alignment = UI::Alignment::fill},
                              std::move(cards))
-                           .padding(UI::Insets{16, cardInset, 16, cardInset}));
+                           .padding(UI::Insets{ZelCore::SpacingManager::defaultPadding, ZelCore::SpacingManager::medium, ZelCore::SpacingManager::defaultPadding, ZelCore::SpacingManager::medium}));
   scroll_->setContent(std::move(content));
 }
 

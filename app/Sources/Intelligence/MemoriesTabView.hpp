@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Platform::UI {
 class ScrollView;
@@ -24,7 +25,7 @@ class MemoriesTabView final : public ControlWidget {
     double width = 456;
   };
   static constexpr double cardSpacing = 14;
-  static constexpr double cardCornerRadius = 14;
+  static constexpr double cardCornerRadius = ZelCore::Radius::roomy;
 
   // The memory's lines: the trimmed text split at line feeds, blank lines dropped, each kept as written.
   static std::vector<std::string> profileLines(const std::string& memory);

@@ -15,6 +15,7 @@
 #include "app/Sources/Intelligence/ProposalDiffInlineView.hpp"
 #include "app/Sources/Intelligence/TaskGroupsInlineView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
@@ -29,8 +30,6 @@ using ZelCore::TextStyle;
 
 namespace {
 
-constexpr double bubbleHorizontalPadding = 12;
-constexpr double bubbleVerticalPadding = 10;
 
 QString rowText(const std::string& key) { return QString::fromStdString(ProposalReviewRows::localized(key)); }
 
@@ -119,15 +118,15 @@ std::unique_ptr<QWidget> MessageRow::build() {
   const double width = props_.width;
 
   if (props_.message.isFromUser) {
-    const double wrap = std::max(40.0, width - bubbleMinLeading - 2 * bubbleHorizontalPadding);
+    const double wrap = std::max(40.0, width - bubbleMinLeading - 2 * ZelCore::SpacingManager::medium);
     auto bubbleText = selectableText(QString::fromStdString(props_.message.text), customFont(TextStyle::body), wrap);
     QPalette white = bubbleText->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     bubbleText->setPalette(white);
     UI::Box::make(owner, hstack({.spacing = 0, .alignment = UI::Alignment::center}, spacer(bubbleMinLeading),
                                 control(std::unique_ptr<QWidget>(std::move(bubbleText)))
-                                    .padding(UI::Insets{bubbleVerticalPadding, bubbleHorizontalPadding,
-                                                        bubbleVerticalPadding, bubbleHorizontalPadding})
+                                    .padding(UI::Insets{ZelCore::SpacingManager::small, ZelCore::SpacingManager::medium,
+                                                        ZelCore::SpacingManager::small, ZelCore::SpacingManager::medium})
                                     .background([owner](QPainter& painter, const QRectF& rect) {
                                       RoundedBackground{.backgroundColor = DC::customAccent(),
                                                         .borderColor = DC::border(),

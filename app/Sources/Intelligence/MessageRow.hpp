@@ -15,6 +15,8 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/ParsedMessageContent.hpp"
 #include "app/Sources/Intelligence/ProposalReviewRows.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Base/UUID.hpp"
@@ -42,9 +44,9 @@ class MessageRow final : public ControlWidget {
     std::function<void(const std::string&)> onChip;
   };
   static constexpr double bubbleMinLeading = 48;
-  static constexpr double bubbleCornerRadius = 18;
-  static constexpr double columnSpacing = 8;
-  static constexpr double blockSpacing = 10;
+  static constexpr double bubbleCornerRadius = ZelCore::Radius::large;
+  static constexpr double columnSpacing = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double blockSpacing = ZelCore::SpacingManager::small;
 
   // The assistant's answer read for display.
   static ParsedMessageContent parseContent(std::string_view text);

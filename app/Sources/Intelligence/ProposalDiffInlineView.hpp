@@ -6,6 +6,8 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/AIChangeProposal.hpp"
 #include "app/Sources/Intelligence/ProposalReviewRows.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Platform::UI {
 class Box;
@@ -26,9 +28,9 @@ class ProposalDiffInlineView final : public ControlWidget {
     ProposalReviewLookup lookup;
     double width = 360;  // the card's, padding included
   };
-  static constexpr double padding = 12;
-  static constexpr double spacing = 8;
-  static constexpr double cornerRadius = 12;
+  static constexpr double padding = ZelCore::SpacingManager::medium;
+  static constexpr double spacing = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double cornerRadius = ZelCore::Radius::card;
 
   // What the card holds for a proposal.
   enum class Body { nothing, creation, taskComparison, eventComparison };

@@ -6,6 +6,7 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/AIChangeProposal.hpp"
 #include "app/Sources/Intelligence/ProposalReviewRows.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Platform::UI {
 class Box;
@@ -25,7 +26,7 @@ class ProposedChangeCard final : public ControlWidget {
     ProposalReviewLookup lookup;
     double width = 336;
   };
-  static constexpr double spacing = 8;
+  static constexpr double spacing = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double headerBottom = 2;
 
   // The rows under the header: a task pair's comparison, else an event pair's, else the creation's.

@@ -9,6 +9,8 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/AIChangeProposal.hpp"
 #include "app/Sources/Intelligence/ProposalReviewRows.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/KeyedList.hpp"
 
 namespace Platform::UI {
@@ -30,11 +32,11 @@ class ProposedChangesPanel final : public ControlWidget {
     std::function<void()> onAcceptAll;
     std::function<void()> onDeclineAll;
   };
-  static constexpr double padding = 12;
-  static constexpr double spacing = 12;
-  static constexpr double cardSpacing = 10;
-  static constexpr double buttonSpacing = 8;
-  static constexpr double cornerRadius = 12;
+  static constexpr double padding = ZelCore::SpacingManager::medium;
+  static constexpr double spacing = ZelCore::SpacingManager::medium;
+  static constexpr double cardSpacing = ZelCore::SpacingManager::small;
+  static constexpr double buttonSpacing = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double cornerRadius = ZelCore::Radius::card;
 
   explicit ProposedChangesPanel(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());

@@ -7,6 +7,8 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/KeyedList.hpp"
 
 namespace Platform::UI {
@@ -25,12 +27,12 @@ class ReviewedChangesList final : public ControlWidget {
     std::vector<AIChatFeature::ReviewedChange> changes;
     double width = 360;
   };
-  static constexpr double spacing = 8;
-  static constexpr double inset = 12;
+  static constexpr double spacing = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double inset = ZelCore::SpacingManager::medium;
   static constexpr double headerTop = 10;
   static constexpr double rowsBottom = 10;
   static constexpr double rowSpacing = 6;
-  static constexpr double cornerRadius = 12;
+  static constexpr double cornerRadius = ZelCore::Radius::card;
 
   explicit ReviewedChangesList(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());

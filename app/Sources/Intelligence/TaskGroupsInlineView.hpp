@@ -9,6 +9,8 @@
 
 #include "app/Sources/DayTasks/ProjectTasksList.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Models/Project.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
@@ -25,9 +27,9 @@ class TaskGroupsInlineView final : public ControlWidget {
     Platform::IdentifiedArray<ZelCore::TaskDo> allTasks;
     Platform::IdentifiedArray<ZelCore::Project> allProjects;
   };
-  static constexpr double cornerRadius = 12;
-  static constexpr double verticalPadding = 8;
-  static constexpr double dividerInset = 12;
+  static constexpr double cornerRadius = ZelCore::Radius::card;
+  static constexpr double verticalPadding = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double dividerInset = ZelCore::SpacingManager::medium;
 
   // By project index (a missing project last), the tasks of each by their index; ties keep the
   // order of the ids. Groups that fall back to one project merge, the later tasks after the first's.

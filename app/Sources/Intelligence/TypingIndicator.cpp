@@ -7,6 +7,7 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/Build.hpp"
@@ -19,8 +20,6 @@ namespace UI = Platform::UI;
 
 namespace {
 constexpr double spacing = 6;
-constexpr double horizontalPadding = 12;
-constexpr double verticalPadding = 8;
 QFont indicatorFont() { return customFont(ZelCore::TextStyle::subheadline); }
 QString indicatorText() {
   return QString::fromStdString(LocalizedStringKey("Vornaing through your tasks").localizedText().value_or(""));
@@ -30,14 +29,14 @@ QString indicatorText() {
 TypingIndicator::TypingIndicator(QWidget* parent) : ControlWidget(parent) {
   using namespace UI::Build;
   RiveView* animation = nullptr;
-  const double textWidth = maxWidth - 2 * horizontalPadding - animationSize - spacing;
+  const double textWidth = maxWidth - 2 * ZelCore::SpacingManager::medium - animationSize - spacing;
   UI::Box::make(
       this, hstack({.spacing = 0, .alignment = UI::Alignment::center},
                    hstack({.spacing = spacing, .alignment = UI::Alignment::center},
                           control(animation, RiveView::Props{"vorna-animation"}).frame(animationSize, animationSize),
                           text(indicatorText(), {.font = indicatorFont(), .lineLimit = 0, .wrapWidth = textWidth})
                               .into(text_))
-                       .padding(UI::Insets{verticalPadding, horizontalPadding, verticalPadding, horizontalPadding})
+                       .padding(UI::Insets{ZelCore::SpacingManager::defaultSpacing, ZelCore::SpacingManager::medium, ZelCore::SpacingManager::defaultSpacing, ZelCore::SpacingManager::medium})
                        .background([this](QPainter& painter, const QRectF& rect) {
                          RoundedBackground{.borderColor = DC::border(), .cornerRadius = cornerRadius}.paint(
                              painter, rect, Theme::appearanceOf(this));

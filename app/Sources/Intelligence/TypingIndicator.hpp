@@ -4,6 +4,7 @@
 // never wider than 120 points.
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Platform::UI {
 class TextLeaf;
@@ -15,7 +16,7 @@ class TypingIndicator final : public ControlWidget {
   Q_OBJECT
  public:
   static constexpr double maxWidth = 120;
-  static constexpr double cornerRadius = 14;
+  static constexpr double cornerRadius = ZelCore::Radius::roomy;
   static constexpr double animationSize = 24;
 
   explicit TypingIndicator(QWidget* parent = nullptr);

@@ -16,8 +16,6 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 namespace {
 using F = AddTaskPromptFeature;
-constexpr double formSpacing = 12;
-constexpr double windowPadding = 16;
 
 ModalButtonsView::Props buttonProps(bool canAdd, std::function<void()> add, std::function<void()> cancel) {
   return {.primaryButtonTitle = LocalizedStringKey("Add"),
@@ -36,7 +34,7 @@ AddTaskPromptView::AddTaskPromptView(Props props, QWidget* parent) : ControlWidg
   setAccessibleName(QString::fromStdString(title));
   store_.replace(props_.store, UI::Transaction::none());
   box_ = UI::Box::make(
-      this, vstack({.spacing = formSpacing, .alignment = UI::Alignment::leading},
+      this, vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
                    control(header_, ModalHeaderView::Props{.title = LocalizedStringKey("addTaskIntentTitle"),
                                                            .closeButtonAction = [this] { send(F::CancelTapped{}); }})
                        .maxSize(UI::infinity),
@@ -47,7 +45,7 @@ AddTaskPromptView::AddTaskPromptView(Props props, QWidget* parent) : ControlWidg
                        .maxSize(UI::infinity),
                    control(buttons_, buttonProps(false, [this] { send(F::AddTapped{}); }, [this] { send(F::CancelTapped{}); }))
                        .maxSize(UI::infinity))
-                .padding(UI::Edges::all, windowPadding));
+                .padding(UI::Edges::all, ZelCore::SpacingManager::defaultPadding));
   // The field is named by its prompt for assistive technologies.
   title_->entry().setAccessibleName(QString::fromStdString(prompt));
   host_.bind(store_, [](const F::State& s) { return Shown{s.canAdd(), s.answered()}; },

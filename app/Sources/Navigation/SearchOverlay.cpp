@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -13,13 +14,12 @@ namespace UI = Platform::UI;
 
 namespace {
 constexpr double dimOpacity = 0.5;
-constexpr double barBottomPadding = 24;
 }  // namespace
 
 SearchOverlay::SearchOverlay(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   setAccessibleName(QStringLiteral("Close search"));
-  UI::Box::make(this, vstack({.spacing = 0}, spacer(), bar_.item().padding(UI::Edges::bottom, barBottomPadding), spacer())
+  UI::Box::make(this, vstack({.spacing = 0}, spacer(), bar_.item().padding(UI::Edges::bottom, ZelCore::SpacingManager::large), spacer())
                           .background([this](QPainter& p, const QRectF& r) {
                             QColor dim = color(DC::sidebarBackground());
                             dim.setAlphaF(static_cast<float>(dim.alphaF() * dimOpacity));

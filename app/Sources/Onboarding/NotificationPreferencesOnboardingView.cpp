@@ -28,16 +28,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double pageSpacing = 24;
-constexpr double pagePadding = 24;
-constexpr double titlePadding = 24;
-constexpr double sectionSpacing = 24;
-constexpr double captionSpacing = 8;
-constexpr double cardSpacing = 12;
 constexpr double cardVerticalPadding = 14;
-constexpr double selectorPadding = 8;
-constexpr double doneHorizontalPadding = 24;
-constexpr double doneBottomPadding = 12;
 constexpr auto listSpring = Platform::Animation::spring(0.5, 1.0, 0);
 
 QString localized(const char* key) { return QString::fromStdString(LocalizedStringKey(key).localizedText().value_or(key)); }
@@ -88,8 +79,8 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
   const double padding = ZelCore::SpacingManager::defaultPadding;
 
   auto sections =
-      vstack({.spacing = sectionSpacing, .alignment = UI::Alignment::leading},
-             vstack({.spacing = captionSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     hstack({},
                            control(label(localized("Morning overview"))).into(morningLabel_).fixedSize(),
                            spacer(),
@@ -101,7 +92,7 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
                     control(label(localized("Schedule a daily nudge to help you stay on track with your tasks."), true))
                         .into(caption_)
                         .maxSize(UI::infinity)),
-             vstack({.spacing = cardSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
                     hstack({},
                            control(label(localized("Event Notifications"))).into(eventsLabel_).fixedSize(),
                            spacer(),
@@ -111,7 +102,7 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
                                            .button = {.alignment = ControlAlignment::leading,
                                                       .buttonLayout = IconButtonLayout::iconText,
                                                       .buttonStyle = IconButtonStyle::active,
-                                                      .horizontalPadding = selectorPadding,
+                                                      .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                                                       .icon = "clock.badge",
                                                       .title = LocalizedStringKey("%lld active", {std::int64_t{1}})},
                                            .selectorContent = [this] { return makeSelectorContent(); }})
@@ -123,20 +114,20 @@ NotificationPreferencesOnboardingView::NotificationPreferencesOnboardingView(Pro
 
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = pageSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::leading},
              control(label(localized("Notification Preferences"), true))
                  .into(title_)
                  .maxSize(UI::infinity)
-                 .padding(UI::Edges::vertical, titlePadding),
+                 .padding(UI::Edges::vertical, ZelCore::SpacingManager::large),
              std::move(sections).align(UI::Alignment::fill).maxSize(UI::infinity),
              spacer(),
              control(done_, ZelButton::Props{.text = localized("Done").toStdString(),
                                              .style = ZelButtonStyle::primary,
                                              .action = [this] { finish(); }})
-                 .padding(UI::Edges::horizontal, doneHorizontalPadding)
-                 .padding(UI::Edges::bottom, doneBottomPadding)
+                 .padding(UI::Edges::horizontal, ZelCore::SpacingManager::large)
+                 .padding(UI::Edges::bottom, ZelCore::SpacingManager::medium)
                  .align(UI::Alignment::fill))
-          .padding(pagePadding));
+          .padding(ZelCore::SpacingManager::large));
   sections_ = box_;
 
   morningSwitch_->setAccessibleName(morningLabel_->text());
@@ -184,7 +175,7 @@ void NotificationPreferencesOnboardingView::renderOffsets(const std::vector<Even
   selector_->setProps({.button = {.alignment = ControlAlignment::leading,
                                   .buttonLayout = IconButtonLayout::iconText,
                                   .buttonStyle = IconButtonStyle::active,
-                                  .horizontalPadding = selectorPadding,
+                                  .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                                   .icon = "clock.badge",
                                   .title = LocalizedStringKey("%lld active", {static_cast<std::int64_t>(list.size())})},
                        .selectorContent = [this] { return makeSelectorContent(); }},

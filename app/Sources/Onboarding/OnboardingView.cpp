@@ -5,6 +5,7 @@
 #include "app/Sources/Onboarding/NotificationPreferencesOnboardingView.hpp"
 #include "app/Sources/Onboarding/OnboardingWelcomeView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -14,7 +15,6 @@ namespace UI = Platform::UI;
 
 namespace {
 constexpr double welcomePadding = 48;
-constexpr double preferencesVerticalPadding = 24;
 }  // namespace
 
 OnboardingView::OnboardingView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -55,7 +55,7 @@ std::unique_ptr<QWidget> OnboardingView::makePage(OnboardingStage stage) const {
                            control(preferences, NotificationPreferencesOnboardingView::Props{.store = props_.store})
                                .maxSize(props_.maxFrameWidth, UI::infinity)
                                .align(UI::Alignment::fill)
-                               .padding(UI::Edges::vertical, preferencesVerticalPadding),
+                               .padding(UI::Edges::vertical, ZelCore::SpacingManager::large),
                            spacer()));
       break;
     }

@@ -11,6 +11,7 @@
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "app/Sources/Onboarding/ConsentText.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/UI/Box.hpp"
@@ -23,13 +24,10 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double headerSpacing = 24;
 constexpr double headerBottomPadding = 96;
-constexpr double textSpacing = 16;
 constexpr double appIconSize = 80;
 constexpr double consentBottomPadding = 48;
 constexpr double buttonHorizontalPadding = 48;
-constexpr double buttonBottomPadding = 12;
 constexpr const char* consentKey = "By continuing, you agree with our Terms and Privacy Policy.";
 
 std::unique_ptr<QLabel> centredLabel(const QString& text) {
@@ -56,12 +54,12 @@ OnboardingWelcomeView::OnboardingWelcomeView(Props props, QWidget* parent)
       this,
       vstack({.spacing = 0},
              spacer(),
-             vstack({.spacing = headerSpacing},
+             vstack({.spacing = ZelCore::SpacingManager::large},
                     shape([](QPainter& p, const QRectF& r) { VornaImages("app-icon-image").draw(p, r); },
                           QSizeF(appIconSize, appIconSize))
                         .frame(appIconSize, appIconSize)
                         .accessibility({.hidden = true}),
-                    vstack({.spacing = textSpacing},
+                    vstack({.spacing = ZelCore::SpacingManager::defaultPadding},
                            control(centredLabel(welcomeText("Welcome to Vorna"))).into(greeting_).maxSize(UI::infinity),
                            control(centredLabel(welcomeText("Keep track of your\nprojects, tasks and\nevents, in one place")))
                                .into(productLine_)
@@ -79,7 +77,7 @@ OnboardingWelcomeView::OnboardingWelcomeView(Props props, QWidget* parent)
                                                    .trailingIcon = "arrow.forward",
                                                    .action = [this] { getStarted(); }})
                  .padding(UI::Edges::horizontal, buttonHorizontalPadding)
-                 .padding(UI::Edges::bottom, buttonBottomPadding)
+                 .padding(UI::Edges::bottom, ZelCore::SpacingManager::medium)
                  .maxSize(props_.maxFrameWidth)
                  .align(UI::Alignment::center)));
   getStarted_->setAccessibleName(QStringLiteral("Get Started"));

@@ -6,6 +6,8 @@
 // project, so that the tray shows its editor, where it can be marked active again.
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Models/Project.hpp"
 
 namespace Platform::UI {
@@ -24,13 +26,13 @@ class CompletedProjectRowView final : public ControlWidget {
   struct Props {
     ZelCore::Project project;
   };
-  static constexpr double spacing = 8;
+  static constexpr double spacing = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double badgeSide = 24;
-  static constexpr double badgeRadius = 8;
+  static constexpr double badgeRadius = ZelCore::Radius::control;
   static constexpr double badgeOpacity = 0.16;
-  static constexpr double rowRadius = 10;
+  static constexpr double rowRadius = ZelCore::Radius::row;
   static constexpr double verticalPadding = 6;
-  static constexpr double horizontalPadding = 10;
+  static constexpr double horizontalPadding = ZelCore::SpacingManager::small;
 
   explicit CompletedProjectRowView(Props props, QWidget* parent = nullptr);
   ~CompletedProjectRowView() override;

@@ -33,7 +33,6 @@ using ZelCore::SpacingManager;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double stackSpacing = 8;
 constexpr double estimatedRowHeight = 52;
 // Room kept around the card for its shadow; below it the bar's own inset comes on top.
 constexpr double shadowRoom = RoundedBackground::shadowRadius;
@@ -127,8 +126,8 @@ SearchBarView::SearchBarView(Props props, QWidget* parent)
   box_ = UI::Box::make(
       this,
       vstack({.spacing = 0, .alignment = UI::Alignment::center},
-             vstack({.spacing = stackSpacing, .alignment = UI::Alignment::fill},
-                    hstack({.spacing = stackSpacing, .alignment = UI::Alignment::center},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::fill},
+                    hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                            control(std::unique_ptr<QWidget>(std::move(glass))),
                            control(std::unique_ptr<QWidget>(std::move(field))).maxSize(UI::infinity))
                         .padding(SpacingManager::defaultPadding),

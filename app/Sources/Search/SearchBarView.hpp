@@ -14,6 +14,8 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Search/SearchBarFeature.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/Shortcut.hpp"
 #include "platform/UI/ViewHost.hpp"
@@ -36,10 +38,10 @@ class SearchBarView final : public ControlWidget {
     std::optional<Store> store;  // a new one with an empty search when none is given
   };
   static constexpr double width = 480;
-  static constexpr double cornerRadius = 16;
+  static constexpr double cornerRadius = ZelCore::Radius::panel;
   static constexpr double maxListHeight = 320;
   static constexpr double bottomInset = 48;
-  static constexpr double rowSpacing = 8;
+  static constexpr double rowSpacing = ZelCore::SpacingManager::defaultSpacing;
 
   explicit SearchBarView(Props props = {}, QWidget* parent = nullptr);
   ~SearchBarView() override;

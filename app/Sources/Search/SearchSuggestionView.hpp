@@ -13,6 +13,8 @@
 
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "app/Sources/Search/SearchSuggestion.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -23,9 +25,9 @@ class SearchSuggestionView final : public PaintedButton {
     SearchSuggestion suggestion;
     std::function<void(const SearchSuggestion&)> onSelect;
   };
-  static constexpr double cornerRadius = 8;
-  static constexpr double inset = 8;
-  static constexpr double spacing = 10;
+  static constexpr double cornerRadius = ZelCore::Radius::control;
+  static constexpr double inset = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double spacing = ZelCore::SpacingManager::small;
   static constexpr double lineSpacing = 2;
   static constexpr double sourceSpacing = 6;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Sources/Components/PaintedButton.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -14,7 +15,7 @@ class AboutCardButton final : public PaintedButton {
   Q_OBJECT
  public:
   enum class Kind { version, developer };
-  static constexpr double lineSpacing = 8, portraitSize = 40, portraitSpacing = 16, nameSpacing = 4, badgeSize = 28;
+  static constexpr double lineSpacing = ZelCore::SpacingManager::defaultSpacing, portraitSize = 40, portraitSpacing = ZelCore::SpacingManager::defaultPadding, nameSpacing = 4, badgeSize = 28;
   struct Props {
     Kind kind = Kind::version;
     std::string title;     // "Version 1.2" or the team's name

@@ -5,6 +5,7 @@
 
 #include "app/Sources/Data/Firebase/Analytics/AppTrackerKey.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/UI/ViewHost.hpp"
 
@@ -19,7 +20,7 @@ class WhatsNewView;
 class AboutPageView final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double sectionSpacing = 32, titleSpacing = 8, thanksSpacing = 16;
+  static constexpr double sectionSpacing = 32, titleSpacing = ZelCore::SpacingManager::defaultSpacing, thanksSpacing = ZelCore::SpacingManager::defaultPadding;
   struct Props {};
   explicit AboutPageView(Props props = {}, QWidget* parent = nullptr);
   ~AboutPageView() override;

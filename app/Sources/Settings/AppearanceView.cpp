@@ -21,9 +21,6 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double appearanceSpacing = 16;
-constexpr double appearanceDesignSpacing = 8;
-constexpr double appearanceButtonSpacing = 16;
 
 struct DesignChoice {
   FontDesign design;
@@ -51,7 +48,7 @@ AppearanceView::AppearanceView(Props props, QWidget* parent)
   }
   UI::Box::make(
       this,
-      vstack({.spacing = appearanceSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
              control(settingsLabel(settingsText("Text Size"))).into(textSizeTitle_).accessibility({.header = true})
                  .padding(UI::Insets{padding, padding, 0, padding}),
              control(slider_, TickedSlider::Props{.value = {[fontFactor] { return fontFactor.value(); },
@@ -65,8 +62,8 @@ AppearanceView::AppearanceView(Props props, QWidget* parent)
                  .maxSize(UI::infinity),
              control(settingsLabel(settingsText("Typography"))).into(typographyTitle_).accessibility({.header = true})
                  .padding(UI::Insets{padding, padding, 0, padding}),
-             vstack({.spacing = appearanceDesignSpacing, .alignment = UI::Alignment::leading},
-                    stack(UI::StackLayout::Kind::vertical, {.spacing = appearanceButtonSpacing, .alignment = UI::Alignment::fill},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
+                    stack(UI::StackLayout::Kind::vertical, {.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::fill},
                           std::move(buttons))
                         .maxSize(UI::infinity),
                     control(settingsLabel(settingsText("You can select a preferred style for the app titles"), true))

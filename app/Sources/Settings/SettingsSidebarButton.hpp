@@ -4,6 +4,8 @@
 
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "app/Sources/Settings/SettingsPage.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -12,7 +14,7 @@ namespace Vorna {
 class SettingsSidebarButton final : public PaintedButton {
   Q_OBJECT
  public:
-  static constexpr double tileIcon = 16, tilePadding = 6, cornerRadius = 8, verticalPadding = 8, selectedOpacity = 0.25;
+  static constexpr double tileIcon = 16, tilePadding = 6, cornerRadius = ZelCore::Radius::control, verticalPadding = ZelCore::SpacingManager::defaultSpacing, selectedOpacity = 0.25;
   struct Props {
     SettingsPage page = SettingsPage::profile;
     bool isSelected = false;

@@ -20,7 +20,6 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double toggleRowSpacing = 6;
-constexpr double toggleCardSpacing = 8;
 constexpr double toggleCardVerticalPadding = 14;
 }  // namespace
 
@@ -30,7 +29,7 @@ SettingsToggleRow::SettingsToggleRow(Props props, QWidget* parent) : ControlWidg
   UI::Box::make(
       this,
       vstack({.spacing = toggleRowSpacing, .alignment = UI::Alignment::leading},
-             hstack({.spacing = toggleCardSpacing, .alignment = UI::Alignment::center},
+             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                     control(icon_, ZelIcon::Props{.imageName = props_.symbol,
                                                   .style = TextStyle::body,
                                                   .symbolWeight = FontWeight::medium,

@@ -29,7 +29,6 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double sidebarRowInset = 8;
 // The user's card sits this far from the sidebar's sides and foot.
 constexpr double profileCardInset = ZelCore::SpacingManager::defaultSpacing;
 constexpr double dividerWidth = 1;
@@ -89,7 +88,7 @@ SettingsView::SettingsView(Props props, QWidget* parent)
   for (std::size_t i = 0; i < allSettingsPages.size(); ++i) {
     const SettingsPage page = allSettingsPages[i];
     rows.push_back(control(buttons_[i], SettingsSidebarButton::Props{.page = page, .action = [this, page] { select(page); }})
-                       .padding(UI::Edges::horizontal, sidebarRowInset)
+                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
                        .maxSize(UI::infinity));
   }
   UI::Box::make(sidebar_, vstack({.spacing = 0, .alignment = UI::Alignment::fill},

@@ -18,12 +18,11 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double statsSpacing = 24;
 }
 
 StatsPageView::StatsPageView(Props, QWidget* parent) : ControlWidget(parent), allTasks_(SharedKeys::allTasks) {
   using namespace UI::Build;
-  UI::Box::make(this, vstack({.spacing = statsSpacing, .alignment = UI::Alignment::fill},
+  UI::Box::make(this, vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::fill},
                              control(total_, TotalCompletedTasksCardView::Props{}),
                              control(chart_, TaskCompletionChartCardView::Props{.lineColor = DC::customAccent(),
                                                                                  .referenceDate = Platform::Date::now()}),

@@ -16,7 +16,6 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double whatsNewTopPadding = 8;
 }
 
 QString WhatsNewView::address(std::string_view webDomain) {
@@ -43,7 +42,7 @@ WhatsNewView::WhatsNewView(Props props, QWidget* parent) : ControlWidget(parent)
                            .frame(std::nullopt, 1)
                            .maxSize(UI::infinity, 1),
                        control(std::unique_ptr<QWidget>(std::move(web))).maxSize(UI::infinity, UI::infinity))
-                    .padding(UI::Edges::top, whatsNewTopPadding));
+                    .padding(UI::Edges::top, ZelCore::SpacingManager::defaultSpacing));
   close_->setAccessibleName(QStringLiteral("Close"));
 }
 

@@ -22,6 +22,8 @@
 #include "app/Sources/Utils/ImageCacheKey.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontSizeManager.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/ImageCache/ImageCache.hpp"
@@ -42,7 +44,6 @@ using ZelCore::AttachmentKind;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double rowSpacing = 8;
 constexpr double nameVerticalPadding = 6;
 constexpr double actionSpacing = 4;
 constexpr double buttonSide = 16;
@@ -50,7 +51,6 @@ constexpr double ringWidth = 2;
 constexpr double trackOpacity = 0.3;
 constexpr auto copiedFor = std::chrono::milliseconds(1200);
 constexpr double faviconSide = 16;
-constexpr double faviconRadius = 4;
 
 const Platform::Logger& logger() {
   static const Platform::Logger l("Attachments");
@@ -138,7 +138,7 @@ AttachmentRowView::AttachmentRowView(Props props, QWidget* parent) : ControlWidg
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const double iconSize = ZelCore::FontSizeManager::scaledSize(TextStyle::body);
   box_ = UI::Box::make(
-      this, hstack({.spacing = rowSpacing, .alignment = UI::Alignment::center},
+      this, hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                    symbol("doc", {.size = iconSize}).into(icon_).accessibility({.hidden = true}).key("symbol"),
                    // A web link's icon keeps one 16-point frame, loaded or not.
                    symbol("link", {.size = faviconSide})
@@ -260,7 +260,7 @@ void AttachmentRowView::paintFavicon(QPainter& p, const QRectF& frame) const {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   QPainterPath clip;
-  clip.addRoundedRect(frame, faviconRadius, faviconRadius);
+  clip.addRoundedRect(frame, ZelCore::Radius::small, ZelCore::Radius::small);
   p.setClipPath(clip);
   // Scaled to fit, centred.
   const QSizeF fitted = QSizeF(favicon_.size()).scaled(frame.size(), Qt::KeepAspectRatio);

@@ -8,6 +8,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontSizeManager.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -25,11 +26,8 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr auto sectionSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
-constexpr double dateRowSpacing = 8;
-constexpr double rowHorizontalPadding = 8;
 constexpr double rowVerticalPadding = 6;
 constexpr double timeRowSpacing = 4;
-constexpr double buttonPadding = 8;
 constexpr int allDayStartHour = 12;
 constexpr double oneHour = 3600;
 
@@ -40,7 +38,7 @@ ZelIconButton::Props selectorLook(LocalizedStringKey title, std::string icon, st
   p.alignment = ControlAlignment::leading;
   p.buttonLayout = IconButtonLayout::iconText;
   p.buttonStyle = active ? IconButtonStyle::active : IconButtonStyle::idle;
-  p.horizontalPadding = buttonPadding;
+  p.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   p.icon = std::move(icon);
   p.title = std::move(title);
   if (text) p.text = LocalizedStringKey(*text);
@@ -56,12 +54,12 @@ TaskEditorDateSection::TaskEditorDateSection(Props props, QWidget* parent)
   box_ = UI::Box::make(
       this,
       vstack({.spacing = 0, .alignment = UI::Alignment::leading},
-             hstack({.spacing = dateRowSpacing, .alignment = UI::Alignment::center},
+             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                     text(QString::fromStdString(LocalizedStringKey("All Day").localizedText().value_or("All Day")),
                          {.font = customFont(TextStyle::body)})
                         .into(allDayText),
                     spacer(), control(allDay_, AnimatedSwitch::Props{.onSwitch = [this](bool on) { allDaySwitched(on); }}))
-                 .padding(UI::Edges::horizontal, rowHorizontalPadding)
+                 .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
                  .padding(UI::Edges::vertical, rowVerticalPadding)
                  .maxSize(UI::infinity)
                  .key("allDay")

@@ -4,6 +4,7 @@
 #include "app/Sources/Components/TimePickerView.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/TaskEditor/MacTaskRecurrenceMenuView.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -20,8 +21,6 @@ namespace {
 // Inside the file's own namespace, where the batched build meets the feature file's same alias.
 using F = TaskEditorFeature;
 constexpr auto buttonSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
-constexpr double buttonSpacing = 12;
-constexpr double scheduleButtonPadding = 8;
 
 Platform::Date currentTime() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
@@ -30,7 +29,7 @@ ZelIconButton::Props look(LocalizedStringKey title, std::string icon, std::optio
   p.alignment = ControlAlignment::bottom;
   p.buttonLayout = set ? IconButtonLayout::iconText : IconButtonLayout::iconOnly;
   p.buttonStyle = set ? IconButtonStyle::active : IconButtonStyle::idle;
-  p.horizontalPadding = scheduleButtonPadding;
+  p.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   p.icon = std::move(icon);
   p.title = std::move(title);
   if (text) p.text = LocalizedStringKey(*text);
@@ -42,7 +41,7 @@ TaskEditorScheduleButtons::TaskEditorScheduleButtons(Props props, QWidget* paren
     : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
   store_.replace(props_.store, UI::Transaction::none());
-  box_ = UI::Box::make(this, hstack({.spacing = buttonSpacing, .alignment = UI::Alignment::center},
+  box_ = UI::Box::make(this, hstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::center},
                                     control(reminder_, ZelSelectorButton::Props{.button = look("Reminder", "bell.badge", {}, false)})
                                         .key("reminder")
                                         .hidden(),

@@ -18,6 +18,7 @@
 #include "app/Sources/TaskEditor/TaskEditorDateSection.hpp"
 #include "app/Sources/TaskEditor/TaskEditorScheduleButtons.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -37,11 +38,9 @@ namespace {
 using F = TaskEditorFeature;
 constexpr auto quickSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 constexpr auto moveSpring = Platform::Animation::spring(0.5, 1.0, 0);
-constexpr double formSpacing = 12;
 constexpr double fieldSpacing = 4;
 constexpr double attachmentSpacing = 6;
 constexpr double headerTopPadding = 4;
-constexpr double inset = 8;
 constexpr double uploadVerticalPadding = 4;
 constexpr double spinnerSize = 16;
 constexpr double dividerOpacity = 0.5;
@@ -59,7 +58,7 @@ ZelIconButton::Props projectLook(const std::optional<ZelCore::Project>& project)
   p.title = "Project";
   // The project's own title, never looked up as a text key; "Error" when the project is missing.
   p.text = project ? LocalizedStringKey(project->title) : LocalizedStringKey("Error");
-  p.horizontalPadding = inset;
+  p.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   return p;
 }
 }  // namespace
@@ -82,7 +81,7 @@ TaskEditorView::TaskEditorView(Props props, QWidget* parent) : ControlWidget(par
   closeLook.icon = "xmark";
   closeLook.title = "Close";
   closeLook.shortcut = QKeySequence(Qt::Key_Escape);
-  closeLook.horizontalPadding = inset;
+  closeLook.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   closeLook.action = [] { Platform::Shared(SharedKeys::selectedTask).withLock([](auto& id) { id.reset(); }); };
   ZelIconButton::Props deleteLook;
   deleteLook.alignment = ControlAlignment::bottom;
@@ -90,14 +89,14 @@ TaskEditorView::TaskEditorView(Props props, QWidget* parent) : ControlWidget(par
   deleteLook.description = LocalizedStringKey("Move this task to Deleted");
   deleteLook.icon = "xmark.bin";
   deleteLook.title = "Delete task";
-  deleteLook.horizontalPadding = inset;
+  deleteLook.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   deleteLook.action = [this] { send(F::DeleteButtonTapped{}, moveSpring); };
 
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = formSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
              hstack({.alignment = UI::Alignment::center},
-                    text(localizedQ("Task Details"), {.font = customFont(TextStyle::headline)}).into(header).padding(UI::Edges::horizontal, inset),
+                    text(localizedQ("Task Details"), {.font = customFont(TextStyle::headline)}).into(header).padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing),
                     spacer(), control(close_, std::move(closeLook)))
                  .padding(UI::Edges::top, headerTopPadding)
                  .maxSize(UI::infinity),
@@ -107,7 +106,7 @@ TaskEditorView::TaskEditorView(Props props, QWidget* parent) : ControlWidget(par
                     control(notes_, notesProps(initial.notes))
                         .maxSize(UI::infinity))
                  .maxSize(UI::infinity),
-             control(tags_, TagsView::Props{.tagIDs = initial.tags}).padding(UI::Edges::horizontal, inset).maxSize(UI::infinity),
+             control(tags_, TagsView::Props{.tagIDs = initial.tags}).padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing).maxSize(UI::infinity),
              divider(),
              control(project_, ZelSelectorButton::Props{.button = projectLook(std::nullopt)}),
              divider(),
@@ -119,17 +118,17 @@ TaskEditorView::TaskEditorView(Props props, QWidget* parent) : ControlWidget(par
                  .key("dates"),
              vstack({.spacing = attachmentSpacing, .alignment = UI::Alignment::leading},
                     control(attachments_, ZelSelectorButton::Props{}),
-                    hstack({.spacing = inset, .alignment = UI::Alignment::center},
+                    hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                            control(std::make_unique<LoaderView>(LoaderView::Props{.size = spinnerSize})).frame(spinnerSize, spinnerSize),
                            text(localizedQ("Uploading..."), {.font = customFont(TextStyle::callout)}).into(uploading), spacer())
-                        .padding(UI::Edges::horizontal, inset)
+                        .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
                         .padding(UI::Edges::vertical, uploadVerticalPadding)
                         .maxSize(UI::infinity)
                         .key("uploading")
                         .hidden(),
                     control([this] {
                       auto rows = std::make_unique<UI::KeyedList<ZelCore::Attachment, AttachmentRowView>>(
-                          UI::ListBase::Options{.spacing = 0, .rowPadding = UI::Insets::of(UI::Edges::horizontal, inset)});
+                          UI::ListBase::Options{.spacing = 0, .rowPadding = UI::Insets::of(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)});
                       attachmentRows_ = rows.get();
                       attachmentRows_->makeRow = [this](const ZelCore::Attachment& a) {
                         return new AttachmentRowView({.attachment = a, .onRemove = removal(a.id)});
@@ -139,7 +138,7 @@ TaskEditorView::TaskEditorView(Props props, QWidget* parent) : ControlWidget(par
                         .maxSize(UI::infinity))
                  .maxSize(UI::infinity),
              divider(),
-             hstack({.spacing = formSpacing, .alignment = UI::Alignment::center},
+             hstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::center},
                     control(schedule_, TaskEditorScheduleButtons::Props{
                                            .store = props_.store,
                                            .clearFocus = [this] { clearFocus(); },
@@ -234,7 +233,7 @@ void TaskEditorView::render(const Shown& value, const UI::Transaction& tx) {
   attachmentsLook.buttonLayout = IconButtonLayout::iconText;
   attachmentsLook.icon = "document.badge.plus";
   attachmentsLook.title = "Attachments";
-  attachmentsLook.horizontalPadding = inset;
+  attachmentsLook.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   attachmentsLook.action = [this] {
     clearFocus();
     send(F::SetFocusedField{FieldType::attachments}, quickSpring);

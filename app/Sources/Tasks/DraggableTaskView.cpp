@@ -10,6 +10,7 @@
 #include "app/Sources/Tasks/TaskView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontSizeManager.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/Feature/Animation.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/UI/Box.hpp"
@@ -29,7 +30,6 @@ namespace {
 constexpr auto dropSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 constexpr double handleSpacing = 6;
 constexpr double handleWidth = 20;
-constexpr double previewCornerRadius = 12;
 constexpr double previewBorderOpacity = 0.45;
 
 const Platform::Logger& logger() {
@@ -144,7 +144,7 @@ QPixmap DraggableTaskView::preview() const {
   QPainter p(&out);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF frame(QPointF(0, 0), QSizeF(card.size()));
-  const auto shape = UI::Shapes::roundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), UI::Shapes::CornerRadii::all(previewCornerRadius));
+  const auto shape = UI::Shapes::roundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), UI::Shapes::CornerRadii::all(ZelCore::Radius::card));
   p.fillPath(shape, Theme::resolve(DC::background(), Theme::appearanceOf(this)));
   p.setClipPath(shape);
   p.drawPixmap(0, 0, content);

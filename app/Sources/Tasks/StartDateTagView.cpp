@@ -4,6 +4,7 @@
 
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -20,7 +21,6 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double chipRadius = 4;
 constexpr double chipPadding = 2;
 constexpr double chipSpacing = 6;
 constexpr double chipOpacity = 0.25;
@@ -50,11 +50,11 @@ StartDateTagView::StartDateTagView(Props props, QWidget* parent) : ControlWidget
   using namespace UI::Build;
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   const auto fill = [this](QPainter& p, const QRectF& r) {
-    p.fillPath(UI::Shapes::roundedRect(r, UI::Shapes::CornerRadii::all(chipRadius)), color(DC::gray().opacity(chipOpacity)));
+    p.fillPath(UI::Shapes::roundedRect(r, UI::Shapes::CornerRadii::all(ZelCore::Radius::small)), color(DC::gray().opacity(chipOpacity)));
   };
   const auto outline = [this](QPainter& p, const QRectF& r) {
     p.setPen(QPen(color(DC::gray().opacity(chipOpacity)), 1));
-    p.drawPath(UI::Shapes::roundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), UI::Shapes::CornerRadii::all(chipRadius)));
+    p.drawPath(UI::Shapes::roundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), UI::Shapes::CornerRadii::all(ZelCore::Radius::small)));
   };
   box_ = UI::Box::make(
       this, zstack({.spacing = 0, .alignment = UI::Alignment::leading},

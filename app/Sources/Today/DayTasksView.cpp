@@ -7,6 +7,7 @@
 #include "app/Sources/Today/DeadlineTasksSectionView.hpp"
 #include "app/Sources/Today/ProjectTasksListView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/UI/Box.hpp"
@@ -41,8 +42,8 @@ DayTasksView::DayTasksView(Props props, QWidget* parent)
   box_ = UI::Box::make(
       this, vstack({.spacing = listSpacing, .alignment = UI::Alignment::fill},
                    control(card_, DeadlineTasksSectionView::Props{.cornerRadius = cardCornerRadius})
-                       .padding(UI::Edges::top, 8)
-                       .padding(UI::Edges::horizontal, 16)
+                       .padding(UI::Edges::top, ZelCore::SpacingManager::defaultSpacing)
+                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultPadding)
                        .key("card")
                        .hidden(),
                    control(std::unique_ptr<QWidget>(std::move(groups))),

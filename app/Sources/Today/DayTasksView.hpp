@@ -16,6 +16,7 @@
 #include "app/Sources/DayTasks/DayTasksSections.hpp"
 #include "app/Sources/DayTasks/DayTasksSectionsCache.hpp"
 #include "app/Sources/Today/TodayListWidget.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/UI/KeyedList.hpp"
 #include "platform/UI/ViewHost.hpp"
 
@@ -35,7 +36,7 @@ class DayTasksView final : public TodayListWidget {
     DayTasksContext context = DayTasksContext::todayView;
     bool showPreviousDays = true;
   };
-  static constexpr double cardCornerRadius = 12;
+  static constexpr double cardCornerRadius = ZelCore::Radius::card;
 
   explicit DayTasksView(Props props, QWidget* parent = nullptr);
   ~DayTasksView() override;

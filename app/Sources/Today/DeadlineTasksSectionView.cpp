@@ -12,6 +12,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontSizeManager.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/SymbolLeaf.hpp"
@@ -25,7 +26,6 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double headerSpacing = 8;
 constexpr double headerInset = 20;
 constexpr double headerTop = 16;
 constexpr double headerBottom = 8;
@@ -59,7 +59,7 @@ DeadlineTasksSectionView::DeadlineTasksSectionView(Props props, QWidget* parent)
   box_ = UI::Box::make(
       this,
       vstack({.spacing = 0, .alignment = UI::Alignment::fill},
-             hstack({.spacing = headerSpacing, .alignment = UI::Alignment::center},
+             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                     symbol("flag.checkered", {.size = side}).into(flag).accessibility({.hidden = true}),
                     text(QString::fromStdString(LocalizedStringKey("Deadlines").localizedText().value_or("Deadlines")),
                          {.font = deadlineTitleFont()})

@@ -10,6 +10,7 @@
 #include "app/Sources/DayTasks/ListedTasks.hpp"
 #include "app/Sources/Today/TodayListWidget.hpp"
 #include "app/Sources/Today/TodayTaskRows.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 class QGraphicsOpacityEffect;
 class QTimer;
@@ -29,7 +30,7 @@ class DeadlineTasksSectionView final : public TodayListWidget {
  public:
   struct Props {
     ListedTasks tasks;
-    double cornerRadius = 12;
+    double cornerRadius = ZelCore::Radius::card;
   };
   // The pulse: up to `glowPeak` in 0.3 s, held until 0.75 s, down in 0.75 s.
   static constexpr double glowPeak = 0.15;

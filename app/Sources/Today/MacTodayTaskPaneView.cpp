@@ -44,9 +44,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double paneHeaderSpacing = 12;
 constexpr double headerVertical = 12;
-constexpr double labelSpacing = 8;
 constexpr double starSide = 16;
 constexpr double selectorEntryScale = 0.98;
 // Every change of what the pane shows moves with the design system's quick spring.
@@ -91,7 +89,7 @@ ZelIconButton::CustomView titleLabel(const ZelCore::Project& project, bool isTod
   const double chevronSide = QFontMetricsF(customFont(TextStyle::callout, FontWeight::semibold)).height();
   const QString title = QString::fromStdString(project.title);
   const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
-  const double width = iconSide + labelSpacing + titleWidth + labelSpacing + chevronSide;
+  const double width = iconSide + ZelCore::SpacingManager::defaultSpacing + titleWidth + ZelCore::SpacingManager::defaultSpacing + chevronSide;
   const QColor iconColor = isToday ? Theme::resolve(DC::yellow(), owner)
                                    : Theme::resolve(ZelCore::ThemedColor::same(ZelCore::Color::fromHex(project.color)), owner);
   const QColor titleColor = Theme::resolve(DC::neutral(), owner);
@@ -106,11 +104,11 @@ ZelIconButton::CustomView titleLabel(const ZelCore::Project& project, bool isTod
             ZelIcon::paint(painter, icon, QRectF(rect.left(), cy - iconSide / 2, iconSide, iconSide), iconColor);
             painter.setFont(titleFont);
             painter.setPen(titleColor);
-            const double titleX = rect.left() + iconSide + labelSpacing;
+            const double titleX = rect.left() + iconSide + ZelCore::SpacingManager::defaultSpacing;
             painter.drawText(QRectF(titleX, rect.top(), titleWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                              title);
             ZelIcon::paint(painter, chevron,
-                           QRectF(titleX + titleWidth + labelSpacing, cy - chevronSide / 2, chevronSide, chevronSide),
+                           QRectF(titleX + titleWidth + ZelCore::SpacingManager::defaultSpacing, cy - chevronSide / 2, chevronSide, chevronSide),
                            chevronColor);
           }};
 }
@@ -137,8 +135,8 @@ MacTodayTaskPaneView::MacTodayTaskPaneView(Props props, QWidget* parent)
     : ControlWidget(parent), props_(std::move(props)), selectedPage_(SharedKeys::selectedPage) {
   using namespace UI::Build;
   box_ = UI::Box::make(
-      this, vstack({.spacing = paneHeaderSpacing, .alignment = UI::Alignment::fill},
-                   hstack({.spacing = paneHeaderSpacing, .alignment = UI::Alignment::center},
+      this, vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill},
+                   hstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::center},
                           control(title_, ZelIconButton::Props{.alignment = ControlAlignment::top, .title = "Project Selection"}),
                           spacer(0),
                           control(create_, ZelSelectorButton::Props{.button = createLook(),

@@ -3,6 +3,7 @@
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "core/Sources/DesignSystem/FontSizeManager.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/SymbolLeaf.hpp"
@@ -16,7 +17,6 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double listHeaderSpacing = 6;
-constexpr double listHeaderInset = 24;
 constexpr double listHeaderTop = 12;
 constexpr double listRowsInset = 4;
 QFont listTitleFont() { return customFont(TextStyle::callout, FontWeight::semibold); }
@@ -36,7 +36,7 @@ ProjectTasksListView::ProjectTasksListView(Props props, QWidget* parent) : Today
                    hstack({.spacing = listHeaderSpacing, .alignment = UI::Alignment::center},
                           symbol("folder", {.size = side}).into(icon_).accessibility({.hidden = true}),
                           text({}, {.font = listTitleFont()}).into(title_), spacer(0))
-                       .padding(UI::Edges::horizontal, listHeaderInset)
+                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::large)
                        .padding(UI::Edges::top, listHeaderTop),
                    control(std::unique_ptr<QWidget>(std::move(rows))).maxSize(UI::infinity).padding(UI::Edges::horizontal, listRowsInset)));
   render(UI::Transaction::none());

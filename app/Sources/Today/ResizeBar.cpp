@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 
 namespace Vorna {
 
@@ -13,7 +14,6 @@ namespace DC = ZelCore::DesignColor;
 namespace {
 constexpr double lineWidth = 1.6;
 constexpr double handleHeight = 128;
-constexpr double handleRadius = 16;
 constexpr double idleOpacity = 0.5;
 constexpr double activeScale = 1.15;
 }  // namespace
@@ -50,7 +50,7 @@ void ResizeBar::paintEvent(QPaintEvent*) {
   const double scale = handleScale();
   const QSizeF size(width * scale, std::min(handleHeight, bounds.height()) * scale);
   const QRectF handle(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
-  const double radius = std::min(handleRadius, std::min(size.width(), size.height()) / 2);
+  const double radius = std::min(ZelCore::Radius::panel, std::min(size.width(), size.height()) / 2);
   QPainterPath path;
   path.addRoundedRect(handle, radius, radius);
   painter.setOpacity(handleOpacity());

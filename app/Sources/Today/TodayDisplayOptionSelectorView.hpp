@@ -10,6 +10,7 @@
 
 #include "app/Sources/DayTasks/TodayDisplayOption.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ViewHost.hpp"
 
@@ -20,7 +21,7 @@ class PickerButton;
 class TodayDisplayOptionSelectorView final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double rowSpacing = 12;
+  static constexpr double rowSpacing = ZelCore::SpacingManager::medium;
 
   struct Props {
     std::function<void()> onSelect;

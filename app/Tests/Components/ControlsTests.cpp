@@ -493,13 +493,11 @@ TEST(TagChips, IdsResolveInTheirOrderAndTheAddButtonFollowsThem) {
 }
 
 TEST(ScrollFade, ColourByAxisAndPicker) {
-  QWidget parent;
-  auto* scroll = new QWidget(&parent);
-  ScrollGradientOverlay picker(*scroll, {.axis = UI::Axis::vertical, .isInsidePicker = true});
+  ScrollGradientOverlay picker({.axis = UI::Axis::vertical, .isInsidePicker = true});
   EXPECT_EQ(picker.fadeColor(), DC::overlayBackground());
-  ScrollGradientOverlay plain(*scroll, {.axis = UI::Axis::vertical, .isInsidePicker = false});
+  ScrollGradientOverlay plain({.axis = UI::Axis::vertical, .isInsidePicker = false});
   EXPECT_EQ(plain.fadeColor(), DC::background());
-  ScrollGradientOverlay horizontal(*scroll, {.axis = UI::Axis::horizontal, .isInsidePicker = true});
+  ScrollGradientOverlay horizontal({.axis = UI::Axis::horizontal, .isInsidePicker = true});
   EXPECT_EQ(horizontal.fadeColor(), DC::background());
 }
 

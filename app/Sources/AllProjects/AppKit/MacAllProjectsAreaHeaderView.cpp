@@ -11,6 +11,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/PointerTracking.hpp"
@@ -22,10 +23,7 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double sideInset = 16;
 constexpr double iconSize = 16;
-constexpr double iconTitleSpacing = 10;
-constexpr double titleButtonSpacing = 12;
 constexpr double buttonDisclosureSpacing = 6;
 constexpr double disclosureSize = 12;
 
@@ -42,7 +40,7 @@ MacAllProjectsAreaHeaderView::MacAllProjectsAreaHeaderView() {
              text(QString(), {.font = customFont(ZelCore::TextStyle::headline)})
                  .into(title_)
                  .maxSize(UI::infinity)
-                 .padding(UI::Insets{0, iconTitleSpacing, 0, titleButtonSpacing})
+                 .padding(UI::Insets{0, ZelCore::SpacingManager::small, 0, ZelCore::SpacingManager::medium})
                  .accessibility({.hidden = true}),  // the header itself carries the title
              control(edit_, ZelIconButton::Props{}),
              symbol("chevron.down", {.size = disclosureSize, .weight = QFont::DemiBold},
@@ -50,7 +48,7 @@ MacAllProjectsAreaHeaderView::MacAllProjectsAreaHeaderView() {
                  .into(disclosure_)
                  .padding(UI::Edges::leading, buttonDisclosureSpacing)
                  .accessibility({.hidden = true}))
-          .padding(UI::Insets{0, sideInset, 0, sideInset}));
+          .padding(UI::Insets{0, ZelCore::SpacingManager::defaultPadding, 0, ZelCore::SpacingManager::defaultPadding}));
   // Card drags reach the header only while it stands for a collapsed area; otherwise the entry is
   // passed on to the board, which places the card among an open area's cards.
   drop_ = new UI::DropTarget(*this, {UI::Pasteboard::projectId});

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/DragDrop.hpp"
 #include "platform/UI/ReusableView.hpp"
@@ -31,7 +32,7 @@ class MacAllProjectsAreaHeaderView final : public Platform::UI::ReusableView {
   Q_OBJECT
  public:
   static constexpr const char* reuseID = "MacAllProjectsAreaHeaderView";
-  static constexpr double cornerRadius = 14;
+  static constexpr double cornerRadius = ZelCore::Radius::roomy;
   static constexpr double dragThreshold = 5;
   static constexpr double highlightBorderWidth = 1.5;
   static constexpr double highlightFillOpacity = 0.08;

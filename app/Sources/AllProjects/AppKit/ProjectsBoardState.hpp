@@ -13,6 +13,7 @@
 #include "app/Sources/AllProjects/AllProjectsBoardSection.hpp"
 #include "app/Sources/AllProjects/AppKit/ProjectsBoardEdit.hpp"
 #include "app/Sources/AllProjects/AppKit/ProjectsBoardIndexPath.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Concurrency/Clock.hpp"
 
 namespace Vorna {
@@ -28,10 +29,10 @@ class ProjectsBoardState {
   static constexpr double cardHeight = 82;
   static constexpr double emptyStateHeight = 92;
   static constexpr double headerHeight = 44;
-  static constexpr double horizontalInset = 16;
-  static constexpr double bottomInset = 24;
-  static constexpr double areaTopInset = 12;
-  static constexpr double spacing = 12;
+  static constexpr double horizontalInset = ZelCore::SpacingManager::defaultPadding;
+  static constexpr double bottomInset = ZelCore::SpacingManager::large;
+  static constexpr double areaTopInset = ZelCore::SpacingManager::medium;
+  static constexpr double spacing = ZelCore::SpacingManager::medium;
 
   struct Size {
     double width = 0;

@@ -20,14 +20,11 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 namespace {
 using F = AreaEditorFeature;
-constexpr double formSpacing = 12;
 constexpr double iconSectionSpacing = 4;
-constexpr double iconRowHorizontalPadding = 8;
 constexpr double iconRowVerticalPadding = 6;
 constexpr double iconLabelSize = 13;
 constexpr int iconColumns = 12;
 constexpr int titleLineLimit = 2;
-constexpr double deleteButtonPadding = 8;
 constexpr auto editorSpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 constexpr auto deleteSpring = Platform::Animation::spring(0.5, 1.0, 0);
 }  // namespace
@@ -48,7 +45,7 @@ AreaEditorView::AreaEditorView(Props props, QWidget* parent) : ControlWidget(par
   UI::TextLeaf* iconLabel = nullptr;
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = formSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
              control(header_, EditorHeader::Props{.title = "Area Details", .buttonAction = [] { close(); }})
                  .maxSize(UI::infinity),
              divider("divider1"),
@@ -58,7 +55,7 @@ AreaEditorView::AreaEditorView(Props props, QWidget* parent) : ControlWidget(par
                     hstack({.spacing = ZelCore::SpacingManager::defaultSpacing},
                            symbol("face.smiling", {.size = iconLabelSize}).into(iconSymbol),
                            text("Icon", {.font = font(ZelCore::TextStyle::body)}).into(iconLabel), spacer())
-                        .padding(UI::Edges::horizontal, iconRowHorizontalPadding)
+                        .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
                         .padding(UI::Edges::vertical, iconRowVerticalPadding)
                         .maxSize(UI::infinity),
                     control(icons_, iconProps(state.area.icon))
@@ -69,7 +66,7 @@ AreaEditorView::AreaEditorView(Props props, QWidget* parent) : ControlWidget(par
                     control(delete_, ZelIconButton::Props{.alignment = ControlAlignment::bottom,
                                                           .buttonLayout = IconButtonLayout::iconOnly,
                                                           .buttonStyle = IconButtonStyle::destructive,
-                                                          .horizontalPadding = deleteButtonPadding,
+                                                          .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                                                           .icon = "xmark.bin",
                                                           .systemIcon = true,
                                                           .title = "Delete Area",

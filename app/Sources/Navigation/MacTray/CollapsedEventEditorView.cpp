@@ -12,6 +12,7 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/DesktopSettings.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/Text.hpp"
@@ -28,8 +29,6 @@ using ZelCore::TextStyle;
 
 namespace {
 std::string localized(const char* key) { return LocalizedStringKey(key).localizedText().value_or(key); }
-constexpr double horizontalPadding = 10;
-constexpr double buttonPadding = 8;
 // Under the pointer the bar rises: its padding grows, it scales up from its bottom edge and a
 // shadow shows beneath it.
 constexpr double hoverScale = 1.015;
@@ -64,7 +63,7 @@ CollapsedEventEditorView::CollapsedEventEditorView(Props props, QWidget* parent)
     return control(out, ZelIconButton::Props{.alignment = ControlAlignment::bottom,
                                              .buttonLayout = IconButtonLayout::iconOnly,
                                              .buttonStyle = IconButtonStyle::normal,
-                                             .horizontalPadding = buttonPadding,
+                                             .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                                              .icon = icon,
                                              .systemIcon = true,
                                              .title = title,
@@ -91,7 +90,7 @@ CollapsedEventEditorView::CollapsedEventEditorView(Props props, QWidget* parent)
              spacer(8),
              hstack({.spacing = 4}, button(expand_, "chevron.up", "event_editor.expand.button", true),
                     button(close_, "xmark", "Close", false)))
-          .padding(UI::Edges::horizontal, horizontalPadding));
+          .padding(UI::Edges::horizontal, ZelCore::SpacingManager::small));
   // The padding above and below is the body's margin, so that it can grow under the pointer
   // with the background painted across it.
   lift_.onFrame = [this](const double& lift) { applyLift(lift); };

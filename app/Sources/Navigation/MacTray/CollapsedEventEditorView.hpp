@@ -13,6 +13,8 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorState.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Models/Event.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "core/Sources/Utils/Color.hpp"
@@ -57,9 +59,9 @@ class CollapsedEventEditorView final : public ControlWidget {
     std::function<void()> onClose;
   };
   static constexpr double dotSide = 10;
-  static constexpr double spacing = 10;
-  static constexpr double cornerRadius = 12;
-  static constexpr double restingVerticalPadding = 8;
+  static constexpr double spacing = ZelCore::SpacingManager::small;
+  static constexpr double cornerRadius = ZelCore::Radius::card;
+  static constexpr double restingVerticalPadding = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double hoverGrowth = 2;  // more padding above and below under the pointer
 
   explicit CollapsedEventEditorView(Props props, QWidget* parent = nullptr);

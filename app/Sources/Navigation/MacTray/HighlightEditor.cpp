@@ -9,6 +9,7 @@
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayStore.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
@@ -26,7 +27,6 @@ const Platform::Logger& logger() {
   static const Platform::Logger l("MacTray");
   return l;
 }
-constexpr double dividerRadius = 8;
 }  // namespace
 
 LocalizedStringKey HighlightEditor::countLabel(std::size_t count) {
@@ -41,7 +41,7 @@ HighlightEditor::HighlightEditor(QWidget* parent)
   using namespace UI::Build;
   const auto divider = [this] {
     return shape([this](QPainter& p, const QRectF& r) {
-             p.fillPath(UI::Shapes::roundedRect(r, UI::Shapes::CornerRadii::all(dividerRadius)), color(DC::border()));
+             p.fillPath(UI::Shapes::roundedRect(r, UI::Shapes::CornerRadii::all(ZelCore::Radius::control)), color(DC::border()));
            })
         .frame(dividerWidth, dividerHeight);
   };

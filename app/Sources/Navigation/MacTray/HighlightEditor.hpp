@@ -11,6 +11,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ViewHost.hpp"
@@ -28,10 +29,10 @@ class HighlightEditor final : public ControlWidget {
   Q_OBJECT
  public:
   static constexpr double spacing = 6;
-  static constexpr double labelPadding = 12;
+  static constexpr double labelPadding = ZelCore::SpacingManager::medium;
   static constexpr double dividerWidth = 1.5;
   static constexpr double dividerHeight = 12;
-  static constexpr double buttonHorizontalPadding = 12;
+  static constexpr double buttonHorizontalPadding = ZelCore::SpacingManager::medium;
 
   explicit HighlightEditor(QWidget* parent = nullptr);
   ~HighlightEditor() override;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Vorna {
@@ -23,7 +24,7 @@ class MacProjectTray final : public ControlWidget {
     std::string projectID;
   };
   static constexpr double spacing = 6;
-  static constexpr double buttonHorizontalPadding = 12;
+  static constexpr double buttonHorizontalPadding = ZelCore::SpacingManager::medium;
 
   explicit MacProjectTray(Props props, QWidget* parent = nullptr);
 

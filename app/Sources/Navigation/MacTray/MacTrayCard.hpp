@@ -12,6 +12,8 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/Navigation/MacTray/MacTrayContent.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Slot.hpp"
 
 namespace Vorna {
@@ -19,8 +21,8 @@ namespace Vorna {
 class MacTrayCard final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double padding = 8;
-  static constexpr double cornerRadius = 16;
+  static constexpr double padding = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double cornerRadius = ZelCore::Radius::panel;
 
   explicit MacTrayCard(QWidget* parent = nullptr);
   ~MacTrayCard() override;

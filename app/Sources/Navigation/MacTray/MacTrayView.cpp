@@ -34,9 +34,7 @@ using State = MacTrayFeature::State;
 namespace {
 // The layer that takes the clicks outside the card is all but invisible.
 constexpr double outsideLayerOpacity = 0.01;
-constexpr double editorInset = 12;
 constexpr double collapsedInset = 4;
-constexpr double newTaskHorizontalPadding = 12;
 
 // What the collapsed bar draws from the editor's state.
 struct BarInputs {
@@ -221,7 +219,7 @@ std::unique_ptr<QWidget> MacTrayView::makePanel(const MacTrayContent& content) {
           .alignment = ControlAlignment::bottom,
           .buttonLayout = IconButtonLayout::iconOnly,
           .buttonStyle = IconButtonStyle::normal,
-          .horizontalPadding = newTaskHorizontalPadding,
+          .horizontalPadding = ZelCore::SpacingManager::medium,
           .icon = "plus",
           .systemIcon = true,
           .title = "New Task",
@@ -237,7 +235,7 @@ void MacTrayView::show(const MacTrayContent& content, const UI::Transaction& tx)
   content_ = content;
   // The chat pads itself (its surface reaches the card's padding).
   const double inset = content.kind == Kind::assistant ? 0
-                       : content.isEditor()            ? editorInset
+                       : content.isEditor()            ? ZelCore::SpacingManager::medium
                                                        : (content.kind == Kind::collapsedEvent ? collapsedInset : 0);
   // An editor and the collapsed bar grow to the card's full width; the idle row, the project
   // tray and the highlight editor keep their own.

@@ -17,6 +17,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarFeature.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/Slot.hpp"
 #include "platform/UI/ViewHost.hpp"
@@ -30,8 +31,8 @@ class Sidebar final : public ControlWidget {
  public:
   using Store = Platform::Store<SidebarFeature>;
   static constexpr double width = 100;
-  static constexpr double itemSpacing = 12;
-  static constexpr double edgePadding = 24;
+  static constexpr double itemSpacing = ZelCore::SpacingManager::medium;
+  static constexpr double edgePadding = ZelCore::SpacingManager::large;
   static constexpr double extraTopPadding = 48;
 
   explicit Sidebar(Store store, QWidget* parent = nullptr, std::function<void()> onAssistant = {});

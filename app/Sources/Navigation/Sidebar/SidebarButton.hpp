@@ -18,6 +18,8 @@
 
 #include "app/Sources/Components/PaintedButton.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/DesignSystem/ThemedColor.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/UI/Animated.hpp"
@@ -41,9 +43,9 @@ class SidebarButton final : public PaintedButton {
     std::function<void()> onTap;
   };
   static constexpr std::chrono::seconds hoverDelay{1};
-  static constexpr double panelGap = 8;
-  static constexpr double verticalPadding = 12;
-  static constexpr double cornerRadius = 10;
+  static constexpr double panelGap = ZelCore::SpacingManager::defaultSpacing;
+  static constexpr double verticalPadding = ZelCore::SpacingManager::medium;
+  static constexpr double cornerRadius = ZelCore::Radius::row;
 
   explicit SidebarButton(Props props, QWidget* parent = nullptr);
   ~SidebarButton() override;

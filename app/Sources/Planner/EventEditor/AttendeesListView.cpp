@@ -29,6 +29,7 @@
 #include "platform/UI/Box.hpp"
 #include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/ScrollView.hpp"
+#include "platform/UI/SiblingOverlay.hpp"
 
 namespace Vorna {
 
@@ -71,7 +72,8 @@ std::unique_ptr<QWidget> scrolling(std::unique_ptr<QWidget> content, UI::Axis ax
   auto* view = scroll.get();
   UI::Box::make(holder.get(), UI::Build::vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                                                 UI::Build::control(std::move(scroll)).maxSize(UI::infinity, UI::infinity)));
-  new ScrollGradientOverlay(*view, {.axis = UI::Axis::vertical, .isInsidePicker = false});  // owned by the holder's box
+  UI::SiblingOverlay::lay(*view, std::make_unique<ScrollGradientOverlay>(
+                                    ScrollGradientOverlay::Props{.axis = UI::Axis::vertical, .isInsidePicker = false}));
   return holder;
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/Sources/Projects/AppKitProject/CompletedTasksSectionModel.hpp"
 #include "app/Sources/Tasks/TaskFeature.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/ScrollView.hpp"
 
@@ -30,8 +31,8 @@ class CompletedTasksViewController final : public QWidget {
  public:
   static constexpr double baseCellHeight = 44;
   static constexpr double lineSpacing = 4;
-  static constexpr double sectionInset = 16;
-  static constexpr double headerPadding = 16;
+  static constexpr double sectionInset = ZelCore::SpacingManager::defaultPadding;
+  static constexpr double headerPadding = ZelCore::SpacingManager::defaultPadding;
 
   explicit CompletedTasksViewController(QWidget* parent = nullptr);
   ~CompletedTasksViewController() override;

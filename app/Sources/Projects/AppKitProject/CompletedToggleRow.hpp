@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/Sources/Components/PaintedButton.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
 
@@ -17,7 +18,7 @@ class CompletedToggleRow final : public PaintedButton {
     std::function<void()> onTap;
   };
   static constexpr double topPadding = 4;
-  static constexpr double bottomPadding = 12;
+  static constexpr double bottomPadding = ZelCore::SpacingManager::medium;
 
   explicit CompletedToggleRow(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());

@@ -15,6 +15,7 @@
 #include "app/Sources/Projects/AppKitProject/SectionHeaderView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Accessibility.hpp"
@@ -33,7 +34,6 @@ QFont noteFont() { return customFont(TextStyle::callout); }
 QFont tagFont() { return customFont(TextStyle::callout, ZelCore::FontWeight::medium); }
 QFont groupFont() { return customFont(TextStyle::headline); }
 QString placeholder() { return QString::fromStdString(LocalizedStringKey("Description...").localizedText().value_or("Description...")); }
-constexpr double tagSpacing = 8;
 
 struct CacheKey {
   ProjectHeaderModel model;
@@ -133,7 +133,7 @@ void ProjectHeaderView::paintEvent(QPaintEvent*) {
     UI::Symbols::draw(painter, "tag", QRectF(inner.left(), inner.top(), side, side), {.size = side, .color = tint});
     painter.setFont(tagFont());
     painter.setPen(tint);
-    const QRectF label = inner.adjusted(side + tagSpacing, 0, 0, 0);
+    const QRectF label = inner.adjusted(side + ZelCore::SpacingManager::defaultSpacing, 0, 0, 0);
     painter.drawText(label, Qt::AlignLeading | Qt::AlignVCenter,
                      QFontMetricsF(painter.font()).elidedText(QString::fromStdString(*model_.tagsString), Qt::ElideRight, label.width()));
   }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/Sources/Projects/AppKitProject/ProjectHeaderModel.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/ReusableView.hpp"
 
 namespace Vorna {
@@ -19,13 +21,13 @@ namespace Vorna {
 class ProjectHeaderView final : public Platform::UI::ReusableView {
   Q_OBJECT
  public:
-  static constexpr double stackSpacing = 16;
-  static constexpr double horizontalPadding = 16;
+  static constexpr double stackSpacing = ZelCore::SpacingManager::defaultPadding;
+  static constexpr double horizontalPadding = ZelCore::SpacingManager::defaultPadding;
   static constexpr double cardInset = 4;
-  static constexpr double cardPadding = 16;
-  static constexpr double tagPadding = 12;
-  static constexpr double bottomPadding = 12;
-  static constexpr double cornerRadius = 12;
+  static constexpr double cardPadding = ZelCore::SpacingManager::defaultPadding;
+  static constexpr double tagPadding = ZelCore::SpacingManager::medium;
+  static constexpr double bottomPadding = ZelCore::SpacingManager::medium;
+  static constexpr double cornerRadius = ZelCore::Radius::card;
   static constexpr int noteLines = 4;
 
   ProjectHeaderView();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/ReusableView.hpp"
 
 namespace Platform::UI {
@@ -25,7 +26,7 @@ class SectionHeaderView final : public Platform::UI::ReusableView {
   Q_OBJECT
  public:
   enum class Pan { began, changed, ended };
-  static constexpr double titlePadding = 8;
+  static constexpr double titlePadding = ZelCore::SpacingManager::defaultSpacing;
 
   explicit SectionHeaderView(QWidget& shelf);
   ~SectionHeaderView() override;

@@ -15,6 +15,7 @@
 
 #include "app/Sources/Projects/AppKitProject/ProjectHeaderModel.hpp"
 #include "app/Sources/Projects/AppKitProject/TaskSection.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/IndexPath.hpp"
 
 namespace Vorna {
@@ -39,7 +40,7 @@ class TaskBoardModel {
  public:
   using IndexPath = Platform::UI::IndexPath;
   static constexpr double baseCellHeight = 36;
-  static constexpr double rowMargin = 16;
+  static constexpr double rowMargin = ZelCore::SpacingManager::defaultPadding;
   static constexpr double secondLineGap = 2;
   static constexpr double emptyStateHeight = 220;
 

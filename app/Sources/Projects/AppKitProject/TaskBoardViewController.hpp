@@ -33,6 +33,8 @@
 #include "app/Sources/Projects/AppKitProject/TaskBoardModel.hpp"
 #include "app/Sources/Projects/ProjectSection/ProjectSectionFeature.hpp"
 #include "app/Sources/Tasks/TaskFeature.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/Log/LoggerFwd.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -60,7 +62,7 @@ class TaskBoardViewController final : public QWidget,
     std::optional<ProjectHeaderModel> header;
     std::optional<bool> canReorder;
   };
-  static constexpr double taskHorizontalContentPadding = 12;
+  static constexpr double taskHorizontalContentPadding = ZelCore::SpacingManager::medium;
   static constexpr double sectionHeaderHorizontalContentPadding = 20;
   static constexpr double taskRowLineSpacing = 2;
   static constexpr double sectionBottomInset = 4;
@@ -71,7 +73,7 @@ class TaskBoardViewController final : public QWidget,
   static constexpr double dropSeconds = 0.22;
   static constexpr double restoreSeconds = 0.12;
   static constexpr double sectionMoveSeconds = 0.25;
-  static constexpr double snapshotRadius = 10;
+  static constexpr double snapshotRadius = ZelCore::Radius::row;
   static constexpr double liftedScale = 1.03;
   static constexpr double liftedShadow = 0.25;
   static constexpr double restingShadow = 0.18;

@@ -3,6 +3,7 @@
 // A plain rounded board row with an accent-tinted selection. The board registers it for rows it
 // draws itself; nothing hosts content in it.
 
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "platform/UI/Animated.hpp"
 #include "platform/UI/ReusableView.hpp"
 
@@ -11,7 +12,7 @@ namespace Vorna {
 class TaskItem final : public Platform::UI::ReusableView {
   Q_OBJECT
  public:
-  static constexpr double cornerRadius = 10;
+  static constexpr double cornerRadius = ZelCore::Radius::row;
   static constexpr double selectedTintOpacity = 0.12;
   static constexpr double selectionSeconds = 0.15;
 

@@ -30,9 +30,7 @@ using Editor = ProjectEditorFeature;
 using EditorState = Editor::State;
 
 constexpr double dividerHeight = 1;
-constexpr double labelHorizontalPadding = 8;
 constexpr double labelVerticalPadding = 6;
-constexpr double buttonPadding = 8;
 
 std::vector<std::string> availableProjectIcons() {
   const auto& icons = ZelCore::IconManager::projectIcons();
@@ -65,7 +63,7 @@ ProjectEditorView::ProjectEditorView(Props props, QWidget* parent) : ControlWidg
                        {.font = customFont(ZelCore::TextStyle::body)})
                       .into(textOut),
                   spacer())
-        .padding(UI::Edges::horizontal, labelHorizontalPadding)
+        .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
         .padding(UI::Edges::vertical, labelVerticalPadding);
   };
   const EditorState& initial = store_.state();
@@ -185,7 +183,7 @@ void ProjectEditorView::render(const EditorState& state, const UI::Transaction& 
   complete_->setProps({.alignment = ControlAlignment::bottom,
                        .buttonLayout = IconButtonLayout::iconOnly,
                        .buttonStyle = IconButtonStyle::normal,
-                       .horizontalPadding = buttonPadding,
+                       .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                        .icon = completed ? "arrow.uturn.backward.circle" : "checkmark.circle.fill",
                        .systemIcon = true,
                        .title = completed ? "Mark Project as Active" : "Complete Project",
@@ -201,7 +199,7 @@ void ProjectEditorView::render(const EditorState& state, const UI::Transaction& 
   delete_->setProps({.alignment = ControlAlignment::bottom,
                      .buttonLayout = IconButtonLayout::iconOnly,
                      .buttonStyle = IconButtonStyle::destructive,
-                     .horizontalPadding = buttonPadding,
+                     .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
                      .description = LocalizedStringKey("Permanently delete this project and all its tasks."),
                      .icon = "xmark.bin",
                      .systemIcon = true,

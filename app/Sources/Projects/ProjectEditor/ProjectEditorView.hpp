@@ -13,6 +13,7 @@
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Projects/ProjectEditor/ProjectEditorFeature.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/FocusBinding.hpp"
 #include "platform/UI/ViewHost.hpp"
@@ -38,8 +39,8 @@ class ProjectEditorView final : public ControlWidget {
   struct Props {
     Store store;
   };
-  static constexpr double spacing = 12;
-  static constexpr double fieldSpacing = 8;
+  static constexpr double spacing = ZelCore::SpacingManager::medium;
+  static constexpr double fieldSpacing = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double sectionSpacing = 4;
   static constexpr int colorColumns = 10;
   static constexpr int iconColumns = 12;

@@ -10,6 +10,8 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Projects/ProjectSection/ProjectSectionFeature.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/ViewHost.hpp"
 
@@ -32,9 +34,9 @@ class ProjectSectionTitleView final : public ControlWidget {
     Store store;
   };
   static constexpr double spacing = 4;
-  static constexpr double horizontalPadding = 8;
+  static constexpr double horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double topPadding = 4;
-  static constexpr double cornerRadius = 6;
+  static constexpr double cornerRadius = ZelCore::Radius::compact;
   static constexpr double selectedOpacity = 0.25;
   // Nearly clear, so the whole title area takes the pointer even when nothing shows.
   static constexpr double idleOpacity = 0.001;

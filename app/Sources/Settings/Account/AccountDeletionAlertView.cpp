@@ -23,7 +23,6 @@ using ZelCore::TextStyle;
 namespace {
 constexpr double deletionDialogPadding = 32;
 constexpr double deletionSectionSpacing = 20;
-constexpr double deletionTextSpacing = 8;
 constexpr double deletionDialogWidth = 380;
 constexpr double deletionLoaderSize = 14;
 
@@ -57,7 +56,7 @@ AccountDeletionAlertView::AccountDeletionAlertView(Props props, QWidget* parent)
                                                        .onSubmit = [this](const std::string&) { confirm(); }})
                  .maxSize(deletionDialogWidth)
                  .align(UI::Alignment::fill),
-             hstack({.spacing = deletionTextSpacing, .alignment = UI::Alignment::center},
+             hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                     control(loader_, LoaderView::Props{.size = deletionLoaderSize}),
                     control(deletionLabel(deletionText("Deleting your data…"))).into(progress_))
                  .key("progress")

@@ -2,6 +2,7 @@
 
 #include "app/Sources/Data/Models/UserInfo.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ViewHost.hpp"
 
@@ -12,10 +13,10 @@ namespace Vorna {
 class ProfileCardView final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double horizontalPadding = 24;
+  static constexpr double horizontalPadding = ZelCore::SpacingManager::large;
   static constexpr double cornerRadius = 24;
   static constexpr double badgeSize = 36;
-  static constexpr double badgeTopPadding = 12;
+  static constexpr double badgeTopPadding = ZelCore::SpacingManager::medium;
   static constexpr double badgeTilt = -10;
 
   explicit ProfileCardView(QWidget* parent = nullptr);

@@ -22,10 +22,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double profilePageSpacing = 24;
-constexpr double profileSectionSpacing = 16;
 constexpr double profileCaptionSpacing = 6;
-constexpr double profileRowSpacing = 8;
 
 QString profileText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
 
@@ -61,8 +58,8 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
 
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = profilePageSpacing, .alignment = UI::Alignment::leading},
-             vstack({.spacing = profileSectionSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
                     control(profileLabel(profileText("Name"))).into(nameHeading_).accessibility({.header = true}),
                     vstack({.spacing = profileCaptionSpacing, .alignment = UI::Alignment::leading},
                            control(name_, EditorTextField::Props{.field = FieldType::title,
@@ -76,9 +73,9 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
                            control(profileLabel(profileText("This name will appear on your badge"))).into(nameCaption_))
                         .maxSize(UI::infinity))
                  .maxSize(UI::infinity),
-             vstack({.spacing = profileSectionSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
                     control(profileLabel(profileText("Vorna Account"))).into(accountHeading_).accessibility({.header = true}),
-                    vstack({.spacing = profileRowSpacing, .alignment = UI::Alignment::leading},
+                    vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                            control(profileLabel({})).into(email_),
                            control(signOut_, AccountRowButton::Props{.text = "Sign-out",
                                                                      .textColor = DC::neutral(),
@@ -91,7 +88,7 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
                         .maxSize(UI::infinity)
                         .key("signedIn")
                         .hidden(),
-                    vstack({.spacing = profileRowSpacing, .alignment = UI::Alignment::leading},
+                    vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                            control(create_, AccountRowButton::Props{.text = "Create / Connect Account",
                                                                     .textColor = DC::customAccent(),
                                                                     .action = [this] { openTray(); }})
@@ -102,7 +99,7 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
                         .maxSize(UI::infinity)
                         .key("signedOut")
                         .hidden(),
-                    vstack({.spacing = profileRowSpacing, .alignment = UI::Alignment::leading},
+                    vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                            control(profileLabel(profileText("Cloud accounts are not set up on this computer."), true))
                                .into(notConfigured_)
                                .maxSize(UI::infinity),

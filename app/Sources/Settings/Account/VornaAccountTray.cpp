@@ -29,10 +29,7 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double trayPadding = 24;
-constexpr double traySpacing = 16;
-constexpr double trayFieldSpacing = 8;
-constexpr double trayTextWidth = VornaAccountTray::width - 2 * trayPadding;
+constexpr double trayTextWidth = VornaAccountTray::width - 2 * ZelCore::SpacingManager::large;
 
 QString trayText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
 
@@ -111,7 +108,7 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
 
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = traySpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
              control(header_, ModalHeaderView::Props{.title = "Vorna Account",
                                                      .icon = "person.crop.circle.fill",
                                                      .closeButtonAction = [this] {
@@ -120,7 +117,7 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
                  .maxSize(UI::infinity),
              control(trayLabel({})).into(description_).maxSize(trayTextWidth).key("description"),
              // The first stage: the third-party sign-in's place says it is not offered here.
-             vstack({.spacing = trayFieldSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     control(trayLabel(trayText(std::string(Platform::AppleSignIn::NotAvailable::message))))
                         .into(appleNote_)
                         .maxSize(trayTextWidth),
@@ -135,7 +132,7 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
                  .maxSize(UI::infinity)
                  .key("signInOptions")
                  .hidden(),
-             vstack({.spacing = trayFieldSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     field(email_, FieldType::email, "Email", false, setEmail),
                     field(password_, FieldType::password, "Password", true,
                           [this](const std::string& text) {
@@ -151,13 +148,13 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
                  .maxSize(UI::infinity)
                  .key("signIn")
                  .hidden(),
-             vstack({.spacing = trayFieldSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     field(newEmail_, FieldType::email, "Email", false, setEmail))
                  .maxSize(UI::infinity)
                  .key("emailEntry")
                  .hidden(),
              vstack({.spacing = 0}).key("emailVerification").hidden(),
-             vstack({.spacing = trayFieldSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     field(newPassword_, FieldType::newPassword, "Password", true,
                           [this](const std::string& text) {
                             typedNewPassword_ = text;
@@ -169,13 +166,13 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
                  .maxSize(UI::infinity)
                  .key("passwordCreation")
                  .hidden(),
-             vstack({.spacing = trayFieldSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     field(resetEmail_, FieldType::email, "Your Email", false, setEmail),
                     control(trayLabel({})).into(resetText_).maxSize(trayTextWidth))
                  .maxSize(UI::infinity)
                  .key("passwordResetRequest")
                  .hidden(),
-             vstack({.spacing = trayFieldSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     control(trayLabel(trayText("KEEP SAFE"))).into(keepSafe_),
                     control(trayLabel({})).into(code_),
                     control(copy_, AccountRowButton::Props{.text = "Copy",
@@ -185,19 +182,19 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
                  .maxSize(UI::infinity)
                  .key("recoveryCode")
                  .hidden(),
-             vstack({.spacing = trayFieldSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     field(codeEntry_, FieldType::recoveryCode, "Account Recovery Code", false,
                           [this](const std::string& text) { send(Tray::SetRecoveryCode{text}); }))
                  .maxSize(UI::infinity)
                  .key("recoveryCodeRequest")
                  .hidden(),
-             vstack({.spacing = trayFieldSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
                     control(trayLabel(trayText("Your account has been successfully set up!"))).into(allSet_))
                  .maxSize(UI::infinity)
                  .key("allSet")
                  .hidden(),
              control(buttons_, ModalButtonsView::Props{}).maxSize(UI::infinity))
-          .padding(trayPadding));
+          .padding(ZelCore::SpacingManager::large));
   code_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   code_->setWordWrap(false);
   tint(*description_, DC::gray());

@@ -9,6 +9,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -18,7 +19,6 @@ namespace UI = Platform::UI;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double accountRowSpacing = 12;
 constexpr double accountRowTextSpacing = 2;
 
 ZelIconButton::Props accountRemoveProps(const ConnectedAccountRow::Props& props) {
@@ -48,7 +48,7 @@ ConnectedAccountRow::ConnectedAccountRow(Props props, QWidget* parent) : Control
   auto count = std::make_unique<QLabel>(QString::fromStdString(countText(props_.calendarCount)));
   count_ = count.get();
   UI::Box::make(
-      this, hstack({.spacing = accountRowSpacing, .alignment = UI::Alignment::center},
+      this, hstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::center},
                    shape([this](QPainter& p, const QRectF& r) { VornaImages("google-icon").draw(p, r, color(DC::customAccent())); },
                          QSizeF(iconSize, iconSize))
                        .frame(iconSize, iconSize)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Sources/Components/PaintedButton.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Transaction.hpp"
 
 namespace Vorna {
@@ -21,7 +22,7 @@ class ConnectionCardButton final : public PaintedButton {
     std::function<void()> action;
   };
   static constexpr double iconSize = 16;
-  static constexpr double iconSpacing = 8;
+  static constexpr double iconSpacing = ZelCore::SpacingManager::defaultSpacing;
   static constexpr double verticalPadding = 14;
 
   explicit ConnectionCardButton(Props props, QWidget* parent = nullptr);

@@ -22,13 +22,8 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double connectionsPageSpacing = 16;
-constexpr double connectionsGroupSpacing = 24;
-constexpr double connectionsConnectSpacing = 12;
 constexpr double connectionsCaptionSpacing = 6;
-constexpr double connectionsSigningInSpacing = 8;
 constexpr double connectionsFailureSpacing = 2;
-constexpr double connectionsRowSpacing = 12;
 constexpr double connectionsLoaderSize = 14;
 
 QString connectionsViewText(const LocalizedStringKey& key) {
@@ -58,7 +53,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
   store_.replace(props_.store, UI::Transaction::none());
   const double padding = ZelCore::SpacingManager::defaultPadding;
 
-  auto rows = std::make_unique<Rows>(UI::ListBase::Options{.spacing = connectionsRowSpacing, .alignment = UI::Alignment::fill});
+  auto rows = std::make_unique<Rows>(UI::ListBase::Options{.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill});
   rows_ = rows.get();
   rows_->makeRow = [this](const AccountItem& item) {
     return new ConnectedAccountRow({.email = item.id,  // owned by the list
@@ -68,9 +63,9 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
 
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = connectionsPageSpacing, .alignment = UI::Alignment::leading},
+      vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
              control(connectionsLabel(connectionsViewText("Calendar Integrations"))).into(heading_).accessibility({.header = true}),
-             vstack({.spacing = connectionsGroupSpacing, .alignment = UI::Alignment::leading},
+             vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::leading},
                     vstack({.spacing = connectionsCaptionSpacing, .alignment = UI::Alignment::leading},
                            zstack({.spacing = 0, .alignment = UI::Alignment::trailing},
                                   control(add_, ConnectionCardButton::Props{
@@ -85,7 +80,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
                                       .hidden())
                                .maxSize(UI::infinity),
                            control(connectionsLabel({}, true)).into(caption_).maxSize(UI::infinity),
-                           hstack({.spacing = connectionsSigningInSpacing, .alignment = UI::Alignment::center},
+                           hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                                   control(connectionsLabel(connectionsViewText("Finish signing in with Google in your browser.")))
                                       .into(signingIn_),
                                   control(cancel_, ZelIconButton::Props{.buttonLayout = IconButtonLayout::iconText,
@@ -107,7 +102,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
                                .key("failure")
                                .hidden())
                         .maxSize(UI::infinity),
-                    vstack({.spacing = connectionsConnectSpacing, .alignment = UI::Alignment::leading},
+                    vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
                            control(connectionsLabel(connectionsViewText("Connected Accounts")))
                                .into(connectedHeading_)
                                .accessibility({.header = true})

@@ -6,6 +6,7 @@
 #include "app/Sources/Settings/SettingsText.hpp"
 #include "app/Sources/Settings/SettingsToggleRow.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
 namespace Vorna {
@@ -14,7 +15,6 @@ namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
 namespace {
-constexpr double cloudToggleSpacing = 12;
 constexpr const char* cloudSyncTitle = "Cloud sync";
 constexpr const char* cloudSyncDescription = "cloudSyncDescription";
 constexpr const char* signInHint = "Sign in on the Profile page to turn on cloud sync.";
@@ -26,7 +26,7 @@ CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
       cloudSync_(store_.state().cloudSync),
       authState_(store_.state().authState) {
   using namespace UI::Build;
-  box_ = UI::Box::make(this, vstack({.spacing = cloudToggleSpacing, .alignment = UI::Alignment::fill},
+  box_ = UI::Box::make(this, vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill},
                              control(row_, SettingsToggleRow::Props{.symbol = "cloud.fill", .title = cloudSyncTitle,
                                                                     .description = cloudSyncDescription}),
                              control(settingsLabel({}, true)).into(hint_).key("hint").maxSize(UI::infinity)));

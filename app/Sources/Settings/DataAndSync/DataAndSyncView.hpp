@@ -6,6 +6,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Settings/DataAndSync/DataAndSyncFeature.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/ViewHost.hpp"
 
@@ -27,7 +28,7 @@ class LoaderView;
 class DataAndSyncView final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double sectionSpacing = 48, itemSpacing = 16, loaderSize = 48;
+  static constexpr double sectionSpacing = 48, itemSpacing = ZelCore::SpacingManager::defaultPadding, loaderSize = 48;
   struct Props {
     std::optional<Platform::Store<DataAndSyncFeature>> store;  // none: its own, living with the page
   };

@@ -22,8 +22,6 @@ using ZelCore::FontWeight;
 using ZelCore::TextStyle;
 
 namespace {
-constexpr double selectorPadding = 8;
-constexpr double plannerBottomPadding = 8;
 constexpr const char* morningTitle = "Morning overview";
 constexpr const char* morningDescription = "Schedule a daily nudge to help you stay on track with your tasks.";
 
@@ -34,7 +32,7 @@ ZelIconButton::Props selectorLook(const std::string& title) {
   p.buttonLayout = IconButtonLayout::iconText;
   p.title = LocalizedStringKey("Event notifications: " + title);
   p.text = LocalizedStringKey(title);  // the labels' own texts, never looked up again
-  p.horizontalPadding = selectorPadding;
+  p.horizontalPadding = ZelCore::SpacingManager::defaultSpacing;
   return p;
 }
 }  // namespace
@@ -83,7 +81,7 @@ MacNotificationsSettingsView::MacNotificationsSettingsView(Props props, QWidget*
                                .into(description_)
                                .maxSize(UI::infinity))
                         .maxSize(UI::infinity))
-                 .padding(UI::Edges::bottom, plannerBottomPadding)
+                 .padding(UI::Edges::bottom, ZelCore::SpacingManager::defaultSpacing)
                  .maxSize(UI::infinity),
              spacer())
           .padding(padding));

@@ -2,6 +2,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Settings/NotificationsSettings/NotificationsSettingsFeature.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/ViewHost.hpp"
@@ -22,7 +23,7 @@ class ZelSelectorButton;
 class MacNotificationsSettingsView final : public ControlWidget {
   Q_OBJECT
  public:
-  static constexpr double blockSpacing = 24, plannerSpacing = 12, selectorSpacing = 6, lineSpacing = 4;
+  static constexpr double blockSpacing = ZelCore::SpacingManager::large, plannerSpacing = ZelCore::SpacingManager::medium, selectorSpacing = 6, lineSpacing = 4;
   struct Props {
     // None: the page makes its own store, which lives while the page is shown.
     std::optional<Platform::Store<NotificationsSettingsFeature>> store;

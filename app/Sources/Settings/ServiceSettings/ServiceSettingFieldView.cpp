@@ -12,6 +12,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Settings/SettingsText.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
@@ -22,11 +23,10 @@ namespace UI = Platform::UI;
 
 namespace {
 constexpr double fieldLineSpacing = 4;
-constexpr double entryCornerRadius = 8;  // the entry's own focus fill and border
 }  // namespace
 
 void ServiceSettingFieldView::paintEntrySurface(QPainter& painter, const QRectF& rect, const QWidget& owner) {
-  RoundedBackground{.backgroundColor = DC::background(), .borderColor = DC::border(), .cornerRadius = entryCornerRadius,
+  RoundedBackground{.backgroundColor = DC::background(), .borderColor = DC::border(), .cornerRadius = ZelCore::Radius::control,
                     .showBorder = true}
       .paint(painter, rect, Theme::appearanceOf(&owner));
 }

@@ -19,12 +19,6 @@ namespace Vorna {
 namespace DC = ZelCore::DesignColor;
 namespace UI = Platform::UI;
 
-namespace {
-constexpr double cardSpacing = 16;
-constexpr double cardItemSpacing = 12;
-constexpr double cardPadding = 16;
-}  // namespace
-
 ServiceSettingsView::ServiceSettingsView(Props props, QWidget* parent)
     : ControlWidget(parent),
       props_(std::move(props)),
@@ -62,15 +56,15 @@ ServiceSettingsView::ServiceSettingsView(Props props, QWidget* parent)
       modelStatus_ = status.get();
       items.push_back(control(std::move(status)).maxSize(UI::infinity));
     }
-    cards.push_back(stack(UI::StackLayout::Kind::vertical, {.spacing = cardItemSpacing, .alignment = UI::Alignment::fill},
+    cards.push_back(stack(UI::StackLayout::Kind::vertical, {.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill},
                           std::move(items))
-                        .padding(cardPadding)
+                        .padding(ZelCore::SpacingManager::defaultPadding)
                         .background([this](QPainter& painter, const QRectF& rect) {
                           RoundedBackground{.borderColor = DC::border()}.paint(painter, rect, Theme::appearanceOf(this));
                         })
                         .maxSize(UI::infinity));
   }
-  UI::Box::make(this, stack(UI::StackLayout::Kind::vertical, {.spacing = cardSpacing, .alignment = UI::Alignment::fill},
+  UI::Box::make(this, stack(UI::StackLayout::Kind::vertical, {.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::fill},
                             std::move(cards))
                           .padding(ZelCore::SpacingManager::defaultPadding));
   tint(*title_, DC::gray());
