@@ -451,6 +451,12 @@ struct AccountSessionSyncTest : CloudSyncEngineTest {
     task.title = title;
     on(computer, [&] { return store.updateTask(task, Platform::Dependency<Platform::DateKey>{}()()); });
   }
+  // A retitle on the desk whose commit the fake holds: the edit waits in the desk's queue.
+  void retitleHeld(const std::string& id, const std::string& title) {
+    documents.holdCommits(true);
+    retitle(desk, id, title);
+    ASSERT_TRUE(turnEventsUntil([&] { return documents.heldCommits() > 0; }));
+  }
   // Until the fake holds the task under this title, the clients' back-off waited out on the test clock.
   bool cloudHolds(const std::string& id, const std::string& title) {
     return turnEventsUntil([&] {
@@ -538,9 +544,7 @@ TEST_F(AccountSessionSyncTest, ASessionTheFakeEndsKeepsTheDataAndItsQueuedEditLa
   flush(desk);
 
   // The edit is queued while the session still counts; the fake holds its commit, then refuses it.
-  documents.holdCommits(true);
-  retitle(desk, "T1", "After");
-  ASSERT_TRUE(turnEventsUntil([&] { return documents.heldCommits() > 0; }));
+  retitleHeld("T1", "After");
   const auto session = keyring->read(Platform::Cloud::AuthSession::itemName(documents.projectID()));
   ASSERT_TRUE(session);
   server.state().revokeRefreshToken(
@@ -578,9 +582,7 @@ TEST_F(AccountSessionSyncTest, AfterALaunchWithALockedKeyringASecondAccountsSign
   signIn(email, password, uid);
   addTask(desk, "T1", "Pay the rent");
   flush(desk);
-  documents.holdCommits(true);
-  retitle(desk, "T1", "Pay the rent on Friday");
-  ASSERT_TRUE(turnEventsUntil([&] { return documents.heldCommits() > 0; }));
+  retitleHeld("T1", "Pay the rent on Friday");
   documents.restart();
   quitDesk();
 
