@@ -65,12 +65,16 @@ std::optional<std::vector<TaskUtils::TaskSearchHit>> TaskSearchTable::rankNarrow
   };
   // A title whose first bytes are not the query's does not start with it. An ASCII title's byte
   // sets are those of its lower-cased form: lacking one of the query's bytes or pairs, it holds the
-  // query nowhere, which is known before it is read (after a space, most titles that held the
-  // shorter query fall so, rather than one by one as they are read).
+  // query nowhere, which is known before it is read. That pays once the query has a second word:
+  // most titles that held the first no longer hold both, and would otherwise fall one by one as
+  // they are read. For a single word the sets rule out few titles and the look-up costs more than
+  // it saves.
   const std::string_view queryStart = loweredQuery.substr(0, ScoreInputs::startSize);
+  const bool severalWords = loweredQuery.find(' ') != std::string_view::npos;
   const std::uint64_t queryBytes = bytesIn(loweredQuery);
   const std::uint64_t queryPairs = pairsIn(loweredQuery);
   const auto titleLacksQuery = [&](std::uint32_t row) {
+    if (!severalWords) return false;
     const Prefilter& p = prefilters_[row];
     return p.titleForm == Text::Form::ascii &&
            ((p.titleBytes & queryBytes) != queryBytes || (p.titlePairs & queryPairs) != queryPairs);
