@@ -327,9 +327,6 @@ ModelContainer::ModelContainer(Schema schema, ModelConfiguration configuration) 
                                fmt::format("{} cannot be opened in write-ahead mode (got \"{}\").", store, mode));
       }
       database.exec("PRAGMA synchronous = FULL");
-      // A deleted record's bytes are overwritten rather than left in free space, so a sign-out's
-      // wipe leaves nothing of it in the file.
-      database.exec("PRAGMA secure_delete = ON");
     }
     SQLite::Statement tables(database, "SELECT count(*) FROM sqlite_master");
     tables.executeStep();
@@ -353,10 +350,13 @@ const Schema& ModelContainer::schema() const { return impl_->schema; }
 const ModelConfiguration& ModelContainer::configuration() const { return impl_->configuration; }
 std::uint64_t ModelContainer::storeIdentifier() const { return impl_->storeIdentifier; }
 
-void ModelContainer::checkpoint() const {
+void ModelContainer::compact() const {
   if (impl_->configuration.isStoredInMemoryOnly) return;
   const auto store = describeStore(impl_->configuration);
   try {
+    // The rebuild writes every page afresh, so the free space that held deleted records is gone;
+    // emptying the log then leaves them in neither file.
+    impl_->database->exec("VACUUM");
     SQLite::Statement truncating(*impl_->database, "PRAGMA wal_checkpoint(TRUNCATE)");
     truncating.executeStep();
     if (truncating.getColumn(0).getInt() != 0) {
@@ -364,7 +364,7 @@ void ModelContainer::checkpoint() const {
                              fmt::format("The log of {} is in use and was not emptied.", store));
     }
   } catch (const SQLite::Exception& error) {
-    throw storageError(error, fmt::format("The log of {} cannot be emptied", store));
+    throw storageError(error, fmt::format("{} cannot be compacted", store));
   }
 }
 

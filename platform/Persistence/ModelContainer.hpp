@@ -23,10 +23,11 @@ class ModelContainer {
   const ModelConfiguration& configuration() const;
   // Unique among the containers of this process; part of every stored record's identity.
   std::uint64_t storeIdentifier() const;
-  // Moves the write-ahead log into the store file and empties the log (nothing for a store in
-  // memory). A file store overwrites what it deletes, so afterwards no deleted record can be read
-  // back from either file. Throws PersistenceError, also when a reader keeps the log in use.
-  void checkpoint() const;
+  // Rebuilds the store file without its free space and empties the write-ahead log into it
+  // (nothing for a store in memory): afterwards no deleted record can be read back from either
+  // file. Slow on a large store; for a wipe, not for every delete. Throws PersistenceError, also
+  // when a reader keeps the log in use.
+  void compact() const;
 
   struct Impl;
   const std::shared_ptr<Impl>& impl() const { return impl_; }

@@ -41,9 +41,9 @@ class UserDatabase {
   // memory, the cached profiles of other people, the calendars list, colours and default event
   // notifications, the image cache, and the event cache with "allEvents" and the up-next file.
   // Every step runs even when an earlier one failed (each failure is logged); the store is saved
-  // after its steps and its log emptied into the file, so no deleted record stays readable; a
-  // failure of any step leaves a warning. The cloud, the keychain, the settings and store copies
-  // moved aside by recovery are left alone. Never fails.
+  // after its steps, then rebuilt without its free space and its log emptied, so no deleted
+  // record stays readable; a failure of any step leaves a warning. The cloud, the keychain, the
+  // settings and store copies moved aside by recovery are left alone. Never fails.
   [[nodiscard]] Platform::Async<void> deleteAllLocalData() const;
   // Steps the wipes share. Removes the pending reminders of every task, cached or stored (the
   // cached ones even when the store cannot be read, which then throws).

@@ -267,10 +267,9 @@ Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   // survives a quit straight after signing out.
   auto saving = wipeStep(logger, "save", db->save());
   complete = co_await std::move(saving) && complete;
-  // The store overwrites what it deletes; emptying its log into the file leaves the deleted
-  // records in neither.
-  auto emptyingLog = wipeStep(logger, "store log", db->checkpoint());
-  complete = co_await std::move(emptyingLog) && complete;
+  // Rebuilding the store file and emptying its log leaves the deleted records in neither.
+  auto compacting = wipeStep(logger, "store compaction", db->compact());
+  complete = co_await std::move(compacting) && complete;
 
   // The user's files outside the store. Store copies that recovery moved aside stay: they may be
   // the only copy of damaged data. The account's keyring items are the account teardown's, which

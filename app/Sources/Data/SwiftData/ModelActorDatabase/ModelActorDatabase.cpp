@@ -127,8 +127,8 @@ Platform::Async<void> ModelActorDatabase::save() {
   return onActor([this] { context_->save(); });
 }
 
-Platform::Async<void> ModelActorDatabase::checkpoint() {
-  return onActor([this] { container_.checkpoint(); });
+Platform::Async<void> ModelActorDatabase::compact() {
+  return onActor([this] { container_.compact(); });
 }
 
 Platform::Async<std::int64_t> ModelActorDatabase::undoGroupDepth() {

@@ -105,9 +105,9 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
     });
   }
   [[nodiscard]] Platform::Async<void> save();
-  // Empties the store's write-ahead log into the file (ModelContainer::checkpoint): after a wipe,
-  // the deleted records are in neither file.
-  [[nodiscard]] Platform::Async<void> checkpoint();
+  // Rebuilds the store file without its free space and empties its log (ModelContainer::compact):
+  // after a wipe, the deleted records are in neither file.
+  [[nodiscard]] Platform::Async<void> compact();
 
   // --- user profile ------------------------------------------------------------------------------
   // The one stored profile. Several are merged into the one whose id is the signed-in user's (else
