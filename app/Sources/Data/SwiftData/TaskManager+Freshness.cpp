@@ -2,6 +2,9 @@
 // and the application of a task that arrives from the cloud.
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
@@ -14,6 +17,7 @@
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Intents/WidgetCenter.hpp"
@@ -84,8 +88,24 @@ Async<void> TaskDatabase::publishTaskUpdate(TaskDo task, PublishUpload upload) c
   bool shouldUpload = upload == PublishUpload::always;
   if (!shouldUpload) {
     // Only a task the cloud already holds is uploaded; with sync off the lookup answers nothing.
-    auto looking = cloud->taskClient->fetchTask(task.id);
-    shouldUpload = (co_await std::move(looking)).has_value();
+    // A lookup that fails (a session the service ended before this computer heard of it, an
+    // unreadable document) cannot tell that the cloud lacks the task, so the upload goes to the
+    // queue rather than the edit staying on this computer alone: the pull of the next sign-in keeps
+    // the newer local copy but sends only what the cloud lacks.
+    std::optional<std::string> lookupFailure;
+    try {
+      auto looking = cloud->taskClient->fetchTask(task.id);
+      shouldUpload = (co_await std::move(looking)).has_value();
+    } catch (const Platform::CancellationError&) {
+      throw;
+    } catch (const std::exception& error) {
+      lookupFailure = error.what();
+    }
+    if (lookupFailure) {
+      logger.error("Could not look up task {} in Firestore; uploading it: {}", Platform::priv(task.id),
+                   Platform::priv(*lookupFailure));
+      shouldUpload = true;
+    }
   }
   if (shouldUpload) {
     auto uploading = cloud->taskClient->uploadTask(task);

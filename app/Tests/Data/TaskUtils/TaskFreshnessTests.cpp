@@ -228,15 +228,18 @@ TEST_F(TaskFreshness, PublishUploadsOnlyWhatTheCloudHolds) {
   ASSERT_EQ(reloaded.size(), 9u);
   EXPECT_THAT(std::vector(reloaded.begin(), reloaded.begin() + 3), testing::ElementsAreArray(kinds));
 
-  // A failed cloud lookup: the reminder and "allTasks" already follow the task, the widgets do not.
+  // A failed cloud lookup cannot tell that the cloud lacks the task: the task is uploaded (the
+  // write waits in the queue), and the reminder, "allTasks" and the widgets follow it.
   Dependency<Platform::WidgetCenterKey>{}()->clearRecordedReloads();
+  cloud->calls->clear();
   *cloud->failFetch = true;
   TaskDo reminded = task("late", 3.0);
   reminded.reminder = now.addingTimeInterval(60);
-  EXPECT_THROW(await(taskDB.publishTaskUpdate(reminded)), std::runtime_error);
+  await(taskDB.publishTaskUpdate(reminded));
+  EXPECT_THAT(*cloud->calls, testing::ElementsAre("fetch late", "upload late"));
   EXPECT_TRUE(allTasks.value().contains("late"));
   EXPECT_EQ(pending().size(), 1u);
-  EXPECT_THAT(reloads(), testing::IsEmpty());
+  EXPECT_EQ(reloads().size(), 3u);
 }
 
 TEST_F(TaskFreshness, RepeatingTaskInstancesUpToTodayOnce) {
