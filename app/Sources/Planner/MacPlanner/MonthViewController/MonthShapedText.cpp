@@ -72,7 +72,7 @@ MonthShapedText MonthShapedText::shape(const QString& text, Face face, double ro
   if (!laid) {
     // Drawn as a painter draws any text.
     s.plain = true;
-    if (std::isfinite(room)) s.shown = metrics.elidedText(text, Qt::ElideRight, room);
+    if (std::isfinite(room) && s.shown == text) s.shown = metrics.elidedText(text, Qt::ElideRight, room);
     s.advance = metrics.horizontalAdvance(s.shown);
     return s;
   }
