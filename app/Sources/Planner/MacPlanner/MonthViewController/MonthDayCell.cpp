@@ -300,9 +300,13 @@ void MonthDayCell::renderImages() {
   std::vector<QImage> images;
   images.reserve(cells.size());
   for (MonthDayCell* c : cells) images.push_back(std::exchange(c->image_, QImage()));  // painted over where they fit
-  MonthDayCellPicture::renderAll(pictures, images);
+  std::vector<std::vector<MonthShapedText>> texts;
+  texts.reserve(cells.size());
+  for (MonthDayCell* c : cells) texts.push_back(std::exchange(c->shapedTexts_, {}));
+  MonthDayCellPicture::renderAll(pictures, images, texts);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     cells[i]->image_ = std::move(images[i]);
+    cells[i]->shapedTexts_ = std::move(texts[i]);
     cells[i]->imageLook_ = looks[i];
     cells[i]->imageCurrent_ = true;
     ++cells[i]->renders_;

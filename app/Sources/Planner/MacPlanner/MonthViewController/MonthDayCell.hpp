@@ -111,6 +111,7 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   std::string moreFormat_ = "+%lld more";
   std::string moreFormatLocale_;
   QImage image_;  // the rendered cell; its pixels are reused by the next render
+  std::vector<MonthShapedText> shapedTexts_;  // the texts the image shows, shaped; lines that stay are not shaped again
   Look imageLook_;
   bool imageCurrent_ = false;  // false once the model or the layout changed
   QSize appliedSize_;  // the size the rows were laid out for

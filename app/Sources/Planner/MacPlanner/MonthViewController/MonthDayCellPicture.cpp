@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRawFont>
 #include <QThread>
 #include <QThreadPool>
 
@@ -67,39 +68,66 @@ const MonthDayCellFonts& helperFonts() {
   return fonts;
 }
 
-// A font's metrics with its extent, as one render measures it.
+using Face = MonthShapedText::Face;
+
+// A font as one render measures and draws it: its metrics, its extent, and its glyphs on the
+// render's thread.
 struct Measure {
+  const QFont& font;
   QFontMetricsF metrics;
   MonthDayCellFonts::Extent extent;
+  QRawFont glyphs;
+  Measure(const QFont& f, MonthDayCellFonts::Extent e) : font(f), metrics(f), extent(e), glyphs(QRawFont::fromFont(f)) {}
 };
 
-// The fonts of one render and their measures, on one thread.
+// The fonts of one render and their measures, on one thread, and the cell's texts shaped: those
+// of its last render are taken again when they match, the others shaped now.
 struct Ink {
-  explicit Ink(const MonthDayCellFonts& f)
+  Ink(const MonthDayCellFonts& f, std::vector<MonthShapedText> kept)
       : fonts(f),
-        row{QFontMetricsF(f.row), f.rowExtent},
-        day{QFontMetricsF(f.day), f.dayExtent},
-        today{QFontMetricsF(f.today), f.todayExtent},
-        footer{QFontMetricsF(f.footer), f.footerExtent} {}
+        faces{Measure(f.day, f.dayExtent), Measure(f.today, f.todayExtent), Measure(f.row, f.rowExtent),
+              Measure(f.struckRow, f.rowExtent), Measure(f.footer, f.footerExtent)},
+        lastTexts(std::move(kept)) {
+    texts.reserve(lastTexts.size() + 2 * M::maximumRows + 3);
+  }
   const MonthDayCellFonts& fonts;
-  Measure row;
-  Measure day;
-  Measure today;
-  Measure footer;
+  std::array<Measure, 5> faces;  // in the order of Face
+  std::vector<MonthShapedText> lastTexts;
+  std::vector<MonthShapedText> texts;  // those this render drew
+
+  const Measure& of(Face face) const { return faces[static_cast<std::size_t>(face)]; }
+
+  const MonthShapedText& shaped(const QString& text, Face face, double room) {
+    const auto last = std::find_if(lastTexts.begin(), lastTexts.end(),
+                                   [&](const MonthShapedText& s) { return s.shapes(text, face, room); });
+    if (last != lastTexts.end()) {
+      texts.push_back(std::move(*last));
+      lastTexts.erase(last);
+    } else {
+      const Measure& m = of(face);
+      texts.push_back(MonthShapedText::shape(text, face, room, m.font, m.metrics, m.glyphs));
+    }
+    return texts.back();
+  }
 };
 
-// One line of text centred on the rect's middle, at its left, right or centre: drawn at its
-// baseline, which skips the text layout a rect and flags would build for every line.
-void drawLine(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& text, const Measure& m) {
-  if (text.isEmpty()) return;
+// One line of text centred on the rect's middle, at its left, right or centre, elided to the
+// room: drawn at its baseline from the glyphs it was shaped into. Gives the advance drawn.
+double drawLine(QPainter& p, const QRectF& r, Qt::Alignment horizontal, const QString& text, Face face, double room,
+                Ink& ink) {
+  if (text.isEmpty()) return 0;
+  const MonthShapedText& s = ink.shaped(text, face, room);
+  if (s.shown.isEmpty()) return 0;
   double x = r.left();
   if (horizontal & Qt::AlignRight) {
-    x = r.right() - m.metrics.horizontalAdvance(text);
+    x = r.right() - s.advance;
   } else if (horizontal & Qt::AlignHCenter) {
-    x = r.center().x() - m.metrics.horizontalAdvance(text) / 2;
+    x = r.center().x() - s.advance / 2;
   }
+  const Measure& m = ink.of(face);
   const double baseline = r.center().y() - (m.extent.ascent + m.extent.descent) / 2 + m.extent.ascent;
-  p.drawText(QPointF(x, baseline), text);
+  s.draw(p, QPointF(x, baseline), m.glyphs);
+  return s.advance;
 }
 
 QColor withOpacity(QColor color, double opacity) {
@@ -158,7 +186,7 @@ void strokeOutline(QPainter& p, const QRectF& row, Outline outline, const QColor
   }
 }
 
-void drawRow(QPainter& p, const Ink& ink, const MonthDayCellPicture::Palette& palette, const QRectF& row,
+void drawRow(QPainter& p, Ink& ink, const MonthDayCellPicture::Palette& palette, const QRectF& row,
              const MonthCellEventViewModel& line, const QString& time, ZelCore::Appearance appearance) {
   const ZelCore::Color base = ZelCore::Color::fromPlatformHex(line.colorHex);
   const QColor c = Theme::qColor(base);
@@ -166,8 +194,7 @@ void drawRow(QPainter& p, const Ink& ink, const MonthDayCellPicture::Palette& pa
   const QColor& gray = palette.gray;
   const bool away = answeredAway(line);
   const bool strike = declined(line);
-  const Measure& measure = ink.row;
-  const QFontMetricsF& metrics = measure.metrics;
+  const Face titleFace = strike ? Face::struckRow : Face::row;
   p.save();
   if (line.isAllDay) {
     const bool ticked = away;
@@ -184,8 +211,7 @@ void drawRow(QPainter& p, const Ink& ink, const MonthDayCellPicture::Palette& pa
       p.setPen(titleColor);
       const QRectF text(row.left() + M::plainTextX, row.top() + M::textInsetY,
                         std::max(row.width() - M::plainTextX - M::textTrailingInset, 0.0), row.height() - 2 * M::textInsetY);
-      drawLine(p, text, Qt::AlignLeft, metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, text.width()),
-               measure);
+      drawLine(p, text, Qt::AlignLeft, QString::fromStdString(line.title), titleFace, text.width(), ink);
     }
     const Outline outline = ticked ? Outline::ticked : line.isReferenceOverlay ? Outline::dotted : Outline::none;
     strokeOutline(p, row, outline, c, line.isSelected, true, line.allDayConnectsLeft, line.allDayConnectsRight, 0);
@@ -211,14 +237,14 @@ void drawRow(QPainter& p, const Ink& ink, const MonthDayCellPicture::Palette& pa
     if (!time.isEmpty()) {
       const QString timePart = time + "  ";
       p.setPen(gray);
-      drawLine(p, QRectF(x, text.top(), text.width(), text.height()), Qt::AlignLeft, timePart, measure);
-      x += metrics.horizontalAdvance(timePart);
+      x += drawLine(p, QRectF(x, text.top(), text.width(), text.height()), Qt::AlignLeft, timePart, Face::row,
+                    MonthShapedText::unbounded, ink);
     }
     const double room = std::max(text.right() - x, 0.0);
     p.setFont(strike ? ink.fonts.struckRow : ink.fonts.row);
     p.setPen(line.isReferenceOverlay ? gray : line.isSelected ? palette.white : shade);
-    drawLine(p, QRectF(x, text.top(), room, text.height()), Qt::AlignLeft,
-             metrics.elidedText(QString::fromStdString(line.title), Qt::ElideRight, room), measure);
+    drawLine(p, QRectF(x, text.top(), room, text.height()), Qt::AlignLeft, QString::fromStdString(line.title), titleFace,
+             room, ink);
     p.setOpacity(1);
     strokeOutline(p, row, line.isReferenceOverlay ? Outline::dotted : Outline::none, c, line.isSelected, false, false,
                   false, radius);
@@ -253,15 +279,16 @@ void MonthDayCellPicture::prepare(QImage& image) const {
   image.setDevicePixelRatio(ratio);
 }
 
-void MonthDayCellPicture::renderAll(std::span<const MonthDayCellPicture> pictures, std::span<QImage> images) {
-  const std::size_t count = std::min(pictures.size(), images.size());
+void MonthDayCellPicture::renderAll(std::span<const MonthDayCellPicture> pictures, std::span<QImage> images,
+                                    std::span<std::vector<MonthShapedText>> texts) {
+  const std::size_t count = std::min({pictures.size(), images.size(), texts.size()});
   // Images are made here: a new image takes its resolution from the screen, which only the GUI
   // thread reads.
   for (std::size_t i = 0; i < count; ++i) pictures[i].prepare(images[i]);
   const MonthDayCellFonts& fonts = MonthDayCellFonts::shared();
   QThreadPool* pool = count >= sharedFrom ? renderPool() : nullptr;
   if (pool == nullptr) {
-    for (std::size_t i = 0; i < count; ++i) pictures[i].paintInto(images[i], fonts);
+    for (std::size_t i = 0; i < count; ++i) pictures[i].paintInto(images[i], fonts, texts[i]);
     return;
   }
   // The calling thread renders with the shared fonts, each pool thread with its own.
@@ -269,19 +296,16 @@ void MonthDayCellPicture::renderAll(std::span<const MonthDayCellPicture> picture
   Platform::runShared(
       count,
       [&](std::size_t i) {
-        pictures[i].paintInto(images[i], std::this_thread::get_id() == caller ? fonts : helperFonts());
+        pictures[i].paintInto(images[i], std::this_thread::get_id() == caller ? fonts : helperFonts(), texts[i]);
       },
       [pool](std::function<void()> job) { pool->start(std::move(job)); });
 }
 
-void MonthDayCellPicture::paintInto(QImage& image, const MonthDayCellFonts& fonts) const {
+void MonthDayCellPicture::paintInto(QImage& image, const MonthDayCellFonts& fonts,
+                                    std::vector<MonthShapedText>& texts) const {
   image.fill(Qt::transparent);
   QPainter p(&image);
-  paint(p, fonts);
-}
-
-void MonthDayCellPicture::paint(QPainter& p, const MonthDayCellFonts& fonts) const {
-  const Ink ink(fonts);
+  Ink ink(fonts, std::exchange(texts, {}));
   p.setRenderHint(QPainter::Antialiasing);
   const double W = size.width();
   const double H = size.height();
@@ -292,18 +316,21 @@ void MonthDayCellPicture::paint(QPainter& p, const MonthDayCellFonts& fonts) con
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.fillRect(QRect(QPoint(), size), withOpacity(palette.background, opacity));
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  if (!configured) return;
+  if (!configured) {
+    texts.clear();
+    return;
+  }
 
   p.setFont(fonts.day);
   p.setPen(isInDisplayedMonth ? palette.label : palette.secondaryLabel);
-  if (!dayLabelFrame.isEmpty()) drawLine(p, dayLabelFrame, Qt::AlignRight, dayLabelText, ink.day);
+  if (!dayLabelFrame.isEmpty()) drawLine(p, dayLabelFrame, Qt::AlignRight, dayLabelText, Face::day, MonthShapedText::unbounded, ink);
   if (!pillFrame.isEmpty()) {
     p.setPen(Qt::NoPen);
     p.setBrush(palette.pill);
     p.drawEllipse(pillFrame);
     p.setFont(fonts.today);
     p.setPen(palette.white);
-    drawLine(p, pillFrame, Qt::AlignHCenter, todayText, ink.today);
+    drawLine(p, pillFrame, Qt::AlignHCenter, todayText, Face::today, MonthShapedText::unbounded, ink);
   }
   for (std::size_t i = 0; i < lines.size() && i < rowFrames.size() && i < timeTexts.size(); ++i) {
     drawRow(p, ink, palette, rowFrames[i], lines[i], timeTexts[i], appearance);
@@ -311,12 +338,12 @@ void MonthDayCellPicture::paint(QPainter& p, const MonthDayCellFonts& fonts) con
   if (showsOverflow) {
     p.setFont(fonts.footer);
     p.setPen(palette.lightGray);
-    drawLine(p, footerFrame, Qt::AlignLeft, ink.footer.metrics.elidedText(overflowText, Qt::ElideRight, footerFrame.width()),
-             ink.footer);
+    drawLine(p, footerFrame, Qt::AlignLeft, overflowText, Face::footer, footerFrame.width(), ink);
   }
   p.setRenderHint(QPainter::Antialiasing, false);
   p.fillRect(QRectF(W - M::dividerWidth, 0, M::dividerWidth, H), palette.border);
   p.fillRect(QRectF(0, H - M::dividerWidth, W, M::dividerWidth), palette.border);
+  texts = std::move(ink.texts);
 }
 
 }  // namespace Vorna

@@ -16,9 +16,8 @@
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellEventViewModel.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellMetrics.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthShapedText.hpp"
 #include "core/Sources/DesignSystem/Appearance.hpp"
-
-class QPainter;
 
 namespace Vorna {
 
@@ -58,13 +57,15 @@ struct MonthDayCellPicture {
 
   // Renders each picture into the image at its index, at the picture's device pixel ratio, on a
   // pool and the calling thread (the GUI thread) at once; returns when all are done. An image
-  // whose pixels fit is painted over, any other replaced.
-  static void renderAll(std::span<const MonthDayCellPicture> pictures, std::span<QImage> images);
+  // whose pixels fit is painted over, any other replaced. The texts at the index are those the
+  // picture's cell drew last: the render draws those that match again without shaping them, and
+  // leaves there the ones it drew.
+  static void renderAll(std::span<const MonthDayCellPicture> pictures, std::span<QImage> images,
+                        std::span<std::vector<MonthShapedText>> texts);
 
  private:
   void prepare(QImage& image) const;
-  void paintInto(QImage& image, const MonthDayCellFonts& fonts) const;
-  void paint(QPainter& p, const MonthDayCellFonts& fonts) const;
+  void paintInto(QImage& image, const MonthDayCellFonts& fonts, std::vector<MonthShapedText>& texts) const;
 };
 
 }  // namespace Vorna

@@ -264,6 +264,53 @@ TEST_F(MonthDayCellTest, RendersItsImageOnceForAModelASizeAndALook) {
   }
 }
 
+// A cell keeps its texts shaped and draws the ones that stay from them: after another look, another
+// width and a model that shares some lines, it shows the pixels of a cell that shaped them anew.
+TEST_F(MonthDayCellTest, DrawsItsKeptTextsToThePixelsOfANewCell) {
+  const auto at = [&](int h, int m = 0) { return wallTime(berlin, 2025, 3, 12, h, m); };
+  std::vector<MonthCellViewModel> models = busyWeek();
+  auto struck = timedRow(34, "Quarterly planning review with the whole product team", 2, at(13));
+  struck.selfResponseStatus = ZelCore::ResponseStatus::declined;
+  models.push_back(day({timedRow(30, "Standup", 0, at(9, 30)), timedRow(31, "", 1, at(11)), struck,
+                        timedRow(32, "\u05e2\u05d3\u05db\u05d5\u05df \u05e9\u05d1\u05d5\u05e2\u05d9", 3, at(15)),
+                        barRow(33, "\u9031\u6b21\u30df\u30fc\u30c6\u30a3\u30f3\u30b0", 4, false, true)},
+                       2));
+  const auto image = [](MonthDayCell& c) { return c.grab().toImage(); };
+  // The pixels of a cell that never drew before.
+  const auto fresh = [&](const MonthCellViewModel& model, ZelCore::Appearance appearance, int width) {
+    MonthDayCell c;
+    c.resize(width, 127);
+    Theme::setAppearance(c, appearance);
+    c.configure(model, english, berlin.timeZone());
+    return image(c);
+  };
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    const auto other = appearance == ZelCore::Appearance::light ? ZelCore::Appearance::dark : ZelCore::Appearance::light;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "day " << i << (appearance == ZelCore::Appearance::dark ? ", dark" : ", light"));
+      ASSERT_FALSE(models[i].lines.empty());
+      MonthCellViewModel shared = models[i];
+      shared.lines.erase(shared.lines.begin());  // the others move up a row
+      for (auto& l : shared.lines) l.displayRow = std::max<std::int64_t>(l.displayRow - 1, 0);
+      MonthDayCell kept;
+      kept.resize(140, 127);
+      Theme::setAppearance(kept, other);
+      kept.configure(models[i], english, berlin.timeZone());
+      (void)image(kept);
+      Theme::setAppearance(kept, appearance);
+      EXPECT_TRUE(image(kept) == fresh(models[i], appearance, 140)) << "another look";
+      kept.resize(96, 127);  // the titles elided shorter
+      EXPECT_TRUE(image(kept) == fresh(models[i], appearance, 96)) << "another width";
+      kept.resize(140, 127);
+      kept.configure(shared, english, berlin.timeZone());
+      EXPECT_TRUE(image(kept) == fresh(shared, appearance, 140)) << "lines moved";
+      kept.configure(models[i], english, berlin.timeZone());
+      EXPECT_TRUE(image(kept) == fresh(models[i], appearance, 140)) << "lines back";
+      EXPECT_EQ(kept.renders(), 5) << "each look, size and model rendered";
+    }
+  }
+}
+
 // A busy month of five rows and a sixth below the window, light and dark: the first cell to paint
 // renders every cell its parent shows that has no image, on the pool, to the very pixels each
 // renders alone on this thread; the row out of sight waits until it is shown.
