@@ -68,7 +68,8 @@ const MonthWeekBars& MonthViewController::weekBars(int section) {
     const auto found = daySummaries_.find(week.day(c).start);
     days.at(c) = found == daySummaries_.end() ? nullptr : &found->second;
   }
-  return weekAllDayRenderCache_.emplace(section, MonthWeekBars::build(sections_.weekStart(section), days, calendar_))
+  return weekAllDayRenderCache_
+      .emplace(section, MonthWeekBars::build(sections_.weekStart(section), days, calendar_, weekAllDayPackings_[section]))
       .first->second;
 }
 

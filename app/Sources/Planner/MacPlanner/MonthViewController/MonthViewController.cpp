@@ -176,6 +176,7 @@ void MonthViewController::clearDateCaches() {
   sections_.clearCaches();
   weekDays_.clear();
   weekAllDayRenderCache_.clear();
+  weekAllDayPackings_.clear();
 }
 
 void MonthViewController::resetAndReload() {

@@ -241,6 +241,9 @@ class MonthViewController final : public QWidget, private Platform::UI::Collecti
   std::unordered_map<Platform::Date, MonthCellViewModel> dayCellViewModels_;
   std::unordered_map<int, MonthWeekDays> weekDays_;
   std::unordered_map<int, MonthWeekBars> weekAllDayRenderCache_;
+  // Each row's packed all-day rows: they outlive a synchronisation that leaves the week's all-day
+  // items as they were, and go with the rows' dates.
+  std::unordered_map<int, MonthWeekPacking> weekAllDayPackings_;
   std::vector<IndexPath> visibleIndexPaths_;  // sorted, as of the last visible pass
   std::optional<MonthBufferWindow> activeBufferWindow_;
   Platform::AnyTaskHandle storeSyncTask_;

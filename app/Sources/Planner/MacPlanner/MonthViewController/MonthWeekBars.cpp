@@ -20,6 +20,12 @@ struct Recorded {
 
 MonthWeekBars MonthWeekBars::build(Platform::Date weekStart, const std::array<const MonthDaySummary*, 7>& summaries,
                                    const Platform::Calendar& calendar) {
+  MonthWeekPacking fresh;
+  return build(weekStart, summaries, calendar, fresh);
+}
+
+MonthWeekBars MonthWeekBars::build(Platform::Date weekStart, const std::array<const MonthDaySummary*, 7>& summaries,
+                                   const Platform::Calendar& calendar, MonthWeekPacking& kept) {
   MonthWeekBars bars;
   std::vector<AllDayEvent> events;
   std::unordered_map<Platform::UUID, Recorded> recorded;
@@ -44,7 +50,12 @@ MonthWeekBars MonthWeekBars::build(Platform::Date weekStart, const std::array<co
     if (a.end != b.end) return b.end < a.end;
     return a.id.uuidString() < b.id.uuidString();
   });
-  const auto rows = AllDayLayout::packRows(events, weekStart, 0, 7, calendar);
+  if (kept.weekStart != weekStart || kept.events != events) {
+    kept.rows = AllDayLayout::packRows(events, weekStart, 0, 7, calendar);
+    kept.weekStart = weekStart;
+    kept.events = std::move(events);
+  }
+  const std::vector<PackedAllDayRow>& rows = kept.rows;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (const AllDaySegment& segment : rows[r].segments) {
       if (segment.visibleEndIndex <= segment.visibleStartIndex) continue;

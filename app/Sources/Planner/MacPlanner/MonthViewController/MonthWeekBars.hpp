@@ -8,6 +8,7 @@
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthAllDayRenderLine.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDaySummary.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekPacking.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
 
@@ -24,6 +25,10 @@ struct MonthWeekBars {
   // null.
   static MonthWeekBars build(Platform::Date weekStart, const std::array<const MonthDaySummary*, 7>& summaries,
                              const Platform::Calendar& calendar);
+  // The same, packing the rows again only when the week's items differ from those `kept` was
+  // packed from; `kept` then holds the new packing.
+  static MonthWeekBars build(Platform::Date weekStart, const std::array<const MonthDaySummary*, 7>& summaries,
+                             const Platform::Calendar& calendar, MonthWeekPacking& kept);
 
   bool operator==(const MonthWeekBars&) const = default;
 };

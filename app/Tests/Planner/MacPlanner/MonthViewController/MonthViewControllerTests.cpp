@@ -4,6 +4,11 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
@@ -117,6 +122,97 @@ TEST_F(MonthGridStage, AStoreSyncChangingThreeVisibleCellsReconfiguresThemAndLog
   // A pass with nothing changed stores and reconfigures nothing and logs nothing.
   grid->refreshVisibleCells(MonthVisibleUpdateReason::storeSync);
   EXPECT_EQ(recorder->logs.size(), 1u);
+}
+
+TEST_F(MonthGridStage, AcrossSynchronisationsTheWeekBarsEqualThoseOfAGridBuiltAfresh) {
+  // The rows keep their packed bars while the week's all-day items stay as they were: every step
+  // must show what a grid built over the same data from nothing shows.
+  const auto allDay = [&](std::string id, std::string title, Date start, Date end) {
+    return event(std::move(id), std::move(title), start, end, true);
+  };
+  std::vector<ZelCore::Event> events{allDay("trip", "Trip", day(3, 3), day(3, 6)),
+                                     allDay("alpha", "Alpha", day(3, 4), day(3, 6)),
+                                     allDay("beta", "Beta", day(3, 4), day(3, 6)),
+                                     allDay("long", "Long", day(3, 1), day(3, 20)),
+                                     allDay("far", "Far", wallTime(cal, 2028, 10, 10), wallTime(cal, 2028, 10, 12)),
+                                     timedEvent("standup", day(3, 4, 9))};
+  const auto find = [&](const std::string& id) {
+    return std::ranges::find_if(events, [&](const ZelCore::Event& e) { return e.id == id; });
+  };
+  // The lines a cell shows: "title row [LTR] colour" for a bar piece, L and R its connections.
+  const auto shown = [](const MonthCellViewModel& model) {
+    std::vector<std::string> out;
+    for (const auto& l : model.lines) {
+      out.push_back(fmt::format("{} row {} [{}{}{}] {}", l.title, l.displayRow, l.allDayConnectsLeft ? "L" : "-",
+                                l.allDayShowsTitle ? "T" : "-", l.allDayConnectsRight ? "R" : "-", l.colorHex));
+    }
+    return out;
+  };
+  const auto madeModels = [&] {
+    std::map<IndexPath, MonthCellViewModel> models;
+    for (const IndexPath& path : grid->collectionView().visibleItemPaths()) {
+      const Date start = cal.startOfDay(
+          *cal.dateByAdding(Platform::Calendar::Component::day, path.item, grid->sections().weekStart(path.section)));
+      const auto found = grid->dayCellViewModels().find(start);
+      if (found != grid->dayCellViewModels().end()) models.emplace(path, found->second);
+    }
+    return models;
+  };
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+    std::optional<Date> month;  // the month both grids show, when not the first one
+  };
+  const std::vector<Step> steps{
+      {"a timed item renamed", [&] { find("standup")->title = "Stand-up"; }, std::nullopt},
+      {"an all-day item renamed past its twin", [&] { find("alpha")->title = "Zulu"; }, std::nullopt},
+      {"an all-day item moved across the week end", [&] {
+         find("trip")->startDate = day(3, 7);
+         find("trip")->endDate = day(3, 11);
+       }, std::nullopt},
+      {"an all-day item recoloured", [&] { find("beta")->color = "#E0457B"; }, std::nullopt},
+      {"an all-day item added", [&] { events.push_back(allDay("fair", "Fair", day(3, 4), day(3, 5))); }, std::nullopt},
+      {"an all-day item removed", [&] { events.erase(find("long")); }, std::nullopt},
+      {"another month, rebased", [] {}, wallTime(cal, 2028, 10, 1)},
+      {"an all-day item renamed there", [&] { find("far")->title = "Farther"; }, wallTime(cal, 2028, 10, 1)},
+  };
+  setEvents(events);
+  make();
+  std::optional<Date> month;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    setEvents(events);
+    if (step.month != month) {
+      month = step.month;
+      grid->scrollToMonth(*month, false);
+    }
+    settle();
+    const auto kept = madeModels();
+    // A grid built afresh over the same data and scrolled the same way; the first one comes back.
+    MonthViewController* const shownGrid = grid;
+    std::unique_ptr<QWidget> shownWindow = std::move(window);
+    make();
+    if (month) {
+      grid->scrollToMonth(*month, false);
+      settle();
+    }
+    const auto fresh = madeModels();
+    window = std::move(shownWindow);
+    grid = shownGrid;
+    ASSERT_EQ(kept.size(), 10u * 7);
+    ASSERT_EQ(fresh.size(), kept.size());
+    std::size_t bars = 0;
+    for (const auto& [path, model] : kept) {
+      SCOPED_TRACE(stamp(cal, model.dayStart));
+      const auto other = fresh.find(path);
+      ASSERT_NE(other, fresh.end());
+      EXPECT_EQ(shown(model), shown(other->second));
+      EXPECT_TRUE(model == other->second);
+      bars += static_cast<std::size_t>(std::ranges::count_if(model.lines, [](const auto& l) { return l.isAllDay; }));
+    }
+    EXPECT_GT(bars, 0u) << "the step shows bars";
+  }
 }
 
 TEST_F(MonthGridStage, HidingACalendarHidesItsEventsAndShowingItBringsThemBack) {
