@@ -118,6 +118,8 @@ void TagView::paintEvent(QPaintEvent*) {
 
 namespace {
 constexpr double chipSpacing = ZelCore::SpacingManager::defaultSpacing;
+// The chips start clear of the fade at the strip's edges.
+constexpr int stripInset = static_cast<int>(ScrollGradientOverlay::Props{}.width);
 
 std::vector<ZelCore::UserTag> resolve(const std::vector<std::string>& ids) {
   const auto all = Platform::Shared<Platform::IdentifiedArray<ZelCore::UserTag>>(DesignKeys::allTags).value();
@@ -142,7 +144,7 @@ TagsView::TagsView(Props props, QWidget* parent) : ControlWidget(parent) {
   scroll_->setAccessibleName("tag strip");
   chips_ = new ChipStrip;
   auto* chipRow = new UI::StackLayout(UI::StackLayout::Kind::horizontal, {.spacing = chipSpacing}, chips_);
-  chipRow->setContentsMargins(ZelCore::SpacingManager::defaultSpacing, 0, ZelCore::SpacingManager::defaultSpacing, 0);
+  chipRow->setContentsMargins(stripInset, 0, stripInset, 0);
   scroll_->setWidget(chips_);
   chips_->setAutoFillBackground(false);  // setWidget switched it on: the strip shows what is behind it
   row->add(scroll_, {.maxWidth = UI::infinity});
