@@ -17,8 +17,9 @@ bool precedes(const AllDayEvent& a, const AllDayEvent& b) {
     if (order != 0) return order < 0;
   }
   // Titles that compare the same (also when they differ only in letter case) fall to the ids, so
-  // the order is total and the packing never depends on the input order.
-  return a.id.uuidString() < b.id.uuidString();
+  // the order is total and the packing never depends on the input order. The ids' bytes order as
+  // their written forms do.
+  return a.id < b.id;
 }
 
 void sortEvents(std::vector<AllDayEvent>& events) { std::ranges::stable_sort(events, precedes); }

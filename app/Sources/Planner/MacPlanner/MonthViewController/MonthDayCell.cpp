@@ -88,6 +88,8 @@ void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Lo
     timeFormatter_.setTimeZone(timeZone);
     timeFormatter_.setLocalizedDateFormatFromTemplate("HH:mm");
     dayNameFormatter_ = Platform::DateFormatter("EEEE, d MMMM y", locale, timeZone);
+    formattedTimes_.clear();
+    dayNameStart_.reset();
   }
   if (moreFormatLocale_ != locale.identifier()) {
     moreFormatLocale_ = locale.identifier();
@@ -98,7 +100,10 @@ void MonthDayCell::configure(const MonthCellViewModel& model, const Platform::Lo
   model_ = model;
   configured_ = true;
   activeDayStart_ = model.dayStart;
-  dayName_ = QString::fromStdString(dayNameFormatter_.string(model.dayStart)) + (model.isToday ? ", today" : "");
+  if (dayNameStart_ != model.dayStart) {
+    dayName_ = QString::fromStdString(dayNameFormatter_.string(model.dayStart));
+    dayNameStart_ = model.dayStart;
+  }
   apply();
 }
 
@@ -152,11 +157,20 @@ void MonthDayCell::apply() {
                       ? QString::fromStdString(Platform::stringWithFormat(moreFormat_, static_cast<std::int64_t>(hidden)))
                       : QString();
   timeTexts_.clear();
+  std::vector<std::pair<Platform::Date, QString>> formatted;
   for (const auto& line : activeLines_) {
-    timeTexts_.push_back(!line.isAllDay && line.start ? QString::fromStdString(timeFormatter_.string(*line.start)) : QString());
+    if (line.isAllDay || !line.start) {
+      timeTexts_.emplace_back();
+      continue;
+    }
+    const auto kept = std::ranges::find(formattedTimes_, *line.start, &std::pair<Platform::Date, QString>::first);
+    QString text = kept != formattedTimes_.end() ? kept->second : QString::fromStdString(timeFormatter_.string(*line.start));
+    formatted.emplace_back(*line.start, text);
+    timeTexts_.push_back(std::move(text));
   }
+  formattedTimes_ = std::move(formatted);
   Platform::UI::Accessibility::set(
-      *this, {.label = dayName_,
+      *this, {.label = model.isToday ? dayName_ + ", today" : dayName_,
               .role = QAccessible::Cell,
               .value = itemsValue(static_cast<std::int64_t>(model.lines.size()) + model.droppedLineCount,
                                   showsOverflow_ ? hidden : 0),

@@ -19,7 +19,9 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellViewModel.hpp"
@@ -94,11 +96,15 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   Platform::Date activeDayStart_ = Platform::Date::distantPast();
   std::vector<MonthCellEventViewModel> activeLines_;
   std::vector<QString> timeTexts_;
+  // Formatting a time costs more than laying out the rest of the cell, and a cell mostly shows the
+  // times it showed before: those of the last layout are taken again while the formatter stays.
+  std::vector<std::pair<Platform::Date, QString>> formattedTimes_;
+  std::optional<Platform::Date> dayNameStart_;  // the day `dayName_` was formatted for
   std::array<QRectF, MonthDayCellMetrics::maximumRows> rowFrames_{};
   QRectF footerFrame_;
   QRectF pillFrame_;
   QRectF dayLabelFrame_;
-  QString dayName_;  // the accessible name: "Monday, 3 March 2025", ", today" added
+  QString dayName_;  // the accessible name: "Monday, 3 March 2025"; ", today" is added on today
   QString dayLabelText_;
   QString todayText_;
   QString overflowText_;

@@ -45,11 +45,8 @@ MonthWeekBars MonthWeekBars::build(Platform::Date weekStart, const std::array<co
     }
   }
   if (events.empty()) return bars;
-  std::stable_sort(events.begin(), events.end(), [](const AllDayEvent& a, const AllDayEvent& b) {
-    if (a.start != b.start) return a.start < b.start;
-    if (a.end != b.end) return b.end < a.end;
-    return a.id.uuidString() < b.id.uuidString();
-  });
+  // The packing sorts by a complete order of its own, so the gathering order only has to be the
+  // same for the same week to let the kept packing be found again.
   if (kept.weekStart != weekStart || kept.events != events) {
     kept.rows = AllDayLayout::packRows(events, weekStart, 0, 7, calendar);
     kept.weekStart = weekStart;

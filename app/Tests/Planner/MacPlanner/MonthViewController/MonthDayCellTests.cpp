@@ -187,6 +187,40 @@ TEST_F(MonthDayCellTest, TodaysPillBarEndsAndTimes) {
   EXPECT_TRUE(c.dayLabelFrame().isEmpty());
 }
 
+// A cell takes again the times and day name it formatted before: each must still be its own line's
+// in the cell's present zone and locale, after a line moves, a zone or locale changes, or the cell
+// shows another day.
+TEST_F(MonthDayCellTest, KeptTimesAndDayNameFollowTheLinesTheZoneAndTheLocale) {
+  const auto at = [&](int d, int h, int m = 0) { return wallTime(berlin, 2025, 3, d, h, m); };
+  const auto london = *Platform::TimeZone::fromIdentifier("Europe/London");
+  const Platform::Calendar inLondon(london, english);
+  const Platform::Locale german("de_DE");
+  MonthDayCell& c = cell(127);
+  const auto show = [&](std::vector<MonthCellEventViewModel> lines, const Platform::Locale& locale,
+                        const Platform::TimeZone& zone, Platform::Date dayStart) {
+    MonthCellViewModel m = day(std::move(lines));
+    m.dayStart = dayStart;
+    c.configure(m, locale, zone);
+    return std::vector<QString>{c.timeText(0), c.timeText(1), c.accessibleName()};
+  };
+  using Shown = std::vector<QString>;
+  EXPECT_EQ(show({timedRow(1, "Standup", 0, at(12, 9, 30)), timedRow(2, "Lunch", 1, at(12, 12))}, english,
+                 berlin.timeZone(), at(12, 0)),
+            (Shown{"09:30", "12:00", "Wednesday, 12 March 2025"}));
+  EXPECT_EQ(show({timedRow(1, "Standup moved", 0, at(12, 12)), timedRow(2, "Lunch", 1, at(12, 9, 30))}, english,
+                 berlin.timeZone(), at(12, 0)),
+            (Shown{"12:00", "09:30", "Wednesday, 12 March 2025"}))
+      << "the two times trade lines";
+  EXPECT_EQ(show({timedRow(1, "Standup", 0, at(12, 9, 30)), timedRow(2, "Lunch", 1, at(12, 12, 15))}, english, london,
+                 wallTime(inLondon, 2025, 3, 12)),
+            (Shown{"08:30", "11:15", "Wednesday, 12 March 2025"}))
+      << "another zone formats every time again";
+  EXPECT_EQ(show({timedRow(1, "Standup", 0, at(13, 9, 30)), barRow(2, "Trip", 1, false, false)}, german, london,
+                 wallTime(inLondon, 2025, 3, 13)),
+            (Shown{"08:30", "", "Donnerstag, 13 M\u00e4rz 2025"}))
+      << "another locale and day";
+}
+
 TEST_F(MonthDayCellTest, ClicksSelectTheUsersEventsAndTheDayButNotTasks) {
   MonthDayCell& c = cell(127);
   c.configure(day({timedRow(1, "Standup", 0), timedRow(2, "Task", 1, std::nullopt, false)}), english, berlin.timeZone());
