@@ -41,6 +41,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Settings/ConnectionsSettings/ConnectionsSettingsTestSupport.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/ChatCompletions/ChatCompletionsClient.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -90,9 +91,11 @@ struct SettingsViewFixture {
       std::make_shared<Vorna::ConnectionsTesting::ScriptedAccountManager>();
   std::shared_ptr<Vorna::ConnectionsTesting::RecordingCalendarControl> calendars =
       std::make_shared<Vorna::ConnectionsTesting::RecordingCalendarControl>();
-  std::shared_ptr<Platform::LanguageModel> model = std::make_shared<Platform::LanguageModel>([this] {
-    return Platform::LanguageModel::Settings{.address = server.url("").substr(0, server.url("").size() - 1)};
-  });
+  // A client of its own, shut down with the fixture while the loop still runs: a request still out
+  // then resumes into a live loop. The process-wide client would finish it after the loop is gone.
+  std::shared_ptr<Platform::LanguageModel> model = std::make_shared<Platform::LanguageModel>(
+      [this] { return Platform::LanguageModel::Settings{.address = server.url("").substr(0, server.url("").size() - 1)}; },
+      std::make_shared<Platform::ChatCompletionsClient>());
   Platform::DependencyScope scope{[this] {
     auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
     values.set<Vorna::GoogleAccountManagerKey>(manager);

@@ -21,6 +21,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Settings/ConnectionsSettings/ConnectionsSettingsTestSupport.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/ChatCompletions/ChatCompletionsClient.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -70,9 +71,11 @@ struct ConnectionsViewFixture {
     values.set<Vorna::GoogleCalendarControlKey>(calendars);
     values.set<Platform::ContinuousClockKey>(clock);
     values.set<Vorna::AppTrackerKey>(std::make_shared<QuietTracker>());
-    // The page's model card asks a server that is not there.
+    // The page's model card asks a server that is not there, through a client of its own that is
+    // shut down with the scope while the loop still runs (a request still out resumes into it).
     values.set<Vorna::OnDeviceModelKey>(std::make_shared<Platform::LanguageModel>(
-        [] { return Platform::LanguageModel::Settings{.address = "http://127.0.0.1:9"}; }));
+        [] { return Platform::LanguageModel::Settings{.address = "http://127.0.0.1:9"}; },
+        std::make_shared<Platform::ChatCompletionsClient>()));
     return values;
   }()};
   Platform::Store<ConnectionsSettingsFeature> store =
