@@ -51,7 +51,8 @@ namespace {
 // The task id a record's id was hashed from, when the id differs from run to run.
 const std::string* hashedTaskId(const CalendarEvent& record) {
   if (!record.isTask || !record.taskId || Platform::UUID::fromString(*record.taskId)) return nullptr;
-  return &*record.taskId;
+  // A record made field by field may carry an id of its own, the same in every run.
+  return record.id == CalendarEvent::taskUUID(*record.taskId) ? &*record.taskId : nullptr;
 }
 }  // namespace
 
