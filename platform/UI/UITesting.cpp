@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -35,6 +36,9 @@ Harness::Harness() {
   }
   mainActor_ = std::make_unique<Platform::QtMainActor>();
   Animator::shared().useManualClock(true);
+  // The text cursor blinks on the wall clock: steady, a focused field looks the same whenever it
+  // is grabbed.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
 }
 
 Harness::~Harness() {

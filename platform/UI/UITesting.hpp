@@ -1,7 +1,7 @@
 #pragma once
 
 // Offscreen test support: one Harness per test process (the QApplication, the Qt main actor, the
-// manual frame clock), showing widgets, settling renders and animations, finding widgets by
+// manual frame clock, a text cursor that does not blink), showing widgets, settling renders and animations, finding widgets by
 // accessible name, clicking and typing into them, and snapshots to PNG files written when
 // VORNA_SNAPSHOTS names a folder. Snapshots are for review, not pixel comparison.
 

@@ -121,6 +121,10 @@ void DeadlineTasksSectionView::setProps(Props props, const UI::Transaction& tx) 
   updateGeometry();
 }
 
+bool DeadlineTasksSectionView::isPulsing() const {
+  return glowAnimation_->state() == QAbstractAnimation::Running || hold_->isActive();
+}
+
 void DeadlineTasksSectionView::setGlowOpacity(double opacity) {
   glowOpacity_ = opacity;
   glowEffect_->setOpacity(opacity);

@@ -43,6 +43,8 @@ class DeadlineTasksSectionView final : public TodayListWidget {
   // The ids joined by "|": a change of it starts a pulse.
   static std::string deadlineIDsKey(const ListedTasks& tasks);
   double glowOpacity() const { return glowOpacity_; }
+  // From the start of a pulse until its fade has ended (the pulse runs on the wall clock).
+  bool isPulsing() const;
   TodayTaskRows::List& rows() const { return *rows_; }
 
  protected:

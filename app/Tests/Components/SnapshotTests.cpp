@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
@@ -124,6 +126,17 @@ class IllustrationSheet final : public QWidget {
  private:
   ZelCore::Appearance appearance_;
 };
+
+// The glow's own colours at evenly spaced places: the view draws random places each time it is
+// shown, and a snapshot must look the same in every run.
+std::vector<GlowStop> evenGlowStops() {
+  std::vector<GlowStop> stops = GradientGlowStrokeView::makeStops();
+  std::sort(stops.begin(), stops.end(), [](const GlowStop& a, const GlowStop& b) { return a.color.rgba() < b.color.rgba(); });
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    stops[i].location = (static_cast<double>(i) + 0.5) / static_cast<double>(stops.size());
+  }
+  return stops;
+}
 
 QString snapshotFolder() {
   if (const char* set = std::getenv("VORNA_SNAPSHOTS"); set && *set) return QString::fromLocal8Bit(set);
@@ -247,7 +260,7 @@ TEST(ControlSnapshots, InputsAndSurfacesInLightAndDark) {
     g.row({card, gradient});
     GradientGlowStrokeView::attach(*card, {.shape = GradientGlowStrokeView::roundedRect(12), .lineWidths = {1.5, 3}, .blurs = {0, 6},
                                            .updateInterval = 3, .animationDurations = {1, 1.5},
-                                           .gradientGenerator = GradientGlowStrokeView::makeStops});
+                                           .gradientGenerator = evenGlowStops});
     auto* playing = new RiveView({.fileName = "vorna-animation"});
     playing->setFixedSize(48, 48);
     auto* placeholder = new RiveView({.fileName = "missing-animation"});

@@ -26,6 +26,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 #include "platform/UI/Animator.hpp"
 #include "platform/UI/ScrollView.hpp"
@@ -120,11 +121,16 @@ TEST(QuickActions, drawsFourDistinctCatalogueEntriesFromTheSeededGenerator) {
 // The chat on a store over the scripted client and applier, in a window of the tray card's width.
 class AIChatViewTest : public ::testing::Test {
  public:
+  // The clock of every chat test, so the messages' day and the events' times are the same in every
+  // run: 2023-11-14 22:13:20 UTC.
+  static constexpr Platform::Date pinnedNow = Platform::Date::fromTimeIntervalSince1970(1'700'000'000);
+
   AIChatViewTest() {
     loadEnglishStrings();
-    const auto now = Platform::Date::now();
+    const auto now = pinnedNow;
     Platform::Shared(SharedKeys::aiChatThread).set(AIChatThread(threadID, {}, std::nullopt, now, now));
     auto values = previous;
+    values.set<Platform::DateKey>(Platform::DateGenerator::constant(pinnedNow));
     values.set<AIChatClientKey>(chat.client());
     values.set<AIChatApplierKey>(applier.value());
     values.set<AIChatThreadSaverKey>(std::make_shared<AIChatThreadSaver>());
@@ -142,7 +148,7 @@ class AIChatViewTest : public ::testing::Test {
 
   // A day's conversation: a question, an answer naming tasks, events and chips, and a live proposal.
   void fillDay() {
-    const auto now = Platform::Date::now();
+    const auto now = pinnedNow;
     Platform::Shared(SharedKeys::allProjects).set({project("inbox", "Inbox", 0), project("P1", "Work", 1)});
     Platform::Shared(SharedKeys::allTasks)
         .set({task("t1", "Write the report", "P1", 0), task("t2", "Call Sam", "inbox", 1)});
@@ -223,7 +229,7 @@ TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheSwitchThroughTheConversationT
   fillDay();
   auto view = show();
   // A row added after the field was made still comes before it.
-  const auto now = Platform::Date::now();
+  const auto now = pinnedNow;
   Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
     t.messages.push_back(AIChatMessage(Platform::UUID(), "Anything else?\n\nActions:\n- Later today => Plan later", false,
                                        now, std::nullopt));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
@@ -391,6 +392,15 @@ struct Shot {
 const std::vector<Shot> snapshotShots = {
     {1.0, Appearance::light, "light-1.0"}, {1.0, Appearance::dark, "dark-1.0"}, {1.4, Appearance::light, "light-1.4"}};
 
+// The Deadlines card pulses on the wall clock each time it comes on screen: a snapshot waits for
+// the pulse to end, so the card shows at rest in every run.
+QString snapshotAtRest(QWidget& window, const std::string& name) {
+  for (const auto* card : window.findChildren<DeadlineTasksSectionView*>()) {
+    EXPECT_TRUE(QTest::qWaitFor([card] { return !card->isPulsing(); }, 10000)) << name;
+  }
+  return harness().snapshot(window, name);
+}
+
 // Snapshots go to the folder VORNA_SNAPSHOTS names, else beside the test program.
 void writeSnapshotsBesideTheProgram() {
   if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
@@ -408,10 +418,10 @@ TEST_F(TodayViewTest, SnapshotsInLightAndDarkAtBothTextScales) {
     page.set(Panel::Kind::today);
     Stage stage(store(), {1100, 760}, shot.appearance);
     settle();
-    EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("today-planner-hidden-") + shot.suffix)));
+    EXPECT_TRUE(QFile::exists(snapshotAtRest(stage.window, std::string("today-planner-hidden-") + shot.suffix)));
     page.set(Panel::project("launch"));
     settle();
-    EXPECT_TRUE(QFile::exists(harness().snapshot(stage.window, std::string("today-project-page-") + shot.suffix)));
+    EXPECT_TRUE(QFile::exists(snapshotAtRest(stage.window, std::string("today-project-page-") + shot.suffix)));
   }
   factor.set(1.0);
 }
@@ -430,10 +440,10 @@ TEST_F(TodayViewTest, SnapshotsOfTheSplitAndTheHiddenPaneInLightAndDarkAtBothTex
     ratio.set(0.4);
     Stage split(store(), {1100, 760}, shot.appearance);
     settle();
-    EXPECT_TRUE(QFile::exists(harness().snapshot(split.window, std::string("today-split-0.4-") + shot.suffix)));
+    EXPECT_TRUE(QFile::exists(snapshotAtRest(split.window, std::string("today-split-0.4-") + shot.suffix)));
     ratio.set(0.19);
     settle();
-    EXPECT_TRUE(QFile::exists(harness().snapshot(split.window, std::string("today-pane-hidden-") + shot.suffix)));
+    EXPECT_TRUE(QFile::exists(snapshotAtRest(split.window, std::string("today-pane-hidden-") + shot.suffix)));
   }
   factor.set(1.0);
 }
@@ -451,7 +461,7 @@ TEST_F(TodayViewTest, ThePlannerShutLeavesAGripOverTheListsAndTheRowsTakeTheWidt
   settle();
   ratio.set(0.81);
   settle();
-  harness().snapshot(stage.window, "today-planner-shut-light-1.0");
+  snapshotAtRest(stage.window, "today-planner-shut-light-1.0");
   const QPoint grip(1100 - 4, 380);
   QWidget* under = stage.window.childAt(grip);
   ASSERT_NE(under, nullptr);
@@ -500,7 +510,7 @@ TEST_F(TodayViewTest, SnapshotsOfThePageWithThePlannerInLightAndDarkAtBothTextSc
       auto* planner = qobject_cast<PlannerView*>(stage.today->planner());
       ASSERT_NE(planner, nullptr);
       EXPECT_EQ(planner->shownLayout(), page.shown);
-      EXPECT_TRUE(QFile::exists(harness().snapshot(
+      EXPECT_TRUE(QFile::exists(snapshotAtRest(
           stage.window, std::string("today-planner-") + page.name + "-" + shot.suffix)));
     }
   }

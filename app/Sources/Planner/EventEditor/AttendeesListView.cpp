@@ -25,6 +25,8 @@
 #include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/StringCatalogue.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/UI/Accessibility.hpp"
 #include "platform/UI/Box.hpp"
 #include "platform/UI/DesktopSettings.hpp"
@@ -278,7 +280,7 @@ bool AttendeesListView::retitlesSuggestedTimes(const SuggestedTimes& next, bool 
 }
 
 void AttendeesListView::retitleSuggestedTimes(const SuggestedTimes& next) {
-  const Platform::Date now = Platform::Date::now();
+  const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
   const auto calendar = Platform::Calendar::autoupdatingCurrent();
   for (std::size_t i = 0; i < next.size(); ++i) {
     const TimeButton& button = timeButtons_[i];
@@ -388,7 +390,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeEmpty() const {
 
 std::unique_ptr<QWidget> AttendeesListView::makeSuggestedTimes(bool horizontal) {
   using namespace UI::Build;
-  const Platform::Date now = Platform::Date::now();
+  const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
   const auto calendar = Platform::Calendar::autoupdatingCurrent();
   timeButtons_.clear();
   timesHorizontal_ = horizontal;

@@ -47,6 +47,23 @@ Platform::UUID CalendarEvent::taskUUID(std::string_view taskId) {
   return uuidOfHash(Platform::seededHash("task", taskId));
 }
 
+namespace {
+// The task id a record's id was hashed from, when the id differs from run to run.
+const std::string* hashedTaskId(const CalendarEvent& record) {
+  if (!record.isTask || !record.taskId || Platform::UUID::fromString(*record.taskId)) return nullptr;
+  // A record made field by field may carry an id of its own, the same in every run.
+  return record.id == CalendarEvent::taskUUID(*record.taskId) ? &*record.taskId : nullptr;
+}
+}  // namespace
+
+bool CalendarEvent::idPrecedes(const CalendarEvent& a, const CalendarEvent& b) {
+  const std::string* x = hashedTaskId(a);
+  const std::string* y = hashedTaskId(b);
+  if ((x == nullptr) != (y == nullptr)) return x == nullptr;
+  if (x != nullptr && *x != *y) return *x < *y;
+  return a.id < b.id;
+}
+
 bool CalendarEvent::operator==(const CalendarEvent& other) const {
   const bool sameAttendees = attendees == other.attendees || attendeeList() == other.attendeeList();
   return id == other.id && title == other.title && start == other.start && end == other.end && color == other.color &&

@@ -58,6 +58,10 @@ struct CalendarEvent {
   static Platform::UUID taskUUID(std::string_view taskId);
   // A UUID of a 64-bit hash, laid out as taskUUID lays it out.
   static Platform::UUID uuidOfHash(std::uint64_t hash);
+  // The last key of the layouts' orders, for records alike in all the others: the ids where they
+  // are the same in every run, then the tasks named by the per-run hash (a task id that is no UUID),
+  // by their task ids, so such tasks do not trade places from one launch to the next.
+  static bool idPrecedes(const CalendarEvent& a, const CalendarEvent& b);
 
   // Every field; the attendees by content.
   bool operator==(const CalendarEvent& other) const;

@@ -37,7 +37,7 @@ bool piecePrecedes(const Piece& a, const Piece& b) {
   if (a.end != b.end) return a.end < b.end;
   if (const int t = compareTitles(a.event->title, b.event->title); t != 0) return t < 0;
   // Upper-case hex text of the bytes in order sorts as the bytes do.
-  return a.event->id < b.event->id;
+  return CalendarEvent::idPrecedes(*a.event, *b.event);
 }
 
 bool overlaps(const Piece& a, const Piece& b) { return a.start < b.end && b.start < a.end; }
@@ -155,7 +155,7 @@ std::vector<TimedEventFrame> TimedEventFrame::layout(std::span<const CalendarEve
 bool TimedEventFrame::precedes(const TimedEventFrame& a, const TimedEventFrame& b) {
   if (a.segmentStart != b.segmentStart) return a.segmentStart < b.segmentStart;
   if (a.segmentEnd != b.segmentEnd) return a.segmentEnd < b.segmentEnd;
-  return a.event.id < b.event.id;
+  return CalendarEvent::idPrecedes(a.event, b.event);
 }
 
 }  // namespace Vorna

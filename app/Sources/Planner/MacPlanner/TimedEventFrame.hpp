@@ -41,7 +41,8 @@ struct TimedEventFrame {
                                              const Platform::TimeZone& timeZone, double dayWidth,
                                              double hourRowHeight, double topOffset);
 
-  // The drawing and hit-testing order of a canvas's frames: start, end, then the item id.
+  // The drawing and hit-testing order of a canvas's frames: start, end, then the item id
+  // (CalendarEvent::idPrecedes).
   static bool precedes(const TimedEventFrame& a, const TimedEventFrame& b);
 };
 

@@ -65,7 +65,7 @@ struct AttendeesListViewTest : Platform::FeatureTest {
         {"bob@x.org", state(ParticipantCalendarAccessStatus::available, ParticipantCalendarVisibility::hidden)},
         {"cy@x.org", state(ParticipantCalendarAccessStatus::probing)},
         {"di@x.org", state(ParticipantCalendarAccessStatus::unavailable)}};
-    const Platform::Date soon = Platform::Date::now().addingTimeInterval(3600);
+    const Platform::Date soon = pinnedDate.addingTimeInterval(3600);
     list.availabilitySuggestions = {
         {soon, soon.addingTimeInterval(1800), ParticipantAvailabilitySuggestion::Reason::worksForEveryone},
         {soon.addingTimeInterval(86400), soon.addingTimeInterval(88200),
@@ -285,7 +285,7 @@ std::vector<PressableRowView*> timeButtons(const AttendeesListView& view) {
 std::vector<ParticipantAvailabilitySuggestion> suggestedTimes(int count, double fromNow) {
   using Reason = ParticipantAvailabilitySuggestion::Reason;
   std::vector<ParticipantAvailabilitySuggestion> out;
-  const Platform::Date first = Platform::Date::now().addingTimeInterval(fromNow);
+  const Platform::Date first = Platform::FeatureTest::pinnedDate.addingTimeInterval(fromNow);
   for (int i = 0; i < count; ++i) {
     const Platform::Date start = first.addingTimeInterval(i * 93600.0);
     out.push_back({start, start.addingTimeInterval(1800.0 * (i + 1)), i % 2 == 0 ? Reason::withinWorkingHours : Reason::worksForEveryone});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
@@ -103,6 +104,39 @@ TEST(TimedEventFrame, EqualTimesAndTitlesAreOrderedByIdWhateverTheInputOrder) {
     EXPECT_EQ(frames[1].event.id, idNumber(2));
     EXPECT_EQ(frames[2].event.id, idNumber(3));
   } while (std::next_permutation(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.id < b.id; }));
+}
+
+// A task whose id is no UUID is named by a hash keyed anew at each launch. Tasks alike in time and
+// title follow their task ids, in the columns and in the drawing order, whatever the input order,
+// so they keep their places from one launch to the next; records with ids of their own keep the id
+// order, before them.
+TEST(TimedEventFrame, TasksAlikeInTimeAndTitleFollowTheirTaskIds) {
+  const auto cal = calendarIn("Europe/Berlin");
+  const Platform::Date start = wallTime(cal, 2025, 6, 9, 14);
+  const Platform::Date end = wallTime(cal, 2025, 6, 9, 15);
+  std::vector<CalendarEvent> items = {timed(2, "Same", start, end), timed(1, "Same", start, end)};
+  for (const char* taskId : {"T8", "T3", "T5", "T1", "T7", "T2", "T6", "T4"}) {
+    CalendarEvent task = timed(0, "Same", start, end);
+    task.id = CalendarEvent::taskUUID(taskId);
+    task.isTask = true;
+    task.taskId = taskId;
+    items.push_back(task);
+  }
+  const std::vector<std::string> expected = {"1", "2", "T1", "T2", "T3", "T4", "T5", "T6", "T7", "T8"};
+  const auto names = [](const std::vector<TimedEventFrame>& frames) {
+    std::vector<std::string> out;
+    for (const auto& f : frames) out.push_back(f.event.taskId.value_or(f.event.id == idNumber(1) ? "1" : "2"));
+    return out;
+  };
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed input" : "input as made");
+    if (reversed) std::reverse(items.begin(), items.end());
+    auto frames = TimedEventFrame::layout(items, 0, wallTime(cal, 2025, 6, 9), cal, cal.timeZone(), dayWidth, hourRow, top);
+    EXPECT_EQ(names(frames), expected);
+    std::reverse(frames.begin(), frames.end());
+    std::sort(frames.begin(), frames.end(), TimedEventFrame::precedes);
+    EXPECT_EQ(names(frames), expected);
+  }
 }
 
 // On a day that loses or gains an hour, an item sits on the lines of its wall-clock times, as
