@@ -27,6 +27,7 @@
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Feature/FeatureTest.hpp"
 #include "platform/Shared/SharedTesting.hpp"
 #include "platform/UI/Animator.hpp"
 #include "platform/UI/ScrollView.hpp"
@@ -121,9 +122,9 @@ TEST(QuickActions, drawsFourDistinctCatalogueEntriesFromTheSeededGenerator) {
 // The chat on a store over the scripted client and applier, in a window of the tray card's width.
 class AIChatViewTest : public ::testing::Test {
  public:
-  // The clock of every chat test, so the messages' day and the events' times are the same in every
-  // run: 2023-11-14 22:13:20 UTC.
-  static constexpr Platform::Date pinnedNow = Platform::Date::fromTimeIntervalSince1970(1'700'000'000);
+  // The clock of every chat test, the feature tests' pinned instant, so the messages' day and the
+  // events' times are the same in every run.
+  static constexpr Platform::Date pinnedNow = Platform::FeatureTest::pinnedDate;
 
   AIChatViewTest() {
     loadEnglishStrings();

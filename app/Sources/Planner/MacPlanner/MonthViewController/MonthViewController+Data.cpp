@@ -103,11 +103,12 @@ MonthViewController::CellContext MonthViewController::cellContext() {
 }
 
 MonthCellViewModel MonthViewController::makeCellViewModel(IndexPath path) {
-  return makeCellViewModel(path, dayAt(path).start, cellContext());
+  return makeCellViewModel(path, cellContext());
 }
 
-MonthCellViewModel MonthViewController::makeCellViewModel(IndexPath path, Platform::Date day, const CellContext& context) {
+MonthCellViewModel MonthViewController::makeCellViewModel(IndexPath path, const CellContext& context) {
   const MonthWeekDays::Day& facts = dayAt(path);
+  const Platform::Date day = facts.start;
   const auto summary = daySummaries_.find(day);
   const bool inDisplayedMonth =
       !context.displayedMonth || *context.displayedMonth == std::pair(facts.year, facts.month);
@@ -140,7 +141,7 @@ void MonthViewController::refreshVisibleCells(MonthVisibleUpdateReason reason) {
   std::vector<IndexPath> changed;
   for (const IndexPath& path : visibleIndexPaths_) {
     const Platform::Date day = dayAt(path).start;
-    MonthCellViewModel model = makeCellViewModel(path, day, context);
+    MonthCellViewModel model = makeCellViewModel(path, context);
     const auto old = dayCellViewModels_.find(day);
     if (old != dayCellViewModels_.end() && old->second == model) continue;
     dayCellViewModels_.insert_or_assign(day, std::move(model));

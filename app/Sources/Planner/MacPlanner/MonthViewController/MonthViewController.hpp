@@ -187,7 +187,7 @@ class MonthViewController final : public QWidget, private Platform::UI::Collecti
     std::optional<std::pair<int, int>> displayedMonth;  // year and month
   };
   CellContext cellContext();
-  MonthCellViewModel makeCellViewModel(IndexPath path, Platform::Date day, const CellContext& context);
+  MonthCellViewModel makeCellViewModel(IndexPath path, const CellContext& context);
   // The days of the row, kept until the rows' dates change.
   const MonthWeekDays& weekDays(int section);
   const MonthWeekDays::Day& dayAt(IndexPath path);
