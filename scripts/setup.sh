@@ -24,8 +24,9 @@ packages=(
   libcanberra-dev sound-theme-freedesktop
   # desktop
   qt6-base-dev qt6-base-dev-tools libfontconfig-dev qt6-svg-dev qt6-webengine-dev libgl-dev xvfb xauth
-  # screenshots of a program running on a private display (xwd; convert turns them into PNG)
-  x11-apps imagemagick
+  # screenshots of a program running on a private display (xwd; convert turns them into PNG), and
+  # clicks and keys sent to it when trying it by hand
+  x11-apps imagemagick xdotool
   # a private session bus and keyring for the keychain and notification tests
   dbus-daemon dbus-bin gnome-keyring
   # fonts for rendering tests and screenshots (one with Chinese, Japanese and Korean characters)
