@@ -36,6 +36,7 @@
 #include "app/Tests/Today/TodayFixture.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Feature/Store.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/ScrollView.hpp"
 
 namespace Vorna::Testing {
@@ -362,6 +363,33 @@ TEST_F(TodayPaneSelectorTest, ARefusedCreationShowsItsWarningAndLeavesEverything
     *projects->refuses = false;
     *areas->refuses = false;
   }
+}
+
+// The page title ("Today" or the list's name) takes its colours when it is drawn: after a live
+// switch of the desktop's scheme it looks as one made in the new scheme.
+TEST_F(TodayPaneSelectorTest, TheTitleFollowsALiveSchemeSwitch) {
+  const auto announce = [this](unsigned scheme) {
+    Platform::UI::DesktopSettings::shared().settingChanged("org.freedesktop.appearance", "color-scheme", QVariant(scheme));
+    settle();
+  };
+  const auto title = [this] {
+    settle();
+    return pane().titleButton().grab().toImage();
+  };
+  const auto showFollowingTheDesktop = [this] {
+    show();
+    Theme::setAppearance(stage->window, std::nullopt);
+    settle();
+  };
+  announce(2);  // light
+  showFollowingTheDesktop();
+  const QImage light = title();
+  announce(1);  // dark
+  const QImage switched = title();
+  showFollowingTheDesktop();
+  EXPECT_EQ(switched, title());
+  EXPECT_NE(switched, light);
+  announce(0);
 }
 
 TEST_F(TodayPaneSelectorTest, SnapshotsOfTheSelectorAndTheCreationPanelInLightAndDark) {
