@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <optional>
 
 #include "app/Sources/AllProjects/AppKit/MacAllProjectsAreaHeaderView.hpp"
 #include "app/Sources/AllProjects/AppKit/MacProjectsSelectorBoardController.hpp"
@@ -77,8 +78,9 @@ struct PaneStage {
     }
   } window;
   MacTodayTaskPaneView* pane = nullptr;
-  PaneStage(Platform::Store<TodayFeature> store, QSize size, Appearance appearance = Appearance::light) {
-    Theme::setAppearance(window, appearance);
+  // Without an appearance the window follows the desktop's scheme.
+  PaneStage(Platform::Store<TodayFeature> store, QSize size, std::optional<Appearance> appearance = Appearance::light) {
+    if (appearance) Theme::setAppearance(window, *appearance);
     auto* layout = new QVBoxLayout(&window);  // owned by the window
     layout->setContentsMargins(0, 0, 0, 0);
     pane = new MacTodayTaskPaneView({.store = std::move(store)}, &window);
@@ -118,7 +120,7 @@ struct TodayPaneSelectorTest : TaskEditorTest {
     Platform::Shared(SharedKeys::allProjects)
         .set(Platform::IdentifiedArray<ZelCore::Project>({makeProject("P", "A"), makeProject("Q", "noArea")}));
   }
-  MacTodayTaskPaneView& show(QSize size = {600, 800}, Appearance appearance = Appearance::light) {
+  MacTodayTaskPaneView& show(QSize size = {600, 800}, std::optional<Appearance> appearance = Appearance::light) {
     stage = std::make_unique<PaneStage>(Platform::makeStore<TodayFeature>(TodayFeature::State{}), size, appearance);
     settle();
     return *stage->pane;
@@ -376,11 +378,7 @@ TEST_F(TodayPaneSelectorTest, TheTitleFollowsALiveSchemeSwitch) {
     settle();
     return pane().titleButton().grab().toImage();
   };
-  const auto showFollowingTheDesktop = [this] {
-    show();
-    Theme::setAppearance(stage->window, std::nullopt);
-    settle();
-  };
+  const auto showFollowingTheDesktop = [this] { show({600, 800}, std::nullopt); };
   announce(2);  // light
   showFollowingTheDesktop();
   const QImage light = title();
