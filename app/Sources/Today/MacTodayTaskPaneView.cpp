@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -90,20 +91,23 @@ ZelIconButton::CustomView titleLabel(const ZelCore::Project& project, bool isTod
   const QString title = QString::fromStdString(project.title);
   const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
   const double width = iconSide + ZelCore::SpacingManager::defaultSpacing + titleWidth + ZelCore::SpacingManager::defaultSpacing + chevronSide;
-  const QColor iconColor = isToday ? Theme::resolve(DC::yellow(), owner)
-                                   : Theme::resolve(ZelCore::ThemedColor::same(ZelCore::Color::fromHex(project.color)), owner);
-  const QColor titleColor = Theme::resolve(DC::neutral(), owner);
-  const QColor chevronColor = Theme::resolve(DC::lightGray(), owner);
+  // Resolved as it is drawn, so a live switch of the desktop's scheme repaints it in the new one.
+  const ZelCore::ThemedColor iconColor =
+      isToday ? DC::yellow() : ZelCore::ThemedColor::same(ZelCore::Color::fromHex(project.color));
+  const QPointer<const QWidget> drawnIn(owner);
   const std::string icon = isToday ? "star.fill" : project.icon;
   const std::string chevron = selectorOpen ? "chevron.up" : "chevron.down";
   const double height = std::max({iconSide, QFontMetricsF(titleFont).height(), chevronSide});
   return {.width = width,
           .height = height,
           .paint = [=](QPainter& painter, const QRectF& rect, const QColor&) {
+            const ZelCore::Appearance appearance = Theme::appearanceOf(drawnIn.data());
+            const QColor chevronColor = Theme::resolve(DC::lightGray(), appearance);
             const double cy = rect.center().y();
-            ZelIcon::paint(painter, icon, QRectF(rect.left(), cy - iconSide / 2, iconSide, iconSide), iconColor);
+            ZelIcon::paint(painter, icon, QRectF(rect.left(), cy - iconSide / 2, iconSide, iconSide),
+                           Theme::resolve(iconColor, appearance));
             painter.setFont(titleFont);
-            painter.setPen(titleColor);
+            painter.setPen(Theme::resolve(DC::neutral(), appearance));
             const double titleX = rect.left() + iconSide + ZelCore::SpacingManager::defaultSpacing;
             painter.drawText(QRectF(titleX, rect.top(), titleWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                              title);

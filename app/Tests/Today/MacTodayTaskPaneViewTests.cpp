@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <optional>
 
 #include "app/Sources/AllProjects/AppKit/MacAllProjectsAreaHeaderView.hpp"
 #include "app/Sources/AllProjects/AppKit/MacProjectsSelectorBoardController.hpp"
@@ -36,6 +37,7 @@
 #include "app/Tests/Today/TodayFixture.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Feature/Store.hpp"
+#include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/ScrollView.hpp"
 
 namespace Vorna::Testing {
@@ -76,8 +78,9 @@ struct PaneStage {
     }
   } window;
   MacTodayTaskPaneView* pane = nullptr;
-  PaneStage(Platform::Store<TodayFeature> store, QSize size, Appearance appearance = Appearance::light) {
-    Theme::setAppearance(window, appearance);
+  // Without an appearance the window follows the desktop's scheme.
+  PaneStage(Platform::Store<TodayFeature> store, QSize size, std::optional<Appearance> appearance = Appearance::light) {
+    if (appearance) Theme::setAppearance(window, *appearance);
     auto* layout = new QVBoxLayout(&window);  // owned by the window
     layout->setContentsMargins(0, 0, 0, 0);
     pane = new MacTodayTaskPaneView({.store = std::move(store)}, &window);
@@ -117,7 +120,7 @@ struct TodayPaneSelectorTest : TaskEditorTest {
     Platform::Shared(SharedKeys::allProjects)
         .set(Platform::IdentifiedArray<ZelCore::Project>({makeProject("P", "A"), makeProject("Q", "noArea")}));
   }
-  MacTodayTaskPaneView& show(QSize size = {600, 800}, Appearance appearance = Appearance::light) {
+  MacTodayTaskPaneView& show(QSize size = {600, 800}, std::optional<Appearance> appearance = Appearance::light) {
     stage = std::make_unique<PaneStage>(Platform::makeStore<TodayFeature>(TodayFeature::State{}), size, appearance);
     settle();
     return *stage->pane;
@@ -362,6 +365,29 @@ TEST_F(TodayPaneSelectorTest, ARefusedCreationShowsItsWarningAndLeavesEverything
     *projects->refuses = false;
     *areas->refuses = false;
   }
+}
+
+// The page title ("Today" or the list's name) takes its colours when it is drawn: after a live
+// switch of the desktop's scheme it looks as one made in the new scheme.
+TEST_F(TodayPaneSelectorTest, TheTitleFollowsALiveSchemeSwitch) {
+  const auto announce = [this](unsigned scheme) {
+    Platform::UI::DesktopSettings::shared().settingChanged("org.freedesktop.appearance", "color-scheme", QVariant(scheme));
+    settle();
+  };
+  const auto title = [this] {
+    settle();
+    return pane().titleButton().grab().toImage();
+  };
+  const auto showFollowingTheDesktop = [this] { show({600, 800}, std::nullopt); };
+  announce(2);  // light
+  showFollowingTheDesktop();
+  const QImage light = title();
+  announce(1);  // dark
+  const QImage switched = title();
+  showFollowingTheDesktop();
+  EXPECT_EQ(switched, title());
+  EXPECT_NE(switched, light);
+  announce(0);
 }
 
 TEST_F(TodayPaneSelectorTest, SnapshotsOfTheSelectorAndTheCreationPanelInLightAndDark) {

@@ -87,6 +87,14 @@ std::string ordinalDayString(Date date, const Calendar& calendar) {
       .value_or(std::to_string(day));
 }
 
+namespace {
+// A day and month alone name a day of this year: a date of another year also shows its year
+// ("dd/MM/yyyy" in place of "dd/MM").
+bool inThisYear(Date date, Date now, const Calendar& calendar) {
+  return calendar.isDateEqualTo(date, now, Component::year);
+}
+}  // namespace
+
 std::string friendlyDayText(Date date, bool relativeWords, bool includeTime, Date now,
                             const Calendar& calendar) {
   std::string text;
@@ -99,7 +107,7 @@ std::string friendlyDayText(Date date, bool relativeWords, bool includeTime, Dat
   } else if (relativeWords && calendar.isDateEqualTo(date, now, Component::weekOfYear)) {
     text = formatted(date, "E", calendar);
   } else {
-    text = formatted(date, "dd/MM", calendar);
+    text = formatted(date, inThisYear(date, now, calendar) ? "dd/MM" : "dd/MM/yyyy", calendar);
   }
   if (includeTime) text += " " + shortTime(date, calendar);
   return text;
@@ -116,7 +124,7 @@ std::string relativeDayLabel(Date date, Date now, const Calendar& calendar) {
       return formatted(date, "E", calendar);
     }
   }
-  return formatted(date, Platform::localized("dd/MM"), calendar);
+  return formatted(date, Platform::localized(inThisYear(date, now, calendar) ? "dd/MM" : "dd/MM/yyyy"), calendar);
 }
 
 bool isAtLeastOneYearAgo(Date date, Date now, const Calendar& calendar) {

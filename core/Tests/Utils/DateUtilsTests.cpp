@@ -46,6 +46,9 @@ TEST(DateUtilsLabels, RelativeAndFriendlyTexts) {
       {at(calendar, 2024, 6, 3, 8), "Mon"},
       {at(calendar, 2024, 6, 12, 8), "Wed"},
       {at(calendar, 2024, 5, 28, 8), "28/05"},
+      // Outside this year the day and month alone would name another day: the year follows.
+      {at(calendar, 2030, 10, 12, 8), "12/10/2030"},
+      {at(calendar, 2023, 12, 31, 8), "31/12/2023"},
   };
   for (const Case& c : labels) {
     SCOPED_TRACE(c.label);
@@ -55,6 +58,8 @@ TEST(DateUtilsLabels, RelativeAndFriendlyTexts) {
   EXPECT_EQ(ZelCore::friendlyDayText(at(calendar, 2024, 6, 6, 8), false, false, now, calendar), "06/06");
   EXPECT_EQ(ZelCore::friendlyDayText(at(calendar, 2024, 6, 8, 8), true, false, now, calendar), "Sat");
   EXPECT_EQ(ZelCore::friendlyDayText(at(calendar, 2024, 6, 10, 8), true, false, now, calendar), "10/06");
+  EXPECT_EQ(ZelCore::friendlyDayText(at(calendar, 2025, 1, 2, 8), true, false, now, calendar), "02/01/2025");
+  EXPECT_EQ(ZelCore::friendlyDayText(at(calendar, 2023, 6, 6, 8), false, false, now, calendar), "06/06/2023");
   EXPECT_EQ(ZelCore::timeString(at(calendar, 2024, 6, 10, 8, 5), calendar), "08:05");
   EXPECT_EQ(ZelCore::weekdayName(now, calendar), "Wednesday");
   EXPECT_EQ(ZelCore::ordinalDayString(at(calendar, 2024, 6, 22), calendar), "22nd");

@@ -8,14 +8,13 @@
 
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
-#include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
+#include "app/Sources/Data/GoogleAccountManager/OpenLink.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "app/Sources/Planner/EventEditor/EditorPillButton.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/UI/Box.hpp"
-#include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 
 namespace Vorna {
@@ -163,9 +162,8 @@ void MeetingLinkSectionView::submitLink(const std::string& text) const {
 
 void MeetingLinkSectionView::openLink() const {
   if (!props_.url || !MeetingLinkSectionContent::isWebLink(*props_.url)) return;
-  const auto open = Platform::Dependency<OpenURLKey>{}();
   // No browser took the link (none installed, or the desktop refused it): say so, never fail silently.
-  if (!open || !open(*props_.url)) WarningHelper::showWarning("Could not open the link", std::nullopt, WarningType::error);
+  openLinkOrSayWhy(*props_.url);
 }
 
 }  // namespace Vorna

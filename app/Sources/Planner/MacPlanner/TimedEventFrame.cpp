@@ -79,10 +79,19 @@ struct Day {
 
 }  // namespace
 
+std::size_t TimedEventFrame::maximumColumns(double dayWidth) {
+  const double usable = dayWidth - leftInset - rightMargin;
+  // n columns are (usable + overlap × (n − 1)) ÷ n wide: at least the minimum while
+  // n ≤ (usable − overlap) ÷ (minimum − overlap).
+  const double fit = std::floor((usable - columnOverlap) / (minimumColumnWidth - columnOverlap));
+  return fit >= 2 ? static_cast<std::size_t>(fit) : 2;
+}
+
 std::vector<TimedEventFrame> TimedEventFrame::layout(std::span<const CalendarEvent> items, std::int64_t dayIndex,
                                                      Platform::Date baseDate, const Platform::Calendar& calendar,
                                                      const Platform::TimeZone& timeZone, double dayWidth,
-                                                     double hourRowHeight, double topOffset) {
+                                                     double hourRowHeight, double topOffset,
+                                                     std::vector<TimedEventOverflow>* overflow) {
   const Day day(dayIndex, baseDate, calendar, timeZone);
 
   std::vector<Piece> pieces;
@@ -99,6 +108,12 @@ std::vector<TimedEventFrame> TimedEventFrame::layout(std::span<const CalendarEve
   const double left = static_cast<double>(dayIndex) * dayWidth + leftInset;
   const double usable = dayWidth - leftInset - rightMargin;
   const double perMinute = hourRowHeight / 60;
+  const std::size_t most = maximumColumns(dayWidth);
+  const auto box = [&](double x, double width, Platform::Date start, Platform::Date end) {
+    const double yStart = topOffset + day.minutes(start) * perMinute;
+    const double yEnd = topOffset + day.minutes(end) * perMinute;
+    return QRectF(x, yStart + verticalInset, width, std::max(yEnd - yStart - 2 * verticalInset, minimumHeight));
+  };
 
   std::size_t first = 0;
   while (first < pieces.size()) {
@@ -125,13 +140,25 @@ std::vector<TimedEventFrame> TimedEventFrame::layout(std::span<const CalendarEve
       }
       columnPieces[p.column].push_back(i);
     }
-    const auto n = static_cast<double>(columnEnds.size());
+    // Too many to read side by side: the columns from the last shown one on are gathered behind
+    // its "+N" boxes, which the widening below treats as one column.
+    const bool crowded = columnEnds.size() > most;
+    const std::size_t shown = crowded ? most : columnEnds.size();
+    if (crowded) {
+      for (std::size_t c = shown; c < columnPieces.size(); ++c) {
+        columnPieces[shown - 1].insert(columnPieces[shown - 1].end(), columnPieces[c].begin(), columnPieces[c].end());
+      }
+      columnPieces.resize(shown);
+      std::sort(columnPieces[shown - 1].begin(), columnPieces[shown - 1].end());
+    }
+    const auto n = static_cast<double>(shown);
     const double columnWidth = std::max((usable + columnOverlap * (n - 1)) / n, 0.0);
     const double step = columnWidth - columnOverlap;
     for (std::size_t i = first; i < last; ++i) {
       const Piece& p = pieces[i];
+      if (crowded && p.column >= shown - 1) continue;
       std::size_t span = 1;
-      for (std::size_t c = p.column + 1; c < columnEnds.size(); ++c) {
+      for (std::size_t c = p.column + 1; c < shown; ++c) {
         const bool blocked = std::any_of(columnPieces[c].begin(), columnPieces[c].end(),
                                          [&](std::size_t o) { return overlaps(p, pieces[o]); });
         if (blocked) break;
@@ -139,13 +166,34 @@ std::vector<TimedEventFrame> TimedEventFrame::layout(std::span<const CalendarEve
       }
       const auto s = static_cast<double>(span);
       const double width = std::max(s * columnWidth - columnOverlap * (s - 1), 0.0);
-      const double yStart = topOffset + day.minutes(p.start) * perMinute;
-      const double yEnd = topOffset + day.minutes(p.end) * perMinute;
-      out.push_back(TimedEventFrame{
-          *p.event, dayIndex,
-          QRectF(left + static_cast<double>(p.column) * step, yStart + verticalInset, width,
-                 std::max(yEnd - yStart - 2 * verticalInset, minimumHeight)),
-          p.start, p.end});
+      out.push_back(TimedEventFrame{*p.event, dayIndex, box(left + static_cast<double>(p.column) * step, width, p.start, p.end),
+                                    p.start, p.end});
+    }
+    if (crowded && overflow != nullptr) {
+      // One "+N" box per chain of overlapping gathered pieces: the slot it stands for.
+      const std::vector<std::size_t>& gathered = columnPieces[shown - 1];
+      const double x = left + static_cast<double>(shown - 1) * step;
+      std::optional<TimedEventOverflow> slot;
+      Platform::Date slotStart;
+      Platform::Date slotEnd;
+      const auto close = [&] {
+        if (!slot) return;
+        slot->frame = box(x, columnWidth, slotStart, slotEnd);
+        overflow->push_back(std::move(*slot));
+        slot.reset();
+      };
+      for (const std::size_t i : gathered) {
+        const Piece& p = pieces[i];
+        if (slot && !(p.start < slotEnd)) close();
+        if (!slot) {
+          slot = TimedEventOverflow{.dayIndex = dayIndex, .frame = {}, .events = {}};
+          slotStart = p.start;
+          slotEnd = p.end;
+        }
+        slot->events.push_back(*p.event);
+        slotEnd = std::max(slotEnd, p.end);
+      }
+      close();
     }
     first = last;
   }

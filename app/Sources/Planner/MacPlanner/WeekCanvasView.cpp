@@ -15,6 +15,7 @@
 #include "app/Sources/Planner/EventEditor/AttendeesList.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
 #include "app/Sources/Planner/MacPlanner/EventHoverOverlayView.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasOverflowList.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventsEqual.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Base/DateFormatter.hpp"
@@ -162,6 +163,7 @@ void WeekCanvasView::setLocale(Platform::Locale locale) {
 
 void WeekCanvasView::invalidateTimedFrames() {
   frames_.clear();
+  overflow_.clear();
   cachedRange_.reset();
   update();
 }
@@ -199,14 +201,16 @@ void WeekCanvasView::rebuild(DayRange range) {
     if (std::max(start, e.start) < std::min(end, e.end)) inWindow.push_back(e);
   }
   std::vector<TimedEventFrame> frames;
+  std::vector<TimedEventOverflow> overflow;
   for (std::int64_t d = range.first; d <= range.last; ++d) {
     auto day = TimedEventFrame::layout(inWindow, d, config_.baseDate, config_.calendar, config_.timeZone,
                                        config_.constants.dayWidth, config_.constants.hourRowHeight,
-                                       config_.constants.allDayHeight);
+                                       config_.constants.allDayHeight, &overflow);
     std::move(day.begin(), day.end(), std::back_inserter(frames));
   }
   std::sort(frames.begin(), frames.end(), TimedEventFrame::precedes);
   frames_ = std::move(frames);
+  overflow_ = std::move(overflow);
   boxes_.retain(frames_);
 }
 
@@ -341,6 +345,30 @@ void WeekCanvasView::showHoverCard(Platform::UUID id) {
            },
        .appear = hoverCardAppear});
   update();
+}
+
+// --- a crowded slot's list -------------------------------------------------------------------------
+
+bool WeekCanvasView::pressOnOverflow(QPointF document) {
+  const auto box = std::find_if(overflow_.begin(), overflow_.end(),
+                                [&](const TimedEventOverflow& o) { return o.frame.contains(document); });
+  if (box == overflow_.end() || window() == nullptr) return false;
+  QWidget* top = window();
+  const QRectF local(toLocal(box->frame.topLeft()), box->frame.size());
+  const QRect anchor(mapTo(top, local.topLeft().toPoint()), local.size().toSize());
+  const std::weak_ptr<WeekCanvasViewDelegate> delegate = delegate_;
+  overflowPanel_ = UI::OverlayHost::of(*this).present(
+      std::make_unique<WeekCanvasOverflowList>(WeekCanvasOverflowList::Props{
+          .events = box->events,
+          .onPick =
+              [self = QPointer(this), delegate](Platform::UUID id) {
+                if (self) self->overflowPanel_.dismiss();
+                if (const auto d = delegate.lock()) d->canvasDidSelect(id, false);
+              }}),
+      {.place = [anchor](QSize size, const QRect&) {
+        return QRect(QPoint(anchor.right() + static_cast<int>(ZelCore::SpacingManager::defaultSpacing), anchor.top()), size);
+      }});
+  return true;
 }
 
 // --- now line --------------------------------------------------------------------------------------

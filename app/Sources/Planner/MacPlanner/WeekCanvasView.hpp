@@ -108,6 +108,10 @@ class WeekCanvasView final : public QWidget {
 
   // --- the frame cache -------------------------------------------------------------------------
   const std::vector<TimedEventFrame>& cachedTimedFrames() const { return frames_; }
+  // The "+N" boxes of the crowded slots of the laid-out days.
+  const std::vector<TimedEventOverflow>& cachedOverflow() const { return overflow_; }
+  // The open list of a "+N" box (tests).
+  QWidget* overflowList() const { return overflowPanel_.widget(); }
   const std::optional<DayRange>& lastCachedVisibleRange() const { return cachedRange_; }
   // Empties the cache and asks for a redraw.
   void invalidateTimedFrames();
@@ -184,6 +188,9 @@ class WeekCanvasView final : public QWidget {
   void drawPreviews(QPainter& p, ZelCore::Appearance appearance) const;
   void drawDraft(QPainter& p, const QRectF& dirty) const;
   void drawNowLine(QPainter& p) const;
+  void drawOverflow(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance) const;
+  // Opens the list of the "+N" box at `document`, if there is one.
+  bool pressOnOverflow(QPointF document);
   void rebuild(DayRange range);
   WeekCanvasEventBox::Flags flagsOf(const CalendarEvent& event) const;
   Platform::Date dayStart(std::int64_t dayIndex) const;
@@ -232,6 +239,7 @@ class WeekCanvasView final : public QWidget {
   std::weak_ptr<WeekCanvasViewDelegate> delegate_;
 
   std::vector<TimedEventFrame> frames_;
+  std::vector<TimedEventOverflow> overflow_;
   WeekCanvasBoxCache boxes_;  // the painted boxes of the laid-out pieces
   std::optional<DayRange> cachedRange_;
   int layoutPasses_ = 0;
@@ -251,6 +259,7 @@ class WeekCanvasView final : public QWidget {
   QPointF lastHoverWindowPoint_;
   Platform::AnyTaskHandle hoverTask_;
   Platform::UI::PanelHandle hoverPanel_;
+  Platform::UI::PanelHandle overflowPanel_;
 
   Platform::ClockRef clock_;
   Platform::DateGenerator now_;

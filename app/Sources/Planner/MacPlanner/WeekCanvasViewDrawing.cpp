@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
@@ -35,6 +36,8 @@ constexpr double nowLineHeight = 2;
 constexpr double nowTickWidth = 2;
 constexpr double nowTickHeight = 12;
 constexpr double nowRadius = 1;
+constexpr double overflowBorderWidth = 1;
+constexpr double overflowTextInset = 2;
 constexpr int sunday = 1;
 constexpr int saturday = 7;
 
@@ -132,6 +135,24 @@ void WeekCanvasView::drawBoxes(QPainter& p, const QRectF& dirty, ZelCore::Appear
     const QPointF local = f.frame.topLeft() - origin;
     p.drawImage(origin + QPointF(snapped(local.x()), snapped(local.y())), image);
   }
+  drawOverflow(p, dirty, appearance);
+}
+
+void WeekCanvasView::drawOverflow(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance) const {
+  if (overflow_.empty()) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setFont(customFont(ZelCore::TextStyle::caption, ZelCore::FontWeight::semibold));
+  for (const TimedEventOverflow& o : overflow_) {
+    if (!o.frame.intersects(dirty)) continue;
+    p.setPen(QPen(Theme::resolve(ZelCore::DesignColor::border(), appearance), overflowBorderWidth));
+    p.setBrush(Theme::resolve(ZelCore::DesignColor::secondaryBackground(), appearance));
+    p.drawRoundedRect(o.frame, ZelCore::Radius::control, ZelCore::Radius::control);
+    p.setPen(Theme::resolve(ZelCore::DesignColor::neutral(), appearance));
+    p.drawText(o.frame.adjusted(overflowTextInset, overflowTextInset, -overflowTextInset, 0).toRect(), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("+%1").arg(o.events.size()));
+  }
+  p.restore();
 }
 
 void WeekCanvasView::drawPreviews(QPainter& p, ZelCore::Appearance appearance) const {

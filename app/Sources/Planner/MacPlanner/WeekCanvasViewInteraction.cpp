@@ -96,6 +96,10 @@ void WeekCanvasView::press(QMouseEvent* event, int clickCount) {
   const QPointF point = toDocument(local);
   if (createOnDoubleClick(point, clickCount)) return;
   if (frames_.empty()) rebuildTimedFrames();
+  if (clickCount == 1 && pressOnOverflow(point)) {
+    buttonDown_ = false;
+    return;
+  }
   if (const auto hit = hitTimedFrame(point)) {
     pressOnItem(*hit->frame, event->modifiers(), point);
   } else {

@@ -100,7 +100,8 @@ TEST_F(MeetingSectionTest, JoinThatNoBrowserTakesSaysSo) {
   EXPECT_EQ(opened.size(), 1u);
   const auto shown = Platform::Shared(SharedKeys::warning).value();
   ASSERT_TRUE(shown.has_value());
-  EXPECT_EQ(shown->title, "Could not open the link");
+  EXPECT_EQ(shown->title, "The link could not be opened");
+  EXPECT_EQ(shown->description, "https://zoom.us/j/123456789") << "the link, to copy";
 }
 
 TEST_F(MeetingSectionTest, AnyOtherLinkStaysInTheFieldAndOnlyAWebLinkGetsJoin) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,16 @@ struct Expected {
 };
 
 // Lays out `items` on Monday 9 June 2025 (day 0) in Berlin.
-std::vector<TimedEventFrame> layOut(const std::vector<Item>& items, std::int64_t day = 0) {
+std::vector<TimedEventFrame> layOut(const std::vector<Item>& items, std::int64_t day = 0, double width = dayWidth,
+                                    std::vector<TimedEventOverflow>* overflow = nullptr) {
   const auto cal = calendarIn("Europe/Berlin");
   std::vector<CalendarEvent> events;
   for (const Item& i : items) {
     events.push_back(timed(i.id, i.title, wallTime(cal, 2025, 6, 9, i.startHour, i.startMinute),
                            wallTime(cal, 2025, 6, 9 + i.endDay, i.endHour, i.endMinute)));
   }
-  return TimedEventFrame::layout(events, day, wallTime(cal, 2025, 6, 9), cal, cal.timeZone(), dayWidth, hourRow, top);
+  return TimedEventFrame::layout(events, day, wallTime(cal, 2025, 6, 9), cal, cal.timeZone(), width, hourRow, top,
+                                 overflow);
 }
 
 void expectFrames(const std::vector<TimedEventFrame>& frames, const std::vector<Expected>& expected) {
@@ -131,9 +134,21 @@ TEST(TimedEventFrame, TasksAlikeInTimeAndTitleFollowTheirTaskIds) {
   for (const bool reversed : {false, true}) {
     SCOPED_TRACE(reversed ? "reversed input" : "input as made");
     if (reversed) std::reverse(items.begin(), items.end());
-    auto frames = TimedEventFrame::layout(items, 0, wallTime(cal, 2025, 6, 9), cal, cal.timeZone(), dayWidth, hourRow, top);
-    EXPECT_EQ(names(frames), expected);
+    // Ten at one time do not fit side by side: the last ones stand behind the "+N" box, in order.
+    std::vector<TimedEventOverflow> overflow;
+    auto frames = TimedEventFrame::layout(items, 0, wallTime(cal, 2025, 6, 9), cal, cal.timeZone(), dayWidth, hourRow,
+                                          top, &overflow);
+    ASSERT_EQ(overflow.size(), 1u);
+    std::vector<TimedEventFrame> behind;
+    for (const CalendarEvent& e : overflow[0].events) behind.push_back({.event = e, .segmentStart = start, .segmentEnd = end});
+    const auto all = [&](std::vector<TimedEventFrame> shown) {
+      shown.insert(shown.end(), behind.begin(), behind.end());
+      return shown;
+    };
+    EXPECT_EQ(names(all(frames)), expected);
     std::reverse(frames.begin(), frames.end());
+    std::reverse(behind.begin(), behind.end());
+    frames = all(frames);
     std::sort(frames.begin(), frames.end(), TimedEventFrame::precedes);
     EXPECT_EQ(names(frames), expected);
   }
@@ -161,6 +176,56 @@ TEST(TimedEventFrame, DaylightSavingDaysPlaceItemsByWallClock) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_DOUBLE_EQ(frames[0].frame.y(), top + 15 * hourRow + 2);
     EXPECT_DOUBLE_EQ(frames[0].frame.height(), hourRow - 4);
+  }
+}
+
+// Many items at one time never become slivers: each box shown is at least the minimum width, and
+// the items that do not fit stand behind one "+N" box per slot, in the last column shown.
+TEST(TimedEventFrame, ACrowdedSlotKeepsReadableBoxesAndGathersTheRestBehindAPlusBox) {
+  const auto crowd = [](int first, int count, int hour) {
+    std::vector<Item> items;
+    for (int i = 0; i < count; ++i) items.push_back({first + i, "Task", hour, 0, hour, 30});
+    return items;
+  };
+  const auto with = [](std::vector<Item> items, const std::vector<Item>& more) {
+    items.insert(items.end(), more.begin(), more.end());
+    return items;
+  };
+  struct Case {
+    const char* name;
+    double width;
+    std::vector<Item> items;
+    std::size_t boxes;
+    std::vector<std::size_t> behind;  // the items behind each "+N" box, in time order
+    std::vector<int> slotHours;
+  } cases[] = {
+      {"twenty tasks over an interview", 220, with({{100, "Interview", 13, 30, 15, 0}}, crowd(1, 20, 14)), 7, {14}, {14}},
+      {"eight fit side by side", 220, crowd(1, 8, 14), 8, {}, {}},
+      {"a narrow day shows one box and the rest", 85, crowd(1, 3, 9), 1, {2}, {9}},
+      {"two crowded slots under a long event", 220,
+       with(with({{100, "Workshop", 9, 0, 17, 0}}, crowd(1, 10, 10)), crowd(20, 10, 15)), 13, {4, 4}, {10, 15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TimedEventOverflow> overflow;
+    const auto frames = layOut(c.items, 0, c.width, &overflow);
+    EXPECT_EQ(frames.size(), c.boxes);
+    const double usable = c.width - 10;
+    for (const TimedEventFrame& f : frames) {
+      EXPECT_GE(f.frame.width(), TimedEventFrame::minimumColumnWidth - 0.01) << f.event.title;
+      EXPECT_LE(f.frame.right(), 2 + usable + 0.01);
+    }
+    ASSERT_EQ(overflow.size(), c.behind.size());
+    std::set<Platform::UUID> seen;
+    for (const TimedEventFrame& f : frames) seen.insert(f.event.id);
+    for (std::size_t i = 0; i < overflow.size(); ++i) {
+      EXPECT_EQ(overflow[i].events.size(), c.behind[i]);
+      EXPECT_NEAR(overflow[i].frame.y(), top + c.slotHours[i] * hourRow + 2, 0.01) << "at its slot's time";
+      EXPECT_NEAR(overflow[i].frame.right(), 2 + usable, 0.01) << "in the last column shown";
+      EXPECT_GE(overflow[i].frame.width(), TimedEventFrame::minimumColumnWidth - 0.01);
+      for (const CalendarEvent& e : overflow[i].events) EXPECT_TRUE(seen.insert(e.id).second) << "listed once";
+    }
+    EXPECT_EQ(seen.size(), c.items.size()) << "every item is a box or behind a +N";
   }
 }
 

@@ -8,6 +8,9 @@
 
 #include <functional>
 
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasOverflowList.hpp"
+#include "platform/UI/UITesting.hpp"
 #include "app/Tests/Planner/MacPlanner/WeekCanvasTestStage.hpp"
 
 namespace Vorna::Testing {
@@ -397,6 +400,43 @@ TEST_F(CanvasInteraction, ADragAboveTheCanvasOutlinesTheStripsColumn) {
   EXPECT_EQ(strip->dropTargetDay(), 2);
   release(QPointF(2 * 220 + 10, -8));
   EXPECT_FALSE(strip->dropTargetDay());
+}
+
+
+// Twenty tasks at one time over an interview: the boxes stay readable, the rest stand behind a
+// "+N" box, and a click on it lists that slot; a row of the list selects its item.
+TEST_F(CanvasInteraction, ACrowdedSlotShowsAPlusBoxThatListsItsItems) {
+  for (const ZelCore::Appearance look : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    SCOPED_TRACE(look == ZelCore::Appearance::light ? "light" : "dark");
+    make(look);
+    std::vector<CalendarEvent> items = {item(100, "Interview", 1, 13, 30, 15, 0)};
+    for (int i = 1; i <= 20; ++i) items.push_back(item(i, "Task " + std::to_string(i), 1, 14, 0, 14, 30));
+    canvas->setTimedEvents(items);
+    scroll->setOrigin(QPointF(0, 32 + 12 * 60));
+    settle();
+    canvas->rebuildTimedFrames();
+    for (const TimedEventFrame& f : canvas->cachedTimedFrames()) {
+      EXPECT_GE(f.frame.width(), TimedEventFrame::minimumColumnWidth - 0.01) << f.event.title;
+    }
+    ASSERT_EQ(canvas->cachedOverflow().size(), 1u);
+    const TimedEventOverflow box = canvas->cachedOverflow()[0];
+    EXPECT_EQ(canvas->cachedTimedFrames().size() + box.events.size(), items.size());
+    harness().snapshot(*window, std::string("week-canvas-crowded-slot-") +
+                                    (look == ZelCore::Appearance::light ? "light" : "dark"));
+    delegate->calls.clear();
+    const QPointF plus = canvas->toLocal(box.frame.center());
+    press(plus);
+    release(plus);
+    settle();
+    auto* list = dynamic_cast<WeekCanvasOverflowList*>(canvas->overflowList());
+    ASSERT_NE(list, nullptr) << "the click opens the slot's list";
+    ASSERT_EQ(list->rows().size(), box.events.size());
+    EXPECT_EQ(delegate->calls, Calls{}) << "the press on the +N box selects nothing";
+    Platform::UI::Testing::click(*list->rows().front());
+    settle();
+    EXPECT_EQ(delegate->calls, Calls{"select " + box.events.front().title});
+    EXPECT_EQ(canvas->overflowList(), nullptr) << "the list closes";
+  }
 }
 
 }  // namespace

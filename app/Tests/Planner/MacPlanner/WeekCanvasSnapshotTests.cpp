@@ -88,7 +88,10 @@ TEST_F(CanvasSnapshots, MovePreviewCreationAndDropOverlays) {
 TEST_F(CanvasSnapshots, TheBenchWeek) {
   for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
     stage(appearance, VornaBench::benchTimedWeek(cal, base));
-    EXPECT_GT(canvas->cachedTimedFrames().size(), 500u);  // the items past midnight give two boxes
+    // The items past midnight give two pieces; in the crowded slots some stand behind a "+N".
+    std::size_t behind = 0;
+    for (const TimedEventOverflow& o : canvas->cachedOverflow()) behind += o.events.size();
+    EXPECT_GT(canvas->cachedTimedFrames().size() + behind, 500u);
     shoot("bench-week", appearance);
   }
 }

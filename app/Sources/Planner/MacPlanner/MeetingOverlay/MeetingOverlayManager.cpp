@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
+#include "app/Sources/Data/GoogleAccountManager/OpenLink.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayPresenter.hpp"
@@ -144,8 +144,7 @@ void MeetingOverlayManager::handleTap(const std::string& eventID) {
 
 void MeetingOverlayManager::join(const ZelCore::Event& event) const {
   if (!event.url) return;
-  // Read when the user asks: only a click on the card needs the desktop's browser.
-  if (const auto open = Platform::DependencyValues::current().get<OpenURLKey>()) open(*event.url);
+  openLinkOrSayWhy(*event.url);
 }
 
 }  // namespace Vorna

@@ -343,6 +343,12 @@ void WeekViewController::applyAllDayHeight() {
   strip_->setAllDayRowHeight(allDayRowHeight);
   const double height = strip_->requiredHeight();
   if (std::abs(height - allDayHeight_) <= 0.5) return;
+  // Keeping the hours in place sets the origin, which would stop a move under way between two
+  // columns: the band takes its height once the move has ended (its settle or navigation end).
+  if (scroll_->isAnimating()) {
+    deferredAllDayHeightUpdate_ = true;
+    return;
+  }
   // Keep the content at the bottom edge of the hours in place while the strip takes or gives room.
   const double oldY = scroll_->origin().y();
   const double oldVisible = scroll_->viewportSize().height();

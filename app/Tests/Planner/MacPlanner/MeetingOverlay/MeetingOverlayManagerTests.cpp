@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayManager.hpp"
 #include "app/Sources/Planner/MacPlanner/MeetingOverlay/MeetingOverlayPresenter.hpp"
@@ -129,6 +131,35 @@ TEST_F(ManagerStage, AWakeDueInAFractionOfAMillisecondStillComes) {
   EXPECT_TRUE(presenter->calls.empty());
   advance(1ms);
   EXPECT_EQ(presenter->calls, std::vector<std::string>{"show a"});
+}
+
+// Join hands the link to the desktop; when no browser takes it, the banner says so with the link.
+TEST_F(ManagerStage, JoinThatNoBrowserTakesSaysSoWithTheLink) {
+  for (const bool taken : {true, false}) {
+    SCOPED_TRACE(taken ? "a browser takes it" : "no browser");
+    std::vector<std::string> opened;
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<OpenURLKey>([&opened, taken](const std::string& url) {
+      opened.push_back(url);
+      return taken;
+    });
+    Platform::DependencyValues::setProcessDefault(values);
+    Platform::Shared(SharedKeys::warning).set(std::nullopt);
+    put({meeting("a", 30)});
+    manager->start();
+    ASSERT_TRUE(presenter->onJoin);
+    presenter->onJoin(meeting("a", 30));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://meet.example.org/a"});
+    const auto shown = Platform::Shared(SharedKeys::warning).value();
+    if (taken) {
+      EXPECT_FALSE(shown.has_value());
+    } else {
+      ASSERT_TRUE(shown.has_value());
+      EXPECT_EQ(shown->title, "The link could not be opened");
+      EXPECT_EQ(shown->description, "https://meet.example.org/a");
+    }
+    manager->stop();
+  }
 }
 
 }  // namespace meetingoverlaymanager_test

@@ -265,5 +265,68 @@ TEST_F(HostStage, QuickPreviousAndNextPressesStepFromWhereTheLastPressLeads) {
   }
 }
 
+// Events that arrive while a press's move is under way (the fetch of the weeks it passes) give the
+// all-day band another height; the band making or giving room keeps the grid's move going, so it
+// still settles on the week the presses lead to, never between two weeks.
+TEST_F(HostStage, AMoveKeepsGoingWhenTheAllDayBandChangesHeightOnTheWay) {
+  struct Case {
+    const char* name;
+    std::string presses;  // '>' next, '<' previous
+    int weeks;            // where the grid ends, from the start
+  };
+  const Case cases[] = {
+      {"one press", ">", 1},
+      {"two quick presses", ">>", 2},
+      {"back and on", "<>>", 1},
+  };
+  // The moves' curves run on the animator's time, the store syncs on the test clock.
+  const auto tick = [this](std::chrono::milliseconds d) {
+    harness().advance(d);
+    advance(0ms);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Platform::Shared(SharedKeys::allEvents).set({});
+    auto coordinator = std::make_shared<WeekCoordinator>(WeekCoordinator::Layout::week, manager());
+    auto host = std::make_unique<PlannerWeekView>(coordinator);
+    show(*host);
+    auto controller = coordinator->controller();
+    ASSERT_TRUE(controller);
+    const double startX = controller->scrollModel().origin().x();
+    const double week = controller->constants().dayWidth * 7;
+    int arrived = 0;
+    for (const char press : c.presses) {
+      press == '>' ? controller->scrollToNextWeek(true) : controller->scrollToPreviousWeek(true);
+      tick(100ms);
+      // Three stacked all-day events in every week around, one more at each press: the band's
+      // height changes while the grid moves.
+      Platform::IdentifiedArray<ZelCore::Event> events;
+      for (int day = -14; day <= 21; ++day) {
+        for (int row = 0; row <= arrived % 3; ++row) {
+          ZelCore::Event e;
+          e.id = "all-day-" + std::to_string(day) + "-" + std::to_string(row);
+          e.eventID = "p-" + e.id;
+          e.title = e.id;
+          e.calendarID = "work";
+          e.isAllDay = true;
+          e.startDate = *cal.dateByAdding(Platform::Calendar::Component::day, day, wallTime(cal, 2025, 10, 1));
+          e.endDate = *cal.dateByAdding(Platform::Calendar::Component::day, 1, e.startDate);
+          events.append(e);
+        }
+      }
+      ++arrived;
+      Platform::Shared(SharedKeys::allEvents).set(events);
+      advance(400ms);  // the grid's store sync runs, on the test clock, while the move is under way
+      tick(150ms);
+      EXPECT_TRUE(controller->scrollModel().isAnimating()) << "the move goes on";
+    }
+    tick(2000ms);
+    EXPECT_FALSE(controller->scrollModel().isAnimating());
+    EXPECT_NEAR(controller->scrollModel().origin().x(), startX + c.weeks * week, 1e-3) << "on a whole week";
+    controller.reset();
+    host.reset();
+  }
+}
+
 }  // namespace weekhosts_test
 }  // namespace Vorna::Testing

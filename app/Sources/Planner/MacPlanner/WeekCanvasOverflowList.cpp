@@ -1,0 +1,41 @@
+#include "app/Sources/Planner/MacPlanner/WeekCanvasOverflowList.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "app/Sources/Components/ZelIconButton.hpp"
+#include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/UI/Box.hpp"
+
+namespace Vorna {
+
+namespace UI = Platform::UI;
+
+WeekCanvasOverflowList::WeekCanvasOverflowList(Props props, QWidget* parent) : OverlayListPanel({}, parent) {
+  using namespace UI::Build;
+  show([this, props = std::move(props)] {
+    rows_.clear();
+    auto rows = std::make_unique<QWidget>();
+    std::vector<Node> nodes;
+    for (const CalendarEvent& event : props.events) {
+      ZelIconButton* row = nullptr;
+      nodes.push_back(control(row, ZelIconButton::Props{.alignment = ControlAlignment::leading,
+                                                        .buttonLayout = IconButtonLayout::iconText,
+                                                        .horizontalPadding = ZelCore::SpacingManager::defaultSpacing,
+                                                        .title = event.title,
+                                                        .text = event.title,
+                                                        .isHoverEnabled = true,
+                                                        .isTipEnabled = false,
+                                                        .action = [pick = props.onPick, id = event.id] {
+                                                          if (pick) pick(id);
+                                                        }})
+                          .maxSize(UI::infinity));
+      rows_.push_back(row);
+    }
+    UI::Box::make(rows.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = 0, .alignment = UI::Alignment::fill},
+                                    std::move(nodes)));
+    return scrolled(std::move(rows), width, maxHeight);
+  });
+}
+
+}  // namespace Vorna
