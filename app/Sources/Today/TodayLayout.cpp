@@ -17,6 +17,4 @@ TodayLayout TodayLayout::compute(double ratio, double viewWidth, bool plannerAva
   return layout;
 }
 
-double TodayLayout::showingPlanner(double ratio) { return ratio > 0.8 && ratio <= 1 ? 0.8 : ratio; }
-
 }  // namespace Vorna

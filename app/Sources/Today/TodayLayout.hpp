@@ -20,10 +20,6 @@ struct TodayLayout {
   // `plannerAvailable` false: no planner view is mounted yet, so the task pane takes the whole
   // width whatever the share says (the share itself is left as the user set it).
   static TodayLayout compute(double ratio, double viewWidth, bool plannerAvailable = true);
-  // The share that brings a hidden planner back, as a tap on the collapsed bar does: a share past
-  // four fifths becomes four fifths. Any other share, and a width in points (which the page turns
-  // into a share whenever it is shown), stays as it is.
-  static double showingPlanner(double ratio);
   bool operator==(const TodayLayout&) const = default;
 };
 

@@ -33,10 +33,7 @@ Sidebar::Sidebar(Store store, QWidget* parent, std::function<void()> onAssistant
   UI::Box::make(
       this,
       vstack({.spacing = itemSpacing, .alignment = UI::Alignment::center},
-             item(planner_, {.icon = "planner",
-                             .title = "Planner",
-                             .isSelected = true,
-                             .onTap = [this] { store_->send(SidebarFeature::PlannerTapped{}, backgroundSpring); }}),
+             item(planner_, {.icon = "planner", .title = "Planner", .isSelected = true}),
              shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::border())); })
                  .frame(std::nullopt, dividerThickness)
                  .maxSize(UI::infinity, dividerThickness),

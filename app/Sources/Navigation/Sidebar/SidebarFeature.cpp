@@ -1,7 +1,5 @@
 #include "app/Sources/Navigation/Sidebar/SidebarFeature.hpp"
 
-#include "app/Sources/Today/TodayLayout.hpp"
-
 #include <vector>
 
 namespace Vorna {
@@ -40,13 +38,6 @@ SidebarFeature::Effect SidebarFeature::reduce(State& state, const Action& action
                           return {};
                         },
                         [](const OnAppear&) -> Effect { return {}; },
-                        [&](const PlannerTapped&) -> Effect {
-                          const double ratio = state.taskListsWidthRatio.value();
-                          if (const double shown = TodayLayout::showingPlanner(ratio); shown != ratio) {
-                            state.taskListsWidthRatio.set(shown);
-                          }
-                          return {};
-                        },
                     },
                     action);
 }

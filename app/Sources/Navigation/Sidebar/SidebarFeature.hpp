@@ -3,8 +3,7 @@
 // The sidebar's state: the two app-storage values that decide whether the New Features item is
 // offered, and the web domain its page lives on. The item shows while the running version differs
 // from the one whose page the user last opened, the setting "showNewFeatures" is on and a web
-// domain is set (without one the page's address would be invalid). The sidebar selects no page;
-// its Planner item brings the planner back when the Today page's split hides it.
+// domain is set (without one the page's address would be invalid). The sidebar selects no page.
 
 #include <optional>
 #include <string>
@@ -26,21 +25,18 @@ struct SidebarFeature {
     Platform::Shared<std::string> newFeaturesVersion{SharedKeys::newFeaturesVersion};
     Platform::Shared<bool> showNewFeaturesSetting{SharedKeys::showNewFeatures};
     Platform::Shared<std::string> webDomain{SharedKeys::webDomain};
-    // The Today page's split: Planner brings back a planner hidden behind the task pane.
-    Platform::Shared<double> taskListsWidthRatio{SharedKeys::taskListsWidth};
 
     // Whether the New Features item is offered to a program running `appVersion`.
     bool shouldShowNewFeatures(std::string_view appVersion) const;
 
     bool operator==(const State&) const = default;
-    VORNA_FIELDS(State, newFeaturesVersion, showNewFeaturesSetting, webDomain, taskListsWidthRatio)
+    VORNA_FIELDS(State, newFeaturesVersion, showNewFeaturesSetting, webDomain)
   };
 
   using BackgroundTapped = Platform::Tag<"backgroundTapped">;
   using NewFeaturesCloseButtonTapped = Platform::Tag<"newFeaturesCloseButtonTapped">;
   using OnAppear = Platform::Tag<"onAppear">;
-  using PlannerTapped = Platform::Tag<"plannerTapped">;
-  using Action = std::variant<BackgroundTapped, NewFeaturesCloseButtonTapped, OnAppear, PlannerTapped>;
+  using Action = std::variant<BackgroundTapped, NewFeaturesCloseButtonTapped, OnAppear>;
   using Effect = Platform::Effect<Action>;
 
   Platform::Dependency<AppVersionKey> appVersion;

@@ -111,9 +111,8 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
     const double tt = detailMetrics.height();
     if (t.textArea.height() >= th + lineGap + tt) {
       const auto& formatter = timeFormatter(zone);
-      // The event's own times: a night event's first piece ends at midnight on the grid, but the
-      // event ends the next morning.
-      const QString time = QString::fromStdString(formatter.string(e.start) + "-" + formatter.string(e.end));
+      const QString time =
+          QString::fromStdString(formatter.string(f.segmentStart) + "-" + formatter.string(f.segmentEnd));
       t.time = staticText(detailMetrics.elidedText(time, Qt::ElideRight, t.textArea.width()), detail);
       t.timeRect = QRectF(t.textArea.left(), t.textArea.top() + th + lineGap, t.textArea.width(), tt);
       const std::string place = e.location ? Platform::Text::trimmingWhitespaceAndNewlines(*e.location) : "";

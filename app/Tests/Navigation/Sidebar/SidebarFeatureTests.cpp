@@ -104,35 +104,3 @@ TEST(SidebarFeature, TheWhatsNewAddressTakesTheFirstTwoPartsOfTheVersion) {
 }
 
 }  // namespace
-
-namespace {
-
-// Planner brings back a planner hidden behind the task pane, as a tap on the collapsed bar does,
-// and leaves every other split alone.
-TEST(SidebarFeature, PlannerBringsBackAHiddenPlanner) {
-  struct Row {
-    const char* name;
-    double stored;
-    double after;
-  };
-  const Row rows[] = {
-      {"the planner hidden", 1.0, 0.8},
-      {"just past four fifths", 0.85, 0.8},
-      {"both panes shown", 0.4, 0.4},
-      {"the task pane hidden", 0.1, 0.1},
-      {"a width in points", 350, 350},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    const Platform::SharedTesting::TemporaryHome home;
-    Platform::Shared(Vorna::SharedKeys::taskListsWidth).set(row.stored);
-    Platform::TestStore<F> store(F::State{}, version("1.0.0"));
-    store.send(F::PlannerTapped{}, [&](F::State& s) {
-      if (row.after != row.stored) s.taskListsWidthRatio.set(row.after);
-    });
-    EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::taskListsWidth).value(), row.after);
-    store.finish();
-  }
-}
-
-}  // namespace

@@ -173,20 +173,6 @@ TEST_F(SidebarView, SearchTogglesTheBarAndPlannerStaysSelected) {
   EXPECT_EQ(sidebar->planner().iconColor(), Theme::resolve(ZelCore::DesignColor::neutral(), &sidebar->planner()));
 }
 
-// A planner closed behind the task pane comes back from the sidebar, as it does from the grip.
-TEST_F(SidebarView, PlannerBringsBackAClosedPlanner) {
-  make();
-  Platform::Shared ratio(SharedKeys::taskListsWidth);
-  ratio.set(1.0);
-  UI::Testing::click(sidebar->planner());
-  harness().settle();
-  EXPECT_EQ(ratio.value(), 0.8);
-  ratio.set(0.4);
-  UI::Testing::click(sidebar->planner());
-  harness().settle();
-  EXPECT_EQ(ratio.value(), 0.4) << "a shown planner stays as it is";
-}
-
 TEST_F(SidebarView, EveryItemTakesTabFocusAndReturnOrSpacePressesIt) {
   Platform::Shared(SharedKeys::webDomain).set("vorna.example");
   make();

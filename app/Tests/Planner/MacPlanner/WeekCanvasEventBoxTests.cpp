@@ -50,7 +50,7 @@ TEST_F(EventBox, ShowsTheTimeAndLocationOnlyOnALongEnoughTallEnoughFirstPiece) {
       {"with a location and room for it", located, 56, false, "09:00-10:00", true},
       {"a location of spaces shows no line", spaces, 56, false, "09:00-10:00", false},
       {"the second day of a night item: the title only", night, 116, true, std::nullopt, false},
-      {"its first day shows the event's own times", night, 116, false, "22:00-02:00", false},
+      {"its first day shows the piece's times", night, 116, false, "22:00-00:00", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
