@@ -153,7 +153,7 @@ Platform::TestResponse answer(const Json& body, std::atomic<int>& turn) {
         ChatCompletionsTestServer::callsBody({{id, "webSearchTool", R"({"query":"when to plant tulips","maxResults":3})"}}));
   }
   return Platform::TestResponse::json(ChatCompletionsTestServer::answerBody(
-      "I looked at your tasks, proposed a task to plant tulip bulbs (review it above) and found a few pages "
+      "I looked at your tasks, proposed a task to plant tulip bulbs (review it below) and found a few pages "
       "on planting tulips in autumn."));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Concurrency/Executors.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/NotificationsDBus/FreedesktopNotificationPresenter.hpp"
+#include "platform/UI/WindowPlacement.hpp"
 
 namespace Vorna {
 namespace {
@@ -69,6 +70,8 @@ int AddTaskPrompt::run(int argc, char** argv) {
         }});
     view->setWindowTitle(QString::fromStdString(LocalizedStringKey("addTaskIntentTitle").localizedText().value_or("")));
     view->resize(windowWidth, view->sizeHint().height());
+    // A window of its own, opened from a shortcut or a terminal: in the middle of the screen.
+    Platform::UI::WindowPlacement::centre(*view);
     view->show();
     QApplication::exec();
     view.reset();

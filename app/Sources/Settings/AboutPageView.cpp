@@ -15,6 +15,7 @@
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/UI/Box.hpp"
+#include "platform/UI/WindowPlacement.hpp"
 
 namespace Vorna {
 
@@ -70,6 +71,7 @@ void AboutPageView::openWhatsNew() {
     whatsNew_->windowHandle()->setTransientParent(owner->windowHandle());
   }
   whatsNew_->setFixedSize(WhatsNewView::width, WhatsNewView::height);
+  UI::WindowPlacement::centre(*whatsNew_, window());
   whatsNew_->show();
   whatsNew_->raise();
   whatsNew_->activateWindow();

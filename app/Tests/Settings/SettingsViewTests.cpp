@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "app/Sources/Components/AnimatedSwitch.hpp"
@@ -25,6 +29,8 @@
 #include "app/Sources/Settings/AboutCardButton.hpp"
 #include "app/Sources/Settings/AboutPageView.hpp"
 #include "app/Sources/Settings/AppearanceView.hpp"
+#include "app/Sources/Settings/DataAndSync/DataActionButton.hpp"
+#include "app/Sources/Settings/DataAndSync/DataAndSyncView.hpp"
 #include "app/Sources/Settings/FontDesignButton.hpp"
 #include "app/Sources/Settings/GeneralSettings/GeneralSettingsView.hpp"
 #include "app/Sources/Settings/NotificationsSettings/DefaultEventNotificationSelectionView.hpp"
@@ -396,6 +402,16 @@ TEST(SettingsWindowView, aboutShowsAnUnknownVersionAndABlankReleaseNotesWindowWi
   f.settle();
   ASSERT_NE(about->whatsNew(), nullptr);
   EXPECT_EQ(about->whatsNew()->size(), QSize(800, 600));
+  // Centred on the settings window (kept on its screen), not at the screen's corner.
+  {
+    const QRect screen = window.screen()->availableGeometry();
+    QRect wanted(QPoint(), about->whatsNew()->frameGeometry().size());
+    wanted.moveCenter(window.frameGeometry().center());
+    wanted.moveLeft(std::clamp(wanted.left(), screen.left(), std::max(screen.left(), screen.right() - wanted.width() + 1)));
+    wanted.moveTop(std::clamp(wanted.top(), screen.top(), std::max(screen.top(), screen.bottom() - wanted.height() + 1)));
+    EXPECT_LE((about->whatsNew()->frameGeometry().center() - wanted.center()).manhattanLength(), 2)
+        << "at " << about->whatsNew()->frameGeometry().x() << "," << about->whatsNew()->frameGeometry().y();
+  }
   EXPECT_FALSE(about->whatsNew()->webView()->requestedUrl().has_value()) << "no web domain: blank";
   harness().snapshot(*about->whatsNew(), "settings-whats-new-blank");
   QTest::keyClick(about->whatsNew(), Qt::Key_Escape);
@@ -412,6 +428,43 @@ TEST(SettingsWindowView, aboutShowsAnUnknownVersionAndABlankReleaseNotesWindowWi
   EXPECT_EQ(Vorna::WhatsNewView::address("vorna.example"), "https://vorna.example/whats-new");
   EXPECT_EQ(Vorna::WhatsNewView::address(""), "");
   EXPECT_EQ(Vorna::WhatsNewView::address("http://x"), "");
+  window.hide();
+  f.settle();
+}
+
+// The import's buttons make way for its progress while it runs; the focus then waits and comes
+// back to Import, never landing on "Delete All App Data" below.
+TEST(SettingsWindowView, anImportGivesTheFocusBackToImportNotToDeleteAllAppData) {
+  SettingsViewFixture f;
+  SettingsWindow window;
+  harness().show(window, {SettingsWindow::width, SettingsWindow::height});
+  f.settle();
+  window.view()->select(SettingsPage::dataAndSync);
+  f.settle();
+  auto* data = page<Vorna::DataAndSyncView>(window);
+  ASSERT_NE(data, nullptr);
+  const auto previous = Vorna::DataAndSyncView::setFileChooser(
+      [](QWidget&, Vorna::DataAndSyncView::FileDialogKind, const std::filesystem::path&,
+         std::function<void(std::optional<std::filesystem::path>)> done) { done("/nonexistent/vorna-import.json"); });
+  // Focus moves on from a hidden widget only in the active window, as the user's is.
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  f.settle();
+  ASSERT_TRUE(window.isActiveWindow());
+  data->importButton()->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(data->importButton()->hasFocus());
+  UITesting::click(*data->importButton());
+  // While the import's answer has not come back (the program's loop has not run), its progress
+  // shows in place of the buttons.
+  for (int i = 0; i < 5; ++i) harness().settle();
+  ASSERT_TRUE(data->showsLoading());
+  EXPECT_NE(window.focusWidget(), data->deleteButton()) << "not while the import runs";
+  f.settle();
+  EXPECT_FALSE(data->showsLoading());
+  EXPECT_TRUE(data->showsMessage()) << "the import ended (and failed: there is no such file)";
+  EXPECT_NE(window.focusWidget(), data->deleteButton());
+  EXPECT_EQ(window.focusWidget(), data->importButton());
+  Vorna::DataAndSyncView::setFileChooser(previous);
   window.hide();
   f.settle();
 }

@@ -1,5 +1,6 @@
 #include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -29,6 +30,27 @@ std::size_t PlannerAvailabilityOverlayParticipant::paletteIndex(std::int64_t has
 std::string PlannerAvailabilityOverlayParticipant::colorHexFor(std::string_view normalizedEmail) {
   if (normalizedEmail.empty()) return std::string(palette[0]);
   return std::string(palette[paletteIndex(std::bit_cast<std::int64_t>(fnv1a64(normalizedEmail)))]);
+}
+
+std::vector<std::string> PlannerAvailabilityOverlayParticipant::colorHexesFor(const std::vector<std::string>& normalizedEmails) {
+  std::vector<std::string> colours;
+  colours.reserve(normalizedEmails.size());
+  std::array<bool, palette.size()> taken{};
+  for (std::size_t i = 0; i < normalizedEmails.size(); ++i) {
+    const std::string& email = normalizedEmails[i];
+    const auto earlier = std::find(normalizedEmails.begin(), normalizedEmails.begin() + static_cast<std::ptrdiff_t>(i), email);
+    if (earlier != normalizedEmails.begin() + static_cast<std::ptrdiff_t>(i)) {
+      colours.push_back(colours[static_cast<std::size_t>(earlier - normalizedEmails.begin())]);
+      continue;
+    }
+    const std::size_t own = email.empty() ? 0 : paletteIndex(std::bit_cast<std::int64_t>(fnv1a64(email)));
+    std::size_t index = own;
+    for (std::size_t step = 0; step < palette.size() && taken.at(index); ++step) index = (own + step + 1) % palette.size();
+    if (taken.at(index)) index = own;
+    taken.at(index) = true;
+    colours.emplace_back(palette.at(index));
+  }
+  return colours;
 }
 
 const PlannerAvailabilityOverlayState& PlannerAvailabilityOverlayState::empty() {

@@ -26,6 +26,11 @@ struct PlannerAvailabilityOverlayParticipant {
   // The overlay colour of a normalised e-mail, "#RRGGBB": green for empty text, else the palette
   // entry picked by the address's 64-bit FNV-1a hash, so a person keeps one colour in every run.
   static std::string colorHexFor(std::string_view normalizedEmail);
+  // The colours of people shown together, in their order: each keeps its own colour unless
+  // someone earlier in the list already has it, and then takes the next palette colour nobody in
+  // the list has yet (with all six taken, its own again). Six people never share a colour, and the
+  // same address always gets the same colour within one list.
+  static std::vector<std::string> colorHexesFor(const std::vector<std::string>& normalizedEmails);
   // The palette entry of a hash: its magnitude (as unsigned, so the most negative hash has one)
   // modulo the palette's six colours.
   static std::size_t paletteIndex(std::int64_t hash);

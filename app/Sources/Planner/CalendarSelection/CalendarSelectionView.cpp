@@ -1,7 +1,6 @@
 #include "app/Sources/Planner/CalendarSelection/CalendarSelectionView.hpp"
 
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QLayout>
 #include <QStringList>
 
@@ -83,26 +82,32 @@ CalendarSelectionView::CalendarSelectionView(Platform::Store<CalendarSelectionFe
       .rowPadding = UI::Insets::of(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)});
   rows_ = rows.get();
   rows_->makeRow = [this](const Item& item) { return new CalendarSelectionRow(rowProps(item)); };  // owned by the list
+  // The notice of unreadable files follows the calendars inside the scrolled content, so a long
+  // one wraps in full and scrolls with them instead of being cut at the panel's bottom.
+  auto content = std::make_unique<QWidget>();
+  using namespace UI::Build;
+  box_ = UI::Box::make(
+      content.get(),
+      vstack({.spacing = 0, .alignment = UI::Alignment::fill},
+             control(std::unique_ptr<QWidget>(std::move(rows))).maxSize(UI::infinity),
+             text(QString(), {.font = customFont(ZelCore::TextStyle::footnote),
+                              .lineLimit = 0,
+                              .wrapWidth = panelWidth - 2 * ZelCore::SpacingManager::defaultSpacing})
+                 .into(notice_)
+                 .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
+                 .padding(UI::Edges::vertical, ZelCore::SpacingManager::defaultSpacing)
+                 .maxSize(UI::infinity)
+                 .key("unreadableFiles")
+                 .hidden()));
   auto scroll = std::make_unique<UI::ScrollView>(
       UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = true, .indicator = ZelScrollBar::look()});
   scroll_ = scroll.get();
-  scroll_->setContent(std::move(rows));
+  scroll_->setContent(std::move(content));
   scroll_->setFocusPolicy(Qt::NoFocus);
   // A line measured anew (a text scale change) changes the height the panel asks for.
   rows_->installEventFilter(this);
-  using namespace UI::Build;
-  box_ = UI::Box::make(
-      this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
-                   control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity),
-                   text(QString(), {.font = customFont(ZelCore::TextStyle::footnote),
-                                    .lineLimit = 0,
-                                    .wrapWidth = panelWidth - 2 * ZelCore::SpacingManager::defaultSpacing})
-                       .into(notice_)
-                       .padding(UI::Edges::horizontal, ZelCore::SpacingManager::defaultSpacing)
-                       .padding(UI::Edges::vertical, ZelCore::SpacingManager::defaultSpacing)
-                       .maxSize(UI::infinity)
-                       .key("unreadableFiles")
-                       .hidden()));
+  UI::Box::make(this, vstack({.spacing = 0, .alignment = UI::Alignment::fill},
+                             control(std::unique_ptr<QWidget>(std::move(scroll))).maxSize(UI::infinity, UI::infinity)));
   tint(*notice_, ZelCore::DesignColor::yellow());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // The selector panel is dark in either desktop scheme: its texts and symbols take the colours
@@ -136,6 +141,12 @@ void CalendarSelectionView::showUnreadableFiles(const std::vector<CalendarFilePr
 std::optional<QString> CalendarSelectionView::unreadableFilesNotice() const {
   if (!box_->item("unreadableFiles")->shown()) return std::nullopt;
   return notice_->text();
+}
+
+std::optional<QRectF> CalendarSelectionView::unreadableFilesFrame() const {
+  if (!box_->item("unreadableFiles")->shown() || notice_->host() == nullptr) return std::nullopt;
+  const QRectF frame = notice_->frame();
+  return QRectF(QPointF(notice_->host()->mapTo(this, frame.topLeft().toPoint())), frame.size());
 }
 
 CalendarSelectionView::~CalendarSelectionView() = default;
@@ -175,13 +186,8 @@ CalendarSelectionRow* CalendarSelectionView::calendarRow(const std::string& cale
 }
 
 QSize CalendarSelectionView::sizeHint() const {
-  double content = rows_->sizeHint().height();
-  if (box_ != nullptr && box_->item("unreadableFiles")->shown()) {
-    const QFontMetricsF metrics(customFont(ZelCore::TextStyle::footnote));
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, panelWidth - 2 * ZelCore::SpacingManager::defaultSpacing, 10000),
-                                               Qt::TextWordWrap, notice_->text());
-    content += bounds.height() + 2 * ZelCore::SpacingManager::defaultSpacing;
-  }
+  // The content's own measure: the calendars and the notice as laid out, wrapped lines included.
+  const double content = scroll_ != nullptr && scroll_->content() != nullptr ? scroll_->content()->sizeHint().height() : 0;
   return {static_cast<int>(panelWidth), static_cast<int>(std::min(maxPanelHeight, content))};
 }
 

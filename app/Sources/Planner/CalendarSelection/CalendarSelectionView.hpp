@@ -49,6 +49,8 @@ class CalendarSelectionView final : public ControlWidget {
   Platform::UI::ScrollView* scrollView() const { return scroll_; }
   // The notice of the calendar files that could not be read, or nullopt while there are none.
   std::optional<QString> unreadableFilesNotice() const;
+  // Where that notice lies in the panel now, scrolled with the calendars, or nullopt without one.
+  std::optional<QRectF> unreadableFilesFrame() const;
   // Its text for these files (empty for none).
   static QString noticeText(const std::vector<CalendarFileProblem>& files);
 

@@ -78,7 +78,9 @@ AttendeeRowView::AttendeeRowView(Props props, QWidget* parent) : ControlWidget(p
   UI::SymbolLeaf* replySymbol = nullptr;
   std::vector<Node> nameLine;
   if (props_.dotOpacity) {
-    const QColor dot(QString::fromStdString(PlannerAvailabilityOverlayParticipant::colorHexFor(person.normalizedEmail())));
+    const QColor dot(QString::fromStdString(props_.dotColorHex.empty()
+                                                ? PlannerAvailabilityOverlayParticipant::colorHexFor(person.normalizedEmail())
+                                                : props_.dotColorHex));
     const double opacity = *props_.dotOpacity;
     nameLine.push_back(shape(
                            [dot, opacity](QPainter& p, const QRectF& r) {

@@ -30,6 +30,7 @@ class AttendeeRowView final : public ControlWidget {
     bool isOrganizer = false;
     bool removable = false;
     std::optional<double> dotOpacity;    // AttendeesList::availabilityDotOpacity
+    std::string dotColorHex;             // AttendeesList::availabilityDotColorHex
     std::optional<std::string> statusKey;  // AttendeesList::availabilityStatusKey
     AttendeesList::AvailabilityControl control = AttendeesList::AvailabilityControl::none;
     std::function<void()> onToggleVisibility;

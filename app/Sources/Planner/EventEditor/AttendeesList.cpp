@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/Sources/Data/GooglePeopleControl/GooglePeopleControl.hpp"
+#include "app/Sources/Data/Models/PlannerAvailabilityOverlayState.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/Text.hpp"
 
@@ -88,6 +89,33 @@ std::optional<double> AttendeesList::availabilityDotOpacity(const Participant& a
   const auto state = availabilityState(attendee);
   if (state.accessStatus != ParticipantCalendarAccessStatus::available) return std::nullopt;
   return state.visibility == ParticipantCalendarVisibility::shown ? 1.0 : hiddenDotOpacity;
+}
+
+std::string AttendeesList::availabilityDotColorHex(const Participant& attendee) const {
+  const std::string email = attendee.normalizedEmail();
+  const auto colours = dotColours(attendees, availabilityStatesByEmail);
+  const auto found = colours.find(email);
+  return found != colours.end() ? found->second : PlannerAvailabilityOverlayParticipant::colorHexFor(email);
+}
+
+std::map<std::string, std::string> AttendeesList::dotColours(
+    const std::vector<Participant>& attendees,
+    const std::map<std::string, ParticipantCalendarAvailabilityState>& statesByEmail) {
+  std::vector<std::string> addresses;
+  for (const Participant& attendee : attendees) {
+    if (attendee.isSelf()) continue;
+    std::string email = attendee.normalizedEmail();
+    const auto state = statesByEmail.find(email);
+    if (email.empty() || state == statesByEmail.end() ||
+        state->second.accessStatus != ParticipantCalendarAccessStatus::available) {
+      continue;
+    }
+    addresses.push_back(std::move(email));
+  }
+  const std::vector<std::string> colours = PlannerAvailabilityOverlayParticipant::colorHexesFor(addresses);
+  std::map<std::string, std::string> out;
+  for (std::size_t i = 0; i < addresses.size(); ++i) out.emplace(addresses[i], colours[i]);
+  return out;
 }
 
 std::string AttendeesList::shownName(const std::string& displayName, const std::string& email) {

@@ -70,6 +70,14 @@ struct AttendeesList {
   AvailabilityControl availabilityControl(const Participant& attendee) const;
   // The colour dot's opacity when the attendee's calendar is available (1 shown, 0.35 hidden).
   std::optional<double> availabilityDotOpacity(const Participant& attendee) const;
+  // The dot's colour: the one the attendee's busy times take in the grid (dotColours).
+  std::string availabilityDotColorHex(const Participant& attendee) const;
+  // The colours of the other attendees whose calendars could be read, by normalised e-mail, dealt
+  // in list order so that no two share one while the palette lasts; the user's own row and the
+  // others keep the colour of their address alone. The editor's overlay draws with the same.
+  static std::map<std::string, std::string> dotColours(
+      const std::vector<Participant>& attendees,
+      const std::map<std::string, ParticipantCalendarAvailabilityState>& statesByEmail);
 
   // The trimmed name, or the e-mail as stored when that is blank.
   static std::string shownName(const std::string& displayName, const std::string& email);

@@ -443,6 +443,7 @@ AttendeesListView::RowLook AttendeesListView::rowLook(const Participant& attende
           .isOrganizer = props_.isOrganizerAttendee && props_.isOrganizerAttendee(attendee),
           .removable = removable && props_.canRemoveAttendee && props_.canRemoveAttendee(attendee),
           .dotOpacity = list.availabilityDotOpacity(attendee),
+          .dotColorHex = list.availabilityDotColorHex(attendee),
           .statusKey = list.availabilityStatusKey(attendee),
           .control = list.availabilityControl(attendee)};
 }
@@ -454,6 +455,7 @@ std::unique_ptr<QWidget> AttendeesListView::makeRow(const RowLook& look) const {
       .isOrganizer = look.isOrganizer,
       .removable = look.removable,
       .dotOpacity = look.dotOpacity,
+      .dotColorHex = look.dotColorHex,
       .statusKey = look.statusKey,
       .control = look.control,
       .onToggleVisibility = [this, attendee] {

@@ -78,6 +78,7 @@ class AttendeesListView final : public ControlWidget {
     bool isOrganizer = false;
     bool removable = false;
     std::optional<double> dotOpacity;
+    std::string dotColorHex;
     std::optional<std::string> statusKey;
     AttendeesList::AvailabilityControl control = AttendeesList::AvailabilityControl::none;
     bool operator==(const RowLook&) const = default;

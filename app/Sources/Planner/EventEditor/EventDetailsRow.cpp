@@ -103,8 +103,7 @@ void EventDetailsRow::apply(const UI::Transaction& tx) {
   const auto& event = props_.event;
   const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
   const Platform::Date shownEnd = Values::shownEndDate(event, props_.calendar);
-  const std::string startDay = ZelCore::relativeDayLabel(event.startDate, now, props_.calendar);
-  const std::string endDay = ZelCore::relativeDayLabel(shownEnd, now, props_.calendar);
+  const auto [startDay, endDay] = Values::dayLabels(event.startDate, shownEnd, now, props_.calendar);
   const std::string startTime = ZelCore::timeString(event.startDate, props_.calendar);
   const std::string endTime = ZelCore::timeString(event.endDate, props_.calendar);
 

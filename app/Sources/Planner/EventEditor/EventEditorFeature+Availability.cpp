@@ -8,6 +8,7 @@
 
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorFeature.hpp"
+#include "app/Sources/Planner/EventEditor/AttendeesList.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -106,6 +107,8 @@ std::vector<ParticipantAvailabilitySuggestion> suggestionsFor(const EventEditorF
 std::vector<PlannerAvailabilityOverlayParticipant> overlayParticipantsFor(const EventEditorFeature::State& state,
                                                                           const Event& edited) {
   std::vector<PlannerAvailabilityOverlayParticipant> out;
+  // The colours the attendee rows show beside the names.
+  const auto colours = AttendeesList::dotColours(edited.attendees, state.participantAvailabilityByEmail);
   for (const Participant& attendee : edited.attendees) {
     if (attendee.isSelf()) continue;
     std::string email = attendee.normalizedEmail();
@@ -116,7 +119,9 @@ std::vector<PlannerAvailabilityOverlayParticipant> overlayParticipantsFor(const 
       continue;
     }
     std::string name = Platform::Text::trimmingWhitespaceAndNewlines(attendee.displayName());
-    std::string colorHex = PlannerAvailabilityOverlayParticipant::colorHexFor(email);
+    const auto dealt = colours.find(email);
+    std::string colorHex =
+        dealt != colours.end() ? dealt->second : PlannerAvailabilityOverlayParticipant::colorHexFor(email);
     out.push_back({.email = std::move(email), .displayName = name.empty() ? attendee.email() : std::move(name),
                    .colorHex = std::move(colorHex), .events = found->second.busyEvents});
   }

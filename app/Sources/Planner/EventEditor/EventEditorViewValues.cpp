@@ -5,6 +5,8 @@
 
 #include "core/Sources/Models/EventRecurrence.hpp"
 #include "core/Sources/Models/GoogleEventKey.hpp"
+#include "core/Sources/Utils/DateUtils.hpp"
+#include "platform/Base/DateFormatter.hpp"
 #include "platform/Base/Text.hpp"
 
 namespace Vorna::EventEditorViewValues {
@@ -75,6 +77,19 @@ std::optional<std::string> recurrenceSummary(const Event& event, const Events& a
 Platform::Date shownEndDate(const Event& event, const Platform::Calendar& calendar) {
   if (!event.isAllDay) return event.endDate;
   return calendar.dateByAdding(Platform::Calendar::Component::day, -1, event.endDate).value_or(event.endDate);
+}
+
+std::pair<std::string, std::string> dayLabels(Platform::Date start, Platform::Date shownEnd, Platform::Date now,
+                                              const Platform::Calendar& calendar) {
+  std::string first = ZelCore::relativeDayLabel(start, now, calendar);
+  std::string second = ZelCore::relativeDayLabel(shownEnd, now, calendar);
+  if (first == second && !calendar.isDateInSameDayAs(start, shownEnd)) {
+    Platform::DateFormatter dated("", calendar.locale(), calendar.timeZone());
+    dated.setLocalizedDateFormatFromTemplate("EEEdMMM");
+    first = dated.string(start);
+    second = dated.string(shownEnd);
+  }
+  return {std::move(first), std::move(second)};
 }
 
 Platform::Date storedEndDate(const Event& event, Platform::Date picked, const Platform::Calendar& calendar) {

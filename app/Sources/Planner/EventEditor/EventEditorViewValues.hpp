@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Sources/Models/Event.hpp"
@@ -41,6 +42,11 @@ std::optional<std::string> recurrenceSummary(const ZelCore::Event& event, const 
 // The end day the user sees: an all-day event's stored end is exclusive, so one day earlier
 // (the stored end when that day cannot be formed).
 Platform::Date shownEndDate(const ZelCore::Event& event, const Platform::Calendar& calendar);
+// The date buttons' day labels, start and shown end: the relative label of each day ("Today", a
+// weekday within a week, else the day and month); two different days that would read alike (a
+// weekday a week back and the same weekday ahead) both add their date in the locale's form.
+std::pair<std::string, std::string> dayLabels(Platform::Date start, Platform::Date shownEnd, Platform::Date now,
+                                              const Platform::Calendar& calendar);
 // The inverse for a day picked in the end date picker.
 Platform::Date storedEndDate(const ZelCore::Event& event, Platform::Date picked, const Platform::Calendar& calendar);
 

@@ -83,7 +83,10 @@ class WeekCanvasView final : public QWidget {
   static constexpr double minimumSpanSeconds = 900;  // new and resized spans keep a quarter hour
   static constexpr double oneHour = 3600;
   static constexpr double autoscrollZone = 24;      // points inside the viewport's top and bottom
-  static constexpr double autoscrollStep = 12;      // points per tick at the very edge
+  // At the very edge (and beyond it) the grid runs two hours a second of the standard 60-point
+  // hour; the speed grows from nothing across the zone, so a pointer that only passes through it,
+  // or rests at its inner side, barely moves the grid.
+  static constexpr double autoscrollSpeed = 120;    // points per second at the very edge
   static constexpr double minimumVisibleFraction = 0.02;
 
   WeekCanvasView(Config config, Platform::UI::ScrollModel& scroll, QWidget* parent = nullptr);

@@ -333,11 +333,12 @@ void WeekCanvasView::autoscrollTick() {
   autoscrollTask_ = {};
   if (!lastDragLocal_ || !buttonDown_) return;
   const double y = lastDragLocal_->y();
+  const double atEdge = autoscrollSpeed * std::chrono::duration<double>(autoscrollInterval).count();
   double step = 0;
   if (y >= 0 && y < autoscrollZone) {
-    step = -autoscrollStep * (autoscrollZone - y) / autoscrollZone;
+    step = -atEdge * (autoscrollZone - y) / autoscrollZone;
   } else if (y > height() - autoscrollZone) {
-    step = autoscrollStep * std::min(1.0, (y - (height() - autoscrollZone)) / autoscrollZone);
+    step = atEdge * std::min(1.0, (y - (height() - autoscrollZone)) / autoscrollZone);
   }
   if (step == 0) return;
   const QPointF before = scroll_.origin();

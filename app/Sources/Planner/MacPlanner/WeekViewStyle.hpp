@@ -21,7 +21,8 @@ struct WeekViewStyle {
   static QColor allDayBackground(ZelCore::Appearance a);   // the strip's day cells
 
   // The shade an item's title takes on its tinted fill: the colour itself in the dark appearance,
-  // at half intensity in the light one, each component cut to whole bytes as its hex text would be.
+  // at half intensity in the light one, each component cut to whole bytes as its hex text would be;
+  // in the dark appearance a colour too dark to read on the grid is lifted toward white.
   static QColor textShade(const ZelCore::Color& color, ZelCore::Appearance a);
 };
 

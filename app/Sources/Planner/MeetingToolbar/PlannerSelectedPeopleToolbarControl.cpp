@@ -231,7 +231,7 @@ class PlannerSelectedPeopleToolbarControl::OverlayList final : public OverlayLis
     updateGeometry();
   }
 
-  UI::Build::Node row(const GooglePersonSuggestion& person) {
+  UI::Build::Node row(const GooglePersonSuggestion& person, const std::string& colourHex) {
     using namespace UI::Build;
     const auto [name, email] = rowLines(person);
     const QString shownName = QString::fromStdString(name);
@@ -252,8 +252,7 @@ class PlannerSelectedPeopleToolbarControl::OverlayList final : public OverlayLis
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     UI::Accessibility::set(*avatar, {.hidden = true});
     // The person's colour, the one their busy times take in the grid, beside the name.
-    const QColor dot(QString::fromStdString(PlannerAvailabilityOverlayParticipant::colorHexFor(
-        ZelCore::normalizedEmail(person.email))));
+    const QColor dot(QString::fromStdString(colourHex));
     Node nameLine = hstack({.spacing = colourDotSpacing, .alignment = UI::Alignment::center},
                            shape(
                                [dot](QPainter& p, const QRectF& r) {
@@ -288,8 +287,14 @@ class PlannerSelectedPeopleToolbarControl::OverlayList final : public OverlayLis
     auto content = std::make_unique<QWidget>();
     std::vector<Node> children;
     QStringList tips;
-    for (const GooglePersonSuggestion& person : people) {
-      children.push_back(row(person));
+    // Dealt over the whole list, as the planner deals the grid's colours over the selection.
+    std::vector<std::string> addresses;
+    addresses.reserve(people.size());
+    for (const GooglePersonSuggestion& person : people) addresses.push_back(ZelCore::normalizedEmail(person.email));
+    const std::vector<std::string> colours = PlannerAvailabilityOverlayParticipant::colorHexesFor(addresses);
+    for (std::size_t i = 0; i < people.size(); ++i) {
+      const GooglePersonSuggestion& person = people[i];
+      children.push_back(row(person, colours[i]));
       const auto [name, email] = rowLines(person);
       tips << QString::fromStdString(email ? name + " <" + *email + ">" : name);
     }

@@ -133,8 +133,17 @@ void PlannerFeature::updateAvailabilityOverlay(const State& state) {
   std::optional<PlannerAvailabilityOverlayEntry> entry;
   if (!people.empty()) {
     entry.emplace();
-    for (const GooglePersonSuggestion& person : people) {
-      if (auto participant = makeToolbarOverlayParticipant(state, person)) entry->participants.push_back(std::move(*participant));
+    // Colours are dealt over the whole selection, so the people list beside the names shows the
+    // same ones (PlannerSelectedPeopleToolbarControl deals them over the same list).
+    std::vector<std::string> addresses;
+    addresses.reserve(people.size());
+    for (const GooglePersonSuggestion& person : people) addresses.push_back(addressOf(person));
+    const std::vector<std::string> colours = PlannerAvailabilityOverlayParticipant::colorHexesFor(addresses);
+    for (std::size_t i = 0; i < people.size(); ++i) {
+      if (auto participant = makeToolbarOverlayParticipant(state, people[i])) {
+        participant->colorHex = colours[i];
+        entry->participants.push_back(std::move(*participant));
+      }
     }
   }
   auto overlay = state.plannerAvailabilityOverlay;

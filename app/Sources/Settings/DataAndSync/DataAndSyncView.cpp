@@ -147,8 +147,20 @@ bool DataAndSyncView::showsLoading() const { return box_->item("loading")->shown
 bool DataAndSyncView::showsMessage() const { return box_->item("message")->shown(); }
 
 void DataAndSyncView::render(const Feature::State& state, const UI::Transaction& tx) {
+  // The buttons make way for the import's progress. Left to itself the focus would move on from
+  // the hidden button to the next one, "Delete All App Data"; it waits on the page instead and
+  // goes back to the button once the buttons return.
+  QWidget* focused = window() != nullptr ? window()->focusWidget() : nullptr;
+  if (state.isLoading && (focused == export_ || focused == import_)) {
+    focusBeforeLoading_ = focused;
+    setFocus(Qt::OtherFocusReason);
+  }
   box_->item("loading")->setShown(state.isLoading, tx);
   box_->item("actions")->setShown(!state.isLoading, tx);
+  if (!state.isLoading && focusBeforeLoading_ != nullptr) {
+    if (focused == this || focused == nullptr) focusBeforeLoading_->setFocus(Qt::OtherFocusReason);
+    focusBeforeLoading_ = nullptr;
+  }
   // The red line wins over the green one.
   const bool failed = state.errorDescription.has_value();
   const QString text = failed ? QString::fromStdString(*state.errorDescription)

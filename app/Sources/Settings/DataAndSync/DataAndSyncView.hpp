@@ -58,6 +58,8 @@ class DataAndSyncView final : public ControlWidget {
   void render(const DataAndSyncFeature::State& state, const Platform::UI::Transaction& tx);
   std::unique_ptr<QWidget> confirmation();
   void send(DataAndSyncFeature::Action action) { store_.send(std::move(action)); }
+  // The button that held the focus when an import began, to have it again when it ends.
+  QWidget* focusBeforeLoading_ = nullptr;
 
   Platform::Store<DataAndSyncFeature> store_;
   std::vector<QLabel*> titles_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,41 @@ TEST(PlannerAvailabilityOverlayParticipant, AddressesKeepTheirColour) {
     SCOPED_TRACE(row.email);
     EXPECT_EQ(Participant::colorHexFor(row.email), row.color);
   }
+}
+
+// People shown together never share a colour while the palette lasts: the three colleagues all
+// hash to the red entry on their own, yet the first keeps red and the others take the next free
+// colours; a repeated address keeps the colour it was given.
+TEST(PlannerAvailabilityOverlayParticipant, PeopleShownTogetherTakeColoursOfTheirOwn) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> emails;
+    std::vector<std::string> colours;
+  };
+  const std::vector<Row> rows{
+      {"nobody", {}, {}},
+      {"one person keeps their own colour", {"ann@example.com"}, {"#4285F4"}},
+      {"three who all hash to red",
+       {"reader.colleague@example.com", "busy.colleague@example.com", "private.colleague@example.com"},
+       {"#DB4437", "#F4B400", "#6F42C1"}},
+      {"a repeated address keeps its colour",
+       {"grace@example.com", "alex@example.com", "grace@example.com"},
+       {"#DB4437", "#F4B400", "#DB4437"}},
+      {"distinct colours stay as they are", {"ann@example.com", "dee@example.com"}, {"#4285F4", "#0F9D58"}},
+      {"the seventh person, with the palette used up, takes their own",
+       {"a1@x.org", "a2@x.org", "a3@x.org", "a4@x.org", "a5@x.org", "a6@x.org", "ivy@example.com"},
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::string> colours = Participant::colorHexesFor(row.emails);
+    ASSERT_EQ(colours.size(), row.emails.size());
+    if (!row.colours.empty()) EXPECT_EQ(colours, row.colours);
+    if (!colours.empty()) EXPECT_EQ(colours.front(), Participant::colorHexFor(row.emails.front()));
+  }
+  const auto seven = Participant::colorHexesFor(rows.back().emails);
+  EXPECT_EQ(std::set<std::string>(seven.begin(), seven.begin() + 6).size(), 6U) << "six people, six colours";
+  EXPECT_EQ(seven.back(), Participant::colorHexFor("ivy@example.com"));
 }
 
 TEST(PlannerAvailabilityOverlayState, TheEditorsEntryIsActiveWhilePresent) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTextLayout>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
@@ -85,6 +89,17 @@ class PanelBackdrop final : public QWidget {
         .paint(painter, rect(), Vorna::Theme::appearanceOf(this));
   }
 };
+
+// A panel on the backdrop in an appearance, shown at the size it asks for; owned by the backdrop.
+CalendarSelectionView* showPanel(PanelBackdrop& backdrop, ZelCore::Appearance appearance, CalendarPanelFixture& f) {
+  auto* view = new CalendarSelectionView(&backdrop);
+  view->move(8, 8);
+  Vorna::Theme::setAppearance(backdrop, appearance);
+  harness().show(backdrop, view->sizeHint() + QSize(16, 16));
+  view->resize(view->sizeHint());
+  f.settle();
+  return view;
+}
 
 std::vector<std::string> lineTexts(const CalendarSelectionView& view) {
   std::vector<std::string> out;
@@ -192,12 +207,7 @@ TEST(CalendarSelectionView, snapshotsInLightAndDarkAtTwoTextSizes) {
       Platform::Shared(SharedKeys::allCalendars).set(sampleCalendars());
       Platform::Shared(SharedKeys::defaultCalendarID).set(std::string("home"));
       PanelBackdrop backdrop;
-      auto* view = new CalendarSelectionView(&backdrop);  // owned by the backdrop
-      view->move(8, 8);
-      Vorna::Theme::setAppearance(backdrop, appearance);
-      harness().show(backdrop, view->sizeHint() + QSize(16, 16));
-      view->resize(view->sizeHint());
-      f.settle();
+      showPanel(backdrop, appearance, f);
       harness().snapshot(backdrop, "calendar-selection-" + label);
       backdrop.hide();
       f.settle();
@@ -239,6 +249,74 @@ TEST(CalendarSelectionView, namesTheCalendarFilesThatCouldNotBeRead) {
     f.settle();
     EXPECT_EQ(view->unreadableFilesNotice(), std::nullopt);
     EXPECT_EQ(view->sizeHint().height(), plain);
+    backdrop.hide();
+    f.settle();
+  }
+}
+
+// The files that could not be read wrap in full and scroll with the calendars, at any text size:
+// once scrolled to the end, every line of the notice lies inside the panel, none cut at its bottom.
+TEST(CalendarSelectionView, aLongListOfUnreadableFilesWrapsAndScrolls) {
+  struct Row {
+    const char* name;
+    int files;
+    double factor;
+  };
+  const Row rows[] = {{"one file", 1, 1.0}, {"one file, larger text", 1, 1.3}, {"eight files", 8, 1.0},
+                      {"eight files, larger text", 8, 1.3}};
+  const std::vector<std::pair<Row, ZelCore::Appearance>> runs = [&rows] {
+    std::vector<std::pair<Row, ZelCore::Appearance>> out;
+    for (const Row& row : rows) {
+      for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) out.emplace_back(row, appearance);
+    }
+    return out;
+  }();
+  for (const auto& [row, appearance] : runs) {
+    const std::string label = std::string(row.name) + (appearance == ZelCore::Appearance::light ? " light" : " dark");
+    SCOPED_TRACE(label);
+    CalendarPanelFixture f;
+    Platform::Shared(ZelCore::fontFactor).set(row.factor);
+    Platform::Shared(SharedKeys::allCalendars).set(sampleCalendars());
+    std::vector<Vorna::CalendarFileProblem> files;
+    for (int i = 1; i <= row.files; ++i) {
+      files.push_back({.calendarID = "home",
+                       .calendarTitle = "Home",
+                       .fileName = "imported-event-" + std::to_string(i) + ".ics",
+                       .reason = "The file is not an iCalendar object: it holds no VCALENDAR block at all."});
+    }
+    Platform::Shared(Vorna::CalendarFileKeys::unreadableFiles).set(files);
+    PanelBackdrop backdrop;
+    auto* view = showPanel(backdrop, appearance, f);
+    view->scrollView()->setOffset(1e6);
+    f.settle();
+    const auto frame = view->unreadableFilesFrame();
+    ASSERT_TRUE(frame.has_value());
+    const QString notice = *view->unreadableFilesNotice();
+    const QFont font = Vorna::customFont(ZelCore::TextStyle::footnote);
+    QTextLayout layout(notice, font);
+    layout.beginLayout();
+    double needed = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(CalendarSelectionView::panelWidth - 16);
+      needed += line.height();
+    }
+    layout.endLayout();
+    EXPECT_GE(frame->height() + 1, needed) << "every wrapped line has its room";
+    EXPECT_LE(frame->bottom(), view->height() + 0.5) << "the last line is reachable";
+    if (frame->height() <= view->height()) {
+      EXPECT_GE(frame->top(), -0.5) << "a notice that fits shows whole";
+    } else {
+      // Taller than the panel: its first lines come into view further up.
+      view->scrollView()->setOffset(view->scrollView()->offset() + frame->top());
+      f.settle();
+      EXPECT_NEAR(view->unreadableFilesFrame()->top(), 0, 1);
+    }
+    std::string name = "calendar-selection-unreadable-files-" + label;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    std::replace(name.begin(), name.end(), ',', '-');
+    harness().snapshot(backdrop, name);
+    Platform::Shared(Vorna::CalendarFileKeys::unreadableFiles).set({});
+    Platform::Shared(ZelCore::fontFactor).set(1.0);
     backdrop.hide();
     f.settle();
   }

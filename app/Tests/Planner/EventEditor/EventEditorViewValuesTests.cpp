@@ -195,3 +195,34 @@ TEST(EventEditorViewValues, TheOwnAnswerComesFromTheFirstSelfAttendee) {
 }
 
 }  // namespace
+
+namespace {
+
+// The date buttons read as the days they name: the relative label of each, except that two
+// different days that would read alike (a weekday a week back and the same weekday ahead) both
+// show their date as well, so "Thu → Thu" never names two Thursdays.
+TEST(EventEditorViewValues, DayLabelsNeverReadAlikeForDifferentDays) {
+  const auto now = berlinTime(2025, 12, 10, 9);  // a Wednesday
+  struct Row {
+    const char* name;
+    Platform::Date start;
+    Platform::Date end;
+    std::string startLabel;
+    std::string endLabel;
+  };
+  const Row rows[] = {
+      {"one day, tomorrow", berlinTime(2025, 12, 11, 10), berlinTime(2025, 12, 11, 11), "Thu", "Thu"},
+      {"today to Friday", berlinTime(2025, 12, 10, 10), berlinTime(2025, 12, 12, 11), "Today", "Fri"},
+      {"last Thursday to tomorrow", berlinTime(2025, 12, 4, 10), berlinTime(2025, 12, 11, 11), "Thu, Dec 4",
+       "Thu, Dec 11"},
+      {"far apart", berlinTime(2025, 11, 2, 10), berlinTime(2025, 11, 3, 11), "02/11", "03/11"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto [start, end] = Values::dayLabels(row.start, row.end, now, berlin());
+    EXPECT_EQ(start, row.startLabel);
+    EXPECT_EQ(end, row.endLabel);
+  }
+}
+
+}  // namespace

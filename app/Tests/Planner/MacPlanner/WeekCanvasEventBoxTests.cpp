@@ -3,7 +3,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/MacPlanner/MacPlannerTestSupport.hpp"
 
@@ -135,6 +140,49 @@ TEST_F(EventBox, TheBodysStrengthFollowsItsState) {
   declined.selfStatus = ZelCore::ResponseStatus::declined;
   EXPECT_EQ(alphaAt(declined, {}), 0);
   EXPECT_EQ(alphaAt(declined, {.selected = true}), 255);
+}
+
+}  // namespace
+}  // namespace Vorna::Testing
+
+namespace Vorna::Testing {
+namespace {
+
+double luminance(const QColor& c) {
+  const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// A title reads on the grid in either appearance: the colour itself in dark, at half intensity in
+// light, except that a colour too dark for the dark grid (the inbox's dark grey, which a done
+// inbox task keeps) is lifted until it reads.
+TEST(WeekViewStyle, TitlesReadOnTheGridInBothAppearances) {
+  struct Row {
+    const char* name;
+    const char* hex;
+    ZelCore::Appearance appearance;
+    std::optional<QColor> exact;  // none: only the contrast is asked for
+  };
+  const Row rows[] = {
+      {"blue in dark keeps its own colour", "3E95FF", ZelCore::Appearance::dark, QColor(0x3E, 0x95, 0xFF)},
+      {"blue in light is halved", "3E95FF", ZelCore::Appearance::light, QColor(0x1F, 0x4A, 0x7F)},
+      {"the inbox's dark grey in light is halved", "48484A", ZelCore::Appearance::light, QColor(0x24, 0x24, 0x25)},
+      {"the inbox's dark grey in dark is lifted", "48484A", ZelCore::Appearance::dark, std::nullopt},
+      {"black in dark is lifted", "000000", ZelCore::Appearance::dark, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QColor shade = WeekViewStyle::textShade(ZelCore::Color::fromHex(row.hex), row.appearance);
+    if (row.exact) {
+      EXPECT_EQ(shade, *row.exact);
+    } else {
+      EXPECT_GE(contrast(shade, WeekViewStyle::dayBackground(row.appearance)), 4.5) << shade.name().toStdString();
+    }
+  }
 }
 
 }  // namespace

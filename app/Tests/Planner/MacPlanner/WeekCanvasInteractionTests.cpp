@@ -312,7 +312,7 @@ TEST_F(CanvasInteraction, AGestureHeldNearTheTopOrBottomEdgeScrollsTheGrid) {
   moveHeld(QPointF(320, viewportHeight - 4));                    // resting by the bottom edge
   ASSERT_TRUE(canvas->dragState());
   advance(std::chrono::milliseconds(500));
-  EXPECT_GT(scroll->origin().y(), startY + 100);
+  EXPECT_GT(scroll->origin().y(), startY + 30);
   // The proposal follows the document under the resting pointer.
   const double documentY = scroll->origin().y() + viewportHeight - 4;
   EXPECT_EQ(canvas->dragState()->proposedStart,
@@ -328,6 +328,24 @@ TEST_F(CanvasInteraction, AGestureHeldNearTheTopOrBottomEdgeScrollsTheGrid) {
   const double released = scroll->origin().y();
   advance(std::chrono::milliseconds(200));
   EXPECT_EQ(scroll->origin().y(), released);
+}
+
+// A short drag into the bottom edge, held there for a quarter of a second, moves the meeting by
+// about what the pointer moved, not by hours: the grid scrolls slowly at the zone's inner side.
+TEST_F(CanvasInteraction, AShortDragIntoTheBottomEdgeMovesTheEventByAboutThePointersWay) {
+  stage();
+  scroll->setOrigin(QPointF(0, 32 + 9 * 60 + 30 - (viewportHeight - 40)));  // 9:30 is 40 points above the bottom
+  const QPointF from = canvas->toLocal(QPointF(220 + 100, 32 + 9 * 60 + 30));
+  ASSERT_NEAR(from.y(), viewportHeight - 40, 0.5);
+  press(from);
+  moveHeld(from + QPointF(0, 15));
+  moveHeld(from + QPointF(0, 30));  // 10 points above the bottom edge
+  ASSERT_TRUE(canvas->dragState());
+  advance(std::chrono::milliseconds(250));
+  const double moved = canvas->dragState()->proposedStart.timeIntervalSince(canvas->dragState()->originalStart);
+  EXPECT_GT(moved, 0);
+  EXPECT_LE(moved, 3600) << "30 points and a quarter second moved it " << moved / 60 << " minutes";
+  release(from + QPointF(0, 30));
 }
 
 }  // namespace

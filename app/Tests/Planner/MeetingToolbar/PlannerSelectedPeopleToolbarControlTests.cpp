@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
@@ -183,13 +184,31 @@ TEST_F(SelectedPeopleTest, AClickTogglesTheListAndARemovalKeepsItOpenUntilTheLas
   EXPECT_FALSE(stage.control->isListOpen()) << "the last one closes it";
 }
 
-// Each row shows, beside the name, the colour the person's busy times take in the grid.
+// Each row shows, beside the name, the colour the person's busy times take in the grid; three
+// colleagues whose addresses alone would all be red show three colours.
 TEST_F(SelectedPeopleTest, EachRowShowsThePersonsOverlayColour) {
-  for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+  struct Case {
+    std::vector<GooglePersonSuggestion> people;
+    std::vector<const char*> colours;
+  };
+  auto two = people(2);
+  two[1].email = " Person2@X.org";  // coloured by the normalised address, as the overlay is
+  const std::vector<Case> cases{
+      {two, {}},
+      {{{"Reader", "reader.colleague@example.com", std::nullopt},
+        {"Busy", "busy.colleague@example.com", std::nullopt},
+        {"Private", "private.colleague@example.com", std::nullopt}},
+       {"#DB4437", "#F4B400", "#6F42C1"}},
+  };
+  std::vector<std::pair<const Case*, Appearance>> runs;
+  for (const Case& c : cases) {
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) runs.emplace_back(&c, appearance);
+  }
+  for (const auto& [shown, appearance] : runs) {
+    const Case& c = *shown;
     SCOPED_TRACE(appearance == Appearance::light ? "light" : "dark");
-    auto list = people(2);
-    list[1].email = " Person2@X.org";  // coloured by the normalised address, as the overlay is
-    PeopleStage stage(list, appearance);
+    SCOPED_TRACE(c.people.front().email);
+    PeopleStage stage(c.people, appearance);
     settle();
     UT::click(*stage.control);
     settle();
@@ -207,9 +226,15 @@ TEST_F(SelectedPeopleTest, EachRowShowsThePersonsOverlayColour) {
       }
       return false;
     };
-    for (const char* address : {"person1@x.org", "person2@x.org"}) {
-      SCOPED_TRACE(address);
-      EXPECT_TRUE(shows(QColor(QString::fromStdString(PlannerAvailabilityOverlayParticipant::colorHexFor(address)))));
+    if (c.colours.empty()) {
+      for (const char* address : {"person1@x.org", "person2@x.org"}) {
+        SCOPED_TRACE(address);
+        EXPECT_TRUE(shows(QColor(QString::fromStdString(PlannerAvailabilityOverlayParticipant::colorHexFor(address)))));
+      }
+    }
+    for (const char* colour : c.colours) {
+      SCOPED_TRACE(colour);
+      EXPECT_TRUE(shows(QColor(colour)));
     }
   }
 }

@@ -167,6 +167,41 @@ TEST_F(PlannerMeetingTest, RangeChangesAreDebouncedIntoOneFetchThroughTheAccount
   EXPECT_TRUE(log->take().empty());
 }
 
+// Three colleagues whose addresses all hash to the same colour are drawn in three colours, and
+// the grid's colours are the ones the people list shows beside the names.
+TEST_F(PlannerMeetingTest, PeopleDrawnTogetherNeverShareAColour) {
+  const std::vector<GooglePersonSuggestion> people{somebody("Reader", "reader.colleague@example.com"),
+                                                   somebody("Busy", "busy.colleague@example.com"),
+                                                   somebody("Private", "private.colleague@example.com")};
+  const std::vector<std::string> colours{"#DB4437", "#F4B400", "#6F42C1"};  // each alone would be red
+  Platform::Shared(SharedKeys::plannerMeetingContext).set({.selectedPeople = people, .preferredGoogleAccountEmail = "me@example.com"});
+  State initial(std::nullopt, 60);
+  std::vector<ParticipantCalendarFetchOutcome> outcomes;
+  std::vector<PlannerAvailabilityOverlayParticipant> drawn;
+  for (std::size_t i = 0; i < people.size(); ++i) {
+    const std::string& address = people[i].email;
+    const auto event = busy("b" + std::to_string(i), berlinTime(2025, 3, 13, 9 + static_cast<int>(i)));
+    initial.plannerParticipantAvailabilityByEmail[address] = {Access::probing, Visibility::shown, {}, {}, std::nullopt};
+    outcomes.push_back(ParticipantCalendarFetchOutcome::success({address, window(), {event}, {}}));
+    drawn.push_back({.email = address, .displayName = people[i].displayName, .colorHex = colours[i], .events = {event}});
+  }
+  auto store = planner(std::move(initial));
+  store.send(F::PlannerAvailabilityResponse{outcomes}, [&](State& s) {
+    for (std::size_t i = 0; i < people.size(); ++i) {
+      auto& entry = s.plannerParticipantAvailabilityByEmail[people[i].email];
+      entry.accessStatus = Access::available;
+      entry.busyEvents = drawn[i].events;
+      entry.lastFetchedWindow = window();
+    }
+    s.plannerAvailabilityOverlay.withLock([&](PlannerAvailabilityOverlayState& o) {
+      o.plannerToolbar = PlannerAvailabilityOverlayEntry{.ownerEventID = std::nullopt,
+                                                         .interactionMode = PlannerOverlayInteractionMode::normal,
+                                                         .participants = drawn};
+    });
+  });
+  store.finish();
+}
+
 TEST_F(PlannerMeetingTest, APickedPersonIsShownFetchedAndDrawnInTheirColourUntilRemoved) {
   accounts->emails = {"me@example.com"};
   const auto meeting = busy("m1", berlinTime(2025, 3, 13, 10));

@@ -114,7 +114,7 @@ TEST(ConnectionsSettingsView, withoutAccountsOnlyTheAddCardAndItsCaptionShow) {
   EXPECT_EQ(f.manager->take(), std::vector<std::string>{"loadAccounts"});
   EXPECT_TRUE(view.addButton()->isEnabled());
   EXPECT_EQ(view.addButton()->props().title, "Add Google Calendar Account");
-  EXPECT_EQ(view.caption()->text(), "You can add Google accounts to sync you calendar events with the app.");
+  EXPECT_EQ(view.caption()->text(), "You can add Google accounts to sync your calendar events with the app.");
   EXPECT_FALSE(view.showsAccounts());
   EXPECT_FALSE(view.showsSigningIn());
   EXPECT_FALSE(view.showsProgress());
@@ -132,6 +132,19 @@ TEST(ConnectionsSettingsView, notSetUpTheButtonIsOffAndTheCaptionNamesWhatIsMiss
   EXPECT_EQ(view.caption()->text(),
             "Google sign-in is not set up in this copy of Vorna. Missing settings: google.clientID. Set them in "
             "Settings → Connections → Google Sign-In.");
+  // At the settings window's page width the caption wraps, and shows whole: it has the height its
+  // lines take at its width.
+  view.resize(Vorna::SettingsWindow::width - static_cast<int>(Vorna::SettingsView::sidebarWidth) - 1, pageSize.height());
+  f.settle();
+  EXPECT_GT(view.caption()->heightForWidth(view.caption()->width()), view.caption()->fontMetrics().height() * 3 / 2)
+      << "more than one line at this width";
+  EXPECT_GE(view.caption()->height(), view.caption()->heightForWidth(view.caption()->width()));
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    Vorna::Theme::setAppearance(view, appearance);
+    f.settle();
+    harness().snapshot(view, std::string("connections-not-set-up-") +
+                                 (appearance == ZelCore::Appearance::light ? "light" : "dark"));
+  }
   QTest::keyClick(view.addButton(), Qt::Key_Return);
   Platform::UI::Testing::click(*view.addButton());
   f.settle();
