@@ -99,7 +99,8 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
                         .accessibility({.label = QString::fromStdString(props_.icon.value_or(""))})
                         .key("icon"),
                     accessory_.item(),
-                    control(label(title, rowTitleFont())).into(rowTitle_).priority(-1).key("rowTitle"),
+                    // The title takes the row's free width before it wraps.
+                    control(label(title, rowTitleFont())).into(rowTitle_).priority(-1).maxSize(UI::infinity).key("rowTitle"),
                     control(draft_).key("draft"),
                     spacer(),
                     control(loader_, LoaderView::Props{.size = loaderSize}).key("loader"),

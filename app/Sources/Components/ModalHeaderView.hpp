@@ -48,6 +48,7 @@ class ModalHeaderView final : public ControlWidget {
   ~ModalHeaderView() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   Trailing trailing() const;
+  const Props& props() const { return props_; }
   // The accessory the caller's factory made, or null.
   QWidget* leadingTitleAccessory() const { return accessory_.currentWidget(); }
   int accessoriesMade() const { return accessory_.made(); }

@@ -44,6 +44,9 @@ struct ConnectionsSettingsView::Shown {
   ConnectionsSettingsFeature::Addition addition = ConnectionsSettingsFeature::Addition::idle;
   std::vector<std::string> missingSettings;
   std::optional<ConnectionsSettingsFeature::Failure> failure;
+  Platform::CalendarAuthorizationStatus localCalendarStatus = Platform::CalendarAuthorizationStatus::notDetermined;
+  std::string localCalendarFolder;
+  bool isRequestingLocalCalendars = false;
   bool operator==(const Shown&) const = default;
 };
 
@@ -66,6 +69,16 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
       vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
              control(connectionsLabel(connectionsViewText("Calendar Integrations"))).into(heading_).accessibility({.header = true}),
              vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::leading},
+                    vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
+                    vstack({.spacing = connectionsCaptionSpacing, .alignment = UI::Alignment::leading},
+                           control(local_, ConnectionCardButton::Props{
+                                               .image = "calendar",
+                                               .imageColor = DC::red(),
+                                               .title = connectionsViewText("Connect Apple Calendar").toStdString(),
+                                               .action = [this] { send(ConnectionsSettingsFeature::UseLocalCalendarsTapped{}); }})
+                               .maxSize(UI::infinity),
+                           control(connectionsLabel({}, true)).into(localCaption_).maxSize(UI::infinity))
+                        .maxSize(UI::infinity),
                     vstack({.spacing = connectionsCaptionSpacing, .alignment = UI::Alignment::leading},
                            zstack({.spacing = 0, .alignment = UI::Alignment::trailing},
                                   control(add_, ConnectionCardButton::Props{
@@ -101,6 +114,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
                                .maxSize(UI::infinity)
                                .key("failure")
                                .hidden())
+                        .maxSize(UI::infinity))
                         .maxSize(UI::infinity),
                     vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
                            control(connectionsLabel(connectionsViewText("Connected Accounts")))
@@ -118,6 +132,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
   cancel_->setAccessibleName(connectionsViewText("Cancel"));
   tint(*heading_, DC::gray());
   tint(*caption_, DC::gray());
+  tint(*localCaption_, DC::gray());
   tint(*signingIn_, DC::neutral());
   tint(*failureTitle_, DC::red());
   tint(*failureMessage_, DC::red());
@@ -126,7 +141,8 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
 
   const auto shown = [this] {
     const auto& state = store_.state();
-    Shown now{{}, state.addition, state.missingSettings, state.failure};
+    Shown now{{}, state.addition, state.missingSettings, state.failure, state.localCalendarStatus, state.localCalendarFolder,
+              state.isRequestingLocalCalendars};
     const auto calendars = allCalendars_.value();
     for (const std::string& email : state.accounts) {
       now.accounts.push_back({email, ConnectionsSettingsFeature::calendarCount(calendars, email)});
@@ -138,6 +154,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
   host_.onChange(allCalendars_, [shown](const auto&) { return shown(); },
                  [this](const auto&, const Shown& now, const UI::Transaction& tx) { render(now, tx); });
   host_.onAppear([this] { send(ConnectionsSettingsFeature::Appeared{}); });
+  setTabOrder(local_, add_);
   setTabOrder(add_, cancel_);
 }
 
@@ -151,6 +168,18 @@ void ConnectionsSettingsView::setProps(Props props, const UI::Transaction& tx) {
 void ConnectionsSettingsView::send(ConnectionsSettingsFeature::Action action) { props_.store.send(std::move(action)); }
 
 void ConnectionsSettingsView::render(const Shown& shown, const UI::Transaction& tx) {
+  // In use, the card only says so; a folder that cannot be used can be asked for again once mended.
+  const bool inUse = shown.localCalendarStatus == Platform::CalendarAuthorizationStatus::fullAccess;
+  local_->setProps({.image = "calendar",
+                    .imageColor = DC::red(),
+                    .title = connectionsViewText(inUse ? "Apple Calendar Connected" : "Connect Apple Calendar").toStdString(),
+                    .disabled = inUse || shown.isRequestingLocalCalendars,
+                    .action = [this] { send(ConnectionsSettingsFeature::UseLocalCalendarsTapped{}); }},
+                   tx);
+  const QString localCaption = QString::fromStdString(
+      ConnectionsSettingsFeature::localCalendarsCaption(shown.localCalendarStatus, shown.localCalendarFolder));
+  localCaption_->setText(localCaption);
+  localCaption_->setAccessibleName(localCaption);
   const bool configured = shown.missingSettings.empty();
   const bool adding = shown.addition != ConnectionsSettingsFeature::Addition::idle;
   add_->setProps({.image = "google-icon",
@@ -200,6 +229,7 @@ std::vector<ConnectedAccountRow*> ConnectionsSettingsView::rows() const {
 void ConnectionsSettingsView::textScaleChanged() {
   heading_->setFont(customFont(TextStyle::callout, FontWeight::semibold));
   caption_->setFont(customFont(TextStyle::footnote));
+  localCaption_->setFont(customFont(TextStyle::footnote));
   signingIn_->setFont(customFont(TextStyle::footnote));
   failureTitle_->setFont(customFont(TextStyle::footnote, FontWeight::semibold));
   failureMessage_->setFont(customFont(TextStyle::footnote));

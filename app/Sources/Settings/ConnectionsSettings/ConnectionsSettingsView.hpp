@@ -23,8 +23,9 @@ class ConnectionCardButton;
 class LoaderView;
 class ZelIconButton;
 
-// The connections page of the settings window: "Calendar Integrations", the card that adds a
-// Google account with its caption (or, while Google is not set up in this copy, what is missing),
+// The connections page of the settings window: "Calendar Integrations", the card that puts the
+// calendars on this computer to use (or says they are in use) with a caption naming their folder
+// and, when it cannot be used, why; the card that adds a Google account with its caption (or, while Google is not set up in this copy, what is missing),
 // the sign-in in progress with Cancel (Escape too), the last failure, and the connected accounts
 // with their calendar counts from "allCalendars" and their remove buttons.
 class ConnectionsSettingsView final : public ControlWidget {
@@ -44,6 +45,8 @@ class ConnectionsSettingsView final : public ControlWidget {
   ~ConnectionsSettingsView() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
+  ConnectionCardButton* localCalendarsButton() const { return local_; }
+  QLabel* localCalendarsCaption() const { return localCaption_; }
   ConnectionCardButton* addButton() const { return add_; }
   QLabel* caption() const { return caption_; }
   ZelIconButton* cancelButton() const { return cancel_; }
@@ -68,6 +71,8 @@ class ConnectionsSettingsView final : public ControlWidget {
   Props props_;
   Platform::Shared<Platform::IdentifiedArray<ZelCore::UserCalendar>> allCalendars_;
   QLabel* heading_ = nullptr;
+  ConnectionCardButton* local_ = nullptr;
+  QLabel* localCaption_ = nullptr;
   ConnectionCardButton* add_ = nullptr;
   LoaderView* loader_ = nullptr;
   QLabel* caption_ = nullptr;
