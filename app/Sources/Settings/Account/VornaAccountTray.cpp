@@ -407,6 +407,10 @@ void VornaAccountTray::textScaleChanged() {
   failure_->setFont(customFont(TextStyle::footnote, FontWeight::medium));
 }
 
+QSize VornaAccountTray::sizeHint() const { return {width, box_->sizeHint().height()}; }
+
+QSize VornaAccountTray::minimumSizeHint() const { return {width, box_->minimumSizeHint().height()}; }
+
 bool VornaAccountTray::showsExpandedHeader() const { return box_->item("expandedHeader")->shown(); }
 
 void VornaAccountTray::paintEvent(QPaintEvent*) {

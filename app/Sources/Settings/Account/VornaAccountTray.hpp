@@ -65,6 +65,10 @@ class VornaAccountTray final : public ControlWidget {
   void primary();
   void secondary();
 
+  // Always the tray's width, whatever the stage's content asks for: a sheet takes its size from it.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -13,6 +13,7 @@
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
+#include "platform/UI/TextLeaf.hpp"
 
 namespace Vorna {
 
@@ -28,6 +29,11 @@ constexpr double connectionsLoaderSize = 14;
 
 QString connectionsViewText(const LocalizedStringKey& key) {
   return QString::fromStdString(key.localizedText().value_or(key.key));
+}
+
+// A caption at its full height within the page's width (kept to it as the page resizes).
+UI::Build::Node captionText() {
+  return UI::Build::text({}, {.font = customFont(TextStyle::footnote), .lineLimit = 0, .wrapWidth = 0.0});
 }
 
 std::unique_ptr<QLabel> connectionsLabel(const QString& text, bool wraps = false) {
@@ -77,7 +83,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
                                                .title = connectionsViewText("Connect Apple Calendar").toStdString(),
                                                .action = [this] { send(ConnectionsSettingsFeature::UseLocalCalendarsTapped{}); }})
                                .maxSize(UI::infinity),
-                           control(connectionsLabel({}, true)).into(localCaption_).maxSize(UI::infinity))
+                           captionText().into(localCaption_))
                         .maxSize(UI::infinity),
                     vstack({.spacing = connectionsCaptionSpacing, .alignment = UI::Alignment::leading},
                            zstack({.spacing = 0, .alignment = UI::Alignment::trailing},
@@ -92,7 +98,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
                                       .key("progress")
                                       .hidden())
                                .maxSize(UI::infinity),
-                           control(connectionsLabel({}, true)).into(caption_).maxSize(UI::infinity),
+                           captionText().into(caption_),
                            hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                                   control(connectionsLabel(connectionsViewText("Finish signing in with Google in your browser.")))
                                       .into(signingIn_),
@@ -179,7 +185,6 @@ void ConnectionsSettingsView::render(const Shown& shown, const UI::Transaction& 
   const QString localCaption = QString::fromStdString(
       ConnectionsSettingsFeature::localCalendarsCaption(shown.localCalendarStatus, shown.localCalendarFolder));
   localCaption_->setText(localCaption);
-  localCaption_->setAccessibleName(localCaption);
   const bool configured = shown.missingSettings.empty();
   const bool adding = shown.addition != ConnectionsSettingsFeature::Addition::idle;
   add_->setProps({.image = "google-icon",
@@ -190,7 +195,6 @@ void ConnectionsSettingsView::render(const Shown& shown, const UI::Transaction& 
   const QString caption = configured ? connectionsViewText("You can add Google accounts to sync you calendar events with the app.")
                                      : QString::fromStdString(ConnectionsSettingsFeature::notConfiguredMessage(shown.missingSettings));
   caption_->setText(caption);
-  caption_->setAccessibleName(caption);
   box_->item("progress")->setShown(adding, tx);
   box_->item("signingIn")->setShown(shown.addition == ConnectionsSettingsFeature::Addition::signingIn, tx);
   if (shown.failure) {
@@ -234,6 +238,13 @@ void ConnectionsSettingsView::textScaleChanged() {
   failureTitle_->setFont(customFont(TextStyle::footnote, FontWeight::semibold));
   failureMessage_->setFont(customFont(TextStyle::footnote));
   connectedHeading_->setFont(customFont(TextStyle::callout, FontWeight::semibold));
+}
+
+void ConnectionsSettingsView::resizeEvent(QResizeEvent* event) {
+  ControlWidget::resizeEvent(event);
+  const double wrap = std::max(0.0, width() - 2 * ZelCore::SpacingManager::defaultPadding);
+  for (UI::TextLeaf* caption : {caption_, localCaption_}) caption->setWrapWidth(wrap);
+  box_->updateGeometry();
 }
 
 void ConnectionsSettingsView::paintEvent(QPaintEvent*) {

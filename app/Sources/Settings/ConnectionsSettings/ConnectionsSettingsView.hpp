@@ -14,6 +14,7 @@ class QLabel;
 
 namespace Platform::UI {
 class Box;
+class TextLeaf;
 }
 
 namespace Vorna {
@@ -46,9 +47,9 @@ class ConnectionsSettingsView final : public ControlWidget {
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
   ConnectionCardButton* localCalendarsButton() const { return local_; }
-  QLabel* localCalendarsCaption() const { return localCaption_; }
+  Platform::UI::TextLeaf* localCalendarsCaption() const { return localCaption_; }
   ConnectionCardButton* addButton() const { return add_; }
-  QLabel* caption() const { return caption_; }
+  Platform::UI::TextLeaf* caption() const { return caption_; }
   ZelIconButton* cancelButton() const { return cancel_; }
   QLabel* failureMessage() const { return failureMessage_; }
   bool showsSigningIn() const;
@@ -60,6 +61,7 @@ class ConnectionsSettingsView final : public ControlWidget {
 
  protected:
   void textScaleChanged() override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -72,10 +74,10 @@ class ConnectionsSettingsView final : public ControlWidget {
   Platform::Shared<Platform::IdentifiedArray<ZelCore::UserCalendar>> allCalendars_;
   QLabel* heading_ = nullptr;
   ConnectionCardButton* local_ = nullptr;
-  QLabel* localCaption_ = nullptr;
+  Platform::UI::TextLeaf* localCaption_ = nullptr;
   ConnectionCardButton* add_ = nullptr;
   LoaderView* loader_ = nullptr;
-  QLabel* caption_ = nullptr;
+  Platform::UI::TextLeaf* caption_ = nullptr;
   QLabel* signingIn_ = nullptr;
   ZelIconButton* cancel_ = nullptr;
   QLabel* failureTitle_ = nullptr;

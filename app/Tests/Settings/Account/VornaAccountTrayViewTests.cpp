@@ -277,6 +277,8 @@ TEST(VornaAccountTray, TheFirstStageHasTheLargeHeaderAndTheOthersThePlainOneWith
     EXPECT_TRUE(tray.header()->isVisible());
     EXPECT_EQ(tray.header()->props().title.key, c.title);
     EXPECT_EQ(tray.header()->props().icon, c.icon);
+    // A sheet takes its size from the tray: the same width in every stage.
+    EXPECT_EQ(tray.sizeHint().width(), VornaAccountTray::width);
   }
   tray.hide();
   f.settle();
