@@ -10,6 +10,8 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectedAccountRow.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionCardButton.hpp"
+#include "app/Sources/Settings/SettingsView.hpp"
+#include "app/Sources/Settings/SettingsWindow.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
@@ -31,9 +33,14 @@ QString connectionsViewText(const LocalizedStringKey& key) {
   return QString::fromStdString(key.localizedText().value_or(key.key));
 }
 
-// A caption at its full height within the page's width (kept to it as the page resizes).
+// The width the captions wrap in on the settings window's page; a page shown at another width
+// keeps them to its own as it resizes.
+constexpr double pageTextWidth =
+    SettingsWindow::width - SettingsView::sidebarWidth - 1 - 2 * ZelCore::SpacingManager::defaultPadding;
+
+// A caption at its full height within the page's width.
 UI::Build::Node captionText() {
-  return UI::Build::text({}, {.font = customFont(TextStyle::footnote), .lineLimit = 0, .wrapWidth = 0.0});
+  return UI::Build::text({}, {.font = customFont(TextStyle::footnote), .lineLimit = 0, .wrapWidth = pageTextWidth});
 }
 
 std::unique_ptr<QLabel> connectionsLabel(const QString& text, bool wraps = false) {
@@ -243,8 +250,10 @@ void ConnectionsSettingsView::textScaleChanged() {
 void ConnectionsSettingsView::resizeEvent(QResizeEvent* event) {
   ControlWidget::resizeEvent(event);
   const double wrap = std::max(0.0, width() - 2 * ZelCore::SpacingManager::defaultPadding);
+  if (caption_->style().wrapWidth == wrap) return;
   for (UI::TextLeaf* caption : {caption_, localCaption_}) caption->setWrapWidth(wrap);
   box_->updateGeometry();
+  updateGeometry();
 }
 
 void ConnectionsSettingsView::paintEvent(QPaintEvent*) {
