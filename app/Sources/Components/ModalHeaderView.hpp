@@ -63,7 +63,8 @@ class ModalHeaderView final : public ControlWidget {
   Props props_;
   Platform::UI::Slot<std::string> accessory_{*this};
   Platform::UI::SymbolLeaf* icon_ = nullptr;
-  QLabel* rowTitle_ = nullptr;   // beside the accessory, without a large symbol
+  QLabel* rowTitle_ = nullptr;      // beside the accessory and the draft badge, without a large symbol
+  QLabel* wideRowTitle_ = nullptr;  // the same without the badge, taking the row's free width
   QLabel* iconTitle_ = nullptr;  // on its own line, under a large symbol
   QLabel* description_ = nullptr;
   DraftBadge* draft_ = nullptr;
