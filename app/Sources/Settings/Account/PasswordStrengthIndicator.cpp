@@ -22,7 +22,6 @@ namespace {
 constexpr const char* criterionKeys[] = {"5 characters minimum", "one number", "one uppercase character"};
 
 QString indicatorText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
-
 std::unique_ptr<QLabel> indicatorLabel() {
   auto made = std::make_unique<QLabel>();
   made->setWordWrap(true);

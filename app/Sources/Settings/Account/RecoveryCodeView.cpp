@@ -8,8 +8,8 @@
 
 #include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
-#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/ZelIcon.hpp"
+#include "app/Sources/Settings/SettingsText.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/UI/Box.hpp"
@@ -28,14 +28,6 @@ namespace {
 ZelCore::ThemedColor cardFill() { return ZelCore::ThemedColor::same(ZelCore::Color::fromHex("28282A")); }
 ZelCore::ThemedColor codeColour() { return ZelCore::ThemedColor::same(ZelCore::Color::fromHex("FFFFFF")); }
 
-QString codeViewText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
-
-std::unique_ptr<QLabel> codeViewLabel(const QString& text, bool wraps = false) {
-  auto made = std::make_unique<QLabel>(text);
-  made->setWordWrap(wraps);
-  made->setAccessibleName(text);
-  return made;
-}
 }  // namespace
 
 RecoveryCodeView::RecoveryCodeView(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
@@ -45,14 +37,14 @@ RecoveryCodeView::RecoveryCodeView(Props props, QWidget* parent) : ControlWidget
       this,
       vstack({.spacing = spacing, .alignment = UI::Alignment::center},
              vstack({.spacing = 0, .alignment = UI::Alignment::center},
-                    control(codeViewLabel(codeViewText("RECOVERY CODE"))).into(title_).padding(UI::Edges::top, padding),
-                    control(codeViewLabel({})).into(code_).fixedSize().padding(UI::Edges::vertical, codePadding),
+                    control(settingsLabel(settingsText("RECOVERY CODE"))).into(title_).padding(UI::Edges::top, padding),
+                    control(settingsLabel({})).into(code_).fixedSize().padding(UI::Edges::vertical, codePadding),
                     shape([this](QPainter& p, const QRectF& r) { p.fillRect(r, color(DC::gray())); })
                         .frame(std::nullopt, separatorHeight)
                         .maxSize(UI::infinity),
                     hstack({.spacing = 0, .alignment = UI::Alignment::center},
-                           control(codeViewLabel(codeViewText("KEEP SAFE"))).into(keepSafe_), spacer(),
-                           control(codeViewLabel(codeViewText("VORNA"))).into(brand_))
+                           control(settingsLabel(settingsText("KEEP SAFE"))).into(keepSafe_), spacer(),
+                           control(settingsLabel(settingsText("VORNA"))).into(brand_))
                         .padding(padding)
                         .maxSize(UI::infinity)
                         .overlay([this](QPainter& p, const QRectF& r) { paintMark(p, r); }))
@@ -60,11 +52,11 @@ RecoveryCodeView::RecoveryCodeView(Props props, QWidget* parent) : ControlWidget
                  .background([this](QPainter& p, const QRectF& r) { paintCard(p, r); })
                  .key("card"),
              // At its full height within the given width, whatever the text scale.
-             text(codeViewText("recoveryCodeExplanation"), {.font = customFont(TextStyle::footnote), .lineLimit = 0, .wrapWidth = props_.width})
+             text(settingsText("recoveryCodeExplanation"), {.font = customFont(TextStyle::footnote), .lineLimit = 0, .wrapWidth = props_.width})
                  .into(explanation_),
              control(copy_, ZelButton::Props{}).maxSize(copyButtonWidth)));
   code_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  code_->setAccessibleName(codeViewText("Recovery code"));
+  code_->setAccessibleName(settingsText("Recovery code"));
   tint(*title_, DC::gray());
   tint(*code_, codeColour());
   tint(*keepSafe_, DC::red());
@@ -89,7 +81,7 @@ void RecoveryCodeView::apply(const UI::Transaction& tx) {
     code_->updateGeometry();
   }
   const bool copied = props_.hasCopiedRecoveryCode;
-  copy_->setProps({.text = codeViewText(copied ? "Copied" : "Copy").toStdString(),
+  copy_->setProps({.text = settingsText(copied ? "Copied" : "Copy").toStdString(),
                    .style = copied ? ZelButtonStyle::secondary : ZelButtonStyle::primary,
                    .trailingIcon = copied ? "checkmark" : "link",
                    .action =
