@@ -99,7 +99,10 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
                         .accessibility({.label = QString::fromStdString(props_.icon.value_or(""))})
                         .key("icon"),
                     accessory_.item(),
+                    // Beside the draft badge the title keeps to its text; alone it takes the row's
+                    // free width before it wraps.
                     control(label(title, rowTitleFont())).into(rowTitle_).priority(-1).key("rowTitle"),
+                    control(label(title, rowTitleFont())).into(wideRowTitle_).priority(-1).maxSize(UI::infinity).key("wideRowTitle"),
                     control(draft_).key("draft"),
                     spacer(),
                     control(loader_, LoaderView::Props{.size = loaderSize}).key("loader"),
@@ -121,6 +124,7 @@ ModalHeaderView::ModalHeaderView(Props props, QWidget* parent) : ControlWidget(p
                  .accessibility({.label = "divider"})));
   tint(*icon_, DC::gray());
   tint(*rowTitle_, DC::neutral());
+  tint(*wideRowTitle_, DC::neutral());
   tint(*iconTitle_, DC::neutral());
   tint(*description_, DC::gray());
   close_->setAccessibleName(QString::fromStdString(Platform::localized("Close")));
@@ -144,7 +148,9 @@ void ModalHeaderView::apply(const UI::Transaction& tx) {
   const bool hasIcon = props_.icon.has_value();
   const QString title = modalText(props_.title);
   if (hasIcon) icon_->setName(*props_.icon);
-  setLabel(*rowTitle_, title, !hasIcon);
+  const bool besideBadge = !hasIcon && props_.showDraftBadge;
+  setLabel(*rowTitle_, title, besideBadge);
+  setLabel(*wideRowTitle_, title, !hasIcon && !besideBadge);
   setLabel(*iconTitle_, title, hasIcon);
   setLabel(*description_, modalText(props_.description), props_.description.has_value());
   // The accessory sits beside the title, so it goes with the title when a large symbol takes
@@ -160,7 +166,8 @@ void ModalHeaderView::apply(const UI::Transaction& tx) {
   close_->setProps({.style = CloseButton::Style::opaque, .action = props_.closeButtonAction}, tx);
   const std::pair<const char*, bool> shown[] = {
       {"icon", hasIcon},
-      {"rowTitle", !hasIcon},
+      {"rowTitle", besideBadge},
+      {"wideRowTitle", !hasIcon && !besideBadge},
       {"draft", props_.showDraftBadge},
       {"loader", t == Trailing::loader},
       {"textButton", t == Trailing::textButton},
@@ -173,6 +180,7 @@ void ModalHeaderView::apply(const UI::Transaction& tx) {
 
 void ModalHeaderView::textScaleChanged() {
   rowTitle_->setFont(rowTitleFont());
+  wideRowTitle_->setFont(rowTitleFont());
   iconTitle_->setFont(iconTitleFont());
   description_->setFont(modalDescriptionFont());
 }

@@ -48,6 +48,7 @@ class ModalHeaderView final : public ControlWidget {
   ~ModalHeaderView() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   Trailing trailing() const;
+  const Props& props() const { return props_; }
   // The accessory the caller's factory made, or null.
   QWidget* leadingTitleAccessory() const { return accessory_.currentWidget(); }
   int accessoriesMade() const { return accessory_.made(); }
@@ -62,7 +63,8 @@ class ModalHeaderView final : public ControlWidget {
   Props props_;
   Platform::UI::Slot<std::string> accessory_{*this};
   Platform::UI::SymbolLeaf* icon_ = nullptr;
-  QLabel* rowTitle_ = nullptr;   // beside the accessory, without a large symbol
+  QLabel* rowTitle_ = nullptr;      // beside the accessory and the draft badge, without a large symbol
+  QLabel* wideRowTitle_ = nullptr;  // the same without the badge, taking the row's free width
   QLabel* iconTitle_ = nullptr;  // on its own line, under a large symbol
   QLabel* description_ = nullptr;
   DraftBadge* draft_ = nullptr;

@@ -1,22 +1,23 @@
 #include "app/Sources/Settings/Account/VornaAccountTray.hpp"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 
-#include "app/Sources/Components/AlertButton.hpp"
+#include "app/Sources/Components/AnimatedGradient.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
+#include "app/Sources/Components/ExpandedTrayHeaderView.hpp"
 #include "app/Sources/Components/ModalButtonsView.hpp"
 #include "app/Sources/Components/ModalHeaderView.hpp"
+#include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
-#include "app/Sources/Settings/Account/AccountRowButton.hpp"
+#include "app/Sources/Settings/Account/PasswordStrengthIndicator.hpp"
+#include "app/Sources/Settings/Account/RecoveryCodeView.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "core/Sources/Utils/Color.hpp"
 #include "platform/AppleSignIn/AppleSignIn.hpp"
 #include "platform/UI/Box.hpp"
 
@@ -30,6 +31,11 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double trayTextWidth = VornaAccountTray::width - 2 * ZelCore::SpacingManager::large;
+constexpr const char* headerGradientEnd = "586AE2";
+constexpr double headerGradientDuration = 4;
+constexpr double headerSymbolOpacity = 0.25;
+// The copy button's change to "Copied".
+constexpr auto copySpring = Platform::Animation::spring(0.15, 0.85, 0.25);
 
 QString trayText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
 
@@ -38,12 +44,6 @@ std::unique_ptr<QLabel> trayLabel(const QString& text) {
   made->setWordWrap(true);
   made->setAccessibleName(text);
   return made;
-}
-
-void setTrayLabel(QLabel& label, const QString& text) {
-  if (label.text() == text) return;
-  label.setText(text);
-  label.setAccessibleName(text);
 }
 
 std::string trimmed(const std::string& text) {
@@ -75,11 +75,51 @@ const char* stageTitle(Tray::Stage stage) {
     case Tray::Stage::emailVerification: return "Verify Your Email";
     case Tray::Stage::passwordCreation: return "Create Password";
     case Tray::Stage::passwordResetRequest: return "Reset Password";
-    case Tray::Stage::recoveryCode: return "Your Recovery Code";
+    case Tray::Stage::recoveryCode: return "Account Recovery Code";
     case Tray::Stage::recoveryCodeRequest: return "Enter Recovery Code";
     case Tray::Stage::allSet: return "You're All Set";
   }
   return "Vorna Account";
+}
+
+// The sign-in form's link: one line at its full width, never cut.
+std::unique_ptr<QLabel> linkLabel(const QString& text) {
+  auto made = std::make_unique<QLabel>();
+  made->setTextFormat(Qt::RichText);
+  made->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  made->setFocusPolicy(Qt::StrongFocus);
+  made->setWordWrap(false);
+  made->setAccessibleName(text);
+  made->setCursor(Qt::PointingHandCursor);
+  return made;
+}
+
+// The first stage's large header: the accent gradient with the person symbol faint over it.
+std::unique_ptr<ExpandedTrayHeaderView> firstStageHeader(std::function<void()> close) {
+  const ChildView background{"gradient", [] {
+                               return std::make_unique<AnimatedGradient>(AnimatedGradient::Props{
+                                   .colors = {DC::customAccent(), ZelCore::ThemedColor::same(ZelCore::Color::fromHex(headerGradientEnd))},
+                                   .duration = headerGradientDuration,
+                                   .startPoint = {0, 1},
+                                   .endPoint = {1, 0},
+                                   .cornerRadius = 0});
+                             }};
+  const ChildView illustration{"person", [] {
+                                 auto view = std::make_unique<QWidget>();
+                                 view->setAttribute(Qt::WA_TransparentForMouseEvents);
+                                 const double side = ExpandedTrayHeaderView::contentSide;
+                                 UI::Box::make(view.get(), UI::Build::symbol("person.crop.circle.fill",
+                                                                             {.size = side, .color = Theme::white(headerSymbolOpacity)},
+                                                                             QSizeF(side, side)));
+                                 return view;
+                               }};
+  return std::make_unique<ExpandedTrayHeaderView>(ExpandedTrayHeaderView::Props{
+      .title = LocalizedStringKey("Vorna Account"),
+      .description = LocalizedStringKey("Take advantage of Cloud Sync by connecting a Vorna Account to the app."),
+      .closeButtonAction = std::move(close),
+      .closeButtonStyle = CloseButton::Style::transparent,
+      .background = background,
+      .backgroundContent = illustration});
 }
 
 constexpr Tray::Stage allStages[] = {Tray::Stage::signInOptions,       Tray::Stage::signIn,
@@ -105,105 +145,102 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
         .align(UI::Alignment::fill);
   };
   const auto setEmail = [this](const std::string& text) { send(Tray::SetEmail{text}); };
+  const auto stage = [](Tray::Stage shown, double spacing, UI::Alignment alignment, auto&&... children) {
+    return vstack({.spacing = spacing, .alignment = alignment}, std::forward<decltype(children)>(children)...)
+        .maxSize(UI::infinity)
+        .key(stageKey(shown))
+        .hidden();
+  };
+  const auto option = [this](PickerButton*& out, const char* title, const char* symbol, Stage target) {
+    return control(out, PickerButton::Props{.icon = symbol,
+                                            .iconColor = DC::gray(),
+                                            .title = LocalizedStringKey(title),
+                                            .titleColor = DC::neutral(),
+                                            .action = [this, target] { send(Tray::UpdateStage{target}); }})
+        .maxSize(UI::infinity);
+  };
+  constexpr double large = ZelCore::SpacingManager::large;
+  constexpr double medium = ZelCore::SpacingManager::medium;
 
   box_ = UI::Box::make(
       this,
-      vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
-             control(header_, ModalHeaderView::Props{.title = "Vorna Account",
-                                                     .icon = "person.crop.circle.fill",
-                                                     .closeButtonAction = [this] {
-                                                       if (auto close = props_.close) close();
-                                                     }})
-                 .maxSize(UI::infinity),
-             control(trayLabel({})).into(description_).maxSize(trayTextWidth).key("description"),
-             // The first stage: the third-party sign-in's place says it is not offered here.
-             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-                    control(trayLabel(trayText(std::string(Platform::AppleSignIn::NotAvailable::message))))
-                        .into(appleNote_)
-                        .maxSize(trayTextWidth),
-                    control(create_, AccountRowButton::Props{.text = "Create New Account",
-                                                             .textColor = DC::customAccent(),
-                                                             .action = [this] { send(Tray::UpdateStage{Tray::Stage::emailEntry}); }})
-                        .maxSize(UI::infinity),
-                    control(logIn_, AccountRowButton::Props{.text = "Log-in to Existing Account",
-                                                            .textColor = DC::neutral(),
-                                                            .action = [this] { send(Tray::UpdateStage{Tray::Stage::signIn}); }})
-                        .maxSize(UI::infinity))
-                 .maxSize(UI::infinity)
-                 .key("signInOptions")
+      vstack({.spacing = large, .alignment = UI::Alignment::fill},
+             // The first stage's header reaches the sheet's edges; the others sit inside its margins.
+             control(firstStageHeader([this] {
+               if (auto close = props_.close) close();
+             }))
+                 .into(expandedHeader_)
+                 .key("expandedHeader"),
+             control(header_, ModalHeaderView::Props{.title = "Vorna Account"})
+                 .padding(UI::Edges::top, large)
+                 .padding(UI::Edges::horizontal, large)
+                 .key("modalHeader")
                  .hidden(),
-             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-                    field(email_, FieldType::email, "Email", false, setEmail),
-                    field(password_, FieldType::password, "Password", true,
-                          [this](const std::string& text) {
-                            typedPassword_ = text;
-                            render(store_.state(), UI::Transaction::none());
-                          }),
-                    control(forgot_, AccountRowButton::Props{.text = "Forgot your password?",
-                                                             .textColor = DC::customAccent(),
-                                                             .action = [this] {
-                                                               send(Tray::UpdateStage{Tray::Stage::passwordResetRequest});
-                                                             }})
-                        .maxSize(UI::infinity))
-                 .maxSize(UI::infinity)
-                 .key("signIn")
-                 .hidden(),
-             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-                    field(newEmail_, FieldType::email, "Email", false, setEmail))
-                 .maxSize(UI::infinity)
-                 .key("emailEntry")
-                 .hidden(),
-             vstack({.spacing = 0}).key("emailVerification").hidden(),
-             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-                    field(newPassword_, FieldType::newPassword, "Password", true,
-                          [this](const std::string& text) {
-                            typedNewPassword_ = text;
-                            strength_ = PasswordStrength::rate(text);
-                            render(store_.state(), UI::Transaction::none());
-                          }),
-                    control(trayLabel({})).into(verdict_).maxSize(trayTextWidth),
-                    control(trayLabel({})).into(criteria_).maxSize(trayTextWidth).key("criteria"))
-                 .maxSize(UI::infinity)
-                 .key("passwordCreation")
-                 .hidden(),
-             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-                    field(resetEmail_, FieldType::email, "Your Email", false, setEmail),
-                    control(trayLabel({})).into(resetText_).maxSize(trayTextWidth))
-                 .maxSize(UI::infinity)
-                 .key("passwordResetRequest")
-                 .hidden(),
-             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-                    control(trayLabel(trayText("KEEP SAFE"))).into(keepSafe_),
-                    control(trayLabel({})).into(code_),
-                    control(copy_, AccountRowButton::Props{.text = "Copy",
-                                                           .textColor = DC::customAccent(),
-                                                           .action = [this] { copyCode(); }})
-                        .maxSize(UI::infinity))
-                 .maxSize(UI::infinity)
-                 .key("recoveryCode")
-                 .hidden(),
-             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-                    field(codeEntry_, FieldType::recoveryCode, "Account Recovery Code", false,
-                          [this](const std::string& text) { send(Tray::SetRecoveryCode{text}); }))
-                 .maxSize(UI::infinity)
-                 .key("recoveryCodeRequest")
-                 .hidden(),
-             vstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::leading},
-                    control(trayLabel(trayText("Your account has been successfully set up!"))).into(allSet_))
-                 .maxSize(UI::infinity)
-                 .key("allSet")
-                 .hidden(),
-             control(buttons_, ModalButtonsView::Props{}).maxSize(UI::infinity))
-          .padding(ZelCore::SpacingManager::large));
-  code_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  code_->setWordWrap(false);
-  tint(*description_, DC::gray());
+             vstack({.spacing = large, .alignment = UI::Alignment::center},
+                    // The third-party sign-in's place says it is not offered here.
+                    stage(Stage::signInOptions, medium, UI::Alignment::fill,
+                          control(trayLabel(trayText(std::string(Platform::AppleSignIn::NotAvailable::message))))
+                              .into(appleNote_)
+                              .maxSize(trayTextWidth),
+                          option(create_, "Create New Account", "plus.app.fill", Stage::emailEntry),
+                          option(logIn_, "Log-in to Existing Account", "key.fill", Stage::signIn)),
+                    stage(Stage::signIn, large, UI::Alignment::center, field(email_, FieldType::email, "Email", false, setEmail),
+                          vstack({.spacing = medium, .alignment = UI::Alignment::leading},
+                                 field(password_, FieldType::password, "Password", true,
+                                       [this](const std::string& text) {
+                                         typedPassword_ = text;
+                                         render(store_.state(), UI::Transaction::none());
+                                       }),
+                                 control(linkLabel(trayText("Forgot your password?"))).into(forgot_))
+                              .maxSize(UI::infinity)),
+                    stage(Stage::emailEntry, large, UI::Alignment::center,
+                          field(newEmail_, FieldType::email, "Email", false, setEmail)),
+                    stage(Stage::emailVerification, large, UI::Alignment::leading,
+                          control(trayLabel(trayText("A verification code has been sent to your email. Enter it below to verify your account.")))
+                              .into(verification_)
+                              .maxSize(trayTextWidth)),
+                    stage(Stage::passwordCreation, large, UI::Alignment::center,
+                          field(newPassword_, FieldType::newPassword, "Password", true,
+                                [this](const std::string& text) {
+                                  typedNewPassword_ = text;
+                                  strength_ = PasswordStrength::rate(text);
+                                  // The rating glides to its new place with the account screens' spring.
+                                  render(store_.state(), UI::Transaction{Tray::stageSpring});
+                                }),
+                          control(indicator_, PasswordStrengthIndicator::Props{}).maxSize(trayTextWidth).align(UI::Alignment::fill)),
+                    stage(Stage::passwordResetRequest, large, UI::Alignment::leading,
+                          field(resetEmail_, FieldType::email, "Your Email", false, setEmail),
+                          control(trayLabel(trayText("We will send you an email with the instructions for you to reset your password.")))
+                              .into(resetText_)
+                              .maxSize(trayTextWidth),
+                          control(trayLabel(trayText("We have sent you an email with the instructions to reset your password.")))
+                              .into(resetSent_)
+                              .maxSize(trayTextWidth)
+                              .key("resetSent")
+                              .hidden()),
+                    stage(Stage::recoveryCode, large, UI::Alignment::center,
+                          control(codeCard_, RecoveryCodeView::Props{.width = trayTextWidth}).maxSize(trayTextWidth).align(UI::Alignment::fill)),
+                    stage(Stage::recoveryCodeRequest, large, UI::Alignment::leading,
+                          field(codeEntry_, FieldType::recoveryCode, "Your Recovery Code", false,
+                                [this](const std::string& text) { send(Tray::SetRecoveryCode{text}); }),
+                          control(trayLabel(trayText("You were provided a recovery code when you created your account.")))
+                              .into(codeRequestText_)
+                              .maxSize(trayTextWidth)),
+                    stage(Stage::allSet, large, UI::Alignment::leading,
+                          control(trayLabel(trayText("Your account has been successfully set up!"))).into(allSet_).maxSize(trayTextWidth)),
+                    // Why the last try failed: the banner shows only its title.
+                    control(trayLabel({})).into(failure_).maxSize(trayTextWidth).key("failure").hidden(),
+                    control(buttons_, ModalButtonsView::Props{}).maxSize(UI::infinity).align(UI::Alignment::fill))
+                 .padding(UI::Edges::horizontal, large)
+                 .padding(UI::Edges::bottom, large)));
+  connect(forgot_, &QLabel::linkActivated, this, [this] { send(Tray::UpdateStage{Tray::Stage::passwordResetRequest}); });
   tint(*appleNote_, DC::gray());
-  tint(*keepSafe_, DC::red());
-  tint(*code_, DC::neutral());
+  tint(*verification_, DC::gray());
   tint(*resetText_, DC::gray());
+  tint(*resetSent_, DC::green());
+  tint(*codeRequestText_, DC::gray());
   tint(*allSet_, DC::gray());
-  tint(*criteria_, DC::gray());
+  tint(*failure_, DC::red());
   textScaleChanged();
   setFixedWidth(width);
   host_.bind(ref_, [](const Tray::State& state) { return state; },
@@ -224,6 +261,8 @@ bool VornaAccountTray::primaryEnabled(const Tray::State& state) const {
     case Stage::passwordCreation: return !typedNewPassword_.empty();
     case Stage::passwordResetRequest: return Tray::isValidEmail(state.email);
     case Stage::recoveryCodeRequest: return !trimmed(state.recoveryCode).empty();
+    // Only a copied code goes on: it is the one key of the encrypted records.
+    case Stage::recoveryCode: return copied_;
     default: return true;
   }
 }
@@ -272,76 +311,50 @@ void VornaAccountTray::focusLater(EditorTextField* field) {
   }, Qt::QueuedConnection);
 }
 
-void VornaAccountTray::copyCode() {
-  // Marked as a secret, so clipboard histories do not keep the key of every encrypted record.
-  auto mime = std::make_unique<QMimeData>();
-  mime->setText(QString::fromStdString(store_.state().recoveryCode));
-  mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-  QGuiApplication::clipboard()->setMimeData(mime.release());  // the clipboard owns it
-  copied_ = true;
-  render(store_.state(), UI::Transaction::none());
-}
-
 void VornaAccountTray::render(const Tray::State& state, const UI::Transaction& tx) {
   const bool stageChanged = shown_ != state.trayStage;
   shown_ = state.trayStage;
   for (const Stage stage : allStages) box_->item(stageKey(stage))->setShown(stage == state.trayStage, tx);
-  // The first stage's close button closes the tray; in the others it goes back where there is a
-  // way back (the forms' own Back does the same) and does nothing elsewhere.
+  // The first stage's close button closes the tray (its header's own action); in the others it
+  // goes back where there is a way back (the forms' own Back does the same) and does nothing elsewhere.
   const bool first = state.trayStage == Stage::signInOptions;
+  box_->item("expandedHeader")->setShown(first, tx);
+  box_->item("modalHeader")->setShown(!first, tx);
   header_->setProps({.title = stageTitle(state.trayStage),
-                     .icon = "person.crop.circle.fill",
+                     .icon = state.trayStage == Stage::allSet ? std::optional<std::string>("checkmark.seal.fill") : std::nullopt,
                      .isProcessing = state.isWorking,
-                     .closeButtonAction = [this, first] {
-                       if (first) {
-                         if (auto close = props_.close) close();
-                       } else {
-                         send(Tray::BackTapped{});
-                       }
-                     }},
+                     .closeButtonAction = [this] { send(Tray::BackTapped{}); }},
                     tx);
   if (stageChanged) focusStageField(state.trayStage);
-  QString description;
-  switch (state.trayStage) {
-    case Stage::signInOptions: description = trayText("Take advantage of Cloud Sync by connecting a Vorna Account to the app."); break;
-    case Stage::emailVerification:
-      description = trayText("A verification code has been sent to your email. Enter it below to verify your account.");
-      break;
-    case Stage::recoveryCode: description = trayText("recoveryCodeExplanation"); break;
-    case Stage::recoveryCodeRequest: description = trayText("You were provided a recovery code when you created your account."); break;
-    case Stage::passwordResetRequest:
-      description = trayText("We will send you an email with the instructions for you to reset your password.");
-      break;
-    default: break;
-  }
-  setTrayLabel(*description_, description);
-  box_->item("description")->setShown(!description.isEmpty(), tx);
 
-  email_->setProps({.field = FieldType::email, .placeholder = "Email", .sourceText = state.email,
+  const auto emailField = [&](EditorTextField& field, const char* placeholder, std::function<void(const std::string&)> onSubmit) {
+    field.setProps({.field = FieldType::email, .placeholder = placeholder, .sourceText = state.email,
                     .onChange = [this](const std::string& text) { send(Tray::SetEmail{text}); },
-                    // Return in the sign-in form's address goes on to the password.
-                    .onSubmit = [this](const std::string&) { focusLater(password_); }},
+                    .onSubmit = std::move(onSubmit)},
                    tx);
-  const auto level = strength_.level;
-  const auto levelColour = level == PasswordStrength::Level::poor     ? DC::red()
-                           : level == PasswordStrength::Level::medium ? DC::yellow()
-                                                                      : DC::green();
-  setTrayLabel(*verdict_, trayText("Password strength: ") + trayText(std::string(PasswordStrength::label(level))));
-  tint(*verdict_, levelColour);
-  const auto criterion = [](bool met, const char* text) {
-    return QString::fromUtf8(met ? "✓ " : "✗ ") + trayText(text);
   };
-  setTrayLabel(*criteria_, criterion(strength_.hasMinCharacters, "5 characters minimum") + "\n" +
-                               criterion(strength_.hasNumber, "one number") + "\n" +
-                               criterion(strength_.hasUppercaseChar, "one uppercase character"));
-  box_->item("criteria")->setShown(level == PasswordStrength::Level::poor || level == PasswordStrength::Level::medium, tx);
-  setTrayLabel(*resetText_, state.passwordResetSent
-                                ? trayText("We have sent you an email with the instructions to reset your password.")
-                                : QString());
-  setTrayLabel(*code_, QString::fromStdString(state.recoveryCode));
-  code_->setAccessibleName(trayText("Recovery code"));
-  code_->setAccessibleDescription(QString::fromStdString(state.recoveryCode));
-  copy_->setProps({.text = copied_ ? "Copied" : "Copy", .textColor = DC::customAccent(), .action = [this] { copyCode(); }}, tx);
+  // One address for every form: what was typed in one is there in the others.
+  // Return in the sign-in form's address goes on to the password.
+  emailField(*email_, "Email", [this](const std::string&) { focusLater(password_); });
+  emailField(*newEmail_, "Email", [this](const std::string&) { primary(); });
+  emailField(*resetEmail_, "Your Email", [this](const std::string&) { primary(); });
+  indicator_->setProps({.strength = strength_}, tx);
+  const QString link = QStringLiteral("<a href=\"reset\" style=\"color:%1; text-decoration:none\">%2</a>")
+                           .arg(color(DC::customAccent()).name(), trayText("Forgot your password?").toHtmlEscaped());
+  if (forgot_->text() != link) forgot_->setText(link);
+  box_->item("resetSent")->setShown(state.passwordResetSent, tx);
+  const QString failure = QString::fromStdString(state.failureMessage.value_or(""));
+  failure_->setText(failure);
+  failure_->setAccessibleName(failure);
+  box_->item("failure")->setShown(!failure.isEmpty(), tx);
+  codeCard_->setProps({.recoveryCode = state.recoveryCode,
+                       .hasCopiedRecoveryCode = copied_,
+                       .onCopied = [this] {
+                         copied_ = true;
+                         render(store_.state(), UI::Transaction{copySpring});
+                       },
+                       .width = trayTextWidth},
+                      tx);
 
   ModalButtonsView::Props buttons;
   buttons.isDisabled = !primaryEnabled(state);
@@ -384,15 +397,21 @@ void VornaAccountTray::keyPressEvent(QKeyEvent* event) {
 }
 
 void VornaAccountTray::textScaleChanged() {
-  description_->setFont(customFont(TextStyle::callout));
   appleNote_->setFont(customFont(TextStyle::footnote));
-  verdict_->setFont(customFont(TextStyle::footnote));
-  criteria_->setFont(customFont(TextStyle::footnote));
-  resetText_->setFont(customFont(TextStyle::footnote));
-  keepSafe_->setFont(customFont(TextStyle::caption, FontWeight::bold));
-  code_->setFont(customFont(TextStyle::callout, FontWeight::semibold));
-  allSet_->setFont(customFont(TextStyle::body));
+  forgot_->setFont(customFont(TextStyle::footnote, FontWeight::medium));
+  verification_->setFont(customFont(TextStyle::callout));
+  resetText_->setFont(customFont(TextStyle::subheadline));
+  resetSent_->setFont(customFont(TextStyle::subheadline));
+  codeRequestText_->setFont(customFont(TextStyle::footnote));
+  allSet_->setFont(customFont(TextStyle::body, FontWeight::medium));
+  failure_->setFont(customFont(TextStyle::footnote, FontWeight::medium));
 }
+
+QSize VornaAccountTray::sizeHint() const { return {width, box_->sizeHint().height()}; }
+
+QSize VornaAccountTray::minimumSizeHint() const { return {width, box_->minimumSizeHint().height()}; }
+
+bool VornaAccountTray::showsExpandedHeader() const { return box_->item("expandedHeader")->shown(); }
 
 void VornaAccountTray::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -17,14 +17,18 @@ class Box;
 
 namespace Vorna {
 
-class AccountRowButton;
 class EditorTextField;
+class ExpandedTrayHeaderView;
 class ModalButtonsView;
 class ModalHeaderView;
+class PasswordStrengthIndicator;
+class PickerButton;
+class RecoveryCodeView;
 
 // The account tray, 400 wide: one screen per stage of its own store (a fresh store each time it
-// is made), the header whose close button closes the first stage and goes back in the others,
-// and the stage's buttons (Return runs the primary one, Escape the secondary one or Back). The password fields are the
+// is made) under the stage's header: the large header of the first stage, whose close button
+// closes the tray, and the plain one of the others, whose close button goes back; then the
+// stage's content and buttons (Return runs the primary one, Escape the secondary one or Back). The password fields are the
 // view's own: their text reaches the feature only inside the create and sign-in actions.
 class VornaAccountTray final : public ControlWidget {
   Q_OBJECT
@@ -42,21 +46,28 @@ class VornaAccountTray final : public ControlWidget {
   Platform::Store<VornaAccountTrayFeature>& store() { return store_; }
   Stage shownStage() const { return shown_; }
   ModalHeaderView* header() const { return header_; }
+  ExpandedTrayHeaderView* expandedHeader() const { return expandedHeader_; }
+  bool showsExpandedHeader() const;
   ModalButtonsView* buttons() const { return buttons_; }
   EditorTextField* emailField() const { return email_; }
   EditorTextField* passwordField() const { return password_; }
   EditorTextField* newPasswordField() const { return newPassword_; }
   EditorTextField* codeField() const { return codeEntry_; }
-  AccountRowButton* createAccountButton() const { return create_; }
-  AccountRowButton* logInButton() const { return logIn_; }
-  AccountRowButton* forgotPasswordLink() const { return forgot_; }
-  AccountRowButton* copyButton() const { return copy_; }
-  QLabel* codeLabel() const { return code_; }
-  QLabel* strengthVerdict() const { return verdict_; }
+  PickerButton* createAccountButton() const { return create_; }
+  PickerButton* logInButton() const { return logIn_; }
+  QLabel* forgotPasswordLink() const { return forgot_; }
+  RecoveryCodeView* recoveryCodeCard() const { return codeCard_; }
+  PasswordStrengthIndicator* strengthIndicator() const { return indicator_; }
+  QLabel* resetConfirmation() const { return resetSent_; }
+  QLabel* failureLine() const { return failure_; }
   PasswordStrength strength() const { return strength_; }
 
   void primary();
   void secondary();
+
+  // Always the tray's width, whatever the stage's content asks for: a sheet takes its size from it.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -66,7 +77,6 @@ class VornaAccountTray final : public ControlWidget {
  private:
   void render(const VornaAccountTrayFeature::State& state, const Platform::UI::Transaction& tx);
   void send(VornaAccountTrayFeature::Action action);
-  void copyCode();
   // The focus moves of the stages: the address when a form with one is shown, the new password
   // on the password form.
   void focusStageField(Stage stage);
@@ -80,26 +90,27 @@ class VornaAccountTray final : public ControlWidget {
   std::string typedNewPassword_;
   PasswordStrength strength_;
   bool copied_ = false;
+  ExpandedTrayHeaderView* expandedHeader_ = nullptr;
   ModalHeaderView* header_ = nullptr;
   ModalButtonsView* buttons_ = nullptr;
-  QLabel* description_ = nullptr;
   QLabel* appleNote_ = nullptr;
-  AccountRowButton* create_ = nullptr;
-  AccountRowButton* logIn_ = nullptr;
+  PickerButton* create_ = nullptr;
+  PickerButton* logIn_ = nullptr;
   EditorTextField* email_ = nullptr;
   EditorTextField* password_ = nullptr;
-  AccountRowButton* forgot_ = nullptr;
+  QLabel* forgot_ = nullptr;
   EditorTextField* newEmail_ = nullptr;
+  QLabel* verification_ = nullptr;
   EditorTextField* newPassword_ = nullptr;
-  QLabel* verdict_ = nullptr;
-  QLabel* criteria_ = nullptr;
+  PasswordStrengthIndicator* indicator_ = nullptr;
   EditorTextField* resetEmail_ = nullptr;
   QLabel* resetText_ = nullptr;
-  QLabel* keepSafe_ = nullptr;
-  QLabel* code_ = nullptr;
-  AccountRowButton* copy_ = nullptr;
+  QLabel* resetSent_ = nullptr;
+  RecoveryCodeView* codeCard_ = nullptr;
   EditorTextField* codeEntry_ = nullptr;
+  QLabel* codeRequestText_ = nullptr;
   QLabel* allSet_ = nullptr;
+  QLabel* failure_ = nullptr;
   Platform::UI::Box* box_ = nullptr;
   Platform::UI::StoreRef<VornaAccountTrayFeature> ref_;
   Platform::UI::ViewHost host_{*this};

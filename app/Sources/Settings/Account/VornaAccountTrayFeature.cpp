@@ -7,6 +7,7 @@
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
@@ -15,6 +16,7 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Feature/EffectRun.hpp"
 #include "platform/Log/Logger.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 
@@ -26,6 +28,14 @@ using Stage = Tray::Stage;
 Platform::Logger& trayLogger() {
   static Platform::Logger logger{"VornaAccountTrayFeature"};
   return logger;
+}
+
+// What a failed sign-in tells the user: the service's reason, or a plain request to try later
+// where the failure carries no words of its own.
+std::string signInFailureMessage(const std::exception& error) {
+  std::string message = authErrorMessage(error);
+  if (message.find_first_not_of(" \t\r\n") == std::string::npos) message = "Please try again later.";
+  return message;
 }
 
 bool usableRecoveryCode(std::string_view code) { return !code.empty() && code != "Error"; }
@@ -50,6 +60,13 @@ UserInfo withoutCode(UserInfo info) {
 Platform::Async<void> sendStage(Tray::Send& send, Stage stage, bool animated = false) {
   auto sending = animated ? send(Tray::UpdateStage{stage}, Tray::stageSpring) : send(Tray::UpdateStage{stage});
   co_await std::move(sending);
+}
+
+// Shows the warning and keeps its reason in the tray, where the user reads it beside the form.
+Platform::Async<void> reportFailure(Tray::Send& send, std::string_view title, const std::string& message) {
+  WarningHelper::showWarning(title, message, WarningType::error);
+  auto telling = send(Tray::FailureShown{message});
+  co_await std::move(telling);
 }
 
 Platform::Async<void> finish(Tray::Send& send) {
@@ -88,6 +105,9 @@ bool VornaAccountTrayFeature::isValidEmail(std::string_view email) {
 Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
                                                             std::shared_ptr<UserDatabase> users, std::string email,
                                                             std::string password) {
+  // The name typed on the profile page while signed out belongs to the account made now; read
+  // before the sign-up, which may clear this computer's data for the new account.
+  const UserInfo typed = Platform::Shared(SharedKeys::userInfo).value();
   std::optional<std::string> failure;
   try {
     auto signingUp = auth->signUp(email, password);
@@ -96,7 +116,7 @@ Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shar
     failure = authErrorMessage(error);
   }
   if (failure) {
-    WarningHelper::showWarning("Error signing up", *failure, WarningType::error);
+    co_await reportFailure(send, "Error signing up", *failure);
     co_await refresh(auth);
     co_await finish(send);
     co_return;
@@ -114,6 +134,8 @@ Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shar
   record.id = userID;
   record.userID = userID;
   record.recoveryCode = code;
+  record.userName = typed.userName;
+  record.nickname = typed.nickname;
   auto showing = send(UpdateRecoveryCode{code});
   co_await std::move(showing);
   if (!userID.empty()) {
@@ -143,12 +165,15 @@ Platform::Async<void> VornaAccountTrayFeature::signInEffect(Send send, std::shar
     auto signing = auth->signInWithEmail(email, password);
     signedIn = co_await std::move(signing);
   } catch (const std::exception& error) {
-    failure = authErrorMessage(error);
+    failure = signInFailureMessage(error);
   }
   if (failure || !signedIn) {
-    if (failure) co_await sendStage(send, Stage::signIn);
-    WarningHelper::showWarning("Error signing in", failure ? std::optional<std::string_view>(*failure) : std::nullopt,
-                               WarningType::error);
+    if (failure) {
+      co_await sendStage(send, Stage::signIn);
+      co_await reportFailure(send, "Error signing in", *failure);
+    } else {
+      WarningHelper::showWarning("Error signing in", std::nullopt, WarningType::error);
+    }
     co_await finish(send);
     co_return;
   }
@@ -163,11 +188,11 @@ Platform::Async<void> VornaAccountTrayFeature::signInEffect(Send send, std::shar
       record = co_await std::move(fetching);
     }
   } catch (const std::exception& error) {
-    failure = authErrorMessage(error);
+    failure = signInFailureMessage(error);
   }
   if (failure) {
     co_await sendStage(send, Stage::signIn);
-    WarningHelper::showWarning("Error signing in", *failure, WarningType::error);
+    co_await reportFailure(send, "Error signing in", *failure);
     co_await finish(send);
     co_return;
   }
@@ -288,7 +313,7 @@ Platform::Async<void> VornaAccountTrayFeature::recoveryCodeEffect(Send send, std
     }
   }
   if (failure) {
-    WarningHelper::showWarning(failedTitle, *failure, WarningType::error);
+    co_await reportFailure(send, failedTitle, *failure);
     co_await finish(send);
     co_return;
   }
@@ -311,11 +336,13 @@ VornaAccountTrayFeature::Effect VornaAccountTrayFeature::reduce(State& state, co
           [&](const CreateAccount& create) -> Effect {
             if (state.isWorking) return {};
             state.isWorking = true;
+            state.failureMessage.reset();
             return Effect::run(&signUpEffect, authClient(), dataManager().userDB, state.email, create.password);
           },
           [&](const SignIn& signIn) -> Effect {
             if (state.isWorking) return {};
             state.isWorking = true;
+            state.failureMessage.reset();
             return Effect::run(&signInEffect, authClient(), firestoreClient(), dataManager().userDB, state.email,
                                signIn.password);
           },
@@ -329,6 +356,7 @@ VornaAccountTrayFeature::Effect VornaAccountTrayFeature::reduce(State& state, co
           },
           [&](const UpdateStage& update) -> Effect {
             if (update.stage == Stage::passwordResetRequest && state.trayStage != update.stage) state.passwordResetSent = false;
+            if (state.trayStage != update.stage) state.failureMessage.reset();
             state.trayStage = update.stage;
             return {};
           },
@@ -336,6 +364,7 @@ VornaAccountTrayFeature::Effect VornaAccountTrayFeature::reduce(State& state, co
             if (state.isWorking) return {};
             state.isWorking = true;
             state.passwordResetSent = false;
+            state.failureMessage.reset();
             return Effect::run(&passwordResetEffect, authClient(), state.email);
           },
           [&](const RecoveryCodeSubmitted&) -> Effect {
@@ -344,11 +373,19 @@ VornaAccountTrayFeature::Effect VornaAccountTrayFeature::reduce(State& state, co
             if (state.isWorking || first == std::string::npos) return {};
             const auto last = state.recoveryCode.find_last_not_of(" \t\r\n");
             state.isWorking = true;
+            state.failureMessage.reset();
             return Effect::run(&recoveryCodeEffect, authClient(), firestoreClient(), dataManager().userDB,
                                state.recoveryCode.substr(first, last - first + 1));
           },
           [&](const BackTapped&) -> Effect {
-            if (const auto target = backTarget(state.trayStage)) state.trayStage = *target;
+            if (const auto target = backTarget(state.trayStage)) {
+              state.trayStage = *target;
+              state.failureMessage.reset();
+            }
+            return {};
+          },
+          [&](const FailureShown& shown) -> Effect {
+            state.failureMessage = shown.message;
             return {};
           },
           [&](const WorkFinished&) -> Effect {

@@ -53,9 +53,12 @@ struct VornaAccountTrayFeature {
     bool isWorking = false;
     // The service took the last reset request: only then does the tray say an e-mail is on its way.
     bool passwordResetSent = false;
+    // Why the last sign-up, sign-in or code check failed, in the service's words; the warning
+    // banner shows only its title. Gone with the next try or another stage.
+    std::optional<std::string> failureMessage;
 
     bool operator==(const State&) const = default;
-    VORNA_FIELDS(State, email, isAuthenticating, recoveryCode, trayStage, isWorking, passwordResetSent)
+    VORNA_FIELDS(State, email, isAuthenticating, recoveryCode, trayStage, isWorking, passwordResetSent, failureMessage)
   };
 
   // The two-way fields.
@@ -83,6 +86,10 @@ struct VornaAccountTrayFeature {
     Stage stage = Stage::signInOptions;
     bool operator==(const UpdateStage&) const = default;
   };
+  struct FailureShown {
+    std::string message;
+    bool operator==(const FailureShown&) const = default;
+  };
   using PasswordResetRequested = Platform::Tag<"passwordResetRequested">;
   using PasswordResetSent = Platform::Tag<"passwordResetSent">;
   using RecoveryCodeSubmitted = Platform::Tag<"recoveryCodeSubmitted">;
@@ -91,7 +98,8 @@ struct VornaAccountTrayFeature {
   // An effect ended: the primary button answers again.
   using WorkFinished = Platform::Tag<"workFinished">;
   using Action = std::variant<SetEmail, SetRecoveryCode, CreateAccount, SignIn, UpdateRecoveryCode, UpdateStage,
-                              PasswordResetRequested, PasswordResetSent, RecoveryCodeSubmitted, BackTapped, WorkFinished>;
+                              PasswordResetRequested, PasswordResetSent, RecoveryCodeSubmitted, BackTapped, WorkFinished,
+                              FailureShown>;
   using Effect = Platform::Effect<Action>;
   using Send = Platform::Send<Action>;
 

@@ -5,7 +5,7 @@
 #include "app/Sources/DesignSystem/ResizableButtonStyle.hpp"
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
-#include "app/Sources/DesignSystem/VornaAsset.hpp"
+#include "app/Sources/DesignSystem/ZelIcon.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 
@@ -23,7 +23,8 @@ ConnectionCardButton::ConnectionCardButton(Props props, QWidget* parent)
 
 void ConnectionCardButton::setProps(Props props, const Platform::UI::Transaction&) {
   const bool resized = props.title != props_.title;
-  const bool restyled = resized || props.image != props_.image;
+  const bool restyled = resized || props.image != props_.image || props.imageColor != props_.imageColor ||
+                        props.disabled != props_.disabled;
   props_ = std::move(props);
   setAccessibleName(QString::fromStdString(props_.title));
   setEnabled(!props_.disabled);
@@ -61,7 +62,7 @@ void ConnectionCardButton::paintContent(QPainter& painter) {
   const double padding = ZelCore::SpacingManager::defaultPadding;
   const QRectF content = bounds.adjusted(padding, verticalPadding, -padding, -verticalPadding);
   const QRectF icon(content.left(), content.center().y() - iconSize / 2, iconSize, iconSize);
-  VornaImages(props_.image).draw(painter, icon, color(DC::customAccent()));
+  ZelIcon::paint(painter, props_.image, icon, color(props_.imageColor.value_or(DC::customAccent())), ZelCore::FontWeight::medium);
   painter.setFont(font(TextStyle::body));
   painter.setPen(color(DC::neutral()));
   const QRectF title = content.adjusted(iconSize + iconSpacing, 0, 0, 0);

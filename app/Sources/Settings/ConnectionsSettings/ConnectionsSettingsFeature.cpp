@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountError.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
@@ -41,7 +42,16 @@ std::string reportedFailure(const std::exception_ptr& failure, std::string_view 
 
 // Each action is sent first and its send awaited apart: g++ 12 destroys a temporary inside a
 // co_await expression twice, so an action built in the awaited expression freed its texts twice.
-Platform::Async<void> loadingConnections(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager) {
+// Reads whether the calendar folder may be used now and hands it to the page.
+Platform::Async<void> readingLocalCalendars(ConnectionsSend& send, const std::shared_ptr<AppleCalendarControl>& calendars) {
+  auto reading = calendars->authorizationStatus();
+  const Platform::CalendarAuthorizationStatus status = co_await std::move(reading);
+  auto sendingStatus = send(ConnectionsFeature::LocalCalendarStatusRead{status, calendars->calendarFolder().string()});
+  co_await std::move(sendingStatus);
+}
+
+Platform::Async<void> loadingConnections(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager,
+                                         std::shared_ptr<AppleCalendarControl> localCalendars) {
   auto sendingSettings = send(ConnectionsFeature::SettingsRead{ConnectionsFeature::currentMissingSettings()});
   co_await std::move(sendingSettings);
   std::exception_ptr failure;
@@ -52,12 +62,23 @@ Platform::Async<void> loadingConnections(ConnectionsSend send, std::shared_ptr<G
     for (const GoogleAccount& account : accounts) emails.push_back(account.email);
     auto sendingAccounts = send(ConnectionsFeature::AccountsLoaded{emails});
     co_await std::move(sendingAccounts);
-    co_return;
   } catch (...) {
     failure = std::current_exception();
   }
-  auto sendingFailure = send(ConnectionsFeature::LoadFailed{reportedFailure(failure, ConnectionsFeature::loadFailedTitle, "Failed to load accounts")});
-  co_await std::move(sendingFailure);
+  if (failure) {
+    auto sendingFailure = send(ConnectionsFeature::LoadFailed{reportedFailure(failure, ConnectionsFeature::loadFailedTitle, "Failed to load accounts")});
+    co_await std::move(sendingFailure);
+  }
+  // After either outcome: the local card does not wait on Google.
+  co_await readingLocalCalendars(send, localCalendars);
+}
+
+// Asks to use the calendar folder (making it, with a first calendar, when there is none), then
+// reads what came of it: the request's own answer is only logged by the control.
+Platform::Async<void> requestingLocalCalendars(ConnectionsSend send, std::shared_ptr<AppleCalendarControl> localCalendars) {
+  auto requesting = localCalendars->requestAccess();
+  (void)co_await std::move(requesting);
+  co_await readingLocalCalendars(send, localCalendars);
 }
 
 Platform::Async<void> addingAccount(ConnectionsSend send, std::shared_ptr<GoogleAccountManager> manager,
@@ -169,6 +190,24 @@ std::string ConnectionsSettingsFeature::message(const std::exception_ptr& failur
   }
 }
 
+std::string ConnectionsSettingsFeature::localCalendarsCaption(Platform::CalendarAuthorizationStatus status,
+                                                              const std::string& folder) {
+  using Status = Platform::CalendarAuthorizationStatus;
+  const std::string about = connectionsText("Sync your Apple Calendar events with the app.");
+  if (folder.empty()) return about;  // not read yet
+  switch (status) {
+    case Status::fullAccess: return about + " " + connectionsText(LocalizedStringKey("They are kept in %@.", {folder}));
+    case Status::notDetermined:
+      return about + " " + connectionsText(LocalizedStringKey("They will be kept in %@.", {folder}));
+    case Status::restricted:
+      return connectionsText(LocalizedStringKey("%@ is not a folder, so calendars cannot be kept there. Move it aside and try again.", {folder}));
+    case Status::denied:
+    case Status::writeOnly:
+      return connectionsText(LocalizedStringKey("%@ cannot be read and written. Check its permissions and try again.", {folder}));
+  }
+  return about;
+}
+
 int ConnectionsSettingsFeature::calendarCount(const Platform::IdentifiedArray<ZelCore::UserCalendar>& calendars,
                                               std::string_view email) {
   const std::string account = ZelCore::normalizedEmail(email);
@@ -181,7 +220,18 @@ int ConnectionsSettingsFeature::calendarCount(const Platform::IdentifiedArray<Ze
 ConnectionsSettingsFeature::Effect ConnectionsSettingsFeature::reduce(State& state, const Action& action) const {
   return std::visit(
       Platform::overloaded{
-          [&](const Appeared&) { return Effect::run(&loadingConnections, googleAccountManager()); },
+          [&](const Appeared&) { return Effect::run(&loadingConnections, googleAccountManager(), appleCalendarControl()); },
+          [&](const LocalCalendarStatusRead& read) {
+            state.localCalendarStatus = read.status;
+            state.localCalendarFolder = read.folder;
+            state.isRequestingLocalCalendars = false;
+            return Effect::none();
+          },
+          [&](const UseLocalCalendarsTapped&) {
+            if (state.usesLocalCalendars() || state.isRequestingLocalCalendars) return Effect::none();
+            state.isRequestingLocalCalendars = true;
+            return Effect::run(&requestingLocalCalendars, appleCalendarControl());
+          },
           [&](const SettingsRead& read) {
             state.missingSettings = read.missingSettings;
             return Effect::none();

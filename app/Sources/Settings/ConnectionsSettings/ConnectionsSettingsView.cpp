@@ -10,9 +10,12 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectedAccountRow.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionCardButton.hpp"
+#include "app/Sources/Settings/SettingsView.hpp"
+#include "app/Sources/Settings/SettingsWindow.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
+#include "platform/UI/TextLeaf.hpp"
 
 namespace Vorna {
 
@@ -30,6 +33,16 @@ QString connectionsViewText(const LocalizedStringKey& key) {
   return QString::fromStdString(key.localizedText().value_or(key.key));
 }
 
+// The width the captions wrap in on the settings window's page; a page shown at another width
+// keeps them to its own as it resizes.
+constexpr double pageTextWidth =
+    SettingsWindow::width - SettingsView::sidebarWidth - 1 - 2 * ZelCore::SpacingManager::defaultPadding;
+
+// A caption at its full height within the page's width.
+UI::Build::Node captionText() {
+  return UI::Build::text({}, {.font = customFont(TextStyle::footnote), .lineLimit = 0, .wrapWidth = pageTextWidth});
+}
+
 std::unique_ptr<QLabel> connectionsLabel(const QString& text, bool wraps = false) {
   auto made = std::make_unique<QLabel>(text);
   made->setWordWrap(wraps);
@@ -44,6 +57,9 @@ struct ConnectionsSettingsView::Shown {
   ConnectionsSettingsFeature::Addition addition = ConnectionsSettingsFeature::Addition::idle;
   std::vector<std::string> missingSettings;
   std::optional<ConnectionsSettingsFeature::Failure> failure;
+  Platform::CalendarAuthorizationStatus localCalendarStatus = Platform::CalendarAuthorizationStatus::notDetermined;
+  std::string localCalendarFolder;
+  bool isRequestingLocalCalendars = false;
   bool operator==(const Shown&) const = default;
 };
 
@@ -66,6 +82,16 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
       vstack({.spacing = ZelCore::SpacingManager::defaultPadding, .alignment = UI::Alignment::leading},
              control(connectionsLabel(connectionsViewText("Calendar Integrations"))).into(heading_).accessibility({.header = true}),
              vstack({.spacing = ZelCore::SpacingManager::large, .alignment = UI::Alignment::leading},
+                    vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
+                    vstack({.spacing = connectionsCaptionSpacing, .alignment = UI::Alignment::leading},
+                           control(local_, ConnectionCardButton::Props{
+                                               .image = "calendar",
+                                               .imageColor = DC::red(),
+                                               .title = connectionsViewText("Connect Apple Calendar").toStdString(),
+                                               .action = [this] { send(ConnectionsSettingsFeature::UseLocalCalendarsTapped{}); }})
+                               .maxSize(UI::infinity),
+                           captionText().into(localCaption_))
+                        .maxSize(UI::infinity),
                     vstack({.spacing = connectionsCaptionSpacing, .alignment = UI::Alignment::leading},
                            zstack({.spacing = 0, .alignment = UI::Alignment::trailing},
                                   control(add_, ConnectionCardButton::Props{
@@ -79,7 +105,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
                                       .key("progress")
                                       .hidden())
                                .maxSize(UI::infinity),
-                           control(connectionsLabel({}, true)).into(caption_).maxSize(UI::infinity),
+                           captionText().into(caption_),
                            hstack({.spacing = ZelCore::SpacingManager::defaultSpacing, .alignment = UI::Alignment::center},
                                   control(connectionsLabel(connectionsViewText("Finish signing in with Google in your browser.")))
                                       .into(signingIn_),
@@ -101,6 +127,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
                                .maxSize(UI::infinity)
                                .key("failure")
                                .hidden())
+                        .maxSize(UI::infinity))
                         .maxSize(UI::infinity),
                     vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::leading},
                            control(connectionsLabel(connectionsViewText("Connected Accounts")))
@@ -118,6 +145,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
   cancel_->setAccessibleName(connectionsViewText("Cancel"));
   tint(*heading_, DC::gray());
   tint(*caption_, DC::gray());
+  tint(*localCaption_, DC::gray());
   tint(*signingIn_, DC::neutral());
   tint(*failureTitle_, DC::red());
   tint(*failureMessage_, DC::red());
@@ -126,7 +154,8 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
 
   const auto shown = [this] {
     const auto& state = store_.state();
-    Shown now{{}, state.addition, state.missingSettings, state.failure};
+    Shown now{{}, state.addition, state.missingSettings, state.failure, state.localCalendarStatus, state.localCalendarFolder,
+              state.isRequestingLocalCalendars};
     const auto calendars = allCalendars_.value();
     for (const std::string& email : state.accounts) {
       now.accounts.push_back({email, ConnectionsSettingsFeature::calendarCount(calendars, email)});
@@ -138,6 +167,7 @@ ConnectionsSettingsView::ConnectionsSettingsView(Props props, QWidget* parent)
   host_.onChange(allCalendars_, [shown](const auto&) { return shown(); },
                  [this](const auto&, const Shown& now, const UI::Transaction& tx) { render(now, tx); });
   host_.onAppear([this] { send(ConnectionsSettingsFeature::Appeared{}); });
+  setTabOrder(local_, add_);
   setTabOrder(add_, cancel_);
 }
 
@@ -151,6 +181,17 @@ void ConnectionsSettingsView::setProps(Props props, const UI::Transaction& tx) {
 void ConnectionsSettingsView::send(ConnectionsSettingsFeature::Action action) { props_.store.send(std::move(action)); }
 
 void ConnectionsSettingsView::render(const Shown& shown, const UI::Transaction& tx) {
+  // In use, the card only says so; a folder that cannot be used can be asked for again once mended.
+  const bool inUse = shown.localCalendarStatus == Platform::CalendarAuthorizationStatus::fullAccess;
+  local_->setProps({.image = "calendar",
+                    .imageColor = DC::red(),
+                    .title = connectionsViewText(inUse ? "Apple Calendar Connected" : "Connect Apple Calendar").toStdString(),
+                    .disabled = inUse || shown.isRequestingLocalCalendars,
+                    .action = [this] { send(ConnectionsSettingsFeature::UseLocalCalendarsTapped{}); }},
+                   tx);
+  const QString localCaption = QString::fromStdString(
+      ConnectionsSettingsFeature::localCalendarsCaption(shown.localCalendarStatus, shown.localCalendarFolder));
+  localCaption_->setText(localCaption);
   const bool configured = shown.missingSettings.empty();
   const bool adding = shown.addition != ConnectionsSettingsFeature::Addition::idle;
   add_->setProps({.image = "google-icon",
@@ -161,7 +202,6 @@ void ConnectionsSettingsView::render(const Shown& shown, const UI::Transaction& 
   const QString caption = configured ? connectionsViewText("You can add Google accounts to sync you calendar events with the app.")
                                      : QString::fromStdString(ConnectionsSettingsFeature::notConfiguredMessage(shown.missingSettings));
   caption_->setText(caption);
-  caption_->setAccessibleName(caption);
   box_->item("progress")->setShown(adding, tx);
   box_->item("signingIn")->setShown(shown.addition == ConnectionsSettingsFeature::Addition::signingIn, tx);
   if (shown.failure) {
@@ -200,10 +240,20 @@ std::vector<ConnectedAccountRow*> ConnectionsSettingsView::rows() const {
 void ConnectionsSettingsView::textScaleChanged() {
   heading_->setFont(customFont(TextStyle::callout, FontWeight::semibold));
   caption_->setFont(customFont(TextStyle::footnote));
+  localCaption_->setFont(customFont(TextStyle::footnote));
   signingIn_->setFont(customFont(TextStyle::footnote));
   failureTitle_->setFont(customFont(TextStyle::footnote, FontWeight::semibold));
   failureMessage_->setFont(customFont(TextStyle::footnote));
   connectedHeading_->setFont(customFont(TextStyle::callout, FontWeight::semibold));
+}
+
+void ConnectionsSettingsView::resizeEvent(QResizeEvent* event) {
+  ControlWidget::resizeEvent(event);
+  const double wrap = std::max(0.0, width() - 2 * ZelCore::SpacingManager::defaultPadding);
+  if (caption_->style().wrapWidth == wrap) return;
+  for (UI::TextLeaf* caption : {caption_, localCaption_}) caption->setWrapWidth(wrap);
+  box_->updateGeometry();
+  updateGeometry();
 }
 
 void ConnectionsSettingsView::paintEvent(QPaintEvent*) {

@@ -14,6 +14,7 @@ class QLabel;
 
 namespace Platform::UI {
 class Box;
+class TextLeaf;
 }
 
 namespace Vorna {
@@ -23,8 +24,9 @@ class ConnectionCardButton;
 class LoaderView;
 class ZelIconButton;
 
-// The connections page of the settings window: "Calendar Integrations", the card that adds a
-// Google account with its caption (or, while Google is not set up in this copy, what is missing),
+// The connections page of the settings window: "Calendar Integrations", the card that puts the
+// calendars on this computer to use (or says they are in use) with a caption naming their folder
+// and, when it cannot be used, why; the card that adds a Google account with its caption (or, while Google is not set up in this copy, what is missing),
 // the sign-in in progress with Cancel (Escape too), the last failure, and the connected accounts
 // with their calendar counts from "allCalendars" and their remove buttons.
 class ConnectionsSettingsView final : public ControlWidget {
@@ -44,8 +46,10 @@ class ConnectionsSettingsView final : public ControlWidget {
   ~ConnectionsSettingsView() override;
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
 
+  ConnectionCardButton* localCalendarsButton() const { return local_; }
+  Platform::UI::TextLeaf* localCalendarsCaption() const { return localCaption_; }
   ConnectionCardButton* addButton() const { return add_; }
-  QLabel* caption() const { return caption_; }
+  Platform::UI::TextLeaf* caption() const { return caption_; }
   ZelIconButton* cancelButton() const { return cancel_; }
   QLabel* failureMessage() const { return failureMessage_; }
   bool showsSigningIn() const;
@@ -57,6 +61,7 @@ class ConnectionsSettingsView final : public ControlWidget {
 
  protected:
   void textScaleChanged() override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -68,9 +73,11 @@ class ConnectionsSettingsView final : public ControlWidget {
   Props props_;
   Platform::Shared<Platform::IdentifiedArray<ZelCore::UserCalendar>> allCalendars_;
   QLabel* heading_ = nullptr;
+  ConnectionCardButton* local_ = nullptr;
+  Platform::UI::TextLeaf* localCaption_ = nullptr;
   ConnectionCardButton* add_ = nullptr;
   LoaderView* loader_ = nullptr;
-  QLabel* caption_ = nullptr;
+  Platform::UI::TextLeaf* caption_ = nullptr;
   QLabel* signingIn_ = nullptr;
   ZelIconButton* cancel_ = nullptr;
   QLabel* failureTitle_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QLabel>
 
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
+#include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/Settings/SettingsPage.hpp"
 #include "app/Sources/Settings/SettingsText.hpp"
 #include "app/Sources/Settings/SettingsToggleRow.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -17,7 +19,14 @@ namespace UI = Platform::UI;
 namespace {
 constexpr const char* cloudSyncTitle = "Cloud sync";
 constexpr const char* cloudSyncDescription = "cloudSyncDescription";
-constexpr const char* signInHint = "Sign in on the Profile page to turn on cloud sync.";
+// Names the settings page where one signs in by its title in the window's sidebar.
+QString signInHint() {
+  const std::string page = settingsText(settingsPageTitle(SettingsPage::profile)).toStdString();
+  return QString::fromStdString(
+      LocalizedStringKey("You need to log in to a Vorna Account (Settings -> %@) to enable cloud sync.", {page})
+          .localizedText()
+          .value_or(""));
+}
 }  // namespace
 
 CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
@@ -61,7 +70,7 @@ void CloudSyncToggle::render(const Shown& now, const UI::Transaction& tx) {
                   .onSwitch = [this](bool on) { store_.send(CloudSyncFeature::Switched{on}); }},
                  tx);
   const std::string& problem = store_.state().configurationProblem;
-  const QString hint = !problem.empty() ? QString::fromStdString(problem) : now.canEnable ? QString() : settingsText(signInHint);
+  const QString hint = !problem.empty() ? QString::fromStdString(problem) : now.canEnable ? QString() : signInHint();
   hint_->setText(hint);
   hint_->setAccessibleName(hint);
   box_->item("hint")->setShown(!hint.isEmpty(), tx);

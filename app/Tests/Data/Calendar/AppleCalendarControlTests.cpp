@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <span>
@@ -776,6 +777,22 @@ TEST_F(AppleCalendarControlTest, AnUnreadableFolderCountsAsDeniedWithItsReason) 
   EXPECT_FALSE(run(control().requestAccess()));
   EXPECT_THAT(messages(log),
               testing::Contains("Apple Calendar access denied: the calendar folder cannot be read or written"));
+  EXPECT_EQ(run(control().authorizationStatus()), Platform::CalendarAuthorizationStatus::denied);
+}
+
+TEST_F(AppleCalendarControlTest, TheFoldersStatusSaysWhetherItIsInUseAndWhereItIs) {
+  using Status = Platform::CalendarAuthorizationStatus;
+  EXPECT_EQ(control().calendarFolder(), root());
+  std::filesystem::remove_all(root());
+  EXPECT_EQ(run(control().authorizationStatus()), Status::notDetermined) << "no folder yet";
+  ASSERT_TRUE(run(control().requestAccess()));
+  EXPECT_EQ(run(control().authorizationStatus()), Status::fullAccess) << "made with a first calendar";
+  std::filesystem::remove_all(root());
+  { std::ofstream file(root()); }
+  EXPECT_EQ(run(control().authorizationStatus()), Status::restricted) << "a file where the folder belongs";
+  EXPECT_FALSE(run(control().requestAccess()));
+  // The test value touches no folder and is never in use.
+  EXPECT_EQ(run(AppleCalendarControl(false).authorizationStatus()), Status::notDetermined);
 }
 
 TEST_F(AppleCalendarControlTest, TheUsersAddressMakesAnInvitationTheirs) {

@@ -33,7 +33,11 @@ struct ScriptedUserCloud final : UserInfoFirestoreClient {
     uploads->add("upload " + info.id + (info.recoveryCode ? " with code" : ""));
     co_return;
   }
-  Platform::Async<std::optional<UserInfo>> fetchUserInfo() const override { co_return record; }
+  Platform::Async<std::optional<UserInfo>> fetchUserInfo() const override {
+    if (fetchFailure) std::rethrow_exception(fetchFailure);
+    co_return record;
+  }
+  std::exception_ptr fetchFailure;
 };
 
 class TrayEffectsTest : public AuthTest {
@@ -96,10 +100,54 @@ TEST_F(TrayEffectsTest, SignUpShowsAKeptCodeAndKeepsTheEscrowKeyNotThePassword) 
   EXPECT_EQ(userCloud->uploads->take(), std::vector<std::string>{"upload " + created->uid});
 }
 
+TEST_F(TrayEffectsTest, SignUpKeepsTheNameTypedWhileSignedOut) {
+  UserInfo typed = UserInfo::blank();
+  typed.userName = "Ada Lovelace";
+  typed.nickname = "Ada";
+  run(users()->upsertUserInfo(typed));
+  userCloud->uploads->take();
+  run(Tray::signUpEffect(send(), client, users(), adaEmail, adaPassword));
+  const auto created = server.state().userByEmail(adaEmail);
+  ASSERT_TRUE(created);
+  const UserInfo shown = Platform::Shared(SharedKeys::userInfo).value();
+  EXPECT_EQ(shown.id, created->uid);
+  EXPECT_EQ(shown.userName, "Ada Lovelace");
+  EXPECT_EQ(shown.nickname, "Ada");
+}
+
+TEST_F(TrayEffectsTest, ASignInFailureWithoutWordsOfItsOwnSaysToTryLater) {
+  const std::string uid = addAda();
+  struct Case {
+    const char* name;
+    std::exception_ptr failure;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"no words", std::make_exception_ptr(std::runtime_error("")), "Please try again later."},
+      {"only white space", std::make_exception_ptr(std::runtime_error(" \n")), "Please try again later."},
+      {"its own words", std::make_exception_ptr(std::runtime_error("The cloud store is full.")), "The cloud store is full."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent.clear();
+    userCloud->fetchFailure = c.failure;
+    run(Tray::signInEffect(send(), client, cloudClients(), users(), adaEmail, adaPassword));
+    EXPECT_EQ(lastStage(), Stage::signIn);
+    ASSERT_TRUE(shownWarning());
+    EXPECT_EQ(shownWarning()->title, "Error signing in");
+    EXPECT_EQ(shownWarning()->description, c.description);
+    EXPECT_NE(std::ranges::find(sent, Tray::Action(Tray::FailureShown{c.description})), sent.end());
+    cloud->auth->signOut();
+  }
+  userCloud->fetchFailure = nullptr;
+  (void)uid;
+}
+
 TEST_F(TrayEffectsTest, ASecondSignUpWithTheAddressSaysItIsInUseAndStays) {
   addAda();
   run(Tray::signUpEffect(send(), client, users(), adaEmail, adaPassword));
-  EXPECT_EQ(sent, std::vector<Tray::Action>{Tray::WorkFinished{}});
+  EXPECT_EQ(sent, (std::vector<Tray::Action>{Tray::FailureShown{"The email address is already in use by another account."},
+                                             Tray::WorkFinished{}}));
   ASSERT_TRUE(shownWarning());
   EXPECT_EQ(shownWarning()->title, "Error signing up");
   EXPECT_EQ(shownWarning()->description, "The email address is already in use by another account.");
@@ -164,6 +212,9 @@ TEST_F(TrayEffectsTest, AWrongPasswordSaysSoInBothEnumerationModes) {
     ASSERT_TRUE(shownWarning());
     EXPECT_EQ(shownWarning()->title, "Error signing in");
     EXPECT_EQ(shownWarning()->description, "The email and password do not match. Please try again.");
+    // The banner shows only the title: the tray keeps the reason beside the form.
+    EXPECT_NE(std::ranges::find(sent, Tray::Action(Tray::FailureShown{"The email and password do not match. Please try again."})),
+              sent.end());
   }
 }
 
@@ -249,6 +300,32 @@ TEST_F(TrayStoreTest, TheStagesMoveAsTheViewsAndTheHeaderSay) {
   }
   // The stage already shown changes nothing.
   s.send(Tray::UpdateStage{Stage::emailEntry});
+}
+
+TEST_F(TrayStoreTest, AFailuresReasonStaysUntilTheNextTryOrAnotherStage) {
+  Tray::State initial;
+  initial.trayStage = Stage::signIn;
+  auto s = store(initial);
+  const std::string reason = "The email and password do not match. Please try again.";
+  s.send(Tray::FailureShown{reason}, [&](auto& state) { state.failureMessage = reason; });
+  s.send(Tray::UpdateStage{Stage::signIn});  // the effect sends the stage it is on again
+  s.send(Tray::BackTapped{}, [](auto& state) {
+    state.trayStage = Stage::signInOptions;
+    state.failureMessage.reset();
+  });
+  s.send(Tray::FailureShown{reason}, [&](auto& state) { state.failureMessage = reason; });
+  s.send(Tray::UpdateStage{Stage::emailEntry}, [](auto& state) {
+    state.trayStage = Stage::emailEntry;
+    state.failureMessage.reset();
+  });
+  // A new try clears it before it runs.
+  s.send(Tray::FailureShown{reason}, [&](auto& state) { state.failureMessage = reason; });
+  s.send(Tray::SetEmail{"ada@example.com"}, [](auto& state) { state.email = "ada@example.com"; });
+  s.send(Tray::PasswordResetRequested{}, [](auto& state) {
+    state.isWorking = true;
+    state.failureMessage.reset();
+  });
+  s.receive(Tray::WorkFinished{}, [](auto& state) { state.isWorking = false; });
 }
 
 TEST_F(TrayStoreTest, TheResetConfirmationFollowsTheServicesAnswer) {

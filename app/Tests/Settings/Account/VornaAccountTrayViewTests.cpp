@@ -10,22 +10,29 @@
 #include <QTest>
 
 #include "app/Sources/Components/AlertButton.hpp"
+#include "app/Sources/Components/AnimatedGradient.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
+#include "app/Sources/Components/ExpandedTrayHeaderView.hpp"
 #include "app/Sources/Components/ModalButtonsView.hpp"
 #include "app/Sources/Components/ModalHeaderView.hpp"
+#include "app/Sources/Components/PickerButton.hpp"
 #include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Settings/Account/AccountRowButton.hpp"
 #include "app/Sources/Settings/Account/PasswordStrength.hpp"
+#include "app/Sources/Settings/Account/PasswordStrengthIndicator.hpp"
+#include "app/Sources/Settings/Account/RecoveryCodeView.hpp"
 #include "app/Sources/Settings/Account/VornaAccountTray.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/Concurrency/TestClock.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
 #include "platform/Shared/SharedTesting.hpp"
+#include "platform/UI/Animator.hpp"
 #include "platform/UI/UITesting.hpp"
 
 namespace Vorna::ProfileTesting {
@@ -114,7 +121,7 @@ TEST(VornaAccountTray, TheFirstStageSaysTheThirdPartySignInIsMissingAndOffersThe
   QTest::keyClicks(&entryOf(*tray.newPasswordField()), "Ab1cde");
   f.settle();
   EXPECT_EQ(tray.strength().level, Level::good);
-  EXPECT_EQ(tray.strengthVerdict()->text(), "Password strength: Good!");
+  EXPECT_EQ(tray.strengthIndicator()->verdict()->text(), "Password strength: Good!");
   tray.secondary();
   f.settle();
   EXPECT_EQ(tray.shownStage(), Stage::emailEntry);
@@ -128,8 +135,12 @@ TEST(VornaAccountTray, TheHeadersCloseButtonClosesTheFirstStageAndGoesBackInTheO
   harness().show(tray, traySize);
   f.settle();
   const auto closeHeader = [&] {
-    ASSERT_EQ(tray.header()->trailing(), ModalHeaderView::Trailing::closeButton);
-    Platform::UI::Testing::click(*tray.header()->findChild<CloseButton*>());
+    if (tray.showsExpandedHeader()) {
+      Platform::UI::Testing::click(tray.expandedHeader()->closeButton());
+    } else {
+      ASSERT_EQ(tray.header()->trailing(), ModalHeaderView::Trailing::closeButton);
+      Platform::UI::Testing::click(*tray.header()->findChild<CloseButton*>());
+    }
     f.settle();
   };
   closeHeader();
@@ -190,15 +201,16 @@ TEST(VornaAccountTray, TheCodeStaysOnOneLineAndIsCopiedAsASecret) {
   Platform::Shared(ZelCore::fontFactor).set(1.4);
   harness().show(tray, traySize);
   f.settle();
-  EXPECT_EQ(tray.codeLabel()->text(), code32);
-  EXPECT_FALSE(tray.codeLabel()->wordWrap());
-  EXPECT_LE(tray.codeLabel()->sizeHint().width(), tray.codeLabel()->width());
-  Platform::UI::Testing::click(*tray.copyButton());
+  QLabel& code = *tray.recoveryCodeCard()->codeLabel();
+  EXPECT_EQ(code.text(), code32);
+  EXPECT_FALSE(code.wordWrap());
+  EXPECT_LE(code.sizeHint().width(), code.width());
+  Platform::UI::Testing::click(*tray.recoveryCodeCard()->copyButton());
   const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->text(), code32);
   EXPECT_EQ(copied->data("x-kde-passwordManagerHint"), QByteArray("secret"));
-  EXPECT_EQ(tray.copyButton()->text(), "Copied");
+  EXPECT_EQ(tray.recoveryCodeCard()->copyButton()->props().text, "Copied");
   Platform::Shared(ZelCore::fontFactor).set(1.0);
   tray.hide();
   f.settle();
@@ -217,6 +229,203 @@ TEST(VornaAccountTray, AnEmptyCodeCannotBeSubmitted) {
   tray.primary();
   f.settle();
   EXPECT_FALSE(tray.store().state().isWorking);
+  tray.hide();
+  f.settle();
+}
+
+TEST(VornaAccountTray, TheFirstStageHasTheLargeHeaderAndTheOthersThePlainOneWithTheAllSetSeal) {
+  TrayViewFixture f;
+  VornaAccountTray tray({});
+  harness().show(tray, traySize);
+  f.settle();
+  ASSERT_TRUE(tray.showsExpandedHeader());
+  ExpandedTrayHeaderView& large = *tray.expandedHeader();
+  EXPECT_EQ(large.titleText(), "Vorna Account");
+  EXPECT_EQ(large.descriptionText(), "Take advantage of Cloud Sync by connecting a Vorna Account to the app.");
+  EXPECT_NE(qobject_cast<AnimatedGradient*>(large.backgroundView()), nullptr);
+  ASSERT_NE(large.backgroundContentView(), nullptr);
+  EXPECT_EQ(large.closeButton().style(), CloseButton::Style::transparent);
+  // It reaches the sheet's edges.
+  EXPECT_EQ(large.mapTo(&tray, QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_EQ(large.width(), VornaAccountTray::width);
+  EXPECT_FALSE(tray.header()->isVisible());
+  // The two ways in, each with its symbol.
+  EXPECT_EQ(tray.createAccountButton()->props().icon, "plus.app.fill");
+  EXPECT_EQ(tray.logInButton()->props().icon, "key.fill");
+  for (PickerButton* option : {tray.createAccountButton(), tray.logInButton()}) {
+    EXPECT_EQ(option->props().iconColor, ZelCore::DesignColor::gray());
+    EXPECT_EQ(option->props().titleColor, ZelCore::DesignColor::neutral());
+  }
+
+  const struct {
+    Stage stage;
+    const char* title;
+    std::optional<std::string> icon;
+  } cases[] = {
+      {Stage::signIn, "Sign In", std::nullopt},
+      {Stage::emailEntry, "New Account Email", std::nullopt},
+      {Stage::passwordCreation, "Create Password", std::nullopt},
+      {Stage::recoveryCode, "Account Recovery Code", std::nullopt},
+      {Stage::recoveryCodeRequest, "Enter Recovery Code", std::nullopt},
+      {Stage::allSet, "You're All Set", "checkmark.seal.fill"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    tray.store().send(Tray::UpdateStage{c.stage});
+    f.settle();
+    EXPECT_FALSE(tray.showsExpandedHeader());
+    EXPECT_TRUE(tray.header()->isVisible());
+    EXPECT_EQ(tray.header()->props().title.key, c.title);
+    EXPECT_EQ(tray.header()->props().icon, c.icon);
+    // A sheet takes its size from the tray: the same width in every stage.
+    EXPECT_EQ(tray.sizeHint().width(), VornaAccountTray::width);
+  }
+  tray.hide();
+  f.settle();
+}
+
+TEST(VornaAccountTray, TheStrengthBarFillsTheRatingsShareInItsColourAndEachCheckHasItsRow) {
+  TrayViewFixture f;
+  VornaAccountTray tray({});
+  tray.store().send(Tray::UpdateStage{Stage::passwordCreation});
+  harness().show(tray, traySize);
+  f.settle();
+  PasswordStrengthIndicator& indicator = *tray.strengthIndicator();
+  const auto green = ZelCore::DesignColor::green(), red = ZelCore::DesignColor::red();
+  struct Case {
+    const char* password;
+    double share;
+    ZelCore::ThemedColor colour;
+    bool criteria;
+    bool min, number, upper;
+  };
+  const Case cases[] = {
+      {"abcd", 0.2, red, true, false, false, false},
+      {"Ab1c", 0.2, red, true, false, true, true},
+      {"Ab1cd", 0.5, ZelCore::DesignColor::yellow(), true, true, true, true},
+      {"Ab1cde", 0.75, green, false, true, true, true},
+      {"Ab1cdefghijk", 1.0, green, false, true, true, true},
+      {"abcdefghijk1", 0.2, red, true, true, true, false},
+  };
+  QLineEdit& entry = entryOf(*tray.newPasswordField());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    entry.clear();
+    QTest::keyClicks(&entry, c.password);
+    f.settle();
+    // The fill glides to the rating's share with the spring; then it rests there.
+    EXPECT_DOUBLE_EQ(indicator.targetFill(), c.share);
+    Platform::UI::Animator::shared().finishAll();
+    EXPECT_DOUBLE_EQ(indicator.presentedFill(), c.share);
+    EXPECT_EQ(PasswordStrengthIndicator::levelColour(tray.strength().level), c.colour);
+    EXPECT_NEAR(indicator.barFrame().height(), PasswordStrengthIndicator::barHeight, 0.01);
+    EXPECT_GT(indicator.barFrame().width(), VornaAccountTray::width / 2);
+    EXPECT_EQ(indicator.showsCriteria(), c.criteria);
+    const auto rows = indicator.criteria();
+    const bool met[] = {c.min, c.number, c.upper};
+    const char* texts[] = {"5 characters minimum", "one number", "one uppercase character"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].text, texts[i]);
+      EXPECT_EQ(rows[i].symbol, met[i] ? "checkmark.circle" : "xmark.circle");
+      EXPECT_EQ(rows[i].colour, met[i] ? green : red);
+    }
+  }
+  // A rating's change moves the bar rather than jumping it, also when the field is emptied.
+  entry.clear();
+  QTest::keyClicks(&entry, "Ab1cdefghijk");
+  f.settle();
+  Platform::UI::Animator::shared().finishAll();
+  entry.selectAll();
+  QTest::keyClick(&entry, Qt::Key_Backspace);
+  EXPECT_DOUBLE_EQ(indicator.targetFill(), 0.2);
+  harness().advance(std::chrono::milliseconds(100));
+  EXPECT_GT(indicator.presentedFill(), 0.2);
+  EXPECT_LT(indicator.presentedFill(), 1.0);
+  f.settle();
+  EXPECT_DOUBLE_EQ(indicator.presentedFill(), 0.2);
+  tray.hide();
+  f.settle();
+}
+
+TEST(VornaAccountTray, TheRecoveryCodeSitsOnItsDarkCardBetweenItsLabelAndFooter) {
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    TrayViewFixture f;
+    VornaAccountTray tray({});
+    tray.store().send(Tray::UpdateRecoveryCode{code32});
+    tray.store().send(Tray::UpdateStage{Stage::recoveryCode});
+    Theme::setAppearance(tray, appearance);
+    harness().show(tray, traySize);
+    f.settle();
+    RecoveryCodeView& card = *tray.recoveryCodeCard();
+    const QStringList texts = harness().texts(card);
+    for (const char* expected : {"RECOVERY CODE", "KEEP SAFE", "VORNA", code32}) {
+      EXPECT_TRUE(texts.contains(expected)) << expected << " in " << texts.join("|").toStdString();
+    }
+    // The code keeps its paddings above and below, inside the card.
+    const QRect code(card.codeLabel()->mapTo(&card, QPoint(0, 0)), card.codeLabel()->size());
+    const QRectF frame = card.cardFrame();
+    EXPECT_GE(code.top() - frame.top(), RecoveryCodeView::codePadding);
+    EXPECT_GE(frame.bottom() - code.bottom(), RecoveryCodeView::codePadding);
+    EXPECT_NEAR(frame.width(), card.width(), 1);
+    // Dark in both appearances, so the white code reads on it.
+    const QImage shot = card.grab().toImage();
+    const QColor inside = shot.pixelColor(static_cast<int>(frame.left() + 24), static_cast<int>(frame.top() + 8));
+    EXPECT_EQ(inside.name(), "#28282a");
+    EXPECT_EQ(card.codeLabel()->palette().color(QPalette::WindowText).name(), "#ffffff");
+    // The copy button turns to "Copied" with a tick and the secondary look.
+    ZelButton& copy = *card.copyButton();
+    EXPECT_EQ(copy.props().trailingIcon, "link");
+    EXPECT_EQ(copy.props().style, ZelButtonStyle::primary);
+    EXPECT_LE(copy.width(), RecoveryCodeView::copyButtonWidth);
+    EXPECT_FALSE(tray.buttons()->primaryButton()->isEnabled());
+    Platform::UI::Testing::click(copy);
+    f.settle();
+    EXPECT_EQ(copy.props().text, "Copied");
+    EXPECT_EQ(copy.props().trailingIcon, "checkmark");
+    EXPECT_EQ(copy.props().style, ZelButtonStyle::secondary);
+    EXPECT_TRUE(tray.buttons()->primaryButton()->isEnabled());
+    tray.hide();
+    f.settle();
+  }
+}
+
+TEST(VornaAccountTray, TheResetConfirmationIsGreenAndTheForgotLinkIsNeverCut) {
+  TrayViewFixture f;
+  VornaAccountTray tray({});
+  Platform::Shared(ZelCore::fontFactor).set(1.4);
+  tray.store().send(Tray::UpdateStage{Stage::signIn});
+  harness().show(tray, traySize);
+  f.settle();
+  QLabel& link = *tray.forgotPasswordLink();
+  EXPECT_TRUE(link.text().contains("Forgot your password?"));
+  EXPECT_LE(link.sizeHint().width(), link.width());
+  tray.store().send(Tray::UpdateStage{Stage::passwordResetRequest});
+  tray.store().send(Tray::PasswordResetSent{});
+  f.settle();
+  ASSERT_TRUE(tray.resetConfirmation()->isVisible());
+  EXPECT_EQ(tray.resetConfirmation()->palette().color(QPalette::WindowText),
+            Theme::resolve(ZelCore::DesignColor::green(), &tray));
+  Platform::Shared(ZelCore::fontFactor).set(1.0);
+  tray.hide();
+  f.settle();
+}
+
+TEST(VornaAccountTray, AFailuresReasonShowsInRedAboveTheButtonsUntilTheStageChanges) {
+  TrayViewFixture f;
+  VornaAccountTray tray({});
+  tray.store().send(Tray::UpdateStage{Stage::signIn});
+  harness().show(tray, traySize);
+  f.settle();
+  EXPECT_FALSE(tray.failureLine()->isVisible());
+  tray.store().send(Tray::FailureShown{"The email and password do not match. Please try again."});
+  f.settle();
+  ASSERT_TRUE(tray.failureLine()->isVisible());
+  EXPECT_EQ(tray.failureLine()->text(), "The email and password do not match. Please try again.");
+  EXPECT_EQ(tray.failureLine()->palette().color(QPalette::WindowText), Theme::resolve(ZelCore::DesignColor::red(), &tray));
+  EXPECT_LT(tray.failureLine()->mapTo(&tray, QPoint(0, 0)).y(), tray.buttons()->mapTo(&tray, QPoint(0, 0)).y());
+  tray.secondary();
+  f.settle();
+  EXPECT_FALSE(tray.failureLine()->isVisible());
   tray.hide();
   f.settle();
 }
@@ -240,7 +449,9 @@ TEST(VornaAccountTray, SnapshotsOfEveryStageInLightAndDark) {
         harness().show(tray, traySize);
         f.settle();
         if (stages[i] == Stage::passwordCreation) QTest::keyClicks(&entryOf(*tray.newPasswordField()), "abc1");
+        if (stages[i] == Stage::passwordResetRequest) tray.store().send(Tray::PasswordResetSent{});
         f.settle();
+        Platform::UI::Animator::shared().finishAll();
         harness().snapshot(tray, std::string("tray-") + names[i] +
                                      (appearance == ZelCore::Appearance::light ? "-light" : "-dark") +
                                      (factor == 1.0 ? "-1.0" : "-1.4"));

@@ -46,13 +46,24 @@ struct ConnectionsFixture {
   Platform::LogRecorder logs;
   std::shared_ptr<Testing::ScriptedAccountManager> manager = std::make_shared<Testing::ScriptedAccountManager>();
   std::shared_ptr<Testing::RecordingCalendarControl> calendars = std::make_shared<Testing::RecordingCalendarControl>();
+  std::shared_ptr<Testing::ScriptedLocalCalendars> local = std::make_shared<Testing::ScriptedLocalCalendars>();
   Platform::TestStore<Feature> store;
 
   explicit ConnectionsFixture(Feature::State initial = listing({}))
       : store{std::move(initial), [this](auto& values) {
                 values.template set<Vorna::GoogleAccountManagerKey>(manager);
                 values.template set<Vorna::GoogleCalendarControlKey>(calendars);
+                values.template set<Vorna::AppleCalendarControlKey>(local);
               }} {}
+
+  // The local card's status read that ends every appearance.
+  void receiveLocalStatus(Platform::CalendarAuthorizationStatus status) {
+    store.receive(Feature::LocalCalendarStatusRead{status, local->folder.string()}, [&](auto& s) {
+      s.localCalendarStatus = status;
+      s.localCalendarFolder = local->folder.string();
+      s.isRequestingLocalCalendars = false;
+    });
+  }
 
   std::optional<std::string> warningTitle() const {
     const auto warning = Platform::Shared(SharedKeys::warning).value();
@@ -71,6 +82,7 @@ TEST(ConnectionsSettingsFeature, appearingReadsTheSettingsThenListsTheStoredAcco
   f.store.receive(Feature::SettingsRead{{}});
   f.store.receive(Feature::AccountsLoaded{{"ada@example.com", "bo@home.test"}},
                   [](auto& s) { s.accounts = {"ada@example.com", "bo@home.test"}; });
+  f.receiveLocalStatus(Platform::CalendarAuthorizationStatus::notDetermined);
   // The calendars come with the sync; appearing reads nothing more.
   EXPECT_EQ(f.manager->take(), Calls{"loadAccounts"});
 }
@@ -83,6 +95,8 @@ TEST(ConnectionsSettingsFeature, aListThatCannotBeLoadedWarnsLogsAndKeepsTheRows
   f.store.receive(Feature::LoadFailed{"Your keyring is locked. Unlock it and try again."}, [](auto& s) {
     s.failure = Feature::Failure{"Failed to load accounts", "Your keyring is locked. Unlock it and try again."};
   });
+  // The local card is read all the same.
+  f.receiveLocalStatus(Platform::CalendarAuthorizationStatus::notDetermined);
   EXPECT_EQ(f.warningTitle(), "Failed to load accounts");
   const auto entries = f.logs.entries("ConnectionsSettingsView");
   ASSERT_EQ(entries.size(), 1u);
@@ -90,6 +104,65 @@ TEST(ConnectionsSettingsFeature, aListThatCannotBeLoadedWarnsLogsAndKeepsTheRows
   EXPECT_EQ(entries[0].message, "Failed to load accounts: <private>");
   f.store.advance(3s);  // the banner's clearing
   EXPECT_EQ(f.warningTitle(), std::nullopt);
+}
+
+TEST(ConnectionsSettingsFeature, theLocalCalendarsStatusIsReadOnAppearingAndAfterAskingToUseThem) {
+  using Status = Platform::CalendarAuthorizationStatus;
+  for (const Status status : {Status::notDetermined, Status::restricted, Status::denied, Status::writeOnly, Status::fullAccess}) {
+    SCOPED_TRACE(static_cast<int>(status));
+    ConnectionsFixture f;
+    f.local->status = status;
+    f.store.send(Feature::Appeared{});
+    f.store.receive(Feature::SettingsRead{{}});
+    f.store.receive(Feature::AccountsLoaded{{}});
+    f.receiveLocalStatus(status);
+    EXPECT_EQ(f.store.state().usesLocalCalendars(), status == Status::fullAccess);
+    EXPECT_EQ(f.local->take(), Calls{"authorizationStatus"});
+  }
+
+  SCOPED_TRACE("asking to use them, granted: read again, now in use");
+  ConnectionsFixture f;
+  f.store.send(Feature::Appeared{});
+  f.store.receive(Feature::SettingsRead{{}});
+  f.store.receive(Feature::AccountsLoaded{{}});
+  f.receiveLocalStatus(Status::notDetermined);
+  (void)f.local->take();
+  f.store.send(Feature::UseLocalCalendarsTapped{}, [](auto& s) { s.isRequestingLocalCalendars = true; });
+  f.store.send(Feature::UseLocalCalendarsTapped{});  // one request at a time
+  f.store.receive(Feature::LocalCalendarStatusRead{Status::fullAccess, f.local->folder.string()}, [](auto& s) {
+    s.localCalendarStatus = Status::fullAccess;
+    s.isRequestingLocalCalendars = false;
+  });
+  EXPECT_EQ(f.local->take(), (Calls{"requestAccess", "authorizationStatus"}));
+  f.store.send(Feature::UseLocalCalendarsTapped{});  // in use: nothing more to ask
+  EXPECT_EQ(f.local->take(), Calls{});
+
+  SCOPED_TRACE("refused: the status read says why the card stays offered");
+  ConnectionsFixture refused;
+  refused.local->status = Status::denied;
+  refused.local->grants = false;
+  refused.store.send(Feature::UseLocalCalendarsTapped{}, [](auto& s) { s.isRequestingLocalCalendars = true; });
+  refused.receiveLocalStatus(Status::denied);
+  EXPECT_EQ(refused.local->take(), (Calls{"requestAccess", "authorizationStatus"}));
+}
+
+TEST(ConnectionsSettingsFeature, theLocalCardsCaptionSaysWhereTheFolderIsAndWhyItCannotBeUsed) {
+  using Status = Platform::CalendarAuthorizationStatus;
+  const std::string folder = "/home/ada/.local/share/vorna/calendars";
+  const struct {
+    Status status;
+    const char* says;
+  } cases[] = {
+      {Status::fullAccess, "They are kept in /home/ada/.local/share/vorna/calendars."},
+      {Status::notDetermined, "They will be kept in /home/ada/.local/share/vorna/calendars."},
+      {Status::restricted, "/home/ada/.local/share/vorna/calendars is not a folder"},
+      {Status::denied, "/home/ada/.local/share/vorna/calendars cannot be read and written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    EXPECT_NE(Feature::localCalendarsCaption(c.status, folder).find(c.says), std::string::npos)
+        << Feature::localCalendarsCaption(c.status, folder);
+  }
 }
 
 TEST(ConnectionsSettingsFeature, addingSignsInListsTheAccountThenSyncsItsCalendars) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the connections page's tests share: an account manager and a calendar control that
-// answer as each test scripts them and record what they were asked.
+// What the connections page's tests share: an account manager, a Google calendar control and a
+// local calendar control that answer as each test scripts them and record what they were asked.
 
 #include <exception>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
 #include "platform/Concurrency/Waiter.hpp"
@@ -97,6 +98,41 @@ class RecordingCalendarControl final : public GoogleCalendarControl {
  private:
   std::mutex mutex_;
   std::vector<std::string> calls_;
+};
+
+// The calendar folder's access as scripted: a request grants it when `grants`.
+class ScriptedLocalCalendars final : public AppleCalendarControl {
+ public:
+  using Status = Platform::CalendarAuthorizationStatus;
+  ScriptedLocalCalendars() : AppleCalendarControl(false) {}
+  Platform::Async<bool> requestAccess() const override {
+    record("requestAccess");
+    const std::lock_guard lock(mutex_);
+    if (grants) status = Status::fullAccess;
+    co_return grants;
+  }
+  Platform::Async<Status> authorizationStatus() const override {
+    record("authorizationStatus");
+    const std::lock_guard lock(mutex_);
+    co_return status;
+  }
+  std::filesystem::path calendarFolder() const override { return folder; }
+
+  std::vector<std::string> take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(calls_, {});
+  }
+  mutable Status status = Status::notDetermined;
+  bool grants = true;
+  std::filesystem::path folder = "/home/ada/.local/share/vorna/calendars";
+
+ private:
+  void record(std::string call) const {
+    const std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  mutable std::mutex mutex_;
+  mutable std::vector<std::string> calls_;
 };
 
 }  // namespace Vorna::ConnectionsTesting

@@ -65,10 +65,12 @@ struct ConnectionsViewFixture {
   std::shared_ptr<Platform::TestClock> clock = std::make_shared<Platform::TestClock>();
   std::shared_ptr<Testing::ScriptedAccountManager> manager = std::make_shared<Testing::ScriptedAccountManager>();
   std::shared_ptr<Testing::RecordingCalendarControl> calendars = std::make_shared<Testing::RecordingCalendarControl>();
+  std::shared_ptr<Testing::ScriptedLocalCalendars> local = std::make_shared<Testing::ScriptedLocalCalendars>();
   Platform::DependencyScope scope{[this] {
     auto values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
     values.set<Vorna::GoogleAccountManagerKey>(manager);
     values.set<Vorna::GoogleCalendarControlKey>(calendars);
+    values.set<Vorna::AppleCalendarControlKey>(local);
     values.set<Platform::ContinuousClockKey>(clock);
     values.set<Vorna::AppTrackerKey>(std::make_shared<QuietTracker>());
     // The page's model card asks a server that is not there, through a client of its own that is
@@ -121,6 +123,35 @@ TEST(ConnectionsSettingsView, withoutAccountsOnlyTheAddCardAndItsCaptionShow) {
   EXPECT_FALSE(view.showsFailure());
   EXPECT_FALSE(shownTexts(view).contains("Connected Accounts"));
   EXPECT_TRUE(shownTexts(view).contains("Calendar Integrations"));
+}
+
+TEST(ConnectionsSettingsView, theLocalCalendarsCardSitsAboveGoogleAndSaysWhetherTheyAreInUse) {
+  using Status = Platform::CalendarAuthorizationStatus;
+  ConnectionsViewFixture f;
+  f.local->status = Status::denied;
+  f.local->grants = false;
+  ConnectionsSettingsView view({.store = f.store});
+  harness().show(view, pageSize);
+  f.settle();
+  Vorna::ConnectionCardButton& card = *view.localCalendarsButton();
+  EXPECT_LT(card.mapTo(&view, QPoint(0, 0)).y(), view.addButton()->mapTo(&view, QPoint(0, 0)).y());
+  EXPECT_EQ(card.props().title, "Use Calendars on This Computer");
+  EXPECT_EQ(card.props().image, "calendar");
+  EXPECT_TRUE(card.isEnabled());
+  EXPECT_EQ(view.localCalendarsCaption()->text().toStdString(),
+            "/home/ada/.local/share/vorna/calendars cannot be read and written. Check its permissions and try again.");
+
+  SCOPED_TRACE("once the folder is mended, a press puts the calendars to use and the card says so");
+  f.local->grants = true;
+  Platform::UI::Testing::click(card);
+  f.settle();
+  EXPECT_EQ(f.local->take(), (std::vector<std::string>{"authorizationStatus", "requestAccess", "authorizationStatus"}));
+  EXPECT_EQ(card.props().title, "Calendars on This Computer in Use");
+  EXPECT_FALSE(card.isEnabled());
+  EXPECT_TRUE(view.localCalendarsCaption()->text().endsWith("They are kept in /home/ada/.local/share/vorna/calendars."));
+  Platform::UI::Testing::click(card);
+  f.settle();
+  EXPECT_EQ(f.local->take(), std::vector<std::string>{});
 }
 
 TEST(ConnectionsSettingsView, notSetUpTheButtonIsOffAndTheCaptionNamesWhatIsMissing) {
@@ -232,6 +263,9 @@ TEST(ConnectionsSettingsView, snapshotsInLightAndDarkAtTwoTextSizes) {
         Platform::Shared(ZelCore::fontFactor).set(factor);
         if (scene == Scene::twoAccounts || scene == Scene::failure || scene == Scene::signingIn) f.storeTwoAccounts();
         f.manager->holdSignIn = scene == Scene::signingIn;
+        // Both ways the local card can read: in use beside the accounts, and a folder that cannot be used.
+        if (scene == Scene::twoAccounts) f.local->status = Platform::CalendarAuthorizationStatus::fullAccess;
+        if (scene == Scene::failure) f.local->status = Platform::CalendarAuthorizationStatus::denied;
         f.manager->signInFailure = std::make_exception_ptr(
             Platform::KeychainError(Platform::KeychainError::Kind::locked, "the login keyring is locked"));
         ConnectionsSettingsView view({.store = f.store});

@@ -128,6 +128,17 @@ Platform::Async<bool> AppleCalendarControl::requestAccess() const {
   });
 }
 
+Platform::Async<Platform::CalendarAuthorizationStatus> AppleCalendarControl::authorizationStatus() const {
+  return onActor([this] {
+    if (!usesCalendarFolder_) return Platform::CalendarAuthorizationStatus::notDetermined;
+    return store().authorizationStatus();
+  });
+}
+
+std::filesystem::path AppleCalendarControl::calendarFolder() const {
+  return settings_.root.empty() ? Platform::CalendarStore::defaultRoot() : settings_.root;
+}
+
 std::vector<std::string> AppleCalendarControl::ownerAddresses() const {
   const std::string email = Platform::Shared(SharedKeys::userInfo).value().email;
   std::vector<std::string> addresses;

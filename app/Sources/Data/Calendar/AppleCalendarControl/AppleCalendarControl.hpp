@@ -34,6 +34,7 @@
 #include "core/Sources/Models/StoreEventConverter.hpp"
 #include "core/Sources/Models/UserCalendar.hpp"
 #include "platform/Base/Date.hpp"
+#include "platform/CalendarStore/CalendarAuthorizationStatus.hpp"
 #include "platform/CalendarStore/CalendarSpan.hpp"
 #include "platform/Concurrency/Actor.hpp"
 #include "platform/Concurrency/AsyncFwd.hpp"
@@ -101,6 +102,12 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // calendar, when there is none). Never throws: a refusal or a failure is logged and gives false;
   // an unreadable folder counts as refused, its reason in the log line.
   [[nodiscard]] virtual Platform::Async<bool> requestAccess() const;
+  // Whether the program may use the calendar folder now: full access once it can be read and
+  // written and holds a calendar; not determined while it is missing or empty, restricted when
+  // it is no folder, denied when it cannot be read or written. The test value's is not determined.
+  [[nodiscard]] virtual Platform::Async<Platform::CalendarAuthorizationStatus> authorizationStatus() const;
+  // Where the calendars on this computer are kept.
+  virtual std::filesystem::path calendarFolder() const;
   // Passes the user's addresses to the store ("userInfo".email and the connected Google accounts'
   // e-mails last given), so that an invitation to one counts as the user's own. Runs on each
   // change of "userInfo".
