@@ -351,6 +351,49 @@ TEST_F(CloudSyncEngineTest, TheLocalChangesUploadPushesTheStreakAndTheDays) {
   EXPECT_EQ(day->at("tasksCompleted"), Platform::Cloud::Value(std::int64_t{4}));
 }
 
+// Switching cloud sync on pulls first: copies that went stale while sync was off never overwrite
+// the other computer's newer edits, and what changed here since (a task newer than the cloud's
+// copy, a record the cloud lacks) is sent.
+TEST_F(CloudSyncEngineTest, SwitchingSyncOnSendsOnlyWhatTheCloudLacksOrWhatIsNewerHere) {
+  const auto at = [base = Platform::Dependency<Platform::DateKey>{}()()](double seconds) {
+    return base.addingTimeInterval(seconds);
+  };
+  const auto stamped = [&](const std::string& id, const std::string& title, double seconds) {
+    auto task = inboxTask(id, title);
+    task.updatedAt = at(seconds);
+    return task;
+  };
+  // What both held at the last sync, then the laptop's edits while the desk's sync was off.
+  const auto project = [](const std::string& title) {
+    return ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", "P1", 0, false, false, "", {},
+                            title);
+  };
+  run(desk.store->addProject(project("Plan")));
+  run(desk.store->addTask(stamped("T1", "Stale here", 1)));
+  run(desk.store->addTask(stamped("T2", "Edited here", 30)));
+  run(desk.store->addTask(stamped("T3", "Made here", 31)));
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    run(ProjectFirestoreClient::live()->uploadProject(project("Plan, edited on the laptop")));
+    const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
+    run(client->uploadTask(stamped("T1", "Edited on the laptop", 20)));
+    run(client->uploadTask(stamped("T2", "Stale in the cloud", 1)));
+  }
+  flush(laptop);
+
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  const auto cloudProject = documents.document(DocPath("projects", "P1"));
+  ASSERT_TRUE(cloudProject);
+  EXPECT_EQ(ZelCore::CryptoUtils::decryptString(*cloudProject->at("title").get<std::string>(), recoveryCode),
+            "Plan, edited on the laptop");
+  EXPECT_EQ(run(desk.store->fetchProject("P1"))->title, "Plan, edited on the laptop");
+  EXPECT_EQ(cloudTitle("T1"), "Edited on the laptop");
+  EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "Edited on the laptop");
+  EXPECT_EQ(cloudTitle("T2"), "Edited here");
+  EXPECT_EQ(cloudTitle("T3"), "Made here");
+}
+
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the
 // settings (its database in the data folder, following the identity client), the live account
 // manager and auth client, the store file in the data folder, the live facade and engine, and a

@@ -1,5 +1,6 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -112,8 +113,16 @@ class LiveTaskClient final : public TaskFirestoreClient {
     const auto local = co_await std::move(reading);
     const auto db = Platform::Dependency<SwiftDataKey>{}();
     std::vector<TaskDo> unknownToCloud;
+    std::map<std::string, const TaskDo*, std::less<>> cloudCopies;
+    for (const auto& task : cloud.tasks) cloudCopies.emplace(task.id, &task);
     for (const auto& task : local) {
-      if (cloud.present.contains(task.id)) continue;
+      if (cloud.present.contains(task.id)) {
+        // Changed here since the cloud's copy was written (while sync was off, or while the
+        // session was ended): the freshness rule keeps it here, so it is sent as well.
+        const auto copy = cloudCopies.find(task.id);
+        if (copy != cloudCopies.end() && copy->second->isOlderVersion(task)) unknownToCloud.push_back(task);
+        continue;
+      }
       if (cloud.vanished.contains(task.id)) {
         // The server held it and no longer does: deleted on another device.
         auto deleting = db->deleteTask(task.id);
