@@ -84,6 +84,10 @@ class LiveTaskClient final : public TaskFirestoreClient {
     co_return found;
   }
 
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    return CloudDocuments::setIndexWhereHeld(tasksCollection, std::move(id), index);
+  }
+
   Platform::Async<void> deleteTask(std::string id) const override {
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
