@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
@@ -262,6 +263,12 @@ Platform::Async<void> importData(std::filesystem::path file) {
   for (const auto& project : data.projects) refuseEncrypted(project.isEncrypted, project.id);
   for (const auto& section : data.sections) refuseEncrypted(section.isEncrypted, section.id);
   for (const auto& task : data.tasks) refuseEncrypted(task.isEncrypted, task.id);
+  // A task no cloud record can hold would stay on this computer alone, and fail every pull's upload.
+  for (const auto& task : data.tasks) {
+    if (!TaskDocument::fitsInOneDocument(task)) {
+      throw SettingsDataTransferError(SettingsDataTransferError::Code::recordTooLarge, task.id);
+    }
+  }
 
   // The records become the signed-in user's, whoever exported them.
   auto asking = Platform::Dependency<FirebaseAuthClientKey>{}()->currentUserID();

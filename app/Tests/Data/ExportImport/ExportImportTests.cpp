@@ -239,6 +239,9 @@ TEST_F(ExportImport, FilesThatAreNoReadableExportAreRefusedAndChangeNothing) {
       {"a section twice", twice("sections", "S1"), "transfer.duplicateRecord"},
       {"a project twice", twice("projects", "P1"), "transfer.duplicateRecord"},
       {"an area twice", twice("areas", "A2"), "transfer.duplicateRecord"},
+      {"a task too large for one cloud record",
+       variant([&](Platform::Json& j) { record(j, "tasks", "T4")["notes"] = std::string(800'000, 'n'); }),
+       "transfer.recordTooLarge"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
