@@ -142,14 +142,9 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto applying = store->applyRemoteTasks(std::move(changes));
     co_await std::move(applying);
     for (auto& task : unknownToCloud) {
-      const std::string id = task.id;
-      try {
-        auto uploading = uploadTask(std::move(task));
-        co_await std::move(uploading);
-      } catch (const std::exception& error) {
-        if (!OversizedRecordReport::isTooLarge(error)) throw;
-        oversized_->report(logger_, "task", id);
-      }
+      std::string id = task.id;
+      auto uploading = oversized_->upload(uploadTask(std::move(task)), logger_, "task", std::move(id));
+      co_await std::move(uploading);
     }
     logger_.info("Task Firestore sync finished");
   }
