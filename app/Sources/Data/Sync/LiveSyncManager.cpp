@@ -116,12 +116,12 @@ LiveSyncManager::~LiveSyncManager() {
   if (appleArchiveWarmupTask_) appleArchiveWarmupTask_->cancel();
 }
 
-bool LiveSyncManager::passThrottle(std::optional<Platform::Date>& last) {
-  const auto now = Platform::Dependency<Platform::DateKey>{}()();
+bool LiveSyncManager::passThrottle(std::optional<Platform::Instant>& last) {
+  // Measured on the monotonic clock: a wall clock set back would keep the refreshes skipped
+  // until it passed the old time again.
+  const auto now = Platform::Dependency<Platform::ContinuousClockKey>{}()->now();
   const std::lock_guard lock(mutex_);
-  // A clock set back makes the difference negative: still inside the window until it passes
-  // the recorded start plus the throttle again.
-  if (last && now.timeIntervalSince(*last) < foregroundThrottle) return false;
+  if (last && std::chrono::duration<double>(now - *last).count() < foregroundThrottle) return false;
   last = now;
   return true;
 }
@@ -157,7 +157,7 @@ Platform::Async<void> LiveSyncManager::performSyncOnActor() {
   auto pulling = cloud->syncFromFirestore();
   co_await std::move(pulling);
   {
-    const auto now = Platform::Dependency<Platform::DateKey>{}()();
+    const auto now = Platform::Dependency<Platform::ContinuousClockKey>{}()->now();
     const std::lock_guard lock(mutex_);
     lastForegroundTaskRefreshDate_ = now;
   }
@@ -305,13 +305,12 @@ Platform::Async<void> LiveSyncManager::refreshForegroundTaskGraphOnActor() {
 Platform::Async<void> LiveSyncManager::syncLocalChanges() { return onActor(syncLocalChangesOnActor()); }
 
 Platform::Async<void> LiveSyncManager::syncLocalChangesOnActor() {
-  const DataManager data = Platform::Dependency<DataManagerKey>{}();
-  co_await data.areaDB->syncLocalChanges();
-  co_await data.projectDB->syncLocalChanges();
-  co_await data.sectionDB->syncLocalChanges();
-  co_await data.taskDB->syncLocalChanges();
-  co_await data.tagDB->syncLocalChanges();
-  co_await Platform::Dependency<SyncCloudKey>{}()->syncLocalStreak();
+  // The task graph's pull, not a whole upload: copies that went stale here while sync was off
+  // would overwrite newer edits of the other computers. The pull applies the cloud's copies by
+  // the usual rules and sends what the cloud lacks and the tasks newer here than their copies.
+  const auto cloud = Platform::Dependency<SyncCloudKey>{}();
+  co_await cloud->syncTaskGraph();
+  co_await cloud->syncLocalStreak();
   logger_.info("Local changes synced to Firestore successfully.");
 }
 

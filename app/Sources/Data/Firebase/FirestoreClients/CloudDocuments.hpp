@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,5 +30,10 @@ Platform::Cloud::Query ownedRecord(std::string collection, const std::string& us
 // Keeps one document per user in `collection`: deletes every document of the user's whose id is
 // not the user id, one after another. Throws the read's error and a rejected delete's.
 [[nodiscard]] Platform::Async<void> deleteOtherDocuments(std::string collection, std::string userID);
+
+// Writes only the "index" field (with the owner's "userID") of the record's document, a merge
+// that leaves every other field as the cloud holds it; nothing behind a closed gate or when the
+// user has no such document (a merge would make a partial one).
+[[nodiscard]] Platform::Async<void> setIndexWhereHeld(std::string collection, std::string id, std::int64_t index);
 
 }  // namespace Vorna::CloudDocuments

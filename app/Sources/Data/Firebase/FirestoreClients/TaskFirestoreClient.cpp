@@ -1,5 +1,6 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreHelper.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/OversizedRecordReport.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/SerialChangeQueue.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
@@ -82,6 +84,10 @@ class LiveTaskClient final : public TaskFirestoreClient {
     co_return found;
   }
 
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    return CloudDocuments::setIndexWhereHeld(tasksCollection, std::move(id), index);
+  }
+
   Platform::Async<void> deleteTask(std::string id) const override {
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
@@ -111,8 +117,16 @@ class LiveTaskClient final : public TaskFirestoreClient {
     const auto local = co_await std::move(reading);
     const auto db = Platform::Dependency<SwiftDataKey>{}();
     std::vector<TaskDo> unknownToCloud;
+    std::map<std::string, const TaskDo*, std::less<>> cloudCopies;
+    for (const auto& task : cloud.tasks) cloudCopies.emplace(task.id, &task);
     for (const auto& task : local) {
-      if (cloud.present.contains(task.id)) continue;
+      if (cloud.present.contains(task.id)) {
+        // Changed here since the cloud's copy was written (while sync was off, or while the
+        // session was ended): the freshness rule keeps it here, so it is sent as well.
+        const auto copy = cloudCopies.find(task.id);
+        if (copy != cloudCopies.end() && copy->second->isOlderVersion(task)) unknownToCloud.push_back(task);
+        continue;
+      }
       if (cloud.vanished.contains(task.id)) {
         // The server held it and no longer does: deleted on another device.
         auto deleting = db->deleteTask(task.id);
@@ -128,7 +142,8 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto applying = store->applyRemoteTasks(std::move(changes));
     co_await std::move(applying);
     for (auto& task : unknownToCloud) {
-      auto uploading = uploadTask(std::move(task));
+      std::string id = task.id;
+      auto uploading = oversized_->upload(uploadTask(std::move(task)), logger_, "task", std::move(id));
       co_await std::move(uploading);
     }
     logger_.info("Task Firestore sync finished");
@@ -184,7 +199,18 @@ class LiveTaskClient final : public TaskFirestoreClient {
     std::vector<TaskDo> read;
     read.reserve(snapshot.documents.size());
     for (const auto& document : snapshot.documents) {
-      auto task = TaskDocument::decode(document.fields);
+      std::optional<TaskDo> decoded;
+      try {
+        decoded = TaskDocument::decode(document.fields);
+      } catch (const std::exception& error) {
+        // Another client's or an older format's document: left alone, and present all the same,
+        // so its local copy is neither deleted nor uploaded over it.
+        logger_.error("Skipped the unreadable Firestore task {}: {}", Platform::pub(document.path.id),
+                      Platform::priv(std::string(error.what())));
+        result.present.insert(document.path.id);
+        continue;
+      }
+      auto task = std::move(*decoded);
       if (task.id != document.path.id) {
         logMismatch(document.path.id);
         continue;
@@ -271,6 +297,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
   }
 
   Platform::Logger logger_{"TaskFirestoreClient"};
+  std::shared_ptr<OversizedRecordReport> oversized_ = std::make_shared<OversizedRecordReport>();
 };
 
 }  // namespace

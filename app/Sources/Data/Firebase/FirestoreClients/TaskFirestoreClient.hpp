@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,9 @@ class TaskFirestoreClient {
   // The user's document of the task, decrypted; nothing when there is none. Throws the query's,
   // decoding's and decryption's errors, and noRecoveryCode.
   [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string id) const = 0;
+  // Writes only the task's index into the document the cloud holds (a merge: the other fields
+  // stay as the cloud has them); nothing when it holds none. The base form writes nothing.
+  [[nodiscard]] virtual Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const;
   // Deletes the user's documents of the task; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteTask(std::string id) const = 0;
   // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
