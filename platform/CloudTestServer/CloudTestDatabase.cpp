@@ -10,6 +10,7 @@
 #include <grpcpp/grpcpp.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -110,6 +111,7 @@ struct CloudTestDatabase::State {
   bool forceReset = false;
   bool wrongFilter = false;
   int commits = 0;
+  std::map<Method, int> calls;
   bool stopping = false;
 
   // Under the mutex.
@@ -119,9 +121,7 @@ struct CloudTestDatabase::State {
   }
   std::optional<grpc::Status> injected(Method method) {
     if (shared) {
-      static const char* const names[] = {"Commit", "RunQuery", "BatchGetDocuments", "Listen"};
-      const auto fault = shared->takeFault(std::string("/google.firestore.v1.Firestore/") +
-                                           names[static_cast<int>(method)]);
+      const auto fault = shared->takeFault(fullName(method));
       if (fault && fault->kind == CloudTestFault::Kind::delay) {
         std::this_thread::sleep_for(fault->delay);
       } else if (fault && fault->kind == CloudTestFault::Kind::drop) {
@@ -161,6 +161,8 @@ struct CloudTestDatabase::State {
   // Under the mutex: whether a call is served, setting `uid` to its caller. It is refused without a
   // valid ID token, for another database, or with the failure injected for its method.
   std::optional<grpc::Status> admit(const grpc::ServerContext& context, Method method, std::string& uid) {
+    calls[method] += 1;
+    if (shared) shared->countRequest(fullName(method));
     const auto caller = uidOf(context);
     if (!caller) {
       return status(Code::unauthenticated, "The ID token is missing or not valid.");
@@ -754,6 +756,23 @@ std::int64_t CloudTestDatabase::version() const {
 int CloudTestDatabase::commitCalls() const {
   std::unique_lock lock(state_->mutex);
   return state_->commits;
+}
+
+int CloudTestDatabase::calls(Method method) const {
+  std::unique_lock lock(state_->mutex);
+  const auto found = state_->calls.find(method);
+  return found == state_->calls.end() ? 0 : found->second;
+}
+
+void CloudTestDatabase::resetCalls() {
+  std::unique_lock lock(state_->mutex);
+  state_->calls.clear();
+  if (state_->shared) state_->shared->resetRequestCounts();
+}
+
+std::string CloudTestDatabase::fullName(Method method) {
+  static constexpr std::array<std::string_view, 4> names{"Commit", "RunQuery", "BatchGetDocuments", "Listen"};
+  return std::string("/google.firestore.v1.Firestore/") + std::string(names[static_cast<std::size_t>(method)]);
 }
 
 void CloudTestDatabase::failNext(Method method, Code code, int count) {

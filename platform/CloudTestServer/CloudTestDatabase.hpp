@@ -50,6 +50,11 @@ class CloudTestDatabase {
   // The latest commit version, in microseconds since 1970.
   std::int64_t version() const;
   int commitCalls() const;
+  // The calls of a method since the start or the last resetCalls(), refused ones included (with
+  // a shared state, its requestCounts() hold them too, by the method's full name).
+  int calls(Method method) const;
+  void resetCalls();
+  static std::string fullName(Method method);
 
   // Faults.
   void failNext(Method method, Cloud::CloudError::Code code, int count);
