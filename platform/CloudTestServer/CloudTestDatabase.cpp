@@ -112,6 +112,7 @@ struct CloudTestDatabase::State {
   bool wrongFilter = false;
   int commits = 0;
   std::map<Method, int> calls;
+  std::map<std::string, int, std::less<>> queriesOf;  // RunQuery calls by collection
   bool stopping = false;
 
   // Under the mutex.
@@ -302,6 +303,8 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
     {
       std::unique_lock lock(state_->mutex);
       std::string caller;
+      const auto& structured = request->structured_query();
+      state_->queriesOf[structured.from_size() > 0 ? structured.from(0).collection_id() : std::string()] += 1;
       if (auto refused = state_->admit(*context, Method::runQuery, caller)) {
         return *refused;
       }
@@ -764,9 +767,21 @@ int CloudTestDatabase::calls(Method method) const {
   return found == state_->calls.end() ? 0 : found->second;
 }
 
+int CloudTestDatabase::queryCalls(std::string_view collection) const {
+  std::unique_lock lock(state_->mutex);
+  const auto found = state_->queriesOf.find(collection);
+  return found == state_->queriesOf.end() ? 0 : found->second;
+}
+
+std::map<std::string, int, std::less<>> CloudTestDatabase::queryCallsByCollection() const {
+  std::unique_lock lock(state_->mutex);
+  return state_->queriesOf;
+}
+
 void CloudTestDatabase::resetCalls() {
   std::unique_lock lock(state_->mutex);
   state_->calls.clear();
+  state_->queriesOf.clear();
   if (state_->shared) state_->shared->resetRequestCounts();
 }
 

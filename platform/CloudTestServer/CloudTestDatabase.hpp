@@ -5,6 +5,8 @@
 #include "platform/Cloud/Value.hpp"
 
 #include <cstdint>
+#include <map>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,9 @@ class CloudTestDatabase {
   // The calls of a method since the start or the last resetCalls(), refused ones included (with
   // a shared state, its requestCounts() hold them too, by the method's full name).
   int calls(Method method) const;
+  // The RunQuery calls of one collection (its last path segment, "tasks") since the same reset.
+  int queryCalls(std::string_view collection) const;
+  std::map<std::string, int, std::less<>> queryCallsByCollection() const;
   void resetCalls();
   static std::string fullName(Method method);
 

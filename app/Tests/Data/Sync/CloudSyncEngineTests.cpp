@@ -29,6 +29,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UserInfoDocument.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/ProgressKeys.hpp"
@@ -252,6 +253,99 @@ TEST_F(CloudSyncEngineTest, ATaskMadeEditedCompletedAndDeletedOnOneComputerFollo
   // No listener was handed another collection's document (the profile the completion counted).
   EXPECT_FALSE(logged(logs, "Failed to decode Firestore task listener change"));
   EXPECT_FALSE(run(laptop.store->fetchTask("T1")));
+}
+
+// What each user edit costs: one commit of the task and no query of the cloud (whether the cloud
+// holds the task is this computer's own knowledge of it), however often the user edits.
+TEST_F(CloudSyncEngineTest, EachEditOfATaskMakesOneCommitAndNoQuery) {
+  using Method = Platform::CloudTest::CloudTestDatabase::Method;
+  on(desk, [this] { return desk.sync->performSync(); });
+  const auto deskTasks = tasks(desk);
+  const auto now = [] { return Platform::Dependency<Platform::DateKey>{}()(); };
+  // A completion also counts the day's completed tasks, a record of its own.
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+    int commits = 1;
+  } edits[] = {
+      {"add", [&] { on(desk, [&] { return deskTasks.addTask("T1", inboxTask("T1", "W"), "inbox", std::nullopt, false); }); }},
+      {"first keystroke", [&] {
+         auto task = *run(desk.store->fetchTask("T1"));
+         task.title = "Wa";
+         on(desk, [&] { return deskTasks.updateTask(task, now()); });
+       }},
+      {"second keystroke", [&] {
+         auto task = *run(desk.store->fetchTask("T1"));
+         task.title = "Water";
+         on(desk, [&] { return deskTasks.updateTask(task, now()); });
+       }},
+      {"notes", [&] {
+         auto task = *run(desk.store->fetchTask("T1"));
+         task.notes = "the fern first";
+         on(desk, [&] { return deskTasks.updateTask(task, now()); });
+       }},
+      {"complete", [&] { on(desk, [&] { return deskTasks.setCompletion("T1"); }); }, 2},
+      {"delete", [&] { on(desk, [&] { return deskTasks.deleteTask("T1"); }); }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    flush(desk);
+    settle(*desk.database);
+    documents.resetCalls();
+    e.edit();
+    flush(desk);
+    settle(*desk.database);
+    // The listener's echo of the commit is heard and applied before the counts are read.
+    turnEventsUntil([] { return false; }, 1s);
+    EXPECT_EQ(documents.calls(Method::commit), e.commits);
+    EXPECT_EQ(documents.calls(Method::runQuery), 0);
+    EXPECT_EQ(documents.calls(Method::batchGet), 0);
+  }
+  EXPECT_EQ(cloudTitle("T1"), "Water");
+}
+
+// A start on a healthy cloud (the user's record and the service key in place) reads each collection
+// once and logs nothing at error level; a start whose pull the cloud refuses says which kind of
+// failure stopped it, in words the log keeps, and never a task's title.
+TEST_F(CloudSyncEngineTest, AStartReadsEachCollectionOnceAndSaysWhatKindOfFailureStoppedIt) {
+  auto record = UserInfo::blank();
+  record.id = record.userID = uid;
+  record.email = email;
+  const auto deskTasks = tasks(desk);
+  on(desk, [&] { return deskTasks.addTask("T1", inboxTask("T1", "Secret plans"), "inbox", std::nullopt, false); });
+  flush(desk);
+  documents.putDocument(DocPath("users", uid), UserInfoDocument::encode(record));
+  {
+    const Platform::DependencyScope scope(desk.values);
+    KeychainHelper::saveRecoveryCode(recoveryCode, uid);
+  }
+  documents.putDocument(DocPath("apiKeys", "openAiKey"), Map{{"id", Platform::Cloud::Value(std::string("openAiKey"))},
+                                                             {"key", Platform::Cloud::Value(std::string("sk-test"))}});
+  documents.resetCalls();
+  logs.clear();
+  on(desk, [this] { return desk.sync->performSync(); });
+  for (const auto& [collection, count] : documents.queryCallsByCollection()) {
+    EXPECT_EQ(count, 1) << collection;
+  }
+  for (const auto& entry : logs.entries()) {
+    EXPECT_LT(entry.level, Platform::LogLevel::error) << entry.category << ": " << entry.message;
+  }
+
+  logs.clear();
+  documents.failNext(Platform::CloudTest::CloudTestDatabase::Method::runQuery,
+                     Platform::Cloud::CloudError::Code::permissionDenied, 100);
+  on(desk, [this] { return desk.sync->performSync(); });
+  documents.failNext(Platform::CloudTest::CloudTestDatabase::Method::runQuery,
+                     Platform::Cloud::CloudError::Code::permissionDenied, 0);
+  bool named = false;
+  for (const auto& entry : logs.entries()) {
+    EXPECT_EQ(entry.message.find("Secret plans"), std::string::npos) << entry.message;
+    if (entry.message.starts_with("Error syncing from Firestore")) {
+      named = true;
+      EXPECT_NE(entry.message.find("CloudError.permissionDenied"), std::string::npos) << entry.message;
+    }
+  }
+  EXPECT_TRUE(named);
 }
 
 // An edit made while the cloud is away stays in the computer's queue: the fake holds its commit,
@@ -532,6 +626,38 @@ TEST_F(AccountSessionSyncTest, ASignOutLeavesNoFileOfTheUserAndNoKeyringItem) {
   EXPECT_EQ(owner(), "");
   EXPECT_EQ(warningTitle(), std::nullopt);
   EXPECT_EQ(cloudTitle("T1"), "Water the plants");
+}
+
+// A sign-out closes every listener, which is no failure; the next start, signed out, runs no cloud
+// step: it asks the cloud nothing and logs nothing at error level.
+TEST_F(AccountSessionSyncTest, ASignOutAndASignedOutStartLogNoErrorAndTheStartAsksTheCloudNothing) {
+  const auto errors = [this] {
+    std::vector<std::string> found;
+    for (const auto& entry : logs.entries()) {
+      if (entry.level >= Platform::LogLevel::error) found.push_back(entry.category + ": " + entry.message);
+    }
+    return found;
+  };
+  enterRecoveryCode(uid);
+  signIn(email, password, uid);
+  addTask(desk, "T1", "Water the plants");
+  flush(desk);
+  logs.clear();
+  on(desk, [this] { return accountClient()->signOut(); });
+  desk.database->drainDeliveries();
+  EXPECT_THAT(errors(), ::testing::IsEmpty()) << "at the sign-out";
+
+  quitDesk();
+  launchDesk();
+  documents.resetCalls();
+  logs.clear();
+  on(desk, [this] { return desk.sync->performSync(); });
+  EXPECT_THAT(errors(), ::testing::IsEmpty()) << "at the signed-out start";
+  EXPECT_THAT(documents.queryCallsByCollection(), ::testing::IsEmpty());
+  for (const auto method : {Platform::CloudTest::CloudTestDatabase::Method::commit, Platform::CloudTest::CloudTestDatabase::Method::batchGet,
+                            Platform::CloudTest::CloudTestDatabase::Method::listen}) {
+    EXPECT_EQ(documents.calls(method), 0);
+  }
 }
 
 // The fake ends the desk's session (its refresh token refused once its ID token expires) while

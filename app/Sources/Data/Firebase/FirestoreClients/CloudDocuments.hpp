@@ -1,12 +1,15 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Cloud/Query.hpp"
 #include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform::Cloud {
+class CloudError;
 class Database;
 }
 
@@ -29,5 +32,15 @@ Platform::Cloud::Query ownedRecord(std::string collection, const std::string& us
 // Keeps one document per user in `collection`: deletes every document of the user's whose id is
 // not the user id, one after another. Throws the read's error and a rejected delete's.
 [[nodiscard]] Platform::Async<void> deleteOtherDocuments(std::string collection, std::string userID);
+
+// What kind of failure an error is, in words a log may keep: its type and case
+// ("CloudError.permissionDenied", "FirestoreError.noRecoveryCode"), never its text, which may
+// quote the user's data.
+std::string failureKind(const std::exception& error);
+
+// Whether a listener's end is this computer's own doing: a sign-out, a sign-in as another user or
+// the program quitting ends every listener with CANCELLED. That is no failure: it is logged at
+// debug for `listener` and true is returned; any other end gives false.
+bool listenerClosedHere(const Platform::Cloud::CloudError* error, std::string_view listener);
 
 }  // namespace Vorna::CloudDocuments

@@ -23,6 +23,10 @@ class TaskFirestoreClient {
   // The user's document of the task, decrypted; nothing when there is none. Throws the query's,
   // decoding's and decryption's errors, and noRecoveryCode.
   [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string id) const = 0;
+  // Whether the cloud holds the user's document of the task, as far as this computer knows: its
+  // copy of the cloud (what it pulled, heard and sent, its queued writes included), so asking
+  // costs no request. The base form asks fetchTask.
+  [[nodiscard]] virtual Platform::Async<bool> holdsTask(std::string id) const;
   // Deletes the user's documents of the task; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteTask(std::string id) const = 0;
   // The snapshot listener and the full sync's pull. The base forms attach nothing and pull

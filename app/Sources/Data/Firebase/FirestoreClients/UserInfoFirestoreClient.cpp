@@ -63,6 +63,7 @@ class LiveUserInfoClient final : public UserInfoFirestoreClient {
     co_return database->listen(
         CloudDocuments::ownedBy(usersCollection, *userID),
         [queue, logger](const Platform::Cloud::QuerySnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (CloudDocuments::listenerClosedHere(error, usersCollection)) return;
           if (error) {
             logger.error("Error fetching user info: {}", Platform::priv(std::string(error->what())));
             return;
