@@ -777,8 +777,8 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void rejectLocked(const QueuedWrite& write, const CloudError& error) {
-    logger().error("The cloud database refused a write to {}: {}", priv(write.path.relative()),
-                   pub(error.description()));
+    logger().error("The cloud database refused a write to a {} record, {} (code {}): {}", pub(write.path.collection),
+                   priv(write.path.id), pub(static_cast<int>(error.code())), pub(error.description()));
     store->removeQueued(write.batchID);
     if (singleWrites > 0) {
       singleWrites -= 1;

@@ -2,6 +2,7 @@
 
 #include "DatabaseFixture.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -89,6 +90,49 @@ TEST_F(DatabaseWriteTests, UnavailableThreeTimesThenOkDeliversOnceInOrder) {
   }));
   EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("second"));
   EXPECT_EQ(fake->commitCalls(), 4);
+}
+
+// Every status a commit can fail with: a transient one keeps the write and sends it again after
+// the backoff (UNAUTHENTICATED after a forced token refresh); only the others drop it, and the
+// rejection names it.
+TEST_F(DatabaseWriteTests, EachFailureCodeEitherRetriesTheWriteOrDropsItAsRefused) {
+  using C = CloudError::Code;
+  const std::vector<std::pair<C, bool>> rows{
+      {C::cancelled, true},          {C::unknown, true},          {C::invalidArgument, false},
+      {C::deadlineExceeded, true},   {C::notFound, false},        {C::alreadyExists, false},
+      {C::permissionDenied, false},  {C::resourceExhausted, true}, {C::failedPrecondition, false},
+      {C::aborted, true},            {C::outOfRange, false},      {C::unimplemented, false},
+      {C::internal, true},           {C::unavailable, true},      {C::dataLoss, false},
+      {C::unauthenticated, true},
+  };
+  std::atomic<int> refreshes = 0;
+  database->signIn({"u1", [&](bool force) {
+                      refreshes += force ? 1 : 0;
+                      return std::string("token-u1");
+                    }});
+  std::mutex mutex;
+  std::vector<std::pair<std::string, C>> rejected;
+  auto subscription = database->onWriteRejected([&](const WriteRejection& rejection) {
+    std::lock_guard lock(mutex);
+    rejected.emplace_back(rejection.path.id, rejection.error.code());
+  });
+  for (const auto& [code, retried] : rows) {
+    const auto id = "code" + std::to_string(static_cast<int>(code));
+    SCOPED_TRACE(id);
+    refreshes = 0;
+    fake->failNext(Platform::CloudTest::CloudTestDatabase::Method::commit, code, 1);
+    await(database->set(DocPath("tasks", id), task("u1", id)));
+    ASSERT_TRUE(eventually([&] {
+      clock->advance(61s);
+      return database->pendingWriteCount() == 0;
+    }));
+    database->drainDeliveries();
+    EXPECT_EQ(fake->document(DocPath("tasks", id)).has_value(), retried);
+    std::lock_guard lock(mutex);
+    const bool refused = std::find(rejected.begin(), rejected.end(), std::pair{id, code}) != rejected.end();
+    EXPECT_EQ(refused, !retried);
+    EXPECT_EQ(refreshes.load(), code == C::unauthenticated ? 1 : 0);
+  }
 }
 
 TEST_F(DatabaseWriteTests, QueuedWritesSurviveAReopenInOrder) {
