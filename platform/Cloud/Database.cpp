@@ -116,6 +116,24 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     bool everCurrent = false;
     bool current = false;
     std::string resumeToken;
+    // What the stream said since the last consistent point, applied only with it: the membership
+    // as it will be (absent while unchanged) and the target's newest resume token. A stream that
+    // ends before drops both, so the next one resumes from the last token applied.
+    std::optional<std::set<std::string>> stagedMembership;
+    std::string stagedToken;
+
+    // The membership as the stream has told it so far.
+    const std::set<std::string>& heardMembership() const { return stagedMembership ? *stagedMembership : membership; }
+    std::set<std::string>& staged() {
+      if (!stagedMembership) {
+        stagedMembership = membership;
+      }
+      return *stagedMembership;
+    }
+    void dropStaged() {
+      stagedMembership.reset();
+      stagedToken.clear();
+    }
   };
 
   struct Subscriber {
@@ -762,9 +780,15 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
                                                 : listener->path == write.path;
           if (member) {
             listener->membership.insert(write.path.relative());
+            if (listener->stagedMembership) {
+              listener->stagedMembership->insert(write.path.relative());
+            }
           }
         } else {
           listener->membership.erase(write.path.relative());
+          if (listener->stagedMembership) {
+            listener->stagedMembership->erase(write.path.relative());
+          }
         }
       }
       settleLocked(write.batchID, DeleteOutcome{DeleteOutcome::Kind::acknowledged, std::nullopt});
@@ -1076,6 +1100,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           watchBuffer.clear();
           for (auto& [id, listener] : listeners) {
             listener->current = false;
+            listener->dropStaged();
             opened->Write(addTarget(*listener));
           }
           lock.unlock();
@@ -1169,14 +1194,16 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
             continue;
           }
           if (!change.resume_token().empty()) {
-            listener->resumeToken = change.resume_token();
+            listener->stagedToken = change.resume_token();
           }
           switch (change.target_change_type()) {
             case v1::TargetChange::CURRENT:
               listener->current = true;
               break;
             case v1::TargetChange::RESET:
-              listener->membership.clear();
+              // The resend replaces the membership at the next consistent point; until then the
+              // view keeps what it had, and a cut leaves membership and token as they were.
+              listener->stagedMembership.emplace();
               listener->current = false;
               break;
             case v1::TargetChange::REMOVE:
@@ -1198,12 +1225,12 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
                                         ProtoCodec::decode(change.document().update_time()), {}};
         for (const int id : change.target_ids()) {
           if (const auto listener = listenerFor(id)) {
-            listener->membership.insert(path.relative());
+            listener->staged().insert(path.relative());
           }
         }
         for (const int id : change.removed_target_ids()) {
           if (const auto listener = listenerFor(id)) {
-            listener->membership.erase(path.relative());
+            listener->staged().erase(path.relative());
           }
         }
         return;
@@ -1219,7 +1246,9 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         }
         watchBuffer[path.relative()] = std::move(deletion);
         for (auto& [id, listener] : listeners) {
-          listener->membership.erase(path.relative());
+          if (listener->heardMembership().contains(path.relative())) {
+            listener->staged().erase(path.relative());
+          }
         }
         return;
       }
@@ -1228,7 +1257,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         const auto path = DocPath::fromName(change.document(), settings.projectID);
         for (const int id : change.removed_target_ids()) {
           if (const auto listener = listenerFor(id)) {
-            listener->membership.erase(path.relative());
+            listener->staged().erase(path.relative());
           }
         }
         return;
@@ -1239,15 +1268,17 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         if (!listener) {
           return;
         }
-        std::set<std::string> expected = listener->membership;
+        std::set<std::string> expected = listener->heardMembership();
         for (const auto& [key, document] : watchBuffer) {
           if (!document.exists) {
             expected.erase(key);
           }
         }
         if (static_cast<int>(expected.size()) != filter.count()) {
-          // Our membership went wrong: listen again from scratch, without a token.
-          listener->membership.clear();
+          // Our membership went wrong: listen again from scratch, without a token. The view keeps
+          // its documents until the resend's consistent point.
+          listener->stagedMembership.emplace();
+          listener->stagedToken.clear();
           listener->resumeToken.clear();
           listener->current = false;
           v1::ListenRequest remove;
@@ -1275,6 +1306,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     watchBuffer.clear();
     store->putCached(documents);
     for (auto& [id, listener] : listeners) {
+      if (listener->stagedMembership) {
+        listener->membership = std::move(*listener->stagedMembership);
+      }
+      if (!listener->stagedToken.empty()) {
+        listener->resumeToken = listener->stagedToken;
+      }
+      listener->dropStaged();
       if (!change.resume_token().empty() && listener->current) {
         listener->resumeToken = change.resume_token();
       }
