@@ -953,11 +953,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           continue;
         }
         auto cached = store->cached(DocPath::fromRelative(key));
-        if (!cached || !QueryMatcher::matches(query, cached->fields)) {
+        // What the cache learnt after the read's time (heard on a listener, or a write of
+        // ours acknowledged during a slow read) is newer than the answer: no evidence of anything.
+        if (!cached || cached->version > readTime || !QueryMatcher::matches(query, cached->fields)) {
           continue;
         }
         snapshot.vanished.push_back({cached->path, false, cached->fields, false, false});
-        if (cached->exists && cached->version < readTime) {
+        if (cached->exists) {
           cached->exists = false;
           cached->version = readTime;
           gone.push_back(std::move(*cached));

@@ -43,7 +43,8 @@ struct QuerySnapshot {
   std::vector<DocumentSnapshot> documents;
   std::vector<DocumentChange> changes;
   // A server result without a limit: the documents it did not return that the server once held,
-  // by the cache's last knowledge (existing, or deleted with last contents that match the query).
+  // by the cache's last knowledge as of the read's time (existing, or deleted with last contents that
+  // match the query); what the cache learnt after that time is never listed.
   std::vector<DocumentSnapshot> vanished;
   bool hasPendingWrites = false;
   bool isFromCache = false;
