@@ -328,7 +328,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     if (user) {
       closeUserLocked("The signed-in user changed.");
     }
-    store = std::make_unique<LocalStore>(storeFolder(next.uid));
+    store = std::make_unique<LocalStore>(storeFolder(next.uid), settings.storeEnvironment);
     movedAside = store->movedAsideTo();
     if (movedAside) {
       logger().error("The local store of the cloud database could not be read; it was moved aside to {}",
@@ -692,7 +692,14 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         continue;  // another user's store now; the batch stays in its own store, resent later
       }
       if (status.ok()) {
-        acknowledgeLocked(batch, response);
+        try {
+          acknowledgeLocked(batch, response);
+        } catch (const CloudError& error) {
+          // The store cannot keep the acknowledgement (the disk is full): the batch stays queued
+          // and goes again later, and the service takes the same contents again.
+          logger().error("An acknowledged write cannot be recorded: {}", pub(error.description()));
+          backOffLocked();
+        }
         continue;
       }
       const auto error = errorOf(status);
@@ -745,16 +752,22 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     backoffAttempt = 0;
   }
 
+  // Records the batch's acknowledgement in one synced write; throws CloudError(unavailable) when
+  // the store cannot keep it (the batch then stays queued).
   void acknowledgeLocked(const std::vector<QueuedWrite>& batch, const v1::CommitResponse& response) {
-    wentOnlineLocked();
     const auto commitTime = ProtoCodec::decode(response.commit_time());
-    heard = std::max(heard, commitTime.microseconds());
+    // Each write's document as the service now holds it, a later write of the batch building on
+    // an earlier one.
+    std::vector<CachedDocument> reckoned;
+    std::map<std::string, CachedDocument> latest;
+    std::vector<std::uint64_t> batchIDs;
     for (std::size_t i = 0; i < batch.size(); ++i) {
       const auto& write = batch[i];
       const auto updateTime = static_cast<int>(i) < response.write_results_size()
                                   ? ProtoCodec::decode(response.write_results(static_cast<int>(i)).update_time())
                                   : commitTime;
-      auto cached = store->cached(write.path);
+      const auto earlier = latest.find(write.path.relative());
+      const auto cached = earlier != latest.end() ? std::optional(earlier->second) : store->cached(write.path);
       CachedDocument next{write.path, true, {}, updateTime, commitTime};
       switch (write.kind) {
         case QueuedWrite::Kind::set:
@@ -769,8 +782,20 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           next.fields = cached ? cached->fields : Map{};
           break;
       }
-      store->putCached({next}, LocalStore::Source::acknowledgement);
-      store->removeQueued(write.batchID);
+      latest.insert_or_assign(write.path.relative(), next);
+      reckoned.push_back(std::move(next));
+      batchIDs.push_back(write.batchID);
+    }
+    std::vector<CachedDocument> documents;
+    for (auto& [key, document] : latest) {
+      documents.push_back(document);
+    }
+    store->acknowledge(batchIDs, documents);
+    wentOnlineLocked();
+    heard = std::max(heard, commitTime.microseconds());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const auto& write = batch[i];
+      const auto& next = reckoned[i];
       for (auto& [id, listener] : listeners) {
         if (next.exists) {
           // A query follows its own collection only: another collection's document with the same

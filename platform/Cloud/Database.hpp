@@ -11,6 +11,10 @@
 #include <optional>
 #include <string>
 
+namespace leveldb {
+class Env;
+}
+
 namespace Platform::Cloud {
 
 class TokenProvider;
@@ -20,6 +24,7 @@ struct DatabaseSettings {
   std::string url;        // "https://host[:port]", or "http://127.0.0.1:<port>" (plaintext, loopback only)
   std::string projectID;
   std::filesystem::path dataFolder;  // the program's data folder; stores go in cloud/<project>/<uid>/
+  leveldb::Env* storeEnvironment = nullptr;  // for tests: the file system of the stores (else the real one)
 };
 
 // Our client of the hosted document database: writes are queued durably in the signed-in user's

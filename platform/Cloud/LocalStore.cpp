@@ -8,6 +8,7 @@
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -55,7 +56,8 @@ std::int64_t readMicros(const std::string& bytes, std::size_t at) {
 
 }  // namespace
 
-LocalStore::LocalStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+LocalStore::LocalStore(std::filesystem::path folder, leveldb::Env* environment)
+    : folder_(std::move(folder)), environment_(environment) {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (error) {
@@ -101,6 +103,9 @@ bool LocalStore::openAndLoad() {
   leveldb::Options options;
   options.create_if_missing = true;
   options.paranoid_checks = true;
+  if (environment_) {
+    options.env = environment_;
+  }
   leveldb::DB* raw = nullptr;
   const auto status = leveldb::DB::Open(options, folder_.string(), &raw);
   if (status.IsIOError() && status.ToString().find("lock") != std::string::npos) {
@@ -172,7 +177,36 @@ void LocalStore::removeQueued(std::uint64_t batchID) {
 
 std::size_t LocalStore::putCached(const std::vector<CachedDocument>& documents, Source source) {
   leveldb::WriteBatch batch;
-  std::size_t stored = 0;
+  auto learnt = stageCached(batch, documents, source);
+  if (!learnt.empty() && db_->Write(leveldb::WriteOptions(), &batch).ok()) {
+    takeKnown(learnt);
+  }
+  return learnt.size();
+}
+
+void LocalStore::acknowledge(const std::vector<std::uint64_t>& batchIDs, const std::vector<CachedDocument>& documents) {
+  leveldb::WriteBatch batch;
+  auto learnt = stageCached(batch, documents, Source::acknowledgement);
+  for (const auto id : batchIDs) {
+    batch.Delete(queueKey(id));
+  }
+  // Synced: a write that left the queue unsynced would come back after a power loss and be sent
+  // again over whatever other computers wrote since.
+  leveldb::WriteOptions synced;
+  synced.sync = true;
+  const auto status = db_->Write(synced, &batch);
+  if (!status.ok()) {
+    throw CloudError(CloudError::Code::unavailable, "The acknowledgement cannot be kept: " + status.ToString());
+  }
+  takeKnown(learnt);
+  std::erase_if(queue_, [&](const QueuedWrite& write) {
+    return std::find(batchIDs.begin(), batchIDs.end(), write.batchID) != batchIDs.end();
+  });
+}
+
+std::vector<std::pair<std::string, LocalStore::Known>> LocalStore::stageCached(
+    leveldb::WriteBatch& batch, const std::vector<CachedDocument>& documents, Source source) const {
+  std::vector<std::pair<std::string, Known>> learnt;
   const bool fromServer = source == Source::server;
   for (const auto& document : documents) {
     auto path = document.path.relative();
@@ -190,13 +224,15 @@ std::size_t LocalStore::putCached(const std::vector<CachedDocument>& documents, 
       }
     }
     batch.Put("D" + path, encodeCached(document));
-    known_[std::move(path)] = {document.exists, document.updateTime, document.version, fromServer};
-    stored += 1;
+    learnt.emplace_back(std::move(path), Known{document.exists, document.updateTime, document.version, fromServer});
   }
-  if (stored > 0) {
-    db_->Write(leveldb::WriteOptions(), &batch);
+  return learnt;
+}
+
+void LocalStore::takeKnown(std::vector<std::pair<std::string, Known>>& learnt) {
+  for (auto& [path, known] : learnt) {
+    known_[std::move(path)] = known;
   }
-  return stored;
 }
 
 std::optional<CachedDocument> LocalStore::cached(const DocPath& path) const {

@@ -3,6 +3,7 @@
 
 #include "DatabaseFixture.hpp"
 
+#include "PowerLossEnvironment.hpp"
 #include "platform/Cloud/LocalStore.hpp"
 
 #include <leveldb/db.h>
@@ -159,6 +160,31 @@ TEST_F(LocalStoreTests, AnUnreadableStoreIsReportedWhenTheUserSignsIn) {
   ASSERT_TRUE(database->storeMovedAside());
   await(database->set(DocPath("tasks", "a"), task("u1", "A")));
   EXPECT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+}
+
+// An acknowledged write leaves the queue in the same synced write that records it in the cache: a
+// power loss right after the acknowledgement neither keeps it queued nor sends it again over what
+// another computer wrote since.
+TEST_F(LocalStoreTests, AnAcknowledgedWriteIsNeitherQueuedNorResentAfterAPowerLoss) {
+  PowerLossEnvironment power;
+  auto onPower = [&](const std::string& url) {
+    return std::make_unique<Database>(DatabaseSettings{url, projectID, root, &power}, clock);
+  };
+  database = onPower(fake->url());
+  database->signIn(userOne());
+  await(database->set(DocPath("tasks", "a"), task("u1", "mine")));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  database.reset();  // the power goes
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "theirs, later"));
+
+  database = onPower(fake->url());
+  database->signIn(userOne());
+  EXPECT_EQ(database->pendingWriteCount(), 0u) << "the acknowledged write came back into the queue";
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return database->pendingWriteCount() == 0;
+  }));
+  EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("theirs, later"));
 }
 
 }  // namespace
