@@ -169,7 +169,15 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   std::map<int, std::shared_ptr<Subscriber>> subscribers;
   int nextSubscriberID = 1;
   std::map<std::uint64_t, std::shared_ptr<AckWaiter>> ackWaiters;
-  std::vector<std::pair<std::uint64_t, std::shared_ptr<Waiter>>> drainWaiters;  // last batch id → waiter
+  // A wait for the writes queued before it, from the oldest then queued to the newest.
+  struct DrainWaiter {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
+    std::optional<PendingWritesOutcome::Kind> ended;
+    std::vector<WriteRejection> refused;
+  };
+  std::vector<std::shared_ptr<DrainWaiter>> drainWaiters;
   std::vector<TaskHandle<void>> timers;
   bool online = false;
   bool knownOffline = false;
@@ -306,8 +314,9 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       waiter->waiter->wake();
     }
     ackWaiters.clear();
-    for (auto& [id, waiter] : drainWaiters) {
-      waiter->wake();
+    for (auto& drain : drainWaiters) {
+      drain->ended = PendingWritesOutcome::Kind::storeClosed;
+      drain->waiter->wake();
     }
     drainWaiters.clear();
     store.reset();
@@ -832,8 +841,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     if (singleWrites > 0) {
       singleWrites -= 1;
     }
-    settleLocked(write.batchID, DeleteOutcome{DeleteOutcome::Kind::rejected, error});
     const WriteRejection rejection{write.path, error};
+    for (auto& drain : drainWaiters) {
+      if (write.batchID >= drain->first && write.batchID <= drain->last) {
+        drain->refused.push_back(rejection);
+      }
+    }
+    settleLocked(write.batchID, DeleteOutcome{DeleteOutcome::Kind::rejected, error});
     for (auto& [id, subscriber] : subscribers) {
       if (subscriber->onRejected) {
         strand.post([subscriber, rejection] { subscriber->onRejected(rejection); });
@@ -850,9 +864,10 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       ackWaiters.erase(found);
     }
     const auto oldest = store->queue().empty() ? UINT64_MAX : store->queue().front().batchID;
-    std::erase_if(drainWaiters, [&](const auto& entry) {
-      if (entry.first < oldest) {
-        entry.second->wake();
+    std::erase_if(drainWaiters, [&](const std::shared_ptr<DrainWaiter>& drain) {
+      if (drain->last < oldest) {
+        drain->ended = PendingWritesOutcome::Kind::answered;
+        drain->waiter->wake();
         return true;
       }
       return false;
@@ -1574,24 +1589,37 @@ Subscription Database::onPendingWriteCountChange(std::function<void(std::size_t)
   return impl_->addSubscriber(std::move(subscriber));
 }
 
-Async<bool> Database::waitForPendingWrites(Duration deadline) {
-  auto impl = impl_;
-  auto waiter = std::make_shared<Waiter>();
-  auto done = std::make_shared<bool>(false);
-  {
-    std::unique_lock lock(impl->mutex);
-    if (!impl->store || impl->store->queue().empty()) {
-      co_return true;
-    }
-    impl->drainWaiters.emplace_back(impl->store->queue().back().batchID, waiter);
-    impl->addTimer(deadline, [waiter] { waiter->wake(); });
+namespace {
+
+Async<PendingWritesOutcome> awaitDrain(std::shared_ptr<Database::Impl> impl,
+                                       std::shared_ptr<Database::Impl::DrainWaiter> drain) {
+  if (drain->ended) {
+    co_return PendingWritesOutcome{*drain->ended, {}};
   }
-  co_await waiter->wait();
+  co_await drain->waiter->wait();
   std::unique_lock lock(impl->mutex);
-  const bool pending = std::any_of(impl->drainWaiters.begin(), impl->drainWaiters.end(),
-                                   [&](const auto& entry) { return entry.second == waiter; });
-  std::erase_if(impl->drainWaiters, [&](const auto& entry) { return entry.second == waiter; });
-  co_return !pending;
+  std::erase(impl->drainWaiters, drain);
+  co_return PendingWritesOutcome{drain->ended.value_or(PendingWritesOutcome::Kind::timedOut),
+                                 std::move(drain->refused)};
+}
+
+}  // namespace
+
+// The writes waited for are those queued at the call, not when the caller first awaits.
+Async<PendingWritesOutcome> Database::waitForPendingWrites(Duration deadline) {
+  auto drain = std::make_shared<Impl::DrainWaiter>();
+  std::unique_lock lock(impl_->mutex);
+  if (!impl_->store) {
+    drain->ended = PendingWritesOutcome::Kind::storeClosed;
+  } else if (impl_->store->queue().empty()) {
+    drain->ended = PendingWritesOutcome::Kind::answered;
+  } else {
+    drain->first = impl_->store->queue().front().batchID;
+    drain->last = impl_->store->queue().back().batchID;
+    impl_->drainWaiters.push_back(drain);
+    impl_->addTimer(deadline, [waiter = drain->waiter] { waiter->wake(); });
+  }
+  return awaitDrain(impl_, std::move(drain));
 }
 
 std::size_t Database::pendingWriteCount() const {

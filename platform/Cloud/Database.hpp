@@ -66,8 +66,9 @@ class Database {
   Subscription onWriteRejected(std::function<void(const WriteRejection&)> callback);
   Subscription onPendingWriteCountChange(std::function<void(std::size_t)> callback);
 
-  // True once every write queued before the call is acknowledged, false when the deadline passed.
-  [[nodiscard]] Async<bool> waitForPendingWrites(Duration deadline);
+  // Once the service answered every write queued before the call (true, with the refused ones
+  // listed), the deadline passed, or the store closed first (false, telling which).
+  [[nodiscard]] Async<PendingWritesOutcome> waitForPendingWrites(Duration deadline);
   std::size_t pendingWriteCount() const;
   bool isOnline() const;
 

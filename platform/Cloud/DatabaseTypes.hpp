@@ -61,6 +61,19 @@ struct WriteRejection {
   CloudError error;
 };
 
+// What became of the writes queued before a wait for them.
+struct PendingWritesOutcome {
+  enum class Kind {
+    answered,     // the service answered every one of them: taken, or refused (listed below)
+    timedOut,     // the deadline passed first; the rest stay queued
+    storeClosed,  // the store closed first (a sign-out, another user); the rest stay in its queue
+  };
+  Kind kind = Kind::answered;
+  std::vector<WriteRejection> refused;  // those of them the service refused, dropped from the queue
+  // Every write was answered; `refused` names the ones that did not reach the cloud.
+  explicit operator bool() const { return kind == Kind::answered; }
+};
+
 using QueryCallback = std::function<void(const QuerySnapshot*, const CloudError*)>;
 using DocumentCallback = std::function<void(const DocumentSnapshot*, const CloudError*)>;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -132,6 +133,53 @@ TEST_F(DatabaseWriteTests, EachFailureCodeEitherRetriesTheWriteOrDropsItAsRefuse
     const bool refused = std::find(rejected.begin(), rejected.end(), std::pair{id, code}) != rejected.end();
     EXPECT_EQ(refused, !retried);
     EXPECT_EQ(refreshes.load(), code == C::unauthenticated ? 1 : 0);
+  }
+}
+
+// A wait for the queue says what became of the writes queued before it: all answered (naming those
+// the service refused), or the store closed first (a sign-out, a switch of account), or the
+// deadline passed.
+TEST_F(DatabaseWriteTests, AWaitForPendingWritesTellsRefusedWritesAndAStoreClosedFirstApart) {
+  using Kind = PendingWritesOutcome::Kind;
+  fake->putDocument(DocPath("tasks", "theirs"), task("u2", "Not yours"));
+  struct Row {
+    const char* name;
+    std::function<void(DatabaseWriteTests&)> meanwhile;  // while the commit is held
+    Kind kind;
+    std::vector<std::string> refused;
+  };
+  const std::vector<Row> rows{
+      {"every write taken", [](DatabaseWriteTests& t) { t.fake->holdCommits(false); }, Kind::answered, {}},
+      {"one refused", [](DatabaseWriteTests& t) { t.fake->holdCommits(false); }, Kind::answered, {"theirs"}},
+      {"signed out first", [](DatabaseWriteTests& t) { t.database->signOut(); }, Kind::storeClosed, {}},
+      {"another user signed in first",
+       [](DatabaseWriteTests& t) { t.database->signIn(DatabaseWriteTests::user("u2")); }, Kind::storeClosed, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    fake->putDocument(DocPath("tasks", "theirs"), task("u2", "Not yours"));
+    fake->holdCommits(true);
+    await(database->set(DocPath("tasks", "mine"), task("u1", "Mine")));
+    for (const auto& id : row.refused) {
+      await(database->set(DocPath("tasks", id), task("u1", "Taken over")));
+    }
+    ASSERT_TRUE(eventually([&] { return fake->heldCommits() == 1; }));
+    PendingWritesOutcome outcome;
+    auto wait = database->waitForPendingWrites(std::chrono::seconds(60));
+    std::thread waiting([&] { outcome = await(std::move(wait)); });
+    row.meanwhile(*this);
+    waiting.join();
+    fake->holdCommits(false);
+    EXPECT_EQ(outcome.kind, row.kind);
+    EXPECT_EQ(static_cast<bool>(outcome), row.kind == Kind::answered);
+    std::vector<std::string> refused;
+    for (const auto& rejection : outcome.refused) {
+      refused.push_back(rejection.path.id);
+      EXPECT_EQ(rejection.error.code(), CloudError::Code::permissionDenied);
+    }
+    EXPECT_EQ(refused, row.refused);
   }
 }
 
