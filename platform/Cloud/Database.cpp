@@ -164,6 +164,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   std::uint64_t userGeneration = 0;
   std::unique_ptr<LocalStore> store;
   std::optional<std::filesystem::path> movedAside;
+  std::optional<CloudError> storeProblem;  // why the last sign-in's store could not be opened
   std::map<int, std::shared_ptr<Listener>> listeners;
   int nextTargetID = 2;
   std::map<int, std::shared_ptr<Subscriber>> subscribers;
@@ -337,7 +338,15 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     if (user) {
       closeUserLocked("The signed-in user changed.");
     }
-    store = std::make_unique<LocalStore>(storeFolder(next.uid), settings.storeEnvironment);
+    try {
+      store = std::make_unique<LocalStore>(storeFolder(next.uid), settings.storeEnvironment);
+    } catch (const CloudError& error) {
+      // The store stays where it is, queue and all; the next sign-in tries it again.
+      storeProblem = error;
+      logger().error("The local store of the cloud database cannot be opened: {}", pub(error.description()));
+      throw;
+    }
+    storeProblem.reset();
     movedAside = store->movedAsideTo();
     if (movedAside) {
       logger().error("The local store of the cloud database could not be read; it was moved aside to {}",
@@ -351,6 +360,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void signOut() {
     std::unique_lock lock(mutex);
+    storeProblem.reset();
     if (user) {
       closeUserLocked("The user signed out.");
     }
@@ -609,7 +619,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   std::uint64_t queueWrite(QueuedWrite write, const std::function<void(std::uint64_t)>& then = {}) {
     std::unique_lock lock(mutex);
     if (!store) {
-      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+      throw noStoreError();
     }
     std::vector<QueuedWrite> writes{std::move(write)};
     store->append(writes);
@@ -921,17 +931,25 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     return knownOffline;
   }
 
+  // Under the mutex: why nothing can be read or written now.
+  CloudError noStoreError() const {
+    if (storeProblem && !user) {
+      return *storeProblem;
+    }
+    return CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+  }
+
   // Under the mutex.
   void requireStore() const {
     if (!store) {
-      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+      throw noStoreError();
     }
   }
 
   std::pair<std::string, std::string> tokenAndCheck() {
     std::unique_lock lock(mutex);
     if (!user || !store) {
-      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+      throw noStoreError();
     }
     auto source = user->idToken;
     lock.unlock();
@@ -1370,7 +1388,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   Registration addListener(std::shared_ptr<Listener> listener) {
     std::unique_lock lock(mutex);
     if (!store) {
-      endListener(listener, CloudError(Code::unauthenticated, "No user is signed in to the cloud database."));
+      endListener(listener, noStoreError());
       return Registration();
     }
     listener->targetID = nextTargetID;

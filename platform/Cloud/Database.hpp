@@ -42,7 +42,9 @@ class Database {
   static DatabaseUser userOf(std::shared_ptr<TokenProvider> tokens, std::string uid);
 
   // Opens the user's store (a different user first ends every listener with CANCELLED and closes
-  // the previous store, keeping its queue for that user alone).
+  // the previous store, keeping its queue for that user alone). Throws CloudError(unavailable) when
+  // the store cannot be opened (a full disk, a file where its folder goes): it stays where it is,
+  // queue and all, and reads, writes and listeners fail with that error until a sign-in succeeds.
   void signIn(DatabaseUser user);
   void signOut();
   // Ends every listener with CANCELLED, stops sending and closes the store.

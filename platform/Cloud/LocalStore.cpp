@@ -36,6 +36,13 @@ std::uint64_t batchIDOf(const std::string& key) {
   return id;
 }
 
+// The words a user can act on for a store the disk will not take (full, refused, failing).
+[[noreturn]] void ioFailure(const std::string& doing, const std::string& detail) {
+  const bool full = detail.find("No space left") != std::string::npos || detail.find("quota") != std::string::npos;
+  throw CloudError(CloudError::Code::unavailable,
+                   (full ? "The disk is full: " : "The disk refused the cloud store: ") + doing + " (" + detail + ").");
+}
+
 [[noreturn]] void badRecord(const std::string& what) {
   throw CloudError(CloudError::Code::dataLoss, "The local store holds an unreadable " + what + ".");
 }
@@ -61,7 +68,7 @@ LocalStore::LocalStore(std::filesystem::path folder, leveldb::Env* environment)
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (error) {
-    throw CloudError(CloudError::Code::unavailable, "The local store folder cannot be made: " + error.message());
+    throw CloudError(CloudError::Code::unavailable, "The cloud store folder cannot be made: " + error.message());
   }
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                error);
@@ -111,6 +118,10 @@ bool LocalStore::openAndLoad() {
   if (status.IsIOError() && status.ToString().find("lock") != std::string::npos) {
     throw CloudError(CloudError::Code::unavailable, "The local store is open elsewhere: " + status.ToString());
   }
+  if (status.IsIOError()) {
+    // The disk, not the records: the store stays where it is, with its queue, for another try.
+    ioFailure("the cloud store in " + folder_.string() + " cannot be opened", status.ToString());
+  }
   if (!status.ok()) {
     return false;
   }
@@ -120,10 +131,13 @@ bool LocalStore::openAndLoad() {
   if (read.IsNotFound()) {
     leveldb::WriteOptions synced;
     synced.sync = true;
-    if (!db_->Put(synced, "V", schemaVersion).ok()) {
+    if (const auto put = db_->Put(synced, "V", schemaVersion); !put.ok()) {
       close();
-      return false;
+      ioFailure("the cloud store in " + folder_.string() + " cannot be made", put.ToString());
     }
+  } else if (read.IsIOError()) {
+    close();
+    ioFailure("the cloud store in " + folder_.string() + " cannot be read", read.ToString());
   } else if (!read.ok() || version != schemaVersion) {
     close();
     return false;
@@ -143,10 +157,19 @@ bool LocalStore::openAndLoad() {
       const auto document = decodeCached(path, it->value().ToString());
       known_[path] = {document.exists, document.updateTime, document.version, false};
     }
+    if (it->status().IsIOError()) {
+      const auto detail = it->status().ToString();
+      it.reset();
+      close();
+      ioFailure("the cloud store in " + folder_.string() + " cannot be read", detail);
+    }
     if (!it->status().ok()) {
       badRecord("record");
     }
-  } catch (const CloudError&) {
+  } catch (const CloudError& error) {
+    if (error.code() == CloudError::Code::unavailable) {
+      throw;  // the disk failed, not a record
+    }
     close();
     return false;
   }
@@ -164,7 +187,7 @@ void LocalStore::append(std::vector<QueuedWrite>& writes) {
   synced.sync = true;
   const auto status = db_->Write(synced, &batch);
   if (!status.ok()) {
-    throw CloudError(CloudError::Code::unavailable, "The write cannot be kept: " + status.ToString());
+    ioFailure("the change cannot be kept", status.ToString());
   }
   nextBatchID_ = id;
   queue_.insert(queue_.end(), writes.begin(), writes.end());
@@ -196,7 +219,7 @@ void LocalStore::acknowledge(const std::vector<std::uint64_t>& batchIDs, const s
   synced.sync = true;
   const auto status = db_->Write(synced, &batch);
   if (!status.ok()) {
-    throw CloudError(CloudError::Code::unavailable, "The acknowledgement cannot be kept: " + status.ToString());
+    ioFailure("the acknowledgement cannot be kept", status.ToString());
   }
   takeKnown(learnt);
   std::erase_if(queue_, [&](const QueuedWrite& write) {

@@ -48,10 +48,10 @@ struct CachedDocument {
 // "D"+path the cache, "G" bookkeeping.
 class LocalStore {
  public:
-  // Opens or creates the store in `folder` (mode 0700). A store that cannot be opened, or holds a
-  // record that cannot be read, is moved aside (kept, with its queue) and a new one made;
-  // movedAsideTo() then names the copy. Throws CloudError(unavailable) when the folder is locked by
-  // another open store or cannot be made.
+  // Opens or creates the store in `folder` (mode 0700). A store whose records cannot be read
+  // (corrupt, another schema) is moved aside (kept, with its queue) and a new one made;
+  // movedAsideTo() then names the copy. Throws CloudError(unavailable), moving nothing, when the
+  // folder is locked by another open store, cannot be made, or the disk fails it (full, refused).
   // `environment` replaces the real file system (for tests).
   explicit LocalStore(std::filesystem::path folder, leveldb::Env* environment = nullptr);
   ~LocalStore();
