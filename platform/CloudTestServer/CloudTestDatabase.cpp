@@ -18,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace Platform::CloudTest {
 
@@ -108,6 +109,13 @@ struct CloudTestDatabase::State {
   int releases = 0;
   int held = 0;
   bool paused = false;
+  int cutNextAfter = -1;
+  int holdNextAfter = -1;
+  bool streamIsHeld = false;
+  bool streamRelease = false;
+  bool holdRead = false;
+  bool readIsHeld = false;
+  bool readRelease = false;
   bool forceReset = false;
   bool wrongFilter = false;
   int commits = 0;
@@ -176,6 +184,20 @@ struct CloudTestDatabase::State {
     }
     uid = *caller;
     return injected(method);
+  }
+
+  // Under the mutex (taken by `lock`): a read held by holdNextRead() waits here for its release.
+  void waitIfReadHeld(std::unique_lock<std::mutex>& lock, grpc::ServerContext& context) {
+    if (!std::exchange(holdRead, false)) {
+      return;
+    }
+    readIsHeld = true;
+    readRelease = false;
+    changed.notify_all();
+    while (!readRelease && !stopping && !context.IsCancelled()) {
+      changed.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    readIsHeld = false;
   }
 
   std::optional<grpc::Status> checkPrefix(const grpc::ServerContext& context) const {
@@ -331,6 +353,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
       if (responses.empty()) {
         Cloud::ProtoCodec::encode(readTime, *responses.emplace_back().mutable_read_time());
       }
+      state_->waitIfReadHeld(lock, *context);
     }
     for (const auto& response : responses) {
       writer->Write(response);
@@ -367,6 +390,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
         }
         Cloud::ProtoCodec::encode(readTime, *response.mutable_read_time());
       }
+      state_->waitIfReadHeld(lock, *context);
     }
     for (const auto& response : responses) {
       writer->Write(response);
@@ -504,9 +528,14 @@ grpc::Status CloudTestDatabase::Service::Listen(
   int dropGeneration = 0;
   int dropAfterGeneration = 0;
   int remainingBeforeDrop = -1;
+  int sent = 0;  // messages this stream has sent
+  int cutAt = -1;
+  int holdAt = -1;
   grpc::Status result = grpc::Status::OK;
   {
     std::unique_lock lock(state_->mutex);
+    cutAt = std::exchange(state_->cutNextAfter, -1);
+    holdAt = std::exchange(state_->holdNextAfter, -1);
     heard = state_->version;
     dropGeneration = state_->dropGeneration;
     dropAfterGeneration = state_->dropAfterGeneration;
@@ -641,10 +670,22 @@ grpc::Status CloudTestDatabase::Service::Listen(
     }
     bool dropped = false;
     for (const auto& response : out) {
-      if (remainingBeforeDrop == 0) {
+      if (remainingBeforeDrop == 0 || sent == cutAt) {
         dropped = true;
         break;
       }
+      if (sent == holdAt) {
+        std::unique_lock lock(state_->mutex);
+        state_->streamIsHeld = true;
+        state_->streamRelease = false;
+        state_->changed.notify_all();
+        while (!state_->streamRelease && !state_->stopping && !context->IsCancelled()) {
+          state_->changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        state_->streamIsHeld = false;
+        holdAt = -1;
+      }
+      sent += 1;
       if (!stream->Write(response)) {
         dropped = true;
         break;
@@ -831,6 +872,43 @@ int CloudTestDatabase::heldCommits() const {
 void CloudTestDatabase::pauseWatch(bool paused) {
   std::unique_lock lock(state_->mutex);
   state_->paused = paused;
+  state_->changed.notify_all();
+}
+
+void CloudTestDatabase::cutNextStreamAfter(int messages) {
+  std::unique_lock lock(state_->mutex);
+  state_->cutNextAfter = messages;
+}
+
+void CloudTestDatabase::holdNextStreamAfter(int messages) {
+  std::unique_lock lock(state_->mutex);
+  state_->holdNextAfter = messages;
+}
+
+bool CloudTestDatabase::streamHeld() const {
+  std::unique_lock lock(state_->mutex);
+  return state_->streamIsHeld;
+}
+
+void CloudTestDatabase::releaseStream() {
+  std::unique_lock lock(state_->mutex);
+  state_->streamRelease = true;
+  state_->changed.notify_all();
+}
+
+void CloudTestDatabase::holdNextRead() {
+  std::unique_lock lock(state_->mutex);
+  state_->holdRead = true;
+}
+
+bool CloudTestDatabase::readHeld() const {
+  std::unique_lock lock(state_->mutex);
+  return state_->readIsHeld;
+}
+
+void CloudTestDatabase::releaseRead() {
+  std::unique_lock lock(state_->mutex);
+  state_->readRelease = true;
   state_->changed.notify_all();
 }
 

@@ -68,6 +68,17 @@ class CloudTestDatabase {
   void holdCommits(bool hold);               // held commits wait until released, one at a time
   void releaseOneCommit();
   int heldCommits() const;
+  // The next listen stream opened after the call sends that many messages, then is cut
+  // (UNAVAILABLE), or then waits until releaseStream() before sending the rest.
+  void cutNextStreamAfter(int messages);
+  void holdNextStreamAfter(int messages);
+  bool streamHeld() const;
+  void releaseStream();
+  // The next RunQuery or BatchGetDocuments reads its answer at once, then waits until
+  // releaseRead() before sending it: a slow read, while other writes land.
+  void holdNextRead();
+  bool readHeld() const;
+  void releaseRead();
   void pauseWatch(bool paused);              // listen streams send nothing while paused
   void forceResetOnResume();                 // the next resumed target is RESET and sent whole
   void wrongExistenceFilterOnce();           // the next CURRENT is preceded by a wrong count
