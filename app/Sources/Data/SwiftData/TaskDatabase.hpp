@@ -132,6 +132,8 @@ class TaskDatabase {
   // --- freshness, reminders, publishing, remote changes (TaskManager+Freshness.cpp) -------------
   [[nodiscard]] Platform::Async<bool> isIncomingTaskFresh(ZelCore::TaskDo task) const;
   bool isFreshAgainstCache(const ZelCore::TaskDo& task) const;
+  // Restamps the user's `edit` just after a stored or "allTasks" copy stamped later than `now`.
+  void stampAfterCopiesAhead(ZelCore::TaskDo& edit, const ZelCore::TaskDo* stored, Platform::Date now) const;
   [[nodiscard]] Platform::Async<void> rescheduleTaskReminders(ZelCore::TaskDo task) const;
   void scheduleTaskReminder(const ZelCore::TaskDo& task, Platform::Date date) const;
   [[nodiscard]] Platform::Async<void> publishTaskUpdate(

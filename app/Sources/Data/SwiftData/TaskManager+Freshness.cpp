@@ -63,6 +63,24 @@ bool TaskDatabase::isFreshAgainstCache(const TaskDo& task) const {
   });
 }
 
+void TaskDatabase::stampAfterCopiesAhead(TaskDo& edit, const TaskDo* stored, Date now) const {
+  // A copy stamped later than this computer's clock reads came from a computer whose clock runs
+  // ahead; it cannot be an edit made here after this one, so the user's edit goes just after it
+  // instead of being dropped as stale. A copy stamped between the edit and now is a later edit
+  // and still wins.
+  const auto lift = [&edit, now](const std::optional<Date>& other) {
+    if (other && *other > now && edit.updatedAt && !(*other < *edit.updatedAt)) {
+      edit.updatedAt = other->addingTimeInterval(0.000'001);
+    }
+  };
+  if (stored != nullptr) lift(stored->updatedAt);
+  Platform::Shared allTasks{SharedKeys::allTasks};
+  lift(allTasks.withLock([&edit](const Platform::IdentifiedArray<TaskDo>& tasks) {
+    const TaskDo* cached = tasks.find(edit.id);
+    return cached != nullptr ? cached->updatedAt : std::nullopt;
+  }));
+}
+
 Async<void> TaskDatabase::rescheduleTaskReminders(TaskDo task) const {
   const Date now = Dependency<Platform::DateKey>{}()();
   if (task.projectID == deletedListID || !task.reminder || *task.reminder <= now) {

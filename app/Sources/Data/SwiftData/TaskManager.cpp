@@ -194,18 +194,21 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
                                                               PublishUpload upload) const {
   auto stamped = std::move(task);
   stamped.updatedAt = moment;
+  const auto clockNow = now();
 
   // The freshness tests, the limit check and the write run in one turn of the store actor, so no
   // newer copy can be stored between a test and the write and then be overwritten by this one.
   // The cache is asked again after the check: the main actor may have taken a newer copy meanwhile.
   enum class Outcome { stale, staleAfterValidation, written };
   const auto db = store();
-  auto writing = db->run([this, &stamped, &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) {
+  auto writing = db->run([this, &stamped, clockNow, &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) {
     auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
     const auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
+    stampAfterCopiesAhead(stamped, stored ? &*stored : nullptr, clockNow);
     if (stored && stamped.isOlderVersion(*stored)) return Outcome::stale;
     if (!isFreshAgainstCache(stamped)) return Outcome::stale;
     WorkspaceLimitValidator::checkTaskPerProject(context, memo, stamped, stored ? &*stored : nullptr);
+    stampAfterCopiesAhead(stamped, nullptr, clockNow);
     if (!isFreshAgainstCache(stamped)) return Outcome::staleAfterValidation;
     if (!records.empty()) {
       auto& record = records.front();

@@ -117,12 +117,12 @@ LiveSyncManager::~LiveSyncManager() {
   if (appleArchiveWarmupTask_) appleArchiveWarmupTask_->cancel();
 }
 
-bool LiveSyncManager::passThrottle(std::optional<Platform::Date>& last) {
-  const auto now = Platform::Dependency<Platform::DateKey>{}()();
+bool LiveSyncManager::passThrottle(std::optional<Platform::Instant>& last) {
+  // Measured on the monotonic clock: a wall clock set back would keep the refreshes skipped
+  // until it passed the old time again.
+  const auto now = Platform::Dependency<Platform::ContinuousClockKey>{}()->now();
   const std::lock_guard lock(mutex_);
-  // A clock set back makes the difference negative: still inside the window until it passes
-  // the recorded start plus the throttle again.
-  if (last && now.timeIntervalSince(*last) < foregroundThrottle) return false;
+  if (last && std::chrono::duration<double>(now - *last).count() < foregroundThrottle) return false;
   last = now;
   return true;
 }
@@ -158,7 +158,7 @@ Platform::Async<void> LiveSyncManager::performSyncOnActor() {
   auto pulling = cloud->syncFromFirestore();
   co_await std::move(pulling);
   {
-    const auto now = Platform::Dependency<Platform::DateKey>{}()();
+    const auto now = Platform::Dependency<Platform::ContinuousClockKey>{}()->now();
     const std::lock_guard lock(mutex_);
     lastForegroundTaskRefreshDate_ = now;
   }

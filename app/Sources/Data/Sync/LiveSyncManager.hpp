@@ -10,6 +10,7 @@
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/Actor.hpp"
+#include "platform/Concurrency/Clock.hpp"
 #include "platform/Concurrency/Task.hpp"
 #include "platform/Log/LoggerFwd.hpp"
 
@@ -90,7 +91,7 @@ class LiveSyncManager final : public SyncManager,
   void startWarmupLocked();
   void clearWarmup(std::uint64_t generation);
   // True when the refresh may run now, recording its start (no await between test and set).
-  bool passThrottle(std::optional<Platform::Date>& last);
+  bool passThrottle(std::optional<Platform::Instant>& last);
 
   const Platform::Logger logger_{"Sync Manager"};
   const Platform::Logger signposter_{"SyncManagerPerf"};
@@ -102,8 +103,8 @@ class LiveSyncManager final : public SyncManager,
   bool isMaintenanceTickInFlight_ = false;
   std::optional<Platform::TaskHandle<void>> appleArchiveWarmupTask_;
   std::uint64_t warmupGeneration_ = 0;
-  std::optional<Platform::Date> lastForegroundEventRefreshDate_;
-  std::optional<Platform::Date> lastForegroundTaskRefreshDate_;
+  std::optional<Platform::Instant> lastForegroundEventRefreshDate_;
+  std::optional<Platform::Instant> lastForegroundTaskRefreshDate_;
   std::optional<Platform::TaskHandle<TasksReadAhead>> tasksAhead_;
 };
 

@@ -63,6 +63,32 @@ TEST(RecordDocumentFormats, GoldenDocumentsPassBothWays) {
   EXPECT_THROW((void)TagDocument::decode(mistyped), Platform::JsonError);
 }
 
+// A key the program does not know is left out whatever its value kind, also one kind no record
+// holds, alone, in a list or in a map; a known date key of another kind still makes the document
+// unreadable.
+TEST(RecordDocumentFormats, UnknownKeysOfEveryValueKindAreIgnored) {
+  const Map section{{"color", "00FF00"},     {"hadChanges", false}, {"id", "S1"},  {"index", std::int64_t{3}},
+                    {"isEncrypted", true}, {"projectID", "P1"},   {"title", "c2VhbGVk"}, {"userID", "u1"}};
+  const std::vector<std::pair<const char*, Value>> foreign = {
+      {"bytes", Platform::Cloud::Bytes{"\x01\x02"}},
+      {"reference", Platform::Cloud::Reference{"projects/p/databases/(default)/documents/areas/A1"}},
+      {"geo point", Platform::Cloud::GeoPoint{52.5, 13.4}},
+      {"list of bytes", Array{Platform::Cloud::Bytes{"x"}, std::int64_t{1}}},
+      {"map holding a reference", Map{{"ref", Platform::Cloud::Reference{"x"}}, {"n", std::int64_t{1}}}},
+  };
+  for (const auto& [name, value] : foreign) {
+    SCOPED_TRACE(name);
+    Map written = section;
+    written.emplace("otherClientsField", value);
+    Platform::Json json;
+    ASSERT_NO_THROW(json = RecordDocument::record(written, {}));
+    EXPECT_EQ(RecordDocument::fields(ZelCore::ProjectSection::decode(json).toJson(), {}), section);
+  }
+  Map mistyped = section;
+  mistyped.emplace("createdAt", Platform::Cloud::Bytes{"x"});
+  EXPECT_THROW((void)RecordDocument::record(mistyped, {"createdAt"}), Platform::JsonError);
+}
+
 struct RecordClientsTest : CloudAccountFixture {
   std::shared_ptr<ProjectFirestoreClient> projects = ProjectFirestoreClient::live();
   std::shared_ptr<AreaFirestoreClient> areas = AreaFirestoreClient::live();

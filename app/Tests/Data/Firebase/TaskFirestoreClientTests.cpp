@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
@@ -208,6 +210,47 @@ TEST_F(TaskClientTest, PullDeletesOnlyOnEvidenceAndUploadsWhatTheCloudNeverKnew)
   EXPECT_EQ(local("ALIEN")->title, "local copy");
   EXPECT_TRUE(local("OFFLINE"));
   EXPECT_TRUE(documents.document(DocPath("tasks", "OFFLINE")));
+}
+
+// One document no reader takes (a wrong-typed field) is skipped with a line naming it and counts
+// as present, so its local copy is neither deleted nor uploaded over it; a field of a kind no task
+// holds is ignored; a local task too large for one document is reported once. The pull goes on
+// past all three, at every pull.
+TEST_F(TaskClientTest, PullGoesOnPastAnUnreadableDocumentAndATaskTooLargeToUpload) {
+  Platform::LogRecorder logs;
+  putRemote(makeTask("R1", "remote"));
+  const Map unreadable{{"id", "BAD"}, {"projectID", std::int64_t{5}}, {"sectionID", ""}, {"userID", uid}};
+  documents.putDocument(DocPath("tasks", "BAD"), unreadable);
+  auto odd = makeTask("ODD", "written by another client");
+  odd.encryptFields(recoveryCode);
+  odd.userID = uid;
+  auto oddFields = TaskDocument::encode(odd);
+  oddFields.emplace("attachmentThumb", Platform::Cloud::Bytes{"\x89PNG"});
+  oddFields.emplace("place", Platform::Cloud::GeoPoint{48.1, 11.6});
+  documents.putDocument(DocPath("tasks", "ODD"), oddFields);
+  seedLocal(makeTask("BAD", "the local copy"));
+  auto big = makeTask("BIG", "long notes");
+  big.notes = std::string(800'000, 'n');  // over a document once sealed
+  seedLocal(big);
+
+  for (int pull = 0; pull < 2; ++pull) {
+    SCOPED_TRACE(pull);
+    ASSERT_NO_THROW(run(client->syncTasks()));
+    flush();
+    EXPECT_EQ(local("R1")->title, "remote");
+    ASSERT_TRUE(local("ODD"));
+    EXPECT_EQ(local("ODD")->title, "written by another client");
+    EXPECT_EQ(local("BAD")->title, "the local copy");
+    EXPECT_EQ(documents.document(DocPath("tasks", "BAD")), unreadable);
+    EXPECT_TRUE(local("BIG"));
+    EXPECT_FALSE(documents.document(DocPath("tasks", "BIG")));
+  }
+  EXPECT_TRUE(logged(logs, "Skipped the unreadable Firestore task BAD"));
+  const auto entries = logs.entries();
+  EXPECT_EQ(std::ranges::count_if(entries, [](const auto& entry) {
+              return entry.message.starts_with("The task BIG is too large to upload");
+            }),
+            1);
 }
 
 TEST_F(TaskClientTest, PullOfflineFailsAndDeletesNothing) {

@@ -89,6 +89,9 @@ TEST_F(SyncEngineTest, EachForegroundRefreshRunsAtMostOnceInFifteenSecondsStartT
       {"at once", 0, 0, false},      {"10 s later", 10, 0, false},          {"14.9 s later", 4.9, 0, false},
       {"15 s later", 0.1, 0, true},  {"clock set back 20 s, 10 s on", 10, 20, false},
       {"back to 15 s past the last", 25, 0, true},
+      // The throttle runs on the monotonic clock: a wall clock set back far changes nothing.
+      {"clock set back an hour, 15 s on", 15, 3600, true},
+      {"and 10 s after that", 10, 0, false},
   };
   loop.runToCompletion(sync->refreshForegroundTaskGraph());
   loop.runToCompletion(sync->refreshForegroundEvents());

@@ -112,6 +112,38 @@ TEST_F(TaskStore, UpdateStampsWritesAndDropsStaleVersions) {
   EXPECT_TRUE(logged(recorder, "Ignored stale task update"));
 }
 
+// A copy stamped by a computer whose clock runs ahead never makes the user's own edit stale: the
+// edit is stamped just after it, stored, published and uploaded.
+TEST_F(TaskStore, AnEditIsNeverDroppedBehindACopyStampedByAClockAhead) {
+  struct Case {
+    const char* name;
+    bool storedAhead;  // else only "allTasks" holds the copy from ahead
+  };
+  for (const auto& c : std::vector<Case>{{"stored copy ahead", true}, {"cached copy ahead", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string id = c.storedAhead ? "S" : "C";
+    auto task = makeTask(id);
+    task.updatedAt = at(5);
+    seed(task);
+    taskCloud->held.insert(id);
+    const auto ahead = Platform::Date(startSeconds + 3600);  // an hour ahead of this clock
+    auto remote = *cached(id);
+    remote.updatedAt = ahead;
+    if (c.storedAhead) await(tasks.applyRemoteTask(remote));
+    Platform::Shared(Vorna::SharedKeys::allTasks).upsert(remote);
+    log->take();
+
+    auto edited = remote;
+    edited.title = "edited here";
+    await(tasks.updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()));
+    ASSERT_TRUE(stored(id));
+    EXPECT_EQ(stored(id)->title, "edited here");
+    EXPECT_EQ(cached(id)->title, "edited here");
+    EXPECT_EQ(stored(id)->updatedAt, ahead.addingTimeInterval(0.000001));
+    EXPECT_THAT(log->take(), testing::Contains("upload " + id + "@" + Vorna::Testing::stamp(stored(id)->updatedAt)));
+  }
+}
+
 TEST_F(TaskStore, ConcurrentUpdatesNeverLetTheOlderVersionOverwriteTheNewer) {
   for (const bool newerFirst : {true, false}) {
     const std::string id = newerFirst ? "A" : "B";
@@ -177,13 +209,14 @@ TEST_F(TaskStore, CompletingBranchesThroughTheStore) {
   EXPECT_THAT(log->take(), ElementsAre(testing::StartsWith("upload deletedTask@")));
 }
 
-TEST_F(TaskStore, ACompletionDroppedAsStaleUploadsNothing) {
+TEST_F(TaskStore, ACompletionBehindACopyStampedAheadIsStampedAfterItAndUploadedOnce) {
   auto task = makeTask("T");
   task.updatedAt = Platform::Date(startSeconds + 1000);  // later than every stamp the clock gives
   seed(task);
   await(tasks.setCompletion("T"));
-  for (const auto& call : log->take()) EXPECT_FALSE(call.starts_with("upload T")) << call;
-  EXPECT_EQ(place("T"), "inbox/inbox");
+  EXPECT_EQ(place("T"), "completed/completed");
+  EXPECT_EQ(stored("T")->updatedAt, Platform::Date(startSeconds + 1000).addingTimeInterval(0.000001));
+  EXPECT_THAT(log->take(), testing::Contains("upload T@" + Vorna::Testing::stamp(stored("T")->updatedAt)));
 }
 
 TEST_F(TaskStore, MovingFilesTheTaskAndUploadsTheStampedCopyOnce) {

@@ -1,6 +1,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/RecordDocument.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/Base/Json.hpp"
 #include "platform/Base/JsonError.hpp"
@@ -40,7 +41,11 @@ Value valueOf(const Platform::Json& json, bool isDate, std::initializer_list<std
 
 Platform::Json recordOf(const Map& fields, std::initializer_list<std::string_view> dateKeys);
 
-Platform::Json jsonOf(const Value& value, const std::string& key, std::initializer_list<std::string_view> dateKeys) {
+// Nothing for a value of a kind no record holds (bytes, a reference, a geo point, or a list that
+// holds one): the key is left out, so a field another client added never makes the record
+// unreadable. A known key of such a kind then reads as missing.
+std::optional<Platform::Json> jsonOf(const Value& value, const std::string& key,
+                                     std::initializer_list<std::string_view> dateKeys) {
   if (value.is<std::nullptr_t>()) return nullptr;
   if (isDateKey(key, dateKeys) && !value.is<Timestamp>()) throw Platform::JsonError(Platform::JsonError::Kind::wrongType, key);
   if (const auto* flag = value.get<bool>()) return *flag;
@@ -50,16 +55,22 @@ Platform::Json jsonOf(const Value& value, const std::string& key, std::initializ
   if (const auto* text = value.get<std::string>()) return *text;
   if (const auto* values = value.get<Array>()) {
     Platform::Json list = Platform::Json::array();
-    for (const auto& element : *values) list.push_back(jsonOf(element, key, dateKeys));
+    for (const auto& element : *values) {
+      auto json = jsonOf(element, key, dateKeys);
+      if (!json) return std::nullopt;
+      list.push_back(std::move(*json));
+    }
     return list;
   }
   if (const auto* map = value.get<Map>()) return recordOf(*map, dateKeys);
-  throw Platform::JsonError(Platform::JsonError::Kind::wrongType, key);
+  return std::nullopt;
 }
 
 Platform::Json recordOf(const Map& fields, std::initializer_list<std::string_view> dateKeys) {
   Platform::Json json = Platform::Json::object();
-  for (const auto& [key, value] : fields) json[key] = jsonOf(value, key, dateKeys);
+  for (const auto& [key, value] : fields) {
+    if (auto element = jsonOf(value, key, dateKeys)) json[key] = std::move(*element);
+  }
   return json;
 }
 

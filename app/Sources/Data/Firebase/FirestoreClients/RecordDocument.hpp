@@ -14,8 +14,8 @@ namespace Vorna::RecordDocument {
 // stay lists and maps.
 Platform::Cloud::Map fields(const Platform::Json& record, std::initializer_list<std::string_view> dateKeys);
 // The other way: timestamps become the record form's dates. A key of `dateKeys` holds a timestamp
-// (or nothing); references, geo points and bytes are no value of any record: Platform::JsonError
-// wrongType, naming the key.
+// (or nothing), else Platform::JsonError wrongType naming the key; references, geo points and bytes
+// are no value of any record and are left out with their key, at any depth.
 Platform::Json record(const Platform::Cloud::Map& fields, std::initializer_list<std::string_view> dateKeys);
 
 }  // namespace Vorna::RecordDocument

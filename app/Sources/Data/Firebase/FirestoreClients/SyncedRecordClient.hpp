@@ -21,6 +21,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreHelper.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/OversizedRecordReport.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/SerialChangeQueue.hpp"
 #include "platform/Cloud/Database.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -115,7 +116,18 @@ class SyncedRecordClient {
     Pull result;
     std::vector<Record> read;
     for (const auto& document : snapshot.documents) {
-      auto record = Traits::decode(document.fields);
+      std::optional<Record> decoded;
+      try {
+        decoded = Traits::decode(document.fields);
+      } catch (const std::exception& error) {
+        // Left alone and present all the same: its local copy is neither deleted nor uploaded
+        // over it.
+        logger().error("Skipped the unreadable Firestore {} {}: {}", Platform::pub(std::string(Traits::noun)),
+                       Platform::pub(document.path.id), Platform::priv(std::string(error.what())));
+        result.present.insert(document.path.id);
+        continue;
+      }
+      auto record = std::move(*decoded);
       if (record.id != document.path.id) {
         logMismatch(document.path.id);
         continue;
@@ -180,8 +192,14 @@ class SyncedRecordClient {
       co_await std::move(applying);
     }
     for (auto& record : unknownToCloud) {
-      auto uploading = upload(std::move(record));
-      co_await std::move(uploading);
+      const std::string id = record.id;
+      try {
+        auto uploading = upload(std::move(record));
+        co_await std::move(uploading);
+      } catch (const std::exception& error) {
+        if (!OversizedRecordReport::isTooLarge(error)) throw;
+        oversized().report(logger(), Traits::noun, id);
+      }
     }
   }
 
@@ -213,6 +231,11 @@ class SyncedRecordClient {
  private:
   static const Platform::Logger& logger() {
     static const Platform::Logger instance{std::string(Traits::category)};
+    return instance;
+  }
+
+  static OversizedRecordReport& oversized() {
+    static OversizedRecordReport instance;
     return instance;
   }
 

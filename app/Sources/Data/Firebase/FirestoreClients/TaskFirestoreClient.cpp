@@ -7,6 +7,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreHelper.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/OversizedRecordReport.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/SerialChangeQueue.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
@@ -138,8 +139,14 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto applying = store->applyRemoteTasks(std::move(changes));
     co_await std::move(applying);
     for (auto& task : unknownToCloud) {
-      auto uploading = uploadTask(std::move(task));
-      co_await std::move(uploading);
+      const std::string id = task.id;
+      try {
+        auto uploading = uploadTask(std::move(task));
+        co_await std::move(uploading);
+      } catch (const std::exception& error) {
+        if (!OversizedRecordReport::isTooLarge(error)) throw;
+        oversized_->report(logger_, "task", id);
+      }
     }
     logger_.info("Task Firestore sync finished");
   }
@@ -195,7 +202,18 @@ class LiveTaskClient final : public TaskFirestoreClient {
     std::vector<TaskDo> read;
     read.reserve(snapshot.documents.size());
     for (const auto& document : snapshot.documents) {
-      auto task = TaskDocument::decode(document.fields);
+      std::optional<TaskDo> decoded;
+      try {
+        decoded = TaskDocument::decode(document.fields);
+      } catch (const std::exception& error) {
+        // Another client's or an older format's document: left alone, and present all the same,
+        // so its local copy is neither deleted nor uploaded over it.
+        logger_.error("Skipped the unreadable Firestore task {}: {}", Platform::pub(document.path.id),
+                      Platform::priv(std::string(error.what())));
+        result.present.insert(document.path.id);
+        continue;
+      }
+      auto task = std::move(*decoded);
       if (task.id != document.path.id) {
         logMismatch(document.path.id);
         continue;
@@ -282,6 +300,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
   }
 
   Platform::Logger logger_{"TaskFirestoreClient"};
+  std::shared_ptr<OversizedRecordReport> oversized_ = std::make_shared<OversizedRecordReport>();
 };
 
 }  // namespace
