@@ -792,6 +792,17 @@ std::optional<Map> CloudTestDatabase::document(const DocPath& path) const {
   return stored->second.fields;
 }
 
+std::map<std::string, Map> CloudTestDatabase::documents(std::string_view collection) const {
+  std::unique_lock lock(state_->mutex);
+  std::map<std::string, Map> found;
+  const std::string prefix = std::string(collection) + "/";
+  for (const auto& [path, stored] : state_->documents) {
+    if (!stored.exists || !path.starts_with(prefix) || path.find('/', prefix.size()) != std::string::npos) continue;
+    found.emplace(path.substr(prefix.size()), stored.fields);
+  }
+  return found;
+}
+
 std::int64_t CloudTestDatabase::version() const {
   std::unique_lock lock(state_->mutex);
   return state_->version;

@@ -49,6 +49,8 @@ class CloudTestDatabase {
   void putDocument(const Cloud::DocPath& path, const Cloud::Map& fields);
   void deleteDocument(const Cloud::DocPath& path);
   std::optional<Cloud::Map> document(const Cloud::DocPath& path) const;
+  // Every existing document of a top-level collection, by id.
+  std::map<std::string, Cloud::Map> documents(std::string_view collection) const;
   // The latest commit version, in microseconds since 1970.
   std::int64_t version() const;
   int commitCalls() const;
