@@ -1366,15 +1366,20 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     watchBuffer.clear();
     store->putCached(documents);
     for (auto& [id, listener] : listeners) {
-      if (listener->stagedMembership) {
-        listener->membership = std::move(*listener->stagedMembership);
-      }
-      if (!listener->stagedToken.empty()) {
-        listener->resumeToken = listener->stagedToken;
-      }
-      listener->dropStaged();
-      if (!change.resume_token().empty() && listener->current) {
-        listener->resumeToken = change.resume_token();
+      // A target not yet current (a RESET's resend under way) keeps what it heard for the
+      // consistent point after its CURRENT: taken now, its half-sent membership would read as
+      // removals.
+      if (listener->current) {
+        if (listener->stagedMembership) {
+          listener->membership = std::move(*listener->stagedMembership);
+        }
+        if (!listener->stagedToken.empty()) {
+          listener->resumeToken = listener->stagedToken;
+        }
+        listener->dropStaged();
+        if (!change.resume_token().empty()) {
+          listener->resumeToken = change.resume_token();
+        }
       }
       if (listener->current) {
         listener->everCurrent = true;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -191,6 +192,19 @@ TEST_F(LocalStoreTests, AnAcknowledgedWriteIsNeitherQueuedNorResentAfterAPowerLo
   EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("theirs, later"));
 }
 
+// Why `attempt` found the database unavailable: the description of the CloudError(unavailable) it
+// threw, or a failure when it threw none (or another).
+std::string unavailableWhy(const std::function<void()>& attempt) {
+  try {
+    attempt();
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), CloudError::Code::unavailable) << error.description();
+    return error.description();
+  }
+  ADD_FAILURE() << "it worked without a usable store";
+  return {};
+}
+
 // A small tmpfs of its own, unmounted at the end; absent where this process may not mount one.
 class SmallDisk {
  public:
@@ -238,13 +252,7 @@ TEST_F(LocalStoreTests, AFullDiskLeavesTheStoreInPlaceWithItsQueue) {
     store.append(writes);
   }
   disk.fill();
-  try {
-    LocalStore store(folder);
-    ADD_FAILURE() << "a store on a full disk opened";
-  } catch (const CloudError& error) {
-    EXPECT_EQ(error.code(), CloudError::Code::unavailable);
-    EXPECT_THAT(error.description(), ::testing::HasSubstr("The disk is full"));
-  }
+  EXPECT_THAT(unavailableWhy([&] { LocalStore store(folder); }), ::testing::HasSubstr("The disk is full"));
   EXPECT_TRUE(LocalStore::movedAsideCopies(folder).empty()) << "the store was moved aside";
   disk.free();
   LocalStore store(folder);
@@ -255,19 +263,14 @@ TEST_F(LocalStoreTests, AFullDiskLeavesTheStoreInPlaceWithItsQueue) {
 
 // A file where the store's folder, or a folder above it, goes: unavailable, and nothing moved.
 TEST_F(LocalStoreTests, AFileWhereTheFolderGoesLeavesEverythingInPlace) {
-  for (const auto* where : {"u1", "cloud"}) {
-    SCOPED_TRACE(where);
+  for (const bool above : {false, true}) {
+    SCOPED_TRACE(above ? "a file above the folder" : "a file as the folder");
+    const auto file = root / (above ? "cloud-file" : "u1-file");
     std::filesystem::create_directories(root);
-    std::ofstream(root / (std::string(where) + "-file")) << "a file";
-    const auto file = root / (std::string(where) + "-file");
-    const auto folder = std::string(where) == "u1" ? file : file / projectID / "u1";
-    try {
-      LocalStore store(folder);
-      ADD_FAILURE() << "a store opened under a file";
-    } catch (const CloudError& error) {
-      EXPECT_EQ(error.code(), CloudError::Code::unavailable);
-      EXPECT_THAT(error.description(), ::testing::HasSubstr("The cloud store folder cannot be made"));
-    }
+    std::ofstream(file) << "a file";
+    const auto folder = above ? file / projectID / "u1" : file;
+    EXPECT_THAT(unavailableWhy([&] { LocalStore store(folder); }),
+                ::testing::HasSubstr("The cloud store folder cannot be made"));
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_TRUE(LocalStore::movedAsideCopies(file).empty());
   }
@@ -278,19 +281,9 @@ TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedMakesTheDatabaseUnavailableUntil
   const auto folder = root / "cloud" / projectID / "u1";
   std::filesystem::remove_all(folder);
   std::ofstream(folder) << "a file where the store goes";
-  try {
-    database->signIn(userOne());
-    ADD_FAILURE() << "signed in without a store";
-  } catch (const CloudError& error) {
-    EXPECT_EQ(error.code(), CloudError::Code::unavailable);
-  }
-  try {
-    await(database->set(DocPath("tasks", "a"), task("u1", "A")));
-    ADD_FAILURE() << "a write was taken without a store";
-  } catch (const CloudError& error) {
-    EXPECT_EQ(error.code(), CloudError::Code::unavailable);
-    EXPECT_THAT(error.description(), ::testing::HasSubstr("The cloud store folder cannot be made"));
-  }
+  const auto why = unavailableWhy([&] { database->signIn(userOne()); });
+  EXPECT_THAT(why, ::testing::HasSubstr("The cloud store folder cannot be made"));
+  EXPECT_EQ(unavailableWhy([&] { await(database->set(DocPath("tasks", "a"), task("u1", "A"))); }), why);
   std::filesystem::remove(folder);
   database->signIn(userOne());
   await(database->set(DocPath("tasks", "a"), task("u1", "A")));
