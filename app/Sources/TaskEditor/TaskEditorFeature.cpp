@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
@@ -513,6 +514,15 @@ struct Reduce {
   }
   Effect operator()(const F::PreviewTimeSelected& a) const { return previewTimeSelected(state, a.date); }
   Effect operator()(const F::SaveTaskNotes& a) const {
+    // Refused before anything changes: a task too large for one cloud record would stay on this
+    // computer alone.
+    auto withNotes = state.task;
+    withNotes.notes = a.notes;
+    if (!TaskDocument::fitsInOneDocument(withNotes)) {
+      WarningHelper::showWarning("Notes too long to save", "Shorten the notes to keep the task in sync",
+                                 WarningType::error);
+      return {};
+    }
     const Date moment = currentDate();
     state.task.notes = a.notes;
     state.task.updatedAt = moment;

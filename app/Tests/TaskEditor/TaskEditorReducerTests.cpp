@@ -567,6 +567,31 @@ TEST_F(TaskEditorReducer, TitleAndNotesGoIntoAllTasksAtOnce) {
   EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::allTasks).value().find("T1")->title, "Milk");  // not stored
 }
 
+// Notes that would make the task too large for one cloud record are refused before anything is
+// saved, with a message; notes just under the limit are saved.
+TEST_F(TaskEditorReducer, NotesTooLargeForOneCloudRecordAreRefusedWithAMessage) {
+  seed(makeTask());
+  auto store = editor(makeTask());
+  store.send(F::SaveTaskNotes{std::string(800'000, 'n')});
+  loop.runUntilIdle();
+  const auto warning = Platform::Shared(Vorna::SharedKeys::warning).value();
+  ASSERT_TRUE(warning);
+  EXPECT_EQ(warning->title, "Notes too long to save");
+  EXPECT_EQ(stored("T1")->notes, makeTask().notes);
+  EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::allTasks).value().find("T1")->notes, makeTask().notes);
+  Platform::Shared(Vorna::SharedKeys::warning).set(std::nullopt);
+
+  const std::string fits(600'000, 'n');
+  store.send(F::SaveTaskNotes{fits}, [&](State& s) {
+    s.task.notes = fits;
+    s.task.updatedAt = now;
+    s.allTasks.upsert(s.task);
+  });
+  loop.runUntilIdle();
+  EXPECT_FALSE(Platform::Shared(Vorna::SharedKeys::warning).value());
+  EXPECT_EQ(stored("T1")->notes, fits);
+}
+
 TEST_F(TaskEditorReducer, DeletingClosesTheEditorAfterTheStoreDeleted) {
   seed(makeTask());
   Platform::Shared(Vorna::SharedKeys::selectedTask).set("T1");

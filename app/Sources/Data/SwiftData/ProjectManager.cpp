@@ -158,8 +158,14 @@ Platform::Async<std::vector<Project>> ProjectDatabase::reorderProjectsInArea(std
       if (const auto saved = co_await std::move(saving)) {
         project = *saved;
         setInAllProjects(*saved);
-        auto uploading = uploadWhenCloudHolds(*saved);
-        co_await std::move(uploading);
+        // Only the index goes up: a whole copy would overwrite what another computer changed in
+        // the project meanwhile.
+        const auto client = cloud()->projectClient;
+        auto looking = client->fetchProject(saved->id);
+        if (co_await std::move(looking)) {
+          auto uploading = client->uploadIndex(saved->id, saved->index);
+          co_await std::move(uploading);
+        }
       }
     }
     ++position;

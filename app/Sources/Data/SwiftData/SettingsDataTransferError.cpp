@@ -22,6 +22,9 @@ std::string describe(SettingsDataTransferError::Code code, const std::optional<s
     case SettingsDataTransferError::Code::unknownArea:
       message = "The file holds a project whose area is neither in the file nor in this workspace.";
       break;
+    case SettingsDataTransferError::Code::recordTooLarge:
+      message = "The file holds a task too large to sync: shorten its notes and try again.";
+      break;
   }
   if (detail) message += " (" + *detail + ")";
   return message;
@@ -44,6 +47,8 @@ std::string_view SettingsDataTransferError::caseName() const noexcept {
       return "duplicateRecord";
     case Code::unknownArea:
       return "unknownArea";
+    case Code::recordTooLarge:
+      return "recordTooLarge";
   }
   return "unknown";
 }

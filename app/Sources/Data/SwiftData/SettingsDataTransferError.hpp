@@ -25,6 +25,8 @@ class SettingsDataTransferError : public std::runtime_error, public Platform::Ca
     duplicateRecord,
     // A project filed under an area that is neither in the file nor stored.
     unknownArea,
+    // A record too large for one cloud record: it could never leave this computer.
+    recordTooLarge,
   };
 
   // `detail` is added to the message (the version number, the reader's complaint, the record id,

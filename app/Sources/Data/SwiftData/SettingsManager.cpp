@@ -8,11 +8,14 @@
 #include <string>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClientKey.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ExportedDataV1.hpp"
+#include "app/Sources/Data/SwiftData/ImportCloudUploads.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
@@ -21,11 +24,13 @@
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
+#include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/WithDependencies.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -262,6 +267,12 @@ Platform::Async<void> importData(std::filesystem::path file) {
   for (const auto& project : data.projects) refuseEncrypted(project.isEncrypted, project.id);
   for (const auto& section : data.sections) refuseEncrypted(section.isEncrypted, section.id);
   for (const auto& task : data.tasks) refuseEncrypted(task.isEncrypted, task.id);
+  // A task no cloud record can hold would stay on this computer alone, and fail every pull's upload.
+  for (const auto& task : data.tasks) {
+    if (!TaskDocument::fitsInOneDocument(task)) {
+      throw SettingsDataTransferError(SettingsDataTransferError::Code::recordTooLarge, task.id);
+    }
+  }
 
   // The records become the signed-in user's, whoever exported them.
   auto asking = Platform::Dependency<FirebaseAuthClientKey>{}()->currentUserID();
@@ -301,11 +312,20 @@ Platform::Async<void> importData(std::filesystem::path file) {
   const SharedBefore<ZelCore::TaskDo> tasksBefore(SharedKeys::allTasks, taskIDs);
   const auto selectedBefore = Platform::Shared(SharedKeys::selectedTask).value();
   std::exception_ptr failure;
+  // The uploads wait for the transaction: an import that fails part-way sends nothing.
+  const auto uploads = std::make_shared<ImportCloudUploads>(*Platform::Dependency<FirestoreClientKey>{}());
+  // The reminder centre is made on first use and keeps the context it was made in: made under the
+  // import's context it would keep that context, and the values it holds, alive for good.
+  (void)Platform::Dependency<TaskReminderSchedulerKey>{}()->pendingRequests();
   try {
     // One transaction as well: nothing of the file reaches the store file before all of it does.
-    auto creating = db->withUndoGroup("Import Data", [db, data = std::move(data)] {
-      return db->withSavesHeld([data] { return createRecords(data); });
-    });
+    auto creating = Platform::withDependencies(
+        [holding = uploads->holdingFacade()](Platform::DependencyValues& values) {
+          values.set<FirestoreClientKey>(holding);
+        },
+        db->withUndoGroup("Import Data", [db, data = std::move(data)] {
+          return db->withSavesHeld([data] { return createRecords(data); });
+        }));
     co_await std::move(creating);
   } catch (...) {
     failure = std::current_exception();
@@ -318,6 +338,8 @@ Platform::Async<void> importData(std::filesystem::path file) {
     Platform::Shared(SharedKeys::selectedTask).set(selectedBefore);
     std::rethrow_exception(failure);
   }
+  auto sending = uploads->send();
+  co_await std::move(sending);
 
   // The imported tasks' reminders, as the store now holds them (an id already stored keeps its
   // stored copy).

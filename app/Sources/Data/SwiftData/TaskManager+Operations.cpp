@@ -2,6 +2,8 @@
 // integrity pass and the sync engine's steps.
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
@@ -287,9 +289,29 @@ Platform::Async<void> TaskDatabase::reorderTasks(std::string listID) const {
   auto reading = store()->fetchTasksInList(std::move(listID));
   auto list = co_await std::move(reading);
   sortTasksByIndex(list);
-  for (auto& task : TaskListRules::renumbered(list)) {
-    auto saving = updateTask(std::move(task), now());
-    co_await std::move(saving);
+  std::map<std::string, std::int64_t, std::less<>> readIndexes;
+  for (const auto& task : list) readIndexes.emplace(task.id, task.index);
+  for (const auto& task : TaskListRules::renumbered(list)) {
+    // Only the index changes, with no new stamp, and only the index goes up: a whole copy would
+    // overwrite what another computer changed in the task meanwhile. A task moved since the read
+    // keeps its new place.
+    const auto readIndex = readIndexes.at(task.id);
+    auto writing = store()->run([id = task.id, index = task.index, readIndex](
+                                    Platform::ModelContext& context) -> std::optional<TaskDo> {
+      auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == id));
+      if (records.empty() || records.front().index != readIndex) return std::nullopt;
+      auto& record = records.front();
+      auto readValues = record.persistentValues();
+      record.index = index;
+      context.change(record, std::move(readValues));
+      context.save();
+      return record.toTaskDo();
+    });
+    const auto saved = co_await std::move(writing);
+    if (!saved) continue;
+    Platform::Shared{SharedKeys::allTasks}.upsert(*saved);
+    auto uploading = taskCloud()->uploadIndex(saved->id, saved->index);
+    co_await std::move(uploading);
   }
 }
 

@@ -307,13 +307,12 @@ Platform::Async<void> LiveSyncManager::refreshForegroundTaskGraphOnActor() {
 Platform::Async<void> LiveSyncManager::syncLocalChanges() { return onActor(syncLocalChangesOnActor()); }
 
 Platform::Async<void> LiveSyncManager::syncLocalChangesOnActor() {
-  const DataManager data = Platform::Dependency<DataManagerKey>{}();
-  co_await data.areaDB->syncLocalChanges();
-  co_await data.projectDB->syncLocalChanges();
-  co_await data.sectionDB->syncLocalChanges();
-  co_await data.taskDB->syncLocalChanges();
-  co_await data.tagDB->syncLocalChanges();
-  co_await Platform::Dependency<SyncCloudKey>{}()->syncLocalStreak();
+  // The task graph's pull, not a whole upload: copies that went stale here while sync was off
+  // would overwrite newer edits of the other computers. The pull applies the cloud's copies by
+  // the usual rules and sends what the cloud lacks and the tasks newer here than their copies.
+  const auto cloud = Platform::Dependency<SyncCloudKey>{}();
+  co_await cloud->syncTaskGraph();
+  co_await cloud->syncLocalStreak();
   logger_.info("Local changes synced to Firestore successfully.");
 }
 

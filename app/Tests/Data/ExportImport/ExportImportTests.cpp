@@ -239,6 +239,9 @@ TEST_F(ExportImport, FilesThatAreNoReadableExportAreRefusedAndChangeNothing) {
       {"a section twice", twice("sections", "S1"), "transfer.duplicateRecord"},
       {"a project twice", twice("projects", "P1"), "transfer.duplicateRecord"},
       {"an area twice", twice("areas", "A2"), "transfer.duplicateRecord"},
+      {"a task too large for one cloud record",
+       variant([&](Platform::Json& j) { record(j, "tasks", "T4")["notes"] = std::string(800'000, 'n'); }),
+       "transfer.recordTooLarge"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,16 +304,25 @@ TEST_F(ExportImport, AFailureInTheMiddleOfTheWritesLeavesEverythingAsBefore) {
   const auto file = writeImportFile(json.dump());
   const auto before = storeSnapshot();
   const auto sharedBefore = sharedSnapshot();
-  projectCloud->failUploads = {"P3"};
+  // The cloud look-up of P2 fails, after the areas and P1 were written.
   const auto midway = std::make_shared<std::optional<bool>>();
   projectCloud->beforeAnswer = [db = db, midway](std::string id) {
-    return id == "P2" && !*midway ? notePending(db, midway) : nothing();
+    if (id != "P2" || *midway) return nothing();
+    return [](auto db, auto midway) -> Platform::Async<void> {
+      co_await notePending(db, midway);
+      throw std::runtime_error("look-up failed");
+    }(db, midway);
   };
+  log->take();
   Platform::Shared(Vorna::SharedKeys::selectedTask).set(std::string("T2"));
 
   EXPECT_THROW(await(transfer.importData(file)), std::runtime_error);
   projectCloud->beforeAnswer = nullptr;
   EXPECT_EQ(*midway, true);  // the areas and P1 were written, but not yet saved
+  // Nothing of the failed import went to the cloud, so no pull brings it back.
+  for (const auto& call : log->take()) {
+    EXPECT_TRUE(call.find("Upload") == std::string::npos && !call.starts_with("upload ")) << call;
+  }
   EXPECT_EQ(storeSnapshot(), before);
   EXPECT_EQ(sharedSnapshot(), sharedBefore);
   EXPECT_EQ(Platform::Shared(Vorna::SharedKeys::selectedTask).value(), "T2");

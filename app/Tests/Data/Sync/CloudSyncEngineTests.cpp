@@ -8,6 +8,10 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
+#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+
 namespace Vorna::CloudTesting {
 namespace {
 
@@ -246,6 +250,99 @@ TEST_F(CloudSyncEngineTest, TheLocalChangesUploadPushesTheStreakAndTheDays) {
   const auto day = documents.document(DocPath("dailyProgresses", "D1"));
   ASSERT_TRUE(day);
   EXPECT_EQ(day->at("tasksCompleted"), Platform::Cloud::Value(std::int64_t{4}));
+}
+
+// Switching cloud sync on pulls first: copies that went stale while sync was off never overwrite
+// the other computer's newer edits, and what changed here since (a task newer than the cloud's
+// copy, a record the cloud lacks) is sent.
+TEST_F(CloudSyncEngineTest, SwitchingSyncOnSendsOnlyWhatTheCloudLacksOrWhatIsNewerHere) {
+  const auto at = [base = Platform::Dependency<Platform::DateKey>{}()()](double seconds) {
+    return base.addingTimeInterval(seconds);
+  };
+  const auto stamped = [&](const std::string& id, const std::string& title, double seconds) {
+    auto task = inboxTask(id, title);
+    task.updatedAt = at(seconds);
+    return task;
+  };
+  // What both held at the last sync, then the laptop's edits while the desk's sync was off.
+  const auto project = [](const std::string& title) {
+    return ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", "P1", 0, false, false, "", {},
+                            title);
+  };
+  run(desk.store->addProject(project("Plan")));
+  run(desk.store->addTask(stamped("T1", "Stale here", 1)));
+  run(desk.store->addTask(stamped("T2", "Edited here", 30)));
+  run(desk.store->addTask(stamped("T3", "Made here", 31)));
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    run(ProjectFirestoreClient::live()->uploadProject(project("Plan, edited on the laptop")));
+    const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
+    run(client->uploadTask(stamped("T1", "Edited on the laptop", 20)));
+    run(client->uploadTask(stamped("T2", "Stale in the cloud", 1)));
+  }
+  flush(laptop);
+
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  const auto cloudProject = documents.document(DocPath("projects", "P1"));
+  ASSERT_TRUE(cloudProject);
+  EXPECT_EQ(ZelCore::CryptoUtils::decryptString(*cloudProject->at("title").get<std::string>(), recoveryCode),
+            "Plan, edited on the laptop");
+  EXPECT_EQ(run(desk.store->fetchProject("P1"))->title, "Plan, edited on the laptop");
+  EXPECT_EQ(cloudTitle("T1"), "Edited on the laptop");
+  EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "Edited on the laptop");
+  EXPECT_EQ(cloudTitle("T2"), "Edited here");
+  EXPECT_EQ(cloudTitle("T3"), "Made here");
+}
+
+// Renumbering a crowded list sends only the new indexes: an edit made on another computer while
+// this one was closed keeps its title in the cloud, and the cloud takes the new order.
+TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsewhere) {
+  const auto project = [](const std::string& id, std::int64_t index, const std::string& title) {
+    return ZelCore::Project("A1", false, "FF0000", std::nullopt, "", "folder", id, index, false, false, "", {},
+                            title);
+  };
+  auto task = [](const std::string& id, std::int64_t index, const std::string& title, double stamp) {
+    auto made = inboxTask(id, title);
+    made.index = index;
+    made.updatedAt = Platform::Date(stamp);
+    return made;
+  };
+  run(desk.store->addProject(project("P1", 3, "Plan")));
+  run(desk.store->addProject(project("P2", 3, "Trip")));
+  run(desk.store->addTask(task("T1", 1, "Pack", 800'000'000)));
+  run(desk.store->addTask(task("T2", 1, "Book", 800'000'000)));
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    run(ProjectFirestoreClient::live()->uploadProject(project("P1", 3, "Plan, edited on the laptop")));
+    run(ProjectFirestoreClient::live()->uploadProject(project("P2", 3, "Trip")));
+    const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
+    run(client->uploadTask(task("T1", 1, "Pack, edited on the laptop", 800'000'100)));
+    run(client->uploadTask(task("T2", 1, "Book", 800'000'000)));
+  }
+  flush(laptop);
+
+  {
+    const Platform::DependencyScope scope(desk.values);
+    const auto data = DataManager::live();
+    on(desk, [&] { return data.projectDB->reorderProjectsInArea("A1"); });
+    on(desk, [&] { return data.taskDB->reorderTasks(std::string(TaskListID::inbox)); });
+  }
+  flush(desk);
+  const auto cloudProject = documents.document(DocPath("projects", "P1"));
+  ASSERT_TRUE(cloudProject);
+  EXPECT_EQ(ZelCore::CryptoUtils::decryptString(*cloudProject->at("title").get<std::string>(), recoveryCode),
+            "Plan, edited on the laptop");
+  const auto indexes = [&](const char* collection, std::initializer_list<const char*> ids) {
+    std::set<std::int64_t> found;
+    for (const char* id : ids) found.insert(*documents.document(DocPath(collection, id))->at("index").get<std::int64_t>());
+    return found;
+  };
+  EXPECT_EQ(indexes("projects", {"P1", "P2"}), (std::set<std::int64_t>{0, 1}));
+  EXPECT_EQ(indexes("tasks", {"T1", "T2"}), (std::set<std::int64_t>{0, 1024}));
+  EXPECT_EQ(cloudTitle("T1"), "Pack, edited on the laptop");
+  EXPECT_EQ(documents.document(DocPath("tasks", "T1"))->at("updatedAt"),
+            Platform::Cloud::Value(Platform::Cloud::Timestamp::fromDate(Platform::Date(800'000'100))));
 }
 
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the
@@ -498,6 +595,34 @@ TEST_F(AccountSessionSyncTest, ASessionTheFakeEndsKeepsTheDataAndItsQueuedEditLa
   EXPECT_TRUE(cloudHolds("T1", "After"));
   EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "After");
   EXPECT_EQ(warningTitle(), std::nullopt);
+}
+
+// An edit made after the service ended the session is kept for the data's owner and sent by the
+// pull of that user's next sign-in, instead of staying on this computer alone.
+TEST_F(AccountSessionSyncTest, AnEditMadeAfterTheSessionEndedIsSentAtTheNextSignIn) {
+  enterRecoveryCode(uid);
+  signIn(email, password, uid);
+  addTask(desk, "T1", "Before");
+  flush(desk);
+  const auto session = keyring->read(Platform::Cloud::AuthSession::itemName(documents.projectID()));
+  ASSERT_TRUE(session);
+  server.state().revokeRefreshToken(
+      Platform::Cloud::AuthSession::restore(std::string(session->begin(), session->end()))->refreshToken);
+  server.state().expireIDTokens();
+  // A write meets the expired token, and the refresh the refused session.
+  retitle(desk, "T1", "Nudge");
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(61s);
+    return warningTitle() == AuthStateManager::sessionEndedMessage;
+  }));
+  ASSERT_TRUE(turnEventsUntil([&] { return !on(desk, [this] { return accountClient()->currentUserID(); }); }));
+
+  retitle(desk, "T1", "Edited after the session ended");
+  EXPECT_EQ(owner(), uid);
+  Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  signIn(email, password, uid);
+  EXPECT_TRUE(cloudHolds("T1", "Edited after the session ended"));
+  EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "Edited after the session ended");
 }
 
 // Ada's edit is queued when the program quits; the next start finds the keyring locked, so her

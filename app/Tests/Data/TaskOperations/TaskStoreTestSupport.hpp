@@ -62,6 +62,11 @@ struct RecordingTaskCloud final : TaskFirestoreClient {
     if (failUploads.contains(task.id)) throw std::runtime_error("upload failed");
     co_return;
   }
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    log->add(fmt::format("uploadIndex {} {}", id, index));
+    if (failUploads.contains(id)) throw std::runtime_error("upload failed");
+    co_return;
+  }
   Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string id) const override {
     log->add("cloudFetch " + id);
     if (!held.contains(id)) co_return std::nullopt;

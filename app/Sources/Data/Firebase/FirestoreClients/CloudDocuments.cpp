@@ -1,6 +1,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
 
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/CloudSyncGate.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "platform/Cloud/CloudError.hpp"
@@ -80,6 +81,20 @@ Platform::Async<void> deleteOtherDocuments(std::string collection, std::string u
     const auto outcome = co_await std::move(removing);
     if (outcome.kind == Platform::Cloud::DeleteOutcome::Kind::rejected && outcome.error) throw *outcome.error;
   }
+}
+
+Platform::Async<void> setIndexWhereHeld(std::string collection, std::string id, std::int64_t index) {
+  auto gate = CloudSyncGate::syncingUserID();
+  const auto userID = co_await std::move(gate);
+  if (!userID) co_return;
+  const auto db = database();
+  auto reading = db->get(ownedRecord(collection, *userID, id));
+  const auto held = co_await std::move(reading);
+  if (held.documents.empty()) co_return;
+  Platform::Cloud::Map fields{{"index", index}, {"userID", *userID}};
+  auto writing = db->set(Platform::Cloud::DocPath(std::move(collection), std::move(id)), std::move(fields),
+                         Platform::Cloud::SetOptions{.merge = true});
+  co_await std::move(writing);
 }
 
 }  // namespace Vorna::CloudDocuments

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,5 +43,9 @@ std::string failureKind(const std::exception& error);
 // the program quitting ends every listener with CANCELLED. That is no failure: it is logged at
 // debug for `listener` and true is returned; any other end gives false.
 bool listenerClosedHere(const Platform::Cloud::CloudError* error, std::string_view listener);
+// Writes only the "index" field (with the owner's "userID") of the record's document, a merge
+// that leaves every other field as the cloud holds it; nothing behind a closed gate or when the
+// user has no such document (a merge would make a partial one).
+[[nodiscard]] Platform::Async<void> setIndexWhereHeld(std::string collection, std::string id, std::int64_t index);
 
 }  // namespace Vorna::CloudDocuments

@@ -225,12 +225,14 @@ Platform::Async<std::optional<Platform::Cloud::Registration>> AreaFirestoreClien
 Platform::Async<void> AreaFirestoreClient::syncAreas() const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> ProjectFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> ProjectFirestoreClient::syncProjects() const { co_return; }
+Platform::Async<void> ProjectFirestoreClient::uploadIndex(std::string, std::int64_t) const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> ProjectSectionFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> ProjectSectionFirestoreClient::syncSections() const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> TagsFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> TagsFirestoreClient::syncTags() const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> TaskFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> TaskFirestoreClient::syncTasks() const { co_return; }
+Platform::Async<void> TaskFirestoreClient::uploadIndex(std::string, std::int64_t) const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> AIChatFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> AIChatFirestoreClient::syncThread() const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> AIMemoryFirestoreClient::startListening() const { co_return std::nullopt; }

@@ -1,6 +1,9 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/OversizedRecordReport.hpp"
 
+#include <optional>
+
 #include "platform/Cloud/CloudError.hpp"
+#include "platform/Concurrency/Asio.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
@@ -19,6 +22,18 @@ void OversizedRecordReport::report(const Platform::Logger& logger, std::string_v
   }
   logger.error("The {} {} is too large to upload to the cloud; it stays on this computer",
                Platform::pub(std::string(noun)), Platform::pub(id));
+}
+
+Platform::Async<void> OversizedRecordReport::upload(Platform::Async<void> upload, const Platform::Logger& logger,
+                                                   std::string noun, std::string id) {
+  std::optional<std::string> refused;
+  try {
+    co_await std::move(upload);
+  } catch (const std::exception& error) {
+    if (!isTooLarge(error)) throw;
+    refused = std::move(id);
+  }
+  if (refused) report(logger, noun, *refused);
 }
 
 }  // namespace Vorna

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Concurrency/AsyncFwd.hpp"
 #include "platform/Log/LoggerFwd.hpp"
 
 namespace Vorna {
@@ -18,6 +19,10 @@ class OversizedRecordReport {
   static bool isTooLarge(const std::exception& error);
   // Logs that the record cannot be uploaded, the first time for its id.
   void report(const Platform::Logger& logger, std::string_view noun, const std::string& id);
+  // Awaits `upload` of the record; the refusal of a record too large is reported and swallowed,
+  // every other failure thrown on.
+  [[nodiscard]] Platform::Async<void> upload(Platform::Async<void> upload, const Platform::Logger& logger,
+                                             std::string noun, std::string id);
 
  private:
   std::mutex mutex_;

@@ -64,6 +64,11 @@ class LiveProjectClient final : public ProjectFirestoreClient {
     return Projects::fetchOne(std::move(id));
   }
   Platform::Async<void> uploadProject(ZelCore::Project project) const override { return Projects::upload(std::move(project)); }
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    if (ProjectDatabase::isBaseProjectID(id)) co_return;
+    auto writing = CloudDocuments::setIndexWhereHeld("projects", std::move(id), index);
+    co_await std::move(writing);
+  }
   Platform::Async<void> deleteProject(std::string id) const override { return Projects::remove(std::move(id)); }
   Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const override {
     return Projects::listen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -24,6 +25,9 @@ class ProjectFirestoreClient {
   // Writes a copy stamped with the user's id as the whole document. Throws noRecoveryCode and the
   // write's error.
   [[nodiscard]] virtual Platform::Async<void> uploadProject(ZelCore::Project project) const = 0;
+  // Writes only the project's index into the document the cloud holds (a merge: the other fields
+  // stay as the cloud has them); nothing when it holds none. The base form writes nothing.
+  [[nodiscard]] virtual Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const;
   // Deletes the user's documents of the project; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteProject(std::string id) const = 0;
   // The snapshot listener and the full sync's pull. The base forms attach nothing and pull

@@ -74,7 +74,38 @@ Platform::Json recordOf(const Map& fields, std::initializer_list<std::string_vie
   return json;
 }
 
+// An upper bound of a value's encoded size: each message's tag and length prefix at their
+// largest, each scalar at its widest form.
+std::size_t encodedBytesAtMost(const Value& value);
+
+std::size_t encodedBytesAtMost(const Map& fields) {
+  std::size_t bytes = 0;
+  for (const auto& [key, value] : fields) bytes += 16 + key.size() + encodedBytesAtMost(value);
+  return bytes;
+}
+
+std::size_t encodedBytesAtMost(const Value& value) {
+  constexpr std::size_t framing = 8;
+  if (const auto* text = value.get<std::string>()) return framing + text->size();
+  if (const auto* bytes = value.get<Platform::Cloud::Bytes>()) return framing + bytes->data.size();
+  if (const auto* reference = value.get<Platform::Cloud::Reference>()) return framing + reference->name.size();
+  if (const auto* values = value.get<Array>()) {
+    std::size_t bytes = framing;
+    for (const auto& element : *values) bytes += framing + encodedBytesAtMost(element);
+    return bytes;
+  }
+  if (const auto* map = value.get<Map>()) return framing + encodedBytesAtMost(*map);
+  return framing + 24;  // null, flag, integer, number, timestamp, geo point
+}
+
 }  // namespace
+
+bool fitsInOneDocument(const Map& fields) {
+  // The document's name (project, database and path) beside the fields.
+  constexpr std::size_t nameAtMost = 512;
+  constexpr std::size_t serviceLimit = 1024 * 1024 - 4;
+  return nameAtMost + encodedBytesAtMost(fields) <= serviceLimit;
+}
 
 Map fields(const Platform::Json& record, std::initializer_list<std::string_view> dateKeys) {
   Map map;

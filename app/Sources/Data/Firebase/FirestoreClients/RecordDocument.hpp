@@ -18,4 +18,8 @@ Platform::Cloud::Map fields(const Platform::Json& record, std::initializer_list<
 // are no value of any record and are left out with their key, at any depth.
 Platform::Json record(const Platform::Cloud::Map& fields, std::initializer_list<std::string_view> dateKeys);
 
+// Whether a document of these fields stays within the service's limit for one document (1 MiB
+// less 4 bytes, encoded), judged by an estimate never below the encoded size.
+bool fitsInOneDocument(const Platform::Cloud::Map& fields);
+
 }  // namespace Vorna::RecordDocument

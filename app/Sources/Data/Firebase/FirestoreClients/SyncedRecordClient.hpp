@@ -192,14 +192,9 @@ class SyncedRecordClient {
       co_await std::move(applying);
     }
     for (auto& record : unknownToCloud) {
-      const std::string id = record.id;
-      try {
-        auto uploading = upload(std::move(record));
-        co_await std::move(uploading);
-      } catch (const std::exception& error) {
-        if (!OversizedRecordReport::isTooLarge(error)) throw;
-        oversized().report(logger(), Traits::noun, id);
-      }
+      std::string id = record.id;
+      auto uploading = oversized().upload(upload(std::move(record)), logger(), Traits::noun, std::move(id));
+      co_await std::move(uploading);
     }
   }
 

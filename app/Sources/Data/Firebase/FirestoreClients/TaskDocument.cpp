@@ -18,6 +18,14 @@ ZelCore::TaskDo TaskDocument::decode(const Platform::Cloud::Map& fields) {
   return ZelCore::TaskDo::decode(RecordDocument::record(fields, VORNA_TASK_DATE_KEYS));
 }
 
+bool TaskDocument::fitsInOneDocument(const ZelCore::TaskDo& task) {
+  // Sealing's size depends on the texts' lengths alone, not on the code.
+  auto sealed = task;
+  if (!sealed.isEncrypted) sealed.encryptFields("size check");
+  sealed.userID = std::string(64, 'u');
+  return RecordDocument::fitsInOneDocument(encode(sealed));
+}
+
 #undef VORNA_TASK_DATE_KEYS
 
 }  // namespace Vorna

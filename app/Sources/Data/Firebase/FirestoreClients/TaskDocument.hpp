@@ -12,6 +12,8 @@ struct TaskDocument {
   static Platform::Cloud::Map encode(const ZelCore::TaskDo& task);
   // Throws Platform::JsonError naming the first key that failed.
   static ZelCore::TaskDo decode(const Platform::Cloud::Map& fields);
+  // Whether the task, sealed as an upload seals it, stays within one document of the service.
+  static bool fitsInOneDocument(const ZelCore::TaskDo& task);
 };
 
 }  // namespace Vorna

@@ -1,5 +1,6 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -93,6 +94,10 @@ class LiveTaskClient final : public TaskFirestoreClient {
     co_return !(co_await std::move(reading)).documents.empty();
   }
 
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    return CloudDocuments::setIndexWhereHeld(tasksCollection, std::move(id), index);
+  }
+
   Platform::Async<void> deleteTask(std::string id) const override {
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
@@ -122,8 +127,16 @@ class LiveTaskClient final : public TaskFirestoreClient {
     const auto local = co_await std::move(reading);
     const auto db = Platform::Dependency<SwiftDataKey>{}();
     std::vector<TaskDo> unknownToCloud;
+    std::map<std::string, const TaskDo*, std::less<>> cloudCopies;
+    for (const auto& task : cloud.tasks) cloudCopies.emplace(task.id, &task);
     for (const auto& task : local) {
-      if (cloud.present.contains(task.id)) continue;
+      if (cloud.present.contains(task.id)) {
+        // Changed here since the cloud's copy was written (while sync was off, or while the
+        // session was ended): the freshness rule keeps it here, so it is sent as well.
+        const auto copy = cloudCopies.find(task.id);
+        if (copy != cloudCopies.end() && copy->second->isOlderVersion(task)) unknownToCloud.push_back(task);
+        continue;
+      }
       if (cloud.vanished.contains(task.id)) {
         // The server held it and no longer does: deleted on another device.
         auto deleting = db->deleteTask(task.id);
@@ -139,14 +152,9 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto applying = store->applyRemoteTasks(std::move(changes));
     co_await std::move(applying);
     for (auto& task : unknownToCloud) {
-      const std::string id = task.id;
-      try {
-        auto uploading = uploadTask(std::move(task));
-        co_await std::move(uploading);
-      } catch (const std::exception& error) {
-        if (!OversizedRecordReport::isTooLarge(error)) throw;
-        oversized_->report(logger_, "task", id);
-      }
+      std::string id = task.id;
+      auto uploading = oversized_->upload(uploadTask(std::move(task)), logger_, "task", std::move(id));
+      co_await std::move(uploading);
     }
     logger_.info("Task Firestore sync finished");
   }

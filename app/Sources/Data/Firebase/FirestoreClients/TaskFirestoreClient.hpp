@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,9 @@ class TaskFirestoreClient {
   // copy of the cloud (what it pulled, heard and sent, its queued writes included), so asking
   // costs no request. The base form asks fetchTask.
   [[nodiscard]] virtual Platform::Async<bool> holdsTask(std::string id) const;
+  // Writes only the task's index into the document the cloud holds (a merge: the other fields
+  // stay as the cloud has them); nothing when it holds none. The base form writes nothing.
+  [[nodiscard]] virtual Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const;
   // Deletes the user's documents of the task; logs a failure and never throws.
   [[nodiscard]] virtual Platform::Async<void> deleteTask(std::string id) const = 0;
   // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
