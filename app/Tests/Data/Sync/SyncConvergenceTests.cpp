@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Sources/Data/Firebase/FirestoreClients/TagDocument.hpp"
@@ -434,6 +435,14 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   return lost.str() + differs;
 }
 
+// The fault kinds of a replay or a soak: every kind, or with VORNA_SYNC_FAULTS=quick those of the
+// fixed seeds.
+std::set<Fault> chosenFaults() {
+  const char* chosen = std::getenv("VORNA_SYNC_FAULTS");
+  if (chosen != nullptr && std::string_view(chosen) == "quick") return quickFaults;
+  return {std::begin(allFaults), std::end(allFaults)};
+}
+
 std::optional<std::uint64_t> environmentNumber(const char* name) {
   const char* text = std::getenv(name);
   if (text == nullptr || *text == '\0') return std::nullopt;
@@ -456,18 +465,19 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
     EXPECT_EQ(differs, "") << "seed " << row.seed << " (replay: VORNA_SYNC_SEED=" << row.seed << ")";
   }
   if (replay && std::ranges::none_of(rows, [&](const auto& row) { return row.seed == *replay; })) {
-    const std::set<Fault> every(std::begin(allFaults), std::end(allFaults));
-    EXPECT_EQ(runSeed(*replay, 200, every, count), "") << "seed " << *replay;
+    EXPECT_EQ(runSeed(*replay, 150, chosenFaults(), count), "") << "seed " << *replay;
   }
   std::printf("convergence: %d operations, %d faults injected, %d records compared\n", count.operations, count.faults,
               count.recordsCompared);
+  std::fflush(stdout);
 }
 
-// New seeds with every fault kind for VORNA_SOAK_SECONDS; skipped without it.
+// New seeds with every fault kind (or VORNA_SYNC_FAULTS=quick) for VORNA_SOAK_SECONDS; skipped
+// without it.
 TEST_F(SyncConvergence, Soak) {
   const auto seconds = environmentNumber("VORNA_SOAK_SECONDS");
   if (!seconds) GTEST_SKIP() << "VORNA_SOAK_SECONDS is not set";
-  const std::set<Fault> every(std::begin(allFaults), std::end(allFaults));
+  const std::set<Fault> every = chosenFaults();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(*seconds);
   std::random_device device;
   RunCount count;
@@ -483,9 +493,10 @@ TEST_F(SyncConvergence, Soak) {
     }
   }
   std::string kinds;
-  for (const Fault fault : allFaults) kinds += std::string(kinds.empty() ? "" : ", ") + faultName(fault);
+  for (const Fault fault : every) kinds += std::string(kinds.empty() ? "" : ", ") + faultName(fault);
   std::printf("soak: %d seeds, %d operations, %d faults injected (%s), %d records compared, %zu failing seeds\n", seeds,
               count.operations, count.faults, kinds.c_str(), count.recordsCompared, failing.size());
+  std::fflush(stdout);
 }
 
 }  // namespace

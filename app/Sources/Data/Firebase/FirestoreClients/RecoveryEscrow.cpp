@@ -4,9 +4,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "core/Sources/Utils/CryptoUtils.hpp"
 #include "platform/Crypto/Base64.hpp"
 #include "platform/Crypto/SecureRandom.hpp"
+#include "platform/Crypto/Sha256.hpp"
 
 namespace Vorna {
 
@@ -19,30 +21,6 @@ constexpr unsigned maxLogN = 20;
 constexpr unsigned minLogN = 10;
 constexpr std::uint32_t maxR = 16;
 constexpr std::uint32_t maxP = 4;
-
-std::string hexOf(const Platform::AesGcm::Key& key) {
-  static constexpr std::string_view digits = "0123456789abcdef";
-  std::string text;
-  text.reserve(key.size() * 2);
-  for (const std::uint8_t byte : key) {
-    text.push_back(digits[byte >> 4]);
-    text.push_back(digits[byte & 0x0F]);
-  }
-  return text;
-}
-
-std::optional<Platform::AesGcm::Key> keyOfHex(std::string_view text) {
-  Platform::AesGcm::Key key{};
-  if (text.size() != key.size() * 2) return std::nullopt;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    unsigned value = 0;
-    const auto* first = text.data() + 2 * i;
-    const auto [end, error] = std::from_chars(first, first + 2, value, 16);
-    if (error != std::errc() || end != first + 2) return std::nullopt;
-    key[i] = static_cast<std::uint8_t>(value);
-  }
-  return key;
-}
 
 unsigned log2Of(std::uint64_t n) {
   unsigned log = 0;
@@ -133,12 +111,12 @@ std::string RecoveryEscrow::open(std::string_view escrow, const Key& key) {
   return ZelCore::CryptoUtils::decryptString(parsed ? parsed->rest : escrow, key.key);
 }
 
-std::string RecoveryEscrow::keep(const Key& key) { return (key.salted ? header(*key.salted) : "") + hexOf(key.key); }
+std::string RecoveryEscrow::keep(const Key& key) { return (key.salted ? header(*key.salted) : "") + Platform::Sha256::hexString(key.key); }
 
 std::optional<RecoveryEscrow::Key> RecoveryEscrow::kept(std::string_view text) {
   try {
     const auto parsed = parse(text);
-    const auto key = keyOfHex(parsed ? parsed->rest : text);
+    const auto key = KeychainHelper::parseEscrowKey(parsed ? parsed->rest : text);
     if (!key) return std::nullopt;
     return Key{parsed ? std::optional(parsed->salted) : std::nullopt, *key};
   } catch (const std::invalid_argument&) {
