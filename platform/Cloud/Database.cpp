@@ -785,8 +785,12 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       const auto updateTime = static_cast<int>(i) < response.write_results_size()
                                   ? ProtoCodec::decode(response.write_results(static_cast<int>(i)).update_time())
                                   : commitTime;
-      const auto earlier = latest.find(write.path.relative());
-      const auto cached = earlier != latest.end() ? std::optional(earlier->second) : store->cached(write.path);
+      // A set replaces the whole document: only a merge or a delete needs what the cache held.
+      std::optional<CachedDocument> cached;
+      if (write.kind != QueuedWrite::Kind::set) {
+        const auto earlier = latest.find(write.path.relative());
+        cached = earlier != latest.end() ? std::optional(earlier->second) : store->cached(write.path);
+      }
       CachedDocument next{write.path, true, {}, updateTime, commitTime};
       switch (write.kind) {
         case QueuedWrite::Kind::set:
