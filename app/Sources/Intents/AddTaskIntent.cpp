@@ -1,5 +1,8 @@
 #include "app/Sources/Intents/AddTaskIntent.hpp"
 
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClientKey.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -7,6 +10,7 @@
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
@@ -43,6 +47,16 @@ Platform::Async<AddTaskIntent::Result> AddTaskIntent::perform() const {
   // A window of this process shows the task at once: its lists read the shared collection, which
   // is read from the store only at the start and at a sync.
   Platform::Shared{SharedKeys::allTasks}.append(added);
+  if (uploadsAtOnce) {
+    // Behind the sync gate like any upload; a failure leaves the task to the next pull.
+    std::optional<std::string> failure;
+    try {
+      co_await Platform::Dependency<FirestoreClientKey>{}()->taskClient->uploadTask(added);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    if (failure) Platform::Logger{"Intents"}.error("Error uploading the added task: {}", Platform::priv(*failure));
+  }
 
   auto dialog = LocalizedStringKey("Task “%@” added.", {entity.title}).localizedText().value_or("");
   co_return Result{entity, std::move(dialog)};

@@ -13,9 +13,9 @@ namespace Vorna {
 class ModelActorDatabase;
 
 // Adds a task with a title, optional notes and an optional project straight to the store. The
-// task is written with `hadChanges` and nothing else: no undo step, no change to the shared task
-// list (the window reads it from the store when it next becomes active), no upload (the next
-// upload of changed records takes it), no widget reload and no analytics.
+// task is written with `hadChanges`, joins the shared task list and, when `uploadsAtOnce` (the
+// running program), is uploaded; nothing else: no undo step, no widget reload and no analytics.
+// A process of its own uploads nothing: the running program's next pull sends what the cloud lacks.
 struct AddTaskIntent {
   struct Result {
     TaskEntity value;
@@ -26,6 +26,7 @@ struct AddTaskIntent {
   std::optional<std::string> notes;
   std::shared_ptr<ModelActorDatabase> swiftData;
   std::optional<ProjectEntity> project;
+  bool uploadsAtOnce = false;
 
   // With the store of the current dependencies.
   AddTaskIntent();

@@ -194,7 +194,8 @@ void IntentCommandLine::answer(const std::string& requestLine, std::shared_ptr<M
   Platform::spawn(Platform::MainActor::executor(),
                   [](IntentRequest parsed, std::shared_ptr<ModelActorDatabase> db,
                      std::function<void(std::string)> send) -> Platform::Async<void> {
-                    const auto answer = co_await IntentRunner::run(std::move(parsed), std::move(db));
+                    const auto answer =
+                        co_await IntentRunner::run(std::move(parsed), std::move(db), IntentRunner::Host::runningProgram);
                     // The connection lives on the main thread; the answer is written there.
                     co_await Platform::MainActor::run([&] { send(answer.line()); });
                   }(std::move(*request), std::move(store), std::move(reply)));

@@ -38,8 +38,10 @@ Platform::Async<IntentAnswer> query(const Query& query, const IntentRequest& req
   co_return listing(co_await query.suggestedEntities());
 }
 
-Platform::Async<IntentAnswer> addTask(const IntentRequest& request, std::shared_ptr<ModelActorDatabase> store) {
+Platform::Async<IntentAnswer> addTask(const IntentRequest& request, std::shared_ptr<ModelActorDatabase> store,
+                                      IntentRunner::Host host) {
   AddTaskIntent intent(store);
+  intent.uploadsAtOnce = host == IntentRunner::Host::runningProgram;
   intent.taskTitle = request.title;
   intent.notes = request.notes;
   if (request.project) {
@@ -58,10 +60,11 @@ Platform::Async<IntentAnswer> addTask(const IntentRequest& request, std::shared_
   co_return answer;
 }
 
-Platform::Async<IntentAnswer> dispatch(IntentRequest request, std::shared_ptr<ModelActorDatabase> store) {
+Platform::Async<IntentAnswer> dispatch(IntentRequest request, std::shared_ptr<ModelActorDatabase> store,
+                                       IntentRunner::Host host) {
   switch (request.verb) {
     case Verb::addTask:
-      co_return co_await addTask(request, store);
+      co_return co_await addTask(request, store, host);
     case Verb::projects:
       co_return co_await query(ProjectQuery(store), request);
     case Verb::sections:
@@ -76,10 +79,11 @@ Platform::Async<IntentAnswer> dispatch(IntentRequest request, std::shared_ptr<Mo
 
 }  // namespace
 
-Platform::Async<IntentAnswer> IntentRunner::run(IntentRequest request, std::shared_ptr<ModelActorDatabase> store) {
+Platform::Async<IntentAnswer> IntentRunner::run(IntentRequest request, std::shared_ptr<ModelActorDatabase> store,
+                                                Host host) {
   std::optional<IntentAnswer> failure;
   try {
-    co_return co_await dispatch(std::move(request), std::move(store));
+    co_return co_await dispatch(std::move(request), std::move(store), host);
   } catch (const VornaIntentError& error) {
     failure = IntentAnswer::failed(std::string(VornaIntentError::name(error.code())), error.errorDescription());
   } catch (const std::exception& error) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClientKey.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Intents/AddTaskIntent.hpp"
 #include "app/Sources/Intents/IntentRunner.hpp"
 #include "app/Sources/Intents/VornaIntentError.hpp"
 #include "app/Tests/Intents/IntentTestSupport.hpp"
+#include "platform/Dependencies/WithDependencies.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
@@ -111,6 +115,33 @@ TEST_F(AddTask, RefusesABlankTitleAndATargetThatIsNoOpenProjectWritingNothing) {
     EXPECT_EQ(error.code(), VornaIntentError::Code::projectNotFound);
   }
   EXPECT_TRUE(storedTasks().empty());
+}
+
+struct RecordingTaskCloud final : TaskFirestoreClient {
+  mutable std::vector<std::string> uploaded;
+  Platform::Async<void> uploadTask(ZelCore::TaskDo task) const override {
+    uploaded.push_back(task.title);
+    co_return;
+  }
+  Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string) const override { co_return std::nullopt; }
+  Platform::Async<void> deleteTask(std::string) const override { co_return; }
+};
+
+// Asked of the running program, the added task is uploaded at once; a process of its own leaves
+// it to the program's next pull.
+TEST_F(AddTask, TheRunningProgramUploadsTheAddedTaskAtOnce) {
+  const auto cloud = std::make_shared<RecordingTaskCloud>();
+  const auto withCloud = [&](Platform::Async<Platform::IntentAnswer> op) {
+    return await(Platform::withDependencies(
+        [&](Platform::DependencyValues& d) {
+          d.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient{.taskClient = cloud}));
+        },
+        std::move(op)));
+  };
+  ASSERT_FALSE(withCloud(IntentRunner::run(adding("From a shell"), db)).failure);
+  EXPECT_TRUE(cloud->uploaded.empty());
+  ASSERT_FALSE(withCloud(IntentRunner::run(adding("Sent to the program"), db, IntentRunner::Host::runningProgram)).failure);
+  EXPECT_EQ(cloud->uploaded, std::vector<std::string>{"Sent to the program"});
 }
 
 }  // namespace
