@@ -2,9 +2,12 @@
 # make test  — install what is missing, build with sanitizers, run every test
 # make bench — install what is missing, build optimised, run every benchmark
 # make fuzz  — install what is missing, build the fuzz targets, fuzz each for FUZZ_SECONDS
+# make soak  — install what is missing, build the sync tests with sanitizers, run the convergence
+#              test with new seeds and every fault kind for SOAK_SECONDS
 JOBS ?= $(shell nproc)
+SOAK_SECONDS ?= 1800
 
-.PHONY: setup run test test-dev test-tsan bench fuzz build-release clean
+.PHONY: setup run test test-dev test-tsan bench fuzz soak build-release clean
 
 setup:
 	@bash scripts/setup.sh
@@ -36,6 +39,15 @@ bench: build-release
 # Never part of `make test`, which only replays the committed corpora (fuzz_replay_<name>).
 fuzz: setup
 	@JOBS=$(JOBS) bash scripts/fuzz.sh
+
+# Never part of `make test`, which runs the fixed seeds only. Its closing line counts the seeds,
+# operations, faults injected and records compared; a failing seed is printed for replay with
+# VORNA_SYNC_SEED=<seed> and the same test program.
+soak: setup
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev -j $(JOBS) --target VornaAppDataSyncTests
+	@VORNA_SOAK_SECONDS=$(SOAK_SECONDS) VORNA_TEST_HEADLESS=1 bash scripts/test-display.sh \
+	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'
 
 clean:
 	rm -rf build

@@ -3,8 +3,10 @@
 // the task client's first sync: 10,000 sealed task documents through its listener into an empty
 // local store and "allTasks", against decoding the same 10,000 listen messages alone, with the
 // time of each stage on the way; and the sync engine's foreground task-graph refresh over a
-// workspace the cloud holds unchanged, against decoding and decrypting its documents. Each goal is
-// a ratio against the plain work underneath, timed in alternating rounds.
+// workspace the cloud holds unchanged, against decoding and decrypting its documents. Each timed goal
+// is a ratio against the plain work underneath, timed in alternating rounds. Then what the cloud
+// is asked by a start-up pull of that workspace and by each task edit, and the time a sign-in's
+// escrow key takes.
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
@@ -27,6 +29,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/RecoveryEscrow.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/RecordDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
@@ -431,9 +434,51 @@ void benchTaskGraphRefresh(const VornaBench::TemporaryHome& home, const std::sha
   std::sort(reloads.begin(), reloads.end());
   std::printf("refreshTaskGraphSharedState alone: median %.1f ms of 7\n", reloads[reloads.size() / 2]);
 
+  // What the cloud is asked: by a start-up pull of the 10k tasks' workspace, and by one user edit
+  // of a task (one commit, no query).
+  fake.resetCalls();
+  block(facade->syncFromFirestore());
+  int mostQueries = 0;
+  for (const auto& [collection, count] : fake.queryCallsByCollection()) {
+    std::printf("start-up pull: %d quer%s of %s\n", count, count == 1 ? "y" : "ies", collection.c_str());
+    mostQueries = std::max(mostQueries, count);
+  }
+  const auto tasksDB = Platform::Dependency<Vorna::DataManagerKey>{}().taskDB;
+  block(database->waitForPendingWrites(60s));
+  fake.resetCalls();
+  constexpr int edits = 20;
+  for (int n = 0; n < edits; ++n) {
+    auto task = *block(store->fetchTask("task-" + std::to_string(n)));
+    task.title += " (edited)";
+    block(tasksDB->updateTask(task, Platform::Date::now()));
+  }
+  block(database->waitForPendingWrites(60s));
+  const double commitsPerEdit = static_cast<double>(fake.calls(Platform::CloudTest::CloudTestDatabase::Method::commit)) / edits;
+  const double queriesPerEdit = static_cast<double>(fake.calls(Platform::CloudTest::CloudTestDatabase::Method::runQuery)) / edits;
+  std::printf("per task edit: %.2f commits, %.2f queries (%d edits)\n", commitsPerEdit, queriesPerEdit, edits);
+
   facade->detachListeners();
   Platform::DependencyValues::setProcessDefault(previous);
   VornaBench::reportGoal("sync-foreground-task-graph-refresh-vs-decode", refresh.medianRatio(), "x", 6);
+  VornaBench::reportGoal("cloud-startup-pull-10k-queries-per-collection", mostQueries, "queries", 1);
+  VornaBench::reportGoal("cloud-commits-per-task-edit", commitsPerEdit, "commits", 1);
+  VornaBench::reportGoal("cloud-queries-per-task-edit", queriesPerEdit, "queries", 0);
+}
+
+// The escrow key a sign-in derives from the password: once per sign-in, at the cost new escrows
+// are sealed at.
+void benchEscrowKey() {
+  std::vector<double> times;
+  const auto salted = Vorna::RecoveryEscrow::fresh();
+  for (int i = 0; i < 5; ++i) {
+    times.push_back(VornaBench::timedMs([&] {
+      const auto key = Vorna::RecoveryEscrow::derive("correct horse battery staple", salted);
+      benchmark::DoNotOptimize(key);
+    }));
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("escrow key derivation (scrypt n=2^15 r=8 p=1): median %.1f ms of 5\n", times[times.size() / 2]);
+  VornaBench::reportGoal("escrow-key-derivation-at-sign-in", times[times.size() / 2], "ms", 500);
 }
 
 }  // namespace
@@ -540,5 +585,6 @@ int main() {
 
   taskListenerSync(fake, home.path(), clock);
   benchTaskGraphRefresh(home, clock);
+  benchEscrowKey();
   return 0;
 }

@@ -34,7 +34,9 @@ class CloudError : public std::runtime_error {
   Code code() const noexcept { return code_; }
   const std::string& description() const noexcept { return description_; }
 
-  // The codes after which a batch is sent again later, unchanged.
+  // The codes after which a batch is sent again later, unchanged: CANCELLED, UNKNOWN,
+  // DEADLINE_EXCEEDED, RESOURCE_EXHAUSTED, ABORTED, INTERNAL, UNAVAILABLE and UNAUTHENTICATED
+  // (after a token refresh); every other code refuses the write.
   static bool isRetryable(Code code) noexcept;
 
  private:

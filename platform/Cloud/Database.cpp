@@ -116,6 +116,24 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     bool everCurrent = false;
     bool current = false;
     std::string resumeToken;
+    // What the stream said since the last consistent point, applied only with it: the membership
+    // as it will be (absent while unchanged) and the target's newest resume token. A stream that
+    // ends before drops both, so the next one resumes from the last token applied.
+    std::optional<std::set<std::string>> stagedMembership;
+    std::string stagedToken;
+
+    // The membership as the stream has told it so far.
+    const std::set<std::string>& heardMembership() const { return stagedMembership ? *stagedMembership : membership; }
+    std::set<std::string>& staged() {
+      if (!stagedMembership) {
+        stagedMembership = membership;
+      }
+      return *stagedMembership;
+    }
+    void dropStaged() {
+      stagedMembership.reset();
+      stagedToken.clear();
+    }
   };
 
   struct Subscriber {
@@ -146,12 +164,21 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   std::uint64_t userGeneration = 0;
   std::unique_ptr<LocalStore> store;
   std::optional<std::filesystem::path> movedAside;
+  std::optional<CloudError> storeProblem;  // why the last sign-in's store could not be opened
   std::map<int, std::shared_ptr<Listener>> listeners;
   int nextTargetID = 2;
   std::map<int, std::shared_ptr<Subscriber>> subscribers;
   int nextSubscriberID = 1;
   std::map<std::uint64_t, std::shared_ptr<AckWaiter>> ackWaiters;
-  std::vector<std::pair<std::uint64_t, std::shared_ptr<Waiter>>> drainWaiters;  // last batch id → waiter
+  // A wait for the writes queued before it, from the oldest then queued to the newest.
+  struct DrainWaiter {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
+    std::optional<PendingWritesOutcome::Kind> ended;
+    std::vector<WriteRejection> refused;
+  };
+  std::vector<std::shared_ptr<DrainWaiter>> drainWaiters;
   std::vector<TaskHandle<void>> timers;
   bool online = false;
   bool knownOffline = false;
@@ -288,8 +315,9 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       waiter->waiter->wake();
     }
     ackWaiters.clear();
-    for (auto& [id, waiter] : drainWaiters) {
-      waiter->wake();
+    for (auto& drain : drainWaiters) {
+      drain->ended = PendingWritesOutcome::Kind::storeClosed;
+      drain->waiter->wake();
     }
     drainWaiters.clear();
     store.reset();
@@ -310,7 +338,15 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     if (user) {
       closeUserLocked("The signed-in user changed.");
     }
-    store = std::make_unique<LocalStore>(storeFolder(next.uid));
+    try {
+      store = std::make_unique<LocalStore>(storeFolder(next.uid), settings.storeEnvironment);
+    } catch (const CloudError& error) {
+      // The store stays where it is, queue and all; the next sign-in tries it again.
+      storeProblem = error;
+      logger().error("The local store of the cloud database cannot be opened: {}", pub(error.description()));
+      throw;
+    }
+    storeProblem.reset();
     movedAside = store->movedAsideTo();
     if (movedAside) {
       logger().error("The local store of the cloud database could not be read; it was moved aside to {}",
@@ -324,6 +360,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void signOut() {
     std::unique_lock lock(mutex);
+    storeProblem.reset();
     if (user) {
       closeUserLocked("The user signed out.");
     }
@@ -582,7 +619,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   std::uint64_t queueWrite(QueuedWrite write, const std::function<void(std::uint64_t)>& then = {}) {
     std::unique_lock lock(mutex);
     if (!store) {
-      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+      throw noStoreError();
     }
     std::vector<QueuedWrite> writes{std::move(write)};
     store->append(writes);
@@ -674,7 +711,14 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         continue;  // another user's store now; the batch stays in its own store, resent later
       }
       if (status.ok()) {
-        acknowledgeLocked(batch, response);
+        try {
+          acknowledgeLocked(batch, response);
+        } catch (const CloudError& error) {
+          // The store cannot keep the acknowledgement (the disk is full): the batch stays queued
+          // and goes again later, and the service takes the same contents again.
+          logger().error("An acknowledged write cannot be recorded: {}", pub(error.description()));
+          backOffLocked();
+        }
         continue;
       }
       const auto error = errorOf(status);
@@ -727,16 +771,26 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     backoffAttempt = 0;
   }
 
+  // Records the batch's acknowledgement in one synced write; throws CloudError(unavailable) when
+  // the store cannot keep it (the batch then stays queued).
   void acknowledgeLocked(const std::vector<QueuedWrite>& batch, const v1::CommitResponse& response) {
-    wentOnlineLocked();
     const auto commitTime = ProtoCodec::decode(response.commit_time());
-    heard = std::max(heard, commitTime.microseconds());
+    // Each write's document as the service now holds it, a later write of the batch building on
+    // an earlier one.
+    std::vector<CachedDocument> reckoned;
+    std::map<std::string, CachedDocument> latest;
+    std::vector<std::uint64_t> batchIDs;
     for (std::size_t i = 0; i < batch.size(); ++i) {
       const auto& write = batch[i];
       const auto updateTime = static_cast<int>(i) < response.write_results_size()
                                   ? ProtoCodec::decode(response.write_results(static_cast<int>(i)).update_time())
                                   : commitTime;
-      auto cached = store->cached(write.path);
+      // A set replaces the whole document: only a merge or a delete needs what the cache held.
+      std::optional<CachedDocument> cached;
+      if (write.kind != QueuedWrite::Kind::set) {
+        const auto earlier = latest.find(write.path.relative());
+        cached = earlier != latest.end() ? std::optional(earlier->second) : store->cached(write.path);
+      }
       CachedDocument next{write.path, true, {}, updateTime, commitTime};
       switch (write.kind) {
         case QueuedWrite::Kind::set:
@@ -751,8 +805,20 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           next.fields = cached ? cached->fields : Map{};
           break;
       }
-      store->putCached({next}, LocalStore::Source::acknowledgement);
-      store->removeQueued(write.batchID);
+      latest.insert_or_assign(write.path.relative(), next);
+      reckoned.push_back(std::move(next));
+      batchIDs.push_back(write.batchID);
+    }
+    std::vector<CachedDocument> documents;
+    for (auto& [key, document] : latest) {
+      documents.push_back(document);
+    }
+    store->acknowledge(batchIDs, documents);
+    wentOnlineLocked();
+    heard = std::max(heard, commitTime.microseconds());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const auto& write = batch[i];
+      const auto& next = reckoned[i];
       for (auto& [id, listener] : listeners) {
         if (next.exists) {
           // A query follows its own collection only: another collection's document with the same
@@ -762,9 +828,15 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
                                                 : listener->path == write.path;
           if (member) {
             listener->membership.insert(write.path.relative());
+            if (listener->stagedMembership) {
+              listener->stagedMembership->insert(write.path.relative());
+            }
           }
         } else {
           listener->membership.erase(write.path.relative());
+          if (listener->stagedMembership) {
+            listener->stagedMembership->erase(write.path.relative());
+          }
         }
       }
       settleLocked(write.batchID, DeleteOutcome{DeleteOutcome::Kind::acknowledged, std::nullopt});
@@ -777,14 +849,19 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void rejectLocked(const QueuedWrite& write, const CloudError& error) {
-    logger().error("The cloud database refused a write to {}: {}", priv(write.path.relative()),
-                   pub(error.description()));
+    logger().error("The cloud database refused a write to a {} record, {} (code {}): {}", pub(write.path.collection),
+                   priv(write.path.id), pub(static_cast<int>(error.code())), pub(error.description()));
     store->removeQueued(write.batchID);
     if (singleWrites > 0) {
       singleWrites -= 1;
     }
-    settleLocked(write.batchID, DeleteOutcome{DeleteOutcome::Kind::rejected, error});
     const WriteRejection rejection{write.path, error};
+    for (auto& drain : drainWaiters) {
+      if (write.batchID >= drain->first && write.batchID <= drain->last) {
+        drain->refused.push_back(rejection);
+      }
+    }
+    settleLocked(write.batchID, DeleteOutcome{DeleteOutcome::Kind::rejected, error});
     for (auto& [id, subscriber] : subscribers) {
       if (subscriber->onRejected) {
         strand.post([subscriber, rejection] { subscriber->onRejected(rejection); });
@@ -801,9 +878,10 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       ackWaiters.erase(found);
     }
     const auto oldest = store->queue().empty() ? UINT64_MAX : store->queue().front().batchID;
-    std::erase_if(drainWaiters, [&](const auto& entry) {
-      if (entry.first < oldest) {
-        entry.second->wake();
+    std::erase_if(drainWaiters, [&](const std::shared_ptr<DrainWaiter>& drain) {
+      if (drain->last < oldest) {
+        drain->ended = PendingWritesOutcome::Kind::answered;
+        drain->waiter->wake();
         return true;
       }
       return false;
@@ -857,17 +935,25 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     return knownOffline;
   }
 
+  // Under the mutex: why nothing can be read or written now.
+  CloudError noStoreError() const {
+    if (storeProblem && !user) {
+      return *storeProblem;
+    }
+    return CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+  }
+
   // Under the mutex.
   void requireStore() const {
     if (!store) {
-      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+      throw noStoreError();
     }
   }
 
   std::pair<std::string, std::string> tokenAndCheck() {
     std::unique_lock lock(mutex);
     if (!user || !store) {
-      throw CloudError(Code::unauthenticated, "No user is signed in to the cloud database.");
+      throw noStoreError();
     }
     auto source = user->idToken;
     lock.unlock();
@@ -929,11 +1015,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           continue;
         }
         auto cached = store->cached(DocPath::fromRelative(key));
-        if (!cached || !QueryMatcher::matches(query, cached->fields)) {
+        // What the cache learnt after the read's time (heard on a listener, or a write of
+        // ours acknowledged during a slow read) is newer than the answer: no evidence of anything.
+        if (!cached || cached->version > readTime || !QueryMatcher::matches(query, cached->fields)) {
           continue;
         }
         snapshot.vanished.push_back({cached->path, false, cached->fields, false, false});
-        if (cached->exists && cached->version < readTime) {
+        if (cached->exists) {
           cached->exists = false;
           cached->version = readTime;
           gone.push_back(std::move(*cached));
@@ -1076,6 +1164,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           watchBuffer.clear();
           for (auto& [id, listener] : listeners) {
             listener->current = false;
+            listener->dropStaged();
             opened->Write(addTarget(*listener));
           }
           lock.unlock();
@@ -1169,14 +1258,16 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
             continue;
           }
           if (!change.resume_token().empty()) {
-            listener->resumeToken = change.resume_token();
+            listener->stagedToken = change.resume_token();
           }
           switch (change.target_change_type()) {
             case v1::TargetChange::CURRENT:
               listener->current = true;
               break;
             case v1::TargetChange::RESET:
-              listener->membership.clear();
+              // The resend replaces the membership at the next consistent point; until then the
+              // view keeps what it had, and a cut leaves membership and token as they were.
+              listener->stagedMembership.emplace();
               listener->current = false;
               break;
             case v1::TargetChange::REMOVE:
@@ -1198,12 +1289,12 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
                                         ProtoCodec::decode(change.document().update_time()), {}};
         for (const int id : change.target_ids()) {
           if (const auto listener = listenerFor(id)) {
-            listener->membership.insert(path.relative());
+            listener->staged().insert(path.relative());
           }
         }
         for (const int id : change.removed_target_ids()) {
           if (const auto listener = listenerFor(id)) {
-            listener->membership.erase(path.relative());
+            listener->staged().erase(path.relative());
           }
         }
         return;
@@ -1219,7 +1310,9 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         }
         watchBuffer[path.relative()] = std::move(deletion);
         for (auto& [id, listener] : listeners) {
-          listener->membership.erase(path.relative());
+          if (listener->heardMembership().contains(path.relative())) {
+            listener->staged().erase(path.relative());
+          }
         }
         return;
       }
@@ -1228,7 +1321,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         const auto path = DocPath::fromName(change.document(), settings.projectID);
         for (const int id : change.removed_target_ids()) {
           if (const auto listener = listenerFor(id)) {
-            listener->membership.erase(path.relative());
+            listener->staged().erase(path.relative());
           }
         }
         return;
@@ -1239,15 +1332,17 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         if (!listener) {
           return;
         }
-        std::set<std::string> expected = listener->membership;
+        std::set<std::string> expected = listener->heardMembership();
         for (const auto& [key, document] : watchBuffer) {
           if (!document.exists) {
             expected.erase(key);
           }
         }
         if (static_cast<int>(expected.size()) != filter.count()) {
-          // Our membership went wrong: listen again from scratch, without a token.
-          listener->membership.clear();
+          // Our membership went wrong: listen again from scratch, without a token. The view keeps
+          // its documents until the resend's consistent point.
+          listener->stagedMembership.emplace();
+          listener->stagedToken.clear();
           listener->resumeToken.clear();
           listener->current = false;
           v1::ListenRequest remove;
@@ -1275,8 +1370,20 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     watchBuffer.clear();
     store->putCached(documents);
     for (auto& [id, listener] : listeners) {
-      if (!change.resume_token().empty() && listener->current) {
-        listener->resumeToken = change.resume_token();
+      // A target not yet current (a RESET's resend under way) keeps what it heard for the
+      // consistent point after its CURRENT: taken now, its half-sent membership would read as
+      // removals.
+      if (listener->current) {
+        if (listener->stagedMembership) {
+          listener->membership = std::move(*listener->stagedMembership);
+        }
+        if (!listener->stagedToken.empty()) {
+          listener->resumeToken = listener->stagedToken;
+        }
+        listener->dropStaged();
+        if (!change.resume_token().empty()) {
+          listener->resumeToken = change.resume_token();
+        }
       }
       if (listener->current) {
         listener->everCurrent = true;
@@ -1290,7 +1397,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   Registration addListener(std::shared_ptr<Listener> listener) {
     std::unique_lock lock(mutex);
     if (!store) {
-      endListener(listener, CloudError(Code::unauthenticated, "No user is signed in to the cloud database."));
+      endListener(listener, noStoreError());
       return Registration();
     }
     listener->targetID = nextTargetID;
@@ -1509,24 +1616,37 @@ Subscription Database::onPendingWriteCountChange(std::function<void(std::size_t)
   return impl_->addSubscriber(std::move(subscriber));
 }
 
-Async<bool> Database::waitForPendingWrites(Duration deadline) {
-  auto impl = impl_;
-  auto waiter = std::make_shared<Waiter>();
-  auto done = std::make_shared<bool>(false);
-  {
-    std::unique_lock lock(impl->mutex);
-    if (!impl->store || impl->store->queue().empty()) {
-      co_return true;
-    }
-    impl->drainWaiters.emplace_back(impl->store->queue().back().batchID, waiter);
-    impl->addTimer(deadline, [waiter] { waiter->wake(); });
+namespace {
+
+Async<PendingWritesOutcome> awaitDrain(std::shared_ptr<Database::Impl> impl,
+                                       std::shared_ptr<Database::Impl::DrainWaiter> drain) {
+  if (drain->ended) {
+    co_return PendingWritesOutcome{*drain->ended, {}};
   }
-  co_await waiter->wait();
+  co_await drain->waiter->wait();
   std::unique_lock lock(impl->mutex);
-  const bool pending = std::any_of(impl->drainWaiters.begin(), impl->drainWaiters.end(),
-                                   [&](const auto& entry) { return entry.second == waiter; });
-  std::erase_if(impl->drainWaiters, [&](const auto& entry) { return entry.second == waiter; });
-  co_return !pending;
+  std::erase(impl->drainWaiters, drain);
+  co_return PendingWritesOutcome{drain->ended.value_or(PendingWritesOutcome::Kind::timedOut),
+                                 std::move(drain->refused)};
+}
+
+}  // namespace
+
+// The writes waited for are those queued at the call, not when the caller first awaits.
+Async<PendingWritesOutcome> Database::waitForPendingWrites(Duration deadline) {
+  auto drain = std::make_shared<Impl::DrainWaiter>();
+  std::unique_lock lock(impl_->mutex);
+  if (!impl_->store) {
+    drain->ended = PendingWritesOutcome::Kind::storeClosed;
+  } else if (impl_->store->queue().empty()) {
+    drain->ended = PendingWritesOutcome::Kind::answered;
+  } else {
+    drain->first = impl_->store->queue().front().batchID;
+    drain->last = impl_->store->queue().back().batchID;
+    impl_->drainWaiters.push_back(drain);
+    impl_->addTimer(deadline, [waiter = drain->waiter] { waiter->wake(); });
+  }
+  return awaitDrain(impl_, std::move(drain));
 }
 
 std::size_t Database::pendingWriteCount() const {

@@ -11,6 +11,10 @@
 #include <optional>
 #include <string>
 
+namespace leveldb {
+class Env;
+}
+
 namespace Platform::Cloud {
 
 class TokenProvider;
@@ -20,6 +24,7 @@ struct DatabaseSettings {
   std::string url;        // "https://host[:port]", or "http://127.0.0.1:<port>" (plaintext, loopback only)
   std::string projectID;
   std::filesystem::path dataFolder;  // the program's data folder; stores go in cloud/<project>/<uid>/
+  leveldb::Env* storeEnvironment = nullptr;  // for tests: the file system of the stores (else the real one)
 };
 
 // Our client of the hosted document database: writes are queued durably in the signed-in user's
@@ -37,7 +42,9 @@ class Database {
   static DatabaseUser userOf(std::shared_ptr<TokenProvider> tokens, std::string uid);
 
   // Opens the user's store (a different user first ends every listener with CANCELLED and closes
-  // the previous store, keeping its queue for that user alone).
+  // the previous store, keeping its queue for that user alone). Throws CloudError(unavailable) when
+  // the store cannot be opened (a full disk, a file where its folder goes): it stays where it is,
+  // queue and all, and reads, writes and listeners fail with that error until a sign-in succeeds.
   void signIn(DatabaseUser user);
   void signOut();
   // Ends every listener with CANCELLED, stops sending and closes the store.
@@ -61,8 +68,9 @@ class Database {
   Subscription onWriteRejected(std::function<void(const WriteRejection&)> callback);
   Subscription onPendingWriteCountChange(std::function<void(std::size_t)> callback);
 
-  // True once every write queued before the call is acknowledged, false when the deadline passed.
-  [[nodiscard]] Async<bool> waitForPendingWrites(Duration deadline);
+  // Once the service answered every write queued before the call (true, with the refused ones
+  // listed), the deadline passed, or the store closed first (false, telling which).
+  [[nodiscard]] Async<PendingWritesOutcome> waitForPendingWrites(Duration deadline);
   std::size_t pendingWriteCount() const;
   bool isOnline() const;
 

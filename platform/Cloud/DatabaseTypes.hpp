@@ -43,7 +43,8 @@ struct QuerySnapshot {
   std::vector<DocumentSnapshot> documents;
   std::vector<DocumentChange> changes;
   // A server result without a limit: the documents it did not return that the server once held,
-  // by the cache's last knowledge (existing, or deleted with last contents that match the query).
+  // by the cache's last knowledge as of the read's time (existing, or deleted with last contents that
+  // match the query); what the cache learnt after that time is never listed.
   std::vector<DocumentSnapshot> vanished;
   bool hasPendingWrites = false;
   bool isFromCache = false;
@@ -58,6 +59,19 @@ struct DeleteOutcome {
 struct WriteRejection {
   DocPath path;
   CloudError error;
+};
+
+// What became of the writes queued before a wait for them.
+struct PendingWritesOutcome {
+  enum class Kind {
+    answered,     // the service answered every one of them: taken, or refused (listed below)
+    timedOut,     // the deadline passed first; the rest stay queued
+    storeClosed,  // the store closed first (a sign-out, another user); the rest stay in its queue
+  };
+  Kind kind = Kind::answered;
+  std::vector<WriteRejection> refused;  // those of them the service refused, dropped from the queue
+  // Every write was answered; `refused` names the ones that did not reach the cloud.
+  explicit operator bool() const { return kind == Kind::answered; }
 };
 
 using QueryCallback = std::function<void(const QuerySnapshot*, const CloudError*)>;

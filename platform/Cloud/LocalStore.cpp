@@ -8,6 +8,7 @@
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -35,6 +36,13 @@ std::uint64_t batchIDOf(const std::string& key) {
   return id;
 }
 
+// The words a user can act on for a store the disk will not take (full, refused, failing).
+[[noreturn]] void ioFailure(const std::string& doing, const std::string& detail) {
+  const bool full = detail.find("No space left") != std::string::npos || detail.find("quota") != std::string::npos;
+  throw CloudError(CloudError::Code::unavailable,
+                   (full ? "The disk is full: " : "The disk refused the cloud store: ") + doing + " (" + detail + ").");
+}
+
 [[noreturn]] void badRecord(const std::string& what) {
   throw CloudError(CloudError::Code::dataLoss, "The local store holds an unreadable " + what + ".");
 }
@@ -55,11 +63,12 @@ std::int64_t readMicros(const std::string& bytes, std::size_t at) {
 
 }  // namespace
 
-LocalStore::LocalStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+LocalStore::LocalStore(std::filesystem::path folder, leveldb::Env* environment)
+    : folder_(std::move(folder)), environment_(environment) {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (error) {
-    throw CloudError(CloudError::Code::unavailable, "The local store folder cannot be made: " + error.message());
+    throw CloudError(CloudError::Code::unavailable, "The cloud store folder cannot be made: " + error.message());
   }
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                error);
@@ -101,10 +110,17 @@ bool LocalStore::openAndLoad() {
   leveldb::Options options;
   options.create_if_missing = true;
   options.paranoid_checks = true;
+  if (environment_) {
+    options.env = environment_;
+  }
   leveldb::DB* raw = nullptr;
   const auto status = leveldb::DB::Open(options, folder_.string(), &raw);
   if (status.IsIOError() && status.ToString().find("lock") != std::string::npos) {
     throw CloudError(CloudError::Code::unavailable, "The local store is open elsewhere: " + status.ToString());
+  }
+  if (status.IsIOError()) {
+    // The disk, not the records: the store stays where it is, with its queue, for another try.
+    ioFailure("the cloud store in " + folder_.string() + " cannot be opened", status.ToString());
   }
   if (!status.ok()) {
     return false;
@@ -115,10 +131,13 @@ bool LocalStore::openAndLoad() {
   if (read.IsNotFound()) {
     leveldb::WriteOptions synced;
     synced.sync = true;
-    if (!db_->Put(synced, "V", schemaVersion).ok()) {
+    if (const auto put = db_->Put(synced, "V", schemaVersion); !put.ok()) {
       close();
-      return false;
+      ioFailure("the cloud store in " + folder_.string() + " cannot be made", put.ToString());
     }
+  } else if (read.IsIOError()) {
+    close();
+    ioFailure("the cloud store in " + folder_.string() + " cannot be read", read.ToString());
   } else if (!read.ok() || version != schemaVersion) {
     close();
     return false;
@@ -138,10 +157,19 @@ bool LocalStore::openAndLoad() {
       const auto document = decodeCached(path, it->value().ToString());
       known_[path] = {document.exists, document.updateTime, document.version, false};
     }
+    if (it->status().IsIOError()) {
+      const auto detail = it->status().ToString();
+      it.reset();
+      close();
+      ioFailure("the cloud store in " + folder_.string() + " cannot be read", detail);
+    }
     if (!it->status().ok()) {
       badRecord("record");
     }
-  } catch (const CloudError&) {
+  } catch (const CloudError& error) {
+    if (error.code() == CloudError::Code::unavailable) {
+      throw;  // the disk failed, not a record
+    }
     close();
     return false;
   }
@@ -159,7 +187,7 @@ void LocalStore::append(std::vector<QueuedWrite>& writes) {
   synced.sync = true;
   const auto status = db_->Write(synced, &batch);
   if (!status.ok()) {
-    throw CloudError(CloudError::Code::unavailable, "The write cannot be kept: " + status.ToString());
+    ioFailure("the change cannot be kept", status.ToString());
   }
   nextBatchID_ = id;
   queue_.insert(queue_.end(), writes.begin(), writes.end());
@@ -172,7 +200,36 @@ void LocalStore::removeQueued(std::uint64_t batchID) {
 
 std::size_t LocalStore::putCached(const std::vector<CachedDocument>& documents, Source source) {
   leveldb::WriteBatch batch;
-  std::size_t stored = 0;
+  auto learnt = stageCached(batch, documents, source);
+  if (!learnt.empty() && db_->Write(leveldb::WriteOptions(), &batch).ok()) {
+    takeKnown(learnt);
+  }
+  return learnt.size();
+}
+
+void LocalStore::acknowledge(const std::vector<std::uint64_t>& batchIDs, const std::vector<CachedDocument>& documents) {
+  leveldb::WriteBatch batch;
+  auto learnt = stageCached(batch, documents, Source::acknowledgement);
+  for (const auto id : batchIDs) {
+    batch.Delete(queueKey(id));
+  }
+  // Synced: a write that left the queue unsynced would come back after a power loss and be sent
+  // again over whatever other computers wrote since.
+  leveldb::WriteOptions synced;
+  synced.sync = true;
+  const auto status = db_->Write(synced, &batch);
+  if (!status.ok()) {
+    ioFailure("the acknowledgement cannot be kept", status.ToString());
+  }
+  takeKnown(learnt);
+  std::erase_if(queue_, [&](const QueuedWrite& write) {
+    return std::find(batchIDs.begin(), batchIDs.end(), write.batchID) != batchIDs.end();
+  });
+}
+
+std::vector<std::pair<std::string, LocalStore::Known>> LocalStore::stageCached(
+    leveldb::WriteBatch& batch, const std::vector<CachedDocument>& documents, Source source) const {
+  std::vector<std::pair<std::string, Known>> learnt;
   const bool fromServer = source == Source::server;
   for (const auto& document : documents) {
     auto path = document.path.relative();
@@ -190,13 +247,15 @@ std::size_t LocalStore::putCached(const std::vector<CachedDocument>& documents, 
       }
     }
     batch.Put("D" + path, encodeCached(document));
-    known_[std::move(path)] = {document.exists, document.updateTime, document.version, fromServer};
-    stored += 1;
+    learnt.emplace_back(std::move(path), Known{document.exists, document.updateTime, document.version, fromServer});
   }
-  if (stored > 0) {
-    db_->Write(leveldb::WriteOptions(), &batch);
+  return learnt;
+}
+
+void LocalStore::takeKnown(std::vector<std::pair<std::string, Known>>& learnt) {
+  for (auto& [path, known] : learnt) {
+    known_[std::move(path)] = known;
   }
-  return stored;
 }
 
 std::optional<CachedDocument> LocalStore::cached(const DocPath& path) const {

@@ -13,6 +13,8 @@
 
 namespace leveldb {
 class DB;
+class Env;
+class WriteBatch;
 }
 
 namespace Platform::Cloud {
@@ -46,11 +48,12 @@ struct CachedDocument {
 // "D"+path the cache, "G" bookkeeping.
 class LocalStore {
  public:
-  // Opens or creates the store in `folder` (mode 0700). A store that cannot be opened, or holds a
-  // record that cannot be read, is moved aside (kept, with its queue) and a new one made;
-  // movedAsideTo() then names the copy. Throws CloudError(unavailable) when the folder is locked by
-  // another open store or cannot be made.
-  explicit LocalStore(std::filesystem::path folder);
+  // Opens or creates the store in `folder` (mode 0700). A store whose records cannot be read
+  // (corrupt, another schema) is moved aside (kept, with its queue) and a new one made;
+  // movedAsideTo() then names the copy. Throws CloudError(unavailable), moving nothing, when the
+  // folder is locked by another open store, cannot be made, or the disk fails it (full, refused).
+  // `environment` replaces the real file system (for tests).
+  explicit LocalStore(std::filesystem::path folder, leveldb::Env* environment = nullptr);
   ~LocalStore();
   LocalStore(const LocalStore&) = delete;
   LocalStore& operator=(const LocalStore&) = delete;
@@ -69,6 +72,10 @@ class LocalStore {
   // answer, already holds the server's answer of the same update time (a document keeps its
   // update time while its contents stay). Gives the number of documents stored.
   std::size_t putCached(const std::vector<CachedDocument>& documents, Source source = Source::server);
+  // The service took these queued writes: they leave the queue and their documents enter the cache
+  // (as putCached with Source::acknowledgement) in one synced write. Throws CloudError(unavailable)
+  // when it cannot be kept; the writes then stay queued.
+  void acknowledge(const std::vector<std::uint64_t>& batchIDs, const std::vector<CachedDocument>& documents);
   std::optional<CachedDocument> cached(const DocPath& path) const;
   std::vector<CachedDocument> cachedCollection(const std::string& collection) const;
   // The paths (relative) of the collection's cached documents, without reading them.
@@ -88,6 +95,7 @@ class LocalStore {
   void close();
 
   std::filesystem::path folder_;
+  leveldb::Env* environment_ = nullptr;
   std::unique_ptr<leveldb::DB> db_;
   // What the cache holds of each document, kept beside it so that a read of unchanged documents
   // neither decodes nor rewrites them.
@@ -98,6 +106,12 @@ class LocalStore {
     bool fromServer = false;  // only learnt again from the server after this store opened
   };
   std::map<std::string, Known> known_;
+  // Puts into `batch` the documents that tell the cache something new; what they tell is taken
+  // into known_ only once the batch is written.
+  std::vector<std::pair<std::string, Known>> stageCached(leveldb::WriteBatch& batch,
+                                                         const std::vector<CachedDocument>& documents,
+                                                         Source source) const;
+  void takeKnown(std::vector<std::pair<std::string, Known>>& learnt);
   std::vector<QueuedWrite> queue_;
   std::uint64_t nextBatchID_ = 1;
   std::optional<std::filesystem::path> movedAside_;

@@ -10,6 +10,7 @@
 #include <grpcpp/grpcpp.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace Platform::CloudTest {
 
@@ -107,9 +109,18 @@ struct CloudTestDatabase::State {
   int releases = 0;
   int held = 0;
   bool paused = false;
+  int cutNextAfter = -1;
+  int holdNextAfter = -1;
+  bool streamIsHeld = false;
+  bool streamRelease = false;
+  bool holdRead = false;
+  bool readIsHeld = false;
+  bool readRelease = false;
   bool forceReset = false;
   bool wrongFilter = false;
   int commits = 0;
+  std::map<Method, int> calls;
+  std::map<std::string, int, std::less<>> queriesOf;  // RunQuery calls by collection
   bool stopping = false;
 
   // Under the mutex.
@@ -119,9 +130,7 @@ struct CloudTestDatabase::State {
   }
   std::optional<grpc::Status> injected(Method method) {
     if (shared) {
-      static const char* const names[] = {"Commit", "RunQuery", "BatchGetDocuments", "Listen"};
-      const auto fault = shared->takeFault(std::string("/google.firestore.v1.Firestore/") +
-                                           names[static_cast<int>(method)]);
+      const auto fault = shared->takeFault(fullName(method));
       if (fault && fault->kind == CloudTestFault::Kind::delay) {
         std::this_thread::sleep_for(fault->delay);
       } else if (fault && fault->kind == CloudTestFault::Kind::drop) {
@@ -161,6 +170,8 @@ struct CloudTestDatabase::State {
   // Under the mutex: whether a call is served, setting `uid` to its caller. It is refused without a
   // valid ID token, for another database, or with the failure injected for its method.
   std::optional<grpc::Status> admit(const grpc::ServerContext& context, Method method, std::string& uid) {
+    calls[method] += 1;
+    if (shared) shared->countRequest(fullName(method));
     const auto caller = uidOf(context);
     if (!caller) {
       return status(Code::unauthenticated, "The ID token is missing or not valid.");
@@ -173,6 +184,20 @@ struct CloudTestDatabase::State {
     }
     uid = *caller;
     return injected(method);
+  }
+
+  // Under the mutex (taken by `lock`): a read held by holdNextRead() waits here for its release.
+  void waitIfReadHeld(std::unique_lock<std::mutex>& lock, grpc::ServerContext& context) {
+    if (!std::exchange(holdRead, false)) {
+      return;
+    }
+    readIsHeld = true;
+    readRelease = false;
+    changed.notify_all();
+    while (!readRelease && !stopping && !context.IsCancelled()) {
+      changed.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    readIsHeld = false;
   }
 
   std::optional<grpc::Status> checkPrefix(const grpc::ServerContext& context) const {
@@ -300,6 +325,8 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
     {
       std::unique_lock lock(state_->mutex);
       std::string caller;
+      const auto& structured = request->structured_query();
+      state_->queriesOf[structured.from_size() > 0 ? structured.from(0).collection_id() : std::string()] += 1;
       if (auto refused = state_->admit(*context, Method::runQuery, caller)) {
         return *refused;
       }
@@ -326,6 +353,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
       if (responses.empty()) {
         Cloud::ProtoCodec::encode(readTime, *responses.emplace_back().mutable_read_time());
       }
+      state_->waitIfReadHeld(lock, *context);
     }
     for (const auto& response : responses) {
       writer->Write(response);
@@ -362,6 +390,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
         }
         Cloud::ProtoCodec::encode(readTime, *response.mutable_read_time());
       }
+      state_->waitIfReadHeld(lock, *context);
     }
     for (const auto& response : responses) {
       writer->Write(response);
@@ -499,9 +528,14 @@ grpc::Status CloudTestDatabase::Service::Listen(
   int dropGeneration = 0;
   int dropAfterGeneration = 0;
   int remainingBeforeDrop = -1;
+  int sent = 0;  // messages this stream has sent
+  int cutAt = -1;
+  int holdAt = -1;
   grpc::Status result = grpc::Status::OK;
   {
     std::unique_lock lock(state_->mutex);
+    cutAt = std::exchange(state_->cutNextAfter, -1);
+    holdAt = std::exchange(state_->holdNextAfter, -1);
     heard = state_->version;
     dropGeneration = state_->dropGeneration;
     dropAfterGeneration = state_->dropAfterGeneration;
@@ -636,10 +670,22 @@ grpc::Status CloudTestDatabase::Service::Listen(
     }
     bool dropped = false;
     for (const auto& response : out) {
-      if (remainingBeforeDrop == 0) {
+      if (remainingBeforeDrop == 0 || sent == cutAt) {
         dropped = true;
         break;
       }
+      if (sent == holdAt) {
+        std::unique_lock lock(state_->mutex);
+        state_->streamIsHeld = true;
+        state_->streamRelease = false;
+        state_->changed.notify_all();
+        while (!state_->streamRelease && !state_->stopping && !context->IsCancelled()) {
+          state_->changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        state_->streamIsHeld = false;
+        holdAt = -1;
+      }
+      sent += 1;
       if (!stream->Write(response)) {
         dropped = true;
         break;
@@ -746,6 +792,17 @@ std::optional<Map> CloudTestDatabase::document(const DocPath& path) const {
   return stored->second.fields;
 }
 
+std::map<std::string, Map> CloudTestDatabase::documents(std::string_view collection) const {
+  std::unique_lock lock(state_->mutex);
+  std::map<std::string, Map> found;
+  const std::string prefix = std::string(collection) + "/";
+  for (const auto& [path, stored] : state_->documents) {
+    if (!stored.exists || !path.starts_with(prefix) || path.find('/', prefix.size()) != std::string::npos) continue;
+    found.emplace(path.substr(prefix.size()), stored.fields);
+  }
+  return found;
+}
+
 std::int64_t CloudTestDatabase::version() const {
   std::unique_lock lock(state_->mutex);
   return state_->version;
@@ -754,6 +811,35 @@ std::int64_t CloudTestDatabase::version() const {
 int CloudTestDatabase::commitCalls() const {
   std::unique_lock lock(state_->mutex);
   return state_->commits;
+}
+
+int CloudTestDatabase::calls(Method method) const {
+  std::unique_lock lock(state_->mutex);
+  const auto found = state_->calls.find(method);
+  return found == state_->calls.end() ? 0 : found->second;
+}
+
+int CloudTestDatabase::queryCalls(std::string_view collection) const {
+  std::unique_lock lock(state_->mutex);
+  const auto found = state_->queriesOf.find(collection);
+  return found == state_->queriesOf.end() ? 0 : found->second;
+}
+
+std::map<std::string, int, std::less<>> CloudTestDatabase::queryCallsByCollection() const {
+  std::unique_lock lock(state_->mutex);
+  return state_->queriesOf;
+}
+
+void CloudTestDatabase::resetCalls() {
+  std::unique_lock lock(state_->mutex);
+  state_->calls.clear();
+  state_->queriesOf.clear();
+  if (state_->shared) state_->shared->resetRequestCounts();
+}
+
+std::string CloudTestDatabase::fullName(Method method) {
+  static constexpr std::array<std::string_view, 4> names{"Commit", "RunQuery", "BatchGetDocuments", "Listen"};
+  return std::string("/google.firestore.v1.Firestore/") + std::string(names[static_cast<std::size_t>(method)]);
 }
 
 void CloudTestDatabase::failNext(Method method, Code code, int count) {
@@ -797,6 +883,43 @@ int CloudTestDatabase::heldCommits() const {
 void CloudTestDatabase::pauseWatch(bool paused) {
   std::unique_lock lock(state_->mutex);
   state_->paused = paused;
+  state_->changed.notify_all();
+}
+
+void CloudTestDatabase::cutNextStreamAfter(int messages) {
+  std::unique_lock lock(state_->mutex);
+  state_->cutNextAfter = messages;
+}
+
+void CloudTestDatabase::holdNextStreamAfter(int messages) {
+  std::unique_lock lock(state_->mutex);
+  state_->holdNextAfter = messages;
+}
+
+bool CloudTestDatabase::streamHeld() const {
+  std::unique_lock lock(state_->mutex);
+  return state_->streamIsHeld;
+}
+
+void CloudTestDatabase::releaseStream() {
+  std::unique_lock lock(state_->mutex);
+  state_->streamRelease = true;
+  state_->changed.notify_all();
+}
+
+void CloudTestDatabase::holdNextRead() {
+  std::unique_lock lock(state_->mutex);
+  state_->holdRead = true;
+}
+
+bool CloudTestDatabase::readHeld() const {
+  std::unique_lock lock(state_->mutex);
+  return state_->readIsHeld;
+}
+
+void CloudTestDatabase::releaseRead() {
+  std::unique_lock lock(state_->mutex);
+  state_->readRelease = true;
   state_->changed.notify_all();
 }
 

@@ -5,6 +5,8 @@
 #include "platform/Cloud/Value.hpp"
 
 #include <cstdint>
+#include <map>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,9 +49,19 @@ class CloudTestDatabase {
   void putDocument(const Cloud::DocPath& path, const Cloud::Map& fields);
   void deleteDocument(const Cloud::DocPath& path);
   std::optional<Cloud::Map> document(const Cloud::DocPath& path) const;
+  // Every existing document of a top-level collection, by id.
+  std::map<std::string, Cloud::Map> documents(std::string_view collection) const;
   // The latest commit version, in microseconds since 1970.
   std::int64_t version() const;
   int commitCalls() const;
+  // The calls of a method since the start or the last resetCalls(), refused ones included (with
+  // a shared state, its requestCounts() hold them too, by the method's full name).
+  int calls(Method method) const;
+  // The RunQuery calls of one collection (its last path segment, "tasks") since the same reset.
+  int queryCalls(std::string_view collection) const;
+  std::map<std::string, int, std::less<>> queryCallsByCollection() const;
+  void resetCalls();
+  static std::string fullName(Method method);
 
   // Faults.
   void failNext(Method method, Cloud::CloudError::Code code, int count);
@@ -58,6 +70,17 @@ class CloudTestDatabase {
   void holdCommits(bool hold);               // held commits wait until released, one at a time
   void releaseOneCommit();
   int heldCommits() const;
+  // The next listen stream opened after the call sends that many messages, then is cut
+  // (UNAVAILABLE), or then waits until releaseStream() before sending the rest.
+  void cutNextStreamAfter(int messages);
+  void holdNextStreamAfter(int messages);
+  bool streamHeld() const;
+  void releaseStream();
+  // The next RunQuery or BatchGetDocuments reads its answer at once, then waits until
+  // releaseRead() before sending it: a slow read, while other writes land.
+  void holdNextRead();
+  bool readHeld() const;
+  void releaseRead();
   void pauseWatch(bool paused);              // listen streams send nothing while paused
   void forceResetOnResume();                 // the next resumed target is RESET and sent whole
   void wrongExistenceFilterOnce();           // the next CURRENT is preceded by a wrong count

@@ -461,6 +461,23 @@ void CloudTestServer::mountControls() {
     state->fault(stringField(body, "path"), fault, body.value("count", 1));
     return TestResponse::json("{}");
   });
+  // The requests since the start or the last reset, by method: the web half's by HTTP method and
+  // path, the database half's by its method's full name.
+  http_.route("GET", "/__fake/requests", [this, state](const RecordedRequest&) {
+    Json counts = Json::object();
+    for (const auto& request : http_.requests()) {
+      if (request.path.starts_with("/__fake/")) continue;
+      const std::string key = request.method + " " + request.path;
+      counts[key] = counts.value(key, 0) + 1;
+    }
+    for (const auto& [method, count] : state->requestCounts()) counts[method] = count;
+    return TestResponse::json(counts.dump());
+  });
+  control("resetRequests", [this, state](const Json&) {
+    http_.clearRequests();
+    state->resetRequestCounts();
+    return TestResponse::json("{}");
+  });
   http_.route("GET", "/__fake/outbox", [state](const RecordedRequest&) {
     Json mails = Json::array();
     for (const auto& mail : state->outbox()) {

@@ -22,7 +22,9 @@ namespace Platform {
 // mountControls() adds the "/__fake/…" endpoints the command-line fake serves: POST
 // "/__fake/users" {email, password}, "/__fake/expireTokens", "/__fake/revoke" {refreshToken},
 // "/__fake/disable" {email}, "/__fake/enumerationProtection" {on}, "/__fake/fault" {path,
-// status | drop | delayMs, count}, GET "/__fake/outbox".
+// status | drop | delayMs, count}, GET "/__fake/outbox", GET "/__fake/requests" (the requests served
+// so far by method: {"POST /v1/token": 2, "/google.firestore.v1.Firestore/Commit": 5, …}) and POST
+// "/__fake/resetRequests".
 class CloudTestServer {
  public:
   struct Options {

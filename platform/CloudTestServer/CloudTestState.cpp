@@ -219,4 +219,27 @@ std::optional<CloudTestFault> CloudTestState::takeFault(std::string_view path) {
   return fault;
 }
 
+void CloudTestState::countRequest(std::string_view method) {
+  const std::lock_guard lock(mutex_);
+  const auto found = requestCounts_.find(method);
+  if (found == requestCounts_.end()) requestCounts_.emplace(std::string(method), 1);
+  else found->second += 1;
+}
+
+std::map<std::string, std::size_t, std::less<>> CloudTestState::requestCounts() const {
+  const std::lock_guard lock(mutex_);
+  return requestCounts_;
+}
+
+std::size_t CloudTestState::requestCount(std::string_view method) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = requestCounts_.find(method);
+  return found == requestCounts_.end() ? 0 : found->second;
+}
+
+void CloudTestState::resetRequestCounts() {
+  const std::lock_guard lock(mutex_);
+  requestCounts_.clear();
+}
+
 }  // namespace Platform

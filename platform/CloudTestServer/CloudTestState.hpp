@@ -108,6 +108,13 @@ class CloudTestState {
   // The fault due for a request to `path`, consumed; nothing when none waits.
   std::optional<CloudTestFault> takeFault(std::string_view path);
 
+  // Requests served by either half, by method: a database method's full name
+  // ("/google.firestore.v1.Firestore/Commit") or an HTTP method and path ("POST /v1/token").
+  void countRequest(std::string_view method);
+  std::map<std::string, std::size_t, std::less<>> requestCounts() const;
+  std::size_t requestCount(std::string_view method) const;
+  void resetRequestCounts();
+
  private:
   struct PendingFault {
     CloudTestFault fault;
@@ -125,6 +132,7 @@ class CloudTestState {
   std::vector<CloudTestMail> outbox_;
   std::map<std::string, CloudTestObject, std::less<>> objects_;
   std::map<std::string, std::vector<PendingFault>, std::less<>> faults_;
+  std::map<std::string, std::size_t, std::less<>> requestCounts_;
   bool enumerationProtection_ = true;
   std::int64_t nextTokenSerial_ = 1;
   std::int64_t firstValidSerial_ = 0;

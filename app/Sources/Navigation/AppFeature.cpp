@@ -36,7 +36,10 @@ Platform::Async<void> setMode(Platform::Send<AppFeature::Action> /*send*/, std::
 }
 
 Platform::Async<void> activate(Platform::Send<AppFeature::Action> /*send*/, std::shared_ptr<SyncManager> sync,
-                               SyncMaintenanceActivityMode mode, std::uint64_t sequence) {
+                               std::shared_ptr<const CloudPlatform> cloud, SyncMaintenanceActivityMode mode,
+                               std::uint64_t sequence) {
+  // A cloud store the disk refused before (no space, say) is tried again first.
+  if (cloud) cloud->retryUnavailableStore();
   co_await sync->refreshForegroundTaskGraph();
   co_await sync->refreshForegroundEvents();
   co_await sync->setMaintenanceActivityMode(mode, sequence);
@@ -107,8 +110,8 @@ AppFeature::Effect AppFeature::modeEffect(State& state, bool isVisible, ScenePha
 
 AppFeature::Effect AppFeature::activationEffect(State& state) const {
   const std::uint64_t sequence = ++state.modeSequence;
-  return Effect::run(&activate, syncManager(), maintenanceMode(state.isMainWindowVisible, ScenePhase::active),
-                     sequence);
+  return Effect::run(&activate, syncManager(), cloudPlatform(),
+                     maintenanceMode(state.isMainWindowVisible, ScenePhase::active), sequence);
 }
 
 AppFeature::Effect AppFeature::quickAdd(State& state, std::string projectID, std::optional<Platform::Date> startDate,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/WarningKeys.hpp"
@@ -108,6 +109,7 @@ struct AppFeature {
   Platform::Dependency<DataManagerKey> dataManager;
   Platform::Dependency<SyncManagerKey> syncManager;
   Platform::Dependency<SyncCloudKey> syncCloud;
+  Platform::Dependency<CloudPlatformKey> cloudPlatform;
   Platform::Dependency<AppOpenMaintenanceKey> appOpenMaintenance;
   Platform::Dependency<SwiftDataKey> swiftData;
   Platform::Dependency<AppTrackerKey> appTracker;

@@ -93,6 +93,12 @@ Platform::AesGcm::Key CryptoUtils::symmetricKey(std::string_view passphrase) {
   return Platform::Sha256::hash(passphrase);
 }
 
+Platform::AesGcm::Key CryptoUtils::passwordKey(std::string_view password, std::span<const std::uint8_t> salt,
+                                               Platform::Scrypt::Cost cost) {
+  if (!isValidUTF8(password)) throw CryptoError(CryptoError::Code::invalidRecoveryCode);
+  return Platform::Scrypt::derive(password, salt, cost);
+}
+
 namespace {
 
 std::vector<std::uint8_t> sealUnder(const Platform::AesGcm::Key& key, std::span<const std::uint8_t> bytes,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Crypto/AesGcm.hpp"
+#include "platform/Crypto/Scrypt.hpp"
 #include "platform/Crypto/SecureRandom.hpp"
 
 namespace ZelCore {
@@ -56,6 +57,12 @@ struct CryptoUtils {
   // instead, drawn from the same source; when that fails too, SecureRandomError is thrown.
   static std::string randomNonceString(int length);
   static std::string randomNonceString(int length, const Platform::SecureRandomSource& source);
+
+  // The key a password opens an escrow with: scrypt of the password with `salt` at `cost`. Throws
+  // CryptoError invalidRecoveryCode for a password that is not UTF-8, Platform::ScryptError for a
+  // cost the derivation does not take.
+  static Platform::AesGcm::Key passwordKey(std::string_view password, std::span<const std::uint8_t> salt,
+                                           Platform::Scrypt::Cost cost);
 
   // 64 lower-case hex digits of the SHA-256 of the text's bytes.
   static std::string sha256(std::string_view text);

@@ -202,6 +202,84 @@ TEST_F(DatabaseListenTests, AForcedResetReportsTheOutagesDeletions) {
   EXPECT_EQ(ids(events.last()), std::vector<std::string>{"b"});
 }
 
+// A resumed stream answers ADD, the change made while it was away, CURRENT with a new token, then
+// the consistent point. Cut anywhere before that point, the change must still be heard: the token
+// counts only with the snapshot it belongs to.
+TEST_F(DatabaseListenTests, AChangeHeardOnAStreamCutBeforeItsConsistentPointIsHeardAgain) {
+  struct Row {
+    const char* name;
+    int cutAfter;  // messages of the resumed stream before the cut
+  };
+  const std::vector<Row> rows{{"no cut", -1}, {"after ADD", 1}, {"after the change", 2}, {"after CURRENT", 3}};
+  Recorder<QuerySnapshot> events;
+  auto registration = database->listen(tasksOf("u1"), events.callback());
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto id = "made-" + std::to_string(row.cutAfter);
+    fake->pauseWatch(true);
+    fake->putDocument(DocPath("tasks", id), task("u1", row.name));
+    fake->cutNextStreamAfter(row.cutAfter);
+    fake->dropStreams();
+    fake->pauseWatch(false);
+    EXPECT_TRUE(eventually(
+        [&] {
+          const auto shown = ids(events.last());
+          return std::find(shown.begin(), shown.end(), id) != shown.end();
+        },
+        10s))
+        << "the other computer's change was never heard";
+  }
+}
+
+// A RESET forgets the target's membership until the resend completes at a consistent point. Cut
+// short, or overtaken by a local write, it must not read as every document removed.
+TEST_F(DatabaseListenTests, AResetCutShortOrOvertakenByALocalWriteRemovesNothing) {
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "A"));
+  fake->putDocument(DocPath("tasks", "b"), task("u1", "B"));
+  struct Row {
+    const char* name;
+    bool cut;  // else held after the RESET while this computer writes
+  };
+  for (const auto& row : {Row{"cut after the RESET", true}, Row{"a local write after the RESET", false}}) {
+    SCOPED_TRACE(row.name);
+    const std::string local = row.cut ? "local-cut" : "local-held";
+    Recorder<QuerySnapshot> events;
+    auto registration = database->listen(tasksOf("u1"), events.callback());
+    ASSERT_TRUE(eventually([&] { return events.count() == 1 && events.last().documents.size() >= 2; }));
+    const auto before = events.count();
+    fake->forceResetOnResume();
+    if (row.cut) {
+      fake->cutNextStreamAfter(2);  // ADD, RESET, cut
+    } else {
+      fake->holdNextStreamAfter(2);
+    }
+    fake->dropStreams();
+    if (row.cut) {
+      fake->putDocument(DocPath("tasks", local), task("u1", "after the cut"));
+    } else {
+      ASSERT_TRUE(eventually([&] { return fake->streamHeld(); }));
+      await(database->set(DocPath("tasks", local), task("u1", "written meanwhile")));
+      ASSERT_TRUE(await(database->waitForPendingWrites(30s)));
+      ASSERT_TRUE(eventually([&] { return events.count() > before; }));
+      fake->releaseStream();
+    }
+    ASSERT_TRUE(eventually([&] {
+      const auto shown = ids(events.last());
+      return std::find(shown.begin(), shown.end(), local) != shown.end() && !fake->streamHeld();
+    }));
+    settle();
+    for (const auto& event : events.events()) {
+      for (const auto& change : event.changes) {
+        EXPECT_NE(change.type, Type::removed) << change.document.path.id;
+      }
+    }
+    const auto shown = ids(events.last());
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), "a") != shown.end());
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), "b") != shown.end());
+  }
+}
+
 TEST_F(DatabaseListenTests, AWrongExistenceFilterCountConverges) {
   fake->putDocument(DocPath("tasks", "a"), task("u1", "A"));
   fake->wrongExistenceFilterOnce();

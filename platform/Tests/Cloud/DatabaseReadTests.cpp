@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -90,6 +91,48 @@ TEST_F(DatabaseReadTests, AServerResultListsWhatVanishedByTheCachesLastKnowledge
     EXPECT_EQ(returned(result, "d"), row.isReturned);
     EXPECT_EQ(listed(result, "d"), row.isListed);
     fake->holdCommits(false);
+  }
+}
+
+// A slow read answers as of its read time: what the cache learnt after it (another computer's new
+// document heard by a live listener, this computer's write acknowledged) is no evidence of a
+// vanished document, and the cache keeps it.
+TEST_F(DatabaseReadTests, ADocumentTheCacheLearntOfDuringASlowReadIsNotListed) {
+  struct Row {
+    const char* name;
+    std::function<void(DatabaseReadTests&, const DocPath&)> duringTheRead;
+  };
+  const std::vector<Row> rows{
+      {"made by another computer, heard by the listener",
+       [](DatabaseReadTests& t, const DocPath& path) {
+         t.fake->putDocument(path, progress(1500));
+         t.settle();
+       }},
+      {"written here, acknowledged",
+       [](DatabaseReadTests& t, const DocPath& path) {
+         t.await(t.database->set(path, progress(1500)));
+         ASSERT_TRUE(t.await(t.database->waitForPendingWrites(std::chrono::seconds(30))));
+       }},
+  };
+  const auto query = progressOf("u1", 1000, 2000);
+  fake->putDocument(DocPath("dailyProgresses", "old"), progress(1200));
+  Recorder<QuerySnapshot> events;
+  auto registration = database->listen(query, events.callback());
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DocPath made("dailyProgresses", std::string("new-") + std::to_string(&row - rows.data()));
+    fake->holdNextRead();
+    QuerySnapshot result;
+    std::thread reader([&] { result = await(database->get(query, Source::server)); });
+    ASSERT_TRUE(eventually([&] { return fake->readHeld(); }));
+    row.duringTheRead(*this, made);
+    fake->releaseRead();
+    reader.join();
+    EXPECT_TRUE(returned(result, "old"));
+    EXPECT_FALSE(returned(result, made.id));
+    EXPECT_FALSE(listed(result, made.id)) << "a document made during the read was listed as vanished";
+    EXPECT_TRUE(returned(await(database->get(query, Source::cache)), made.id));
   }
 }
 

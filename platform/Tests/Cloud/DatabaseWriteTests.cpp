@@ -2,7 +2,9 @@
 
 #include "DatabaseFixture.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -89,6 +91,96 @@ TEST_F(DatabaseWriteTests, UnavailableThreeTimesThenOkDeliversOnceInOrder) {
   }));
   EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("second"));
   EXPECT_EQ(fake->commitCalls(), 4);
+}
+
+// Every status a commit can fail with: a transient one keeps the write and sends it again after
+// the backoff (UNAUTHENTICATED after a forced token refresh); only the others drop it, and the
+// rejection names it.
+TEST_F(DatabaseWriteTests, EachFailureCodeEitherRetriesTheWriteOrDropsItAsRefused) {
+  using C = CloudError::Code;
+  const std::vector<std::pair<C, bool>> rows{
+      {C::cancelled, true},          {C::unknown, true},          {C::invalidArgument, false},
+      {C::deadlineExceeded, true},   {C::notFound, false},        {C::alreadyExists, false},
+      {C::permissionDenied, false},  {C::resourceExhausted, true}, {C::failedPrecondition, false},
+      {C::aborted, true},            {C::outOfRange, false},      {C::unimplemented, false},
+      {C::internal, true},           {C::unavailable, true},      {C::dataLoss, false},
+      {C::unauthenticated, true},
+  };
+  std::atomic<int> refreshes = 0;
+  database->signIn({"u1", [&](bool force) {
+                      refreshes += force ? 1 : 0;
+                      return std::string("token-u1");
+                    }});
+  std::mutex mutex;
+  std::vector<std::pair<std::string, C>> rejected;
+  auto subscription = database->onWriteRejected([&](const WriteRejection& rejection) {
+    std::lock_guard lock(mutex);
+    rejected.emplace_back(rejection.path.id, rejection.error.code());
+  });
+  for (const auto& [code, retried] : rows) {
+    const auto id = "code" + std::to_string(static_cast<int>(code));
+    SCOPED_TRACE(id);
+    refreshes = 0;
+    fake->failNext(Platform::CloudTest::CloudTestDatabase::Method::commit, code, 1);
+    await(database->set(DocPath("tasks", id), task("u1", id)));
+    ASSERT_TRUE(eventually([&] {
+      clock->advance(61s);
+      return database->pendingWriteCount() == 0;
+    }));
+    database->drainDeliveries();
+    EXPECT_EQ(fake->document(DocPath("tasks", id)).has_value(), retried);
+    std::lock_guard lock(mutex);
+    const bool refused = std::find(rejected.begin(), rejected.end(), std::pair{id, code}) != rejected.end();
+    EXPECT_EQ(refused, !retried);
+    EXPECT_EQ(refreshes.load(), code == C::unauthenticated ? 1 : 0);
+  }
+}
+
+// A wait for the queue says what became of the writes queued before it: all answered (naming those
+// the service refused), or the store closed first (a sign-out, a switch of account), or the
+// deadline passed.
+TEST_F(DatabaseWriteTests, AWaitForPendingWritesTellsRefusedWritesAndAStoreClosedFirstApart) {
+  using Kind = PendingWritesOutcome::Kind;
+  fake->putDocument(DocPath("tasks", "theirs"), task("u2", "Not yours"));
+  struct Row {
+    const char* name;
+    std::function<void(DatabaseWriteTests&)> meanwhile;  // while the commit is held
+    Kind kind;
+    std::vector<std::string> refused;
+  };
+  const std::vector<Row> rows{
+      {"every write taken", [](DatabaseWriteTests& t) { t.fake->holdCommits(false); }, Kind::answered, {}},
+      {"one refused", [](DatabaseWriteTests& t) { t.fake->holdCommits(false); }, Kind::answered, {"theirs"}},
+      {"signed out first", [](DatabaseWriteTests& t) { t.database->signOut(); }, Kind::storeClosed, {}},
+      {"another user signed in first",
+       [](DatabaseWriteTests& t) { t.database->signIn(DatabaseWriteTests::user("u2")); }, Kind::storeClosed, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    fake->putDocument(DocPath("tasks", "theirs"), task("u2", "Not yours"));
+    fake->holdCommits(true);
+    await(database->set(DocPath("tasks", "mine"), task("u1", "Mine")));
+    for (const auto& id : row.refused) {
+      await(database->set(DocPath("tasks", id), task("u1", "Taken over")));
+    }
+    ASSERT_TRUE(eventually([&] { return fake->heldCommits() == 1; }));
+    PendingWritesOutcome outcome;
+    auto wait = database->waitForPendingWrites(std::chrono::seconds(60));
+    std::thread waiting([&] { outcome = await(std::move(wait)); });
+    row.meanwhile(*this);
+    waiting.join();
+    fake->holdCommits(false);
+    EXPECT_EQ(outcome.kind, row.kind);
+    EXPECT_EQ(static_cast<bool>(outcome), row.kind == Kind::answered);
+    std::vector<std::string> refused;
+    for (const auto& rejection : outcome.refused) {
+      refused.push_back(rejection.path.id);
+      EXPECT_EQ(rejection.error.code(), CloudError::Code::permissionDenied);
+    }
+    EXPECT_EQ(refused, row.refused);
+  }
 }
 
 TEST_F(DatabaseWriteTests, QueuedWritesSurviveAReopenInOrder) {

@@ -3,10 +3,16 @@
 
 #include "DatabaseFixture.hpp"
 
+#include "PowerLossEnvironment.hpp"
 #include "platform/Cloud/LocalStore.hpp"
 
 #include <leveldb/db.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -157,6 +163,129 @@ TEST_F(LocalStoreTests, AnUnreadableStoreIsReportedWhenTheUserSignsIn) {
   }
   database->signIn(userOne());
   ASSERT_TRUE(database->storeMovedAside());
+  await(database->set(DocPath("tasks", "a"), task("u1", "A")));
+  EXPECT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+}
+
+// An acknowledged write leaves the queue in the same synced write that records it in the cache: a
+// power loss right after the acknowledgement neither keeps it queued nor sends it again over what
+// another computer wrote since.
+TEST_F(LocalStoreTests, AnAcknowledgedWriteIsNeitherQueuedNorResentAfterAPowerLoss) {
+  PowerLossEnvironment power;
+  auto onPower = [&](const std::string& url) {
+    return std::make_unique<Database>(DatabaseSettings{url, projectID, root, &power}, clock);
+  };
+  database = onPower(fake->url());
+  database->signIn(userOne());
+  await(database->set(DocPath("tasks", "a"), task("u1", "mine")));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  database.reset();  // the power goes
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "theirs, later"));
+
+  database = onPower(fake->url());
+  database->signIn(userOne());
+  EXPECT_EQ(database->pendingWriteCount(), 0u) << "the acknowledged write came back into the queue";
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return database->pendingWriteCount() == 0;
+  }));
+  EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("theirs, later"));
+}
+
+// Why `attempt` found the database unavailable: the description of the CloudError(unavailable) it
+// threw, or a failure when it threw none (or another).
+std::string unavailableWhy(const std::function<void()>& attempt) {
+  try {
+    attempt();
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), CloudError::Code::unavailable) << error.description();
+    return error.description();
+  }
+  ADD_FAILURE() << "it worked without a usable store";
+  return {};
+}
+
+// A small tmpfs of its own, unmounted at the end; absent where this process may not mount one.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::filesystem::path& at) : path_(at) {
+    std::filesystem::create_directories(at);
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0;
+    why_ = mounted_ ? "" : std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) {
+      ::umount2(path_.c_str(), MNT_DETACH);
+    }
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  // Writes a file until no byte more fits.
+  void fill() const {
+    std::ofstream filler(path_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  void free() const { std::filesystem::remove(path_ / "filler"); }
+
+ private:
+  std::filesystem::path path_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// A store that cannot be written (a full disk) stays where it is with its queue: the failure says
+// the database is unavailable and why, and with space again the queued write is still there.
+TEST_F(LocalStoreTests, AFullDiskLeavesTheStoreInPlaceWithItsQueue) {
+  database.reset();
+  const SmallDisk disk(root / "small");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.why() << "); a full disk needs root or a mount namespace";
+  }
+  const auto folder = root / "small" / "cloud" / projectID / "u1";
+  {
+    LocalStore store(folder);
+    std::vector<QueuedWrite> writes{{0, QueuedWrite::Kind::set, DocPath("tasks", "a"), task("u1", "unsent"), {}}};
+    store.append(writes);
+  }
+  disk.fill();
+  EXPECT_THAT(unavailableWhy([&] { LocalStore store(folder); }), ::testing::HasSubstr("The disk is full"));
+  EXPECT_TRUE(LocalStore::movedAsideCopies(folder).empty()) << "the store was moved aside";
+  disk.free();
+  LocalStore store(folder);
+  EXPECT_FALSE(store.movedAsideTo());
+  ASSERT_EQ(store.queue().size(), 1u);
+  EXPECT_EQ(store.queue()[0].fields.at("title"), Value("unsent"));
+}
+
+// A file where the store's folder, or a folder above it, goes: unavailable, and nothing moved.
+TEST_F(LocalStoreTests, AFileWhereTheFolderGoesLeavesEverythingInPlace) {
+  for (const bool above : {false, true}) {
+    SCOPED_TRACE(above ? "a file above the folder" : "a file as the folder");
+    const auto file = root / (above ? "cloud-file" : "u1-file");
+    std::filesystem::create_directories(root);
+    std::ofstream(file) << "a file";
+    const auto folder = above ? file / projectID / "u1" : file;
+    EXPECT_THAT(unavailableWhy([&] { LocalStore store(folder); }),
+                ::testing::HasSubstr("The cloud store folder cannot be made"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_TRUE(LocalStore::movedAsideCopies(file).empty());
+  }
+}
+
+TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedMakesTheDatabaseUnavailableUntilASignInSucceeds) {
+  database->signOut();
+  const auto folder = root / "cloud" / projectID / "u1";
+  std::filesystem::remove_all(folder);
+  std::ofstream(folder) << "a file where the store goes";
+  const auto why = unavailableWhy([&] { database->signIn(userOne()); });
+  EXPECT_THAT(why, ::testing::HasSubstr("The cloud store folder cannot be made"));
+  EXPECT_EQ(unavailableWhy([&] { await(database->set(DocPath("tasks", "a"), task("u1", "A"))); }), why);
+  std::filesystem::remove(folder);
+  database->signIn(userOne());
   await(database->set(DocPath("tasks", "a"), task("u1", "A")));
   EXPECT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
 }

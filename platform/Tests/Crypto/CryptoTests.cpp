@@ -8,6 +8,7 @@
 #include "platform/Crypto/AesGcm.hpp"
 #include "platform/Crypto/AesGcmOpener.hpp"
 #include "platform/Crypto/Base64.hpp"
+#include "platform/Crypto/Scrypt.hpp"
 #include "platform/Crypto/SecureRandom.hpp"
 #include "platform/Crypto/Sha256.hpp"
 
@@ -34,6 +35,21 @@ TEST(Sha256, KnownDigests) {
 }
 
 // Expected bytes computed independently (Python's cryptography package over the same inputs).
+// The vectors of RFC 7914 (their first 32 bytes: the key is a prefix of the longer output), and the
+// costs the derivation refuses.
+TEST(Scrypt, KnownVectorsAndRefusedCosts) {
+  const std::string salt = "NaCl";
+  const auto key = Platform::Scrypt::derive("password", std::span(reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size()),
+                                            {.n = 1024, .r = 8, .p = 16});
+  EXPECT_EQ(Platform::Sha256::hexString(key), "fdbabe1c9d3472007856e7190d01e9fe7c6ad7cbc8237830e77376634b373162");
+  const auto empty = Platform::Scrypt::derive("", {}, {.n = 16, .r = 1, .p = 1});
+  EXPECT_EQ(Platform::Sha256::hexString(empty), "77d6576238657b203b19ca42c18a0497f16b4844e3074ae8dfdffa3fede21442");
+  for (const Platform::Scrypt::Cost cost : {Platform::Scrypt::Cost{.n = 1000, .r = 8, .p = 1}, Platform::Scrypt::Cost{.n = 1, .r = 8, .p = 1},
+                                            Platform::Scrypt::Cost{.n = 1024, .r = 0, .p = 1}, Platform::Scrypt::Cost{.n = 1024, .r = 8, .p = 0}}) {
+    EXPECT_THROW((void)Platform::Scrypt::derive("password", {}, cost), Platform::ScryptError) << cost.n << " " << cost.r << " " << cost.p;
+  }
+}
+
 TEST(AesGcm, FixedVectorSealsAndOpens) {
   AesGcm::Key key{};
   const auto keyBytes = fromHex("c4bbcb1fbec99d65bf59d85c8cb62ee2db963f0fe106f483d9afa73bd4e39a8a");

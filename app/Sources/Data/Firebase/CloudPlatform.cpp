@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/Sources/Data/Firebase/CloudDatabaseFollower.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncProblemKey.hpp"
 #include "app/Sources/Data/Firebase/UnsentCloudChangesKey.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -9,6 +11,7 @@
 #include "platform/Cloud/AuthStateChange.hpp"
 #include "platform/Cloud/CloudConfiguration.hpp"
 #include "platform/Cloud/Database.hpp"
+#include "platform/Cloud/DatabaseTypes.hpp"
 #include "platform/Cloud/Registration.hpp"
 #include "platform/Cloud/Storage.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -45,23 +48,19 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
     Platform::Logger("cloud").error("The cloud database cannot be used: {}", Platform::pub(std::string(error.what())));
   }
   if (platform.database) {
-    // The database works for whoever is signed in; the listener holds neither client alive.
-    auto signedIn = std::make_shared<std::optional<std::string>>();
-    platform.auth->addStateListener([database = std::weak_ptr(platform.database),
-                                     tokens = std::weak_ptr(platform.auth), signedIn](const auto& change) {
-      const auto db = database.lock();
-      const auto identity = tokens.lock();
-      if (!db || !identity) return;
-      using Reason = Platform::Cloud::AuthStateChange::Reason;
-      if (change.user) {
-        if (*signedIn != change.user->uid) db->signIn(Platform::Cloud::Database::userOf(identity, change.user->uid));
-        *signedIn = change.user->uid;
-        return;
-      }
-      db->signOut();
-      if (*signedIn && change.reason == Reason::signedOut) db->deleteLocalData(**signedIn);
-      signedIn->reset();
+    // The database works for whoever is signed in.
+    platform.follower = std::make_shared<CloudDatabaseFollower>(platform.database, platform.auth);
+    platform.auth->addStateListener([follower = std::weak_ptr(platform.follower)](const auto& change) {
+      if (const auto following = follower.lock()) following->follow(change);
     });
+    // A change the cloud refused is dropped from the queue: the sync status says which kind.
+    platform.writeRejections = std::make_shared<Platform::Cloud::Registration>(
+        platform.database->onWriteRejected([](const Platform::Cloud::WriteRejection& rejection) {
+          Platform::Shared(SharedKeys::cloudSyncProblem).withLock([&](std::string& problem) {
+            problem = "A change to " + rejection.path.collection + " was refused by the cloud and not saved there: " +
+                      rejection.error.description();
+          });
+        }));
     platform.unsentChangesCounter = std::make_shared<Platform::Cloud::Registration>(
         platform.database->onPendingWriteCountChange([](std::size_t count) {
           Platform::Shared(SharedKeys::unsentCloudChanges).set(static_cast<std::uint64_t>(count));
@@ -72,6 +71,10 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
         Platform::Cloud::Storage::Options{configuration(info), std::move(http), platform.auth, std::move(clock)});
   }
   return platform;
+}
+
+void CloudPlatform::retryUnavailableStore() const {
+  if (follower) follower->retry();
 }
 
 CloudPlatformKey::Value CloudPlatformKey::liveValue() {

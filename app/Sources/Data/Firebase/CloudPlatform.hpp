@@ -19,6 +19,7 @@ struct CloudConfiguration;
 
 namespace Vorna {
 
+class CloudDatabaseFollower;
 struct GoogleServiceInfo;
 
 // The cloud platform's clients, made once from the settings: each is absent while its settings
@@ -31,6 +32,15 @@ struct CloudPlatform {
   std::shared_ptr<Platform::Cloud::Database> database;
   // Publishes the database's count of queued writes into "unsentCloudChanges" while it lives.
   std::shared_ptr<Platform::Cloud::Registration> unsentChangesCounter;
+  // Opens the signed-in user's store; when it could not, "cloudSyncProblem" says why and
+  // retryUnavailableStore() tries again.
+  std::shared_ptr<CloudDatabaseFollower> follower;
+  // Publishes each change the cloud refused into "cloudSyncProblem" while it lives.
+  std::shared_ptr<Platform::Cloud::Registration> writeRejections;
+
+  // At each activation of the program: opens the signed-in user's store again when it could not
+  // be opened before (the disk had no space, say). Nothing otherwise.
+  void retryUnavailableStore() const;
 
   // The clients for `info`, over `http`, keeping the session in `keychain`, waiting on `clock`.
   static CloudPlatform make(const GoogleServiceInfo& info, std::shared_ptr<Platform::HttpClient> http,

@@ -106,14 +106,14 @@ Async<void> TaskDatabase::publishTaskUpdate(TaskDo task, PublishUpload upload) c
   bool shouldUpload = upload == PublishUpload::always;
   if (!shouldUpload) {
     // Only a task the cloud already holds is uploaded; with sync off the lookup answers nothing.
-    // A lookup that fails (a session the service ended before this computer heard of it, an
-    // unreadable document) cannot tell that the cloud lacks the task, so the upload goes to the
-    // queue rather than the edit staying on this computer alone: the pull of the next sign-in keeps
-    // the newer local copy but sends only what the cloud lacks.
+    // The lookup reads this computer's copy of the cloud: asking the server at every keystroke
+    // cost a query per edit. A lookup that fails cannot tell that the cloud lacks the task, so the
+    // upload goes to the queue rather than the edit staying on this computer alone: the pull of the
+    // next sign-in keeps the newer local copy but sends only what the cloud lacks.
     std::optional<std::string> lookupFailure;
     try {
-      auto looking = cloud->taskClient->fetchTask(task.id);
-      shouldUpload = (co_await std::move(looking)).has_value();
+      auto looking = cloud->taskClient->holdsTask(task.id);
+      shouldUpload = co_await std::move(looking);
     } catch (const Platform::CancellationError&) {
       throw;
     } catch (const std::exception& error) {

@@ -12,6 +12,7 @@
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarControl.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/ProgressKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
@@ -163,7 +164,8 @@ Platform::Async<void> LiveSyncManager::performSyncOnActor() {
   }
   auto reloading = fetchDataOnActor(std::nullopt);
   co_await std::move(reloading);
-  auto checking = runDataChecksOnActor();
+  // The pull above has just read every kind: the checks' own queries would only read them again.
+  auto checking = runDataChecksOnActor(CloudQueries::none);
   co_await std::move(checking);
 
   try {
@@ -316,22 +318,35 @@ Platform::Async<void> LiveSyncManager::syncLocalChangesOnActor() {
 
 // -- data checks ----------------------------------------------------------------------------------
 
-Platform::Async<void> LiveSyncManager::runDataChecks() { return onActor(runDataChecksOnActor()); }
+Platform::Async<void> LiveSyncManager::runDataChecks() { return onActor(runDataChecksOnActor(CloudQueries::whenSignedIn)); }
 
-Platform::Async<void> LiveSyncManager::runDataChecksOnActor() {
+Platform::Async<void> LiveSyncManager::runDataChecksOnActor(CloudQueries queries) {
   const DataManager data = Platform::Dependency<DataManagerKey>{}();
   const auto cloud = Platform::Dependency<SyncCloudKey>{}();
   using Collection = SyncCloud::Collection;
+  bool askCloud = queries == CloudQueries::whenSignedIn;
+  // Signed out, the queries find no user: the cloud is asked nothing more, and the local records
+  // are still published. That is no failure.
+  const auto query = [this, &cloud, &askCloud](Collection collection) -> Platform::Async<void> {
+    if (!askCloud) co_return;
+    try {
+      co_await cloud->queryCollection(collection);
+    } catch (const FirestoreError& error) {
+      if (error.code() != FirestoreError::Code::userIDNotFound) throw;
+      askCloud = false;
+      logger_.debug("Nobody is signed in: the data checks ask the cloud nothing");
+    }
+  };
   try {
-    co_await cloud->queryCollection(Collection::areas);
+    co_await query(Collection::areas);
     replace(SharedKeys::allAreas, co_await data.areaDB->fetchAllAreas());
-    co_await cloud->queryCollection(Collection::projects);
+    co_await query(Collection::projects);
     replace(SharedKeys::allProjects, co_await data.projectDB->fetchAllProjects());
-    co_await cloud->queryCollection(Collection::sections);
+    co_await query(Collection::sections);
     replace(SharedKeys::allSections, co_await data.sectionDB->fetchAllSections());
-    co_await cloud->queryCollection(Collection::tasks);
+    co_await query(Collection::tasks);
     replace(SharedKeys::allTasks, co_await data.taskDB->readAllTasks());
-    co_await cloud->queryCollection(Collection::tags);
+    co_await query(Collection::tags);
     replace(SharedKeys::allTags, co_await data.tagDB->fetchAllTags());
     replace(SharedKeys::currentStreak, co_await data.streakDB->fetchStreak());
     replace(SharedKeys::dailyProgressHistory, co_await data.streakDB->fetchDailyProgressHistory(progressHistoryDays));

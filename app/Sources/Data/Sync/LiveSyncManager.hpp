@@ -77,7 +77,10 @@ class LiveSyncManager final : public SyncManager,
   [[nodiscard]] Platform::Async<void> fetchDataOnActor(std::optional<Platform::TaskHandle<TasksReadAhead>> ahead);
   [[nodiscard]] Platform::Async<void> refreshForegroundEventsOnActor();
   [[nodiscard]] Platform::Async<void> refreshForegroundTaskGraphOnActor();
-  [[nodiscard]] Platform::Async<void> runDataChecksOnActor();
+  // The data checks ask the cloud about each kind while someone is signed in, and not at all
+  // right after a pull has read every kind.
+  enum class CloudQueries { none, whenSignedIn };
+  [[nodiscard]] Platform::Async<void> runDataChecksOnActor(CloudQueries queries);
   [[nodiscard]] Platform::Async<void> syncLocalChangesOnActor();
   [[nodiscard]] static Platform::Async<void> runMaintenanceLoop(std::weak_ptr<LiveSyncManager> weak,
                                                               SyncMaintenanceActivityMode mode, double interval);

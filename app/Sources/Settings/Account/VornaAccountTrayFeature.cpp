@@ -40,12 +40,10 @@ std::string signInFailureMessage(const std::exception& error) {
 
 bool usableRecoveryCode(std::string_view code) { return !code.empty() && code != "Error"; }
 
-// Keeps the escrow key for the user: the key the sealed code in the user's document opens with.
-void keepEscrowKey(const std::string& password, const std::string& userID) {
+// Keeps the escrow key of a new account: the key its first sealed code will open with.
+void keepNewEscrowKey(const std::string& password, const std::string& userID) {
   try {
-    if (const auto key = KeychainHelper::parseEscrowKey(ZelCore::CryptoUtils::sha256(password))) {
-      KeychainHelper::saveEscrowKey(*key, userID);
-    }
+    UserInfoFirestoreClient::keepNewEscrowKey(password, userID);
   } catch (const std::exception& error) {
     trayLogger().error("The escrow key could not be kept: {}", Platform::priv(std::string(error.what())));
   }
@@ -139,7 +137,7 @@ Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shar
   auto showing = send(UpdateRecoveryCode{code});
   co_await std::move(showing);
   if (!userID.empty()) {
-    keepEscrowKey(password, userID);
+    keepNewEscrowKey(password, userID);
     try {
       KeychainHelper::saveRecoveryCode(code, userID);
     } catch (const std::exception& error) {
@@ -179,11 +177,12 @@ Platform::Async<void> VornaAccountTrayFeature::signInEffect(Send send, std::shar
   }
   auto refreshing = auth->refreshAuthState();
   const AuthState state = co_await std::move(refreshing);
-  keepEscrowKey(password, state.user.id);
-
   std::optional<UserInfo> record;
   try {
     if (cloud && cloud->userClient) {
+      // The key the password gives for the escrow, kept before the fetch opens it with that key.
+      auto keeping = cloud->userClient->keepEscrowKey(password);
+      co_await std::move(keeping);
       auto fetching = cloud->userClient->fetchUserInfo();
       record = co_await std::move(fetching);
     }

@@ -25,8 +25,8 @@ class UserDatabase;
 // encrypted cloud fields. One stage is shown at a time; the effects move between them.
 //
 // The password never enters the state: it travels in the create and sign-in actions only. No
-// keyring item holds it: the escrow key (its SHA-256) is kept instead, which opens the code kept
-// sealed in the user's cloud document.
+// keyring item holds it: the escrow key (scrypt of it with the escrow's salt) is kept instead,
+// which opens the code kept sealed in the user's cloud document.
 struct VornaAccountTrayFeature {
   enum class VornaAccountTrayStage {
     signInOptions,

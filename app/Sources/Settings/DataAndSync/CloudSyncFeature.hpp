@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "app/Sources/Data/Firebase/CloudSyncProblemKey.hpp"
 #include "app/Sources/Data/Models/AuthState.hpp"
 #include "app/Sources/Data/Sync/SyncManagerKey.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -23,11 +24,14 @@ struct CloudSyncFeature {
     // Why the cloud cannot be used in this copy ("… Set it in Settings → Data and Sync → Cloud
     // Service."), or empty.
     std::string configurationProblem = currentConfigurationProblem();
+    // Why cloud sync cannot work now or what it last could not do ("Cloud sync is unavailable. The
+    // disk is full: …"), or empty.
+    Platform::Shared<std::string> syncProblem = Platform::Shared(SharedKeys::cloudSyncProblem);
 
     bool isSignedIn() const;
     bool canEnableCloudSync() const { return configurationProblem.empty() && isSignedIn(); }
     bool operator==(const State&) const = default;
-    VORNA_FIELDS(State, authState, cloudSync, configurationProblem)
+    VORNA_FIELDS(State, authState, cloudSync, configurationProblem, syncProblem)
   };
 
   // Shown, and again whenever the sign-in changes: without a signed-in user sync is forced off.

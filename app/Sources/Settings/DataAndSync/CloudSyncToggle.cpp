@@ -33,6 +33,7 @@ CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
     : ControlWidget(parent),
       store_(props.store ? *props.store : Platform::makeStore<CloudSyncFeature>(CloudSyncFeature::State{})),
       cloudSync_(store_.state().cloudSync),
+      syncProblem_(store_.state().syncProblem),
       authState_(store_.state().authState) {
   using namespace UI::Build;
   box_ = UI::Box::make(this, vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill},
@@ -43,6 +44,7 @@ CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
   render(shown(), UI::Transaction::none());
   const auto rerender = [this](const auto&, const auto&, const UI::Transaction& tx) { render(shown(), tx); };
   host_.onChange(cloudSync_, [](bool on) { return on; }, rerender);
+  host_.onChange(syncProblem_, [](const std::string& problem) { return problem; }, rerender);
   host_.onChange(authState_, [this](const auto&) { return store_.state().canEnableCloudSync(); },
                  [this](const auto&, const auto&, const UI::Transaction& tx) {
                    // Signing out while the card shows switches sync off.
@@ -70,7 +72,11 @@ void CloudSyncToggle::render(const Shown& now, const UI::Transaction& tx) {
                   .onSwitch = [this](bool on) { store_.send(CloudSyncFeature::Switched{on}); }},
                  tx);
   const std::string& problem = store_.state().configurationProblem;
-  const QString hint = !problem.empty() ? QString::fromStdString(problem) : now.canEnable ? QString() : signInHint();
+  const std::string syncProblem = syncProblem_.value();
+  const QString hint = !problem.empty()       ? QString::fromStdString(problem)
+                       : !now.canEnable       ? signInHint()
+                       : !syncProblem.empty() ? QString::fromStdString(syncProblem)
+                                              : QString();
   hint_->setText(hint);
   hint_->setAccessibleName(hint);
   box_->item("hint")->setShown(!hint.isEmpty(), tx);

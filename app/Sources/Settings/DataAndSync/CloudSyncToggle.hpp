@@ -46,6 +46,7 @@ class CloudSyncToggle final : public ControlWidget {
 
   Platform::Store<CloudSyncFeature> store_;
   Platform::Shared<bool> cloudSync_;
+  Platform::Shared<std::string> syncProblem_;
   Platform::Shared<std::optional<AuthState>> authState_;
   SettingsToggleRow* row_ = nullptr;
   QLabel* hint_ = nullptr;

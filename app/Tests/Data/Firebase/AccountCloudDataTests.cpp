@@ -95,5 +95,20 @@ TEST_F(AccountCloudData, ACodeIsRightOnlyWhenItOpensTheFirstSealedRecord) {
   EXPECT_TRUE(check(recoveryCode));
 }
 
+// Only the server's answer says there is no sealed record: a check the server cannot answer, on a
+// computer whose cache holds nothing, fails with the read's error instead of taking any code; once
+// the server answers, the sealed record decides.
+TEST_F(AccountCloudData, ACheckTheServerCannotAnswerFailsInsteadOfTakingTheCode) {
+  documents.putDocument(DocPath("tags", "G1"), sealed(recoveryCode));
+  for (const auto code : {Platform::Cloud::CloudError::Code::unavailable, Platform::Cloud::CloudError::Code::deadlineExceeded}) {
+    SCOPED_TRACE(static_cast<int>(code));
+    documents.failNext(Platform::CloudTest::CloudTestDatabase::Method::runQuery, code, 100);
+    EXPECT_THROW(check("Wrong0Code0Of0Thirty0Two0Chars00"), Platform::Cloud::CloudError);
+    documents.failNext(Platform::CloudTest::CloudTestDatabase::Method::runQuery, code, 0);
+  }
+  EXPECT_FALSE(check("Wrong0Code0Of0Thirty0Two0Chars00"));
+  EXPECT_TRUE(check(recoveryCode));
+}
+
 }  // namespace
 }  // namespace Vorna::CloudTesting

@@ -191,10 +191,28 @@ TEST(FirestoreListenerStoreTest, AnAttachOverlappingADetachEndsWhatItGathered) {
   EXPECT_EQ(store.registrationCount(), 0u);
 }
 
+struct SignedInAuth final : FirebaseAuthClient {
+  Platform::Async<std::optional<std::string>> currentUserID() const override { co_return std::string("u1"); }
+};
+
+// With nobody signed in no step runs and nothing is logged at error level.
+TEST(FirestoreClientSync, NobodySignedInRunsNoStep) {
+  auto listeners = std::make_shared<Listeners>();
+  const auto facade = facadeOver(listeners);
+  Platform::LogRecorder logs;
+  Platform::Testing::run(facade.syncFromFirestore());
+  Platform::Testing::run(facade.syncTaskGraph());
+  EXPECT_TRUE(listeners->take().empty());
+  for (const auto& entry : logs.entries()) EXPECT_LT(entry.level, Platform::LogLevel::error) << entry.message;
+}
+
 // The first failing step ends the full sync with one log line; the later steps do not run.
 TEST(FirestoreClientSync, FirstFailingStepEndsTheRun) {
   auto listeners = std::make_shared<Listeners>();
   const auto facade = facadeOver(listeners);
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<FirebaseAuthClientKey>(std::make_shared<SignedInAuth>());
+  const Platform::DependencyScope scope(values);
   Platform::LogRecorder logs;
   Platform::Testing::run(facade.syncFromFirestore());
   EXPECT_TRUE(logged(logs, "Error syncing from Firestore:"));

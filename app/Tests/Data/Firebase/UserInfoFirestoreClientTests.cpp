@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/Sources/Data/Firebase/FirestoreClients/RecoveryEscrow.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UserInfoDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
@@ -157,6 +158,84 @@ TEST_F(UserInfoClientTest, UploadSealsTheCodeAndMergesIntoTheDocument) {
   const int commits = documents.commitCalls();
   run(client->uploadUserInfo(profile));
   EXPECT_EQ(documents.commitCalls(), commits);
+}
+
+// The escrow a sign-in with the password leaves: salted and versioned, its cost beside it. An
+// escrow of the older, unsalted form is sealed again in that form and the key kept opens it; an
+// escrow already salted keeps its salt; without one, the next upload seals under a fresh salt. The
+// keyring never holds the password nor its unsalted hash, and two accounts of one password get
+// different escrows.
+TEST_F(UserInfoClientTest, ASignInLeavesASaltedEscrowAndRewritesTheOlderForm) {
+  const auto escrowOf = [this] {
+    const auto stored = documents.document(DocPath("users", uid));
+    return stored && stored->contains("recoveryCode") ? *stored->at("recoveryCode").get<std::string>() : std::string();
+  };
+  const std::string unsalted = CryptoUtils::encryptString(recoveryCode, password);
+  const auto salted = RecoveryEscrow::fresh();
+  const std::string alreadySalted = RecoveryEscrow::seal(recoveryCode, RecoveryEscrow::derive(password, salted));
+  const struct {
+    const char* name;
+    std::optional<std::string> escrow;
+    bool sameSalt;  // the escrow after the sign-in keeps the one before
+  } cases[] = {
+      {"the older form", unsalted, false},
+      {"already salted", alreadySalted, true},
+      {"no escrow", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    keychain->remove(uid);
+    keychain->remove(KeychainHelper::recoveryCodeItemName(uid));
+    publishSignIn(recoveryCode);
+    documents.putDocument(DocPath("users", uid), profileDocument(c.escrow));
+
+    run(client->keepEscrowKey(password));
+    ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
+    if (!c.escrow) {
+      auto profile = UserInfo::blank();
+      profile.email = email;
+      run(client->uploadUserInfo(profile));
+      ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
+    }
+    const std::string escrow = escrowOf();
+    EXPECT_TRUE(escrow.starts_with("2$scrypt$15$8$1$")) << escrow;
+    const auto saltedAfter = RecoveryEscrow::saltedOf(escrow);
+    ASSERT_TRUE(saltedAfter);
+    EXPECT_EQ(*saltedAfter == salted, c.sameSalt);
+    EXPECT_EQ(RecoveryEscrow::open(escrow, RecoveryEscrow::derive(password, *saltedAfter)), recoveryCode);
+    EXPECT_THROW((void)RecoveryEscrow::open(escrow, RecoveryEscrow::unsalted(password)), std::exception);
+
+    const auto item = keychain->read(uid);
+    ASSERT_TRUE(item);
+    const std::string kept(item->begin(), item->end());
+    EXPECT_EQ(kept.find(password), std::string::npos);
+    EXPECT_EQ(kept.find(CryptoUtils::sha256(password)), std::string::npos);
+    // The kept key opens it: a later fetch without the password recovers the code.
+    keychain->remove(KeychainHelper::recoveryCodeItemName(uid));
+    const auto profile = run(client->fetchUserInfo());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->recoveryCode, recoveryCode);
+  }
+  EXPECT_NE(RecoveryEscrow::seal(recoveryCode, RecoveryEscrow::derive(password, RecoveryEscrow::fresh())),
+            RecoveryEscrow::seal(recoveryCode, RecoveryEscrow::derive(password, RecoveryEscrow::fresh())));
+}
+
+// An escrow text from the document is outside input: a cost beyond what this program writes, a
+// salt of another length or a broken header is refused before any derivation.
+TEST(RecoveryEscrowForm, ACostOrSaltOutsideTheTakenRangeIsRefused) {
+  const std::string salt = "AAAAAAAAAAAAAAAAAAAAAA==";
+  for (const std::string& escrow : std::vector<std::string>{"2$scrypt$40$8$1$" + salt + "$x", "2$scrypt$15$1000$1$" + salt + "$x",
+                                   "2$scrypt$15$8$64$" + salt + "$x", "2$scrypt$15$8$1$AAAA$x", "2$scrypt$15$8$1",
+                                   "2$scrypt$9$8$1$" + salt + "$x", "2$scrypt$-1$8$1$" + salt + "$x"}) {
+    SCOPED_TRACE(escrow);
+    EXPECT_THROW((void)RecoveryEscrow::saltedOf(escrow), std::invalid_argument);
+    EXPECT_FALSE(RecoveryEscrow::kept(escrow));
+  }
+  EXPECT_FALSE(RecoveryEscrow::saltedOf(CryptoUtils::encryptString(recoveryCode, password)));
+  const auto key = RecoveryEscrow::derive(password, RecoveryEscrow::fresh());
+  EXPECT_EQ(RecoveryEscrow::kept(RecoveryEscrow::keep(key)), key);
+  const auto older = RecoveryEscrow::unsalted(password);
+  EXPECT_EQ(RecoveryEscrow::kept(RecoveryEscrow::keep(older)), older);
 }
 
 // Another device's profile change reaches the store and "userInfo", without its recovery code

@@ -131,12 +131,12 @@ TEST_F(SyncEngineTest, TheFullSyncRunsItsStepsInOrderAndGoesOnPastEachFailure) {
     std::vector<std::string> cloudSteps;  // the data checks' and listeners' calls of the run
     std::string logged;
   };
-  const std::vector<std::string> checks = {"query areas", "query projects", "query sections", "query tasks",
-                                           "query tags"};
+  // The pull has just read every kind, so the data checks that follow it query none again.
+  const std::vector<std::string> checks = {};
   const std::vector<Case> cases = {
       {"nothing fails", {}, {}, ""},
       {"the service key", {"fetchAIServiceKey"}, {}, "Error fetching API keys: <private>"},
-      {"the task query", {"query tasks"}, {}, "Error fetching data for checks: <private>"},
+      {"the task query", {"query tasks"}, {}, ""},
       {"the cloud listeners", {"startCloudSyncListeners"}, {}, "Error adding Firestore listeners: <private>"},
   };
   for (const auto& c : cases) {
@@ -146,7 +146,6 @@ TEST_F(SyncEngineTest, TheFullSyncRunsItsStepsInOrderAndGoesOnPastEachFailure) {
     const auto manager = std::make_shared<LiveSyncManager>();
     loop.runToCompletion(manager->performSync());
     auto checked = checks;
-    if (c.failing.contains("query tasks")) checked.resize(4);
     std::vector<std::string> expected = {"fetchAIServiceKey", "syncFromFirestore", "fetchAIServiceKey"};
     expected.insert(expected.end(), checked.begin(), checked.end());
     expected.insert(expected.end(), foregroundEvents.begin(), foregroundEvents.end());

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
+#include "platform/Cloud/CloudError.hpp"
 #include "app/Sources/Data/Sync/SyncCloud.hpp"
 #include "app/Tests/Data/Calendar/CalendarFakes.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -60,7 +60,9 @@ struct RecordingCloud final : SyncCloud {
 
   Platform::Async<void> step(std::string name) const {
     log->add(name);
-    if (failing.contains(name)) throw FirestoreError(FirestoreError::Code::unavailable);
+    if (failing.contains(name)) {
+      throw Platform::Cloud::CloudError(Platform::Cloud::CloudError::Code::unavailable, "The cloud cannot be reached.");
+    }
     co_return;
   }
   Platform::Async<void> syncTaskGraph() const override {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Sources/Data/Firebase/FirestoreClients/RecoveryEscrow.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
 #include "app/Sources/Settings/Account/VornaAccountTrayFeature.hpp"
@@ -91,8 +92,12 @@ TEST_F(TrayEffectsTest, SignUpShowsAKeptCodeAndKeepsTheEscrowKeyNotThePassword) 
   EXPECT_EQ(KeychainHelper::getRecoveryCode(created->uid), shown->code);
   // No keyring item holds the password.
   EXPECT_NE(item(created->uid), adaPassword);
-  EXPECT_EQ(KeychainHelper::escrowKey(created->uid),
-            *KeychainHelper::parseEscrowKey(ZelCore::CryptoUtils::sha256(adaPassword)));
+  // The key the password gives with a salt of its own, never the password's bare hash.
+  ASSERT_TRUE(item(created->uid));
+  EXPECT_EQ(item(created->uid)->find(ZelCore::CryptoUtils::sha256(adaPassword)), std::string::npos);
+  const auto kept = RecoveryEscrow::kept(*item(created->uid));
+  ASSERT_TRUE(kept && kept->salted);
+  EXPECT_EQ(*kept, RecoveryEscrow::derive(adaPassword, *kept->salted));
   // The refreshed state holds the code; the stored and published record does not.
   EXPECT_EQ(shownState()->authenticationState, AuthenticationState::authenticated);
   EXPECT_EQ(Platform::Shared(SharedKeys::userInfo).value().recoveryCode, std::nullopt);

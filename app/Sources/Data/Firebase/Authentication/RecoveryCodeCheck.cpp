@@ -29,7 +29,9 @@ Platform::Async<bool> RecoveryCodeCheck::opensUserData(const CloudPlatform& clou
     query.where("userID", Platform::Cloud::Query::Operator::equal, Platform::Cloud::Value(userID))
         .where("isEncrypted", Platform::Cloud::Query::Operator::equal, Platform::Cloud::Value(true))
         .limitTo(1);
-    auto asking = cloud.database->get(query);
+    // From the server only: an empty cache (a new computer, the cloud away) is no answer, and
+    // taking it for one would accept any code and seal new records under it.
+    auto asking = cloud.database->get(query, Platform::Cloud::Source::server);
     const auto snapshot = co_await std::move(asking);
     if (snapshot.documents.empty()) continue;
     const auto& fields = snapshot.documents.front().fields;

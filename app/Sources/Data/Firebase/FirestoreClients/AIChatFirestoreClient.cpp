@@ -95,6 +95,7 @@ class LiveAIChatClient final : public AIChatFirestoreClient {
     co_return database->listen(
         Platform::Cloud::DocPath(chatsCollection, *userID),
         [queue, logger](const Platform::Cloud::DocumentSnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (CloudDocuments::listenerClosedHere(error, chatsCollection)) return;
           if (error) {
             logger.error("Error fetching ai chat: {}", Platform::priv(std::string(error->what())));
             return;

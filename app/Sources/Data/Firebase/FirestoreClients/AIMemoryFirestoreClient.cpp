@@ -84,6 +84,7 @@ class LiveAIMemoryClient final : public AIMemoryFirestoreClient {
     co_return database->listen(
         CloudDocuments::ownedBy(memoriesCollection, *userID),
         [queue, logger](const Platform::Cloud::QuerySnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (CloudDocuments::listenerClosedHere(error, memoriesCollection)) return;
           if (error) {
             logger.error("Error fetching ai memory: {}", Platform::priv(std::string(error->what())));
             return;

@@ -2,11 +2,13 @@
 
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudSyncGate.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "platform/Cloud/CloudError.hpp"
 #include "platform/Cloud/Database.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Feature/TypeName.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna::CloudDocuments {
@@ -19,6 +21,25 @@ std::shared_ptr<Platform::Cloud::Database> database() {
     throw Platform::Cloud::CloudError(Platform::Cloud::CloudError::Code::unavailable, std::move(problem));
   }
   return platform->database;
+}
+
+std::string failureKind(const std::exception& error) {
+  if (const auto* cloud = dynamic_cast<const Platform::Cloud::CloudError*>(&error)) {
+    return "CloudError." + std::string(Platform::enumCaseName(cloud->code()));
+  }
+  if (const auto* named = dynamic_cast<const Platform::CaseNamedError*>(&error)) {
+    if (dynamic_cast<const FirestoreError*>(&error)) return "FirestoreError." + std::string(named->caseName());
+    return std::string(named->caseName());
+  }
+  if (dynamic_cast<const std::bad_alloc*>(&error)) return "out of memory";
+  return "an error of another kind";
+}
+
+bool listenerClosedHere(const Platform::Cloud::CloudError* error, std::string_view listener) {
+  if (!error || error->code() != Platform::Cloud::CloudError::Code::cancelled) return false;
+  static const Platform::Logger logger{"CloudDocuments"};
+  logger.debug("The {} listener was closed", Platform::pub(std::string(listener)));
+  return true;
 }
 
 Platform::Cloud::Query ownedBy(std::string collection, const std::string& userID) {

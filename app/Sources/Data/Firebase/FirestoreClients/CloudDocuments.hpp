@@ -1,13 +1,16 @@
 #pragma once
 
+#include <exception>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Cloud/Query.hpp"
 #include "platform/Concurrency/AsyncFwd.hpp"
 
 namespace Platform::Cloud {
+class CloudError;
 class Database;
 }
 
@@ -31,6 +34,15 @@ Platform::Cloud::Query ownedRecord(std::string collection, const std::string& us
 // not the user id, one after another. Throws the read's error and a rejected delete's.
 [[nodiscard]] Platform::Async<void> deleteOtherDocuments(std::string collection, std::string userID);
 
+// What kind of failure an error is, in words a log may keep: its type and case
+// ("CloudError.permissionDenied", "FirestoreError.noRecoveryCode"), never its text, which may
+// quote the user's data.
+std::string failureKind(const std::exception& error);
+
+// Whether a listener's end is this computer's own doing: a sign-out, a sign-in as another user or
+// the program quitting ends every listener with CANCELLED. That is no failure: it is logged at
+// debug for `listener` and true is returned; any other end gives false.
+bool listenerClosedHere(const Platform::Cloud::CloudError* error, std::string_view listener);
 // Writes only the "index" field (with the owner's "userID") of the record's document, a merge
 // that leaves every other field as the cloud holds it; nothing behind a closed gate or when the
 // user has no such document (a merge would make a partial one).

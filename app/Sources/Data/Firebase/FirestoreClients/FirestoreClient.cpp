@@ -3,7 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreListenerStore.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "platform/Cloud/Database.hpp"
@@ -53,12 +55,36 @@ Platform::Async<void> runSteps(std::vector<Step> steps, std::string_view failure
       co_await std::move(running);
     }
   } catch (const std::exception& error) {
+    // The kind stays readable in the log; the text, which may quote a record, stays private.
+    const std::string kind = CloudDocuments::failureKind(error);
     if (failure == "graph") {
-      facadeLogger().error("Error syncing task graph from Firestore: {}", Platform::priv(std::string(error.what())));
+      facadeLogger().error("Error syncing task graph from Firestore: {}: {}", Platform::pub(kind),
+                           Platform::priv(std::string(error.what())));
     } else {
-      facadeLogger().error("Error syncing from Firestore: {}", Platform::priv(std::string(error.what())));
+      facadeLogger().error("Error syncing from Firestore: {}: {}", Platform::pub(kind),
+                           Platform::priv(std::string(error.what())));
     }
   }
+}
+
+// With nobody signed in (or a session still being restored) no cloud step runs: each would only
+// find no user, and the pull is no failure then.
+Platform::Async<bool> someoneSignedIn() {
+  const auto auth = Platform::Dependency<FirebaseAuthClientKey>{}();
+  if (!auth) co_return false;
+  auto asking = auth->currentUserID();
+  const auto userID = co_await std::move(asking);
+  co_return userID && !userID->empty();
+}
+
+Platform::Async<void> whenSignedIn(std::vector<Step> steps, std::string_view failure) {
+  auto asking = someoneSignedIn();
+  if (!co_await std::move(asking)) {
+    facadeLogger().debug("Nobody is signed in: the {} pull is skipped", Platform::pub(std::string(failure)));
+    co_return;
+  }
+  auto running = runSteps(std::move(steps), failure);
+  co_await std::move(running);
 }
 
 // The cloud-sync group is detached when the setting turns off; the next full sync or foreground
@@ -123,11 +149,10 @@ Platform::Async<void> FirestoreClient::syncFromFirestore() const {
   const auto memory = aiMemoryClient;
   const auto streak = streakClient;
   const auto usage = usageClient;
+  // The user's record comes first: its fetch recovers the code the later pulls open records with.
+  // It is read once, and the user store takes it at once.
   std::vector<Step> steps{
-      [user]() -> Platform::Async<void> {
-        auto fetching = user->fetchUserInfo();
-        (void)co_await std::move(fetching);
-      },
+      [user] { return user->syncUserInfo(); },
       [area] { return area->syncAreas(); },
       [project] { return project->syncProjects(); },
       [section] { return section->syncSections(); },
@@ -135,7 +160,6 @@ Platform::Async<void> FirestoreClient::syncFromFirestore() const {
       [tags] { return tags->syncTags(); },
       [chat] { return chat ? chat->syncThread() : nothing(); },
       [memory] { return memory ? memory->syncMemories() : nothing(); },
-      [user] { return user->syncUserInfo(); },
       [streak] { return streak->syncStreak(); },
       [usage]() -> Platform::Async<void> {
         if (!usage) co_return;
@@ -143,7 +167,7 @@ Platform::Async<void> FirestoreClient::syncFromFirestore() const {
         (void)co_await std::move(syncing);
       },
   };
-  return runSteps(std::move(steps), "full");
+  return whenSignedIn(std::move(steps), "full");
 }
 
 Platform::Async<void> FirestoreClient::syncTaskGraph() const {
@@ -159,7 +183,7 @@ Platform::Async<void> FirestoreClient::syncTaskGraph() const {
       [task] { return task->syncTasks(); },
       [tags] { return tags->syncTags(); },
   };
-  return runSteps(std::move(steps), "graph");
+  return whenSignedIn(std::move(steps), "graph");
 }
 
 FirestoreClient FirestoreClient::live() {

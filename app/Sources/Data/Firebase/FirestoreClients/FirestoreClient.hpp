@@ -49,11 +49,12 @@ struct FirestoreClient {
   [[nodiscard]] Platform::Async<void> startAccountListeners() const;
   // Removes both groups (sign-out); the next attach works for whoever is signed in then.
   void detachListeners() const;
-  // The full sync's download: the user record, areas, projects, sections, tasks, tags, chat,
-  // memories, the user record again, the streak, the usage. The first failing step ends it,
-  // logged; never throws.
+  // The full sync's download: the user record (read once, kept in the user store), areas,
+  // projects, sections, tasks, tags, chat, memories, the streak, the usage. The first failing step
+  // ends it, logged with the kind of its failure; never throws. With nobody signed in no step
+  // runs and nothing is logged at error level.
   [[nodiscard]] Platform::Async<void> syncFromFirestore() const;
-  // The task graph only: areas, projects, sections, tasks, tags. Never throws.
+  // The task graph only: areas, projects, sections, tasks, tags; the same rules.
   [[nodiscard]] Platform::Async<void> syncTaskGraph() const;
 
   static std::shared_ptr<FirestoreListenerStore> makeListenerStore();

@@ -17,8 +17,6 @@ const char* messageFor(FirestoreError::Code code) {
       return "No recovery code is stored on this device.";
     case FirestoreError::Code::userIDNotFound:
       return "Nobody is signed in.";
-    case FirestoreError::Code::unavailable:
-      return "The cloud database is not available in this version.";
   }
   return "Cloud error.";
 }
@@ -40,8 +38,6 @@ std::string_view FirestoreError::caseName() const noexcept {
       return "noRecoveryCode";
     case Code::userIDNotFound:
       return "userIDNotFound";
-    case Code::unavailable:
-      return "unavailable";
   }
   return "unknown";
 }

@@ -19,9 +19,6 @@ class FirestoreError : public std::runtime_error, public Platform::CaseNamedErro
     // this device.
     noRecoveryCode,
     userIDNotFound,  // the fetch-alls of tasks and projects with nobody signed in
-    // Cloud sync is on for a signed-in user, but no cloud database client of this kind exists in
-    // this build; nothing was written or read.
-    unavailable,
   };
 
   explicit FirestoreError(Code code);

@@ -217,6 +217,7 @@ Platform::Cloud::Registration attach(Query query, const char* name, ChangeHandle
   return database->listen(
       std::move(query), [queue, listener, handler](const Platform::Cloud::QuerySnapshot* snapshot,
                                                     const Platform::Cloud::CloudError* error) {
+        if (CloudDocuments::listenerClosedHere(error, listener)) return;
         if (!snapshot) {
           streakLogger().error("{} snapshot listener failed to load the query document: {}", Platform::pub(listener),
                                Platform::priv(std::string(error ? error->what() : "no snapshot and no error")));

@@ -208,6 +208,7 @@ class SyncedRecordClient {
     co_return database->listen(
         CloudDocuments::ownedBy(Traits::collection, *userID),
         [queue](const Platform::Cloud::QuerySnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (CloudDocuments::listenerClosedHere(error, Traits::collection)) return;
           if (error || !snapshot) {
             logger().error("{} snapshot listener failed: {}", Platform::pub(std::string(Traits::collection)),
                            Platform::priv(std::string(error ? error->what() : "no snapshot")));

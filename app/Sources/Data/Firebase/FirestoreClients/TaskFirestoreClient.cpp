@@ -84,6 +84,16 @@ class LiveTaskClient final : public TaskFirestoreClient {
     co_return found;
   }
 
+  Platform::Async<bool> holdsTask(std::string id) const override {
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return false;
+    auto asking = taskAuthClient()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return false;
+    const auto database = CloudDocuments::database();
+    auto reading = database->get(CloudDocuments::ownedRecord(tasksCollection, *userID, id), Platform::Cloud::Source::cache);
+    co_return !(co_await std::move(reading)).documents.empty();
+  }
+
   Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
     return CloudDocuments::setIndexWhereHeld(tasksCollection, std::move(id), index);
   }
@@ -160,6 +170,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
     co_return database->listen(
         CloudDocuments::ownedBy(tasksCollection, *userID),
         [queue, logger](const Platform::Cloud::QuerySnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (CloudDocuments::listenerClosedHere(error, tasksCollection)) return;
           if (!snapshot) {
             logger.error("Task snapshot listener failed to load the query document: {}",
                          Platform::priv(std::string(error ? error->what() : "no snapshot")));
@@ -303,6 +314,11 @@ class LiveTaskClient final : public TaskFirestoreClient {
 }  // namespace
 
 Platform::Async<std::vector<TaskDo>> TaskFirestoreClient::fetchTasks() const { co_return std::vector<TaskDo>{}; }
+
+Platform::Async<bool> TaskFirestoreClient::holdsTask(std::string id) const {
+  auto fetching = fetchTask(std::move(id));
+  co_return (co_await std::move(fetching)).has_value();
+}
 
 std::shared_ptr<TaskFirestoreClient> TaskFirestoreClient::live() { return std::make_shared<LiveTaskClient>(); }
 

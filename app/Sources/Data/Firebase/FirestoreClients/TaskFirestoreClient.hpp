@@ -24,6 +24,10 @@ class TaskFirestoreClient {
   // The user's document of the task, decrypted; nothing when there is none. Throws the query's,
   // decoding's and decryption's errors, and noRecoveryCode.
   [[nodiscard]] virtual Platform::Async<std::optional<ZelCore::TaskDo>> fetchTask(std::string id) const = 0;
+  // Whether the cloud holds the user's document of the task, as far as this computer knows: its
+  // copy of the cloud (what it pulled, heard and sent, its queued writes included), so asking
+  // costs no request. The base form asks fetchTask.
+  [[nodiscard]] virtual Platform::Async<bool> holdsTask(std::string id) const;
   // Writes only the task's index into the document the cloud holds (a merge: the other fields
   // stay as the cloud has them); nothing when it holds none. The base form writes nothing.
   [[nodiscard]] virtual Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const;

@@ -46,6 +46,7 @@ class LiveUsageClient final : public UsageFirestoreClient {
     co_return database->listen(
         Platform::Cloud::DocPath(usageCollection, *userID),
         [queue, logger](const Platform::Cloud::DocumentSnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (CloudDocuments::listenerClosedHere(error, usageCollection)) return;
           if (error) {
             logger.error("Error in usage listener: {}", Platform::priv(std::string(error->what())));
             return;

@@ -2,6 +2,7 @@
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/RecoveryEscrow.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/SerialChangeQueue.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UserInfoDocument.hpp"
 #include "app/Sources/Data/Models/AssistantServiceSettings.hpp"
@@ -24,6 +25,30 @@ std::shared_ptr<const FirebaseAuthClient> userAuthClient() { return Platform::De
 
 std::string describeFailure(const std::exception& error) { return error.what(); }
 
+// The escrow key kept for the user; throws KeychainError noEscrowKey without one.
+RecoveryEscrow::Key keptEscrowKey(const std::string& userID) {
+  std::string text;
+  try {
+    text = KeychainHelper::getPassword(userID);
+  } catch (const KeychainHelper::KeychainError& error) {
+    if (error.errorCase() == KeychainHelper::KeychainError::Case::noPassword) {
+      throw KeychainHelper::KeychainError(KeychainHelper::KeychainError::Case::noEscrowKey,
+                                          "No escrow key is stored in the keychain.");
+    }
+    throw;
+  }
+  const auto key = RecoveryEscrow::kept(text);
+  if (!key) {
+    throw KeychainHelper::KeychainError(KeychainHelper::KeychainError::Case::noEscrowKey,
+                                        "No escrow key is stored in the keychain.");
+  }
+  return *key;
+}
+
+void keepEscrow(const RecoveryEscrow::Key& key, const std::string& userID) {
+  KeychainHelper::save(userID, RecoveryEscrow::keep(key));
+}
+
 class LiveUserInfoClient final : public UserInfoFirestoreClient {
  public:
   Platform::Async<void> uploadUserInfo(UserInfo info) const override {
@@ -35,11 +60,11 @@ class LiveUserInfoClient final : public UserInfoFirestoreClient {
     copy.userID = *userID;
     copy.recoveryCode.reset();
     try {
-      const auto key = KeychainHelper::escrowKey(*userID);
+      const auto key = keptEscrowKey(*userID);
       auto loading = userAuthClient()->recoveryCode();
       if (const auto code = co_await std::move(loading)) {
         try {
-          copy.recoveryCode = ZelCore::CryptoUtils::encryptString(*code, key);
+          copy.recoveryCode = RecoveryEscrow::seal(*code, key);
         } catch (const std::exception& error) {
           logger_.notice("Password lookup failed while preparing user info upload: {}", Platform::priv(describeFailure(error)));
         }
@@ -63,6 +88,7 @@ class LiveUserInfoClient final : public UserInfoFirestoreClient {
     co_return database->listen(
         CloudDocuments::ownedBy(usersCollection, *userID),
         [queue, logger](const Platform::Cloud::QuerySnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+          if (CloudDocuments::listenerClosedHere(error, usersCollection)) return;
           if (error) {
             logger.error("Error fetching user info: {}", Platform::priv(std::string(error->what())));
             return;
@@ -111,9 +137,9 @@ class LiveUserInfoClient final : public UserInfoFirestoreClient {
     }
     UserInfo profile = std::move(*found);
 
-    std::optional<KeychainHelper::EscrowKey> key;
+    std::optional<RecoveryEscrow::Key> key;
     try {
-      key = KeychainHelper::escrowKey(*userID);
+      key = keptEscrowKey(*userID);
     } catch (const KeychainHelper::KeychainError&) {
     }
     if (key) {
@@ -121,7 +147,7 @@ class LiveUserInfoClient final : public UserInfoFirestoreClient {
       if (!profile.recoveryCode) co_return profile;
       std::string code;
       try {
-        code = ZelCore::CryptoUtils::decryptString(*profile.recoveryCode, *key);
+        code = RecoveryEscrow::open(*profile.recoveryCode, *key);
       } catch (const std::exception&) {
         profile.recoveryCode.reset();
         co_return profile;
@@ -144,6 +170,57 @@ class LiveUserInfoClient final : public UserInfoFirestoreClient {
       co_return std::nullopt;
     }
     co_return profile;
+  }
+
+  Platform::Async<void> keepEscrowKey(std::string password) const override {
+    auto asking = userAuthClient()->currentUserID();
+    const auto userID = co_await std::move(asking);
+    if (!userID) co_return;
+    const auto database = CloudDocuments::database();
+    auto reading = database->get(Platform::Cloud::DocPath(usersCollection, *userID), Platform::Cloud::Source::server);
+    const auto snapshot = co_await std::move(reading);
+    std::optional<std::string> escrow;
+    if (snapshot.exists) {
+      const auto found = snapshot.fields.find("recoveryCode");
+      if (found != snapshot.fields.end() && found->second.get<std::string>() && !found->second.get<std::string>()->empty()) {
+        escrow = *found->second.get<std::string>();
+      }
+    }
+    std::optional<RecoveryEscrow::Salted> salted;
+    try {
+      if (escrow) salted = RecoveryEscrow::saltedOf(*escrow);
+    } catch (const std::invalid_argument&) {
+      logger_.error("The escrow of user {} does not read; a new one is sealed at the next upload",
+                    Platform::privHash(*userID));
+      escrow.reset();
+    }
+    if (salted) {
+      keepEscrow(RecoveryEscrow::derive(password, *salted), *userID);
+      co_return;
+    }
+    const auto key = RecoveryEscrow::derive(password, RecoveryEscrow::fresh());
+    if (escrow) {
+      // The older form: opened with the unsalted key and sealed again under the salted one. A
+      // code that does not open (another password sealed it) is left as it is.
+      std::optional<std::string> code;
+      try {
+        code = RecoveryEscrow::open(*escrow, RecoveryEscrow::unsalted(password));
+      } catch (const std::exception&) {
+        logger_.notice("The older escrow of user {} does not open with this password", Platform::privHash(*userID));
+      }
+      if (code) {
+        auto writing = database->set(Platform::Cloud::DocPath(usersCollection, *userID),
+                                     Platform::Cloud::Map{{"recoveryCode", Platform::Cloud::Value(RecoveryEscrow::seal(*code, key))}},
+                                     Platform::Cloud::SetOptions{.merge = true});
+        co_await std::move(writing);
+        logger_.info("The escrow of user {} was sealed again in the salted form", Platform::privHash(*userID));
+      } else {
+        // The unsalted key stays, so the escrow it seals keeps opening on this computer.
+        keepEscrow(RecoveryEscrow::unsalted(password), *userID);
+        co_return;
+      }
+    }
+    keepEscrow(key, *userID);
   }
 
   Platform::Async<void> fetchAIServiceKey() const override {
@@ -251,6 +328,16 @@ Platform::Async<void> UserInfoFirestoreClient::syncUserInfo() const {
 }
 
 Platform::Async<void> UserInfoFirestoreClient::fetchAIServiceKey() const { co_return; }
+
+Platform::Async<void> UserInfoFirestoreClient::keepEscrowKey(std::string password) const {
+  auto asking = userAuthClient()->currentUserID();
+  const auto userID = co_await std::move(asking);
+  if (userID && !userID->empty()) keepNewEscrowKey(password, *userID);
+}
+
+void UserInfoFirestoreClient::keepNewEscrowKey(const std::string& password, const std::string& userID) {
+  keepEscrow(RecoveryEscrow::derive(password, RecoveryEscrow::fresh()), userID);
+}
 
 std::shared_ptr<UserInfoFirestoreClient> UserInfoFirestoreClient::live() { return std::make_shared<LiveUserInfoClient>(); }
 

@@ -25,6 +25,16 @@ class UserInfoFirestoreClient {
   // escrow key; without a key or a code the field is left out, so the escrow already stored stays.
   [[nodiscard]] virtual Platform::Async<void> uploadUserInfo(UserInfo info) const = 0;
 
+  // At a sign-in with the account password: reads the user's document and keeps in the keyring,
+  // under the user id, the escrow key the password gives for it (RecoveryEscrow): with the
+  // escrow's salt and cost; for an escrow of the older, unsalted form, a key under a fresh salt,
+  // the code opened with the older key and sealed again under the new one, written merged; without
+  // an escrow, a key under a fresh salt for the next upload. The password is never kept. Nothing
+  // when nobody is signed in. Throws the read's error. The base form keeps a fresh key.
+  [[nodiscard]] virtual Platform::Async<void> keepEscrowKey(std::string password) const;
+  // Keeps the key of a new account's first escrow (sign-up): a fresh salt at the current cost.
+  static void keepNewEscrowKey(const std::string& password, const std::string& userID);
+
   // Follows the user's document: each change reaches the user store as stored (the escrow still
   // sealed). Nothing when nobody is signed in.
   [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
