@@ -8,10 +8,14 @@
 #include "app/Sources/Intelligence/AIChangeApplier.hpp"
 #include "app/Sources/Intelligence/AIChangeApplierError.hpp"
 #include "app/Sources/Intelligence/AIChangeProposalKeys.hpp"
+#include "app/Sources/Intelligence/AIChatApplierKey.hpp"
+#include "app/Sources/Intelligence/AIChatFeature.hpp"
+#include "app/Sources/Intelligence/AIChatThreadSaver.hpp"
 #include "app/Tests/Data/Calendar/CalendarFakes.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Feature/Store.hpp"
 
 namespace Vorna {
 namespace {
@@ -21,13 +25,18 @@ using Code = AIChangeApplierError::Code;
 using ZelCore::AccessRole;
 using ZelCore::CalendarSource;
 
-// The local control, also taking creations.
+// The local control, also taking creations; its second creation may take a while on the test clock.
 struct CreatingLocalControl : CalendarTesting::RecordingLocalControl {
   Platform::Async<std::string> addEvent(ZelCore::Event event) const override {
     added.push_back(event);
+    if (added.size() == 2 && secondWriteDelay.count() > 0) {
+      auto sleeping = Platform::Dependency<Platform::ContinuousClockKey>{}()->sleep(secondWriteDelay);
+      co_await std::move(sleeping);
+    }
     co_return "store-" + event.id;
   }
   mutable std::vector<ZelCore::Event> added;
+  Platform::Duration secondWriteDelay{0};
 };
 
 struct CreatingGoogleControl : CalendarTesting::RecordingGoogleControl {
@@ -427,6 +436,47 @@ TEST_F(AIChangeApplierTest, ClaimsRemovalAndClearing) {
   AIChangeApplier::clearPending();
   EXPECT_TRUE(pending.value().empty());
   EXPECT_TRUE(allTaskIDs().empty()) << "clearing applies nothing";
+}
+
+
+// "Accept all" through the chat and the real applier: while the second event is still being
+// written, the first one's row is neither accepted again nor rejected.
+TEST_F(AIChangeApplierTest, AcceptAllHoldsEachClaimUntilItsBlockIsMarked) {
+  using Chat = AIChatFeature;
+  const auto first = F::eventCreate(F::event("E1", "Dentist"));
+  const auto second = F::eventCreate(F::event("E2", "Gym"));
+  local->secondWriteDelay = std::chrono::seconds(1);
+  auto messages = *Chat::appendProposalBlock({}, first, F::now);
+  messages = *Chat::appendProposalBlock(messages, second, F::now);
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& thread) { thread.messages = messages; });
+  Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({first, second});
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AIChatApplierKey>(AIChatApplierKey::liveValue());
+  values.set<AIChatThreadSaverKey>(std::make_shared<AIChatThreadSaver>());
+  Platform::DependencyValues::setProcessDefault(values);
+  auto store = Platform::makeStore<Chat>(Chat::State{});
+  const auto statusOf = [](const AIChangeProposal& proposal) {
+    return Chat::liveProposal(Platform::Shared(SharedKeys::aiChatThread).value().messages, proposal.id)->status;
+  };
+
+  store.send(Chat::AcceptAllProposals{});
+  loop.runUntilIdle();
+  ASSERT_EQ(local->added.size(), 2u) << "the second write is under way";
+  store.send(Chat::AcceptProposal{first});
+  store.send(Chat::RejectProposal{first});
+  loop.runUntilIdle();
+  loop.advance(*continuousClock, std::chrono::seconds(1));
+  loop.runUntilIdle();
+
+  ASSERT_EQ(local->added.size(), 2u) << "the first event written once";
+  EXPECT_EQ(local->added[0].title, "Dentist");
+  EXPECT_EQ(statusOf(first), ProposalStatus::accepted);
+  EXPECT_EQ(statusOf(second), ProposalStatus::accepted);
+  const auto reviewed = store.state().reviewedChanges.elements();
+  ASSERT_EQ(reviewed.size(), 2u);
+  for (const auto& change : reviewed) EXPECT_EQ(change.decision, Chat::ReviewedChange::Decision::accepted);
+  EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).value().empty())
+      << "every claim released once its block is marked";
 }
 
 }  // namespace
