@@ -2,6 +2,7 @@
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
+#include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/SwiftData/SectionManagerError.hpp"
@@ -11,6 +12,10 @@
 #include "app/Sources/Intelligence/AIChatApplierKey.hpp"
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
 #include "app/Sources/Intelligence/AIChatThreadSaver.hpp"
+#include "app/Sources/Intelligence/OpenAI/OpenAITools/CreateEventOpenAITool.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "platform/Base/TimeZone.hpp"
+#include "platform/GoogleApi/Event.hpp"
 #include "app/Tests/Data/Calendar/CalendarFakes.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
@@ -477,6 +482,71 @@ TEST_F(AIChangeApplierTest, AcceptAllHoldsEachClaimUntilItsBlockIsMarked) {
   for (const auto& change : reviewed) EXPECT_EQ(change.decision, Chat::ReviewedChange::Decision::accepted);
   EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).value().empty())
       << "every claim released once its block is marked";
+}
+
+
+// A sign-out's wipe takes the assistant's review with it: nothing of the signed-out account's is
+// left to accept into the next one's workspace.
+TEST_F(AIChangeApplierTest, TheAccountWipeForgetsPendingProposalsTheirClaimsAndTheReviewedList) {
+  using Chat = AIChatFeature;
+  const auto first = F::taskCreate(F::task("N1", "Old account's task", "P1"));
+  const auto second = F::eventCreate(F::event("E1", "Old account's event"));
+  const auto reviewedOne = F::taskCreate(F::task("N2", "Reviewed", "P1"));
+  auto messages = *Chat::appendProposalBlock({}, reviewedOne, F::now);
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& thread) { thread.messages = messages; });
+  Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({reviewedOne});
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AIChatApplierKey>(AIChatApplierKey::liveValue());
+  values.set<AIChatThreadSaverKey>(std::make_shared<AIChatThreadSaver>());
+  values.set<OpenAIToolExecutorKey>(nullptr);  // the chat listens without restoring a conversation
+  Platform::DependencyValues::setProcessDefault(values);
+  auto store = Platform::makeStore<Chat>(Chat::State{});
+  store.send(Chat::OnAppear{});
+  store.send(Chat::RejectProposal{reviewedOne});
+  loop.runUntilIdle();
+  ASSERT_EQ(store.state().reviewedChanges.size(), 1u);
+  Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({first, second});
+  ASSERT_TRUE(AIChangeApplier::claim(second.id));
+
+  (void)await(AccountDataTeardown::run(""));
+  loop.runUntilIdle();
+
+  EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value().empty());
+  EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).value().empty());
+  EXPECT_TRUE(store.state().reviewedChanges.empty());
+  // The next account's chat shows the old proposals' blocks no more; "Accept all" finds nothing.
+  store.send(Chat::AcceptAllProposals{});
+  loop.runUntilIdle();
+  EXPECT_FALSE(stored("N1").has_value());
+  EXPECT_TRUE(local->added.empty());
+  store.send(Chat::StopListening{});
+  loop.runUntilIdle();
+}
+
+
+// An all-day event the assistant proposes into a Google calendar is written on the day asked for,
+// east of UTC+12 too: through the tool, the applier's rebuild and the Google insert body.
+TEST_F(AIChangeApplierTest, AnAllDayEventProposedIntoAGoogleCalendarKeepsItsDayInEveryZone) {
+  for (const char* zoneName : {"Europe/Berlin", "America/Los_Angeles", "Pacific/Auckland", "Pacific/Fiji"}) {
+    SCOPED_TRACE(zoneName);
+    Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier(zoneName));
+    Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({});
+    googleControl->added.clear();
+    (void)await(CreateEventOpenAITool().call(Platform::Json{{"title", "Holiday"}, {"calendarID", "cal-google"},
+                                                            {"startISO8601", "2026-06-10"},
+                                                            {"endISO8601", "2026-06-11"}, {"isAllDay", true}}));
+    const auto pending = Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value().elements();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(EventUtils::anchorDate(pending[0].afterEvent->startDate), (Platform::CivilDate{2026, 6, 10}))
+        << "the proposal";
+    await(AIChangeApplier::apply(pending[0]));
+    ASSERT_EQ(googleControl->added.size(), 1u);
+    const auto body = EventUtils::makeGoogleEvent(googleControl->added[0]);
+    ASSERT_TRUE(body.start() && body.end());
+    EXPECT_EQ(body.start()->date(), (Platform::CivilDate{2026, 6, 10})) << "the insert body";
+    EXPECT_EQ(body.end()->date(), (Platform::CivilDate{2026, 6, 11}));
+  }
+  Platform::TimeZone::setProcessDefault(std::nullopt);
 }
 
 }  // namespace
