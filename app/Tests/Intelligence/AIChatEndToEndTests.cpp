@@ -147,6 +147,17 @@ class AIChatLiveWiringTest : public AIChatEndToEndTest {
     return texts;
   }
 
+  // Sends `text`, answered with `reply`, and waits for the answer; the texts the service received.
+  std::vector<std::string> ask(Platform::Store<Chat>& store, std::string text, std::string reply) {
+    const auto before = server.completionCount();
+    server.replyText(std::move(reply));
+    store.send(Chat::InputChanged{std::move(text)});
+    store.send(Chat::SendTapped{});
+    EXPECT_TRUE(pumpUntil([&] { return !store.state().isTyping; }));
+    EXPECT_EQ(server.completionCount(), before + 1);
+    return sentTexts(before);
+  }
+
   const Platform::Testing::ScopedEnvironment noFake{{"VORNA_ASSISTANT_SERVICE", nullptr}};
 };
 
@@ -160,22 +171,12 @@ TEST_F(AIChatLiveWiringTest, theRestoredConversationGoesOutWithTheNextMessageAnd
   store.send(Chat::OnAppear{});
   loop.runUntilIdle();
 
-  server.replyText("Ada, as you said.");
-  store.send(Chat::InputChanged{"Who is my sister?"});
-  store.send(Chat::SendTapped{});
-  ASSERT_TRUE(pumpUntil([&] { return !store.state().isTyping; }));
-  ASSERT_EQ(server.completionCount(), 1U);
-  EXPECT_THAT(sentTexts(0), ::testing::IsSupersetOf({"My sister is called Ada", "I will keep that in mind.",
-                                                      "Who is my sister?"}));
+  EXPECT_THAT(ask(store, "Who is my sister?", "Ada, as you said."),
+              ::testing::IsSupersetOf({"My sister is called Ada", "I will keep that in mind.", "Who is my sister?"}));
 
   store.send(Chat::DeleteThread{});
   loop.runUntilIdle();
-  server.replyText("I do not know yet.");
-  store.send(Chat::InputChanged{"What do you know about me?"});
-  store.send(Chat::SendTapped{});
-  ASSERT_TRUE(pumpUntil([&] { return !store.state().isTyping; }));
-  ASSERT_EQ(server.completionCount(), 2U);
-  const auto after = sentTexts(1);
+  const auto after = ask(store, "What do you know about me?", "I do not know yet.");
   for (const std::string deleted : {"My sister is called Ada", "I will keep that in mind.", "Who is my sister?",
                                     "Ada, as you said."}) {
     EXPECT_THAT(after, ::testing::Not(::testing::Contains(deleted))) << "sent again after the delete: " << deleted;
