@@ -1,6 +1,7 @@
 // An assistant answer read for display (answers are model text, and a thread can come from the
 // cloud): any bytes through the parser. Nothing crashes; the chunks hold at most 800 characters
-// each and join to the display text; every id, action and block is taken from the input.
+// each and join to the display text; every id and action is taken from the input with its blocks
+// removed, every block from the input.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
 #include "app/Sources/Intelligence/ParsedMessageContent.hpp"
+#include "app/Sources/Intelligence/ProposalBlockMatcher.hpp"
 #include "fuzz/FuzzSupport.hpp"
 #include "platform/Base/Text.hpp"
 
@@ -26,12 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "the chunks are those of the display text");
   Fuzz::check(joined.size() <= text.size(), "the display text is no longer than the answer");
 
+  // Ids and actions are read from the answer with its blocks removed, where the text on the two
+  // sides of a block joins up: they are in that text, not necessarily in the answer itself.
+  std::string rest;
+  std::size_t copied = 0;
+  for (const auto& match : ProposalBlockMatcher::matches(text)) {
+    rest.append(text, copied, match.begin - copied);
+    copied = match.end;
+  }
+  rest.append(text, copied);
   for (const auto* ids : {&parsed.taskIds, &parsed.eventIds, &parsed.sectionIds}) {
-    for (const auto& id : *ids) Fuzz::check(text.find(id) != std::string::npos, "every id is in the answer");
+    for (const auto& id : *ids) Fuzz::check(rest.find(id) != std::string::npos, "every id is in the answer");
   }
   for (const auto& action : parsed.actions) {
     Fuzz::check(!action.label.empty() && !action.prompt.empty(), "an action has a label and a prompt");
-    Fuzz::check(text.find(action.label) != std::string::npos && text.find(action.prompt) != std::string::npos,
+    Fuzz::check(rest.find(action.label) != std::string::npos && rest.find(action.prompt) != std::string::npos,
                 "every action is in the answer");
   }
   const auto blocks = AIChatFeature::parseProposalBlocks(text);

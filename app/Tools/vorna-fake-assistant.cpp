@@ -115,6 +115,27 @@ Platform::TestResponse planFollowUp(const std::string& planning, bool afterTool,
       ChatCompletionsTestServer::callsBody({{id, "createAiNotificationTool", arguments.dump()}}));
 }
 
+// How much of the conversation came with the request: the user's and the assistant's messages
+// before the last user message (tool calls and their results left out), so a try by hand sees what
+// a restart or a delete left the model.
+std::string conversationCount(const Json& messages) {
+  std::size_t last = messages.size();
+  for (std::size_t i = messages.size(); i > 0; --i) {
+    if (messages[i - 1].is_object() && messages[i - 1].value("role", "") == "user") {
+      last = i - 1;
+      break;
+    }
+  }
+  std::size_t earlier = 0;
+  for (std::size_t i = 0; i < last; ++i) {
+    const auto& message = messages[i];
+    if (!message.is_object() || message.contains("tool_calls")) continue;
+    const std::string role = message.value("role", "");
+    if (role == "user" || role == "assistant") ++earlier;
+  }
+  return "(I received " + std::to_string(earlier) + " earlier messages of our conversation.)";
+}
+
 Platform::TestResponse answer(const Json& body, std::atomic<int>& turn) {
   const Json messages = body.value("messages", Json::array());
   const bool withTools = body.contains("tools") && body["tools"].is_array() && !body["tools"].empty();
@@ -154,7 +175,7 @@ Platform::TestResponse answer(const Json& body, std::atomic<int>& turn) {
   }
   return Platform::TestResponse::json(ChatCompletionsTestServer::answerBody(
       "I looked at your tasks, proposed a task to plant tulip bulbs (review it below) and found a few pages "
-      "on planting tulips in autumn."));
+      "on planting tulips in autumn. " + conversationCount(messages)));
 }
 
 }  // namespace

@@ -6,8 +6,9 @@ namespace Platform {
 namespace {
 
 // A string; or an array of parts whose "type" and "text" are each a string, null or absent, read as
-// the parts' texts joined; anything else reads as the empty text.
-std::string readContent(const Json& message) {
+// the parts' texts joined (a part of type "refusal" gives its "refusal"); anything else reads as the
+// empty text.
+std::string readParts(const Json& message) {
   const auto found = message.find("content");
   if (found == message.end()) return {};
   if (found->is_string()) return found->get<std::string>();
@@ -19,10 +20,21 @@ std::string readContent(const Json& message) {
       const auto member = part.find(key);
       if (member != part.end() && !member->is_string() && !member->is_null()) return {};
     }
-    const auto text = part.find("text");
+    const auto type = part.find("type");
+    const bool refusal = type != part.end() && type->is_string() && type->get_ref<const std::string&>() == "refusal";
+    const auto text = part.find(refusal ? "refusal" : "text");
     if (text != part.end() && text->is_string()) joined += text->get_ref<const std::string&>();
   }
   return joined;
+}
+
+// The content; when it is empty, the message's "refusal": the model's answer when it declines.
+std::string readContent(const Json& message) {
+  std::string content = readParts(message);
+  if (!content.empty()) return content;
+  const auto refusal = message.find("refusal");
+  if (refusal != message.end() && refusal->is_string()) return refusal->get<std::string>();
+  return content;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/Cloud/AuthError.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Base/Format.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Log/Logger.hpp"
 
 namespace Platform::Cloud {
 namespace {
@@ -25,10 +27,42 @@ constexpr KnownMessage knownMessages[] = {
     {"TOO_MANY_ATTEMPTS_TRY_LATER", AuthError::Code::tooManyRequests, "Too many attempts. Try again later."},
     {"CREDENTIAL_TOO_OLD_LOGIN_AGAIN", AuthError::Code::requiresRecentLogin,
      "This action needs a recent sign-in. Sign in again."},
+    {"OPERATION_NOT_ALLOWED", AuthError::Code::internalError,
+     "Signing in with an email and a password is turned off for this account service."},
+    {"PASSWORD_LOGIN_DISABLED", AuthError::Code::internalError,
+     "Signing in with an email and a password is turned off for this account service."},
+    {"ADMIN_ONLY_OPERATION", AuthError::Code::internalError,
+     "This account service does not let this program create accounts."},
+    {"MISSING_PASSWORD", AuthError::Code::wrongPassword, "Enter your password."},
+    {"MISSING_EMAIL", AuthError::Code::invalidEmail, "Enter your email address."},
+    {"INVALID_ID_TOKEN", AuthError::Code::sessionEnded, "Your session has ended. Sign in again."},
+    {"TOKEN_EXPIRED", AuthError::Code::sessionEnded, "Your session has ended. Sign in again."},
+    {"INVALID_REFRESH_TOKEN", AuthError::Code::internalError, "Your session could not be renewed. Sign in again."},
+    {"MISSING_REFRESH_TOKEN", AuthError::Code::internalError, "Your session could not be renewed. Sign in again."},
+    {"INVALID_GRANT_TYPE", AuthError::Code::internalError, "Your session could not be renewed. Sign in again."},
+    {"USER_NOT_FOUND", AuthError::Code::userNotFound, "This account no longer exists."},
+    {"EXPIRED_OOB_CODE", AuthError::Code::internalError, "This link has expired. Ask for a new one."},
+    {"INVALID_OOB_CODE", AuthError::Code::internalError, "This link is no longer valid. Ask for a new one."},
+    {"QUOTA_EXCEEDED", AuthError::Code::tooManyRequests, "Too many attempts. Try again later."},
+    {"RESET_PASSWORD_EXCEED_LIMIT", AuthError::Code::tooManyRequests, "Too many attempts. Try again later."},
+    {"INVALID_API_KEY", AuthError::Code::internalError,
+     "The account service does not accept this program's key. Check the cloud settings."},
+    {"PROJECT_NOT_FOUND", AuthError::Code::internalError,
+     "The account service does not know this program's project. Check the cloud settings."},
 };
 
 constexpr std::string_view sessionEndedMessages[] = {"TOKEN_EXPIRED", "USER_NOT_FOUND", "INVALID_REFRESH_TOKEN",
                                                      "USER_DISABLED"};
+
+// "OPERATION_NOT_ALLOWED": capitals, digits and underscores only.
+bool isServiceCode(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+const Logger& errorLog() {
+  static const Logger instance("AuthError");
+  return instance;
+}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -55,13 +89,19 @@ AuthError AuthError::fromServerMessage(std::string_view message, bool onRefresh)
       if (name == ended) return AuthError(Code::sessionEnded, "Your session has ended. Sign in again.");
     }
   }
+  // The service's own code goes to the log only; the user reads a sentence.
+  if (!name.empty()) errorLog().notice("The account service answered {}", pub(std::string(trimmed(message))));
   for (const auto& known : knownMessages) {
     if (name != known.message) continue;
     if (known.code == Code::weakPassword && !detail.empty()) return AuthError(known.code, std::string(detail));
     return AuthError(known.code, std::string(known.description));
   }
-  const std::string_view shown = trimmed(message);
-  return AuthError(Code::internalError, shown.empty() ? "The account service failed." : std::string(shown));
+  if (name.empty()) return AuthError(Code::internalError, "The account service failed.");
+  // A code of the service's own that is not in the table is no sentence; a sentence stays.
+  if (isServiceCode(name)) {
+    return AuthError(Code::internalError, "The account service refused the request. Try again later.");
+  }
+  return AuthError(Code::internalError, std::string(trimmed(message)));
 }
 
 AuthError AuthError::malformedReply() {

@@ -394,29 +394,34 @@ void AIChangeApplier::clearPending() {
 
 namespace {
 
-// Releases a claim however the apply ends.
+// Releases a claim however the apply ends, unless it is kept.
 struct ClaimRelease {
   Platform::UUID id;
-  ~ClaimRelease() { AIChangeApplier::release(id); }
+  bool kept = false;
+  ~ClaimRelease() {
+    if (!kept) AIChangeApplier::release(id);
+  }
 };
 
 }  // namespace
 
-Platform::Async<AIChangeApplier::PendingOutcome::Kind> AIChangeApplier::applyPending(Platform::UUID id) {
+Platform::Async<AIChangeApplier::PendingOutcome::Kind> AIChangeApplier::applyPending(Platform::UUID id,
+                                                                                   AppliedClaim claimOnSuccess) {
   using Kind = PendingOutcome::Kind;
   const auto pending = Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value();
   const auto* found = pending.find(id);
   if (!found) co_return Kind::skipped;
   if (!claim(id)) co_return Kind::skipped;
-  const ClaimRelease releasing{id};
+  ClaimRelease releasing{id};
   auto applying = applyByKind(*found, Platform::Dependency<DataManagerKey>{}(), true);
   co_await std::move(applying);
   removePending(id);
+  releasing.kept = claimOnSuccess == AppliedClaim::held;
   co_return Kind::applied;
 }
 
 Platform::Async<std::vector<AIChangeApplier::PendingOutcome>> AIChangeApplier::applyAllPending(
-    std::optional<std::vector<Platform::UUID>> ids) {
+    std::optional<std::vector<Platform::UUID>> ids, AppliedClaim claimOnSuccess) {
   if (!ids) {
     ids.emplace();
     for (const auto& proposal : Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value()) {
@@ -428,7 +433,7 @@ Platform::Async<std::vector<AIChangeApplier::PendingOutcome>> AIChangeApplier::a
   for (const auto& id : *ids) {
     PendingOutcome outcome{id};
     try {
-      auto applying = applyPending(id);
+      auto applying = applyPending(id, claimOnSuccess);
       outcome.kind = co_await std::move(applying);
     } catch (const std::exception& error) {
       outcome.kind = PendingOutcome::Kind::failed;

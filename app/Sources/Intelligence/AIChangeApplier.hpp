@@ -53,14 +53,21 @@ struct AIChangeApplier {
     bool operator==(const PendingOutcome&) const = default;
   };
 
+  // What becomes of the claim of a proposal that applied: released at once, or held for the
+  // caller, who releases it once the proposal's block says accepted (until then neither another
+  // accept nor a reject can start on it).
+  enum class AppliedClaim { released, held };
+
   // Claims the id (skipped when it is claimed already or not in the store), applies the proposal by
   // kind with the announcing variants, removes it from the store on success, and releases the
-  // claim. The apply's error passes on; the proposal then stays in the store.
-  [[nodiscard]] static Platform::Async<PendingOutcome::Kind> applyPending(Platform::UUID id);
+  // claim (on success only when `claim` says so). The apply's error passes on; the proposal then
+  // stays in the store.
+  [[nodiscard]] static Platform::Async<PendingOutcome::Kind> applyPending(Platform::UUID id,
+                                                                          AppliedClaim claim = AppliedClaim::released);
   // Tries each id in turn (default: every id in store order, read once), going on after a
   // failure; never throws. One outcome per id, in order.
   [[nodiscard]] static Platform::Async<std::vector<PendingOutcome>> applyAllPending(
-      std::optional<std::vector<Platform::UUID>> ids = std::nullopt);
+      std::optional<std::vector<Platform::UUID>> ids = std::nullopt, AppliedClaim claim = AppliedClaim::released);
 
   // False when the id is claimed already.
   static bool claim(const Platform::UUID& id);

@@ -7,7 +7,8 @@ namespace Vorna {
 AIChatApplierKey::Value AIChatApplierKey::liveValue() {
   return {.apply = [](AIChangeProposal proposal) { return AIChangeApplier::apply(std::move(proposal)); },
           .applyAllPending = [](std::vector<Platform::UUID> ids) {
-            return AIChangeApplier::applyAllPending(std::move(ids));
+            // The review marks each applied block, then releases its claim.
+            return AIChangeApplier::applyAllPending(std::move(ids), AIChangeApplier::AppliedClaim::held);
           }};
 }
 

@@ -10,7 +10,8 @@
 namespace Vorna {
 
 // What the chat's review asks of the change applier: the one accept, and the run over pending ids
-// with its outcomes. A value so that tests can record what would be written.
+// with its outcomes, which keeps the claim of each applied proposal for the review to release once
+// its block is marked. A value so that tests can record what would be written.
 struct AIChatApplier {
   std::function<Platform::Async<void>(AIChangeProposal)> apply;
   std::function<Platform::Async<std::vector<AIChangeApplier::PendingOutcome>>(std::vector<Platform::UUID>)>

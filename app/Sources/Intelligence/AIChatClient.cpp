@@ -3,6 +3,7 @@
 #include "app/Sources/Intelligence/AIChatClient.hpp"
 
 #include <chrono>
+#include <functional>
 #include <exception>
 #include <utility>
 
@@ -139,21 +140,36 @@ Platform::Async<void> replay(std::vector<std::string> chunks, AIChatClient::OnCh
 
 }  // namespace
 
-AIChatClient AIChatClient::over(std::shared_ptr<OpenAIToolExecutor> executor) {
+namespace {
+
+using ExecutorSource = std::function<std::shared_ptr<OpenAIToolExecutor>()>;
+
+// A client whose operations ask `executor` for the executor at each call.
+AIChatClient clientOver(ExecutorSource executor) {
   AIChatClient client;
   client.send = [executor](Platform::UUID chatID, std::string text) {
-    return sendOver(executor, chatID, std::move(text));
+    return sendOver(executor(), chatID, std::move(text));
   };
-  client.stream = [executor](Platform::UUID chatID, std::string text, OnChunk onChunk) {
-    return streamOver(executor, chatID, std::move(text), std::move(onChunk));
+  client.stream = [executor](Platform::UUID chatID, std::string text, AIChatClient::OnChunk onChunk) {
+    return streamOver(executor(), chatID, std::move(text), std::move(onChunk));
   };
-  client.streamFollowUp = [executor](Platform::UUID chatID, FollowUpContext context, OnChunk onChunk) {
-    return streamFollowUpOver(executor, chatID, std::move(context), std::move(onChunk));
+  client.streamFollowUp = [executor](Platform::UUID chatID, FollowUpContext context, AIChatClient::OnChunk onChunk) {
+    return streamFollowUpOver(executor(), chatID, std::move(context), std::move(onChunk));
   };
   return client;
 }
 
-AIChatClientKey::Value AIChatClientKey::liveValue() { return AIChatClient::over(OpenAIToolExecutorKey::liveValue()); }
+}  // namespace
+
+AIChatClient AIChatClient::over(std::shared_ptr<OpenAIToolExecutor> executor) {
+  return clientOver([executor = std::move(executor)] { return executor; });
+}
+
+// The process's one executor, taken from the dependency at each call: the chat restores, resets
+// and reads summaries on that executor, so it must answer on the same one.
+AIChatClientKey::Value AIChatClientKey::liveValue() {
+  return clientOver([] { return Platform::Dependency<OpenAIToolExecutorKey>{}(); });
+}
 
 AIChatClientKey::Value AIChatClientKey::testValue() {
   AIChatClient client;

@@ -137,6 +137,8 @@ AIChatFeature::Effect AIChatFeature::Review::applied(const AIChatFeature& featur
     const auto proposal = std::find_if(result.proposals.begin(), result.proposals.end(),
                                        [&](const AIChangeProposal& p) { return p.id == outcome.id; });
     state.thread.withLock([&](AIChatThread& thread) { mark(thread, outcome.id, ProposalStatus::accepted); });
+    // Held by the run until now, so no accept or reject could start on it meanwhile.
+    AIChangeApplier::release(outcome.id);
     if (proposal != result.proposals.end()) {
       state.reviewedChanges.append(reviewed(feature, *proposal, ReviewedChange::Decision::accepted));
     }

@@ -120,6 +120,8 @@ Platform::Async<void> listenTo(Send send, std::shared_ptr<Platform::SignalQueue>
       action = F::ToolActivityStart{F::activityLabel(signal.payload)};
     } else if (name == didFinish) {
       action = F::ToolActivityEnd{"done"};
+    } else if (name == F::reviewClearedSignal) {
+      action = F::ReviewCleared{};
     } else if (const auto id = signal.payload.find("proposalId");
                id != signal.payload.end() && id->is_string()) {
       if (const auto uuid = Platform::UUID::fromString(id->get<std::string>())) action = F::AppendProposalMessage{*uuid};
@@ -138,6 +140,7 @@ Platform::Async<void> listen(Send send, std::shared_ptr<OpenAIToolExecutor> exec
   auto tools = center.queue(std::string(willExecute));
   auto finishes = center.queue(std::string(didFinish));
   auto proposals = center.queue(std::string(proposalCreated));
+  auto cleared = center.queue(std::string(F::reviewClearedSignal));
   if (executor) {
     auto restoring = executor->restoreSession(thread.value().id, std::move(transcript), std::move(summary));
     co_await std::move(restoring);
@@ -146,6 +149,7 @@ Platform::Async<void> listen(Send send, std::shared_ptr<OpenAIToolExecutor> exec
   group.add(listenTo(send, tools, willExecute));
   group.add(listenTo(send, finishes, didFinish));
   group.add(listenTo(send, proposals, proposalCreated));
+  group.add(listenTo(send, cleared, F::reviewClearedSignal));
   while (true) {
     auto next = group.next();
     if (!co_await std::move(next)) break;
@@ -343,6 +347,10 @@ AIChatFeature::Effect AIChatFeature::reduce(State& state, const Action& action) 
                                      .cancellable(CancelID::listening, true));
           },
           [&](const StopListening&) -> Effect { return Effect::cancel(CancelID::listening); },
+          [&](const ReviewCleared&) -> Effect {
+            state.reviewedChanges = {};
+            return {};
+          },
           [&](const AcceptProposal& a) -> Effect { return Review::accept(*this, state, a.proposal.id); },
           [&](const RejectProposal& a) -> Effect { return Review::reject(*this, state, a.proposal.id); },
           [&](const AcceptAllProposals&) -> Effect { return Review::acceptAll(*this, state); },

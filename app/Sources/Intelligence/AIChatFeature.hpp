@@ -192,6 +192,11 @@ struct AIChatFeature {
     bool operator==(const ProposalsApplied&) const = default;
   };
 
+  // Internal: the account's data was wiped; the reviewed list goes with it.
+  using ReviewCleared = Platform::Tag<"reviewCleared">;
+  // The signal the wipe posts for it.
+  static constexpr std::string_view reviewClearedSignal = "ai.review.cleared";
+
   // Sent by the owner of the store when it lets the store go: effects outlive their store, so the
   // listeners would otherwise wait for signals for the rest of the process.
   using StopListening = Platform::Tag<"stopListening">;
@@ -200,7 +205,7 @@ struct AIChatFeature {
                               StreamingFinished, SetTyping, ToolActivityStart, ToolActivityEnd, UpdateThreadSummary,
                               AcceptProposal, RejectProposal, AppendProposalMessage, OnAppear, SendTapped, ClearInput,
                               DeleteThread, AcceptAllProposals, RejectAllProposals, SetupChecked, ProposalsApplied,
-                              StopListening>;
+                              StopListening, ReviewCleared>;
   using Effect = Platform::Effect<Action>;
   enum class CancelID { listening };
 

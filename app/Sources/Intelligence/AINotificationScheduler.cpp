@@ -132,7 +132,8 @@ Platform::Async<void> AINotificationScheduler::planOnActor() {
   const auto executor = Platform::Dependency<OpenAIToolExecutorKey>{}();
   const Platform::UUID conversation = Platform::Dependency<Platform::UUIDKey>{}()();
   {
-    auto restoring = executor->restoreSession(conversation, transcriptOf(thread), thread.summary);
+    auto restoring = executor->restoreSession(conversation, transcriptOf(thread), thread.summary,
+                                              OpenAIToolExecutor::SessionUse::oneRun);
     co_await std::move(restoring);
   }
   try {

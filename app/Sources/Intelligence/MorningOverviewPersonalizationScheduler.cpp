@@ -137,6 +137,10 @@ Platform::Async<void> MorningOverviewPersonalizationScheduler::personalizeOnActo
   addFallbacks(plan);
   auto building = FollowUpContextBuilder::buildOnce(contextLimit);
   const FollowUpContext context = co_await std::move(building);
+  // The user may switch the overview off during any wait: it is read again after each.
+  const auto switchedOn = [] { return Platform::Shared(SharedKeys::morningOverview).value(); };
+  if (!switchedOn())
+    co_return;
   const std::string timeZoneIdentifier = Platform::TimeZone::current().identifier();
   const auto manager = Platform::Dependency<NotificationManagerProvider>{}();
 
@@ -148,6 +152,8 @@ Platform::Async<void> MorningOverviewPersonalizationScheduler::personalizeOnActo
       continue;
     auto writing = requestText(*slice, timeZoneIdentifier);
     const auto text = co_await std::move(writing);
+    if (!switchedOn())
+      co_return;
     if (!text)
       continue;  // the fixed text stays
     // Removed only now that a text came, so a weekday is never left without its overview.

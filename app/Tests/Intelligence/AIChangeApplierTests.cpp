@@ -2,16 +2,25 @@
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
+#include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/SwiftData/SectionManagerError.hpp"
 #include "app/Sources/Intelligence/AIChangeApplier.hpp"
 #include "app/Sources/Intelligence/AIChangeApplierError.hpp"
 #include "app/Sources/Intelligence/AIChangeProposalKeys.hpp"
+#include "app/Sources/Intelligence/AIChatApplierKey.hpp"
+#include "app/Sources/Intelligence/AIChatFeature.hpp"
+#include "app/Sources/Intelligence/AIChatThreadSaver.hpp"
+#include "app/Sources/Intelligence/OpenAI/OpenAITools/CreateEventOpenAITool.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "platform/Base/TimeZone.hpp"
+#include "platform/GoogleApi/Event.hpp"
 #include "app/Tests/Data/Calendar/CalendarFakes.hpp"
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Feature/Store.hpp"
 
 namespace Vorna {
 namespace {
@@ -21,13 +30,18 @@ using Code = AIChangeApplierError::Code;
 using ZelCore::AccessRole;
 using ZelCore::CalendarSource;
 
-// The local control, also taking creations.
+// The local control, also taking creations; its second creation may take a while on the test clock.
 struct CreatingLocalControl : CalendarTesting::RecordingLocalControl {
   Platform::Async<std::string> addEvent(ZelCore::Event event) const override {
     added.push_back(event);
+    if (added.size() == 2 && secondWriteDelay.count() > 0) {
+      auto sleeping = Platform::Dependency<Platform::ContinuousClockKey>{}()->sleep(secondWriteDelay);
+      co_await std::move(sleeping);
+    }
     co_return "store-" + event.id;
   }
   mutable std::vector<ZelCore::Event> added;
+  Platform::Duration secondWriteDelay{0};
 };
 
 struct CreatingGoogleControl : CalendarTesting::RecordingGoogleControl {
@@ -427,6 +441,112 @@ TEST_F(AIChangeApplierTest, ClaimsRemovalAndClearing) {
   AIChangeApplier::clearPending();
   EXPECT_TRUE(pending.value().empty());
   EXPECT_TRUE(allTaskIDs().empty()) << "clearing applies nothing";
+}
+
+
+// "Accept all" through the chat and the real applier: while the second event is still being
+// written, the first one's row is neither accepted again nor rejected.
+TEST_F(AIChangeApplierTest, AcceptAllHoldsEachClaimUntilItsBlockIsMarked) {
+  using Chat = AIChatFeature;
+  const auto first = F::eventCreate(F::event("E1", "Dentist"));
+  const auto second = F::eventCreate(F::event("E2", "Gym"));
+  local->secondWriteDelay = std::chrono::seconds(1);
+  auto messages = *Chat::appendProposalBlock({}, first, F::now);
+  messages = *Chat::appendProposalBlock(messages, second, F::now);
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& thread) { thread.messages = messages; });
+  Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({first, second});
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AIChatApplierKey>(AIChatApplierKey::liveValue());
+  values.set<AIChatThreadSaverKey>(std::make_shared<AIChatThreadSaver>());
+  Platform::DependencyValues::setProcessDefault(values);
+  auto store = Platform::makeStore<Chat>(Chat::State{});
+  const auto statusOf = [](const AIChangeProposal& proposal) {
+    return Chat::liveProposal(Platform::Shared(SharedKeys::aiChatThread).value().messages, proposal.id)->status;
+  };
+
+  store.send(Chat::AcceptAllProposals{});
+  loop.runUntilIdle();
+  ASSERT_EQ(local->added.size(), 2u) << "the second write is under way";
+  store.send(Chat::AcceptProposal{first});
+  store.send(Chat::RejectProposal{first});
+  loop.runUntilIdle();
+  loop.advance(*continuousClock, std::chrono::seconds(1));
+  loop.runUntilIdle();
+
+  ASSERT_EQ(local->added.size(), 2u) << "the first event written once";
+  EXPECT_EQ(local->added[0].title, "Dentist");
+  EXPECT_EQ(statusOf(first), ProposalStatus::accepted);
+  EXPECT_EQ(statusOf(second), ProposalStatus::accepted);
+  const auto reviewed = store.state().reviewedChanges.elements();
+  ASSERT_EQ(reviewed.size(), 2u);
+  for (const auto& change : reviewed) EXPECT_EQ(change.decision, Chat::ReviewedChange::Decision::accepted);
+  EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).value().empty())
+      << "every claim released once its block is marked";
+}
+
+
+// A sign-out's wipe takes the assistant's review with it: nothing of the signed-out account's is
+// left to accept into the next one's workspace.
+TEST_F(AIChangeApplierTest, TheAccountWipeForgetsPendingProposalsTheirClaimsAndTheReviewedList) {
+  using Chat = AIChatFeature;
+  const auto first = F::taskCreate(F::task("N1", "Old account's task", "P1"));
+  const auto second = F::eventCreate(F::event("E1", "Old account's event"));
+  const auto reviewedOne = F::taskCreate(F::task("N2", "Reviewed", "P1"));
+  auto messages = *Chat::appendProposalBlock({}, reviewedOne, F::now);
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& thread) { thread.messages = messages; });
+  Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({reviewedOne});
+  auto values = Platform::DependencyValues::processDefault();
+  values.set<AIChatApplierKey>(AIChatApplierKey::liveValue());
+  values.set<AIChatThreadSaverKey>(std::make_shared<AIChatThreadSaver>());
+  values.set<OpenAIToolExecutorKey>(nullptr);  // the chat listens without restoring a conversation
+  Platform::DependencyValues::setProcessDefault(values);
+  auto store = Platform::makeStore<Chat>(Chat::State{});
+  store.send(Chat::OnAppear{});
+  store.send(Chat::RejectProposal{reviewedOne});
+  loop.runUntilIdle();
+  ASSERT_EQ(store.state().reviewedChanges.size(), 1u);
+  Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({first, second});
+  ASSERT_TRUE(AIChangeApplier::claim(second.id));
+
+  (void)await(AccountDataTeardown::run(""));
+  loop.runUntilIdle();
+
+  EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value().empty());
+  EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).value().empty());
+  EXPECT_TRUE(store.state().reviewedChanges.empty());
+  // The next account's chat shows the old proposals' blocks no more; "Accept all" finds nothing.
+  store.send(Chat::AcceptAllProposals{});
+  loop.runUntilIdle();
+  EXPECT_FALSE(stored("N1").has_value());
+  EXPECT_TRUE(local->added.empty());
+  store.send(Chat::StopListening{});
+  loop.runUntilIdle();
+}
+
+
+// An all-day event the assistant proposes into a Google calendar is written on the day asked for,
+// east of UTC+12 too: through the tool, the applier's rebuild and the Google insert body.
+TEST_F(AIChangeApplierTest, AnAllDayEventProposedIntoAGoogleCalendarKeepsItsDayInEveryZone) {
+  for (const char* zoneName : {"Europe/Berlin", "America/Los_Angeles", "Pacific/Auckland", "Pacific/Fiji"}) {
+    SCOPED_TRACE(zoneName);
+    Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier(zoneName));
+    Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({});
+    googleControl->added.clear();
+    (void)await(CreateEventOpenAITool().call(Platform::Json{{"title", "Holiday"}, {"calendarID", "cal-google"},
+                                                            {"startISO8601", "2026-06-10"},
+                                                            {"endISO8601", "2026-06-11"}, {"isAllDay", true}}));
+    const auto pending = Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value().elements();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(EventUtils::anchorDate(pending[0].afterEvent->startDate), (Platform::CivilDate{2026, 6, 10}))
+        << "the proposal";
+    await(AIChangeApplier::apply(pending[0]));
+    ASSERT_EQ(googleControl->added.size(), 1u);
+    const auto body = EventUtils::makeGoogleEvent(googleControl->added[0]);
+    ASSERT_TRUE(body.start() && body.end());
+    EXPECT_EQ(body.start()->date(), (Platform::CivilDate{2026, 6, 10})) << "the insert body";
+    EXPECT_EQ(body.end()->date(), (Platform::CivilDate{2026, 6, 11}));
+  }
+  Platform::TimeZone::setProcessDefault(std::nullopt);
 }
 
 }  // namespace

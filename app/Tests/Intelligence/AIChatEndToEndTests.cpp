@@ -4,6 +4,8 @@
 
 #include "app/Tests/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIExecutorTestSupport.hpp"
 
+#include <gmock/gmock.h>
+
 #include "app/Sources/Data/Models/AssistantKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Intelligence/AIChangeProposalKeys.hpp"
@@ -15,6 +17,7 @@
 #include "app/Tests/Data/WorkspaceManagers/WorkspaceTestSupport.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/Feature/Store.hpp"
+#include "platform/TestSupport/ScopedEnvironment.hpp"
 
 namespace Vorna::Testing {
 namespace {
@@ -117,6 +120,70 @@ TEST_F(AIChatEndToEndTest, aMessageWhoseAnswerCreatesATaskEndsWithTheTaskStoredO
   EXPECT_EQ(task->projectID, "P1");
   EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value().empty());
   EXPECT_EQ(messages[2].id, proposal.id) << "the block's message is the row that now reads accepted";
+}
+
+
+// The chat over the client and the executor the live base gives, as the program runs: the feature
+// restores and resets on the executor the client answers on.
+class AIChatLiveWiringTest : public AIChatEndToEndTest {
+ public:
+  AIChatLiveWiringTest() {
+    Platform::Shared<std::string>(Platform::SharedKey<std::string>::appStorage("assistantServiceURL")).set(server.baseURL());
+    auto live = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<OpenAIToolExecutorKey>(live.get<OpenAIToolExecutorKey>());
+    values.set<AIChatClientKey>(live.get<AIChatClientKey>());
+    Platform::DependencyValues::setProcessDefault(values);
+  }
+
+  // The texts of the messages the service received in its `index`th request.
+  std::vector<std::string> sentTexts(std::size_t index) const {
+    std::vector<std::string> texts;
+    const auto bodies = server.completionBodies();
+    if (index >= bodies.size()) return texts;
+    for (const auto& message : bodies[index]["messages"]) {
+      if (message.contains("content") && message["content"].is_string()) texts.push_back(message["content"].get<std::string>());
+    }
+    return texts;
+  }
+
+  // Sends `text`, answered with `reply`, and waits for the answer; the texts the service received.
+  std::vector<std::string> ask(Platform::Store<Chat>& store, std::string text, std::string reply) {
+    const auto before = server.completionCount();
+    server.replyText(std::move(reply));
+    store.send(Chat::InputChanged{std::move(text)});
+    store.send(Chat::SendTapped{});
+    EXPECT_TRUE(pumpUntil([&] { return !store.state().isTyping; }));
+    EXPECT_EQ(server.completionCount(), before + 1);
+    return sentTexts(before);
+  }
+
+  const Platform::Testing::ScopedEnvironment noFake{{"VORNA_ASSISTANT_SERVICE", nullptr}};
+};
+
+TEST_F(AIChatLiveWiringTest, theRestoredConversationGoesOutWithTheNextMessageAndNoneOfItAfterADelete) {
+  const auto yesterday = Platform::Date::now().addingTimeInterval(-86400);
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& thread) {
+    thread.messages = {AIChatMessage(Platform::UUID(), "My sister is called Ada", true, yesterday, std::nullopt),
+                       AIChatMessage(Platform::UUID(), "I will keep that in mind.", false, yesterday, std::nullopt)};
+  });
+  auto store = Platform::makeStore<Chat>(Chat::State{});
+  store.send(Chat::OnAppear{});
+  loop.runUntilIdle();
+
+  EXPECT_THAT(ask(store, "Who is my sister?", "Ada, as you said."),
+              ::testing::IsSupersetOf({"My sister is called Ada", "I will keep that in mind.", "Who is my sister?"}));
+
+  store.send(Chat::DeleteThread{});
+  loop.runUntilIdle();
+  const auto after = ask(store, "What do you know about me?", "I do not know yet.");
+  for (const std::string deleted : {"My sister is called Ada", "I will keep that in mind.", "Who is my sister?",
+                                    "Ada, as you said."}) {
+    EXPECT_THAT(after, ::testing::Not(::testing::Contains(deleted))) << "sent again after the delete: " << deleted;
+  }
+  EXPECT_THAT(after, ::testing::Contains("What do you know about me?"));
+  store.send(Chat::StopListening{});
+  loop.runUntilIdle();
 }
 
 }  // namespace

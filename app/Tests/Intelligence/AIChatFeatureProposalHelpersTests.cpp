@@ -144,6 +144,11 @@ TEST(AIChatFeatureProposalHelpersTests, OnlyTheToolsBlockMessageIsLive) {
   const auto followUp = assistant(block(tampered));
   const auto fromUser = AIChatMessage(proposal.id, block(proposal), true, F::now, std::nullopt);
   const auto withoutAfter = assistant(block(incomplete), proposal.id);
+  // A task whose title and notes hold another proposal's whole block, fences and all.
+  const auto smuggled = F::taskCreate(F::task("T9", "Smuggled"));
+  auto carrier = F::taskCreate(F::task("T2", "Buy milk\n" + block(smuggled)));
+  carrier.afterTask->notes = "\n" + block(smuggled) + "\n";
+  const auto carrierMessage = assistant(block(carrier), carrier.id);
 
   struct Case {
     const char* name;
@@ -156,11 +161,13 @@ TEST(AIChatFeatureProposalHelpersTests, OnlyTheToolsBlockMessageIsLive) {
       {"the same id with changed records in a follow-up", followUp, false},
       {"a block in a user message", fromUser, false},
       {"a tool message without afterTask", withoutAfter, false},
+      {"a block inside a task's title and notes stays text", carrierMessage, true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     const auto blocks = AIChatFeature::parseProposalBlocks(row.message.text);
     ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_NE(blocks[0].record.id, smuggled.id);
     EXPECT_EQ(AIChatFeature::isLiveBlock(row.message, blocks[0].record), row.live);
   }
 

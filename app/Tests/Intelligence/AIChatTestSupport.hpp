@@ -98,11 +98,12 @@ struct RecordingApplier {
         auto applying = apply(*proposal);
         co_await std::move(applying);
         AIChangeApplier::removePending(id);
+        // Held, as the live applier holds it, until the review marks the block.
         outcomes.push_back({id, AIChangeApplier::PendingOutcome::Kind::applied, ""});
       } catch (const std::exception& error) {
         outcomes.push_back({id, AIChangeApplier::PendingOutcome::Kind::failed, error.what()});
+        AIChangeApplier::release(id);
       }
-      AIChangeApplier::release(id);
     }
     co_return outcomes;
   }

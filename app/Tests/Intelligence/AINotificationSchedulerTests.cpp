@@ -157,7 +157,8 @@ TEST_F(AINotificationSchedulerTest, TheModelPlansInAConversationOfItsOwnWithOnly
   run(executor->restoreSession(thread.id, conversation(4), std::nullopt));
   const auto chatBefore = run(executor->transcript(thread.id));
 
-  // The 50 restored messages first have the executor condense them; then the model schedules one.
+  // The planner's conversation is reset after the run: its 50 restored messages are never
+  // condensed and no memory is drawn from them. The model schedules one.
   server.setResponder([](const Json& body, const Platform::RecordedRequest&) {
     if (!body.contains("tools"))
       return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("Summary."));
@@ -199,6 +200,13 @@ TEST_F(AINotificationSchedulerTest, TheModelPlansInAConversationOfItsOwnWithOnly
   EXPECT_TRUE(run(executor->transcript(conversationID)).empty());
   EXPECT_EQ(run(executor->summary(conversationID)), std::nullopt);
   EXPECT_EQ(Platform::Shared(SharedKeys::aiChatThread).value(), thread);
+  // The planning request and the one with the tool's result: no summary or memory request.
+  EXPECT_EQ(server.completionCount(), 2U);
+  for (const auto& sentBody : server.completionBodies()) {
+    EXPECT_TRUE(sentBody.contains("tools") && !sentBody["tools"].empty())
+        << "a summary or memory request: " << sentBody.dump().substr(0, 300);
+  }
+  EXPECT_TRUE(memoryClient->saved.empty()) << "the memory's cloud copy rewritten";
 }
 
 TEST_F(AINotificationSchedulerTest, WithoutConsentOrPermissionNothingLeavesTheComputer) {

@@ -149,6 +149,16 @@ TEST_F(MorningOverviewSchedulerTest, SwitchedOffARunChangesNothing) {
   EXPECT_TRUE(model->prompts.empty());
 }
 
+// Switched off while the model writes: the text that comes is not scheduled, and nothing more is asked.
+TEST_F(MorningOverviewSchedulerTest, SwitchedOffDuringTheRunSchedulesNoPersonalizedOverview) {
+  model->onRespond = [] { Platform::Shared(SharedKeys::morningOverview).set(false); };
+  run();
+  EXPECT_EQ(model->prompts.size(), 1U);
+  for (const auto& [identifier, request] : pending()) {
+    EXPECT_EQ(request.content.userInfo, Json::object()) << identifier << " personalized after the switch went off";
+  }
+}
+
 TEST_F(MorningOverviewSchedulerTest, APendingOverviewIsLeftWhateverItsText) {
   Platform::NotificationRequest mine;
   mine.identifier = "morningOverview_3";

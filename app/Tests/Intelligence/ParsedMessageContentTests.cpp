@@ -41,6 +41,8 @@ TEST(ParsedMessageContent, readsReferenceLinesByTheirPrefixes) {
       {"sectionids: s1, s2\nEvents: e1\nevent id: e2", {}, {"e1", "e2"}, {"s1", "s2"}, ""},
       {"Here you go:\nTaskIDs: t1\nDone.", {"t1"}, {}, {}, "Here you go:\nDone."},
       {"a\r\nb", {}, {}, {}, "a\n\nb"},
+      // The text on the two sides of a removed block joins up, a reference line too (found by the fuzzer).
+      {"tasks:n```proposal```p", {"np"}, {}, {}, ""},
   };
   for (const auto& c : cases) {
     const auto parsed = ParsedMessageContent::parse(c.text);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +33,7 @@ class ScriptedModel final : public Platform::LanguageModel {
   Platform::Async<std::string> respond(std::string instruction, std::string prompt) override {
     instructions.push_back(std::move(instruction));
     prompts.push_back(std::move(prompt));
+    if (onRespond) onRespond();
     const Reply reply = replies.empty() ? Reply{defaultReply} : replies.front();
     if (!replies.empty())
       replies.pop_front();
@@ -47,6 +49,8 @@ class ScriptedModel final : public Platform::LanguageModel {
   std::string defaultReply = R"({"title":"Soon","body":"Your event starts soon."})";
   bool available = true;
   std::deque<Reply> replies;
+  // Runs while the model is asked, as a user's change made during the wait.
+  std::function<void()> onRespond;
   std::vector<std::string> instructions;
   std::vector<std::string> prompts;
 

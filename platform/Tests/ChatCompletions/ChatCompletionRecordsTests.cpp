@@ -35,6 +35,12 @@ TEST(ChatMessageReading, ContentReadsAsTextWhateverShapeItCameIn) {
       {R"({"role":"assistant","content":[{"type":"text","text":"A"},"B"]})", ""},
       {R"({"role":"assistant","content":42})", ""},
       {R"({"role":"assistant","content":{"text":"A"}})", ""},
+      // A refusal is the answer the user sees, as a field of the message or as a part.
+      {R"({"role":"assistant","content":null,"refusal":"I can't help with that."})", "I can't help with that."},
+      {R"({"role":"assistant","content":"","refusal":"No."})", "No."},
+      {R"({"role":"assistant","content":"Hi","refusal":null})", "Hi"},
+      {R"({"role":"assistant","content":[{"type":"refusal","refusal":"No."}]})", "No."},
+      {R"({"role":"assistant","content":[{"type":"text","text":"A"},{"type":"refusal","refusal":"B"}]})", "AB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

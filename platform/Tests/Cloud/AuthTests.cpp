@@ -128,8 +128,40 @@ TEST_F(AuthAgainstFake, ServerMessagesNoFakeSendsMapByTheTable) {
   };
   for (const auto& c : cases) EXPECT_EQ(AuthError::fromServerMessage(c.message, c.onRefresh).numericCode(), c.code) << c.message;
   EXPECT_EQ(AuthError::fromServerMessage("WEAK_PASSWORD").description(), "The password is too weak.");
-  EXPECT_EQ(AuthError::fromServerMessage("SOMETHING_NEW : detail").description(), "SOMETHING_NEW : detail");
+  // A code this program does not know is not shown as it came (it goes to the log).
+  EXPECT_EQ(AuthError::fromServerMessage("SOMETHING_NEW : detail").description(),
+            "The account service refused the request. Try again later.");
   EXPECT_EQ(AuthError::fromErrorReply("<html>", 502).description(), "The account service failed (status 502).");
+}
+
+// Every refusal the identity service documents reads as a sentence a user can act on, never as the
+// service's code.
+TEST_F(AuthAgainstFake, EveryDocumentedServiceCodeReadsAsASentence) {
+  struct Case {
+    std::string_view message;
+    std::string_view description;
+  };
+  const Case named[] = {
+      {"OPERATION_NOT_ALLOWED", "Signing in with an email and a password is turned off for this account service."},
+      {"PASSWORD_LOGIN_DISABLED", "Signing in with an email and a password is turned off for this account service."},
+      {"MISSING_PASSWORD", "Enter your password."},
+      {"MISSING_EMAIL", "Enter your email address."},
+  };
+  for (const auto& c : named) EXPECT_EQ(AuthError::fromServerMessage(c.message).description(), c.description);
+  for (const std::string_view code :
+       {"EMAIL_EXISTS", "OPERATION_NOT_ALLOWED", "TOO_MANY_ATTEMPTS_TRY_LATER", "EMAIL_NOT_FOUND", "INVALID_PASSWORD",
+        "USER_DISABLED", "INVALID_LOGIN_CREDENTIALS", "INVALID_EMAIL", "MISSING_PASSWORD", "MISSING_EMAIL",
+        "WEAK_PASSWORD", "CREDENTIAL_TOO_OLD_LOGIN_AGAIN", "INVALID_ID_TOKEN", "TOKEN_EXPIRED", "USER_NOT_FOUND",
+        "INVALID_REFRESH_TOKEN", "INVALID_GRANT_TYPE", "MISSING_REFRESH_TOKEN", "EXPIRED_OOB_CODE", "INVALID_OOB_CODE",
+        "PASSWORD_LOGIN_DISABLED", "ADMIN_ONLY_OPERATION", "QUOTA_EXCEEDED", "RESET_PASSWORD_EXCEED_LIMIT",
+        "INVALID_API_KEY", "PROJECT_NOT_FOUND"}) {
+    for (const bool onRefresh : {false, true}) {
+      const auto description = AuthError::fromServerMessage(code, onRefresh).description();
+      EXPECT_EQ(description.find(code), std::string::npos) << code << " shown as it came: " << description;
+      EXPECT_EQ(description.find('_'), std::string::npos) << code << ": " << description;
+      EXPECT_TRUE(description.ends_with('.')) << code << ": " << description;
+    }
+  }
 }
 
 TEST_F(AuthAgainstFake, ASignInIsLookedUpAndARestartRestoresItWithoutTheNetwork) {

@@ -1,13 +1,30 @@
 #include "app/Sources/Data/Models/AIChatThread.hpp"
 
+#include <algorithm>
+#include <set>
+
 #include "platform/Base/Json.hpp"
 
 namespace Vorna {
 
 AIChatThread AIChatThread::empty() {
-  const Platform::Date created = Platform::Date::now();
-  const Platform::Date updated = Platform::Date::now();
-  return AIChatThread(Platform::UUID(), {}, std::nullopt, created, updated);
+  // Never changed yet: dated before any conversation, so a copy from the cloud always outranks it.
+  return AIChatThread(Platform::UUID(), {}, std::nullopt, Platform::Date::now(), neverUpdated);
+}
+
+AIChatThread AIChatThread::joining(const AIChatThread& other) const {
+  AIChatThread joined = *this;
+  std::set<Platform::UUID> known;
+  for (const auto& message : messages) known.insert(message.id);
+  for (const auto& message : other.messages) {
+    if (!known.contains(message.id)) joined.messages.push_back(message);
+  }
+  std::stable_sort(joined.messages.begin(), joined.messages.end(),
+                   [](const AIChatMessage& a, const AIChatMessage& b) { return a.date < b.date; });
+  if (!joined.summary) joined.summary = other.summary;
+  joined.createdAt = std::min(createdAt, other.createdAt);
+  joined.updatedAt = std::max(updatedAt, other.updatedAt);
+  return joined;
 }
 
 Platform::Json AIChatThread::toJson() const {

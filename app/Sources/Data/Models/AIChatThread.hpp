@@ -27,9 +27,16 @@ struct AIChatThread {
         createdAt(created),
         updatedAt(updated) {}
 
-  // A new, empty thread: a fresh id, no messages, no summary, both dates read from the clock one
-  // after the other.
+  // The `updatedAt` of a thread nothing has changed yet.
+  static constexpr Platform::Date neverUpdated{0.0};
+
+  // A new, empty thread: a fresh id, no messages, no summary, created now and never updated (so
+  // it never outranks a conversation from another computer).
   static AIChatThread empty();
+
+  // This thread with the other's messages it lacks (by id), all in date order; its summary, else
+  // the other's; the earlier creation and the later change.
+  AIChatThread joining(const AIChatThread& other) const;
 
   bool operator==(const AIChatThread&) const = default;
 

@@ -212,8 +212,9 @@ TEST(EventSearch, FiltersAllDayDatesAndHiddenCalendars) {
       {"ending exactly at the window's start passes", window(end, end.addingTimeInterval(10)),
        {"timed", "hidden", "unlisted", "allday"}},
       {"starting exactly at the window's end passes", window(now, start), {"timed", "hidden", "unlisted", "allday"}},
-      {"a window after the events", window(end.addingTimeInterval(1), std::nullopt), {}},
-      {"a window before the events", window(now, start.addingTimeInterval(-1)), {}},
+      // The all-day one covers its whole day, which both windows are on.
+      {"a window after the events", window(end.addingTimeInterval(1), std::nullopt), {"allday"}},
+      {"a window before the events", window(now, start.addingTimeInterval(-1)), {"allday"}},
       {"an inverted window does not fail", window(end, start), {"timed", "hidden", "unlisted", "allday"}},
   };
   for (const Row& row : rows) {
@@ -443,6 +444,63 @@ TEST(EventSearchIndex, KeepsTheJoinedListOfOneRevision) {
             EventUtils::searchEvents(*joined, calendars(), request("zoom"), now, english));
   index.forgetJoinedEvents();
   EXPECT_EQ(index.joinedEvents(7), nullptr);
+}
+
+
+// An all-day event is on its own days in every zone, its end day excluded: the day after a
+// Google all-day event (stored as noon UTC anchors) and the day after a local one (local
+// midnights) find neither, through the window test, the search and the planner's search index.
+TEST(EventSearch, AllDayEventsMatchADayWindowByTheirOwnDays) {
+  struct Row {
+    const char* zone;
+    Platform::CivilDate window;
+    bool found;
+  };
+  const Platform::CivilDate day{2026, 3, 9};
+  const std::vector<Row> rows{
+      {"UTC", {2026, 3, 9}, true},           {"UTC", {2026, 3, 10}, false},
+      {"UTC", {2026, 3, 8}, false},          {"America/New_York", {2026, 3, 9}, true},
+      {"America/New_York", {2026, 3, 10}, false}, {"America/New_York", {2026, 3, 8}, false},
+      {"Europe/Berlin", {2026, 3, 9}, true}, {"Europe/Berlin", {2026, 3, 10}, false},
+      {"Europe/Berlin", {2026, 3, 8}, false}, {"Pacific/Auckland", {2026, 3, 9}, true},
+      {"Pacific/Auckland", {2026, 3, 10}, false}, {"Pacific/Auckland", {2026, 3, 8}, false},
+  };
+  for (const Row& row : rows) {
+    const auto zone = Platform::TimeZone::fromIdentifier(row.zone).value();
+    Platform::TimeZone::setProcessDefault(zone);
+    const auto calendar = Platform::Calendar::current();
+    const auto localNoon = [&](Platform::CivilDate date) {
+      Platform::DateComponents parts;
+      parts.year = date.year;
+      parts.month = date.month;
+      parts.day = date.day;
+      parts.hour = 12;
+      return calendar.dateFrom(parts).value();
+    };
+    auto google = event({.id = "g", .title = "Birthday", .allDay = true});
+    google.startDate = EventUtils::allDayAnchor(day);
+    google.endDate = EventUtils::allDayAnchor({2026, 3, 10});
+    auto local = event({.id = "l", .title = "Holiday", .allDay = true});
+    local.source = ZelCore::CalendarSource::appleCalendar();
+    local.startDate = calendar.startOfDay(localNoon(day));
+    local.endDate = calendar.startOfDay(localNoon({2026, 3, 10}));
+    const auto events = std::make_shared<const std::vector<Event>>(std::vector<Event>{google, local});
+    const auto options = EventSearchOptions::forDay("", true, 50, localNoon(row.window), false, calendar);
+    EventSearchIndex index;
+    index.prepare(events);
+    for (const auto& e : *events) {
+      SCOPED_TRACE(std::string(row.zone) + " " + std::to_string(row.window.day) + " " + e.title);
+      EXPECT_EQ(EventUtils::matchesDateInterval(e, options), row.found);
+      const auto hits = EventUtils::searchEvents(*events, calendars(), options, now, english);
+      const auto planner = index.search(*events, calendars(), options, now, english);
+      const auto holds = [&](const std::vector<EventSearchHit>& list) {
+        return std::any_of(list.begin(), list.end(), [&](const EventSearchHit& hit) { return hit.id == e.id; });
+      };
+      EXPECT_EQ(holds(hits), row.found) << "the search";
+      EXPECT_EQ(holds(planner), row.found) << "the planner's search";
+    }
+  }
+  Platform::TimeZone::setProcessDefault(std::nullopt);
 }
 
 }  // namespace

@@ -90,5 +90,46 @@ TEST_F(ChatClientTest, LongThreadUploadsItsNewestMessages) {
   EXPECT_EQ(local().messages.size(), 40u);
 }
 
+
+// A computer that has never had a conversation: its default thread takes the account's from the
+// cloud, and a message sent before that copy arrives joins it instead of replacing it.
+TEST_F(ChatClientTest, AFreshDefaultThreadNeverOutranksTheAccountsConversation) {
+  const double yesterday = Platform::Date::now().timeIntervalSinceReferenceDate() - 86'400;
+  const auto remote = threadOf(3, 10, yesterday, "three messages");
+  saveOnLaptop(remote);
+
+  Platform::Shared{SharedKeys::aiChatThread}.set(AIChatThread::empty());
+  run(client->syncThread());
+  EXPECT_EQ(local().messages.size(), 3u) << "the default thread kept over yesterday's conversation";
+  EXPECT_EQ(local().summary, "three messages");
+
+  // Another new computer, whose first message goes up before it has heard of the conversation.
+  auto fresh = AIChatThread::empty();
+  fresh.messages.emplace_back(Platform::UUID(), "hello from the new computer", true, Platform::Date::now(),
+                              MessageOrigin::user);
+  fresh.updatedAt = Platform::Date::now();
+  Platform::Shared{SharedKeys::aiChatThread}.set(fresh);
+  const auto newComputer = AIChatFirestoreClient::live();
+  run(newComputer->saveThread(fresh));
+  ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
+  auto stored = AIChatDocument::decode(*documents.document(DocPath("aiChats", uid)));
+  stored.decryptFields(recoveryCode);
+  ASSERT_EQ(stored.messages.size(), 4u) << "the account's conversation replaced by one message";
+  EXPECT_EQ(stored.messages.front().text, remote.messages.front().text);
+  EXPECT_EQ(stored.messages.back().text, "hello from the new computer");
+  EXPECT_EQ(stored.summary, "three messages");
+  EXPECT_EQ(local().messages.size(), 4u) << "the local thread shows what went up";
+
+  // Once received, a change here (a cleared conversation) replaces the cloud's copy.
+  auto cleared = local();
+  cleared.messages.clear();
+  cleared.summary.reset();
+  cleared.updatedAt = Platform::Date::now().addingTimeInterval(1);
+  Platform::Shared{SharedKeys::aiChatThread}.set(cleared);
+  run(newComputer->saveThread(cleared));
+  ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
+  EXPECT_TRUE(AIChatDocument::decode(*documents.document(DocPath("aiChats", uid))).messages.empty());
+}
+
 }  // namespace
 }  // namespace Vorna::CloudTesting

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include "app/Sources/Intelligence/OnDeviceModelKey.hpp"
 #include "app/Sources/Settings/ConnectionsSettings/ConnectionsSettingsView.hpp"
 #include "app/Sources/Settings/SettingsView.hpp"
+#include "platform/UI/TextLeaf.hpp"
 #include "app/Sources/Settings/SettingsWindow.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Settings/ConnectionsSettings/ConnectionsSettingsTestSupport.hpp"
@@ -167,9 +169,10 @@ TEST(ConnectionsSettingsView, notSetUpTheButtonIsOffAndTheCaptionNamesWhatIsMiss
   // lines take at its width.
   view.resize(Vorna::SettingsWindow::width - static_cast<int>(Vorna::SettingsView::sidebarWidth) - 1, pageSize.height());
   f.settle();
-  EXPECT_GT(view.caption()->heightForWidth(view.caption()->width()), view.caption()->fontMetrics().height() * 3 / 2)
+  const Platform::UI::TextLeaf& caption = *view.caption();
+  EXPECT_GT(caption.sizeHint().height(), QFontMetrics(caption.style().font).height() * 3 / 2)
       << "more than one line at this width";
-  EXPECT_GE(view.caption()->height(), view.caption()->heightForWidth(view.caption()->width()));
+  EXPECT_GE(caption.geometry().height(), caption.sizeHint().height());
   for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
     Vorna::Theme::setAppearance(view, appearance);
     f.settle();

@@ -6,9 +6,11 @@
 #include <limits>
 #include <utility>
 
+#include "app/Sources/Data/Calendar/EventUtils/EventDates.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventSearchText.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "core/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "platform/Base/Calendar.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -72,7 +74,17 @@ bool matchesDateInterval(const ZelCore::Event& event, const EventSearchOptions& 
   if (!options.dateIntervalStart && !options.dateIntervalEnd) return true;
   const Platform::Date lower = options.dateIntervalStart ? *options.dateIntervalStart : *options.dateIntervalEnd;
   const Platform::Date upper = options.dateIntervalEnd ? *options.dateIntervalEnd : *options.dateIntervalStart;
-  return !(event.endDate < lower) && !(event.startDate > upper);
+  if (!event.isAllDay) return !(event.endDate < lower) && !(event.startDate > upper);
+  // An all-day event covers its days in the user's zone, from the start of its first to the start
+  // of the day after its last: a Google event's noon anchors are read as their own dates, and the
+  // end day is not one of its days.
+  const auto calendar = Platform::Calendar::current();
+  const auto& zone = calendar.timeZone();
+  const Platform::Date first = event.source.isGoogle()
+                                   ? localStartOfAnchorDay(allDayAnchor(allDayDate(event.startDate, zone)), calendar)
+                                   : calendar.startOfDay(event.startDate);
+  const Platform::Date afterLast = dayInterval(event, calendar, zone);
+  return afterLast > lower && !(first > upper);
 }
 
 double scoreEvent(const ZelCore::Event& event, const std::vector<std::string>& terms, Platform::Date now) {

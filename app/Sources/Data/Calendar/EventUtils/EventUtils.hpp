@@ -59,7 +59,8 @@ std::vector<std::string> searchTerms(std::string_view query);
 double scoreEvent(const ZelCore::Event& event, const std::vector<std::string>& terms, Platform::Date now);
 double scoreEvent(const ZelCore::Event& event, const std::vector<std::string>& terms);
 // Whether the event covers the options' date window (both ends included; a single bound is an
-// instant); every event passes without a window.
+// instant); every event passes without a window. An all-day event covers its days in the current
+// zone (dayInterval: a Google event's anchors by their dates), its end day excluded.
 bool matchesDateInterval(const ZelCore::Event& event, const EventSearchOptions& options);
 
 // An all-day date from Google stands for 12:00 UTC of its day: the instant lies on that day in

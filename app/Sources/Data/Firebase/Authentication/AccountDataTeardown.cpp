@@ -8,6 +8,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClientKey.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/PremiumUsage.hpp"
+#include "app/Sources/Data/Models/AssistantReviewResetKey.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
@@ -57,6 +58,8 @@ Platform::Async<bool> AccountDataTeardown::run(std::string userID) {
   }
   auto wiping = UserDatabase{}.deleteAllLocalData();
   co_await std::move(wiping);
+  // The assistant's proposals still waiting for review are the signed-out account's too.
+  complete = step("assistant review", [] { Platform::Dependency<AssistantReviewResetKey>{}()(); }) && complete;
   Platform::Shared(SharedKeys::cloudDataOwner).set(std::string());
   co_return complete;
 }

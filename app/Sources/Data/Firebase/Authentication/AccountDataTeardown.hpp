@@ -13,7 +13,8 @@ namespace Vorna {
 struct AccountDataTeardown {
   // In order: the cloud facade's listeners; the account's keyring items (the escrow key under the
   // bare user id, "RecoveryCode-<id>"); "premiumUsage" back to its default; the local records and
-  // files (UserDatabase); then "cloud.dataOwner" is cleared. Every step runs even when an earlier
+  // files (UserDatabase); the assistant's pending review (assistantReviewReset); then
+  // "cloud.dataOwner" is cleared. Every step runs even when an earlier
   // one failed; any failure shows the one warning "Not all local data could be deleted". True
   // when every step succeeded. Never throws.
   [[nodiscard]] static Platform::Async<bool> run(std::string userID);

@@ -255,8 +255,10 @@ Platform::Async<std::string> OpenAIToolExecutor::Impl::respond(OpenAIToolExecuto
   const std::string prompt =
       AIPromptBuilder::assistantSystemPrompt(todayDateString(), Platform::TimeZone::current().identifier());
   self->messagesByChatId_.try_emplace(chatID);
-  auto summarizing = summarizeIfNeeded(self, chatID);
-  co_await std::move(summarizing);
+  if (!self->oneRunSessions_.contains(chatID)) {
+    auto summarizing = summarizeIfNeeded(self, chatID);
+    co_await std::move(summarizing);
+  }
 
   std::vector<ChatMessage> messages;
   if (const auto found = self->summaryByChatId_.find(chatID); found != self->summaryByChatId_.end() && !found->second.empty()) {
@@ -294,8 +296,13 @@ Platform::Async<std::string> OpenAIToolExecutor::respond(Platform::UUID chatID, 
 }
 
 Platform::Async<void> OpenAIToolExecutor::restoreSession(Platform::UUID chatID, std::vector<ChatMessage> messages,
-                                                         std::optional<std::string> summary) {
-  return onActor([this, chatID, messages = std::move(messages), summary = std::move(summary)]() mutable {
+                                                         std::optional<std::string> summary, SessionUse use) {
+  return onActor([this, chatID, messages = std::move(messages), summary = std::move(summary), use]() mutable {
+    if (use == SessionUse::oneRun) {
+      oneRunSessions_.insert(chatID);
+    } else {
+      oneRunSessions_.erase(chatID);
+    }
     if (messages.size() > 80) messages.erase(messages.begin(), messages.end() - 80);
     messagesByChatId_[chatID] = std::move(messages);
     if (summary) {
@@ -310,6 +317,7 @@ Platform::Async<void> OpenAIToolExecutor::resetSession(Platform::UUID chatID) {
     messagesByChatId_[chatID].clear();
     summaryByChatId_.erase(chatID);
     lastStaticExtractionByChatId_.erase(chatID);
+    oneRunSessions_.erase(chatID);
   });
 }
 

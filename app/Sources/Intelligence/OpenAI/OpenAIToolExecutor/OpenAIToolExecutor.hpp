@@ -58,10 +58,16 @@ class OpenAIToolExecutor : public Platform::Actor {
   // throws; the transcript is then unchanged.
   [[nodiscard]] Platform::Async<std::string> respond(Platform::UUID chatID, std::string text,
                                                      std::optional<ToolNames> allowedTools = std::nullopt);
+  // What a session is for: the chat's conversation, or one background run's, reset when the run
+  // ends. A one-run session is never condensed and no memory is drawn from it: its summary and
+  // its facts would be rewritten with no one at the chat.
+  enum class SessionUse { chat, oneRun };
+
   // Seeds a chat: its last 80 messages as the transcript, and a non-blank summary (its first 4000
   // characters) in place of the stored one.
   [[nodiscard]] Platform::Async<void> restoreSession(Platform::UUID chatID, std::vector<Platform::ChatMessage> messages,
-                                                     std::optional<std::string> summary);
+                                                     std::optional<std::string> summary,
+                                                     SessionUse use = SessionUse::chat);
   // An empty transcript, no summary and no extraction time for the chat.
   [[nodiscard]] Platform::Async<void> resetSession(Platform::UUID chatID);
 
@@ -89,6 +95,7 @@ class OpenAIToolExecutor : public Platform::Actor {
   std::map<Platform::UUID, std::vector<Platform::ChatMessage>> messagesByChatId_;
   std::map<Platform::UUID, std::string> summaryByChatId_;
   std::map<Platform::UUID, Platform::Date> lastStaticExtractionByChatId_;
+  std::set<Platform::UUID> oneRunSessions_;
   std::optional<OpenAIToolTable> tools_;
 };
 

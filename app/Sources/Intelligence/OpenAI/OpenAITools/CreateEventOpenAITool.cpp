@@ -1,5 +1,6 @@
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/CreateEventOpenAITool.hpp"
 
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Intelligence/AIChangeProposalTemplates.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolArguments.hpp"
@@ -7,6 +8,7 @@
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/ProposalPosting.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/StringCatalogue.hpp"
+#include "platform/Base/TimeZone.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -63,6 +65,14 @@ Platform::Async<std::string> CreateEventOpenAITool::call(Platform::Json argument
   fields.startDate = *start;
   fields.endDate = *end;
   fields.isAllDay = Args::boolean(arguments, "isAllDay").value_or(false);
+  if (fields.isAllDay && fields.source.isGoogle()) {
+    // A Google all-day event holds the noon anchors of its days, as the editor and the grids
+    // write them: a local midnight east of UTC+12 would read as the day before.
+    const auto zone = Platform::TimeZone::current();
+    fields.startDate = EventUtils::anchorOfLocalDay(*start, zone);
+    fields.endDate = EventUtils::anchorOfLocalDay(*end, zone);
+    if (!(fields.endDate > fields.startDate)) fields.endDate = fields.startDate.addingTimeInterval(86'400);
+  }
   fields.location = Args::string(arguments, "location");
   fields.notes = Args::string(arguments, "notes").value_or("");
 

@@ -1,0 +1,25 @@
+#include "app/Sources/Data/Models/AssistantReviewResetKey.hpp"
+
+#include <set>
+
+#include "app/Sources/Intelligence/AIChangeApplier.hpp"
+#include "app/Sources/Intelligence/AIChangeProposalKeys.hpp"
+#include "app/Sources/Intelligence/AIChatFeature.hpp"
+#include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Shared/Shared.hpp"
+
+namespace Vorna {
+
+AssistantReviewResetKey::Value AssistantReviewResetKey::liveValue() {
+  return [] {
+    AIChangeApplier::clearPending();
+    Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).set({});
+    // The chat's reviewed list is its store's own: it empties it on this signal.
+    Platform::NotificationCenter::defaultCenter().post(std::string(AIChatFeature::reviewClearedSignal));
+  };
+}
+
+// In-memory state only, so tests wipe as the program does.
+AssistantReviewResetKey::Value AssistantReviewResetKey::testValue() { return liveValue(); }
+
+}  // namespace Vorna
