@@ -1618,10 +1618,11 @@ Subscription Database::onPendingWriteCountChange(std::function<void(std::size_t)
 
 namespace {
 
+// `drain` is the impl's (under its mutex) once registered; before, it is the caller's alone.
 Async<PendingWritesOutcome> awaitDrain(std::shared_ptr<Database::Impl> impl,
-                                       std::shared_ptr<Database::Impl::DrainWaiter> drain) {
-  if (drain->ended) {
-    co_return PendingWritesOutcome{*drain->ended, {}};
+                                       std::shared_ptr<Database::Impl::DrainWaiter> drain, bool registered) {
+  if (!registered) {
+    co_return PendingWritesOutcome{drain->ended.value_or(PendingWritesOutcome::Kind::answered), {}};
   }
   co_await drain->waiter->wait();
   std::unique_lock lock(impl->mutex);
@@ -1646,7 +1647,8 @@ Async<PendingWritesOutcome> Database::waitForPendingWrites(Duration deadline) {
     impl_->drainWaiters.push_back(drain);
     impl_->addTimer(deadline, [waiter = drain->waiter] { waiter->wake(); });
   }
-  return awaitDrain(impl_, std::move(drain));
+  const bool registered = !drain->ended;
+  return awaitDrain(impl_, std::move(drain), registered);
 }
 
 std::size_t Database::pendingWriteCount() const {

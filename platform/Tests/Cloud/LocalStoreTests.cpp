@@ -190,6 +190,7 @@ TEST_F(LocalStoreTests, AnAcknowledgedWriteIsNeitherQueuedNorResentAfterAPowerLo
     return database->pendingWriteCount() == 0;
   }));
   EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("theirs, later"));
+  database.reset();  // before the file system it runs on goes
 }
 
 // Why `attempt` found the database unavailable: the description of the CloudError(unavailable) it
