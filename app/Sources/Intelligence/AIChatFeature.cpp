@@ -120,7 +120,7 @@ Platform::Async<void> listenTo(Send send, std::shared_ptr<Platform::SignalQueue>
       action = F::ToolActivityStart{F::activityLabel(signal.payload)};
     } else if (name == didFinish) {
       action = F::ToolActivityEnd{"done"};
-    } else if (name == F::reviewClearedSignal) {
+    } else if (name == F::reviewClearedNotification) {
       action = F::ReviewCleared{};
     } else if (const auto id = signal.payload.find("proposalId");
                id != signal.payload.end() && id->is_string()) {
@@ -140,7 +140,7 @@ Platform::Async<void> listen(Send send, std::shared_ptr<OpenAIToolExecutor> exec
   auto tools = center.queue(std::string(willExecute));
   auto finishes = center.queue(std::string(didFinish));
   auto proposals = center.queue(std::string(proposalCreated));
-  auto cleared = center.queue(std::string(F::reviewClearedSignal));
+  auto cleared = center.queue(std::string(F::reviewClearedNotification));
   if (executor) {
     auto restoring = executor->restoreSession(thread.value().id, std::move(transcript), std::move(summary));
     co_await std::move(restoring);
@@ -149,7 +149,7 @@ Platform::Async<void> listen(Send send, std::shared_ptr<OpenAIToolExecutor> exec
   group.add(listenTo(send, tools, willExecute));
   group.add(listenTo(send, finishes, didFinish));
   group.add(listenTo(send, proposals, proposalCreated));
-  group.add(listenTo(send, cleared, F::reviewClearedSignal));
+  group.add(listenTo(send, cleared, F::reviewClearedNotification));
   while (true) {
     auto next = group.next();
     if (!co_await std::move(next)) break;

@@ -195,7 +195,7 @@ struct AIChatFeature {
   // Internal: the account's data was wiped; the reviewed list goes with it.
   using ReviewCleared = Platform::Tag<"reviewCleared">;
   // The signal the wipe posts for it.
-  static constexpr std::string_view reviewClearedSignal = "ai.review.cleared";
+  static constexpr std::string_view reviewClearedNotification = "ai.review.cleared";
 
   // Sent by the owner of the store when it lets the store go: effects outlive their store, so the
   // listeners would otherwise wait for signals for the rest of the process.

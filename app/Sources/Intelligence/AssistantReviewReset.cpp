@@ -15,7 +15,7 @@ AssistantReviewResetKey::Value AssistantReviewResetKey::liveValue() {
     AIChangeApplier::clearPending();
     Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).set({});
     // The chat's reviewed list is its store's own: it empties it on this signal.
-    Platform::NotificationCenter::defaultCenter().post(std::string(AIChatFeature::reviewClearedSignal));
+    Platform::NotificationCenter::defaultCenter().post(std::string(AIChatFeature::reviewClearedNotification));
   };
 }
 

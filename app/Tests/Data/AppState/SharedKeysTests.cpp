@@ -138,8 +138,9 @@ TEST(SharedKeys, everyKeyHasItsKindNameAndDefault) {
           equals(std::vector<Vorna::EventNotificationType>{Vorna::EventNotificationType::Kind::tenMinutesBefore})),
       row(Keys::aiChatThread, M::file, "aiChatThread.json",
           [&](const Vorna::AIChatThread& thread) {
+            // Never saved: it outranks no conversation the cloud holds.
             return thread.messages.empty() && !thread.summary && isNow(thread.createdAt) &&
-                   thread.updatedAt >= thread.createdAt && isNow(thread.updatedAt);
+                   thread.updatedAt == Vorna::AIChatThread::neverUpdated;
           }),
       row(Keys::aiStaticUserMemory, M::file, "aiStaticUserMemory.txt", equals(std::string())),
       row(Keys::dailyProgressHistory, M::file, "dailyProgressHistory.json", isEmpty),
