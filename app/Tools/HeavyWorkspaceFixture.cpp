@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/Tools/FixtureLoaderError.hpp"
+#include "app/Tools/ICalendarText.hpp"
 #include "core/Sources/Models/CalendarSource.hpp"
 #include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Base/DateComponents.hpp"
@@ -47,19 +48,6 @@ std::vector<Platform::Date> dayStarts(Platform::Date now, const Platform::Calend
 }
 
 std::string projectID(int p) { return fmt::format("heavy-project-{}", p); }
-
-std::string utcText(Platform::Date date) {
-  const auto seconds = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
-  std::tm fields{};
-  gmtime_r(&seconds, &fields);
-  return fmt::format("{:04}{:02}{:02}T{:02}{:02}{:02}Z", fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-                     fields.tm_hour, fields.tm_min, fields.tm_sec);
-}
-
-std::string dateText(const Platform::Calendar& calendar, Platform::Date date) {
-  const auto parts = calendar.dateComponents({Component::year, Component::month, Component::day}, date);
-  return fmt::format("{:04}{:02}{:02}", parts.year.value_or(2000), parts.month.value_or(1), parts.day.value_or(1));
-}
 
 // The event file of one local event: timed at a working hour, or all day; repeating weekly for a
 // half year, weekly without end or monthly without end for 6 % of them.
