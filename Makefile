@@ -26,15 +26,10 @@ test: setup
 	@ctest --preset tsan -j $(JOBS)
 	@ctest --preset dev -j $(JOBS)
 
-# Every bench runs, also after one fails; the target then fails naming the ones that did.
+# Every bench runs, also after one fails; then the table of every goal line, met or missed. The
+# target fails only when a bench could not run to its end, and names those.
 bench: build-release
-	@failed=""; \
-	for b in build/release/bench/bench_*; do \
-	  [ -x "$$b" ] || continue; \
-	  echo "== $$b"; \
-	  "$$b" || failed="$$failed $$(basename $$b)"; \
-	done; \
-	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed" >&2; exit 1; fi
+	@bash scripts/bench.sh
 
 # Never part of `make test`, which only replays the committed corpora (fuzz_replay_<name>).
 fuzz: setup

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/Sources/TaskEditor/AttachmentTransfer.hpp"
 #include "bench/BenchGoal.hpp"
@@ -85,16 +86,21 @@ int main() {
   if (child < 0 || ::read(ready[0], &port, sizeof port) != sizeof port) return EXIT_FAILURE;
 
   {
+    // The loopback server stands in for the cloud file storage, so its addresses are the downloads.
+    const std::string storage = "http://127.0.0.1:" + std::to_string(port) + "/";
     Vorna::AttachmentTransfer transfer({.downloadsFolder = home / "Downloads",
                                         .cacheFolder = home / "cache",
                                         .recoveryCode = []() -> Platform::Async<std::optional<std::string>> {
                                           co_return std::string(recoveryCode);
+                                        },
+                                        .isDownloadAddress = [&storage](std::string_view url) {
+                                          return url.starts_with(storage);
                                         }});
     const auto attachment = [&](const char* path) {
       ZelCore::Attachment a;
       a.id = path;
       a.kind = ZelCore::AttachmentKind::file;
-      a.url = "http://127.0.0.1:" + std::to_string(port) + path;
+      a.url = storage + (path + 1);
       a.fileName = std::string(path + 1) + ".bin";
       a.fileSize = static_cast<std::int64_t>(fileBytes);
       return a;

@@ -121,7 +121,7 @@ int main(int, char** argv) {
     std::fprintf(stderr, "bench_chat: %zu proposal blocks parsed, not 40\n", blocks);
     return 1;
   }
-  std::printf("cold parse of 200: median %.3f ms, slowest %.3f ms\n", parse.median, parse.slowest);
+  std::printf("cold parse of 200: %s\n", VornaBench::describe(parse).c_str());
 
   Platform::Shared thread(Vorna::SharedKeys::aiChatThread);
   thread.set(Vorna::AIChatThread(Platform::UUID(), messages, std::nullopt, now, now));
@@ -145,14 +145,14 @@ int main(int, char** argv) {
     loop.runUntilIdle();  // the signal, the rows' rebuild
     QCoreApplication::sendPostedEvents();  // and their layout
   });
-  std::printf("rows' rebuild after one chunk: median %.3f ms, slowest %.3f ms\n", rebuild.median, rebuild.slowest);
+  std::printf("rows' rebuild after one chunk: %s\n", VornaBench::describe(rebuild).c_str());
 
   view.hide();
   const auto chunk = VornaBench::measureRuns(runs, [&] { loop.runUntilIdle(); }, [&] {
     store.send(Vorna::AIChatFeature::StreamingChunk{streaming, "word "});
   });
   loop.runUntilIdle();
-  std::printf("one streamed chunk on the main actor: median %.3f ms, slowest %.3f ms\n", chunk.median, chunk.slowest);
+  std::printf("one streamed chunk on the main actor: %s\n", VornaBench::describe(chunk).c_str());
 
   store.send(Vorna::AIChatFeature::StopListening{});  // the listeners the screen's showing started
   loop.runUntilIdle();

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -32,6 +31,7 @@
 #include "app/Sources/Planner/Meeting/ParticipantAvailabilityFetchWindow.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/FrameTiming.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/Text.hpp"
@@ -52,10 +52,7 @@ using ZelCore::Participant;
 
 constexpr double frameMs = 8.3;
 
-struct Figure {
-  double median;
-  double slowest;
-};
+using Figure = VornaBench::FrameFigure;
 
 // Times `runs` runs after a tenth as many untimed ones, so that the first use of the allocator's
 // pools, the caches and the fonts counts in none of the figures.
@@ -67,21 +64,12 @@ Figure measure(int runs, Prepare&& prepare, Run&& run) {
     prepare();
     run();
   }
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(runs));
-  for (int i = 0; i < runs; ++i) {
-    prepare();
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back()};
+  return VornaBench::measureRuns(runs, prepare, run);
 }
 
 void printRow(const char* name, Figure figure) {
-  std::printf("%-44s %10.4f %10.4f %9.2f%% %9.2f%%\n", name, figure.median, figure.slowest,
-              100 * figure.median / frameMs, 100 * figure.slowest / frameMs);
+  std::printf("%-44s %10.4f %10.4f %9.2f%% %9.2f%% %10.4f %10.4f\n", name, figure.median, figure.slowest,
+              100 * figure.median / frameMs, 100 * figure.slowest / frameMs, figure.wallMedian, figure.wallSlowest);
 }
 
 const char* const givenNames[] = {"Zoë", "Jürgen", "Øystein", "Ærin", "Çağla", "Łukasz", "Søren", "Élodie", "Ðorđe",
@@ -123,7 +111,8 @@ int main(int argc, char** argv) {
   values.set<Platform::DateKey>(Platform::DateGenerator([now] { return now; }));
   Platform::DependencyValues::setProcessDefault(values);
 
-  std::printf("%-44s %10s %10s %10s %10s\n", "event editor", "median ms", "slowest ms", "of frame", "slowest");
+  std::printf("%-44s %10s %10s %10s %10s %10s %10s\n", "event editor (cpu; wall)", "median ms", "slowest ms", "of frame",
+              "slowest", "wall med.", "wall slow.");
 
   // --- 1. the change test
   const Event stored = meetingWithFiftyGuests();

@@ -66,8 +66,7 @@ Figure measure(const std::function<void()>& prepare, const std::function<void()>
 }
 
 void report(const char* name, const char* description, Figure f, bool frame) {
-  std::printf("%-56s median %7.3f ms  slowest %7.3f ms  (%.2f of a frame)\n", description, f.median, f.slowest,
-              f.median / frameMs);
+  std::printf("%-56s %s  (%.2f of a frame)\n", description, VornaBench::describe(f).c_str(), f.median / frameMs);
   if (frame) VornaBench::reportGoal(std::string("month-") + name, f.slowest, "ms", goalMs);
 }
 

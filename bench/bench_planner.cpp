@@ -55,8 +55,7 @@ constexpr int height = 900;
 using Figure = VornaBench::FrameFigure;
 
 void report(const char* description, Figure f) {
-  std::printf("%-58s median %7.3f ms  slowest %7.3f ms  (%.2f of a frame)\n", description, f.median, f.slowest,
-              f.median / frameMs);
+  std::printf("%-58s %s  (%.2f of a frame)\n", description, VornaBench::describe(f).c_str(), f.median / frameMs);
 }
 
 Platform::Date at(const Platform::Calendar& cal, int month, int day, int hour = 0) {

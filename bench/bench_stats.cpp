@@ -16,6 +16,7 @@
 #include "app/Sources/Components/TimeSeriesChartView.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/FrameTiming.hpp"
 #include "bench/PairedRatio.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/Models/TaskDo.hpp"
@@ -112,18 +113,18 @@ int main(int argc, char** argv) {
   Vorna::TimeSeriesChartView chart({.points = dayPoints(), .range = Vorna::TimeSeriesRange::day, .lineColor = ZelCore::DesignColor::customAccent()});
   chart.resize(520, 220);
   QImage image(520, 220, QImage::Format_ARGB32_Premultiplied);
-  std::vector<double> paints;
+  std::vector<VornaBench::FrameTime> paints;
   chart.show();
   for (int step = 0; step < 20; ++step) {
     Platform::UI::Animator::shared().advance(std::chrono::milliseconds(40));
-    paints.push_back(VornaBench::timedMs([&] {
+    paints.push_back(VornaBench::timedFrame([&] {
       QPainter painter(&image);
       chart.render(&painter);
     }));
   }
-  std::sort(paints.begin(), paints.end());
-  std::printf("chart paint median %.3f ms, slowest %.3f ms\n", paints[paints.size() / 2], paints.back());
-  VornaBench::reportGoal("stats-chart-paint-24-points", paints[paints.size() / 2] / frameMs, "frame", 0.125);
+  const VornaBench::FrameFigure paint = VornaBench::figureOf(paints);
+  std::printf("chart paint: %s\n", VornaBench::describe(paint).c_str());
+  VornaBench::reportGoal("stats-chart-paint-24-points", paint.median / frameMs, "frame", 0.125);
   benchmark::Shutdown();
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "app/Sources/Tasks/TaskView.hpp"
 #include "bench/BenchGoal.hpp"
 #include "bench/BenchHome.hpp"
+#include "bench/FrameTiming.hpp"
 #include "platform/ConcurrencyQt/QtMainActor.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -74,22 +75,12 @@ class PaintCounter final : public QObject {
 };
 
 // One frame: the layout a change posted, then the paint it asked for.
-double frameMs(const std::function<void()>& change) {
-  QElapsedTimer timer;
-  timer.start();
-  change();
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-struct Frames {
-  double median = 0;
-  double slowest = 0;
-};
-Frames framesOf(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.back()};
+VornaBench::FrameTime frame(const std::function<void()>& change) {
+  return VornaBench::timedFrame([&] {
+    change();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  });
 }
 
 constexpr int samples = 9;
@@ -120,14 +111,14 @@ int main(int argc, char** argv) {
   rowsList->apply(rows, Platform::UI::Transaction::none());
   scroll.setContent(std::move(list));
   scroll.resize(600, 800);
-  const double firstFrame = frameMs([&] { scroll.show(); });
+  const double firstFrame = frame([&] { scroll.show(); }).wallMs;
   const double buildMs = static_cast<double>(build.nsecsElapsed()) / 1e6;
 
   PaintCounter counter;
   scroll.viewport()->installEventFilter(&counter);
-  std::vector<double> scrolling;
+  std::vector<VornaBench::FrameTime> scrolling;
   for (int i = 0; i < samples; ++i) {
-    scrolling.push_back(frameMs([&] {
+    scrolling.push_back(frame([&] {
       const QPointF at(300, 400);
       QWheelEvent wheel(at, scroll.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
                         Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -136,23 +127,23 @@ int main(int argc, char** argv) {
   }
   const int scrollPaints = counter.paints;
   // Back at the top, each write moves the selection between two rows on screen.
-  frameMs([&] { scroll.setOffset(0); });
+  frame([&] { scroll.setOffset(0); });
   counter.paints = 0;
-  std::vector<double> selecting;
+  std::vector<VornaBench::FrameTime> selecting;
   for (int i = 0; i < samples; ++i) {
     const std::string id = "task-" + std::to_string(1 + i);
-    selecting.push_back(frameMs([&] { Platform::Shared(Vorna::SharedKeys::selectedTask).set(id); }));
+    selecting.push_back(frame([&] { Platform::Shared(Vorna::SharedKeys::selectedTask).set(id); }));
   }
   const int selectPaints = counter.paints;
-  const Frames scrolled = framesOf(scrolling);
-  const Frames selected = framesOf(selecting);
+  const VornaBench::FrameFigure scrolled = VornaBench::figureOf(scrolling);
+  const VornaBench::FrameFigure selected = VornaBench::figureOf(selecting);
 
   std::printf("rows: %d (built %d)\n", rowCount, rowsList->rowsBuilt());
   std::printf("build and first layout: %.1f ms (first frame %.1f ms)\n", buildMs, firstFrame);
-  std::printf("scroll step of %d notches: %.2f ms per frame, slowest %.2f ms, %d paints in %d frames (goal under 8 ms)\n",
-              notches, scrolled.median, scrolled.slowest, scrollPaints, samples);
-  std::printf("one write of \"selectedTask\": %.2f ms per frame, slowest %.2f ms, %d paints in %d frames (goal under 8 ms)\n",
-              selected.median, selected.slowest, selectPaints, samples);
+  std::printf("scroll step of %d notches: %s, %d paints in %d frames (goal under 8 ms)\n", notches,
+              VornaBench::describe(scrolled).c_str(), scrollPaints, samples);
+  std::printf("one write of \"selectedTask\": %s, %d paints in %d frames (goal under 8 ms)\n",
+              VornaBench::describe(selected).c_str(), selectPaints, samples);
   VornaBench::reportGoal("rows-scroll-frame-median", scrolled.median, "ms", 8);
   VornaBench::reportGoal("rows-selected-task-frame-median", selected.median, "ms", 8);
   return 0;

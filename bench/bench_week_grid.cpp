@@ -50,8 +50,7 @@ Figure measure(const std::function<void()>& prepare, const std::function<void()>
 }
 
 void report(const char* name, const char* description, Figure f) {
-  std::printf("%-48s median %7.3f ms  slowest %7.3f ms  (%.2f of a frame)\n", description, f.median, f.slowest,
-              f.median / frameMs);
+  std::printf("%-48s %s  (%.2f of a frame)\n", description, VornaBench::describe(f).c_str(), f.median / frameMs);
   VornaBench::reportGoal(std::string("week-grid-") + name, f.median, "ms", goalMs);
 }
 

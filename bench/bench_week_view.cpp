@@ -53,8 +53,8 @@ Figure measure(const std::function<void()>& prepare, const std::function<void()>
 }
 
 void report(const char* name, const char* description, Figure f, double budgetMs, double goalShare) {
-  std::printf("%-44s median %8.3f ms  slowest %8.3f ms  (%.3f of %.1f ms)\n", description, f.median, f.slowest,
-              f.median / budgetMs, budgetMs);
+  std::printf("%-44s %s  (%.3f of %.1f ms)\n", description, VornaBench::describe(f).c_str(), f.median / budgetMs,
+              budgetMs);
   VornaBench::reportGoal(std::string("week-view-") + name, f.median / budgetMs, "share", goalShare);
 }
 

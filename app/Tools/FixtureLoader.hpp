@@ -24,4 +24,9 @@ namespace Vorna::Tools {
 // conversation gets a short thread of today over the sample tasks (ChatThreadFixture).
 Platform::Async<void> loadFixture(Platform::Date now, Platform::Calendar calendar);
 
+// The same for the heavy user's workspace (HeavyWorkspaceFixture), refused alike: its tasks through
+// the import, its four calendar folders into the calendars folder (refused when one of them is
+// there), and its Google account's events as the event cache ("allEvents.json").
+Platform::Async<void> loadHeavyFixture(Platform::Date now, Platform::Calendar calendar);
+
 }  // namespace Vorna::Tools

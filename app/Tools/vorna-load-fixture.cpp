@@ -1,8 +1,8 @@
-// vorna-load-fixture <data folder>: loads the Today page's fixture workspace, dated for now in this
-// computer's zone, into the data folder through the workspace import and marks onboarding
-// finished there, so that `VORNA_HOME=<data folder> vorna` opens on the Today page with it. A
-// developer tool: the folder is meant to be a scratch one, and one that holds a workspace already
-// is refused.
+// vorna-load-fixture [--heavy] <data folder>: loads the Today page's fixture workspace (or with
+// --heavy a heavy user's: the start-up bench's), dated for now in this computer's zone, into the
+// data folder through the workspace import and marks onboarding finished there, so that
+// `VORNA_HOME=<data folder> vorna` opens on the Today page with it. A developer tool: the folder is
+// meant to be a scratch one, and one that holds a workspace already is refused.
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,17 +27,20 @@
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: vorna-load-fixture DATA_FOLDER\n"
+    "Usage: vorna-load-fixture [--heavy] DATA_FOLDER\n"
     "Loads the Today page's sample workspace (3 areas, 8 projects, about 200 tasks dated around now),\n"
     "a personal calendar and a short conversation of today with the assistant\n"
     "into DATA_FOLDER, which must hold no workspace yet, and marks onboarding finished there.\n"
+    "  --heavy  a heavy user's workspace instead: 50,000 tasks (10,000 open) in 60 projects,\n"
+    "           20,000 events in four calendars and a Google account's cache of 5,000 events\n"
     "Then: VORNA_HOME=DATA_FOLDER vorna\n";
 
 // The load, run on the pool (the main actor is then a serial executor over it); its outcome goes to
 // `ended`, so the task itself never ends with an error nobody would see.
-Platform::Async<void> loadAndTell(std::promise<void>* ended) {
+Platform::Async<void> loadAndTell(std::promise<void>* ended, bool heavy) {
   try {
-    auto loading = Vorna::Tools::loadFixture(Platform::Date::now(), Platform::Calendar::current());
+    auto loading = heavy ? Vorna::Tools::loadHeavyFixture(Platform::Date::now(), Platform::Calendar::current())
+                         : Vorna::Tools::loadFixture(Platform::Date::now(), Platform::Calendar::current());
     co_await std::move(loading);
     ended->set_value();
   } catch (...) {
@@ -52,16 +55,18 @@ int main(int argc, char** argv) {
     std::fputs(usage.data(), stdout);
     return EXIT_SUCCESS;
   }
-  if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+  const bool heavy = argc == 3 && std::string_view(argv[1]) == "--heavy";
+  const char* const given = argv[argc - 1];
+  if ((argc != 2 && !heavy) || given[0] == '\0' || given[0] == '-') {
     std::fputs(usage.data(), stderr);
     return EXIT_FAILURE;
   }
 
   std::error_code error;
-  const auto folder = std::filesystem::absolute(argv[1], error);
+  const auto folder = std::filesystem::absolute(given, error);
   if (!error) std::filesystem::create_directories(folder, error);
   if (error) {
-    std::fprintf(stderr, "vorna-load-fixture: cannot create the data folder %s: %s\n", argv[1],
+    std::fprintf(stderr, "vorna-load-fixture: cannot create the data folder %s: %s\n", given,
                  error.message().c_str());
     return EXIT_FAILURE;
   }
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
   // Released only after the pools' threads are joined.
   std::promise<void> ended;
   auto outcome = ended.get_future();
-  Platform::spawn(Platform::Executors::pool(), loadAndTell(&ended));
+  Platform::spawn(Platform::Executors::pool(), loadAndTell(&ended, heavy));
   int status = EXIT_SUCCESS;
   try {
     outcome.get();

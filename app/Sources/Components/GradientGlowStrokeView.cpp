@@ -172,6 +172,7 @@ void GradientGlowStrokeView::renew() {
 void GradientGlowStrokeView::scheduleNext() {
   const auto interval = std::chrono::duration_cast<Platform::Duration>(std::chrono::duration<double>(props_.updateInterval));
   task_ = Platform::UI::after(interval, *this, [this] {
+    if (!isVisible()) return;  // hidden meanwhile: the renewals start again when it shows
     renew();
     scheduleNext();
   });

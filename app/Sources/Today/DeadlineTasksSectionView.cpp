@@ -95,6 +95,8 @@ DeadlineTasksSectionView::DeadlineTasksSectionView(Props props, QWidget* parent)
   glowEffect_ = new QGraphicsOpacityEffect(glow_);  // owned by the glow view
   glowEffect_->setOpacity(0);
   glow_->setGraphicsEffect(glowEffect_);
+  // At rest the glow is invisible: hidden, so its gradient neither renews nor repaints the card.
+  glow_->hide();
   glowAnimation_ = new QVariantAnimation(this);
   glowAnimation_->setEasingCurve(QEasingCurve::OutCubic);
   connect(glowAnimation_, &QVariantAnimation::valueChanged, this,
@@ -128,6 +130,7 @@ bool DeadlineTasksSectionView::isPulsing() const {
 void DeadlineTasksSectionView::setGlowOpacity(double opacity) {
   glowOpacity_ = opacity;
   glowEffect_->setOpacity(opacity);
+  glow_->setVisible(opacity > 0);
 }
 
 void DeadlineTasksSectionView::pulseGlow() {
@@ -169,10 +172,10 @@ void DeadlineTasksSectionView::showEvent(QShowEvent* event) {
 
 void DeadlineTasksSectionView::hideEvent(QHideEvent* event) {
   TodayListWidget::hideEvent(event);
-  if (hold_->isActive()) {
-    hold_->stop();
-    fadeOut(pulseReduced_);
-  }
+  // A fade nobody sees would still tick at frame rate: the pulse ends at once.
+  glowAnimation_->stop();
+  hold_->stop();
+  setGlowOpacity(0);
 }
 
 void DeadlineTasksSectionView::textScaleChanged() { title_->setFont(deadlineTitleFont()); }

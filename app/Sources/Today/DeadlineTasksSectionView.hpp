@@ -3,7 +3,8 @@
 // The Deadlines card at the top of the Today lists: a rounded panel with a faint red border,
 // titled "Deadlines" beside a flag, listing its tasks as draggable rows with their project chips.
 // When it comes on screen, and whenever the set or order of its tasks changes, a warm glowing
-// outline pulses once around it (with reduced motion only a faint, still flash).
+// outline pulses once around it (with reduced motion only a faint, still flash). Between pulses,
+// and while the card is hidden, the outline is hidden too, so nothing animates that cannot be seen.
 
 #include <string>
 

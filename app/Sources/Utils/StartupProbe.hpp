@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -11,9 +12,18 @@ class QWidget;
 
 namespace Vorna {
 
-// For the start-up benchmark (VORNA_STARTUP_PROBE=1): prints the milliseconds from the program's
-// start to the main window's first painted frame and to the end of the first local load
-// ("finishedSwiftDataSync"), then quits.
+// For the start-up benchmark: prints the milliseconds from the program's start to its milestones,
+// then quits. VORNA_STARTUP_PROBE=1 waits for the main window's first painted frame and the end of
+// the first local load of tasks ("finishedSwiftDataSync"); VORNA_STARTUP_PROBE=events waits also
+// for the week grid's first paint that draws an event ("plannerEventsDrawn") and the first publish
+// of the local calendars' events ("finishedLocalEventsLoad"). With VORNA_STARTUP_PROBE_IDLE=<s> it
+// then stays that many seconds untouched and prints the share of one core the process used.
+//
+//   first-frame-ms 57.0
+//   local-load-ms 120.4
+//   events-frame-ms 240.0        (events)
+//   events-load-ms 180.2         (events: tasks and events both loaded)
+//   idle-cpu-percent 0.31        (idle)
 class StartupProbe final : public QObject {
   Q_OBJECT
  public:
@@ -27,14 +37,28 @@ class StartupProbe final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void watch(Platform::Shared<bool>& flag, Platform::SharedSubscription& subscription, std::optional<double>& at,
+             bool afterPaint);
   void finishIfDone();
+  void print() const;
   double elapsed() const;
 
   Clock::time_point started_;
+  bool events_ = false;
+  int idleSeconds_ = 0;
   std::optional<double> firstFrame_;
   std::optional<double> localLoad_;
+  std::optional<double> eventsFrame_;
+  std::optional<double> eventsLoad_;
+  std::optional<double> idleCpuPercent_;
+  bool idling_ = false;
   Platform::Shared<bool> loaded_;
-  Platform::SharedSubscription watch_;
+  Platform::Shared<bool> eventsLoaded_;
+  Platform::Shared<bool> eventsDrawn_;
+  Platform::SharedSubscription watchLoaded_;
+  Platform::SharedSubscription watchEventsLoaded_;
+  Platform::SharedSubscription watchEventsDrawn_;
+  QTimer idle_;
 };
 
 }  // namespace Vorna

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/Sources/Components/GradientGlowStrokeView.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
@@ -34,6 +35,7 @@
 #include "app/Tests/Today/TodayFixture.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/Concurrency/TestClock.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/CursorStack.hpp"
 #include "platform/UI/ScrollView.hpp"
@@ -353,6 +355,59 @@ TEST_F(TodayViewTest, WithoutAPlannerThePaneTakesTheWidthAndTheShareStays) {
   EXPECT_EQ(stage.today->pane()->width(), 900);
   EXPECT_EQ(ratio.value(), 0.3);
   EXPECT_FALSE(stage.today->bar().isVisible());
+}
+
+// The Deadlines card's glow is seen only while it pulses. At rest, and while the card is hidden,
+// the glow is hidden and its gradient is not renewed, so a page left alone animates nothing.
+TEST(DeadlineTasksSection, TheGlowIsHiddenAndStillWhenItDoesNotPulse) {
+  const auto clock = std::make_shared<Platform::TestClock>();
+  const Platform::DependencyValues previous = Platform::DependencyValues::processDefault();
+  auto values = previous;
+  values.set<Platform::ContinuousClockKey>(clock);
+  Platform::DependencyValues::setProcessDefault(values);
+  const auto listOf = [](std::vector<std::string> ids) {
+    std::vector<ZelCore::TaskDo> tasks;
+    for (auto& id : ids) {
+      ZelCore::TaskDo task = makeTask(std::move(id), "inbox");
+      task.deadline = Platform::Date(800'000'000);
+      tasks.push_back(std::move(task));
+    }
+    const Platform::IdentifiedArray<ZelCore::TaskDo> collection(std::move(tasks));
+    ListedTasks::Records records;
+    for (const ZelCore::TaskDo& task : collection) records.push_back(&task);
+    return ListedTasks(collection, std::move(records));
+  };
+  const auto renewedWhileTimePasses = [&](GradientGlowStrokeView& glow) {
+    const int before = glow.renewals();
+    for (int i = 0; i < 4; ++i) {
+      clock->advance(std::chrono::seconds(1));
+      harness().flush();
+    }
+    return glow.renewals() - before;
+  };
+  {
+    QWidget window;
+    auto* card = new DeadlineTasksSectionView({.tasks = listOf({"D1"})}, &window);
+    card->setGeometry(0, 0, 400, 160);
+    auto* glow = card->findChild<GradientGlowStrokeView*>();
+    ASSERT_NE(glow, nullptr);
+    harness().show(window, {400, 160});
+    EXPECT_TRUE(card->isPulsing());  // on coming on screen
+    ASSERT_TRUE(QTest::qWaitFor([card] { return !card->isPulsing(); }, 10000));
+    EXPECT_FALSE(glow->isVisible());
+    EXPECT_EQ(renewedWhileTimePasses(*glow), 0);
+
+    // A new deadline pulses again; hiding the card mid-pulse ends the pulse at once.
+    card->setProps({.tasks = listOf({"D1", "D2"})});
+    ASSERT_TRUE(QTest::qWaitFor([glow] { return glow->isVisible(); }, 10000));
+    EXPECT_GT(renewedWhileTimePasses(*glow), 0);  // the glow in sight glides as before
+    card->hide();
+    EXPECT_FALSE(card->isPulsing());
+    EXPECT_EQ(card->glowOpacity(), 0);
+    EXPECT_FALSE(glow->isVisibleTo(card));
+    EXPECT_EQ(renewedWhileTimePasses(*glow), 0);
+  }
+  Platform::DependencyValues::setProcessDefault(previous);
 }
 
 TEST_F(TodayViewTest, TheListsShowTheCardTheGroupsOrTheStar) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <set>
@@ -22,6 +24,7 @@
 #include "app/Tools/CompletedHistoryFixture.hpp"
 #include "app/Tools/FixtureLoader.hpp"
 #include "app/Tools/FixtureLoaderError.hpp"
+#include "app/Tools/HeavyWorkspaceFixture.hpp"
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
@@ -248,6 +251,66 @@ TEST_F(FixtureLoaderTest, AFolderHoldingAnyRecordIsRefusedBeforeAnythingIsWritte
       context.save();
     }));
   }
+}
+
+// The heavy user's workspace the start-up bench measures and `--heavy` loads: the counts it is
+// made of, the local calendars' files and the Google account's cache.
+TEST_F(FixtureLoaderTest, TheHeavyWorkspaceHoldsAHeavyUsersTwoYears) {
+  using Heavy = Vorna::Tools::HeavyWorkspaceFixture;
+  const Vorna::ExportedData data = Heavy::workspace(now, berlin);
+  const std::vector<std::size_t> counts{data.areas.size(), data.projects.size(), data.sections.size(), data.tasks.size()};
+  EXPECT_EQ(counts, (std::vector<std::size_t>{8, 60, 180, 50'000}));
+  std::size_t open = 0, tagged = 0, planned = 0;
+  Platform::Date earliest = now;
+  for (const auto& task : data.tasks) {
+    if (!task.done) ++open;
+    if (!task.tags.empty()) ++tagged;
+    if (task.startDate) ++planned;
+    if (task.completionDate) earliest = std::min(earliest, *task.completionDate);
+    ASSERT_TRUE(!task.completionDate || *task.completionDate <= now) << task.id;
+  }
+  EXPECT_EQ(open, 10'000u);
+  EXPECT_EQ(tagged, 10'000u);
+  EXPECT_GT(planned, 0u);
+  EXPECT_LT(earliest, now.addingTimeInterval(-86'400.0 * 700)) << "completions over two years";
+
+  // Four folders, 6 % of the files repeating, 300 all-day; a second write is refused.
+  const auto root = home.path() / "heavy-calendars";
+  EXPECT_EQ(Heavy::writeCalendars(root, now, berlin), 20'000u);
+  std::size_t files = 0, repeating = 0, allDay = 0;
+  for (const auto& folder : Heavy::calendarFolders()) {
+    EXPECT_TRUE(std::filesystem::exists(root / folder / "displayname")) << folder;
+    for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".ics") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ++files;
+      if (text.find("RRULE:") != std::string::npos) ++repeating;
+      if (text.find("VALUE=DATE:") != std::string::npos) ++allDay;
+    }
+  }
+  EXPECT_EQ((std::vector<std::size_t>{files, repeating, allDay}), (std::vector<std::size_t>{20'000, 1'200, 300}));
+  EXPECT_THROW(Heavy::writeCalendars(root, now, berlin), Vorna::Tools::FixtureLoaderError);
+
+  const auto cached = Heavy::googleEvents(now, berlin);
+  EXPECT_EQ(cached.size(), 5'000u);
+  EXPECT_TRUE(std::ranges::all_of(cached, [](const ZelCore::Event& e) {
+    return e.source.isGoogle() && e.source.email() == Heavy::googleAccount && e.startDate < e.endDate;
+  }));
+}
+
+// The heavy load stays out of a folder holding one of its calendars, before anything is written.
+TEST_F(FixtureLoaderTest, AHeavyLoadBesideItsOwnCalendarIsRefusedBeforeAnythingIsWritten) {
+  std::filesystem::create_directories(Platform::CalendarStore::defaultRoot() / "heavy-2");
+  try {
+    await(Vorna::Tools::loadHeavyFixture(now, berlin));
+    FAIL() << "the heavy load was not refused";
+  } catch (const Vorna::Tools::FixtureLoaderError& error) {
+    EXPECT_EQ(error.code(), Vorna::Tools::FixtureLoaderError::Code::calendarExists);
+  }
+  EXPECT_FALSE(await(db->fetchTask("heavy-task-0")).has_value());
+  EXPECT_FALSE(settingsSayOnboardingFinished());
+  EXPECT_FALSE(std::filesystem::exists(Platform::CalendarStore::defaultRoot() / "heavy-0"));
 }
 
 }  // namespace

@@ -24,10 +24,24 @@ bool precedes(const AllDayEvent& a, const AllDayEvent& b) {
 
 void sortEvents(std::vector<AllDayEvent>& events) { std::ranges::stable_sort(events, precedes); }
 
+namespace {
+
+// The column of the day holding `date`: from the known day starts when it falls on one of them
+// but the last (whose end they do not say), else from the calendar.
+std::int64_t columnOf(Platform::Date date, Platform::Date baseDate, const Platform::Calendar& calendar,
+                      KnownDayStarts known) {
+  if (known.size() > 1 && known.front() <= date && date < known.back()) {
+    return std::ranges::upper_bound(known, date) - known.begin() - 1;
+  }
+  return CalendarGeometry::dayIndex(calendar.startOfDay(date), baseDate, calendar);
+}
+
+}  // namespace
+
 std::optional<AllDaySegment> makeSegment(const AllDayEvent& event, Platform::Date baseDate, std::int64_t rangeStart,
-                                         std::int64_t rangeEnd, const Platform::Calendar& calendar) {
-  const std::int64_t trueStart = CalendarGeometry::dayIndex(calendar.startOfDay(event.start), baseDate, calendar);
-  std::int64_t trueEnd = CalendarGeometry::dayIndex(calendar.startOfDay(event.end), baseDate, calendar);
+                                         std::int64_t rangeEnd, const Platform::Calendar& calendar, KnownDayStarts known) {
+  const std::int64_t trueStart = columnOf(event.start, baseDate, calendar, known);
+  std::int64_t trueEnd = columnOf(event.end, baseDate, calendar, known);
   if (trueStart >= trueEnd) trueEnd = trueStart + 1;
   const std::int64_t visibleStart = std::max(rangeStart, trueStart);
   const std::int64_t visibleEnd = std::min(rangeEnd, trueEnd);
@@ -43,12 +57,12 @@ std::optional<AllDaySegment> makeSegment(const AllDayEvent& event, Platform::Dat
 }
 
 std::vector<PackedAllDayRow> packRows(std::span<const AllDayEvent> events, Platform::Date baseDate, std::int64_t rangeStart,
-                                      std::int64_t rangeEnd, const Platform::Calendar& calendar) {
+                                      std::int64_t rangeEnd, const Platform::Calendar& calendar, KnownDayStarts known) {
   std::vector<AllDayEvent> sorted(events.begin(), events.end());
   sortEvents(sorted);
   std::vector<PackedAllDayRow> rows;
   for (const AllDayEvent& event : sorted) {
-    auto segment = makeSegment(event, baseDate, rangeStart, rangeEnd, calendar);
+    auto segment = makeSegment(event, baseDate, rangeStart, rangeEnd, calendar, known);
     if (!segment) continue;
     auto row = std::ranges::find_if(rows, [&](const PackedAllDayRow& r) {
       return r.segments.back().visibleEndIndex <= segment->visibleStartIndex;

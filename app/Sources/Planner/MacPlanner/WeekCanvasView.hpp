@@ -246,6 +246,7 @@ class WeekCanvasView final : public QWidget {
   WeekCanvasBoxCache boxes_;  // the painted boxes of the laid-out pieces
   std::optional<DayRange> cachedRange_;
   int layoutPasses_ = 0;
+  bool toldEventsDrawn_ = false;  // "plannerEventsDrawn" set once an event box was painted
 
   std::optional<DragState> dragState_;
   std::optional<DragState> pendingDragState_;

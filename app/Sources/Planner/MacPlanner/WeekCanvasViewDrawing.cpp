@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/StartupKeys.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
@@ -65,6 +66,10 @@ void WeekCanvasView::paintEvent(QPaintEvent* event) {
   drawPreviews(p, appearance);
   drawDraft(p, dirty);
   drawNowLine(p);
+  if (!toldEventsDrawn_ && boxes_.renders() > 0) {
+    toldEventsDrawn_ = true;
+    Platform::Shared(SharedKeys::plannerEventsDrawn).set(true);
+  }
 }
 
 void WeekCanvasView::drawBackgrounds(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance) const {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/Sources/Planner/MacPlanner/AllDayLayout.hpp"
+#include "platform/Base/DateComponents.hpp"
+#include "platform/Base/Locale.hpp"
+#include "platform/Base/TimeZone.hpp"
 
 namespace Vorna {
 namespace {
@@ -135,6 +139,37 @@ TEST(AllDayLayout, CaseOnlyTitleTiesPackAlikeInEveryInputOrder) {
     }
   }
   Platform::Locale::setProcessDefault(std::nullopt);
+}
+
+// The month grid hands the packing its week's day starts; the columns read from them must be the
+// ones the calendar gives, across a daylight-saving change and for items reaching out of the week.
+TEST(AllDayLayout, KnownDayStartsPackAsTheCalendarDoes) {
+  const Platform::Calendar berlin(*Platform::TimeZone::fromIdentifier("Europe/Berlin"), Platform::Locale("en_US"));
+  const Date sunday = *berlin.dateFrom({.year = 2026, .month = 3, .day = 29});  // the clocks go forward
+  std::array<Date, 8> starts{};
+  for (int d = 0; d < 8; ++d) {
+    starts.at(static_cast<std::size_t>(d)) = *berlin.dateByAdding(Platform::CalendarComponent::day, d, sunday);
+  }
+  const auto at = [&](int day, double hours) {
+    return berlin.dateByAdding(Platform::CalendarComponent::day, day, sunday)->addingTimeInterval(hours * 3600);
+  };
+  std::vector<AllDayEvent> events;
+  const std::vector<std::pair<std::pair<int, double>, std::pair<int, double>>> spans{
+      {{0, 0}, {1, 0}},   {{0, 0}, {0, 0}},    {{1, 0}, {3, 0}},   {{-3, 0}, {2, 0}}, {{5, 0}, {9, 0}},
+      {{6, 0}, {7, 0}},   {{2, 13}, {4, 1}},   {{-9, 0}, {-2, 0}}, {{8, 0}, {10, 0}}, {{0, 23.5}, {1, 0.5}},
+      {{4, 0}, {6, 0}},   {{3, 0}, {3, 12}},   {{-1, 22}, {0, 2}}, {{6, 23}, {8, 0}}, {{1, 0}, {1, 0}}};
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const auto& [from, to] = spans[i];
+    events.push_back({.id = idOf(static_cast<std::uint8_t>(i + 1)),
+                      .title = "E" + std::to_string(i),
+                      .start = at(from.first, from.second),
+                      .end = at(to.first, to.second)});
+  }
+  EXPECT_EQ(AllDayLayout::packRows(events, sunday, 0, 7, berlin, starts), AllDayLayout::packRows(events, sunday, 0, 7, berlin));
+  for (const AllDayEvent& event : events) {
+    EXPECT_EQ(AllDayLayout::makeSegment(event, sunday, 0, 7, berlin, starts), AllDayLayout::makeSegment(event, sunday, 0, 7, berlin))
+        << event.title;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchCoordinator.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/StartupKeys.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -127,6 +128,8 @@ Published publish(const std::vector<ZelCore::Event>& fetched, PublishWindows& wi
     result.changed = true;
     events = Events(std::move(list));
   });
+  Platform::Shared loaded{SharedKeys::finishedLocalEventsLoad};
+  if (!loaded.value()) loaded.set(true);  // the first local load of events has ended
   return result;
 }
 

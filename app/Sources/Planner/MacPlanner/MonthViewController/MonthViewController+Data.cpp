@@ -64,12 +64,17 @@ const MonthWeekBars& MonthViewController::weekBars(int section) {
   if (const auto found = weekAllDayRenderCache_.find(section); found != weekAllDayRenderCache_.end()) return found->second;
   const MonthWeekDays& week = weekDays(section);
   std::array<const MonthDaySummary*, 7> days{};
+  // The packing reads the columns from the week's day starts and the next week's first.
+  std::array<Platform::Date, 8> starts{};
   for (std::size_t c = 0; c < days.size(); ++c) {
-    const auto found = daySummaries_.find(week.day(c).start);
+    starts.at(c) = week.day(c).start;
+    const auto found = daySummaries_.find(starts.at(c));
     days.at(c) = found == daySummaries_.end() ? nullptr : &found->second;
   }
+  starts.back() = calendar_.dateByAdding(Platform::CalendarComponent::day, 1, starts.at(6)).value_or(starts.at(6));
   return weekAllDayRenderCache_
-      .emplace(section, MonthWeekBars::build(sections_.weekStart(section), days, calendar_, weekAllDayPackings_[section]))
+      .emplace(section,
+               MonthWeekBars::build(sections_.weekStart(section), days, calendar_, weekAllDayPackings_[section], starts))
       .first->second;
 }
 

@@ -25,7 +25,8 @@ MonthWeekBars MonthWeekBars::build(Platform::Date weekStart, const std::array<co
 }
 
 MonthWeekBars MonthWeekBars::build(Platform::Date weekStart, const std::array<const MonthDaySummary*, 7>& summaries,
-                                   const Platform::Calendar& calendar, MonthWeekPacking& kept) {
+                                   const Platform::Calendar& calendar, MonthWeekPacking& kept,
+                                   AllDayLayout::KnownDayStarts dayStarts) {
   MonthWeekBars bars;
   std::vector<AllDayEvent> events;
   std::unordered_map<Platform::UUID, Recorded> recorded;
@@ -48,7 +49,7 @@ MonthWeekBars MonthWeekBars::build(Platform::Date weekStart, const std::array<co
   // The packing sorts by a complete order of its own, so the gathering order only has to be the
   // same for the same week to let the kept packing be found again.
   if (kept.weekStart != weekStart || kept.events != events) {
-    kept.rows = AllDayLayout::packRows(events, weekStart, 0, 7, calendar);
+    kept.rows = AllDayLayout::packRows(events, weekStart, 0, 7, calendar, dayStarts);
     kept.weekStart = weekStart;
     kept.events = std::move(events);
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "app/Sources/Planner/MacPlanner/AllDayLayout.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthAllDayRenderLine.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDaySummary.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthWeekPacking.hpp"
@@ -26,9 +27,11 @@ struct MonthWeekBars {
   static MonthWeekBars build(Platform::Date weekStart, const std::array<const MonthDaySummary*, 7>& summaries,
                              const Platform::Calendar& calendar);
   // The same, packing the rows again only when the week's items differ from those `kept` was
-  // packed from; `kept` then holds the new packing.
+  // packed from; `kept` then holds the new packing. `dayStarts` are the starts of the week's days
+  // and of the next week's first when the caller keeps them (none: the calendar is asked).
   static MonthWeekBars build(Platform::Date weekStart, const std::array<const MonthDaySummary*, 7>& summaries,
-                             const Platform::Calendar& calendar, MonthWeekPacking& kept);
+                             const Platform::Calendar& calendar, MonthWeekPacking& kept,
+                             AllDayLayout::KnownDayStarts dayStarts = {});
 
   bool operator==(const MonthWeekBars&) const = default;
 };
