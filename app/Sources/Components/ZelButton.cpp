@@ -34,10 +34,17 @@ void ZelButton::setProps(Props props, const Platform::UI::Transaction&) {
   if (restyled) update();
 }
 
+QSize ZelButton::measure(const QFont& font, const QString& text) {
+  return {static_cast<int>(textWidth(font, text) + 32 + 2 * (lineHeight(font) + 8)), static_cast<int>(lineHeight(font) + 24)};
+}
+
 QSize ZelButton::sizeHint() const {
-  const QFont f = font(TextStyle::body, FontWeight::medium);
-  return {static_cast<int>(textWidth(f, QString::fromStdString(props_.text)) + 32 + 2 * (lineHeight(f) + 8)),
-          static_cast<int>(lineHeight(f) + 24)};
+  auto inputs = std::pair(font(TextStyle::body, FontWeight::medium), props_.text);
+  if (!measured_ || measured_->first != inputs) {
+    const QSize size = measure(inputs.first, QString::fromStdString(inputs.second));
+    measured_.emplace(std::move(inputs), size);
+  }
+  return measured_->second;
 }
 
 QColor ZelButton::foreground() const {
