@@ -6,8 +6,10 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/UI/Symbols.hpp"
 
 namespace Vorna {
@@ -39,9 +41,11 @@ QSize ZelButton::measure(const QFont& font, const QString& text) {
 }
 
 QSize ZelButton::sizeHint() const {
-  auto inputs = std::pair(font(TextStyle::body, FontWeight::medium), props_.text);
-  if (!measured_ || measured_->first != inputs) {
-    const QSize size = measure(inputs.first, QString::fromStdString(inputs.second));
+  SizeInputs inputs{.fontFactor = Platform::Shared<double>(ZelCore::fontFactor).value(),
+                    .fontDesign = FontManager::currentDesign(),
+                    .text = props_.text};
+  if (!measured_ || !(measured_->first == inputs)) {
+    const QSize size = measure(font(TextStyle::body, FontWeight::medium), QString::fromStdString(inputs.text));
     measured_.emplace(std::move(inputs), size);
   }
   return measured_->second;

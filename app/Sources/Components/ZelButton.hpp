@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/Sources/Components/PaintedButton.hpp"
+#include "app/Sources/DesignSystem/FontManager.hpp"
 #include "platform/UI/Transaction.hpp"
 
 namespace Vorna {
@@ -48,9 +49,15 @@ class ZelButton final : public PaintedButton {
 
  private:
   Props props_;
-  // The last measure and what it was of. A list's layout asks every button's size on each of its
-  // passes, and measuring shapes the text each time.
-  mutable std::optional<std::pair<std::pair<QFont, std::string>, QSize>> measured_;
+  // What the size depends on: the text and the settings its font is made of. A list's layout asks
+  // every button's size on each of its passes, and measuring makes the font and shapes the text.
+  struct SizeInputs {
+    double fontFactor = 1;
+    FontDesign fontDesign = FontDesign::rounded;
+    std::string text;
+    bool operator==(const SizeInputs&) const = default;
+  };
+  mutable std::optional<std::pair<SizeInputs, QSize>> measured_;
 };
 
 // The small round close button: a white glyph on a translucent circle, or a grey glyph on the
