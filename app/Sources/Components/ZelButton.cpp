@@ -6,8 +6,10 @@
 #include "app/Sources/DesignSystem/RoundedBackground.hpp"
 #include "app/Sources/DesignSystem/VornaAsset.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "core/Sources/DesignSystem/Radius.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/UI/Symbols.hpp"
 
 namespace Vorna {
@@ -34,10 +36,19 @@ void ZelButton::setProps(Props props, const Platform::UI::Transaction&) {
   if (restyled) update();
 }
 
+QSize ZelButton::measure(const QFont& font, const QString& text) {
+  return {static_cast<int>(textWidth(font, text) + 32 + 2 * (lineHeight(font) + 8)), static_cast<int>(lineHeight(font) + 24)};
+}
+
 QSize ZelButton::sizeHint() const {
-  const QFont f = font(TextStyle::body, FontWeight::medium);
-  return {static_cast<int>(textWidth(f, QString::fromStdString(props_.text)) + 32 + 2 * (lineHeight(f) + 8)),
-          static_cast<int>(lineHeight(f) + 24)};
+  SizeInputs inputs{.fontFactor = Platform::Shared<double>(ZelCore::fontFactor).value(),
+                    .fontDesign = FontManager::currentDesign(),
+                    .text = props_.text};
+  if (!measured_ || !(measured_->first == inputs)) {
+    const QSize size = measure(font(TextStyle::body, FontWeight::medium), QString::fromStdString(inputs.text));
+    measured_.emplace(std::move(inputs), size);
+  }
+  return measured_->second;
 }
 
 QColor ZelButton::foreground() const {

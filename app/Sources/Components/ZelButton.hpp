@@ -5,11 +5,16 @@
 // surface. The text is shown as given, not looked up. Tab reaches it; Return or Space presses it
 // while it has focus, which it shows with the focus border.
 
+#include <QFont>
+#include <QString>
+
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Sources/Components/PaintedButton.hpp"
+#include "app/Sources/DesignSystem/FontManager.hpp"
 #include "platform/UI/Transaction.hpp"
 
 namespace Vorna {
@@ -31,6 +36,8 @@ class ZelButton final : public PaintedButton {
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const Props& props() const { return props_; }
   QSize sizeHint() const override;
+  // The size of a button of this text in this font, measured afresh.
+  static QSize measure(const QFont& font, const QString& text);
   QColor foreground() const;
 
  protected:
@@ -42,6 +49,15 @@ class ZelButton final : public PaintedButton {
 
  private:
   Props props_;
+  // What the size depends on: the text and the settings its font is made of. A list's layout asks
+  // every button's size on each of its passes, and measuring makes the font and shapes the text.
+  struct SizeInputs {
+    double fontFactor = 1;
+    FontDesign fontDesign = FontDesign::rounded;
+    std::string text;
+    bool operator==(const SizeInputs&) const = default;
+  };
+  mutable std::optional<std::pair<SizeInputs, QSize>> measured_;
 };
 
 // The small round close button: a white glyph on a translucent circle, or a grey glyph on the

@@ -41,27 +41,63 @@ class RowBody final : public ControlWidget {
   QStringList texts;
 };
 
-// A wrapped text the user can select with the mouse and copy, as wide as its longest line (at most
-// `width`) and as tall as its lines. It takes no Tab stop: Tab runs over the row's buttons.
-std::unique_ptr<QLabel> selectableText(QString text, const QFont& font, double width) {
-  while (text.endsWith(QLatin1Char('\n'))) text.chop(1);  // a chunk's closing line feed draws no line
-  auto label = std::make_unique<QLabel>(text);
+// A label that answers the size it was measured at. A selectable label lays its text out afresh
+// for each size question (Qt keeps no measure of a wrapped label's height), and the chat's stacks
+// ask every row's labels several times per pass: a streamed chunk would lay out the whole thread.
+class MeasuredLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void fixSize(QSize size) {
+    measured_ = size;
+    setFixedSize(size);
+  }
+  QSize sizeHint() const override { return measured_; }
+  QSize minimumSizeHint() const override { return measured_; }
+  bool hasHeightForWidth() const override { return false; }
+
+ private:
+  QSize measured_;
+};
+
+// A wrapped text the user can select with the mouse and copy, of its measured size. It takes no
+// Tab stop: Tab runs over the row's buttons.
+std::unique_ptr<QLabel> selectableLabel(const QString& text, const QFont& font) {
+  auto label = std::make_unique<MeasuredLabel>(text);
   label->setFont(font);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setContentsMargins(0, 0, 0, 0);
-  const QRectF bounds =
-      QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-  // A pixel to spare, so the label's own wrapping breaks its lines where this measure did.
-  const int wide = static_cast<int>(std::min(std::ceil(width), std::ceil(bounds.width()) + 1));
-  label->setFixedSize(wide, std::max(label->heightForWidth(wide), static_cast<int>(std::ceil(bounds.height()))));
   return label;
+}
+
+QString withoutClosingLineFeeds(QString text) {
+  while (text.endsWith(QLatin1Char('\n'))) text.chop(1);  // a chunk's closing line feed draws no line
+  return text;
 }
 
 }  // namespace
 
 ParsedMessageContent MessageRow::parseContent(std::string_view text) { return ParsedMessageContent::parse(text); }
+
+QSize MessageRow::measureText(const QString& text, const QFont& font, double width) {
+  // As wide as its longest line (at most `width`) and as tall as its lines. The label's own layout
+  // of the text comes out no taller (its lines are these lines), so it is not asked: it lays the
+  // text out twice more in a document.
+  const QRectF bounds =
+      QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+  // A pixel to spare, so the label's own wrapping breaks its lines where this measure did.
+  const int wide = static_cast<int>(std::min(std::ceil(width), std::ceil(bounds.width()) + 1));
+  return {wide, static_cast<int>(std::ceil(bounds.height()))};
+}
+
+QSize MessageRow::textSize(const QString& text, const QFont& font, double width) {
+  const auto same = [&](const MeasuredText& m) { return m.width == width && m.text == text && m.font == font; };
+  const auto kept = std::ranges::find_if(measured_, same);
+  const QSize size = kept != measured_.end() ? kept->size : measureText(text, font, width);
+  measuring_.push_back({text, font, width, size});
+  return size;
+}
 
 MessageRow::MessageRow(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
   using namespace UI::Build;
@@ -91,7 +127,9 @@ void MessageRow::setProps(Props props, const UI::Transaction& tx) {
   } else {
     parsed_ = props_.parsed ? *props_.parsed : parseContent(props_.message.text);
   }
+  measuring_.clear();
   body_.show(++revision_, [this] { return build(); }, tx);
+  measured_ = std::exchange(measuring_, {});
   setFixedWidth(static_cast<int>(props_.width));
   updateGeometry();
 }
@@ -109,6 +147,13 @@ std::vector<std::string> MessageRow::sectionTaskIds() const {
 QStringList MessageRow::shownTexts() const {
   const auto* body = body_.current<RowBody>();
   return body ? body->texts : QStringList{};
+}
+
+std::unique_ptr<QLabel> MessageRow::selectableText(const QString& text, const QFont& font, double width) {
+  const auto shown = withoutClosingLineFeeds(text);
+  auto label = selectableLabel(shown, font);
+  static_cast<MeasuredLabel&>(*label).fixSize(textSize(shown, font, width));
+  return label;
 }
 
 std::unique_ptr<QWidget> MessageRow::build() {

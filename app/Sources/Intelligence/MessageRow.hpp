@@ -5,6 +5,9 @@
 // live proposal with its diff and Accept / Reject (or the decision), the tasks it names, the tasks
 // of the sections it names, its events, and its suggested follow-ups as chips.
 
+#include <QFont>
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <set>
@@ -22,6 +25,8 @@
 #include "platform/Base/UUID.hpp"
 #include "platform/Shared/IdentifiedArray.hpp"
 #include "platform/UI/Slot.hpp"
+
+class QLabel;
 
 namespace Vorna {
 
@@ -58,12 +63,27 @@ class MessageRow final : public ControlWidget {
   const ParsedMessageContent& content() const { return parsed_; }
   // The shown texts, in reading order.
   QStringList shownTexts() const;
+  // A text's size as this row's selectable texts measure it: taken again from the last build when
+  // the same text was measured in the same font and width there (a streamed chunk changes only the
+  // answer's last chunk).
+  QSize textSize(const QString& text, const QFont& font, double width);
+  // The same measure, always afresh: the wrapped text's bounds at `width`.
+  static QSize measureText(const QString& text, const QFont& font, double width);
 
  private:
   std::unique_ptr<QWidget> build();
+  std::unique_ptr<QLabel> selectableText(const QString& text, const QFont& font, double width);
   std::vector<std::string> sectionTaskIds() const;
+  struct MeasuredText {
+    QString text;
+    QFont font;
+    double width;
+    QSize size;
+  };
   Props props_;
   ParsedMessageContent parsed_;
+  std::vector<MeasuredText> measured_;     // the texts of the shown build
+  std::vector<MeasuredText> measuring_;    // those of the build under way
   std::size_t revision_ = 0;  // builds so far
   bool drawsAlike(const Props& next) const;
   Platform::UI::Slot<std::size_t> body_{*this, Platform::UI::Transition::identity()};

@@ -15,6 +15,7 @@ namespace {
 std::size_t blankLength(std::string_view text, std::size_t at) {
   const auto c = static_cast<unsigned char>(text[at]);
   if (c == ' ' || c == '\t') return 1;
+  if (c < 0x80) return 0;  // every wider blank starts with a lead byte
   auto is = [&](std::string_view bytes) { return text.substr(at, bytes.size()) == bytes; };
   if (is("\xC2\xA0")) return 2;                                       // no-break space
   if (is("\xE1\x9A\x80")) return 3;                                   // ogham space
@@ -32,6 +33,7 @@ std::size_t blankLength(std::string_view text, std::size_t at) {
 std::size_t newlineLength(std::string_view text, std::size_t at) {
   const auto c = static_cast<unsigned char>(text[at]);
   if (c >= 0x0A && c <= 0x0D) return 1;
+  if (c < 0x80) return 0;  // every wider newline starts with a lead byte
   auto is = [&](std::string_view bytes) { return text.substr(at, bytes.size()) == bytes; };
   if (is("\xC2\x85")) return 2;
   if (is("\xE2\x80\xA8") || is("\xE2\x80\xA9")) return 3;
@@ -177,9 +179,20 @@ AIChangeProposal ParsedMessageContent::makeProposal(const AIChangeProposal::Wire
 
 std::vector<std::string> ParsedMessageContent::chunkText(std::string_view text, std::size_t limit) {
   std::vector<std::string> chunks;
-  const auto bounds = Platform::Text::graphemeBoundaries(text);
-  const std::size_t count = bounds.size() - 1;
-  if (count <= limit || limit == 0) {
+  if (limit == 0 || text.size() <= limit) {  // no more characters than bytes
+    chunks.emplace_back(text);
+    return chunks;
+  }
+  // Most answers are ASCII without a carriage return, whose every byte is a character of its own:
+  // their boundaries are the byte offsets, and the grapheme scan (most of a parse) is left out.
+  const bool plain = std::ranges::all_of(text, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x80 && byte != '\r';
+  });
+  const auto scanned = plain ? std::vector<std::size_t>{} : Platform::Text::graphemeBoundaries(text);
+  const auto bound = [&](std::size_t index) { return plain ? index : scanned[index]; };
+  const std::size_t count = plain ? text.size() : scanned.size() - 1;
+  if (count <= limit) {
     chunks.emplace_back(text);
     return chunks;
   }
@@ -187,16 +200,16 @@ std::vector<std::string> ParsedMessageContent::chunkText(std::string_view text, 
   while (count - first > limit) {
     std::size_t cut = first + limit;  // the chunk ends before this character
     for (std::size_t index = first + limit; index > first; --index) {
-      const auto character = text.substr(bounds[index - 1], bounds[index] - bounds[index - 1]);
+      const auto character = text.substr(bound(index - 1), bound(index) - bound(index - 1));
       if (character == "\n" || character == ".") {
         cut = index;
         break;
       }
     }
-    chunks.emplace_back(text.substr(bounds[first], bounds[cut] - bounds[first]));
+    chunks.emplace_back(text.substr(bound(first), bound(cut) - bound(first)));
     first = cut;
   }
-  if (first < count) chunks.emplace_back(text.substr(bounds[first]));
+  if (first < count) chunks.emplace_back(text.substr(bound(first)));
   return chunks;
 }
 

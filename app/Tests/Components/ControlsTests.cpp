@@ -22,6 +22,7 @@
 #include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/Components/ZelIconButton.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "app/Sources/DesignSystem/FontManager.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
@@ -193,6 +194,33 @@ TEST(IconButton, ItsSizeFollowsEveryChangeOfPropsTextSizeAndFontDesign) {
     EXPECT_EQ(button.sizeHint(), fresh.sizeHint());
   }
   FontManager::setFontFactor(1.0);
+}
+
+// The call-to-action button keeps its measured size while its text and font stay: after each
+// change its size is the one measured afresh for its text in the current text settings.
+TEST(ZelButtonSize, ItFollowsItsTextTheTextSizeAndTheFontDesign) {
+  const Platform::SharedTesting::TemporaryHome home;
+  const struct {
+    const char* text;
+    double fontFactor;
+    FontDesign design;
+  } steps[] = {
+      {"Accept", 1.0, FontDesign::rounded},        {"Accept", 1.0, FontDesign::rounded},
+      {"Reject", 1.0, FontDesign::rounded},        {"Reject", 1.4, FontDesign::rounded},
+      {"Reject", 1.4, FontDesign::serif},          {"A much longer call to action", 1.4, FontDesign::serif},
+      {"Accept", 1.0, FontDesign::rounded},
+  };
+  ZelButton button({.text = "Accept"});
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.text);
+    FontManager::setFontFactor(step.fontFactor);
+    FontManager::setFontDesign(step.design);
+    button.setProps({.text = step.text});
+    EXPECT_EQ(button.sizeHint(), ZelButton::measure(customFont(ZelCore::TextStyle::body, ZelCore::FontWeight::medium),
+                                                    QString::fromUtf8(step.text)));
+  }
+  FontManager::setFontFactor(1.0);
+  FontManager::setFontDesign(FontDesign::rounded);
 }
 
 TEST(IconButton, FillsOfSelectionAndDestructiveHover) {

@@ -2,15 +2,21 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include "app/Sources/Intelligence/ActionChip.hpp"
 #include "app/Sources/Components/RiveView.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Intelligence/ActionsChips.hpp"
@@ -224,6 +230,73 @@ TEST_F(AIChatViewTest, aDaysConversationShowsItsGroupsChipsAndTheLiveProposal) {
   for (int i = 0; i < 50 && view->rows()[2]->shownTexts() != QStringList{"Change accepted"}; ++i) harness().settle();
   EXPECT_EQ(view->rows()[2]->shownTexts(), QStringList{"Change accepted"});
   EXPECT_EQ(applier.writes.size(), 1U);
+}
+
+// A selectable text's size as the label itself measures it: the wrapped bounds, or the label's
+// layout of the text at that width where it comes out taller.
+QSize labelMeasure(const QString& text, const QFont& font, double width) {
+  QLabel label(text);
+  label.setFont(font);
+  label.setTextFormat(Qt::PlainText);
+  label.setWordWrap(true);
+  label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label.setContentsMargins(0, 0, 0, 0);
+  const QRectF bounds =
+      QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+  const int wide = static_cast<int>(std::min(std::ceil(width), std::ceil(bounds.width()) + 1));
+  return {wide, std::max(label.heightForWidth(wide), static_cast<int>(std::ceil(bounds.height())))};
+}
+
+TEST(MessageRowMeasure, aTextsBoundsAreTheSizeItsLabelTakes) {
+  QString sentences;
+  while (sentences.size() < 800) sentences += "Start with the report, then move the call to the afternoon. ";
+  QString word;
+  while (word.size() < 300) word += "Averyverylongwordwithoutabreak";
+  QString japanese;
+  while (japanese.size() < 200) japanese += QString::fromUtf8("\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3002");
+  const QString texts[] = {"Ok", sentences.left(130), sentences, sentences.left(300) + "\n\n" + sentences.left(200) + "\n",
+                           word, japanese, QString::fromUtf8("caf\u00E9 \u0645\u0631\u062D\u0628\u0627 \u043F\u0440\u0438\u0432\u0435\u0442 ") + sentences.left(90)};
+  const std::vector<QFont> fonts = {customFont(ZelCore::TextStyle::body), customFont(ZelCore::TextStyle::title2),
+                                    customFont(ZelCore::TextStyle::footnote, ZelCore::FontWeight::semibold)};
+  for (const auto& font : fonts) {
+    for (const auto& text : texts) {
+      for (const double width : {96.0, 233.5, 456.0}) {
+        EXPECT_EQ(MessageRow::measureText(text, font, width), labelMeasure(text, font, width))
+            << text.size() << " characters at " << width << " in " << font.toString().toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(AIChatViewTest, aStreamedAnswersTextsKeepTheirFreshMeasureAndTheirLines) {
+  // An answer of two chunks whose last one grows, as a streamed answer does; a row takes a kept
+  // chunk's size from its last build, so each size must stay the one a fresh measure gives.
+  std::string answer;
+  while (answer.size() < 900) answer += "Start with the report, then move the call to the afternoon. ";
+  const auto id = Platform::UUID();
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
+    t.messages = {AIChatMessage(id, answer, false, pinnedNow, std::nullopt)};
+  });
+  auto view = show();
+  const auto grow = [&](const std::string& words) {
+    Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) { t.messages.front().text += words; });
+    harness().settle();
+  };
+  for (const std::string words : {"Keep", " a short break", " and then", "\nwrite to Sam about the figures of the quarter"}) {
+    grow(words);
+    const auto rows = view->rows();
+    ASSERT_EQ(rows.size(), 1U);
+    const auto labels = rows[0]->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2U) << words;
+    QString shown;
+    for (auto* label : labels) {
+      EXPECT_EQ(label->size(), MessageRow::measureText(label->text(), label->font(), rows[0]->props().width))
+          << label->text().size() << " characters after " << words;
+      EXPECT_EQ(label->sizeHint(), label->size());
+      shown += label->text();
+    }
+    EXPECT_TRUE(shown.endsWith(QString::fromStdString(words).trimmed())) << words;
+  }
 }
 
 TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheSwitchThroughTheConversationToSend) {

@@ -6,6 +6,7 @@
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
 #include "app/Sources/Intelligence/ParsedMessageContent.hpp"
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
+#include "platform/Base/Text.hpp"
 
 namespace Vorna {
 namespace {
@@ -129,6 +130,57 @@ TEST(ParsedMessageContent, cutsChunksAfterTheLastLineFeedOrFullStopWithinReach) 
   const auto chunks = ParsedMessageContent::chunkText(wide, 800);
   ASSERT_EQ(chunks.size(), 2U);
   EXPECT_EQ(chunks[0].size(), 1600U);
+}
+
+// The cut over the text's grapheme boundaries in every case, as the chunking did before it took
+// the byte offsets of plain ASCII for its boundaries.
+std::vector<std::string> chunkedByGraphemes(std::string_view text, std::size_t limit) {
+  const auto bounds = Platform::Text::graphemeBoundaries(text);
+  const std::size_t count = bounds.size() - 1;
+  if (count <= limit || limit == 0) return {std::string(text)};
+  std::vector<std::string> chunks;
+  std::size_t first = 0;
+  while (count - first > limit) {
+    std::size_t cut = first + limit;
+    for (std::size_t index = first + limit; index > first; --index) {
+      const auto character = text.substr(bounds[index - 1], bounds[index] - bounds[index - 1]);
+      if (character == "\n" || character == ".") {
+        cut = index;
+        break;
+      }
+    }
+    chunks.emplace_back(text.substr(bounds[first], bounds[cut] - bounds[first]));
+    first = cut;
+  }
+  if (first < count) chunks.emplace_back(text.substr(bounds[first]));
+  return chunks;
+}
+
+TEST(ParsedMessageContent, chunksAsTheGraphemeCutDoesForPlainAndWideTexts) {
+  std::string sentences;
+  while (sentences.size() < 2500) sentences += "Move the call to the afternoon.\nKeep a short break ";
+  std::string accented;  // two bytes a letter: 900 bytes, 450 letters
+  for (int i = 0; i < 450; ++i) accented += "\xC3\xA9";
+  std::string flags;  // a flag is two regional indicators: one character of eight bytes
+  for (int i = 0; i < 300; ++i) flags += "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 x.";
+  const std::string cases[] = {
+      sentences,
+      sentences.substr(0, 801),
+      std::string(1700, 'x'),
+      std::string(500, 'a') + "\r\n" + std::string(600, 'b') + "\r\n" + std::string(300, 'c'),  // one character of two bytes
+      std::string(799, 'a') + "\r\n" + std::string(10, 'b'),
+      std::string(300, '\t') + std::string(300, '\x01') + std::string(300, ' '),
+      accented,
+      accented + std::string(500, 'z'),
+      flags,
+      "caf\x65\xCC\x81 " + sentences,  // a combining accent joins the letter before it
+  };
+  for (const auto& text : cases) {
+    for (const std::size_t limit : {std::size_t{800}, std::size_t{1}, std::size_t{37}}) {
+      EXPECT_EQ(ParsedMessageContent::chunkText(text, limit), chunkedByGraphemes(text, limit))
+          << text.size() << " bytes, limit " << limit;
+    }
+  }
 }
 
 }  // namespace
