@@ -22,6 +22,7 @@
 
 #include "app/Sources/Data/Firebase/FirestoreClients/TagDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
+#include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
@@ -30,6 +31,19 @@
 
 namespace Vorna::CloudTesting {
 namespace {
+
+// A record the workspace's limits refuse (a long run makes more areas than one user may have) is
+// not made: the user was told so, and the model does not expect it anywhere.
+template <class Add>
+bool refusedByLimit(Add&& add) {
+  try {
+    add();
+    return false;
+  } catch (const Vorna::WorkspaceLimitError&) {
+    return true;
+  }
+}
+
 
 using Method = Platform::CloudTest::CloudTestDatabase::Method;
 
@@ -307,8 +321,12 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     const auto stored = [&](const std::string& id) { return run(computer.store->fetchTask(id)); };
     if (choice == 0 || choice == 11) {
       const std::string id = prefix + "T" + std::to_string(taskIDs.size());
+      if (refusedByLimit([&] {
+            act(computer, [&] { return stores.taskDB->addTask(id, inboxTask(id, word()), "inbox", std::nullopt, false); });
+          })) {
+        continue;
+      }
       taskIDs.push_back(id);
-      act(computer, [&] { return stores.taskDB->addTask(id, inboxTask(id, word()), "inbox", std::nullopt, false); });
       record(computer, "task " + id);
       continue;
     }
@@ -348,11 +366,15 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     if (choice == 7) {
       if (projectIDs.empty() || below(2) == 0) {
         const std::string id = prefix + "P" + std::to_string(projectIDs.size());
+        if (refusedByLimit([&] {
+              act(computer, [&] {
+                return stores.projectDB->addProject(
+                    ZelCore::Project("", false, "FF0000", std::nullopt, "", "folder", id, 0, false, false, "", {}, word()));
+              });
+            })) {
+          continue;
+        }
         projectIDs.push_back(id);
-        act(computer, [&] {
-          return stores.projectDB->addProject(
-              ZelCore::Project("", false, "FF0000", std::nullopt, "", "folder", id, 0, false, false, "", {}, word()));
-        });
         record(computer, "project " + id);
       } else {
         const std::string id = pick(projectIDs);
@@ -366,10 +388,14 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     } else if (choice == 8) {
       if (areaIDs.empty() || below(2) == 0) {
         const std::string id = prefix + "A" + std::to_string(areaIDs.size());
+        if (refusedByLimit([&] {
+              act(computer, [&] {
+                return stores.areaDB->addArea(ZelCore::Area("0000FF", "", "tray", id, 1, true, false, word()));
+              });
+            })) {
+          continue;
+        }
         areaIDs.push_back(id);
-        act(computer, [&] {
-          return stores.areaDB->addArea(ZelCore::Area("0000FF", "", "tray", id, 1, true, false, word()));
-        });
         record(computer, "area " + id);
       } else {
         const std::string id = pick(areaIDs);
