@@ -502,6 +502,29 @@ TEST_F(CloudSyncEngineTest, RecordsChangedWhileSyncWasOffAreCountedAndSentInstea
   EXPECT_EQ(count(), 0u);
 }
 
+// The add window's first save is still on its way to the cloud when the title typed at once is
+// saved and sent: the older copy, handed over after the newer one, never replaces it, so the other
+// computer gets the whole title.
+TEST_F(CloudSyncEngineTest, AnOlderCopyHandedOverAfterANewerSaveNeverReplacesIt) {
+  auto first = inboxTask("T1", "Second UI ta");
+  first.updatedAt = Platform::Date(800'000'000);
+  auto later = first;
+  later.title = "Second UI task";
+  later.updatedAt = Platform::Date(800'000'001);
+  run(desk.store->addTask(later));
+  {
+    const Platform::DependencyScope scope(desk.values);
+    const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
+    run(client->uploadTask(later));
+    run(client->uploadTask(first));
+  }
+  flush(desk);
+  EXPECT_EQ(cloudTitle("T1"), "Second UI task");
+  on(laptop, [this] { return laptop.sync->syncLocalChanges(); });
+  ASSERT_TRUE(run(laptop.store->fetchTask("T1")));
+  EXPECT_EQ(run(laptop.store->fetchTask("T1"))->title, "Second UI task");
+}
+
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the
 // settings (its database in the data folder, following the identity client), the live account
 // manager and auth client, the store file in the data folder, the live facade and engine, and a
