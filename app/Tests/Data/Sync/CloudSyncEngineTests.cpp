@@ -773,6 +773,26 @@ TEST_F(AccountSessionSyncTest, AnEditMadeAfterTheSessionEndedIsSentAtTheNextSign
   EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "Edited after the session ended");
 }
 
+// Another data folder of the account signed out and took the kept session with it: the next start
+// here keeps the data's owner and says why nobody is signed in.
+TEST_F(AccountSessionSyncTest, AStartWhoseSessionWasRemovedElsewhereSaysWhyTheUserIsSignedOut) {
+  enterRecoveryCode(uid);
+  signIn(email, password, uid);
+  quitDesk();
+  keyring->remove(Platform::Cloud::AuthSession::itemName(documents.projectID()));
+  launchDesk();
+  EXPECT_FALSE(on(desk, [this] { return accountClient()->currentUserID(); }));
+  EXPECT_EQ(owner(), uid);
+  EXPECT_EQ(warningTitle(), FirebaseAuthClient::sessionRemovedMessage);
+  // A start that finds the data without an owner, or the session in place, says nothing.
+  Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  signIn(email, password, uid);
+  quitDesk();
+  launchDesk();
+  EXPECT_TRUE(turnEventsUntil([&] { return on(desk, [this] { return accountClient()->currentUserID(); }).has_value(); }));
+  EXPECT_EQ(warningTitle(), std::nullopt);
+}
+
 // Ada's edit is queued when the program quits; the next start finds the keyring locked, so her
 // session is not restored. Grace signs in: Ada's records, files and keyring items go first, with
 // the warning, and Ada's queue stays closed in her own cloud store, never sent as Grace. Grace's
