@@ -61,10 +61,7 @@ class LiveAreaClient final : public AreaFirestoreClient {
     return Areas::listen();
   }
   Platform::Async<void> syncAreas() const override { return Areas::sync(); }
-  Platform::Async<std::size_t> countUnsent() const override {
-    auto measuring = Areas::unsent();
-    co_return (co_await std::move(measuring)).count();
-  }
+  Platform::Async<std::size_t> countUnsent() const override { return Areas::countUnsent(); }
   Platform::Async<std::vector<ZelCore::Area>> fetchAreas() const override { return Areas::fetchAll(); }
 };
 

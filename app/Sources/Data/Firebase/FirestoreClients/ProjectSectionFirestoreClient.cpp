@@ -58,10 +58,7 @@ class LiveSectionClient final : public ProjectSectionFirestoreClient {
     return Sections::listen();
   }
   Platform::Async<void> syncSections() const override { return Sections::sync(); }
-  Platform::Async<std::size_t> countUnsent() const override {
-    auto measuring = Sections::unsent();
-    co_return (co_await std::move(measuring)).count();
-  }
+  Platform::Async<std::size_t> countUnsent() const override { return Sections::countUnsent(); }
   Platform::Async<std::vector<ZelCore::ProjectSection>> fetchSections() const override {
     return Sections::fetchAll();
   }

@@ -180,6 +180,11 @@ class SyncedRecordClient {
   }
 
   // Never throws: without a signed-in user or an open cache there is nothing to measure against.
+  static Platform::Async<std::size_t> countUnsent() {
+    auto measuring = unsent();
+    const Unsent measured = co_await std::move(measuring);
+    co_return measured.count();
+  }
   static Platform::Async<Unsent> unsent() {
     auto asking = auth()->currentUserID();
     const auto userID = co_await std::move(asking);
@@ -193,7 +198,8 @@ class SyncedRecordClient {
     // Measured before the pull, whose answer replaces the cache: a record changed here since the
     // last sync is sent instead of taking the cloud's older copy over the edit.
     auto measuring = unsent();
-    const auto changedHere = (co_await std::move(measuring)).differing;
+    const Unsent measured = co_await std::move(measuring);
+    const std::set<std::string>& changedHere = measured.differing;
     auto pulling = pull(Platform::Cloud::Source::server);
     auto cloud = co_await std::move(pulling);
     if (!cloud.complete) co_return;

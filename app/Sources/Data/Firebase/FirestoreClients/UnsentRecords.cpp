@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClientKey.hpp"
@@ -74,15 +75,18 @@ Platform::Async<std::uint64_t> count() {
     const auto userID = co_await std::move(asking);
     if (!userID) co_return unsent;
     const auto clients = Platform::Dependency<FirestoreClientKey>{}();
-    const auto add = [&unsent](Platform::Async<std::size_t> counting) -> Platform::Async<void> {
-      unsent += co_await std::move(counting);
-    };
-    if (clients && clients->areaClient) co_await add(clients->areaClient->countUnsent());
-    if (clients && clients->projectClient) co_await add(clients->projectClient->countUnsent());
-    if (clients && clients->projectSectionClient) co_await add(clients->projectSectionClient->countUnsent());
-    if (clients && clients->tagsClient) co_await add(clients->tagsClient->countUnsent());
+    std::vector<Platform::Async<std::size_t>> kinds;
+    if (clients && clients->areaClient) kinds.push_back(clients->areaClient->countUnsent());
+    if (clients && clients->projectClient) kinds.push_back(clients->projectClient->countUnsent());
+    if (clients && clients->projectSectionClient) kinds.push_back(clients->projectSectionClient->countUnsent());
+    if (clients && clients->tagsClient) kinds.push_back(clients->tagsClient->countUnsent());
+    for (auto& kind : kinds) {
+      const std::size_t counted = co_await std::move(kind);
+      unsent += counted;
+    }
     auto counting = unsentTasks(*userID);
-    unsent += co_await std::move(counting);
+    const std::uint64_t tasks = co_await std::move(counting);
+    unsent += tasks;
   } catch (const std::exception& error) {
     logger().error("Could not count the unsent records: {}", Platform::priv(std::string(error.what())));
   }
