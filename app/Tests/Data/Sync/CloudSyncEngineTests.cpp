@@ -10,6 +10,27 @@
 
 #include <set>
 
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
+#include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
+#include "app/Sources/Data/Firebase/Authentication/AuthStateManager.hpp"
+#include "app/Sources/Data/Firebase/Authentication/CloudDataOwnerKey.hpp"
+#include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
+#include "app/Sources/Data/Firebase/Analytics/AppTrackerKey.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UnsentRecords.hpp"
+#include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
+#include "app/Sources/Data/Models/KeychainHelper.hpp"
+#include "app/Sources/Data/Models/ProgressKeys.hpp"
+#include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/Models/WarningKeys.hpp"
+#include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 
 namespace Vorna::CloudTesting {
@@ -345,6 +366,84 @@ TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsew
             Platform::Cloud::Value(Platform::Cloud::Timestamp::fromDate(Platform::Date(800'000'100))));
 }
 
+// Records made or changed here while sync was off (written to the store alone, as the gate leaves
+// them) are counted as unsent against the cloud database's cache, and the next pull sends them
+// instead of applying the cloud's older copies over them; a record the other computer edited
+// meanwhile and this one did not is taken from the cloud.
+TEST_F(CloudSyncEngineTest, RecordsChangedWhileSyncWasOffAreCountedAndSentInsteadOfOverwritten) {
+  const auto project = [](const std::string& id, const std::string& title) {
+    return ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", id, 0, false, false, "", {},
+                            title);
+  };
+  const auto area = [](const std::string& id, const std::string& title) {
+    return ZelCore::Area("0000FF", "", "tray", id, 1, true, false, title);
+  };
+  const auto count = [this] { return on(desk, [] { return UnsentRecords::count(); }); };
+  // What both computers held at the last sync.
+  run(desk.store->addProject(project("P1", "Plan")));
+  run(desk.store->addProject(project("P2", "Trip")));
+  run(desk.store->addArea(area("A1", "Home")));
+  {
+    const Platform::DependencyScope scope(desk.values);
+    run(ProjectFirestoreClient::live()->uploadProject(project("P1", "Plan")));
+    run(ProjectFirestoreClient::live()->uploadProject(project("P2", "Trip")));
+    run(AreaFirestoreClient::live()->uploadArea(area("A1", "Home")));
+  }
+  flush(desk);
+  EXPECT_EQ(count(), 0u);
+
+  // Sync off here: the desk's edits stay in its store; the laptop edits another project.
+  run(desk.store->updateProject(project("P1", "Plan, edited while sync was off"), true));
+  run(desk.store->updateArea(area("A1", "Home, edited while sync was off")));
+  run(desk.store->addProject(project("P3", "Made while sync was off")));
+  run(desk.store->addTask(inboxTask("T1", "Made while sync was off")));
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    run(ProjectFirestoreClient::live()->uploadProject(project("P2", "Trip, edited on the laptop")));
+  }
+  flush(laptop);
+  EXPECT_EQ(count(), 4u);
+
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  const auto cloudTitleOf = [&](const char* collection, const char* id) -> std::optional<std::string> {
+    const auto document = documents.document(DocPath(collection, id));
+    if (!document || !document->contains("title")) return std::nullopt;
+    return ZelCore::CryptoUtils::decryptString(*document->at("title").get<std::string>(), recoveryCode);
+  };
+  EXPECT_EQ(cloudTitleOf("projects", "P1"), "Plan, edited while sync was off");
+  EXPECT_EQ(run(desk.store->fetchProject("P1"))->title, "Plan, edited while sync was off");
+  EXPECT_EQ(cloudTitleOf("areas", "A1"), "Home, edited while sync was off");
+  EXPECT_EQ(cloudTitleOf("projects", "P2"), "Trip, edited on the laptop");
+  EXPECT_EQ(run(desk.store->fetchProject("P2"))->title, "Trip, edited on the laptop");
+  EXPECT_EQ(cloudTitleOf("projects", "P3"), "Made while sync was off");
+  EXPECT_EQ(cloudTitle("T1"), "Made while sync was off");
+  EXPECT_EQ(count(), 0u);
+}
+
+// The add window's first save is still on its way to the cloud when the title typed at once is
+// saved and sent: the older copy, handed over after the newer one, never replaces it, so the other
+// computer gets the whole title.
+TEST_F(CloudSyncEngineTest, AnOlderCopyHandedOverAfterANewerSaveNeverReplacesIt) {
+  auto first = inboxTask("T1", "Second UI ta");
+  first.updatedAt = Platform::Date(800'000'000);
+  auto later = first;
+  later.title = "Second UI task";
+  later.updatedAt = Platform::Date(800'000'001);
+  run(desk.store->addTask(later));
+  {
+    const Platform::DependencyScope scope(desk.values);
+    const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
+    run(client->uploadTask(later));
+    run(client->uploadTask(first));
+  }
+  flush(desk);
+  EXPECT_EQ(cloudTitle("T1"), "Second UI task");
+  on(laptop, [this] { return laptop.sync->syncLocalChanges(); });
+  ASSERT_TRUE(run(laptop.store->fetchTask("T1")));
+  EXPECT_EQ(run(laptop.store->fetchTask("T1"))->title, "Second UI task");
+}
+
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the
 // settings (its database in the data folder, following the identity client), the live account
 // manager and auth client, the store file in the data folder, the live facade and engine, and a
@@ -623,6 +722,26 @@ TEST_F(AccountSessionSyncTest, AnEditMadeAfterTheSessionEndedIsSentAtTheNextSign
   signIn(email, password, uid);
   EXPECT_TRUE(cloudHolds("T1", "Edited after the session ended"));
   EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "Edited after the session ended");
+}
+
+// Another data folder of the account signed out and took the kept session with it: the next start
+// here keeps the data's owner and says why nobody is signed in.
+TEST_F(AccountSessionSyncTest, AStartWhoseSessionWasRemovedElsewhereSaysWhyTheUserIsSignedOut) {
+  enterRecoveryCode(uid);
+  signIn(email, password, uid);
+  quitDesk();
+  keyring->remove(Platform::Cloud::AuthSession::itemName(documents.projectID()));
+  launchDesk();
+  EXPECT_FALSE(on(desk, [this] { return accountClient()->currentUserID(); }));
+  EXPECT_EQ(owner(), uid);
+  EXPECT_EQ(warningTitle(), FirebaseAuthClient::sessionRemovedMessage);
+  // A start that finds the data without an owner, or the session in place, says nothing.
+  Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  signIn(email, password, uid);
+  quitDesk();
+  launchDesk();
+  EXPECT_TRUE(turnEventsUntil([&] { return on(desk, [this] { return accountClient()->currentUserID(); }).has_value(); }));
+  EXPECT_EQ(warningTitle(), std::nullopt);
 }
 
 // Ada's edit is queued when the program quits; the next start finds the keyring locked, so her

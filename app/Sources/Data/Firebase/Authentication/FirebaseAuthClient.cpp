@@ -70,6 +70,11 @@ class ManagedAuthClient final : public FirebaseAuthClient {
       if (restored.persistence == Platform::Cloud::Auth::Persistence::memoryOnly) {
         authClientLogger().error("The kept session could not be read: the keyring is locked or not available");
         WarningHelper::showWarning(keyringUnavailableMessage, std::nullopt, WarningType::warning);
+      } else if (!restored.user && !Platform::Shared(SharedKeys::cloudDataOwner).value().empty()) {
+        // The data still has its owner, so this computer never signed it out here: the kept
+        // session went with a sign-out elsewhere. The data stays for the owner's next sign-in.
+        authClientLogger().notice("The kept session of the data's owner is no longer in the keyring");
+        WarningHelper::showWarning(sessionRemovedMessage, std::nullopt, WarningType::warning);
       }
     }
     co_await manager()->startListening();
