@@ -21,7 +21,6 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
-#include "app/Sources/Data/Firebase/FirestoreClients/UnsentRecords.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/ProgressKeys.hpp"
@@ -364,84 +363,6 @@ TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsew
   EXPECT_EQ(cloudTitle("T1"), "Pack, edited on the laptop");
   EXPECT_EQ(documents.document(DocPath("tasks", "T1"))->at("updatedAt"),
             Platform::Cloud::Value(Platform::Cloud::Timestamp::fromDate(Platform::Date(800'000'100))));
-}
-
-// Records made or changed here while sync was off (written to the store alone, as the gate leaves
-// them) are counted as unsent against the cloud database's cache, and the next pull sends them
-// instead of applying the cloud's older copies over them; a record the other computer edited
-// meanwhile and this one did not is taken from the cloud.
-TEST_F(CloudSyncEngineTest, RecordsChangedWhileSyncWasOffAreCountedAndSentInsteadOfOverwritten) {
-  const auto project = [](const std::string& id, const std::string& title) {
-    return ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", id, 0, false, false, "", {},
-                            title);
-  };
-  const auto area = [](const std::string& id, const std::string& title) {
-    return ZelCore::Area("0000FF", "", "tray", id, 1, true, false, title);
-  };
-  const auto count = [this] { return on(desk, [] { return UnsentRecords::count(); }); };
-  // What both computers held at the last sync.
-  run(desk.store->addProject(project("P1", "Plan")));
-  run(desk.store->addProject(project("P2", "Trip")));
-  run(desk.store->addArea(area("A1", "Home")));
-  {
-    const Platform::DependencyScope scope(desk.values);
-    run(ProjectFirestoreClient::live()->uploadProject(project("P1", "Plan")));
-    run(ProjectFirestoreClient::live()->uploadProject(project("P2", "Trip")));
-    run(AreaFirestoreClient::live()->uploadArea(area("A1", "Home")));
-  }
-  flush(desk);
-  EXPECT_EQ(count(), 0u);
-
-  // Sync off here: the desk's edits stay in its store; the laptop edits another project.
-  run(desk.store->updateProject(project("P1", "Plan, edited while sync was off"), true));
-  run(desk.store->updateArea(area("A1", "Home, edited while sync was off")));
-  run(desk.store->addProject(project("P3", "Made while sync was off")));
-  run(desk.store->addTask(inboxTask("T1", "Made while sync was off")));
-  {
-    const Platform::DependencyScope scope(laptop.values);
-    run(ProjectFirestoreClient::live()->uploadProject(project("P2", "Trip, edited on the laptop")));
-  }
-  flush(laptop);
-  EXPECT_EQ(count(), 4u);
-
-  on(desk, [this] { return desk.sync->syncLocalChanges(); });
-  flush(desk);
-  const auto cloudTitleOf = [&](const char* collection, const char* id) -> std::optional<std::string> {
-    const auto document = documents.document(DocPath(collection, id));
-    if (!document || !document->contains("title")) return std::nullopt;
-    return ZelCore::CryptoUtils::decryptString(*document->at("title").get<std::string>(), recoveryCode);
-  };
-  EXPECT_EQ(cloudTitleOf("projects", "P1"), "Plan, edited while sync was off");
-  EXPECT_EQ(run(desk.store->fetchProject("P1"))->title, "Plan, edited while sync was off");
-  EXPECT_EQ(cloudTitleOf("areas", "A1"), "Home, edited while sync was off");
-  EXPECT_EQ(cloudTitleOf("projects", "P2"), "Trip, edited on the laptop");
-  EXPECT_EQ(run(desk.store->fetchProject("P2"))->title, "Trip, edited on the laptop");
-  EXPECT_EQ(cloudTitleOf("projects", "P3"), "Made while sync was off");
-  EXPECT_EQ(cloudTitle("T1"), "Made while sync was off");
-  EXPECT_EQ(count(), 0u);
-}
-
-// The add window's first save is still on its way to the cloud when the title typed at once is
-// saved and sent: the older copy, handed over after the newer one, never replaces it, so the other
-// computer gets the whole title.
-TEST_F(CloudSyncEngineTest, AnOlderCopyHandedOverAfterANewerSaveNeverReplacesIt) {
-  auto first = inboxTask("T1", "Second UI ta");
-  first.updatedAt = Platform::Date(800'000'000);
-  auto later = first;
-  later.title = "Second UI task";
-  later.updatedAt = Platform::Date(800'000'001);
-  run(desk.store->addTask(later));
-  {
-    const Platform::DependencyScope scope(desk.values);
-    const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
-    run(client->uploadTask(later));
-    run(client->uploadTask(first));
-  }
-  flush(desk);
-  EXPECT_EQ(cloudTitle("T1"), "Second UI task");
-  on(laptop, [this] { return laptop.sync->syncLocalChanges(); });
-  ASSERT_TRUE(run(laptop.store->fetchTask("T1")));
-  EXPECT_EQ(run(laptop.store->fetchTask("T1"))->title, "Second UI task");
 }
 
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the

@@ -122,34 +122,19 @@ TEST_F(ProfileFeatureTest, ADeletionSignsOutOnlyWhenTheAccountWentAndAFailureSta
 
 TEST_F(ProfileFeatureTest, SignOutAsksFirstWhileChangesAreUnsent) {
   auto s = store();
-  s.send(Feature::SignOutButtonTapped{}, [](auto& state) { state.isCountingUnsent = true; });
-  s.receive(Feature::UnsentRecordsCounted{0}, [](auto& state) {
-    state.isCountingUnsent = false;
-    state.unquestionedSignOuts = 1;
-  });
+  s.send(Feature::SignOutButtonTapped{});
   s.runUntilIdle();
   EXPECT_EQ(account->log->take(), Calls{"signOut"});
 
   Platform::Shared(SharedKeys::unsentCloudChanges).set(2);
   s.send(Feature::SignOutButtonTapped{}, [](auto& state) {
     current(state);
-    state.isCountingUnsent = true;
-  });
-  // A second tap while counting starts nothing.
-  s.send(Feature::SignOutButtonTapped{});
-  s.receive(Feature::UnsentRecordsCounted{2}, [](auto& state) {
-    state.isCountingUnsent = false;
-    state.unsentRecords = 2;
     state.showUnsentChangesAlert = true;
   });
   s.send(Feature::SignOutCancelled{}, [](auto& state) { state.showUnsentChangesAlert = false; });
   s.runUntilIdle();
   EXPECT_EQ(account->log->take(), Calls{});
-  s.send(Feature::SignOutButtonTapped{}, [](auto& state) { state.isCountingUnsent = true; });
-  s.receive(Feature::UnsentRecordsCounted{2}, [](auto& state) {
-    state.isCountingUnsent = false;
-    state.showUnsentChangesAlert = true;
-  });
+  s.send(Feature::SignOutButtonTapped{}, [](auto& state) { state.showUnsentChangesAlert = true; });
   s.send(Feature::SignOutAnywayTapped{}, [](auto& state) { state.showUnsentChangesAlert = false; });
   s.runUntilIdle();
   EXPECT_EQ(account->log->take(), Calls{"signOut"});

@@ -194,15 +194,15 @@ TEST(ProfileView, TheNameFieldsFocusAndTheStoresFocusedFieldFollowEachOther) {
   f.settle();
 }
 
-TEST(ProfileView, SignOutClosesTheWindowAfterTheCountOrAfterTheUnsentChangesAnswer) {
+TEST(ProfileView, SignOutClosesTheWindowAtOnceOrAfterTheUnsentChangesAnswer) {
   ProfileViewFixture f;
   Platform::Shared(SharedKeys::authState).set(signedInAs("ada@example.com"));
   ProfileView view(f.props());
   harness().show(view, pageSize);
   f.settle();
   Platform::UI::Testing::click(*view.signOutRow());
-  f.settle();
   EXPECT_EQ(f.dismissals, 1);
+  f.settle();
   EXPECT_EQ(f.account->log->take(), Calls{"signOut"});
 
   Platform::Shared(SharedKeys::unsentCloudChanges).set(3);

@@ -61,7 +61,6 @@ class LiveAreaClient final : public AreaFirestoreClient {
     return Areas::listen();
   }
   Platform::Async<void> syncAreas() const override { return Areas::sync(); }
-  Platform::Async<std::size_t> countUnsent() const override { return Areas::countUnsent(); }
   Platform::Async<std::vector<ZelCore::Area>> fetchAreas() const override { return Areas::fetchAll(); }
 };
 

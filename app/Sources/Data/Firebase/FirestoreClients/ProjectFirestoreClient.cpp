@@ -74,7 +74,6 @@ class LiveProjectClient final : public ProjectFirestoreClient {
     return Projects::listen();
   }
   Platform::Async<void> syncProjects() const override { return Projects::sync(); }
-  Platform::Async<std::size_t> countUnsent() const override { return Projects::countUnsent(); }
   Platform::Async<std::vector<ZelCore::Project>> fetchProjects() const override { return Projects::fetchAll(); }
 };
 

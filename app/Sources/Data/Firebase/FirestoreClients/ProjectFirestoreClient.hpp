@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,9 +34,6 @@ class ProjectFirestoreClient {
   // nothing (the recording doubles of the tests keep them); the live client overrides them.
   [[nodiscard]] virtual Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const;
   [[nodiscard]] virtual Platform::Async<void> syncProjects() const;
-  // How many local records the cloud has not taken from this computer (see SyncedRecordClient);
-  // the base form counts none.
-  [[nodiscard]] virtual Platform::Async<std::size_t> countUnsent() const;
   // Every document of the user, opened (one that does not open is left out); for the data checks.
   [[nodiscard]] virtual Platform::Async<std::vector<ZelCore::Project>> fetchProjects() const;
 

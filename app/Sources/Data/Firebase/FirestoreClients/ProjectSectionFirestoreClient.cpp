@@ -58,7 +58,6 @@ class LiveSectionClient final : public ProjectSectionFirestoreClient {
     return Sections::listen();
   }
   Platform::Async<void> syncSections() const override { return Sections::sync(); }
-  Platform::Async<std::size_t> countUnsent() const override { return Sections::countUnsent(); }
   Platform::Async<std::vector<ZelCore::ProjectSection>> fetchSections() const override {
     return Sections::fetchAll();
   }

@@ -11,7 +11,6 @@
 //   removeLocal(id).
 // Included only by those clients' source files.
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -41,15 +40,6 @@ class SyncedRecordClient {
     std::set<std::string> present;    // every id the server (or this device's queue) holds
     std::set<std::string> vanished;   // held by the server once, gone now
     bool complete = true;             // false: emptied by a missing code, no evidence of anything
-  };
-
-  // The local records the cloud database has not taken from this computer, measured against its
-  // cache (the server's last answer with this computer's queued writes over it): made or changed
-  // while sync was off, while the service had ended the session, or by a process of their own.
-  struct Unsent {
-    std::set<std::string> lacking;    // the cache holds no copy
-    std::set<std::string> differing;  // the cache's copy is not the local one: changed here since
-    std::size_t count() const { return lacking.size() + differing.size(); }
   };
 
   static std::shared_ptr<const FirebaseAuthClient> auth() { return Platform::Dependency<FirebaseAuthClientKey>{}(); }
@@ -179,27 +169,8 @@ class SyncedRecordClient {
     co_return std::move(result.records);
   }
 
-  // Never throws: without a signed-in user or an open cache there is nothing to measure against.
-  static Platform::Async<std::size_t> countUnsent() {
-    auto measuring = unsent();
-    const Unsent measured = co_await std::move(measuring);
-    co_return measured.count();
-  }
-  static Platform::Async<Unsent> unsent() {
-    auto asking = auth()->currentUserID();
-    const auto userID = co_await std::move(asking);
-    if (!userID) co_return Unsent{};
-    auto measuring = unsentAgainstCache(*userID);
-    co_return co_await std::move(measuring);
-  }
-
   static Platform::Async<void> sync() {
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
-    // Measured before the pull, whose answer replaces the cache: a record changed here since the
-    // last sync is sent instead of taking the cloud's older copy over the edit.
-    auto measuring = unsent();
-    const Unsent measured = co_await std::move(measuring);
-    const std::set<std::string>& changedHere = measured.differing;
     auto pulling = pull(Platform::Cloud::Source::server);
     auto cloud = co_await std::move(pulling);
     if (!cloud.complete) co_return;
@@ -207,11 +178,7 @@ class SyncedRecordClient {
     const auto local = co_await std::move(reading);
     std::vector<Record> unknownToCloud;
     for (const auto& record : local) {
-      if (Traits::neverSynced(record.id)) continue;
-      if (cloud.present.contains(record.id)) {
-        if (changedHere.contains(record.id)) unknownToCloud.push_back(Traits::fromLocal(record));
-        continue;
-      }
+      if (Traits::neverSynced(record.id) || cloud.present.contains(record.id)) continue;
       if (cloud.vanished.contains(record.id)) {
         if (Traits::spared(record)) continue;
         auto removing = Traits::removeLocal(record.id);
@@ -221,7 +188,6 @@ class SyncedRecordClient {
       }
     }
     for (auto& record : cloud.records) {
-      if (changedHere.contains(record.id)) continue;
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);
     }
@@ -258,57 +224,6 @@ class SyncedRecordClient {
   }
 
  private:
-  // The fields that say what the record holds: the document's owner and the bookkeeping of this
-  // computer's store ("hadChanges", the sealed state) are left out.
-  static Platform::Cloud::Map comparable(const Record& record) {
-    auto fields = Traits::encode(record);
-    for (const char* key : {"userID", "hadChanges", "isEncrypted"}) fields.erase(key);
-    return fields;
-  }
-
-  static Platform::Async<Unsent> unsentAgainstCache(std::string userID) {
-    std::map<std::string, Platform::Cloud::Map> cached;
-    std::set<std::string> unknown;  // held, but not readable or not openable here
-    try {
-      const auto database = CloudDocuments::database();
-      auto reading = database->get(CloudDocuments::ownedBy(Traits::collection, userID), Platform::Cloud::Source::cache);
-      const auto snapshot = co_await std::move(reading);
-      auto loading = auth()->recoveryCode();
-      const auto code = co_await std::move(loading);
-      for (const auto& document : snapshot.documents) {
-        try {
-          auto record = Traits::decode(document.fields);
-          if (Traits::isSealed(record)) {
-            if (!code) {
-              unknown.insert(document.path.id);
-              continue;
-            }
-            Traits::open(record, *code);
-          }
-          cached.insert_or_assign(document.path.id, comparable(record));
-        } catch (const std::exception&) {
-          unknown.insert(document.path.id);
-        }
-      }
-    } catch (const std::exception& error) {
-      logger().info("Could not read the cached {}: {}", Platform::pub(std::string(Traits::collection)),
-                     Platform::priv(std::string(error.what())));
-    }
-    auto fetching = Traits::fetchAll();
-    const auto local = co_await std::move(fetching);
-    Unsent result;
-    for (const auto& record : local) {
-      if (Traits::neverSynced(record.id) || unknown.contains(record.id)) continue;
-      const auto copy = cached.find(record.id);
-      if (copy == cached.end()) {
-        result.lacking.insert(record.id);
-      } else if (copy->second != comparable(Traits::fromLocal(record))) {
-        result.differing.insert(record.id);
-      }
-    }
-    co_return result;
-  }
-
   static const Platform::Logger& logger() {
     static const Platform::Logger instance{std::string(Traits::category)};
     return instance;

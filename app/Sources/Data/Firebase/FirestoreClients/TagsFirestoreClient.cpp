@@ -50,7 +50,6 @@ class LiveTagsClient final : public TagsFirestoreClient {
   Platform::Async<void> deleteTag(std::string id) const override { return Tags::remove(std::move(id)); }
   Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const override { return Tags::listen(); }
   Platform::Async<void> syncTags() const override { return Tags::sync(); }
-  Platform::Async<std::size_t> countUnsent() const override { return Tags::countUnsent(); }
   Platform::Async<std::vector<ZelCore::UserTag>> fetchTags() const override {
     auto fetching = Tags::fetchAll();
     const auto documents = co_await std::move(fetching);

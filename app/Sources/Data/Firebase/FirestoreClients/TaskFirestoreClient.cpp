@@ -1,8 +1,6 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 
 #include <map>
-#include <mutex>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -57,14 +55,6 @@ class LiveTaskClient final : public TaskFirestoreClient {
     copy.userID = *userID;
     const auto database = CloudDocuments::database();
     auto writing = database->set(Platform::Cloud::DocPath(tasksCollection, copy.id), TaskDocument::encode(copy));
-    // The check and the queueing happen under one lock (the write queues without suspending): an
-    // upload that waited longer on its way here than a later save's never queues the older copy
-    // after the newer one, which would leave the cloud and the other computers with it.
-    const std::lock_guard lock(queuedStamps_->mutex);
-    if (!queuedStamps_->admits(copy.id, copy.updatedAt)) {
-      logger_.debug("Skipped uploading an older copy of task {}", Platform::priv(copy.id));
-      co_return;
-    }
     co_await std::move(writing);
   }
 
@@ -199,21 +189,6 @@ class LiveTaskClient final : public TaskFirestoreClient {
   }
 
  private:
-  // The stamp of the newest copy of each task this client has queued.
-  struct QueuedStamps {
-    std::mutex mutex;
-    std::map<std::string, Platform::Date, std::less<>> newest;
-    bool admits(const std::string& id, const std::optional<Platform::Date>& stamp) {
-      if (!stamp) return true;
-      const auto [held, added] = newest.try_emplace(id, *stamp);
-      if (added) return true;
-      if (*stamp < held->second) return false;
-      held->second = *stamp;
-      return true;
-    }
-  };
-  std::shared_ptr<QueuedStamps> queuedStamps_ = std::make_shared<QueuedStamps>();
-
   struct ListenerChange {
     Platform::Cloud::DocumentChange::Type kind;
     TaskDo task;
