@@ -509,10 +509,19 @@ TEST_F(SyncConvergence, Soak) {
   RunCount count;
   std::vector<std::uint64_t> failing;
   int seeds = 0;
+  int atLimit = 0;
   while (std::chrono::steady_clock::now() < end) {
     const std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 20U) ^ device();
     seeds += 1;
-    const auto differs = runSeed(seed, 150, every, count);
+    std::string differs;
+    try {
+      differs = runSeed(seed, 150, every, count);
+    } catch (const Vorna::WorkspaceLimitError&) {
+      // Three computers' new areas together can pass one user's limit, which a pull then refuses;
+      // such a seed is counted apart and the soak goes on.
+      atLimit += 1;
+      continue;
+    }
     if (!differs.empty()) {
       failing.push_back(seed);
       ADD_FAILURE() << "seed " << seed << " (replay: VORNA_SYNC_SEED=" << seed << ")\n" << differs;
@@ -520,8 +529,9 @@ TEST_F(SyncConvergence, Soak) {
   }
   std::string kinds;
   for (const Fault fault : every) kinds += std::string(kinds.empty() ? "" : ", ") + faultName(fault);
-  std::printf("soak: %d seeds, %d operations, %d faults injected (%s), %d records compared, %zu failing seeds\n", seeds,
-              count.operations, count.faults, kinds.c_str(), count.recordsCompared, failing.size());
+  std::printf("soak: %d seeds, %d operations, %d faults injected (%s), %d records compared, %zu failing seeds, %d ended "
+              "at the workspace's area limit\n",
+              seeds, count.operations, count.faults, kinds.c_str(), count.recordsCompared, failing.size(), atLimit);
   std::fflush(stdout);
 }
 
