@@ -1,6 +1,7 @@
 // Start-up of the release `vorna`, five starts on each of two workspaces, onboarding done:
 // - 10,000 tasks in 50 projects, each start told by VORNA_STARTUP_PROBE=1 to print the milliseconds
-//   to its first painted frame and to the end of the first local load ("finishedSwiftDataSync");
+//   to its first painted frame and to the end of the first local load (the store's tasks, projects
+//   and areas read into the program);
 // - a heavy user's (HeavyWorkspaceFixture, the one `vorna-load-fixture --heavy` writes: 50,000
 //   tasks, 20,000 events in four local calendars, a Google account's cache of 5,000 events), each
 //   start told by VORNA_STARTUP_PROBE=events to print also the milliseconds to the week grid's first

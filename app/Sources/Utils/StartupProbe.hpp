@@ -14,9 +14,10 @@ namespace Vorna {
 
 // For the start-up benchmark: prints the milliseconds from the program's start to its milestones,
 // then quits. VORNA_STARTUP_PROBE=1 waits for the main window's first painted frame and the end of
-// the first local load of tasks ("finishedSwiftDataSync"); VORNA_STARTUP_PROBE=events waits also
-// for the week grid's first paint that draws an event ("plannerEventsDrawn") and the first publish
-// of the local calendars' events ("finishedLocalEventsLoad"). With VORNA_STARTUP_PROBE_IDLE=<s> it
+// the first local load of tasks (the store's tasks, projects and areas read into the program);
+// VORNA_STARTUP_PROBE=events waits also for the week grid's first paint that draws an event
+// ("plannerEventsDrawn") and the first publish of the local calendars' events
+// ("finishedLocalEventsLoad"). With VORNA_STARTUP_PROBE_IDLE=<s> it
 // then stays that many seconds untouched and prints the share of one core the process used.
 //
 //   first-frame-ms 57.0
