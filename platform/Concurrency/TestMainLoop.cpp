@@ -5,6 +5,7 @@
 
 #include <asio/io_context.hpp>
 
+#include <chrono>
 #include <thread>
 
 namespace Platform {
@@ -40,6 +41,15 @@ TestMainLoop::~TestMainLoop() {
     for (const auto& waiter : parked) waiter->abandon();
   }
   runUntilIdle();
+  // Work still counted on the loop belongs to another thread (a transfer of an HTTP client that a
+  // task frame keeps alive, a file watcher): its completion is posted here, and posting to a freed
+  // loop is a use after free. Wait a bounded while for it; poll stops the loop once none is left.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!impl_->io.stopped() && std::chrono::steady_clock::now() < deadline) {
+    impl_->io.restart();
+    impl_->io.run_one_for(std::chrono::milliseconds(10));
+    runUntilIdle();
+  }
   MainActor::install(std::move(impl_->previousMain));
   Executors::installPools(std::move(impl_->previousPools));
   WaiterRegistry::uninstall();
