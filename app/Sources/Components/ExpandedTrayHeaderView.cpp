@@ -1,8 +1,12 @@
 #include "app/Sources/Components/ExpandedTrayHeaderView.hpp"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QRegion>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "platform/UI/Box.hpp"
@@ -40,6 +44,7 @@ ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent) : C
   using namespace UI::Build;
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(static_cast<int>(cardHeight));
+  // The card is 160 points high, and taller only when a larger text size needs more (see fitHeight).
   // Back to front: the background layers, then the close line, title and description, centred.
   box_ = UI::Box::make(
       this,
@@ -61,8 +66,7 @@ ExpandedTrayHeaderView::ExpandedTrayHeaderView(Props props, QWidget* parent) : C
                         .key("description"))
                  .padding(padding)
                  .align(UI::Alignment::fill)
-                 .alignVertically(UI::Alignment::center))
-          .frame(std::nullopt, cardHeight));
+                 .alignVertically(UI::Alignment::center)));
   // The background layers are clipped to the rounded card.
   background_.widget()->installEventFilter(this);
   apply(UI::Transaction::none());
@@ -90,6 +94,25 @@ void ExpandedTrayHeaderView::apply(const UI::Transaction& tx) {
     content_.clear(tx);
   }
   setAccessibleName(title);
+  fitHeight();
+}
+
+int ExpandedTrayHeaderView::heightFor(int width) const {
+  // The texts are never cut: the description wraps onto every line it needs.
+  const int inner = std::max(1, static_cast<int>(width - 2 * padding));
+  double needed = 2 * padding + close_->sizeHint().height() + spacing + title_->heightForWidth(inner);
+  if (props_.description) needed += spacing + description_->heightForWidth(inner);
+  return static_cast<int>(std::ceil(std::max(cardHeight, needed)));
+}
+
+void ExpandedTrayHeaderView::fitHeight() {
+  const int wanted = heightFor(width() > 0 ? width() : static_cast<int>(defaultWidth));
+  if (wanted != height()) setFixedHeight(wanted);
+}
+
+void ExpandedTrayHeaderView::resizeEvent(QResizeEvent* event) {
+  ControlWidget::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) fitHeight();
 }
 
 QString ExpandedTrayHeaderView::titleText() const { return headerText(props_.title); }
@@ -106,7 +129,7 @@ QRectF ExpandedTrayHeaderView::descriptionFrame() const {
   return QRectF(description_->geometry()).translated(box_->pos());
 }
 
-QSize ExpandedTrayHeaderView::sizeHint() const { return {static_cast<int>(defaultWidth), static_cast<int>(cardHeight)}; }
+QSize ExpandedTrayHeaderView::sizeHint() const { return {static_cast<int>(defaultWidth), heightFor(static_cast<int>(defaultWidth))}; }
 
 bool ExpandedTrayHeaderView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == background_.widget() && event->type() == QEvent::Resize) {
@@ -120,6 +143,7 @@ bool ExpandedTrayHeaderView::eventFilter(QObject* watched, QEvent* event) {
 void ExpandedTrayHeaderView::textScaleChanged() {
   title_->setFont(headerTitleFont());
   description_->setFont(headerDescriptionFont());
+  fitHeight();
 }
 
 }  // namespace Vorna

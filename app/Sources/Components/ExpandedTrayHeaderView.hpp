@@ -48,14 +48,18 @@ class ExpandedTrayHeaderView final : public ControlWidget {
   QRectF descriptionFrame() const;  // empty without a description
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return {0, static_cast<int>(cardHeight)}; }
+  QSize minimumSizeHint() const override { return {0, height()}; }
+  // The card's height at `width`: 160 points, or what its texts need when that is more.
+  int heightFor(int width) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void textScaleChanged() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void apply(const Platform::UI::Transaction& tx);
+  void fitHeight();
 
   Props props_;
   Platform::UI::Slot<std::string> background_{*this};

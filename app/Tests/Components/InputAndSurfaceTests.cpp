@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
 
@@ -18,6 +19,7 @@
 #include "app/Sources/Components/WarningView.hpp"
 #include "app/Sources/Components/ZelNumberStepper.hpp"
 #include "app/Sources/Components/ZelSegmentedPicker.hpp"
+#include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -298,6 +300,41 @@ TEST(TrayHeader, FixedHeightCloseButtonAndBackgroundLayers) {
   EXPECT_LE(header->closeButton().geometry().right(), header->width() - 24);
   UI::Testing::click(header->closeButton());
   EXPECT_EQ(closes, 1);
+}
+
+// The card is 160 points high; a larger text size that needs more room grows it, so the
+// description is never cut and the background still fills the whole card.
+TEST(TrayHeader, LargerTextGrowsTheCardSoTheDescriptionIsWhole) {
+  Platform::Shared<double> factor(ZelCore::fontFactor);
+  factor.set(1.0);
+  Window window;
+  auto* header = window.add(new ExpandedTrayHeaderView(
+      {.title = "Vorna Account",
+       .description = LocalizedStringKey("Take advantage of Cloud Sync by connecting a Vorna Account to the app."),
+       .closeButtonAction = [] {},
+       .background = ChildView{"gradient", [] {
+                                 return std::make_unique<AnimatedGradient>(
+                                     AnimatedGradient::Props{.colors = {DC::customAccent()}, .duration = 4});
+                               }}}));
+  window.show({400, 600});
+  EXPECT_EQ(header->height(), 160);
+  for (const double scale : {1.4, 1.7, 1.0}) {
+    SCOPED_TRACE(scale);
+    factor.set(scale);
+    harness().settle();
+    EXPECT_GE(header->height(), 160);
+    EXPECT_LE(header->descriptionFrame().bottom(), header->height() - ExpandedTrayHeaderView::padding + 0.5)
+        << "the description ends inside the card's padding";
+    {
+      const QFontMetricsF metrics(customFont(ZelCore::TextStyle::subheadline, ZelCore::FontWeight::medium));
+      const QString text = *header->descriptionText();
+      const double needed = metrics.boundingRect(QRectF(0, 0, header->descriptionFrame().width(), 10000), Qt::TextWordWrap, text).height();
+      EXPECT_GE(header->descriptionFrame().height() + 0.5, needed) << "every line of it shows";
+    }
+    EXPECT_GE(header->titleFrame().top(), header->closeButton().geometry().bottom());
+    EXPECT_EQ(header->backgroundView()->height(), header->height());
+  }
+  EXPECT_EQ(header->height(), 160) << "back at the usual size";
 }
 
 TEST(AnimatedGradient, HueSwingsBetweenMinusAndPlusTen) {
