@@ -22,9 +22,9 @@ namespace {
 constexpr const char* criterionKeys[] = {"5 characters minimum", "one number", "one uppercase character"};
 
 QString indicatorText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
-std::unique_ptr<QLabel> indicatorLabel() {
+std::unique_ptr<QLabel> indicatorLabel(bool wraps = true) {
   auto made = std::make_unique<QLabel>();
-  made->setWordWrap(true);
+  made->setWordWrap(wraps);
   return made;
 }
 
@@ -43,7 +43,9 @@ PasswordStrengthIndicator::PasswordStrengthIndicator(Props props, QWidget* paren
   const auto row = [this](std::size_t i) {
     return hstack({.spacing = criteriaSpacing, .alignment = UI::Alignment::center},
                   control(symbols_[i], ZelIcon::Props{.imageName = "xmark.circle", .style = TextStyle::footnote}),
-                  control(indicatorLabel()).into(texts_[i]).maxSize(UI::infinity))
+                  // A check is a few words on one line: a wrapping label beside the symbol is
+                  // measured at its own preferred width, two lines high, and spaced the rows apart.
+                  control(indicatorLabel(false)).into(texts_[i]).maxSize(UI::infinity))
         .maxSize(UI::infinity);
   };
   box_ = UI::Box::make(
@@ -112,6 +114,11 @@ void PasswordStrengthIndicator::apply(const UI::Transaction& tx) {
 bool PasswordStrengthIndicator::showsCriteria() const { return box_->item("criteria")->shown(); }
 
 QRectF PasswordStrengthIndicator::barFrame() const { return box_->item("bar")->frame(); }
+
+QRectF PasswordStrengthIndicator::criterionTextFrame(std::size_t row) const {
+  const QLabel& text = *texts_.at(row);
+  return QRectF(QRect(text.mapTo(this, QPoint(0, 0)), text.size()));
+}
 
 void PasswordStrengthIndicator::paintBar(QPainter& painter, const QRectF& frame) const {
   painter.setRenderHint(QPainter::Antialiasing);

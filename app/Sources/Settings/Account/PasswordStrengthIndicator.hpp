@@ -52,6 +52,8 @@ class PasswordStrengthIndicator final : public ControlWidget {
   QLabel* verdict() const { return verdict_; }
   bool showsCriteria() const;
   std::array<Criterion, 3> criteria() const;
+  // Where each criterion's text lies, in the indicator's coordinates.
+  QRectF criterionTextFrame(std::size_t row) const;
 
  protected:
   void textScaleChanged() override;

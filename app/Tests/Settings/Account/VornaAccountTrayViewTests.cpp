@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +283,33 @@ TEST(VornaAccountTray, TheFirstStageHasTheLargeHeaderAndTheOthersThePlainOneWith
   }
   tray.hide();
   f.settle();
+}
+
+// The three checks are evenly spaced lines at every text size (a short text's row once took the
+// height of two lines, leaving a wider gap above the last check).
+TEST(VornaAccountTray, TheChecksAreEvenlySpacedLinesAtEachTextSize) {
+  for (const double factor : {1.0, 1.4}) {
+    SCOPED_TRACE(factor);
+    Platform::Shared(ZelCore::fontFactor).set(factor);
+    TrayViewFixture f;
+    VornaAccountTray tray({});
+    tray.store().send(Tray::UpdateStage{Stage::passwordCreation});
+    harness().show(tray, traySize);
+    f.settle();
+    QTest::keyClicks(&entryOf(*tray.newPasswordField()), "abcd");
+    f.settle();
+    Platform::UI::Animator::shared().finishAll();
+    const PasswordStrengthIndicator& indicator = *tray.strengthIndicator();
+    ASSERT_TRUE(indicator.showsCriteria());
+    const double line = QFontMetricsF(indicator.verdict()->font()).height();
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_LT(indicator.criterionTextFrame(i).height(), 1.5 * line) << "row " << i << " is one line";
+    const double firstGap = indicator.criterionTextFrame(1).top() - indicator.criterionTextFrame(0).bottom();
+    const double secondGap = indicator.criterionTextFrame(2).top() - indicator.criterionTextFrame(1).bottom();
+    EXPECT_NEAR(firstGap, secondGap, 1.0);
+    tray.hide();
+    f.settle();
+  }
+  Platform::Shared(ZelCore::fontFactor).set(1.0);
 }
 
 TEST(VornaAccountTray, TheStrengthBarFillsTheRatingsShareInItsColourAndEachCheckHasItsRow) {
