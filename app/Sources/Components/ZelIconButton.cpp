@@ -1,8 +1,10 @@
 #include "app/Sources/Components/ZelIconButton.hpp"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QShortcut>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -74,6 +76,22 @@ bool ZelIconButton::showsText() const {
 QString ZelIconButton::label() const {
   const auto& key = props_.text ? *props_.text : props_.title;
   return QString::fromStdString(key.localizedText().value_or(""));
+}
+
+QRectF ZelIconButton::contentFrame() const {
+  return QRectF(rect()).adjusted(props_.horizontalPadding, verticalPadding, -props_.horizontalPadding, -verticalPadding);
+}
+
+QString ZelIconButton::shownText() const {
+  if (!showsText()) return {};
+  // A button narrower than its text (a long title in a list of fixed width) ends it with "…"
+  // rather than cutting a letter in half at its edge.
+  const QFont f = font(TextStyle::body, ZelCore::FontWeight::regular);
+  const double iw = iconWidth();
+  const double room = std::max(0.0, contentFrame().width() - (iw > 0 ? iw + 6 : 0));
+  const QString text = label();
+  if (width() <= 0 || textWidth(f, text) <= room + 0.5) return text;
+  return QFontMetricsF(f).elidedText(text, Qt::ElideRight, room);
 }
 
 double ZelIconButton::iconWidth() const {
@@ -206,16 +224,17 @@ void ZelIconButton::paintContent(QPainter& painter) {
   }
   // A button with a hover fill shows the keyboard focus too: the ring is what tells where Tab went.
   if (hasFocus()) FocusBorder::paint(painter, bounds.adjusted(1, 1, -1, -1));
-  const QRectF content = bounds.adjusted(props_.horizontalPadding, verticalPadding, -props_.horizontalPadding, -verticalPadding);
+  const QRectF content = contentFrame();
   const QFont f = font(TextStyle::body, ZelCore::FontWeight::regular);
   const bool text = showsText();
-  const double tw = text ? textWidth(f, label()) : 0;
+  const QString shown = text ? shownText() : QString();
+  const double tw = text ? textWidth(f, shown) : 0;
   const double iw = iconWidth();
   double x = content.left();
   auto drawText = [&] {
     painter.setFont(f);
     painter.setPen(labelColor());
-    painter.drawText(QRectF(x, content.top(), tw + 1, content.height()), Qt::AlignLeft | Qt::AlignVCenter, label());
+    painter.drawText(QRectF(x, content.top(), tw + 1, content.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     x += tw + (iw > 0 ? 6 : 0);
   };
   if (text && textLeadsIcon()) drawText();

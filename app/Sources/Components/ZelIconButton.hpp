@@ -67,6 +67,8 @@ class ZelIconButton final : public PaintedButton {
   QSize sizeHint() const override;
   bool isHovering() const { return hovering_; }
   bool showsText() const;
+  // The text as drawn at the button's width: the whole label, or its start and "…".
+  QString shownText() const;
   bool textLeadsIcon() const;
   bool tooltipOpen() const { return tooltip_.isOpen(); }
   QColor iconTint() const;
@@ -86,6 +88,7 @@ class ZelIconButton final : public PaintedButton {
   void hideTooltip();
   QString label() const;
   double iconWidth() const;
+  QRectF contentFrame() const;
   // What the size depends on. Layouts ask for the size often, and measuring shapes the label's
   // text each time, so the size is measured again only when one of these changed.
   struct SizeInputs {

@@ -428,7 +428,10 @@ TEST_F(CanvasInteraction, ACrowdedSlotShowsAPlusBoxThatListsItsItems) {
     SCOPED_TRACE(look == ZelCore::Appearance::light ? "light" : "dark");
     make(look);
     std::vector<CalendarEvent> items = {item(100, "Interview", 1, 13, 30, 15, 0)};
-    for (int i = 1; i <= 20; ++i) items.push_back(item(i, "Task " + std::to_string(i), 1, 14, 0, 14, 30));
+    // The last title is longer than the list is wide.
+    for (int i = 1; i <= 20; ++i) {
+      items.push_back(item(i, i == 20 ? "Write the quarterly budget summary for the board meeting" : "Task " + std::to_string(i), 1, 14, 0, 14, 30));
+    }
     canvas->setTimedEvents(items);
     scroll->setOrigin(QPointF(0, 32 + 12 * 60));
     settle();
@@ -450,6 +453,18 @@ TEST_F(CanvasInteraction, ACrowdedSlotShowsAPlusBoxThatListsItsItems) {
     ASSERT_NE(list, nullptr) << "the click opens the slot's list";
     ASSERT_EQ(list->rows().size(), box.events.size());
     EXPECT_EQ(delegate->calls, Calls{}) << "the press on the +N box selects nothing";
+    bool sawLong = false;
+    for (std::size_t i = 0; i < box.events.size(); ++i) {
+      const QString title = QString::fromStdString(box.events[i].title);
+      const QString shown = list->rows()[i]->shownText();
+      if (title.startsWith("Write")) {
+        sawLong = true;
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && shown.size() < title.size()) << "a long title ends with an ellipsis: " << shown.toStdString();
+      } else {
+        EXPECT_EQ(shown, title);
+      }
+    }
+    EXPECT_TRUE(sawLong) << "the long title is among the listed items";
     Platform::UI::Testing::click(*list->rows().front());
     settle();
     EXPECT_EQ(delegate->calls, Calls{"select " + box.events.front().title});
