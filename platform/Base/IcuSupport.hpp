@@ -4,15 +4,18 @@
 // outside this folder's sources; public headers stay free of ICU.
 
 #include <unicode/calendar.h>
+#include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <compare>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/Base/Date.hpp"
+#include "platform/Base/Locale.hpp"
 
 namespace Platform::Icu {
 
@@ -34,6 +37,11 @@ inline UDate toUDate(Date date) {
 inline Date fromUDate(UDate millis) {
   return Date::fromTimeIntervalSince1970(millis / 1000.0);
 }
+
+// The locale's collator at the strength, kept per thread (none when ICU has none for it).
+icu::Collator* collator(const Locale& locale, icu::Collator::ECollationStrength strength);
+// The collator's order of two UTF-8 texts; by bytes without a collator.
+std::weak_ordering compareWith(const icu::Collator* collator, std::string_view a, std::string_view b);
 
 // An ICU locale for our identifier, with the Gregorian calendar whatever the locale's default.
 icu::Locale gregorianLocale(const std::string& identifier);

@@ -13,6 +13,47 @@
 
 #include "platform/Base/IcuSupport.hpp"
 
+namespace Platform::Icu {
+
+icu::Collator* collator(const Locale& locale, icu::Collator::ECollationStrength strength) {
+  thread_local std::unordered_map<std::string, std::unique_ptr<icu::Collator>> cache;
+  std::string key = locale.identifier();
+  key += static_cast<char>('0' + static_cast<int>(strength));
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    if (cache.size() >= 32)
+      cache.clear();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> made(
+        icu::Collator::createInstance(icu::Locale(locale.identifier().c_str()), status));
+    if (U_FAILURE(status)) {
+      made.reset();
+    } else {
+      made->setStrength(strength);
+      // Canonically equivalent texts (precomposed or not) must compare as the same.
+      made->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+    }
+    it = cache.emplace(std::move(key), std::move(made)).first;
+  }
+  return it->second.get();
+}
+
+std::weak_ordering compareWith(const icu::Collator* coll, std::string_view a, std::string_view b) {
+  if (coll == nullptr)
+    return a <=> b == 0 ? std::weak_ordering::equivalent
+                        : (a < b ? std::weak_ordering::less : std::weak_ordering::greater);
+  UErrorCode status = U_ZERO_ERROR;
+  const auto result = coll->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+  if (result == UCOL_LESS)
+    return std::weak_ordering::less;
+  if (result == UCOL_GREATER)
+    return std::weak_ordering::greater;
+  return std::weak_ordering::equivalent;
+}
+
+}  // namespace Platform::Icu
+
 namespace Platform::Text {
 
 namespace {
@@ -117,43 +158,9 @@ bool containsWholeCharacters(const icu::UnicodeString& haystack, const icu::Unic
   return false;
 }
 
-icu::Collator* collator(const Locale& locale, icu::Collator::ECollationStrength strength) {
-  thread_local std::unordered_map<std::string, std::unique_ptr<icu::Collator>> cache;
-  std::string key = locale.identifier();
-  key += static_cast<char>('0' + static_cast<int>(strength));
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    if (cache.size() >= 32)
-      cache.clear();
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> made(
-        icu::Collator::createInstance(icu::Locale(locale.identifier().c_str()), status));
-    if (U_FAILURE(status)) {
-      made.reset();
-    } else {
-      made->setStrength(strength);
-      // Canonically equivalent texts (precomposed or not) must compare as the same.
-      made->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
-    }
-    it = cache.emplace(std::move(key), std::move(made)).first;
-  }
-  return it->second.get();
-}
-
 std::weak_ordering collate(std::string_view a, std::string_view b, const Locale& locale,
                            icu::Collator::ECollationStrength strength) {
-  auto* coll = collator(locale, strength);
-  if (coll == nullptr)
-    return a <=> b == 0 ? std::weak_ordering::equivalent
-                        : (a < b ? std::weak_ordering::less : std::weak_ordering::greater);
-  UErrorCode status = U_ZERO_ERROR;
-  const auto result = coll->compareUTF8(icu::StringPiece(a.data(), length32(a)),
-                                        icu::StringPiece(b.data(), length32(b)), status);
-  if (result == UCOL_LESS)
-    return std::weak_ordering::less;
-  if (result == UCOL_GREATER)
-    return std::weak_ordering::greater;
-  return std::weak_ordering::equivalent;
+  return Icu::compareWith(Icu::collator(locale, strength), a, b);
 }
 
 }  // namespace
@@ -281,7 +288,7 @@ std::weak_ordering localizedCaseInsensitiveCompare(std::string_view a, std::stri
 }
 
 std::string localizedCaseInsensitiveSortKey(std::string_view text, const Locale& locale) {
-  auto* coll = collator(locale, icu::Collator::SECONDARY);
+  auto* coll = Icu::collator(locale, icu::Collator::SECONDARY);
   // Without a collator the comparison is by bytes, so the text is its own key.
   if (coll == nullptr) return std::string(text);
   const auto value = fromUtf8(text);

@@ -229,12 +229,21 @@ std::string AIChatFeature::reviewTitle(const AIChangeProposal& proposal) {
 
 std::vector<AIChatMessage> AIChatFeature::messagesOfToday(const std::vector<AIChatMessage>& messages,
                                                           Platform::Date now) {
-  const auto calendar = Platform::Calendar::current();
-  std::vector<AIChatMessage> today;
+  return messagesOfDay(messages, now, Platform::Calendar::current());
+}
+
+std::vector<AIChatMessage> AIChatFeature::messagesOfDay(const std::vector<AIChatMessage>& messages, Platform::Date day,
+                                                        const Platform::Calendar& calendar) {
+  // The day's bounds once, not the calendar's wall day of every message: a streamed chunk filters
+  // the whole thread again.
+  const auto bounds = calendar.dateInterval(Platform::Calendar::Component::day, day);
+  std::vector<AIChatMessage> shown;
+  if (!bounds) return shown;
+  const Platform::Date start = bounds->start, end = bounds->end();
   for (const auto& message : messages) {
-    if (calendar.isDateInSameDayAs(message.date, now)) today.push_back(message);
+    if (start <= message.date && message.date < end) shown.push_back(message);
   }
-  return today;
+  return shown;
 }
 
 AIChatFeature::Effect AIChatFeature::reduce(State& state, const Action& action) const {

@@ -31,6 +31,10 @@
 #include "platform/Shared/IdentifiedArray.hpp"
 #include "platform/Shared/Shared.hpp"
 
+namespace Platform {
+class Calendar;
+}  // namespace Platform
+
 namespace Vorna {
 
 // The assistant's chat: the conversation of the day, the answer streaming into it, the tool
@@ -232,6 +236,9 @@ struct AIChatFeature {
   static std::string reviewTitle(const AIChangeProposal& proposal);
   // The messages of the thread that fall on today in the current time zone.
   static std::vector<AIChatMessage> messagesOfToday(const std::vector<AIChatMessage>& messages, Platform::Date now);
+  // Those that fall on the calendar's day holding `day`.
+  static std::vector<AIChatMessage> messagesOfDay(const std::vector<AIChatMessage>& messages, Platform::Date day,
+                                                  const Platform::Calendar& calendar);
 
  private:
   struct Review;

@@ -75,9 +75,7 @@ AIChatView::AIChatView(Props props, QWidget* parent)
   auto list = std::make_unique<UI::KeyedList<Row, MessageRow>>(
       UI::ListBase::Options{.spacing = listSpacing, .alignment = UI::Alignment::leading});
   list_ = list.get();
-  list_->makeRow = [this](const Row& row) {
-    return new MessageRow({.message = row.message, .parsed = row.parsed, .width = contentWidth()});  // adopted by the list
-  };
+  list_->makeRow = [this](const Row& row) { return new MessageRow(rowProps(row)); };  // adopted by the list
   auto content = std::make_unique<ConversationContent>();
   // A conversation shorter than the view sits at its bottom, next to the input; the leading
   // spacer's own spacing comes off the top padding.
@@ -220,25 +218,47 @@ void AIChatView::renderMessages(const std::vector<AIChatMessage>& messages, cons
   }
   std::erase_if(parses_, [&](const auto& entry) { return !kept.contains(entry.first); });
   const auto& state = store_.state();
-  const auto lookup = lookupOf(state);
-  const auto tasks = state.allTasks.value();
-  const auto events = state.allEvents.value();
-  const auto claimed = claimed_.value();
+  RowContext context{.allTasks = state.allTasks.value(),
+                     .allEvents = state.allEvents.value(),
+                     .lookup = lookupOf(state),
+                     .claimed = claimed_.value(),
+                     .width = contentWidth()};
+  // A streamed chunk changes one message: the other rows keep their props while what every row
+  // reads beside its message stays.
+  const bool sameContext = context_ == context;
+  if (!sameContext) context_ = std::move(context);
+  const auto idsBefore = list_->ids();
+  bool newTabStops = false;
   list_->apply(rows, tx, [&](MessageRow& row, const Row& item) {
-    row.setProps({.message = item.message,
-                  .parsed = item.parsed,
-                  .allTasks = tasks,
-                  .allEvents = events,
-                  .lookup = lookup,
-                  .claimed = claimed,
-                  .width = contentWidth(),
-                  .onAccept = [this](const AIChangeProposal& p) { store_->send(Chat::AcceptProposal{p}); },
-                  .onReject = [this](const AIChangeProposal& p) { store_->send(Chat::RejectProposal{p}); },
-                  .onChip = [this](const std::string& prompt) { store_->send(Chat::QuickPromptTapped{prompt}); }},
-                 tx);
+    if (sameContext && row.props().message == item.message && row.props().parsed == item.parsed) return;
+    const auto built = row.builds();
+    row.setProps(rowProps(item), tx);
+    if (row.builds() != built) newTabStops = newTabStops || holdsTabStop(row);
   });
-  orderFocus();
+  // Tab runs in reading order again when rows came, went or moved, or a row drew controls anew.
+  if (newTabStops || list_->ids() != idsBefore) orderFocus();
   if (near) scrollToEnd(false);
+}
+
+MessageRow::Props AIChatView::rowProps(const Row& row) {
+  MessageRow::Props props{.message = row.message,
+                          .parsed = row.parsed,
+                          .width = context_ ? context_->width : contentWidth(),
+                          .onAccept = [this](const AIChangeProposal& p) { store_->send(Chat::AcceptProposal{p}); },
+                          .onReject = [this](const AIChangeProposal& p) { store_->send(Chat::RejectProposal{p}); },
+                          .onChip = [this](const std::string& prompt) { store_->send(Chat::QuickPromptTapped{prompt}); }};
+  if (context_) {
+    props.allTasks = context_->allTasks;
+    props.allEvents = context_->allEvents;
+    props.lookup = context_->lookup;
+    props.claimed = context_->claimed;
+  }
+  return props;
+}
+
+bool AIChatView::holdsTabStop(const QWidget& row) {
+  const auto widgets = row.findChildren<QWidget*>();
+  return std::ranges::any_of(widgets, [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) != 0; });
 }
 
 void AIChatView::orderFocus() {

@@ -15,6 +15,7 @@
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
+#include "app/Sources/Intelligence/MessageRow.hpp"
 #include "app/Sources/Intelligence/ParsedMessageContent.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/Feature/Store.hpp"
@@ -32,7 +33,6 @@ class TextLeaf;
 namespace Vorna {
 
 class InputBar;
-class MessageRow;
 class SegmentedPickerBase;
 class ZelIconButton;
 
@@ -95,11 +95,23 @@ class AIChatView final : public ControlWidget {
   double contentWidth() const;
   // Tab runs in reading order: the switch, the trash, the conversation's controls, the field, Send.
   void orderFocus();
+  static bool holdsTabStop(const QWidget& row);
+  // What every row reads beside its message, as last handed to the rows.
+  struct RowContext {
+    Platform::IdentifiedArray<ZelCore::TaskDo> allTasks;
+    Platform::IdentifiedArray<ZelCore::Event> allEvents;
+    ProposalReviewLookup lookup;
+    std::set<Platform::UUID> claimed;
+    double width = 0;
+    bool operator==(const RowContext&) const = default;
+  };
+  MessageRow::Props rowProps(const Row& row);
 
   Platform::UI::StoreRef<AIChatFeature> store_;
   Props props_;
   Tab tab_ = Tab::chat;
   std::map<Platform::UUID, std::pair<std::string, std::shared_ptr<const ParsedMessageContent>>> parses_;
+  std::optional<RowContext> context_;
   Platform::UI::ScrollView* scroll_ = nullptr;
   Platform::UI::KeyedList<Row, MessageRow>* list_ = nullptr;
   Platform::UI::TextLeaf* notice_ = nullptr;

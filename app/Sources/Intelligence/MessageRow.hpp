@@ -59,6 +59,8 @@ class MessageRow final : public ControlWidget {
   explicit MessageRow(Props props, QWidget* parent = nullptr);
   void setProps(Props props, const Platform::UI::Transaction& tx = Platform::UI::Transaction::current());
   const Props& props() const { return props_; }
+  // How many times the row drew its body anew.
+  std::size_t builds() const { return revision_; }
   // The parse the row shows (empty for the user's messages).
   const ParsedMessageContent& content() const { return parsed_; }
   // The shown texts, in reading order.

@@ -4,6 +4,7 @@
 #include "app/Sources/Data/Models/AssistantServiceError.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAIToolExecutor/OpenAIToolExecutorErrors.hpp"
+#include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
 #include "platform/Feature/RunUntilEnded.hpp"
@@ -139,6 +140,36 @@ TEST_F(AIChatFeatureTest, toolActivityCountsItsCallsAndTheAnswerEndsThem) {
     s.activeToolCalls = 0;
     s.activity.reset();
   });
+}
+
+TEST(AIChatFeatureDay, theDaysMessagesAreThoseTheCalendarPutsOnThatDay) {
+  // Zones whose days do not all start at midnight or last 24 hours: a change at midnight, a skipped
+  // day, a half-hour change; each message on either side of every hour and day boundary.
+  struct Case {
+    const char* zone;
+    double day;  // Unix seconds
+  };
+  const Case cases[] = {{"Europe/Berlin", 1743240000},       // 29 March 2025, the clocks go forward
+                        {"Europe/Berlin", 1761444000},       // 26 October 2025, back
+                        {"America/Sao_Paulo", 1541300400},   // 4 November 2018, from midnight
+                        {"Pacific/Apia", 1325160000},        // the 30 December 2011 the island skipped
+                        {"Australia/Lord_Howe", 1554552000}};  // 7 April 2019, half an hour back
+  for (const auto& c : cases) {
+    const Platform::Calendar calendar(*Platform::TimeZone::fromIdentifier(c.zone), Platform::Locale("en_US"));
+    const auto day = Platform::Date::fromTimeIntervalSince1970(c.day);
+    std::vector<AIChatMessage> messages;
+    for (double at = -3 * 86400.0; at <= 3 * 86400.0; at += 1800) {
+      for (const double nudge : {-0.001, 0.0, 0.001}) {
+        messages.emplace_back(UUID(), "m", false, day.addingTimeInterval(at + nudge), std::nullopt);
+      }
+    }
+    std::vector<AIChatMessage> plain;
+    for (const auto& message : messages) {
+      if (calendar.isDateInSameDayAs(message.date, day)) plain.push_back(message);
+    }
+    ASSERT_FALSE(plain.empty()) << c.zone;
+    EXPECT_EQ(F::messagesOfDay(messages, day, calendar), plain) << c.zone << " " << c.day;
+  }
 }
 
 TEST(AIChatFeatureLabels, aToolWithoutALabelIsNamedInTheThinkingText) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 #include <vector>
 
 #include <QApplication>
@@ -299,6 +301,17 @@ TEST_F(AIChatViewTest, aStreamedAnswersTextsKeepTheirFreshMeasureAndTheirLines) 
   }
 }
 
+// The names of the controls Tab visits from the switch on, up to Send.
+QStringList tabOrder(AIChatView& view) {
+  harness().find(view, "Chat").setFocus(Qt::TabFocusReason);
+  QStringList order;
+  for (int i = 0; i < 40 && (order.isEmpty() || order.back() != "Send"); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order << QApplication::focusWidget()->accessibleName();
+  }
+  return order;
+}
+
 TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheSwitchThroughTheConversationToSend) {
   fillDay();
   auto view = show();
@@ -309,12 +322,7 @@ TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheSwitchThroughTheConversationT
                                        now, std::nullopt));
   });
   harness().settle();
-  harness().find(*view, "Chat").setFocus(Qt::TabFocusReason);
-  QStringList order;
-  for (int i = 0; i < 40 && (order.isEmpty() || order.back() != "Send"); ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    order << QApplication::focusWidget()->accessibleName();
-  }
+  const QStringList order = tabOrder(*view);
   const auto at = [&](const QString& name) { return order.indexOf(name); };
   ASSERT_NE(at("Plan"), -1) << order.join(" | ").toStdString();
   EXPECT_EQ(order.mid(0, 2), (QStringList{"Memories", "Delete conversation"}));
@@ -325,6 +333,67 @@ TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheSwitchThroughTheConversationT
   EXPECT_LT(at("Later today"), at("Accept all"));
   EXPECT_LT(at("Accept all"), at("Message"));
   EXPECT_EQ(order.back(), "Send");
+}
+
+TEST_F(AIChatViewTest, rowsThatComeChangeOrGoShowTheirMessageAndTabKeepsReadingOrder) {
+  fillDay();
+  auto view = show();
+  const QString accept = "Accept change: Write the report with numbers";
+  struct Step {
+    const char* what;
+    std::function<void(std::vector<AIChatMessage>&)> change;
+    QStringList inOrder;
+    QStringList absent;
+  };
+  const Step steps[] = {
+      {"a chunk into the answer",
+       [](auto& m) { m[1].text.insert(m[1].text.find('.'), " and a review"); },
+       {"Delete conversation", "Plan", "Later", accept, "Accept all", "Message", "Send"},
+       {}},
+      {"an answer with a chip comes",
+       [](auto& m) {
+         m.push_back(AIChatMessage(Platform::UUID(), "Anything else?\n\nActions:\n- Later today => Plan later", false,
+                                   pinnedNow, std::nullopt));
+       },
+       {"Later", accept, "Later today", "Accept all", "Message"},
+       {}},
+      {"its chunk draws a second chip",
+       [](auto& m) { m.back().text += "\n- Tomorrow => Plan tomorrow"; },
+       {accept, "Later today", "Tomorrow", "Accept all", "Message"},
+       {}},
+      {"the first answer goes",
+       [](auto& m) { m.erase(m.begin() + 1); },
+       {"Delete conversation", accept, "Later today", "Tomorrow", "Accept all", "Message", "Send"},
+       {"Plan", "Later"}},
+  };
+  for (const auto& step : steps) {
+    Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) { step.change(t.messages); });
+    harness().settle();
+    const auto messages = store.state().thread.value().messages;
+    const auto rows = view->rows();
+    ASSERT_EQ(rows.size(), messages.size()) << step.what;
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->props().message, messages[i]) << step.what << " " << i;
+    const QStringList order = tabOrder(*view);
+    for (qsizetype i = 1; i < step.inOrder.size(); ++i) {
+      EXPECT_LT(order.indexOf(step.inOrder[i - 1]), order.indexOf(step.inOrder[i]))
+          << step.what << ": " << order.join(" | ").toStdString();
+    }
+    for (const auto& name : step.absent) EXPECT_EQ(order.indexOf(name), -1) << step.what << ": " << name.toStdString();
+  }
+  // A row made after the chat was shown answers as the first ones do, and reads the claimed proposals.
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
+    t.messages.push_back(
+        AIChatMessage(Platform::UUID(), "One more?\n\nActions:\n- Next week => Plan next week", false, pinnedNow, std::nullopt));
+  });
+  harness().settle();
+  Platform::UI::Testing::click(harness().find(*view, "Next week"));
+  harness().settle();
+  EXPECT_EQ(store.state().inputText, "Plan next week");
+  Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).set({proposal.id});
+  harness().settle();
+  for (auto* row : view->rows()) EXPECT_EQ(row->props().claimed, std::set<Platform::UUID>{proposal.id});
+  Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).set({});
+  harness().settle();
 }
 
 TEST_F(AIChatViewTest, returnSendsAndTheStatusFollowsTheAnswer) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Base/LocalizedCaseInsensitiveCollator.hpp"
 #include "platform/Base/Text.hpp"
 
 namespace Platform::Text {
@@ -110,10 +111,10 @@ TEST(Text, CaseInsensitiveComparisonKeepsAccentsTheOtherIgnoresThem) {
   EXPECT_EQ(localizedCompare("a", "A", english), less);
 }
 
-// A key's byte order is the comparison's, for every pair: case, accents precomposed or not,
+// A key's byte order, and a collator's made once, are the comparison's, for every pair: case, accents precomposed or not,
 // ignorable and control characters, punctuation and spaces, invalid UTF-8, long and empty texts,
 // in locales whose orders differ.
-TEST(Text, SortKeysOrderAsTheCaseInsensitiveComparison) {
+TEST(Text, SortKeysAndKeptCollatorsOrderAsTheCaseInsensitiveComparison) {
   const std::vector<std::string> texts{
       "", "a", "A", "ab", "aB", "b", "é", "e\u0301", "E\u0301", "e", "f", "ä", "Äpfel", "zebra", "z",
       "ss", "ß", "STRASSE", "Straße", "i", "I", "ı", "İ", "pay rent", "pay-rent", "payrent", "pay  rent",
@@ -122,11 +123,13 @@ TEST(Text, SortKeysOrderAsTheCaseInsensitiveComparison) {
       std::string(300, 'q') + "\u0301"};
   for (const char* name : {"en_US", "sv_SE", "tr_TR", "de_DE@collation=phonebook"}) {
     const Locale locale(name);
+    const LocalizedCaseInsensitiveCollator collator(locale);
     for (const auto& a : texts) {
       for (const auto& b : texts) {
         SCOPED_TRACE(testing::Message() << name << ": " << a << " / " << b);
         const auto byKeys = localizedCaseInsensitiveSortKey(a, locale) <=> localizedCaseInsensitiveSortKey(b, locale);
         EXPECT_EQ(std::weak_ordering(byKeys), localizedCaseInsensitiveCompare(a, b, locale));
+        EXPECT_EQ(collator(a, b), localizedCaseInsensitiveCompare(a, b, locale));
       }
     }
   }

@@ -1,19 +1,25 @@
 #include "app/Sources/Planner/MacPlanner/AllDayLayout.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/Sources/Planner/MacPlanner/CalendarGeometry.hpp"
+#include "platform/Base/LocalizedCaseInsensitiveCollator.hpp"
 #include "platform/Base/Text.hpp"
 
 namespace Vorna::AllDayLayout {
 
-bool precedes(const AllDayEvent& a, const AllDayEvent& b) {
+namespace {
+
+// The order of precedes, the titles compared by `compareTitles`.
+template <class CompareTitles>
+bool precedesBy(const AllDayEvent& a, const AllDayEvent& b, const CompareTitles& compareTitles) {
   if (a.start != b.start) return a.start < b.start;
   const double da = a.end.timeIntervalSince(a.start);
   const double db = b.end.timeIntervalSince(b.start);
   if (da != db) return da < db;
   if (a.title != b.title) {
-    const auto order = Platform::Text::localizedCaseInsensitiveCompare(a.title, b.title);
+    const auto order = compareTitles(a.title, b.title);
     if (order != 0) return order < 0;
   }
   // Titles that compare the same (also when they differ only in letter case) fall to the ids, so
@@ -22,7 +28,19 @@ bool precedes(const AllDayEvent& a, const AllDayEvent& b) {
   return a.id < b.id;
 }
 
-void sortEvents(std::vector<AllDayEvent>& events) { std::ranges::stable_sort(events, precedes); }
+}  // namespace
+
+bool precedes(const AllDayEvent& a, const AllDayEvent& b) {
+  return precedesBy(a, b, [](std::string_view x, std::string_view y) {
+    return Platform::Text::localizedCaseInsensitiveCompare(x, y);
+  });
+}
+
+void sortEvents(std::vector<AllDayEvent>& events) {
+  // One collator for the whole sort: comparing titles one by one looks the locale up every time.
+  const Platform::Text::LocalizedCaseInsensitiveCollator collator;
+  std::ranges::stable_sort(events, [&](const AllDayEvent& a, const AllDayEvent& b) { return precedesBy(a, b, collator); });
+}
 
 namespace {
 

@@ -141,6 +141,35 @@ TEST(AllDayLayout, CaseOnlyTitleTiesPackAlikeInEveryInputOrder) {
   Platform::Locale::setProcessDefault(std::nullopt);
 }
 
+TEST(AllDayLayout, SortingByCollationKeysKeepsThePlainOrder) {
+  // Titles that differ in accents, case, ligatures, digits and scripts, on one start and one length
+  // (so the titles decide), and some on other days and lengths, in locales that order them apart.
+  const std::vector<std::string> names{"Zoë",  "zoe",    "Zoe",      "Émile", "emile", "Eclair", "éclair", "a",
+                                       "A",    "Ångström", "angstrom", "ß",     "ss",    "SS",     "",       "10",
+                                       "9",    "Straße",  "strasse",  "Œuvre", "oeuvre", "Ärger", "Arger",  "Ørsted",
+                                       "Orsted", "Čaj",   "Caj",      "日本",  "Ñandú", "Nandu", "côte",   "coté"};
+  std::vector<AllDayEvent> events;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const double first = i % 5 == 0 ? 2 : 1;
+    const double afterLast = i % 7 == 0 ? first + 2 : first + 1;
+    events.push_back(item(names[i], first, afterLast, static_cast<std::uint8_t>(names.size() - i)));
+    events.push_back(item(names[i], 1, 2, static_cast<std::uint8_t>(100 + i)));  // each title twice, ids apart
+  }
+  for (const char* locale : {"en_US", "de_DE", "sv_SE", "fr_FR", "cs_CZ", "en_US_POSIX"}) {
+    SCOPED_TRACE(locale);
+    Platform::Locale::setProcessDefault(Platform::Locale(locale));
+    for (int rotation = 0; rotation < 3; ++rotation) {  // the input order must not matter either
+      auto plain = events;
+      std::rotate(plain.begin(), plain.begin() + rotation * 11, plain.end());
+      auto keyed = plain;
+      std::ranges::stable_sort(plain, AllDayLayout::precedes);
+      AllDayLayout::sortEvents(keyed);
+      EXPECT_EQ(keyed, plain);
+    }
+  }
+  Platform::Locale::setProcessDefault(std::nullopt);
+}
+
 // The month grid hands the packing its week's day starts; the columns read from them must be the
 // ones the calendar gives, across a daylight-saving change and for items reaching out of the week.
 TEST(AllDayLayout, KnownDayStartsPackAsTheCalendarDoes) {

@@ -31,6 +31,13 @@ const QFontMetricsF& todayMetrics() {
   return metrics;
 }
 
+// The fonts never change, so a text's advance is the one measured last for the same text.
+template <class Advance>
+double advanceOf(const QFontMetricsF& metrics, const QString& text, Advance& kept) {
+  if (!kept.measured || kept.text != text) kept = {text, metrics.horizontalAdvance(text), true};
+  return kept.width;
+}
+
 // "3 items, 1 hidden"; "1 item, 0 hidden".
 QString itemsValue(std::int64_t items, std::int64_t hidden) {
   return QString("%1 %2, %3 hidden").arg(items).arg(items == 1 ? "item" : "items").arg(hidden);
@@ -194,11 +201,11 @@ void MonthDayCell::layoutParts() {
   if (todayText_.isEmpty()) {
     const QFontMetricsF& metrics = dayMetrics();
     const double a = std::min(std::max(W - 2 * M::labelInset, 0.0),
-                              std::max(std::ceil(metrics.horizontalAdvance(dayLabelText_)) + M::labelPadding, M::labelMinimumWidth));
+                              std::max(std::ceil(advanceOf(metrics, dayLabelText_, dayLabelAdvance_)) + M::labelPadding, M::labelMinimumWidth));
     dayLabelFrame_ = {std::max(W - M::labelInset - a, M::labelInset), headerTop + M::labelTop, a, M::labelHeight};
   } else {
     const QFontMetricsF& metrics = todayMetrics();
-    const double w = metrics.horizontalAdvance(todayText_) + M::pillPadding;
+    const double w = advanceOf(metrics, todayText_, todayAdvance_) + M::pillPadding;
     const double h = metrics.height();
     const double d = std::max(std::ceil(std::max(w, h)) + M::pillPadding, M::pillMinimum);
     const double px = std::max(W - M::labelInset - d, 0.0);
@@ -206,7 +213,7 @@ void MonthDayCell::layoutParts() {
     pillFrame_ = {px, headerTop + M::headerHeight - py - d, d, d};
     if (!dayLabelText_.isEmpty()) {
       const QFontMetricsF& labelMetrics = dayMetrics();
-      const double a = std::min(std::max(std::ceil(labelMetrics.horizontalAdvance(dayLabelText_)) + M::prefixPadding, M::prefixMinimumWidth),
+      const double a = std::min(std::max(std::ceil(advanceOf(labelMetrics, dayLabelText_, dayLabelAdvance_)) + M::prefixPadding, M::prefixMinimumWidth),
                                 std::max(px - M::prefixRoom, 0.0));
       dayLabelFrame_ = {std::max(px - M::prefixGap - a, M::labelInset), headerTop + M::labelTop, a, M::labelHeight};
     }

@@ -107,6 +107,15 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   QString dayName_;  // the accessible name: "Monday, 3 March 2025"; ", today" is added on today
   QString dayLabelText_;
   QString todayText_;
+  // A label's advance in its font, kept while its text stays: an event's change re-lays the cell
+  // but leaves the day's number as it was.
+  struct Advance {
+    QString text;
+    double width = 0;
+    bool measured = false;
+  };
+  Advance dayLabelAdvance_;
+  Advance todayAdvance_;
   QString overflowText_;
   bool showsOverflow_ = false;
   bool configured_ = false;

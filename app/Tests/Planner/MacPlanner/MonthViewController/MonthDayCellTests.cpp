@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
@@ -185,6 +186,30 @@ TEST_F(MonthDayCellTest, TodaysPillBarEndsAndTimes) {
   EXPECT_EQ(c.todayText(), "12");
   EXPECT_TRUE(c.dayLabelText().isEmpty());
   EXPECT_TRUE(c.dayLabelFrame().isEmpty());
+}
+
+// A cell keeps its labels' advances while their texts stay: shown one day after another, its
+// label and pill frames are those of a fresh cell showing the same day.
+TEST_F(MonthDayCellTest, KeptLabelAdvancesLayOutAsAFreshCell) {
+  struct Shown {
+    const char* number;
+    bool today;
+  };
+  const Shown days[] = {{"12", false}, {"Mar 1", true}, {"31", false}, {"Mar 1", false}, {"1", true},
+                        {"Mar 1", true}, {"12", false}, {"12", true},  {"Apr 30", true}};
+  MonthDayCell& reused = cell(127);
+  for (const auto& shown : days) {
+    SCOPED_TRACE(std::string(shown.number) + (shown.today ? " today" : ""));
+    MonthCellViewModel model = day({timedRow(1, "Standup", 0)});
+    model.dayNumberText = shown.number;
+    model.isToday = shown.today;
+    reused.configure(model, english, berlin.timeZone());
+    MonthDayCell fresh;
+    fresh.resize(reused.size());
+    fresh.configure(model, english, berlin.timeZone());
+    EXPECT_EQ(reused.dayLabelFrame(), fresh.dayLabelFrame());
+    EXPECT_EQ(reused.pillFrame(), fresh.pillFrame());
+  }
 }
 
 // A cell takes again the times and day name it formatted before: each must still be its own line's
