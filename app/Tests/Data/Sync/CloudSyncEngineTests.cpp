@@ -33,6 +33,8 @@
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/TaskChange.hpp"
+#include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
+#include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
 #include "platform/Concurrency/Waiter.hpp"
 
 namespace Vorna::CloudTesting {
@@ -446,6 +448,60 @@ TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsew
   EXPECT_EQ(cloudTitle("T1"), "Pack, edited on the laptop");
   EXPECT_EQ(documents.document(DocPath("tasks", "T1"))->at("updatedAt"),
             Platform::Cloud::Value(Platform::Cloud::Timestamp::fromDate(Platform::Date(800'000'100))));
+}
+
+// The launch renumbers crowded lists only after its pull: a reorder made on the laptop while the
+// desk was closed (the tasks and the projects the desk holds crowded) stays in the cloud and
+// reaches the desk, instead of the desk's stale order going out first.
+TEST_F(CloudSyncEngineTest, TheLaunchRenumbersAfterItsPullAndKeepsAReorderMadeElsewhere) {
+  struct NoNudges final : EventNudgeScheduler {
+    Platform::Async<void> refreshNudges() const override { co_return; }
+  };
+  desk.values.set<EventNudgeSchedulerKey>(std::make_shared<NoNudges>());
+  const auto project = [](const std::string& id, std::int64_t index) {
+    return ZelCore::Project("A1", false, "FF0000", std::nullopt, "", "folder", id, index, false, false, "", {}, id);
+  };
+  const auto task = [](const std::string& id, std::int64_t index, double stamp) {
+    auto made = inboxTask(id, id);
+    made.index = index;
+    made.updatedAt = Platform::Date(stamp);
+    return made;
+  };
+  const ZelCore::Area area("0000FF", "", "tray", "A1", 1, true, false, "Home");
+  run(desk.store->addArea(area));
+  run(desk.store->addProject(project("P1", 3)));
+  run(desk.store->addProject(project("P2", 4)));
+  run(desk.store->addTask(task("T1", 1, 800'000'000)));
+  run(desk.store->addTask(task("T2", 2, 800'000'000)));
+  {
+    // The laptop put the second of each first.
+    const Platform::DependencyScope scope(laptop.values);
+    run(AreaFirestoreClient::live()->uploadArea(area));
+    run(ProjectFirestoreClient::live()->uploadProject(project("P1", 1)));
+    run(ProjectFirestoreClient::live()->uploadProject(project("P2", 0)));
+    const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
+    run(client->uploadTask(task("T1", 2048, 800'000'100)));
+    run(client->uploadTask(task("T2", 0, 800'000'100)));
+  }
+  flush(laptop);
+
+  // The window's upkeep is asked for as the content appears, beside the launch's sync.
+  AppOpenMaintenanceCoordinator upkeep;
+  auto opening = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(upkeep.runOnAppOpen(DataManager::live(), Platform::Dependency<Platform::DateKey>{}()()));
+  }();
+  on(desk, [this] { return desk.sync->performSync(); });
+  ASSERT_TRUE(turnEventsUntil([&] { return opening.isFinished(); }));
+  flush(desk);
+
+  const auto cloudIndex = [&](const char* collection, const char* id) {
+    return *documents.document(DocPath(collection, id))->at("index").get<std::int64_t>();
+  };
+  EXPECT_LT(cloudIndex("projects", "P2"), cloudIndex("projects", "P1"));
+  EXPECT_LT(cloudIndex("tasks", "T2"), cloudIndex("tasks", "T1"));
+  EXPECT_LT(run(desk.store->fetchProject("P2"))->index, run(desk.store->fetchProject("P1"))->index);
+  EXPECT_LT(run(desk.store->fetchTask("T2"))->index, run(desk.store->fetchTask("T1"))->index);
 }
 
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the
