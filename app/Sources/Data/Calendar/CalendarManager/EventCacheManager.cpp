@@ -15,6 +15,7 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Base/MoveIntoOrder.hpp"
 #include "platform/Base/Utf8Repair.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -45,22 +46,7 @@ void sortInCacheOrder(std::vector<ZelCore::Event>& events) {
   std::stable_sort(order.begin(), order.end(), [&events](std::size_t a, std::size_t b) {
     return EventCacheManager::cacheOrder(events[a], events[b]);
   });
-  // order[j] is the position of the event that belongs at j.
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (order[i] == i) continue;
-    ZelCore::Event held = std::move(events[i]);
-    std::size_t j = i;
-    while (true) {
-      const std::size_t from = order[j];
-      order[j] = j;
-      if (from == i) {
-        events[j] = std::move(held);
-        break;
-      }
-      events[j] = std::move(events[from]);
-      j = from;
-    }
-  }
+  Platform::moveIntoOrder(events, std::move(order));
 }
 
 // From the start of this month to the start of the month three months later.
