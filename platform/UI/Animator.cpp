@@ -142,7 +142,7 @@ void Animator::finishAll() {
     std::vector<QPointer<QObject>> owners;
     for (auto* node : nodes) {
       node->finish();
-      owners.emplace_back(node->owner());
+      if (node->repaintsOwner()) owners.emplace_back(node->owner());
     }
     settleAll(nodes);
     repaint(owners);
@@ -174,7 +174,7 @@ void Animator::tick() {
     if (std::find(running_.begin(), running_.end(), node) == running_.end()) {
       continue;  // removed by an earlier step
     }
-    owners.emplace_back(node->owner());
+    if (node->repaintsOwner()) owners.emplace_back(node->owner());
     if (!node->step(t)) {
       remove(node);
       settled.push_back(node);

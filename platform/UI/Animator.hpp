@@ -29,6 +29,9 @@ class AnimationNode {
   virtual void finish() = 0;
   // Called once the node has stopped ticking; it may destroy the node.
   virtual void didSettle() {}
+  // Whether its steps change what the owner shows; a wait that only ends at a deadline does not,
+  // and its owner is left unpainted while it ticks.
+  virtual bool repaintsOwner() const { return true; }
 
   QObject* owner() const { return owner_; }
 

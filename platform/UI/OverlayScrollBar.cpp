@@ -38,6 +38,8 @@ class OverlayScrollBar::Linger final : public AnimationNode {
     return false;
   }
   void finish() override { bar_.lingerEnded(); }
+  // The bar looks the same until the wait ends; only the fade that follows paints.
+  bool repaintsOwner() const override { return false; }
 
  private:
   OverlayScrollBar& bar_;

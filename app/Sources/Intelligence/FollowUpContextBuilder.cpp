@@ -26,6 +26,22 @@ struct FollowUpContextBuilder::Bindings {
       SharedKeys::allCalendars};
 };
 
+struct FollowUpContextBuilder::Lists {
+  std::vector<ZelCore::TaskDo> tasks;
+  Platform::IdentifiedArray<ZelCore::Project> projects;
+  std::vector<ZelCore::Event> events;
+  Platform::IdentifiedArray<ZelCore::UserCalendar> calendars;
+};
+
+std::shared_ptr<const FollowUpContextBuilder::Lists> FollowUpContextBuilder::readLists(const Bindings& bindings) {
+  const auto tasks = bindings.allTasks.value();
+  const auto events = bindings.allEvents.value();
+  return std::make_shared<const Lists>(Lists{.tasks = std::vector<ZelCore::TaskDo>(tasks.begin(), tasks.end()),
+                                             .projects = bindings.allProjects.value(),
+                                             .events = std::vector<ZelCore::Event>(events.begin(), events.end()),
+                                             .calendars = bindings.allCalendars.value()});
+}
+
 FollowUpContextBuilder::FollowUpContextBuilder() : bindings_(std::make_shared<const Bindings>()) {}
 
 FollowUpContextBuilder::~FollowUpContextBuilder() = default;
@@ -43,7 +59,7 @@ Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnce(std::int64_t 
 Platform::Async<FollowUpContext::DaySlice> FollowUpContextBuilder::daySlice(Platform::Date dayStart,
                                                                             std::int64_t limit) {
   return onActor(
-      [bindings = bindings_, dayStart, limit] { return sliceNow(*bindings, dayStart, limit); });
+      [bindings = bindings_, dayStart, limit] { return sliceNow(*readLists(*bindings), dayStart, limit); });
 }
 
 Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnActor(std::int64_t limit) {
@@ -61,11 +77,13 @@ Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnActor(std::int64
   const Platform::Date today = calendar.startOfDay(Platform::Dependency<Platform::DateKey>{}()());
   const std::array<int, 4> offsets = {-1, 0, 1, 2};
   std::vector<Platform::TaskHandle<FollowUpContext::DaySlice>> children;
+  const auto lists = readLists(*bindings_);
   for (const int offset : offsets) {
     const Platform::Date day =
         calendar.dateByAdding(Platform::Calendar::Component::day, offset, today)
             .value_or(today.addingTimeInterval(86400.0 * offset));
-    children.push_back(Platform::spawn(Platform::Executors::pool(), daySlice(day, limit)));
+    children.push_back(Platform::spawn(Platform::Executors::pool(),
+                                       onActor([lists, day, limit] { return sliceNow(*lists, day, limit); })));
   }
   std::vector<FollowUpContext::DaySlice> slices;
   for (auto& child : children) {
@@ -87,8 +105,7 @@ Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnActor(std::int64
   co_return context;
 }
 
-FollowUpContext::DaySlice FollowUpContextBuilder::sliceNow(const Bindings& bindings,
-                                                           Platform::Date dayStart,
+FollowUpContext::DaySlice FollowUpContextBuilder::sliceNow(const Lists& lists, Platform::Date dayStart,
                                                            std::int64_t limit) {
   const auto calendar = Platform::Calendar::current();
   const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
@@ -101,17 +118,13 @@ FollowUpContext::DaySlice FollowUpContextBuilder::sliceNow(const Bindings& bindi
   auto taskOptions = TaskUtils::TaskSearchOptions::forDay("", true, limit, dayStart, calendar);
   taskOptions.dateIntervalStart = dayStart;
   taskOptions.dateIntervalEnd = end;
-  const auto tasks = bindings.allTasks.value();
-  const std::vector<ZelCore::TaskDo> taskList(tasks.begin(), tasks.end());
-  auto taskHits = TaskUtils::searchTasks(taskList, bindings.allProjects.value(), taskOptions, now);
+  auto taskHits = TaskUtils::searchTasks(lists.tasks, lists.projects, taskOptions, now);
 
   auto eventOptions = EventSearchOptions::forDay("", true, limit, dayStart, true, calendar);
   eventOptions.dateIntervalStart = dayStart;
   eventOptions.dateIntervalEnd = end;
-  const auto events = bindings.allEvents.value();
-  const std::vector<ZelCore::Event> eventList(events.begin(), events.end());
-  auto eventHits = EventUtils::searchEvents(eventList, bindings.allCalendars.value(), eventOptions,
-                                            now, Platform::Locale::current());
+  auto eventHits = EventUtils::searchEvents(lists.events, lists.calendars, eventOptions, now,
+                                            Platform::Locale::current());
 
   return FollowUpContext::DaySlice{
       .date = dayStart, .tasks = std::move(taskHits), .events = std::move(eventHits)};

@@ -35,9 +35,12 @@ class FollowUpContextBuilder final : public Platform::Actor {
 
  private:
   struct Bindings;
+  // The shared lists as one read found them, the task and event lists copied out once for all the
+  // days a context searches (a copy of 50,000 tasks per day quadrupled the start's peak of it).
+  struct Lists;
   Platform::Async<FollowUpContext> buildOnActor(std::int64_t limit);
-  static FollowUpContext::DaySlice sliceNow(const Bindings& bindings, Platform::Date dayStart,
-                                            std::int64_t limit);
+  static std::shared_ptr<const Lists> readLists(const Bindings& bindings);
+  static FollowUpContext::DaySlice sliceNow(const Lists& lists, Platform::Date dayStart, std::int64_t limit);
 
   // Shared with the day slices' child tasks, which may outlive a cancelled build.
   std::shared_ptr<const Bindings> bindings_;

@@ -211,6 +211,30 @@ TEST(OverlayScrollBar, LiesOverTheEdgeInsteadOfTheStyledBarAndShowsWhileScrollin
   EXPECT_EQ(stage.bar->presence(), 0.0);
 }
 
+// A shown bar waiting to fade is not painted again frame after frame: the content under it would
+// be painted with it at frame rate for the whole wait.
+TEST(OverlayScrollBar, WhileItLingersNothingIsPainted) {
+  struct PaintCount final : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  };
+  BarStage stage;
+  PaintCount count;
+  stage.bar->installEventFilter(&count);
+  stage.content->installEventFilter(&count);
+  stage.wheel();  // faded in
+  count.paints = 0;
+  harness().advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(stage.bar->presence(), 1.0);
+  EXPECT_EQ(count.paints, 0);
+  stage.waitOut();
+  EXPECT_EQ(stage.bar->presence(), 0.0);
+  EXPECT_GT(count.paints, 0);  // the fade itself paints
+}
+
 TEST(OverlayScrollBar, UnderThePointerItStaysAndWidensAndItsThumbAndTrackScroll) {
   BarStage stage;
   Testing::hover(*stage.bar);

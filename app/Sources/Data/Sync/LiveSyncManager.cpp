@@ -1,6 +1,8 @@
 #include "app/Sources/Data/Sync/LiveSyncManager.hpp"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -21,7 +23,11 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
+#include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/SDUserTag.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
@@ -45,6 +51,19 @@ constexpr std::int64_t progressHistoryDays = 366;
 Platform::Async<std::uint64_t> taskWriteCount() {
   const auto store = Platform::Dependency<SwiftDataKey>{}();
   auto counting = store->run([](Platform::ModelContext& context) { return context.writeCount<SDTaskDo>(); });
+  co_return co_await std::move(counting);
+}
+
+// The write counts of the task graph's kinds: while they stay the same, what a load of the graph
+// published is what the store holds.
+using GraphWrites = std::array<std::uint64_t, 5>;
+Platform::Async<GraphWrites> graphWrites() {
+  const auto store = Platform::Dependency<SwiftDataKey>{}();
+  auto counting = store->run([](Platform::ModelContext& context) {
+    return GraphWrites{context.writeCount<SDArea>(), context.writeCount<SDProject>(),
+                       context.writeCount<SDProjectSection>(), context.writeCount<SDTaskDo>(),
+                       context.writeCount<SDUserTag>()};
+  });
   co_return co_await std::move(counting);
 }
 
@@ -141,6 +160,10 @@ Platform::Async<void> LiveSyncManager::performSyncOnActor() {
     const std::lock_guard lock(mutex_);
     ahead = std::exchange(tasksAhead_, std::nullopt);
   }
+  // Counted before the first load reads anything: a write from here on, by the pull or anyone
+  // else, makes the later steps read the graph again.
+  auto countingLoad = graphWrites();
+  const GraphWrites loaded = co_await std::move(countingLoad);
   auto loading = fetchDataOnActor(std::move(ahead));
   co_await std::move(loading);
 
@@ -163,10 +186,16 @@ Platform::Async<void> LiveSyncManager::performSyncOnActor() {
     const std::lock_guard lock(mutex_);
     lastForegroundTaskRefreshDate_ = now;
   }
-  auto reloading = fetchDataOnActor(std::nullopt);
+  // Signed out, or with nothing new in the cloud, the pull wrote nothing: reading and publishing
+  // 50,000 tasks twice more would only repeat the first load, at every screen's cost.
+  const auto unchanged = [loaded]() -> Platform::Async<bool> {
+    auto counting = graphWrites();
+    co_return co_await std::move(counting) == loaded;
+  };
+  auto reloading = fetchDataOnActor(std::nullopt, !co_await unchanged());
   co_await std::move(reloading);
   // The pull above has just read every kind: the checks' own queries would only read them again.
-  auto checking = runDataChecksOnActor(CloudQueries::none);
+  auto checking = runDataChecksOnActor(CloudQueries::none, !co_await unchanged());
   co_await std::move(checking);
 
   try {
@@ -216,12 +245,15 @@ void LiveSyncManager::readTasksAhead() {
 
 Platform::Async<void> LiveSyncManager::fetchData() { return onActor(fetchDataOnActor(std::nullopt)); }
 
-Platform::Async<void> LiveSyncManager::fetchDataOnActor(std::optional<Platform::TaskHandle<TasksReadAhead>> ahead) {
+Platform::Async<void> LiveSyncManager::fetchDataOnActor(std::optional<Platform::TaskHandle<TasksReadAhead>> ahead,
+                                                        bool graph) {
   const DataManager data = Platform::Dependency<DataManagerKey>{}();
   bool loaded = true;
   try {
-    auto loading = TaskGraphLoad::publish(data, tasksFrom(data, std::move(ahead)));
-    co_await std::move(loading);
+    if (graph) {
+      auto loading = TaskGraphLoad::publish(data, tasksFrom(data, std::move(ahead)));
+      co_await std::move(loading);
+    }
     auto history = data.streakDB->fetchDailyProgressHistory(progressHistoryDays);
     replace(SharedKeys::dailyProgressHistory, co_await std::move(history));
   } catch (const std::exception& error) {
@@ -321,7 +353,7 @@ Platform::Async<void> LiveSyncManager::syncLocalChangesOnActor() {
 
 Platform::Async<void> LiveSyncManager::runDataChecks() { return onActor(runDataChecksOnActor(CloudQueries::whenSignedIn)); }
 
-Platform::Async<void> LiveSyncManager::runDataChecksOnActor(CloudQueries queries) {
+Platform::Async<void> LiveSyncManager::runDataChecksOnActor(CloudQueries queries, bool graph) {
   const DataManager data = Platform::Dependency<DataManagerKey>{}();
   const auto cloud = Platform::Dependency<SyncCloudKey>{}();
   using Collection = SyncCloud::Collection;
@@ -339,16 +371,18 @@ Platform::Async<void> LiveSyncManager::runDataChecksOnActor(CloudQueries queries
     }
   };
   try {
-    co_await query(Collection::areas);
-    replace(SharedKeys::allAreas, co_await data.areaDB->fetchAllAreas());
-    co_await query(Collection::projects);
-    replace(SharedKeys::allProjects, co_await data.projectDB->fetchAllProjects());
-    co_await query(Collection::sections);
-    replace(SharedKeys::allSections, co_await data.sectionDB->fetchAllSections());
-    co_await query(Collection::tasks);
-    replace(SharedKeys::allTasks, co_await data.taskDB->readAllTasks());
-    co_await query(Collection::tags);
-    replace(SharedKeys::allTags, co_await data.tagDB->fetchAllTags());
+    if (graph) {
+      co_await query(Collection::areas);
+      replace(SharedKeys::allAreas, co_await data.areaDB->fetchAllAreas());
+      co_await query(Collection::projects);
+      replace(SharedKeys::allProjects, co_await data.projectDB->fetchAllProjects());
+      co_await query(Collection::sections);
+      replace(SharedKeys::allSections, co_await data.sectionDB->fetchAllSections());
+      co_await query(Collection::tasks);
+      replace(SharedKeys::allTasks, co_await data.taskDB->readAllTasks());
+      co_await query(Collection::tags);
+      replace(SharedKeys::allTags, co_await data.tagDB->fetchAllTags());
+    }
     replace(SharedKeys::currentStreak, co_await data.streakDB->fetchStreak());
     replace(SharedKeys::dailyProgressHistory, co_await data.streakDB->fetchDailyProgressHistory(progressHistoryDays));
     co_await data.taskDB->verifyTaskGraph();

@@ -74,13 +74,17 @@ class LiveSyncManager final : public SyncManager,
 
  private:
   [[nodiscard]] Platform::Async<void> performSyncOnActor();
-  [[nodiscard]] Platform::Async<void> fetchDataOnActor(std::optional<Platform::TaskHandle<TasksReadAhead>> ahead);
+  // `graph` false: the task graph published before is still what the store holds, and only the
+  // rest (progress history, service key, user) is read.
+  [[nodiscard]] Platform::Async<void> fetchDataOnActor(std::optional<Platform::TaskHandle<TasksReadAhead>> ahead,
+                                                       bool graph = true);
   [[nodiscard]] Platform::Async<void> refreshForegroundEventsOnActor();
   [[nodiscard]] Platform::Async<void> refreshForegroundTaskGraphOnActor();
   // The data checks ask the cloud about each kind while someone is signed in, and not at all
   // right after a pull has read every kind.
   enum class CloudQueries { none, whenSignedIn };
-  [[nodiscard]] Platform::Async<void> runDataChecksOnActor(CloudQueries queries);
+  // `graph` false: the task graph's kinds are not read and published again (they are current).
+  [[nodiscard]] Platform::Async<void> runDataChecksOnActor(CloudQueries queries, bool graph = true);
   [[nodiscard]] Platform::Async<void> syncLocalChangesOnActor();
   [[nodiscard]] static Platform::Async<void> runMaintenanceLoop(std::weak_ptr<LiveSyncManager> weak,
                                                               SyncMaintenanceActivityMode mode, double interval);

@@ -226,12 +226,45 @@ TEST_F(EventCacheManagerTest, MergesKeepTheCachedIdOfAnOccurrence) {
   ASSERT_EQ(ids(events), (std::vector<std::string>{"old-id", "other"}));
   EXPECT_EQ(events[0].title, "Renamed");
 
-  // Nothing to merge writes nothing; an empty shared list still rewrites the file and the widget.
+  // Nothing to merge writes nothing; an empty shared list still rewrites the widget.
   run(cache->saveEvents({}));
   EXPECT_EQ(reloads, 2);
   run(cache->upsertEvents());
   EXPECT_EQ(reloads, 3);
   EXPECT_EQ(widgetWrites, 3);
+}
+
+// A save that changes nothing leaves the file as it is (a start's delayed save of every shown event
+// rewrote megabytes of the same events); the widgets are written all the same, as their fortnight
+// moves with the clock.
+TEST_F(EventCacheManagerTest, ASaveOfWhatTheFileHoldsLeavesTheFileAlone) {
+  const std::vector<ZelCore::Event> seeded{at("a", "x", 1), at("b", "y", 2)};
+  auto renamed = seeded[1];
+  renamed.title = "Renamed";
+  struct Case {
+    const char* name;
+    std::vector<ZelCore::Event> shared;
+    bool rewritten;
+  };
+  const std::vector<Case> cases = {
+      {"the same events", seeded, false},
+      {"fewer of the same events", {seeded[0]}, false},
+      {"a title changed", {seeded[0], renamed}, true},
+      {"a new event", {at("c", "z", 3)}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache = relaunched();
+    Platform::writeFileAtomically(file(), EventCacheManager::encodeCacheFile(seeded) + "\n");  // the mark
+    share(c.shared);
+    run(cache->upsertEvents());
+    const std::string text = *Platform::readFileIfExists(file());
+    EXPECT_EQ(!text.ends_with("\n"), c.rewritten);
+    auto expected = seeded;
+    ZelCore::mergeByIdentity(expected, c.shared);
+    EXPECT_EQ(onDisk(), expected);
+    EXPECT_EQ(run(relaunched()->loadCachedEvents()), expected);
+  }
 }
 
 TEST_F(EventCacheManagerTest, AFailedWriteLeavesWhatTheFileHeld) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,56 @@ TEST_F(SyncManagerTest, ATaskListReadAheadIsPublishedOnlyWhileNoTaskWasWrittenSi
     loop.runToCompletion(c.between());
     loop.runToCompletion(sync->performSync());
     loop.runUntilIdle();
+    const auto stored = loop.runToCompletion(DataManager::live().taskDB->fetchAllTasks());
+    EXPECT_EQ(Platform::Shared{SharedKeys::allTasks}.value().elements(), stored.elements());
+  }
+}
+
+// A cloud whose full pull runs `pull` and notes the task list's revision as the pull found it.
+struct PullingCloud final : SyncCloud {
+  std::function<Platform::Async<void>()> pull;
+  mutable std::optional<std::uint64_t> revisionAtPull;
+  Platform::Async<void> syncTaskGraph() const override { co_return; }
+  Platform::Async<void> syncFromFirestore() const override {
+    revisionAtPull = Platform::Shared{SharedKeys::allTasks}.value().revision();
+    co_await pull();
+  }
+  Platform::Async<void> startCloudSyncListeners() const override { co_return; }
+  Platform::Async<void> startAccountListeners() const override { co_return; }
+  Platform::Async<void> queryCollection(Collection) const override { co_return; }
+  Platform::Async<void> fetchAIServiceKey() const override { co_return; }
+  Platform::Async<void> syncLocalStreak() const override { co_return; }
+};
+
+// The graph the first load published is read and published again only when something wrote it
+// meanwhile: signed out, reading the whole task list twice more repeated the load at every
+// screen's cost.
+TEST_F(SyncManagerTest, AfterTheFirstLoadTheGraphIsPublishedAgainOnlyWhenWritten) {
+  const auto db = Platform::Dependency<SwiftDataKey>{}();
+  for (int i = 0; i < 3; ++i) loop.runToCompletion(db->addTask(task("t" + std::to_string(i), 3 - i)));
+  auto changed = task("t1", 7);
+  changed.title = "Renamed";
+  struct Case {
+    const char* name;
+    std::function<Platform::Async<void>()> pull;
+    bool publishedAgain;
+  };
+  const std::vector<Case> cases = {
+      {"the pull writes nothing", [] { return []() -> Platform::Async<void> { co_return; }(); }, false},
+      {"the pull adds a task", [&] { return db->addTask(task("pulled", 0)); }, true},
+      {"the pull changes a task", [&] { return db->updateTask(changed, true); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto cloud = std::make_shared<PullingCloud>();
+    cloud->pull = c.pull;
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<SyncCloudKey>(cloud);
+    Platform::DependencyValues::setProcessDefault(values);
+    loop.runToCompletion(SyncManager::live()->performSync());
+    loop.runUntilIdle();
+    ASSERT_TRUE(cloud->revisionAtPull);
+    EXPECT_EQ(Platform::Shared{SharedKeys::allTasks}.value().revision() != *cloud->revisionAtPull, c.publishedAgain);
     const auto stored = loop.runToCompletion(DataManager::live().taskDB->fetchAllTasks());
     EXPECT_EQ(Platform::Shared{SharedKeys::allTasks}.value().elements(), stored.elements());
   }

@@ -15,6 +15,7 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Json.hpp"
+#include "platform/Base/MoveIntoOrder.hpp"
 #include "platform/Base/Utf8Repair.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -45,22 +46,7 @@ void sortInCacheOrder(std::vector<ZelCore::Event>& events) {
   std::stable_sort(order.begin(), order.end(), [&events](std::size_t a, std::size_t b) {
     return EventCacheManager::cacheOrder(events[a], events[b]);
   });
-  // order[j] is the position of the event that belongs at j.
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (order[i] == i) continue;
-    ZelCore::Event held = std::move(events[i]);
-    std::size_t j = i;
-    while (true) {
-      const std::size_t from = order[j];
-      order[j] = j;
-      if (from == i) {
-        events[j] = std::move(held);
-        break;
-      }
-      events[j] = std::move(events[from]);
-      j = from;
-    }
-  }
+  Platform::moveIntoOrder(events, std::move(order));
 }
 
 // From the start of this month to the start of the month three months later.
@@ -215,7 +201,9 @@ std::vector<ZelCore::Event>& EventCacheManager::snapshot() {
   if (cachedEventsSnapshot_) return *cachedEventsSnapshot_;
   try {
     const auto bytes = Platform::readFileIfExists(options_.eventCacheURL);
+    fileHoldsSnapshot_ = false;
     cachedEventsSnapshot_ = bytes ? sortedUnique(decodeCacheFile(*bytes)) : std::vector<ZelCore::Event>{};
+    fileHoldsSnapshot_ = bytes.has_value();
   } catch (const std::exception& error) {
     // The unreadable file stays until the next write replaces it.
     logger_.error("Failed to load cached events: {}", Platform::priv(error.what()));
@@ -240,7 +228,16 @@ void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhe
   incoming = ZelCore::uniqueByIdentity(incoming);
   if (skipWhenEmpty && incoming.empty()) return;
   std::vector<ZelCore::Event> merged = takeSnapshot();
-  ZelCore::mergeByIdentity(merged, incoming);
+  const bool fileHeldSnapshot = fileHoldsSnapshot_;
+  if (!ZelCore::mergeByIdentity(merged, incoming) && fileHeldSnapshot && merged.size() <= options_.maxEventCount) {
+    // Sorted, without repeats and within the bound already: the file holds these very events, and
+    // a start's save of every shown event would rewrite megabytes of them. The widgets' fortnight
+    // moves with the clock, so they are written all the same.
+    cachedEventsSnapshot_ = std::move(merged);
+    fileHoldsSnapshot_ = true;
+    refreshWidgets();
+    return;
+  }
   try {
     writeCache(pruneEvents(sortedUnique(std::move(merged)), currentDate(), Platform::Calendar::current(), options_.maxEventCount,
                            options_.targetEventCount),
@@ -254,16 +251,19 @@ void EventCacheManager::merge(std::vector<ZelCore::Event> incoming, bool skipWhe
 void EventCacheManager::writeCache(std::vector<ZelCore::Event> events, bool refreshWidgets) {
   Platform::writeFileAtomically(options_.eventCacheURL, encodeCacheFile(events));
   cachedEventsSnapshot_ = std::move(events);
-  if (refreshWidgets) {
-    // The file holds the change: a widget that cannot be written keeps its older data, and the
-    // write does not count as failed.
-    try {
-      if (options_.widgetSaveHandler) options_.widgetSaveHandler(*cachedEventsSnapshot_);
-    } catch (const std::exception& error) {
-      logger_.error("Failed to write the widget's events: {}", Platform::priv(error.what()));
-    }
-    reloadWidgets();
+  fileHoldsSnapshot_ = true;
+  if (refreshWidgets) this->refreshWidgets();
+}
+
+void EventCacheManager::refreshWidgets() const {
+  // The file holds the change: a widget that cannot be written keeps its older data, and the
+  // write does not count as failed.
+  try {
+    if (options_.widgetSaveHandler) options_.widgetSaveHandler(*cachedEventsSnapshot_);
+  } catch (const std::exception& error) {
+    logger_.error("Failed to write the widget's events: {}", Platform::priv(error.what()));
   }
+  reloadWidgets();
 }
 
 void EventCacheManager::reloadWidgets() const {
@@ -443,6 +443,7 @@ void EventCacheManager::removeAndMerge(const std::unordered_set<std::string>& id
 Platform::Async<void> EventCacheManager::deleteCache() {
   return onActor([self = shared_from_this()] {
     self->cachedEventsSnapshot_.emplace();
+    self->fileHoldsSnapshot_ = false;
     // The up-next file goes even without a cache file: hydration writes it from the snapshot alone.
     std::error_code error;
     std::filesystem::remove(self->options_.eventCacheURL, error);  // a missing file is no error
@@ -514,6 +515,7 @@ Platform::Async<void> EventCacheManager::mergeArchive(std::vector<ZelCore::Event
       self->logger_.debug("Archive cache merged incoming={} merged={} bytes={}", Platform::pub(incoming.size()),
                           Platform::pub(merged.size()), Platform::pub(bytes.size()));
       self->cachedEventsSnapshot_ = std::move(merged);
+      self->fileHoldsSnapshot_ = true;
     } catch (const std::exception& error) {
       self->logger_.error("Failed to merge archive events into cache: {}", Platform::priv(error.what()));
     }

@@ -156,6 +156,8 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
                       const std::unordered_set<std::string>& recurringEventIDs, std::vector<ZelCore::Event> incoming,
                       const RemovalScope& scope = {}, bool rethrows = false);
   void writeCache(std::vector<ZelCore::Event> events, bool refreshWidgets);
+  // Writes the widget data from the snapshot and asks the widgets to reload.
+  void refreshWidgets() const;
   void reloadWidgets() const;
   void armDelayedSave(double delay);
   AppleArchiveWarmupMetadata& metadata();
@@ -163,6 +165,8 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   Options options_;
   Platform::TaskHandle<void> pendingSaveTask_;
   std::optional<std::vector<ZelCore::Event>> cachedEventsSnapshot_;
+  // Whether the file holds what the snapshot holds (it was read from it or written into it).
+  bool fileHoldsSnapshot_ = false;
   std::optional<AppleArchiveWarmupMetadata> appleArchiveWarmupMetadata_;
   bool isAppleArchiveWarmupInProgress_ = false;
   Platform::Logger logger_{"EventCacheManager"};

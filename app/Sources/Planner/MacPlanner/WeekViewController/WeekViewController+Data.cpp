@@ -228,17 +228,28 @@ void WeekViewController::applyAvailabilityOverlay(const PlannerAvailabilityOverl
 
 // --- shared changes ------------------------------------------------------------------------------------
 
+void WeekViewController::syncAfterSharedChange() {
+  // The observers' debounce has gathered the burst already: waiting the scroll's delay on top kept
+  // the first events of a start off the grid for a quarter of a second more.
+  if (liveScrollStartIndex_) {
+    hasDeferredStoreSync_ = true;  // kept for the scroll's end rather than dropped
+    return;
+  }
+  storeSyncWork_.cancel();
+  isStoreSyncScheduled_ = false;
+  startStoreSync();
+}
+
 void WeekViewController::handleSharedDataChange() {
-  // A change during a live scroll is kept for its end rather than dropped.
   lastProcessedBufferStart_.reset();
   lastProcessedBufferEnd_.reset();
-  scheduleStoreSync();
+  syncAfterSharedChange();
 }
 
 void WeekViewController::handleCalendarsChange() {
   lastProcessedBufferStart_.reset();
   lastProcessedBufferEnd_.reset();
-  scheduleStoreSync();
+  syncAfterSharedChange();
 }
 
 void WeekViewController::installObservers() {

@@ -137,6 +137,9 @@ class WeekViewController final : public QObject,
 
   // --- data ------------------------------------------------------------------------------------
   void scheduleStoreSync();
+  // A change of the shared data, already debounced by its observer: syncs at once (after a live
+  // scroll when one runs), replacing a scheduled sync.
+  void syncAfterSharedChange();
   void startStoreSync();
   WeekStoreSync::Window storeSyncWindow() const;
   WeekStoreSync::Snapshot makeStoreSyncSnapshot() const;

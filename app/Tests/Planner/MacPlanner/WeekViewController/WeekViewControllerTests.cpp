@@ -150,6 +150,22 @@ TEST_F(ControllerStage, SharedEventsBecomeRecordsInOneCoalescedSync) {
   ASSERT_EQ(controller->canvas()->timedEvents().size(), 1u) << "the canvas window holds the visible week's items";
 }
 
+// Events that arrive (the first ones of a start, a provider's refresh) reach the grid once their
+// observer's debounce has passed, not a scroll's coalescing delay later.
+TEST_F(ControllerStage, ArrivingEventsReachTheGridAfterTheObserversDebounceAlone) {
+  make();
+  advance(500ms);
+  const int before = controller->storeSyncCount();
+  Platform::IdentifiedArray<ZelCore::Event> events;
+  events.append(event("standup", at(1, 9), at(1, 10)));
+  Platform::Shared(SharedKeys::allEvents).set(events);
+  advance(std::chrono::milliseconds(static_cast<int>(WeekViewController::sharedDataDebounceSeconds * 1000) + 10));
+  EXPECT_EQ(controller->storeSyncCount(), before + 1);
+  ASSERT_EQ(controller->timedEvents().size(), 1u);
+  advance(500ms);
+  EXPECT_EQ(controller->storeSyncCount(), before + 1) << "no second sync for the same change";
+}
+
 TEST_F(ControllerStage, ChangesDuringALiveScrollWaitForItsEnd) {
   make();
   advance(500ms);
