@@ -34,6 +34,14 @@ void SharedBoxBase::flushStored() {
 
 namespace {
 
+// A key's storage, its writes held back and coalesced when the key asks for it.
+std::shared_ptr<SharedStorage> held(std::unique_ptr<SharedStorage> storage, const SharedBoxRequest& request) {
+  if (request.writeDelay.count() > 0) {
+    return std::make_shared<SharedCoalescedFileStorage>(std::move(storage), request.writeDelay);
+  }
+  return std::shared_ptr<SharedStorage>(std::move(storage));
+}
+
 // The process's keys. Memory and app-storage keys are found by name, file keys by their file's
 // path, so two keys naming one file share one value.
 class Registry {
@@ -66,15 +74,10 @@ class Registry {
         break;
       case SharedKeyKind::appStorage:
         if (!settingsFile_) settingsFile_ = std::make_shared<SharedSettingsFile>(AppPaths::settingsFile());
-        storage = std::make_shared<SharedSettingsEntry>(settingsFile_, std::string(request.name));
+        storage = held(std::make_unique<SharedSettingsEntry>(settingsFile_, std::string(request.name)), request);
         break;
       case SharedKeyKind::file:
-        if (request.writeDelay.count() > 0) {
-          storage = std::make_shared<SharedCoalescedFileStorage>(
-              std::make_unique<SharedFileStorage>(path, std::string(request.name)), request.writeDelay);
-        } else {
-          storage = std::make_shared<SharedFileStorage>(path, std::string(request.name));
-        }
+        storage = held(std::make_unique<SharedFileStorage>(path, std::string(request.name)), request);
         break;
     }
     auto box = make(std::move(storage));
@@ -88,6 +91,7 @@ class Registry {
     {
       const std::lock_guard lock(mutex_);
       for (const auto& entry : files_) boxes.push_back(entry.second);
+      for (const auto& entry : settings_) boxes.push_back(entry.second);
     }
     for (const auto& box : boxes) box->flushStored();
   }

@@ -33,9 +33,9 @@ enum class SharedFolder {
 // moment of that first need); none means `T{}`. It runs under the key's lock and must not use
 // another key. The name must outlive every use of the key (a literal, in practice).
 //
-// A file key that changes often can write its file at most once per delay, from the background,
-// with the latest value (`coalescingWrites`); the value and its change signals stay immediate,
-// and SharedWrites::flush() writes what still waits (at quit).
+// A file or app-storage key that changes often (a pane's width under a drag) can write its file at
+// most once per delay, from the background, with the latest value (`coalescingWrites`); the value
+// and its change signals stay immediate, and SharedWrites::flush() writes what still waits (at quit).
 //
 // A file key's file is `name` in its folder, or the path `locate(name)` gives when one is set (a
 // function that may also prepare the place, as a migration of an older file would). The path is
@@ -52,7 +52,7 @@ struct SharedKey {
   SharedFolder folder = SharedFolder::data;
   Locate locate = nullptr;
   const SharedCodec<T>* codec = nullptr;
-  std::chrono::milliseconds writeDelay{0};  // file keys: 0 writes each change at once
+  std::chrono::milliseconds writeDelay{0};  // 0 writes each change at once
 
   static constexpr SharedKey inMemory(std::string_view name, MakeDefault makeDefault = nullptr) {
     return SharedKey{SharedKeyKind::inMemory, name, makeDefault, SharedFolder::data, nullptr, nullptr};

@@ -168,7 +168,7 @@ ClockRef useSharedWriteClock(ClockRef clock) {
   return std::exchange(writeClockSlot(), std::move(clock));
 }
 
-SharedCoalescedFileStorage::SharedCoalescedFileStorage(std::unique_ptr<SharedFileStorage> file,
+SharedCoalescedFileStorage::SharedCoalescedFileStorage(std::unique_ptr<SharedStorage> file,
                                                        std::chrono::milliseconds delay)
     : file_(std::move(file)), delay_(delay) {}
 

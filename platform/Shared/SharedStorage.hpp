@@ -50,14 +50,15 @@ class SharedFileStorage final : public SharedStorage {
   bool blocked_ = false;
 };
 
-// A file key's file written at most once per delay: a save only keeps the latest value and, unless
+// A key's file (its own, or the settings file for an app-storage key) written at most once per
+// delay: a save only keeps the latest value and, unless
 // a write is already on its way, has the writes' own thread write it once the delay is over (a task
 // sleeping on a test's clock when a test put one). flush() writes it at once; so does the
 // storage's end.
 class SharedCoalescedFileStorage final : public SharedStorage,
                                          public std::enable_shared_from_this<SharedCoalescedFileStorage> {
  public:
-  SharedCoalescedFileStorage(std::unique_ptr<SharedFileStorage> file, std::chrono::milliseconds delay);
+  SharedCoalescedFileStorage(std::unique_ptr<SharedStorage> file, std::chrono::milliseconds delay);
   ~SharedCoalescedFileStorage() override;
   bool load(const std::function<void(const Json&)>& decode) override { return file_->load(decode); }
   void save(std::uint64_t version, const std::function<void(Json&)>& encode) override;
@@ -69,7 +70,7 @@ class SharedCoalescedFileStorage final : public SharedStorage,
     std::function<void(Json&)> encode;
   };
   std::mutex mutex_;  // pending_ and scheduled_; never held while the file is written
-  std::unique_ptr<SharedFileStorage> file_;
+  std::unique_ptr<SharedStorage> file_;
   std::chrono::milliseconds delay_;
   std::optional<Pending> pending_;
   bool scheduled_ = false;

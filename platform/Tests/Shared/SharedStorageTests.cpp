@@ -238,6 +238,38 @@ TEST_F(SharedStorageTest, aCoalescingFileKeyWritesOnlyTheLatestValueOncePerDelay
   EXPECT_EQ(fileText(file), "[9]");
 }
 
+// An app-storage key may hold back its writes too: a burst of changes (a drag) gives one write of
+// the settings file, of the last value, once the delay is over; the quit writes what still waits,
+// and a relaunch reads it.
+TEST_F(SharedStorageTest, aCoalescingAppStorageKeyWritesTheSettingsOncePerDelay) {
+  using namespace std::chrono_literals;
+  constexpr auto shareKey = SharedKey<double>::appStorage("paneShare", [] { return 0.4; }).coalescingWrites(250ms);
+  auto clock = std::make_shared<Platform::TestClock>();
+  const auto previous = SharedTesting::useWriteClock(clock);
+  const auto settings = Platform::AppPaths::settingsFile();
+  const auto stored = [&] { return Platform::parseJson(fileText(settings)).at("paneShare").get<double>(); };
+  Shared share{shareKey};
+
+  for (int step = 1; step <= 5; ++step) share.set(0.4 + step / 100.0);
+  EXPECT_DOUBLE_EQ(share.value(), 0.45);
+  loop.runUntilIdle();
+  loop.advance(*clock, 249ms);
+  EXPECT_FALSE(fs::exists(settings)) << "written before the delay was over";
+  loop.advance(*clock, 1ms);
+  EXPECT_DOUBLE_EQ(stored(), 0.45);
+
+  share.set(0.6);
+  loop.runUntilIdle();
+  Platform::SharedWrites::flush();
+  EXPECT_DOUBLE_EQ(stored(), 0.6);
+
+  share.set(0.7);
+  relaunch();
+  EXPECT_DOUBLE_EQ(Shared{shareKey}.value(), 0.7);
+  loop.advance(*clock, 1s);
+  SharedTesting::useWriteClock(previous);
+}
+
 // A file that cannot be used gives the default, is kept aside with its bytes, and is never
 // replaced by the default; the next real write starts a new file.
 TEST_F(SharedStorageTest, aFileThatCannotBeDecodedIsKeptAsideAndTheDefaultUsed) {

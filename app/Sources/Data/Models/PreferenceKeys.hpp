@@ -16,7 +16,10 @@ inline constexpr auto finishedOnboarding =
 inline constexpr auto iPhoneOnboardingStage = Platform::SharedKey<std::string>::appStorage(
     "iPhoneOnboardingStage", [] { return std::string("iPhoneValueIntro"); });
 inline constexpr auto iPhoneOnboardingTaskIDs = Platform::SharedKey<std::string>::appStorage("iPhoneOnboardingTaskIDs");
-inline constexpr auto taskListsWidth = Platform::SharedKey<double>::appStorage("taskListsWidth", [] { return 0.4; });
+// A drag of the Today page's resize bar changes the share every frame; the settings file takes the
+// latest share once per quarter second rather than a whole rewrite and sync per frame.
+inline constexpr auto taskListsWidth = Platform::SharedKey<double>::appStorage("taskListsWidth", [] { return 0.4; })
+                                           .coalescingWrites(std::chrono::milliseconds(250));
 inline constexpr auto highlightDeadlinesInToday =
     Platform::SharedKey<bool>::appStorage("highlightDeadlinesInToday", [] { return true; });
 inline constexpr auto showTutorial = Platform::SharedKey<bool>::appStorage("showTutorial", [] { return true; });

@@ -31,7 +31,8 @@ QImage WeekCanvasBoxCache::render(const TimedEventFrame& frame, const Look& look
   image.setDevicePixelRatio(look.devicePixelRatio);
   image.fill(Qt::transparent);
   QPainter p(&image);
-  WeekCanvasEventBox::paint(p, local, WeekCanvasEventBox::layout(local, timeZone), look.flags, look.appearance);
+  WeekCanvasEventBox::paint(p, local, WeekCanvasEventBox::layout(local, timeZone, texts_), look.flags, look.appearance,
+                            WeekCanvasEventBox::Beneath::transparent);
   return image;
 }
 

@@ -16,6 +16,7 @@
 #include "app/Sources/Planner/MacPlanner/CalendarEvent.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasTextCache.hpp"
 #include "core/Sources/DesignSystem/Appearance.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/TimeZone.hpp"
@@ -37,8 +38,11 @@ class WeekCanvasBoxCache {
   const QImage& image(const TimedEventFrame& frame, const Look& look, const Platform::TimeZone& timeZone);
   // Keeps only the pieces among `frames`.
   void retain(std::span<const TimedEventFrame> frames);
-  // Forgets every box (the zone or the fonts changed).
-  void clear() { entries_.clear(); }
+  // Forgets every box and text (the zone or the fonts changed).
+  void clear() {
+    entries_.clear();
+    texts_.clear();
+  }
   std::size_t size() const { return entries_.size(); }
   // How many boxes were rendered so far (tests, bench).
   int renders() const { return renders_; }
@@ -60,9 +64,10 @@ class WeekCanvasBoxCache {
     QImage image;
   };
 
-  static QImage render(const TimedEventFrame& frame, const Look& look, const Platform::TimeZone& timeZone);
+  QImage render(const TimedEventFrame& frame, const Look& look, const Platform::TimeZone& timeZone);
 
   std::unordered_map<Key, Entry, KeyHash> entries_;
+  WeekCanvasTextCache texts_;  // outlives the boxes: a new look or width keeps most texts
   int renders_ = 0;
 };
 

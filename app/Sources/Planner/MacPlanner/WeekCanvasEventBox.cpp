@@ -26,14 +26,6 @@ constexpr double checkmarkSize = 10;
 constexpr QMarginsF eventTextInsets(12, 4, 4, 4);
 constexpr QMarginsF taskTextInsets(24, 5, 4, 3);
 
-QStaticText staticText(const QString& text, const QFont& font) {
-  QStaticText out(text);
-  out.setTextFormat(Qt::PlainText);
-  out.setPerformanceHint(QStaticText::AggressiveCaching);
-  out.prepare(QTransform(), font);
-  return out;
-}
-
 const Platform::DateFormatter& timeFormatter(const Platform::TimeZone& zone) {
   // One "HH:mm" formatter per zone and thread; the canvas lays out in one zone at a time.
   thread_local std::optional<Platform::DateFormatter> formatter;
@@ -67,6 +59,12 @@ bool WeekCanvasEventBox::isAwaiting(const CalendarEvent& e) {
 }
 
 WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, const Platform::TimeZone& zone) {
+  WeekCanvasTextCache fresh;
+  return layout(f, zone, fresh);
+}
+
+WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, const Platform::TimeZone& zone,
+                                                     WeekCanvasTextCache& texts) {
   static const QFont title = titleFont();
   static const QFont struckTitle = [] {
     QFont font = titleFont();
@@ -102,8 +100,7 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
   t.placeholder = e.title.empty();
   t.struck = isDeclined(e);
   const QString titleText = t.placeholder ? placeholder : QString::fromStdString(e.title);
-  t.title = staticText(titleMetrics.elidedText(titleText, Qt::ElideRight, std::max(titleWidth, 0.0)),
-                       t.struck ? struckTitle : title);
+  t.title = texts.elided(titleText, t.struck ? struckTitle : title, std::max(titleWidth, 0.0));
   t.titleRect = QRectF(titleX, t.textArea.top(), std::max(titleWidth, 0.0), th);
 
   const bool firstPiece = f.segmentStart == e.start;
@@ -113,13 +110,12 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
       const auto& formatter = timeFormatter(zone);
       const QString time =
           QString::fromStdString(formatter.string(f.segmentStart) + "-" + formatter.string(f.segmentEnd));
-      t.time = staticText(detailMetrics.elidedText(time, Qt::ElideRight, t.textArea.width()), detail);
+      t.time = texts.elided(time, detail, t.textArea.width());
       t.timeRect = QRectF(t.textArea.left(), t.textArea.top() + th + lineGap, t.textArea.width(), tt);
       const std::string place = e.location ? Platform::Text::trimmingWhitespaceAndNewlines(*e.location) : "";
       const double lt = tt;
       if (!place.empty() && t.textArea.height() >= th + lineGap + tt + lt) {
-        t.location = staticText(
-            detailMetrics.elidedText(QString::fromStdString(place), Qt::ElideRight, t.textArea.width()), detail);
+        t.location = texts.elided(QString::fromStdString(place), detail, t.textArea.width());
         t.locationRect = QRectF(t.textArea.left(), t.timeRect.bottom() + lineGap, t.textArea.width(), lt);
       }
     }
@@ -128,7 +124,7 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
 }
 
 void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Texts& t, Flags flags,
-                               ZelCore::Appearance appearance) {
+                               ZelCore::Appearance appearance, Beneath beneath) {
   static const QFont title = titleFont();
   static const QFont struckTitle = [] {
     QFont font = titleFont();
@@ -143,7 +139,9 @@ void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Text
   const QRectF box = f.frame;
   p.setRenderHint(QPainter::Antialiasing);
 
-  // 1. Body.
+  // 1. Body. One fill covers each pixel once, so over transparent pixels replacing them is blending.
+  const QPainter::CompositionMode composition = p.compositionMode();
+  if (beneath == Beneath::transparent) p.setCompositionMode(QPainter::CompositionMode_Source);
   if (outlined && !flags.selected) {
     QPen pen(colour, 1);
     pen.setDashPattern({dash, dash});
@@ -158,6 +156,7 @@ void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Text
     p.setBrush(withAlpha(colour, alpha));
     p.drawRoundedRect(box, cornerRadius, cornerRadius);
   }
+  p.setCompositionMode(composition);
   // 2. Accent bar, events only; none on a declined or awaiting box.
   if (!e.isTask && !outlined) {
     const double h = std::max(box.height() - 2 * accentInset, minimumAccentHeight);

@@ -3,7 +3,8 @@
 // How one timed piece is painted on the week canvas: its body by state and answer, the accent
 // bar, the title (with the out-of-office or focus-time symbol), the time and location lines when
 // the first piece is long and tall enough, and a task's checkbox. The texts are measured and
-// elided once, when the canvas lays out its frames, so painting lays out no text.
+// elided before painting (through the canvas's text cache, so a text is shaped once per width),
+// so painting lays out no text.
 
 #include <QColor>
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "app/Sources/Planner/MacPlanner/TimedEventFrame.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasTextCache.hpp"
 #include "core/Sources/DesignSystem/Appearance.hpp"
 #include "platform/Base/TimeZone.hpp"
 #include "core/Sources/DesignSystem/Radius.hpp"
@@ -75,13 +77,21 @@ struct WeekCanvasEventBox {
   static QRectF checkboxRect(const QRectF& frame);
   static QRectF checkboxHitRect(const QRectF& frame);
 
-  // Lays out the texts of `frame` (times in `timeZone`).
+  // Lays out the texts of `frame` (times in `timeZone`), shaping only what `texts` does not hold.
+  static Texts layout(const TimedEventFrame& frame, const Platform::TimeZone& timeZone, WeekCanvasTextCache& texts);
+  // The same, every text shaped afresh.
   static Texts layout(const TimedEventFrame& frame, const Platform::TimeZone& timeZone);
   static bool isDeclined(const CalendarEvent& event);
   static bool isAwaiting(const CalendarEvent& event);
 
+  // Where the box is painted: over what the painter holds, or into a fully transparent image
+  // (the box cache's), where the body replaces the pixels beneath it. Both give the same pixels, but
+  // Qt's raster engine hands a translucent fill of more than a few dozen spans to its thread pool,
+  // and waking the pool costs more than the body's whole fill; a replacing fill stays on this thread.
+  enum class Beneath { painted, transparent };
+
   static void paint(QPainter& painter, const TimedEventFrame& frame, const Texts& texts, Flags flags,
-                    ZelCore::Appearance appearance);
+                    ZelCore::Appearance appearance, Beneath beneath = Beneath::painted);
 };
 
 }  // namespace Vorna

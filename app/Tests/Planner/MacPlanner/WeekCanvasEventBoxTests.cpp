@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasTextCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/MacPlanner/MacPlannerTestSupport.hpp"
@@ -140,6 +143,105 @@ TEST_F(EventBox, TheBodysStrengthFollowsItsState) {
   declined.selfStatus = ZelCore::ResponseStatus::declined;
   EXPECT_EQ(alphaAt(declined, {}), 0);
   EXPECT_EQ(alphaAt(declined, {.selected = true}), 255);
+}
+
+// The box cache paints into transparent images, where the body replaces the pixels beneath
+// instead of blending over them: every look gives the same pixels as the blended painting.
+TEST_F(EventBox, ABoxPaintedIntoTransparencyLooksAsWhenBlendedOverIt) {
+  harness();
+  CalendarEvent located = at(9, 0, 10, 30);
+  located.location = "Room 4";
+  CalendarEvent declined = at(9, 0, 10, 0);
+  declined.selfStatus = ZelCore::ResponseStatus::declined;
+  CalendarEvent awaiting = at(9, 0, 10, 0);
+  awaiting.selfStatus = ZelCore::ResponseStatus::needsAction;
+  CalendarEvent focus = at(9, 0, 10, 0);
+  focus.isFocusTime = true;
+  CalendarEvent open = at(9, 0, 10, 0);
+  open.isTask = true;
+  CalendarEvent done = open;
+  done.isDone = true;
+  CalendarEvent translucent = at(9, 0, 10, 0);
+  translucent.color = ZelCore::Color{0.2, 0.6, 0.3, 0.5};
+  struct Row {
+    const char* name;
+    CalendarEvent event;
+    Box::Flags flags;
+  };
+  const Row rows[] = {
+      {"resting, with time and location", located, {}},
+      {"hovered", located, {.hovered = true}},
+      {"dragged", located, {.hovered = true, .dragged = true}},
+      {"selected", located, {.selected = true}},
+      {"declined", declined, {}},
+      {"declined and selected", declined, {.selected = true}},
+      {"awaiting an answer", awaiting, {}},
+      {"focus time", focus, {.highlighted = true}},
+      {"an open task", open, {}},
+      {"a done task", done, {}},
+      {"a translucent colour", translucent, {}},
+  };
+  for (const Row& r : rows) {
+    for (const double dpr : {1.0, 2.0}) {
+      for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+        SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(dpr) +
+                     (appearance == ZelCore::Appearance::dark ? " dark" : " light"));
+        TimedEventFrame f = frame(r.event, 81);
+        f.frame.moveTopLeft(QPointF(0, 0));
+        const auto paint = [&](Box::Beneath beneath) {
+          QImage image(static_cast<int>(std::ceil(f.frame.width() * dpr)),
+                       static_cast<int>(std::ceil(f.frame.height() * dpr)), QImage::Format_ARGB32_Premultiplied);
+          image.setDevicePixelRatio(dpr);
+          image.fill(Qt::transparent);
+          QPainter p(&image);
+          Box::paint(p, f, Box::layout(f, cal.timeZone()), r.flags, appearance, beneath);
+          return image;
+        };
+        const QImage blended = paint(Box::Beneath::painted);
+        EXPECT_EQ(paint(Box::Beneath::transparent), blended);
+        QImage empty = blended;
+        empty.fill(Qt::transparent);
+        EXPECT_NE(blended, empty) << "nothing painted";
+      }
+    }
+  }
+}
+
+// The text cache gives what the font metrics elide, at widths that widen, narrow and come back
+// (one to a quarter point either side of the whole text's width), and shapes a text again only
+// at a width it has not seen fit.
+TEST(WeekCanvasTextCache, ElidesAsTheFontMetricsDoAndShapesOncePerWidth) {
+  harness();
+  QFont struck = Box::titleFont();
+  struck.setStrikeOut(true);
+  const QFont fonts[] = {Box::titleFont(), struck, Box::detailFont()};
+  const QString texts[] = {QStringLiteral("Review"), QStringLiteral("Item 42 with a longer title that is cut"),
+                           QStringLiteral("09:00-10:30"), QStringLiteral("Ünïcödé ✓ 会议"), QStringLiteral("W"),
+                           QString()};
+  WeekCanvasTextCache cache;
+  for (const QFont& font : fonts) {
+    const QFontMetricsF metrics(font);
+    for (const QString& text : texts) {
+      SCOPED_TRACE(text.toStdString());
+      const double whole = metrics.horizontalAdvance(text);
+      const double widths[] = {0,         12,          whole - 1,   whole - 0.25, whole, whole + 0.25,
+                               whole + 1, whole + 40,  whole - 0.25, 30,          whole, whole + 80};
+      for (const double width : widths) {
+        EXPECT_EQ(cache.elided(text, font, width).text(), metrics.elidedText(text, Qt::ElideRight, width))
+            << "at " << width;
+      }
+    }
+  }
+  // A theme switch asks again at the same widths, a wider column at wider ones: nothing is shaped.
+  const int shaped = cache.shapings();
+  const QFont& title = fonts[0];
+  const double whole = QFontMetricsF(title).horizontalAdvance(texts[0]);
+  cache.elided(texts[0], title, whole + 1);
+  cache.elided(texts[0], title, whole + 200);
+  cache.elided(texts[1], title, 30);
+  EXPECT_EQ(cache.shapings(), shaped);
+  cache.elided(texts[1], title, 31);
+  EXPECT_EQ(cache.shapings(), shaped + 1) << "a new width of a cut text is elided afresh";
 }
 
 }  // namespace
