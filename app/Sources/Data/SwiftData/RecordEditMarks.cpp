@@ -20,6 +20,7 @@ const Platform::Logger& marksLogger() {
 
 std::int64_t microseconds(Platform::Date date) { return Platform::Cloud::Timestamp::fromDate(date).microseconds(); }
 Platform::Date dateOf(std::int64_t micros) { return Platform::Cloud::Timestamp::fromMicroseconds(micros).date(); }
+std::string deletionKind(std::string_view kind) { return "deleted " + std::string(kind); }
 
 }  // namespace
 
@@ -59,6 +60,12 @@ Platform::Date RecordEditMarks::edited(std::string_view kind, std::string_view i
   return dateOf(stamp);
 }
 
+void RecordEditMarks::editedAt(std::string_view kind, std::string_view id, Platform::Date stamp) {
+  const std::lock_guard lock(mutex_);
+  marks_.insert_or_assign(Key{kind, id}, microseconds(stamp));
+  save();
+}
+
 std::optional<Platform::Date> RecordEditMarks::stamp(std::string_view kind, std::string_view id) const {
   const std::lock_guard lock(mutex_);
   const auto found = marks_.find(Key{kind, id});
@@ -79,6 +86,35 @@ bool RecordEditMarks::keepsOver(std::string_view kind, std::string_view id, std:
 void RecordEditMarks::forget(std::string_view kind, std::string_view id) {
   const std::lock_guard lock(mutex_);
   if (marks_.erase(Key{kind, id}) > 0) save();
+}
+
+void RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
+  const std::lock_guard lock(mutex_);
+  marks_.erase(Key{kind, id});
+  marks_.insert_or_assign(Key{deletionKind(kind), std::string(id)}, microseconds(now));
+  save();
+}
+
+std::optional<Platform::Date> RecordEditMarks::deletion(std::string_view kind, std::string_view id) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = marks_.find(Key{deletionKind(kind), std::string(id)});
+  if (found == marks_.end()) return std::nullopt;
+  return dateOf(found->second);
+}
+
+void RecordEditMarks::forgetDeletion(std::string_view kind, std::string_view id) {
+  const std::lock_guard lock(mutex_);
+  if (marks_.erase(Key{deletionKind(kind), std::string(id)}) > 0) save();
+}
+
+std::vector<std::string> RecordEditMarks::deletions(std::string_view kind) const {
+  const std::lock_guard lock(mutex_);
+  const std::string wanted = deletionKind(kind);
+  std::vector<std::string> ids;
+  for (const auto& [key, micros] : marks_) {
+    if (key.first == wanted) ids.push_back(key.second);
+  }
+  return ids;
 }
 
 void RecordEditMarks::clear() {

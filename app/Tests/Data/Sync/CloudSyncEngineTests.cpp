@@ -413,6 +413,32 @@ TEST_F(CloudSyncEngineTest, RenamesMadeWhileSyncWasOffAreSentUnlessRenamedLaterE
   RenameFixture::expectHeld(*this, desk, expected);
 }
 
+// Deletions made here while sync was off are sent when it is switched on instead of the pull
+// bringing the cloud's copies back: a task deleted for good and a tag.
+TEST_F(CloudSyncEngineTest, DeletionsMadeWhileSyncWasOffStayDeleted) {
+  RenameFixture::write(*this, desk, "", true);
+  const auto desks = [this] {
+    const Platform::DependencyScope scope(desk.values);
+    return DataManager::live();
+  }();
+  on(desk, [&] { return desks.taskDB->addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+  on(desk, [&] { return desks.taskDB->deleteTask("T1"); });
+  flush(desk);
+  ASSERT_TRUE(documents.document(DocPath("tasks", "T1")));
+
+  setCloudSync(false);
+  on(desk, [&] { return desks.taskDB->deleteTask("T1"); });
+  on(desk, [&] { return desks.tagDB->deleteTag("G1"); });
+  ASSERT_FALSE(run(desk.store->fetchTask("T1")));
+  setCloudSync(true);
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  EXPECT_FALSE(run(desk.store->fetchTask("T1")));
+  EXPECT_FALSE(run(desk.store->fetchTag("G1")));
+  EXPECT_FALSE(documents.document(DocPath("tasks", "T1")));
+  EXPECT_FALSE(documents.document(DocPath("tags", "G1")));
+}
+
 // Renumbering a crowded list sends only the new indexes: an edit made on another computer while
 // this one was closed keeps its title in the cloud, and the cloud takes the new order.
 TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsewhere) {

@@ -124,13 +124,17 @@ class SyncedRecordClient {
   }
 
   static Platform::Async<void> remove(std::string id) {
-    if (Traits::neverSynced(id) || !FirestoreHelper::isCloudSyncEnabled()) co_return;
+    if (Traits::neverSynced(id)) co_return;
+    // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
+    marks().deleted(Traits::noun, id, Platform::Dependency<Platform::DateKey>{}()());
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = auth()->currentUserID();
     const auto userID = co_await std::move(asking);
     if (!userID) co_return;
     try {
       auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(Traits::collection, *userID, id));
       co_await std::move(deleting);
+      marks().forgetDeletion(Traits::noun, id);
     } catch (const std::exception& error) {
       logger().error("Failed to delete Firestore {} {}: {}", Platform::pub(std::string(Traits::noun)),
                      Platform::priv(id), Platform::priv(std::string(error.what())));
@@ -237,10 +241,26 @@ class SyncedRecordClient {
         unknownToCloud.push_back(Traits::fromLocal(record));
       }
     }
+    // Deletions made here that the cloud never took (sync off, the session ended): the cloud's
+    // copy goes unless it was edited after the deletion.
+    std::set<std::string> localIDs;
+    for (const auto& record : local) localIDs.insert(record.id);
+    for (const auto& id : marks().deletions(Traits::noun)) {
+      if (!cloud.present.contains(id)) marks().forgetDeletion(Traits::noun, id);
+    }
+    std::vector<std::string> deletedHere;
     for (auto& record : cloud.records) {
       if (laterHere.contains(record.id)) continue;
+      if (!localIDs.contains(record.id) && deletedAfter(record.id, cloudStamp(record.id))) {
+        deletedHere.push_back(record.id);
+        continue;
+      }
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);
+    }
+    for (auto& id : deletedHere) {
+      auto removing = remove(std::move(id));
+      co_await std::move(removing);
     }
     for (auto& record : unknownToCloud) {
       std::string id = record.id;
@@ -286,6 +306,16 @@ class SyncedRecordClient {
     return instance;
   }
 
+  // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
+  // without a stamp is the oldest); a copy edited after the deletion ends the deletion's mark.
+  static bool deletedAfter(const std::string& id, std::optional<Platform::Date> cloud) {
+    const auto at = marks().deletion(Traits::noun, id);
+    if (!at) return false;
+    if (!cloud || *cloud <= *at) return true;
+    marks().forgetDeletion(Traits::noun, id);
+    return false;
+  }
+
   static void logMismatch(const std::string& documentID) {
     logger().error("Skipped the Firestore document {} whose id field differs", Platform::priv(documentID));
   }
@@ -312,11 +342,14 @@ class SyncedRecordClient {
         auto removing = Traits::removeLocal(id);
         co_await std::move(removing);
         marks().forget(Traits::noun, id);
+        marks().forgetDeletion(Traits::noun, id);
         logger().notice("Removed Firestore-deleted record {} from local storage", Platform::priv(id));
         co_return;
       }
-      // A later edit here stays; the pull sends it if its own write does not reach the cloud.
+      // A later edit or deletion here stays; the pull sends it if its own write does not reach
+      // the cloud.
       if (marks().keepsOver(Traits::noun, id, stampOf(change.document.fields))) co_return;
+      if (deletedAfter(id, stampOf(change.document.fields))) co_return;
       Traits::open(record, *code);
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);
