@@ -45,13 +45,16 @@ Platform::Async<Platform::IdentifiedArray<Area>> AreaDatabase::fetchAllAreas() c
   std::int64_t position = 1;
   for (auto& area : stored) {
     if (area.id == noAreaID) continue;
-    // Only a renumbered area is saved and uploaded: sending every area on each read would let a
-    // stale copy here overwrite another device's newer edit of it.
+    // Only a renumbered area is saved, and only its index is sent: a whole copy would overwrite
+    // another device's newer edit of it, and a renumbering is no edit of the user's.
     if (area.index != position) {
       area.index = position;
       area.hadChanges = true;
-      auto updating = updateArea(area);
+      auto updating = db->updateArea(area);
       co_await std::move(updating);
+      auto uploading = areaCloud()->uploadIndex(area.id, position);
+      co_await std::move(uploading);
+      Platform::Shared(SharedKeys::allAreas).upsert(area);
     }
     ++position;
     areas.push_back(std::move(area));

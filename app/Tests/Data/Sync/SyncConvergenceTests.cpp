@@ -52,11 +52,9 @@ using Method = Platform::CloudTest::CloudTestDatabase::Method;
 enum class Fault { streamCut, streamCutLater, reset, slowReads, refusedWrites, cloudRestart, computerRestart, syncOffAndOn };
 constexpr Fault allFaults[] = {Fault::streamCut,     Fault::streamCutLater, Fault::reset,           Fault::slowReads,
                                Fault::refusedWrites, Fault::cloudRestart,   Fault::computerRestart, Fault::syncOffAndOn};
-// Switching sync on again still uploads every local record whole, over newer edits made
-// elsewhere meanwhile: that kind runs in the soak only until its mend is in.
-const std::set<Fault> quickFaults = {Fault::streamCut,     Fault::streamCutLater, Fault::reset,
-                                     Fault::slowReads,     Fault::refusedWrites,  Fault::cloudRestart,
-                                     Fault::computerRestart};
+const std::set<Fault> quickFaults = {Fault::streamCut,       Fault::streamCutLater, Fault::reset,
+                                     Fault::slowReads,       Fault::refusedWrites,  Fault::cloudRestart,
+                                     Fault::computerRestart, Fault::syncOffAndOn};
 
 const char* faultName(Fault fault) {
   switch (fault) {
@@ -497,6 +495,23 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
               count.recordsCompared);
   std::fflush(stdout);
 }
+
+// Seeds of 150 operations with every fault kind that once failed (records edited or deleted while
+// sync was off lost to the cloud's older copies at the next pull), each a row on computers and a
+// cloud of its own, as a replay runs it.
+struct SyncConvergenceRow : SyncConvergence, ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(SyncConvergenceRow, ConvergesWithEveryFaultKind) {
+  const std::set<Fault> every(std::begin(allFaults), std::end(allFaults));
+  RunCount count;
+  const std::uint64_t seed = GetParam();
+  EXPECT_EQ(runSeed(seed, 150, every, count), "") << "seed " << seed << " (replay: VORNA_SYNC_SEED=" << seed << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithSyncOffAndOn, SyncConvergenceRow,
+                         ::testing::Values(2727591972681473, 3519984273342415, 1361480280768808, 132685033184646,
+                                           180668562239109, 717562077581525, 2803713117905968, 3098440076832757,
+                                           3048186413303580, 2563908114053532, 4194563765704565, 764249385461747));
 
 // New seeds with every fault kind (or VORNA_SYNC_FAULTS=quick) for VORNA_SOAK_SECONDS; skipped
 // without it.
