@@ -138,7 +138,7 @@ TEST_F(AreaStore, LoadingPutsTheBuiltInAreaFirstAndRenumbersTheStoredOnes) {
   std::vector<std::string> ids;
   for (const auto& a : loaded) ids.push_back(a.id + "#" + std::to_string(a.index));
   EXPECT_THAT(ids, ElementsAre("noArea#0", "a#1", "b#2", "c#3"));
-  EXPECT_THAT(log->take(), ElementsAre("areaUpload a#1", "areaUpload b#2", "areaUpload c#3"));
+  EXPECT_THAT(log->take(), ElementsAre("areaIndex a#1", "areaIndex b#2", "areaIndex c#3"));
   EXPECT_EQ(await(db->fetchAreas()).size(), 3u);  // the stored "noArea" is gone
   EXPECT_EQ(idsOf(allAreas), "a b c");
 }
@@ -150,7 +150,7 @@ TEST_F(AreaStore, LoadingUploadsOnlyTheAreasItRenumbered) {
   log->take();
   const auto loaded = await(areas.fetchAllAreas());
   EXPECT_EQ(loaded.size(), 3u);
-  EXPECT_THAT(log->take(), ElementsAre("areaUpload b#2"));
+  EXPECT_THAT(log->take(), ElementsAre("areaIndex b#2"));
   await(areas.fetchAllAreas());
   EXPECT_TRUE(log->take().empty());
   EXPECT_EQ(await(db->fetchArea("b"))->index, 2);

@@ -74,6 +74,10 @@ struct RecordingAreaCloud final : AreaFirestoreClient {
     log->add(fmt::format("areaUpload {}#{}", area.id, area.index));
     co_return;
   }
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    log->add(fmt::format("areaIndex {}#{}", id, index));
+    co_return;
+  }
   Platform::Async<void> deleteArea(std::string id) const override {
     log->add("areaDelete " + id);
     co_return;

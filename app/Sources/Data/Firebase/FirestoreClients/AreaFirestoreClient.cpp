@@ -56,6 +56,11 @@ using Areas = SyncedRecordClient<AreaTraits>;
 class LiveAreaClient final : public AreaFirestoreClient {
  public:
   Platform::Async<void> uploadArea(ZelCore::Area area) const override { return Areas::upload(std::move(area)); }
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    if (AreaTraits::neverSynced(id)) co_return;
+    auto writing = CloudDocuments::setIndexWhereHeld(AreaTraits::collection, std::move(id), index);
+    co_await std::move(writing);
+  }
   Platform::Async<void> deleteArea(std::string id) const override { return Areas::remove(std::move(id)); }
   Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const override {
     return Areas::listen();
@@ -65,6 +70,8 @@ class LiveAreaClient final : public AreaFirestoreClient {
 };
 
 }  // namespace
+
+Platform::Async<void> AreaFirestoreClient::uploadIndex(std::string, std::int64_t) const { co_return; }
 
 Platform::Async<std::vector<ZelCore::Area>> AreaFirestoreClient::fetchAreas() const {
   co_return std::vector<ZelCore::Area>{};
