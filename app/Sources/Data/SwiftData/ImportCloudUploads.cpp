@@ -33,6 +33,9 @@ class HeldAreas final : public AreaFirestoreClient {
     return kept();
   }
   Platform::Async<void> deleteArea(std::string id) const override { return inner_->deleteArea(std::move(id)); }
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    return inner_->uploadIndex(std::move(id), index);
+  }
   Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const override { return inner_->startListening(); }
   Platform::Async<void> syncAreas() const override { return inner_->syncAreas(); }
   Platform::Async<std::vector<ZelCore::Area>> fetchAreas() const override { return inner_->fetchAreas(); }
@@ -75,6 +78,9 @@ class HeldSections final : public ProjectSectionFirestoreClient {
     return kept();
   }
   Platform::Async<void> deleteSection(std::string id) const override { return inner_->deleteSection(std::move(id)); }
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    return inner_->uploadIndex(std::move(id), index);
+  }
   Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const override { return inner_->startListening(); }
   Platform::Async<void> syncSections() const override { return inner_->syncSections(); }
   Platform::Async<std::vector<ZelCore::ProjectSection>> fetchSections() const override { return inner_->fetchSections(); }

@@ -94,6 +94,11 @@ class ProjectDatabase {
 
   // "inbox", "completed" or "deleted".
   static bool isBaseProjectID(const std::string& id);
+
+  // An edit's upload, sent only while the cloud holds the project (one it lacks goes up with the
+  // next pull). Either way the edit is marked changed here, so the pull sends it rather than take
+  // the cloud's older copy over it.
+  [[nodiscard]] static Platform::Async<void> uploadEdit(ZelCore::Project project);
 };
 
 }  // namespace Vorna

@@ -52,12 +52,8 @@ Platform::Async<std::optional<Project>> ProjectDatabase::modifyProject(std::stri
   auto written = co_await std::move(writing);
   if (!written) co_return std::nullopt;
   Platform::Shared(SharedKeys::allProjects).upsert(*written);
-  const auto client = Platform::Dependency<FirestoreClientKey>{}()->projectClient;
-  auto looking = client->fetchProject(written->id);
-  if (co_await std::move(looking)) {
-    auto uploading = client->uploadProject(*written);
-    co_await std::move(uploading);
-  }
+  auto uploading = uploadEdit(*written);
+  co_await std::move(uploading);
   co_return written;
 }
 

@@ -13,6 +13,7 @@
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
@@ -42,14 +43,6 @@ Platform::Async<std::optional<Project>> changeStoredProject(std::string id, Chan
     return record.toProject();
   });
   co_return co_await std::move(changing);
-}
-
-Platform::Async<void> uploadWhenCloudHolds(Project project) {
-  const auto client = cloud()->projectClient;
-  auto looking = client->fetchProject(project.id);
-  if (!co_await std::move(looking)) co_return;
-  auto uploading = client->uploadProject(std::move(project));
-  co_await std::move(uploading);
 }
 
 // The pass a full read starts: it belongs to no caller, so its failure is dropped.
@@ -132,7 +125,18 @@ Platform::Async<void> ProjectDatabase::updateProject(Project project) const {
     return true;
   });
   if (const auto saved = co_await std::move(writing)) setInAllProjects(*saved);
-  auto uploading = uploadWhenCloudHolds(std::move(project));
+  auto uploading = uploadEdit(std::move(project));
+  co_await std::move(uploading);
+}
+
+Platform::Async<void> ProjectDatabase::uploadEdit(Project project) {
+  const auto client = cloud()->projectClient;
+  auto looking = client->fetchProject(project.id);
+  if (!co_await std::move(looking)) {
+    projectStore()->editMarks().edited("project", project.id, Platform::Dependency<Platform::DateKey>{}()());
+    co_return;
+  }
+  auto uploading = client->uploadProject(std::move(project));
   co_await std::move(uploading);
 }
 

@@ -176,8 +176,13 @@ Platform::Async<void> SectionDatabase::reorderSections(std::string projectID) co
     ++position;
     if (section.index == wanted) continue;
     section.index = wanted;
-    auto saving = updateSection(section);
+    // The index alone goes up: a renumbering is no edit of the user's, and a whole copy would
+    // overwrite another device's newer edit of the section.
+    auto saving = sectionStore()->updateSection(section, true);
     co_await std::move(saving);
+    Platform::Shared(SharedKeys::allSections).upsert(section);
+    auto uploading = sectionCloud()->uploadIndex(section.id, wanted);
+    co_await std::move(uploading);
   }
 }
 

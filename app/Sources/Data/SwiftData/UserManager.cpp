@@ -263,6 +263,8 @@ Platform::Async<void> UserDatabase::deleteAllLocalData() const {
   complete = co_await std::move(streaks) && complete;
   auto tags = wipeStep(logger, "tags", data.tagDB->deleteAllTags());
   complete = co_await std::move(tags) && complete;
+  // What was changed here goes with the records: the next account starts with nothing unsent.
+  db->editMarks().clear();
   // Several deletions above stay pending in the store's context: write them now, so the wipe
   // survives a quit straight after signing out.
   auto saving = wipeStep(logger, "save", db->save());

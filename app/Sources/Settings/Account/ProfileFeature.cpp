@@ -1,6 +1,7 @@
 #include "app/Sources/Settings/Account/ProfileFeature.hpp"
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UnsentRecords.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Models/WarningKeys.hpp"
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
@@ -53,6 +54,13 @@ Platform::Async<void> deleting(ProfileSend send, std::shared_ptr<const FirebaseA
   }
 }
 
+Platform::Async<void> countingUnsent(ProfileSend send) {
+  auto counting = UnsentRecords::count();
+  const auto count = co_await std::move(counting);
+  auto sending = send(ProfileFeature::UnsentRecordsCounted{count});
+  co_await std::move(sending);
+}
+
 Platform::Async<void> signingOut(ProfileSend, std::shared_ptr<const FirebaseAuthClient> client) {
   auto leaving = client->signOut();
   co_await std::move(leaving);
@@ -103,10 +111,20 @@ ProfileFeature::Effect ProfileFeature::reduce(State& state, const Action& action
             return {};
           },
           [&](const SignOutButtonTapped&) -> Effect {
-            if (state.unsentCloudChanges.value() > 0) {
+            if (state.isCountingUnsent || state.showUnsentChangesAlert) return {};
+            // Records made while sync was off or while the session was ended never reached the
+            // queue: the count looks at the local records too, not only at the queued writes.
+            state.isCountingUnsent = true;
+            return Effect::run(&countingUnsent);
+          },
+          [&](const UnsentRecordsCounted& counted) -> Effect {
+            state.isCountingUnsent = false;
+            if (counted.count > 0) {
+              state.unsentRecords = counted.count;
               state.showUnsentChangesAlert = true;
               return {};
             }
+            ++state.unquestionedSignOuts;
             return Effect::run(&signingOut, authClient());
           },
           [&](const SignOutAnywayTapped&) -> Effect {

@@ -23,7 +23,8 @@ namespace Vorna {
 // account: signed in, its e-mail with sign-out and deletion; otherwise the row that opens the
 // account tray, or, while cloud accounts are not set up here, what is missing.
 //
-// A sign-out with changes the cloud has not received yet asks first. A deletion asks for the
+// A sign-out with records the cloud has not taken yet asks first, with their count: the queued
+// writes, and the records made or changed here that were never sent (sync off, an ended session). A deletion asks for the
 // password, removes the account's cloud data, deletes the account, then signs out; a failure
 // keeps the confirmation open with what went wrong and leaves the account signed in.
 struct ProfileFeature {
@@ -48,6 +49,11 @@ struct ProfileFeature {
     std::optional<std::string> deletionFailure;
     // The sign-out waits for an answer: changes have not reached the cloud yet.
     bool showUnsentChangesAlert = false;
+    // The sign-out counts the unsent records first; the question names how many.
+    bool isCountingUnsent = false;
+    std::uint64_t unsentRecords = 0;
+    // Raised by each sign-out the count let go without a question: the window closes then.
+    std::uint64_t unquestionedSignOuts = 0;
     Platform::Shared<std::uint64_t> unsentCloudChanges{SharedKeys::unsentCloudChanges};
     // Empty when cloud accounts can be used here; else the sentence naming the missing setting.
     std::string configurationProblem = currentConfigurationProblem();
@@ -56,7 +62,9 @@ struct ProfileFeature {
     bool isConfigured() const { return configurationProblem.empty(); }
     bool operator==(const State&) const = default;
     VORNA_FIELDS(State, authState, focusedField, userName, userNickname, userInfo, showAccountDeletionAlert, isDeleting,
-                 deletionFailure, showUnsentChangesAlert, unsentCloudChanges, configurationProblem)
+                 deletionFailure, showUnsentChangesAlert, isCountingUnsent, unsentRecords, unquestionedSignOuts,
+                 unsentCloudChanges,
+                 configurationProblem)
   };
 
   // The name field's text.
@@ -84,6 +92,11 @@ struct ProfileFeature {
   using SignOutAnywayTapped = Platform::Tag<"signOutAnywayTapped">;
   using SignOutCancelled = Platform::Tag<"signOutCancelled">;
   using UpdateUserStrings = Platform::Tag<"updateUserStrings">;
+  // The sign-out's count of the records only this computer holds.
+  struct UnsentRecordsCounted {
+    std::uint64_t count = 0;
+    bool operator==(const UnsentRecordsCounted&) const = default;
+  };
   struct DeletionFinished {
     bool deleted = false;
     std::optional<std::string> failure;
@@ -91,7 +104,7 @@ struct ProfileFeature {
   };
   using Action = std::variant<UserNameChanged, SetDeletionAlert, SetFocusedField, DeleteAlertButtonTapped,
                               DeleteButtonTapped, SignOutButtonTapped, SignOutAnywayTapped, SignOutCancelled,
-                              UpdateUserStrings, DeletionFinished>;
+                              UpdateUserStrings, UnsentRecordsCounted, DeletionFinished>;
   using Effect = Platform::Effect<Action>;
 
   Platform::Dependency<FirebaseAuthClientKey> authClient;

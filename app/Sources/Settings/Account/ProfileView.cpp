@@ -1,5 +1,7 @@
 #include "app/Sources/Settings/Account/ProfileView.hpp"
 
+#include <cstdint>
+
 #include <QLabel>
 #include <QPainter>
 
@@ -23,6 +25,13 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double profileCaptionSpacing = 6;
+
+// The question's count: the records exist only on this computer until the cloud takes them.
+LocalizedStringKey unsentDescription(std::uint64_t count) {
+  if (count == 1) return "1 record exists only on this computer. Signing out now removes it.";
+  return LocalizedStringKey("%lld records exist only on this computer. Signing out now removes them.",
+                            {Platform::FormatArg(static_cast<std::int64_t>(count))});
+}
 
 QString profileText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
 
@@ -173,7 +182,7 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
         auto alert = std::make_unique<AlertView>(AlertView::Props{
             .dismiss = [this] { send(ProfileFeature::SignOutCancelled{}); },
             .title = "Some changes have not reached the cloud yet.",
-            .description = LocalizedStringKey("Signing out now removes them from this computer."),
+            .description = unsentDescription(store_.state().unsentRecords),
             .action = {.title = "Sign Out Anyway",
                        .style = AlertActionStyle::destructive,
                        .handler = [this] {
@@ -185,6 +194,11 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
         return alert;
       },
       {}, [this] { send(ProfileFeature::SignOutCancelled{}); });
+  // A sign-out that found nothing unsent closes the window once its count has answered.
+  host_.onChange(store_, [](const ProfileFeature::State& s) { return s.unquestionedSignOuts; },
+                 [this](const auto&, const auto&, const UI::Transaction&) {
+                   if (auto dismiss = props_.dismissWindow) dismiss();
+                 });
   setTabOrder(name_, signOut_);
   setTabOrder(signOut_, delete_);
   setTabOrder(delete_, create_);
@@ -204,8 +218,9 @@ void ProfileView::send(ProfileFeature::Action action) { props_.store.send(std::m
 
 void ProfileView::signOutTapped() {
   send(ProfileFeature::SignOutButtonTapped{});
-  // With changes still queued the feature asks first; the window closes after the answer.
-  if (store_.state().showUnsentChangesAlert) return;
+  // The feature counts the unsent records first and asks when there are any; the window closes
+  // after the count or the answer.
+  if (store_.state().isCountingUnsent || store_.state().showUnsentChangesAlert) return;
   if (auto dismiss = props_.dismissWindow) dismiss();
 }
 

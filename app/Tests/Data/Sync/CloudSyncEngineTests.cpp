@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <set>
 
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
@@ -29,6 +30,9 @@
 #include "app/Sources/Data/Models/WorkspaceLimits.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
+#include "app/Sources/Data/SwiftData/TagDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
+#include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
@@ -274,6 +278,71 @@ TEST_F(CloudSyncEngineTest, TheLocalChangesUploadPushesTheStreakAndTheDays) {
   EXPECT_EQ(day->at("tasksCompleted"), Platform::Cloud::Value(std::int64_t{4}));
 }
 
+// The records of one kind each that the rename tests below edit, and what the cloud's copy and the
+// computer's store must name them.
+struct Renamed {
+  const char* collection;
+  const char* id;
+  std::string name;
+};
+struct RenameFixture {
+  static ZelCore::Project project(const std::string& id, const std::string& title) {
+    return ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", id, 0, false, false, "", {},
+                            title);
+  }
+  static ZelCore::Area area(const std::string& title) {
+    return ZelCore::Area("0000FF", "", "tray", "A1", 1, true, false, title);
+  }
+  static ZelCore::ProjectSection section(const std::string& title) {
+    return ZelCore::ProjectSection("FF0000", false, "S1", 0, false, "P1", title);
+  }
+  static ZelCore::UserTag tag(const std::string& name) {
+    return ZelCore::UserTag("G1", name, "FF00FF", Platform::Date(800'000'000));
+  }
+  // Made, or renamed, through the program's own stores on that computer.
+  static void write(CloudSyncEngineTest& test, Computer& computer, const std::string& suffix, bool made) {
+    const auto data = [&] {
+      const Platform::DependencyScope scope(computer.values);
+      return DataManager::live();
+    }();
+    const auto name = [&](const char* base) { return std::string(base) + suffix; };
+    if (made) {
+      test.on(computer, [&] { return data.projectDB->addProject(project("P1", name("Plan"))); });
+      test.on(computer, [&] { return data.areaDB->addArea(area(name("Home"))); });
+      test.on(computer, [&] { return data.sectionDB->upsertSection(section(name("Doing"))); });
+      test.on(computer, [&] { return data.tagDB->addTag(tag(name("red"))); });
+      return;
+    }
+    test.on(computer, [&] { return data.projectDB->updateProject(project("P1", name("Plan"))); });
+    test.on(computer, [&] { return data.areaDB->updateArea(area(name("Home"))); });
+    test.on(computer, [&] { return data.sectionDB->updateSection(section(name("Doing"))); });
+    test.on(computer, [&] { return data.tagDB->updateTag(tag(name("red"))); });
+  }
+  // The cloud's copy and the computer's store name each record so.
+  static void expectHeld(CloudSyncEngineTest& test, Computer& computer, const std::vector<Renamed>& expected) {
+    for (const auto& each : expected) {
+      const std::string collection = each.collection;
+      const char* key = collection == "tags" ? "name" : "title";
+      const auto document = test.documents.document(DocPath(each.collection, each.id));
+      ASSERT_TRUE(document && document->contains(key)) << collection;
+      EXPECT_EQ(ZelCore::CryptoUtils::decryptString(*document->at(key).get<std::string>(), recoveryCode), each.name)
+          << collection << " " << each.id << " in the cloud";
+      std::optional<std::string> here;
+      if (collection == "projects") here = test.run(computer.store->fetchProject(each.id))->title;
+      if (collection == "areas") here = test.run(computer.store->fetchArea(each.id))->title;
+      if (collection == "projectSections") here = test.run(computer.store->fetchSection(each.id))->title;
+      if (collection == "tags") here = test.run(computer.store->fetchTag(each.id))->name;
+      EXPECT_EQ(here, each.name) << collection << " " << each.id << " here";
+    }
+  }
+  static std::vector<Renamed> four(const std::string& suffix) {
+    return {{"projects", "P1", "Plan" + suffix},
+            {"areas", "A1", "Home" + suffix},
+            {"projectSections", "S1", "Doing" + suffix},
+            {"tags", "G1", "red" + suffix}};
+  }
+};
+
 // Switching cloud sync on pulls first: copies that went stale while sync was off never overwrite
 // the other computer's newer edits, and what changed here since (a task newer than the cloud's
 // copy, a record the cloud lacks) is sent.
@@ -351,6 +420,61 @@ TEST_F(CloudSyncEngineTest, AtTheAreaLimitTheOtherComputersAreasStillArriveAndOn
   EXPECT_THAT([&] { add(desk, area("D25")); },
               ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("You can create up to 25 areas.")));
   EXPECT_EQ(areasOf(desk).find("D25"), nullptr);
+}
+
+// Renames made here while sync was off are sent when it is switched on instead of taking the
+// cloud's older names, for every kind without a task's own stamp; a project the laptop renamed
+// after this computer did keeps the laptop's name here as well.
+TEST_F(CloudSyncEngineTest, RenamesMadeWhileSyncWasOffAreSentUnlessRenamedLaterElsewhere) {
+  RenameFixture::write(*this, desk, "", true);
+  const auto desks = [this] {
+    const Platform::DependencyScope scope(desk.values);
+    return DataManager::live();
+  }();
+  on(desk, [&] { return desks.projectDB->addProject(RenameFixture::project("P2", "Trip")); });
+  flush(desk);
+
+  setCloudSync(false);
+  on(desk, [&] { return desks.projectDB->updateProject(RenameFixture::project("P2", "Trip, renamed here")); });
+  RenameFixture::write(*this, desk, ", renamed here", false);
+  setCloudSync(true);
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    run(ProjectFirestoreClient::live()->uploadProject(RenameFixture::project("P2", "Trip, renamed on the laptop")));
+  }
+  flush(laptop);
+
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  auto expected = RenameFixture::four(", renamed here");
+  expected.push_back({"projects", "P2", "Trip, renamed on the laptop"});
+  RenameFixture::expectHeld(*this, desk, expected);
+}
+
+// Deletions made here while sync was off are sent when it is switched on instead of the pull
+// bringing the cloud's copies back: a task deleted for good and a tag.
+TEST_F(CloudSyncEngineTest, DeletionsMadeWhileSyncWasOffStayDeleted) {
+  RenameFixture::write(*this, desk, "", true);
+  const auto desks = [this] {
+    const Platform::DependencyScope scope(desk.values);
+    return DataManager::live();
+  }();
+  on(desk, [&] { return desks.taskDB->addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+  on(desk, [&] { return desks.taskDB->deleteTask("T1"); });
+  flush(desk);
+  ASSERT_TRUE(documents.document(DocPath("tasks", "T1")));
+
+  setCloudSync(false);
+  on(desk, [&] { return desks.taskDB->deleteTask("T1"); });
+  on(desk, [&] { return desks.tagDB->deleteTag("G1"); });
+  ASSERT_FALSE(run(desk.store->fetchTask("T1")));
+  setCloudSync(true);
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  EXPECT_FALSE(run(desk.store->fetchTask("T1")));
+  EXPECT_FALSE(run(desk.store->fetchTag("G1")));
+  EXPECT_FALSE(documents.document(DocPath("tasks", "T1")));
+  EXPECT_FALSE(documents.document(DocPath("tags", "G1")));
 }
 
 // Renumbering a crowded list sends only the new indexes: an edit made on another computer while
@@ -530,6 +654,22 @@ struct AccountSessionSyncTest : CloudSyncEngineTest {
     });
   }
 
+  // The service ends the session: the refresh token is revoked and the id tokens expire, a write
+  // meets the expired token and the refresh the refused session, and the desk is signed out.
+  void endSession() {
+    const auto session = keyring->read(Platform::Cloud::AuthSession::itemName(documents.projectID()));
+    ASSERT_TRUE(session);
+    server.state().revokeRefreshToken(
+        Platform::Cloud::AuthSession::restore(std::string(session->begin(), session->end()))->refreshToken);
+    server.state().expireIDTokens();
+    retitle(desk, "T1", "Nudge");
+    ASSERT_TRUE(turnEventsUntil([&] {
+      clock->advance(61s);
+      return warningTitle() == AuthStateManager::sessionEndedMessage;
+    }));
+    ASSERT_TRUE(turnEventsUntil([&] { return !on(desk, [this] { return accountClient()->currentUserID(); }); }));
+  }
+
   std::string owner() { return Platform::Shared(SharedKeys::cloudDataOwner).value(); }
   std::optional<std::string> warningTitle() {
     const auto warning = Platform::Shared(SharedKeys::warning).value();
@@ -675,18 +815,7 @@ TEST_F(AccountSessionSyncTest, AnEditMadeAfterTheSessionEndedIsSentAtTheNextSign
   signIn(email, password, uid);
   addTask(desk, "T1", "Before");
   flush(desk);
-  const auto session = keyring->read(Platform::Cloud::AuthSession::itemName(documents.projectID()));
-  ASSERT_TRUE(session);
-  server.state().revokeRefreshToken(
-      Platform::Cloud::AuthSession::restore(std::string(session->begin(), session->end()))->refreshToken);
-  server.state().expireIDTokens();
-  // A write meets the expired token, and the refresh the refused session.
-  retitle(desk, "T1", "Nudge");
-  ASSERT_TRUE(turnEventsUntil([&] {
-    clock->advance(61s);
-    return warningTitle() == AuthStateManager::sessionEndedMessage;
-  }));
-  ASSERT_TRUE(turnEventsUntil([&] { return !on(desk, [this] { return accountClient()->currentUserID(); }); }));
+  endSession();
 
   retitle(desk, "T1", "Edited after the session ended");
   EXPECT_EQ(owner(), uid);
@@ -694,6 +823,23 @@ TEST_F(AccountSessionSyncTest, AnEditMadeAfterTheSessionEndedIsSentAtTheNextSign
   signIn(email, password, uid);
   EXPECT_TRUE(cloudHolds("T1", "Edited after the session ended"));
   EXPECT_EQ(run(desk.store->fetchTask("T1"))->title, "Edited after the session ended");
+}
+
+// The same for projects, areas, sections and tags: renamed after the session ended, they are sent
+// at the next sign-in instead of taking the cloud's older names.
+TEST_F(AccountSessionSyncTest, RenamesMadeAfterTheSessionEndedAreSentAtTheNextSignIn) {
+  enterRecoveryCode(uid);
+  signIn(email, password, uid);
+  RenameFixture::write(*this, desk, "", true);
+  addTask(desk, "T1", "Before");
+  flush(desk);
+  endSession();
+
+  RenameFixture::write(*this, desk, ", renamed after the session ended", false);
+  Platform::Shared(SharedKeys::warning).set(std::nullopt);
+  signIn(email, password, uid);
+  flush(desk);
+  RenameFixture::expectHeld(*this, desk, RenameFixture::four(", renamed after the session ended"));
 }
 
 // Another data folder of the account signed out and took the kept session with it: the next start

@@ -21,10 +21,15 @@ struct ProfileFeatureTest : Platform::FeatureTest {
   std::shared_ptr<RecordingAccount> account = std::make_shared<RecordingAccount>();
   std::shared_ptr<CallLog> uploads = std::make_shared<CallLog>();
 
+  std::shared_ptr<ModelActorDatabase> records = std::make_shared<ModelActorDatabase>(
+      Platform::ModelContainer(SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory()));
+
   Platform::TestStore<Feature> store(Feature::State initial = {}) {
     initial.configurationProblem.clear();
-    return testStore<Feature>(std::move(initial),
-                              [this](auto& values) { installProfileDependencies(values, account, uploads); });
+    return testStore<Feature>(std::move(initial), [this](auto& values) {
+      installProfileDependencies(values, account, uploads);
+      values.template set<SwiftDataKey>(records);
+    });
   }
   // The shared values as they stand now (the saves publish the record meanwhile).
   static void current(Feature::State& state) {
@@ -120,21 +125,63 @@ TEST_F(ProfileFeatureTest, ADeletionSignsOutOnlyWhenTheAccountWentAndAFailureSta
   }
 }
 
+// Records changed here that never entered the queue (sync off, the session ended) are counted
+// too, with the writes still queued when there are more of those.
+TEST_F(ProfileFeatureTest, SignOutCountsTheRecordsChangedHereThatNeverReachedTheQueue) {
+  const struct {
+    std::uint64_t queued;
+    std::uint64_t counted;
+  } rows[] = {{0, 2}, {5, 5}};
+  records->editMarks().edited("project", "P1", Platform::Date(800'000'000));
+  records->editMarks().edited("task", "T1", Platform::Date(800'000'000));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.queued);
+    Platform::Shared(SharedKeys::unsentCloudChanges).set(row.queued);
+    auto s = store();
+    s.send(Feature::SignOutButtonTapped{}, [](auto& state) {
+      current(state);
+      state.isCountingUnsent = true;
+    });
+    s.receive(Feature::UnsentRecordsCounted{row.counted}, [&](auto& state) {
+      state.isCountingUnsent = false;
+      state.unsentRecords = row.counted;
+      state.showUnsentChangesAlert = true;
+    });
+    s.runUntilIdle();
+    EXPECT_EQ(account->log->take(), Calls{});
+  }
+}
+
 TEST_F(ProfileFeatureTest, SignOutAsksFirstWhileChangesAreUnsent) {
   auto s = store();
-  s.send(Feature::SignOutButtonTapped{});
+  s.send(Feature::SignOutButtonTapped{}, [](auto& state) { state.isCountingUnsent = true; });
+  s.receive(Feature::UnsentRecordsCounted{0}, [](auto& state) {
+    state.isCountingUnsent = false;
+    state.unquestionedSignOuts = 1;
+  });
   s.runUntilIdle();
   EXPECT_EQ(account->log->take(), Calls{"signOut"});
 
   Platform::Shared(SharedKeys::unsentCloudChanges).set(2);
   s.send(Feature::SignOutButtonTapped{}, [](auto& state) {
     current(state);
+    state.isCountingUnsent = true;
+  });
+  // A second tap while counting starts nothing.
+  s.send(Feature::SignOutButtonTapped{});
+  s.receive(Feature::UnsentRecordsCounted{2}, [](auto& state) {
+    state.isCountingUnsent = false;
+    state.unsentRecords = 2;
     state.showUnsentChangesAlert = true;
   });
   s.send(Feature::SignOutCancelled{}, [](auto& state) { state.showUnsentChangesAlert = false; });
   s.runUntilIdle();
   EXPECT_EQ(account->log->take(), Calls{});
-  s.send(Feature::SignOutButtonTapped{}, [](auto& state) { state.showUnsentChangesAlert = true; });
+  s.send(Feature::SignOutButtonTapped{}, [](auto& state) { state.isCountingUnsent = true; });
+  s.receive(Feature::UnsentRecordsCounted{2}, [](auto& state) {
+    state.isCountingUnsent = false;
+    state.showUnsentChangesAlert = true;
+  });
   s.send(Feature::SignOutAnywayTapped{}, [](auto& state) { state.showUnsentChangesAlert = false; });
   s.runUntilIdle();
   EXPECT_EQ(account->log->take(), Calls{"signOut"});

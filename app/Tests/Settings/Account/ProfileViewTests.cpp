@@ -201,8 +201,8 @@ TEST(ProfileView, SignOutClosesTheWindowAtOnceOrAfterTheUnsentChangesAnswer) {
   harness().show(view, pageSize);
   f.settle();
   Platform::UI::Testing::click(*view.signOutRow());
-  EXPECT_EQ(f.dismissals, 1);
   f.settle();
+  EXPECT_EQ(f.dismissals, 1);
   EXPECT_EQ(f.account->log->take(), Calls{"signOut"});
 
   Platform::Shared(SharedKeys::unsentCloudChanges).set(3);

@@ -71,8 +71,6 @@ class LiveAreaClient final : public AreaFirestoreClient {
 
 }  // namespace
 
-Platform::Async<void> AreaFirestoreClient::uploadIndex(std::string, std::int64_t) const { co_return; }
-
 Platform::Async<std::vector<ZelCore::Area>> AreaFirestoreClient::fetchAreas() const {
   co_return std::vector<ZelCore::Area>{};
 }

@@ -20,10 +20,11 @@ class AreaFirestoreClient {
   // Writes the area's document; does nothing without cloud sync, a signed-in user and their
   // recovery code. Throws the encryption's and the write's errors.
   [[nodiscard]] virtual Platform::Async<void> uploadArea(ZelCore::Area area) const = 0;
-  // Writes only the area's index into its document, where the cloud holds one (a renumbering);
-  // the base form writes nothing.
-  [[nodiscard]] virtual Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const;
   // Deletes the user's documents of the area; logs a failure and never throws.
+  // Writes only the area's index into the document the cloud holds (a merge: the other fields
+  // stay as the cloud has them, the edit stamp too, so a renumbering is no edit); nothing when it
+  // holds none. The base form writes nothing.
+  [[nodiscard]] virtual Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const;
   [[nodiscard]] virtual Platform::Async<void> deleteArea(std::string id) const = 0;
   // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
   // nothing (the recording doubles of the tests keep them); the live client overrides them.

@@ -223,11 +223,13 @@ FirestoreClientKey::Value FirestoreClientKey::liveValue() {
 // The base forms of the clients' listeners and pulls: nothing to attach or pull.
 Platform::Async<std::optional<Platform::Cloud::Registration>> AreaFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> AreaFirestoreClient::syncAreas() const { co_return; }
+Platform::Async<void> AreaFirestoreClient::uploadIndex(std::string, std::int64_t) const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> ProjectFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> ProjectFirestoreClient::syncProjects() const { co_return; }
 Platform::Async<void> ProjectFirestoreClient::uploadIndex(std::string, std::int64_t) const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> ProjectSectionFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> ProjectSectionFirestoreClient::syncSections() const { co_return; }
+Platform::Async<void> ProjectSectionFirestoreClient::uploadIndex(std::string, std::int64_t) const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> TagsFirestoreClient::startListening() const { co_return std::nullopt; }
 Platform::Async<void> TagsFirestoreClient::syncTags() const { co_return; }
 Platform::Async<std::optional<Platform::Cloud::Registration>> TaskFirestoreClient::startListening() const { co_return std::nullopt; }

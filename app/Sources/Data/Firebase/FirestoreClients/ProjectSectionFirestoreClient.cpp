@@ -54,6 +54,9 @@ class LiveSectionClient final : public ProjectSectionFirestoreClient {
   }
   // By the owner's query like every other kind, never by a bare path.
   Platform::Async<void> deleteSection(std::string id) const override { return Sections::remove(std::move(id)); }
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    return CloudDocuments::setIndexWhereHeld(SectionTraits::collection, std::move(id), index);
+  }
   Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const override {
     return Sections::listen();
   }

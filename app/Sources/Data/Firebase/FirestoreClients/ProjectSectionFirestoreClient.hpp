@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -19,6 +20,10 @@ class ProjectSectionFirestoreClient {
   // Writes the section's document. Throws FirestoreError noRecoveryCode and the write's error.
   [[nodiscard]] virtual Platform::Async<void> uploadSection(ZelCore::ProjectSection section) const = 0;
   // Deletes the section's document; logs a failure and never throws.
+  // Writes only the section's index into the document the cloud holds (a merge: the other fields
+  // stay as the cloud has them, the edit stamp too, so a renumbering is no edit); nothing when it
+  // holds none. The base form writes nothing.
+  [[nodiscard]] virtual Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const;
   [[nodiscard]] virtual Platform::Async<void> deleteSection(std::string id) const = 0;
   // The snapshot listener and the full sync's pull. The base forms attach nothing and pull
   // nothing (the recording doubles of the tests keep them); the live client overrides them.

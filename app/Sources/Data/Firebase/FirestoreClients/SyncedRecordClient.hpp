@@ -9,8 +9,15 @@
 //   Record, collection, category, noun, encode/decode, seal/open/isSealed, neverSynced(id),
 //   spared(local record), fromLocal(local record), noCodeIsQuiet, fetchAll(), applyRemote(record),
 //   removeLocal(id).
+//
+// Every upload is an edit of the user's: it marks the record changed here (RecordEditMarks, also
+// while sync is off or the session has ended) and stamps the document's "updatedAt" with the
+// mark. A copy from the cloud, pulled or heard, is applied unless the edit here is later (a copy
+// without a stamp is the oldest); a later edit here stays and the pull sends it. So the last edit
+// of a record wins wherever it was made, and one made offline is never lost to an older name.
 // Included only by those clients' source files.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,10 +30,14 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreHelper.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/OversizedRecordReport.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/SerialChangeQueue.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
+#include "app/Sources/Data/SwiftData/RecordEditMarks.hpp"
 #include "platform/Cloud/Database.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
+#include "platform/Dependencies/Keys.hpp"
 
 namespace Vorna {
 
@@ -39,12 +50,34 @@ class SyncedRecordClient {
     std::vector<Record> records;      // read and opened
     std::set<std::string> present;    // every id the server (or this device's queue) holds
     std::set<std::string> vanished;   // held by the server once, gone now
+    std::map<std::string, Platform::Date> stamps;  // the documents' "updatedAt", where they have one
     bool complete = true;             // false: emptied by a missing code, no evidence of anything
   };
 
   static std::shared_ptr<const FirebaseAuthClient> auth() { return Platform::Dependency<FirebaseAuthClientKey>{}(); }
 
+  static RecordEditMarks& marks() { return Platform::Dependency<SwiftDataKey>{}()->editMarks(); }
+
+  // The stamp a document carries: its "updatedAt" timestamp, none when it has none.
+  static std::optional<Platform::Date> stampOf(const Platform::Cloud::Map& fields) {
+    const auto found = fields.find("updatedAt");
+    if (found == fields.end()) return std::nullopt;
+    const auto* stamp = found->second.template get<Platform::Cloud::Timestamp>();
+    if (!stamp) return std::nullopt;
+    return stamp->date();
+  }
+
+  // An edit of the user's: marked changed here first, whatever the gate and the session say, then
+  // sent stamped with the mark.
   static Platform::Async<void> upload(Record record) {
+    if (Traits::neverSynced(record.id)) co_return;
+    const auto stamp = marks().edited(Traits::noun, record.id, Platform::Dependency<Platform::DateKey>{}()());
+    auto sending = send(std::move(record), stamp);
+    co_await std::move(sending);
+  }
+
+  // The record as it is here, stamped `stamp` (none: the document carries no stamp).
+  static Platform::Async<void> send(Record record, std::optional<Platform::Date> stamp) {
     if (Traits::neverSynced(record.id) || !FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = auth()->currentUserID();
     const auto userID = co_await std::move(asking);
@@ -58,6 +91,7 @@ class SyncedRecordClient {
     Traits::seal(record, *code);
     auto fields = Traits::encode(record);
     fields.insert_or_assign("userID", *userID);
+    if (stamp) fields.insert_or_assign("updatedAt", Platform::Cloud::Timestamp::fromDate(*stamp));
     const auto database = CloudDocuments::database();
     auto writing = database->set(Platform::Cloud::DocPath(Traits::collection, record.id), std::move(fields));
     co_await std::move(writing);
@@ -90,13 +124,17 @@ class SyncedRecordClient {
   }
 
   static Platform::Async<void> remove(std::string id) {
-    if (Traits::neverSynced(id) || !FirestoreHelper::isCloudSyncEnabled()) co_return;
+    if (Traits::neverSynced(id)) co_return;
+    // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
+    marks().deleted(Traits::noun, id, Platform::Dependency<Platform::DateKey>{}()());
+    if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = auth()->currentUserID();
     const auto userID = co_await std::move(asking);
     if (!userID) co_return;
     try {
       auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(Traits::collection, *userID, id));
       co_await std::move(deleting);
+      marks().forgetDeletion(Traits::noun, id);
     } catch (const std::exception& error) {
       logger().error("Failed to delete Firestore {} {}: {}", Platform::pub(std::string(Traits::noun)),
                      Platform::priv(id), Platform::priv(std::string(error.what())));
@@ -134,6 +172,7 @@ class SyncedRecordClient {
       }
       if (Traits::neverSynced(record.id)) continue;
       result.present.insert(record.id);
+      if (const auto stamp = stampOf(document.fields)) result.stamps.insert_or_assign(record.id, *stamp);
       read.push_back(std::move(record));
     }
     for (const auto& gone : snapshot.vanished) result.vanished.insert(gone.path.id);
@@ -145,7 +184,7 @@ class SyncedRecordClient {
         throw FirestoreError(FirestoreError::Code::noRecoveryCode);
       }
       logger().error("Error decrypting {}: no recovery code", Platform::pub(std::string(Traits::collection)));
-      co_return Pull{{}, {}, {}, false};
+      co_return Pull{{}, {}, {}, {}, false};
     }
     for (auto& record : read) {
       if (Traits::isSealed(record)) {
@@ -176,24 +215,57 @@ class SyncedRecordClient {
     if (!cloud.complete) co_return;
     auto reading = Traits::fetchAll();
     const auto local = co_await std::move(reading);
+    const auto cloudStamp = [&cloud](const std::string& id) -> std::optional<Platform::Date> {
+      const auto found = cloud.stamps.find(id);
+      if (found == cloud.stamps.end()) return std::nullopt;
+      return found->second;
+    };
     std::vector<Record> unknownToCloud;
+    std::set<std::string> laterHere;
     for (const auto& record : local) {
-      if (Traits::neverSynced(record.id) || cloud.present.contains(record.id)) continue;
+      if (Traits::neverSynced(record.id)) continue;
+      if (cloud.present.contains(record.id)) {
+        // Changed here after the cloud's copy was made: sent instead of taking the older copy.
+        if (marks().keepsOver(Traits::noun, record.id, cloudStamp(record.id))) {
+          laterHere.insert(record.id);
+          unknownToCloud.push_back(Traits::fromLocal(record));
+        }
+        continue;
+      }
       if (cloud.vanished.contains(record.id)) {
         if (Traits::spared(record)) continue;
         auto removing = Traits::removeLocal(record.id);
         co_await std::move(removing);
+        marks().forget(Traits::noun, record.id);
       } else {
         unknownToCloud.push_back(Traits::fromLocal(record));
       }
     }
+    // Deletions made here that the cloud never took (sync off, the session ended): the cloud's
+    // copy goes unless it was edited after the deletion.
+    std::set<std::string> localIDs;
+    for (const auto& record : local) localIDs.insert(record.id);
+    for (const auto& id : marks().deletions(Traits::noun)) {
+      if (!cloud.present.contains(id)) marks().forgetDeletion(Traits::noun, id);
+    }
+    std::vector<std::string> deletedHere;
     for (auto& record : cloud.records) {
+      if (laterHere.contains(record.id)) continue;
+      if (!localIDs.contains(record.id) && deletedAfter(record.id, cloudStamp(record.id))) {
+        deletedHere.push_back(record.id);
+        continue;
+      }
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);
     }
+    for (auto& id : deletedHere) {
+      auto removing = remove(std::move(id));
+      co_await std::move(removing);
+    }
     for (auto& record : unknownToCloud) {
       std::string id = record.id;
-      auto uploading = oversized().upload(upload(std::move(record)), logger(), Traits::noun, std::move(id));
+      const auto stamp = marks().stamp(Traits::noun, id);
+      auto uploading = oversized().upload(send(std::move(record), stamp), logger(), Traits::noun, std::move(id));
       co_await std::move(uploading);
     }
   }
@@ -234,6 +306,16 @@ class SyncedRecordClient {
     return instance;
   }
 
+  // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
+  // without a stamp is the oldest); a copy edited after the deletion ends the deletion's mark.
+  static bool deletedAfter(const std::string& id, std::optional<Platform::Date> cloud) {
+    const auto at = marks().deletion(Traits::noun, id);
+    if (!at) return false;
+    if (!cloud || *cloud <= *at) return true;
+    marks().forgetDeletion(Traits::noun, id);
+    return false;
+  }
+
   static void logMismatch(const std::string& documentID) {
     logger().error("Skipped the Firestore document {} whose id field differs", Platform::priv(documentID));
   }
@@ -259,9 +341,15 @@ class SyncedRecordClient {
       if (change.type == Platform::Cloud::DocumentChange::Type::removed) {
         auto removing = Traits::removeLocal(id);
         co_await std::move(removing);
+        marks().forget(Traits::noun, id);
+        marks().forgetDeletion(Traits::noun, id);
         logger().notice("Removed Firestore-deleted record {} from local storage", Platform::priv(id));
         co_return;
       }
+      // A later edit or deletion here stays; the pull sends it if its own write does not reach
+      // the cloud.
+      if (marks().keepsOver(Traits::noun, id, stampOf(change.document.fields))) co_return;
+      if (deletedAfter(id, stampOf(change.document.fields))) co_return;
       Traits::open(record, *code);
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);

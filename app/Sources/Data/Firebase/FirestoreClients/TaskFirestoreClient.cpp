@@ -19,6 +19,7 @@
 #include "platform/Cloud/Database.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -32,6 +33,21 @@ constexpr const char* tasksCollection = "tasks";
 
 std::shared_ptr<const FirebaseAuthClient> taskAuthClient() { return Platform::Dependency<FirebaseAuthClientKey>{}(); }
 
+// A task stays marked changed here from its upload until the cloud shows a copy as new or newer
+// (the sign-out counts what is still marked); the freshness rule alone decides what is applied.
+RecordEditMarks& taskMarks() { return Platform::Dependency<SwiftDataKey>{}()->editMarks(); }
+constexpr const char* taskMark = "task";
+
+// Whether the task was deleted here after the cloud's copy was last edited (a copy without a stamp
+// is the oldest); a copy edited after the deletion ends the deletion's mark.
+bool deletedAfter(const TaskDo& copy) {
+  const auto at = taskMarks().deletion(taskMark, copy.id);
+  if (!at) return false;
+  if (!copy.updatedAt || *copy.updatedAt <= *at) return true;
+  taskMarks().forgetDeletion(taskMark, copy.id);
+  return false;
+}
+
 // What a read of the user's task documents found: the tasks that read and opened, every id the
 // server (or this device's queue) holds, and the ids the server once held and no longer does.
 struct TaskPull {
@@ -43,6 +59,7 @@ struct TaskPull {
 class LiveTaskClient final : public TaskFirestoreClient {
  public:
   Platform::Async<void> uploadTask(TaskDo task) const override {
+    taskMarks().editedAt(taskMark, task.id, task.updatedAt.value_or(Platform::Dependency<Platform::DateKey>{}()()));
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
     const auto userID = co_await std::move(asking);
@@ -99,6 +116,8 @@ class LiveTaskClient final : public TaskFirestoreClient {
   }
 
   Platform::Async<void> deleteTask(std::string id) const override {
+    // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
+    taskMarks().deleted(taskMark, id, Platform::Dependency<Platform::DateKey>{}()());
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
     const auto userID = co_await std::move(asking);
@@ -106,6 +125,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
     try {
       auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(tasksCollection, *userID, id));
       co_await std::move(deleting);
+      taskMarks().forgetDeletion(taskMark, id);
     } catch (const std::exception& error) {
       logger_.error("Failed to delete Firestore task {}: {}", Platform::priv(id), Platform::priv(std::string(error.what())));
     }
@@ -134,7 +154,9 @@ class LiveTaskClient final : public TaskFirestoreClient {
         // Changed here since the cloud's copy was written (while sync was off, or while the
         // session was ended): the freshness rule keeps it here, so it is sent as well.
         const auto copy = cloudCopies.find(task.id);
-        if (copy != cloudCopies.end() && copy->second->isOlderVersion(task)) unknownToCloud.push_back(task);
+        if (copy == cloudCopies.end()) continue;
+        taskMarks().keepsOver(taskMark, task.id, copy->second->updatedAt);
+        if (copy->second->isOlderVersion(task)) unknownToCloud.push_back(task);
         continue;
       }
       if (cloud.vanished.contains(task.id)) {
@@ -142,15 +164,34 @@ class LiveTaskClient final : public TaskFirestoreClient {
         auto deleting = db->deleteTask(task.id);
         co_await std::move(deleting);
         Platform::Shared{SharedKeys::allTasks}.remove(task.id);
+        taskMarks().forget(taskMark, task.id);
       } else {
         unknownToCloud.push_back(task);
       }
     }
+    // Deletions made here that the cloud never took (sync off, the session ended): the cloud's copy
+    // goes unless it was edited after the deletion.
+    std::set<std::string> localIDs;
+    for (const auto& task : local) localIDs.insert(task.id);
+    for (const auto& id : taskMarks().deletions(taskMark)) {
+      if (!cloud.present.contains(id)) taskMarks().forgetDeletion(taskMark, id);
+    }
+    std::vector<std::string> deletedHere;
     std::vector<RemoteTaskChange> changes;
     changes.reserve(cloud.tasks.size());
-    for (auto& task : cloud.tasks) changes.push_back({RemoteTaskChange::Kind::apply, std::move(task)});
+    for (auto& task : cloud.tasks) {
+      if (!localIDs.contains(task.id) && deletedAfter(task)) {
+        deletedHere.push_back(task.id);
+        continue;
+      }
+      changes.push_back({RemoteTaskChange::Kind::apply, std::move(task)});
+    }
     auto applying = store->applyRemoteTasks(std::move(changes));
     co_await std::move(applying);
+    for (auto& id : deletedHere) {
+      auto deleting = deleteTask(std::move(id));
+      co_await std::move(deleting);
+    }
     for (auto& task : unknownToCloud) {
       std::string id = task.id;
       auto uploading = oversized_->upload(uploadTask(std::move(task)), logger_, "task", std::move(id));
@@ -295,6 +336,13 @@ class LiveTaskClient final : public TaskFirestoreClient {
       }
       const auto kind = change.kind == Platform::Cloud::DocumentChange::Type::removed ? RemoteTaskChange::Kind::remove
                                                                                       : RemoteTaskChange::Kind::apply;
+      if (kind == RemoteTaskChange::Kind::remove) {
+        taskMarks().forget(taskMark, change.task.id);
+        taskMarks().forgetDeletion(taskMark, change.task.id);
+      } else {
+        taskMarks().keepsOver(taskMark, change.task.id, change.task.updatedAt);
+        if (deletedAfter(change.task)) continue;
+      }
       changes.push_back({kind, std::move(change.task)});
     }
     const auto store = Platform::Dependency<DataManagerKey>{}().taskDB;

@@ -102,7 +102,11 @@ struct ModelActorDatabase::Groups {
 ModelActorDatabase::ModelActorDatabase(Platform::ModelContainer container)
     : container_(std::move(container)),
       context_(std::make_unique<Platform::ModelContext>(container_)),
-      groups_(std::make_shared<Groups>()) {
+      groups_(std::make_shared<Groups>()),
+      editMarks_(std::make_shared<RecordEditMarks>(
+          container_.configuration().isStoredInMemoryOnly
+              ? std::filesystem::path()
+              : container_.configuration().url.parent_path() / "unsentEdits.json")) {
   // A write belongs to the group whose token the writing task carries; outside groups (and inside
   // a stretch with registration off) nothing is captured.
   context_->setOperationSource([]() -> std::optional<Platform::OperationToken> {

@@ -15,6 +15,7 @@
 #include "app/Sources/Data/Models/UserInfo.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/UndoManagerBox.hpp"
+#include "app/Sources/Data/SwiftData/RecordEditMarks.hpp"
 #include "app/Sources/Data/SwiftData/WorkspaceLimitMemo.hpp"
 #include "core/Sources/Models/Area.hpp"
 #include "core/Sources/Models/Project.hpp"
@@ -247,6 +248,10 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   // What the task-limit check remembers between saves; read and written only in this actor's turns.
   WorkspaceLimitMemo& workspaceLimitMemo() { return workspaceLimitMemo_; }
 
+  // The records changed here that the cloud has not shown back yet: "unsentEdits.json" beside the
+  // store file, in memory for a store in memory. Safe from any thread.
+  RecordEditMarks& editMarks() const { return *editMarks_; }
+
  private:
   struct Groups;
   template <class T>
@@ -281,6 +286,7 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   std::unique_ptr<Platform::ModelContext> context_;
   std::shared_ptr<Groups> groups_;
   WorkspaceLimitMemo workspaceLimitMemo_;
+  std::shared_ptr<RecordEditMarks> editMarks_;
 };
 
 namespace detail {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Base/Date.hpp"
+
+namespace Vorna {
+
+// The records changed on this computer that the cloud has not shown back yet, each with the stamp
+// of its last edit here ("project", "area", "section", "tag" and "task" by id). A mark is set by
+// every save of the user's, also while sync is off or the session has ended, and goes only when
+// the cloud holds a copy stamped as late or later: this edit's own copy, or a later edit made
+// elsewhere. A write still on its way keeps it, and so does a later save while it is on its way.
+// Kept beside the store file while there are any (a store in memory keeps them in memory), so a
+// quit keeps them.
+class RecordEditMarks {
+ public:
+  // No file: the marks live as long as this object.
+  explicit RecordEditMarks(std::filesystem::path file = {});
+
+  // An edit made here at `now`: its stamp, microsecond-exact as the cloud keeps it, and always after
+  // the record's earlier mark so that two edits in one tick stay ordered.
+  Platform::Date edited(std::string_view kind, std::string_view id, Platform::Date now);
+  // An edit that carries its own stamp (a task's `updatedAt`): remembered as it is.
+  void editedAt(std::string_view kind, std::string_view id, Platform::Date stamp);
+  // The stamp of the record's edit the cloud has not shown back, if any.
+  std::optional<Platform::Date> stamp(std::string_view kind, std::string_view id) const;
+  // The cloud holds a copy stamped `cloud` (none: a copy without a stamp, the oldest). True when
+  // the edit here is later and must stay and be sent; otherwise the mark goes.
+  bool keepsOver(std::string_view kind, std::string_view id, std::optional<Platform::Date> cloud);
+  void forget(std::string_view kind, std::string_view id);
+  // A deletion made here at `now`: the edit mark goes, and the deletion is remembered until the
+  // cloud has dropped the record or holds a copy edited after it. A pull deletes a cloud copy
+  // older than the deletion instead of bringing the record back.
+  void deleted(std::string_view kind, std::string_view id, Platform::Date now);
+  std::optional<Platform::Date> deletion(std::string_view kind, std::string_view id) const;
+  void forgetDeletion(std::string_view kind, std::string_view id);
+  // The ids of the kind's deletions still remembered.
+  std::vector<std::string> deletions(std::string_view kind) const;
+  void clear();
+  std::size_t count() const;
+
+ private:
+  using Key = std::pair<std::string, std::string>;  // a deletion's kind is "deleted <kind>"
+  void save() const;  // under the lock
+
+  std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  std::map<Key, std::int64_t, std::less<>> marks_;  // microseconds since 1970
+};
+
+}  // namespace Vorna
