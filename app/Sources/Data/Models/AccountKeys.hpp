@@ -15,6 +15,8 @@ namespace Vorna::SharedKeys {
 inline constexpr auto authState = Platform::SharedKey<std::optional<AuthState>>::inMemory("authState");
 inline constexpr auto userInfo = Platform::SharedKey<UserInfo>::inMemory("userInfo", &UserInfo::blank);
 inline constexpr auto finishedSwiftDataSync = Platform::SharedKey<bool>::inMemory("finishedSwiftDataSync");
+// Set once the launch's full sync has pulled the cloud's records (or found nothing to pull).
+inline constexpr auto finishedLaunchPull = Platform::SharedKey<bool>::inMemory("finishedLaunchPull");
 inline constexpr auto cloudSync = Platform::SharedKey<bool>::appStorage("cloudSync", [] { return false; });
 
 }  // namespace Vorna::SharedKeys

@@ -4,6 +4,7 @@
 
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
@@ -65,7 +66,12 @@ bool ProjectDatabase::isBaseProjectID(const std::string& id) {
 Platform::Async<Platform::IdentifiedArray<Project>> ProjectDatabase::fetchAllProjects() const {
   auto reading = readAllProjects();
   auto projects = co_await std::move(reading);
-  Platform::spawn(renumberQuietly(ProjectDatabase{}), Platform::TaskPriority::background);
+  // With cloud sync on, the load before the launch's pull leaves the order alone: renumbering the
+  // order this computer last saw would send its indexes over another computer's reorder. The
+  // load after the pull renumbers.
+  if (!Platform::Shared{SharedKeys::cloudSync}.value() || Platform::Shared{SharedKeys::finishedLaunchPull}.value()) {
+    Platform::spawn(renumberQuietly(ProjectDatabase{}), Platform::TaskPriority::background);
+  }
   co_return projects;
 }
 

@@ -74,7 +74,8 @@ class TaskDatabase {
 
   // --- saving ----------------------------------------------------------------------------------
   // Saves a changed task stamped with `moment` as its updatedAt, unless the stored or in-memory
-  // copy is newer (then it is dropped quietly). The stored record's hadChanges becomes false.
+  // copy is newer (then it is dropped quietly). The stored record is marked changed (hadChanges)
+  // until the cloud took a copy with its stamp.
   [[nodiscard]] Platform::Async<void> updateTask(ZelCore::TaskDo task, Platform::Date moment) const;
   // Changes the fields `change` names on the stored task, stamps it with the later of `moment`
   // (the time of the action that asked) and the stored stamp plus 1 ms, writes it, then publishes

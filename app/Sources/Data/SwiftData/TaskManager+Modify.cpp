@@ -29,7 +29,8 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::modifyTask(std::string id, 
         const Platform::Date after = task.updatedAt ? task.updatedAt->addingTimeInterval(0.001) : moment;
         task.updatedAt = std::max(moment, after);
         record.update(task);
-        record.hadChanges = false;
+        // Changed here until the cloud takes this copy (the task client clears the mark then).
+        record.hadChanges = true;
         context.change(record);
         context.save();
         return task;

@@ -214,7 +214,8 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
       auto& record = records.front();
       auto readValues = record.persistentValues();
       record.update(stamped);
-      record.hadChanges = false;
+      // Changed here until the cloud takes this copy (the task client clears the mark then).
+      record.hadChanges = true;
       context.change(record, std::move(readValues));
     }
     context.save();

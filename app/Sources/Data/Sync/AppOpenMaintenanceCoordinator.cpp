@@ -17,18 +17,9 @@ namespace Vorna {
 
 namespace {
 
-Platform::Async<void> renormalize(DataManager data) {
-  auto tasks = data.taskDB->renormalizeTaskIndexes(AppOpenMaintenanceCoordinator::minimumIndexGap);
-  co_await std::move(tasks);
-  auto sections = data.sectionDB->renormalizeSectionIndexes(AppOpenMaintenanceCoordinator::minimumIndexGap);
-  co_await std::move(sections);
-}
-
-// Until the launch's first load has published the local store: the planners read the tasks and
-// the user's record from the shared state, and before the load they would plan from an empty one.
-// Throws CancellationError when the run is cancelled meanwhile.
-Platform::Async<void> firstLoadFinished() {
-  const Platform::Shared loaded{SharedKeys::finishedSwiftDataSync};
+// Until the shared flag is set. Throws CancellationError when the run is cancelled meanwhile.
+Platform::Async<void> untilSet(const Platform::SharedKey<bool>& key) {
+  const Platform::Shared loaded{key};
   if (loaded.value()) co_return;
   const auto waiter = std::make_shared<Platform::Waiter>();
   const auto subscription = loaded.observe([waiter](bool value) {
@@ -38,6 +29,20 @@ Platform::Async<void> firstLoadFinished() {
   if (loaded.value()) co_return;
   auto waiting = waiter->wait();
   if (!co_await std::move(waiting)) throw Platform::CancellationError();
+}
+
+Platform::Async<void> renormalize(DataManager data) {
+  // With cloud sync on, lists are renumbered only once the launch's pull has brought what other
+  // computers changed while this one was closed: renumbering the order this computer last saw
+  // would send its indexes over another computer's reorder.
+  if (Platform::Shared{SharedKeys::cloudSync}.value()) {
+    auto pulling = untilSet(SharedKeys::finishedLaunchPull);
+    co_await std::move(pulling);
+  }
+  auto tasks = data.taskDB->renormalizeTaskIndexes(AppOpenMaintenanceCoordinator::minimumIndexGap);
+  co_await std::move(tasks);
+  auto sections = data.sectionDB->renormalizeSectionIndexes(AppOpenMaintenanceCoordinator::minimumIndexGap);
+  co_await std::move(sections);
 }
 
 }  // namespace
@@ -71,7 +76,9 @@ Platform::Async<AppOpenMaintenanceCoordinator::Outcome> AppOpenMaintenanceCoordi
         co_await std::move(sweeping);
       }
       if (notificationsDue) {
-        auto loading = firstLoadFinished();
+        // The planners read the tasks and the user's record from the shared state: before the
+        // launch's first load has published the local store they would plan from an empty one.
+        auto loading = untilSet(SharedKeys::finishedSwiftDataSync);
         co_await std::move(loading);
         // The planners one after the other, each in its own interval.
         auto personalizing = withIntervalSignpost("morningOverview.runOnAppOpen",

@@ -157,6 +157,7 @@ Platform::Async<void> LiveSyncManager::performSyncOnActor() {
   const auto cloud = Platform::Dependency<SyncCloudKey>{}();
   auto pulling = cloud->syncFromFirestore();
   co_await std::move(pulling);
+  replace(SharedKeys::finishedLaunchPull, true);
   {
     const auto now = Platform::Dependency<Platform::ContinuousClockKey>{}()->now();
     const std::lock_guard lock(mutex_);

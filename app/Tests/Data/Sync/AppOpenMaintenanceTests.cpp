@@ -121,5 +121,21 @@ TEST_F(AppOpenMaintenanceTest, ThePlannersWaitForTheLaunchsFirstLoad) {
                                                    "eventNudges.runOnAppOpen", "appOpenMaintenance.run"}));
 }
 
+// With cloud sync on, the indexes are renumbered only once the launch's pull has run (a list
+// reordered on another computer meanwhile is not renumbered from the order this one last saw).
+TEST_F(AppOpenMaintenanceTest, WithCloudSyncOnTheIndexesWaitForTheLaunchsPull) {
+  Platform::Shared{SharedKeys::cloudSync}.set(true);
+  Platform::Shared<bool> pulled{SharedKeys::finishedLaunchPull};
+  pulled.set(false);
+  auto run = Platform::spawn(coordinator.runOnAppOpen(DataManager::live(), Platform::Date(1'000'000)));
+  loop.runUntilIdle();
+  EXPECT_EQ(intervals(), std::vector<std::string>{});
+  pulled.set(true);
+  EXPECT_EQ(loop.runToCompletion(run.value()), (Outcome{true, false, true}));
+  EXPECT_EQ(intervals(), (std::vector<std::string>{"appOpenMaintenance.renormalize", "morningOverview.runOnAppOpen",
+                                                   "aiNotifications.runOnAppOpen", "eventNudges.runOnAppOpen",
+                                                   "appOpenMaintenance.run"}));
+}
+
 }  // namespace
 }  // namespace Vorna

@@ -37,6 +37,11 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabaseContainer.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
+#include "app/Sources/Data/SwiftData/TaskChange.hpp"
+#include "app/Sources/Data/Sync/AppOpenMaintenanceCoordinator.hpp"
+#include "app/Sources/Data/Calendar/EventNudges/EventNudgeScheduler.hpp"
+#include "platform/Concurrency/Waiter.hpp"
 
 namespace Vorna::CloudTesting {
 namespace {
@@ -135,6 +140,86 @@ TEST_F(CloudSyncEngineTest, EachEditOfATaskMakesOneCommitAndNoQuery) {
     EXPECT_EQ(documents.calls(Method::batchGet), 0);
   }
   EXPECT_EQ(cloudTitle("T1"), "Water");
+}
+
+// The account of the fixture, whose recovery code, once the gate is armed, is given to the next
+// caller only when the gate opens: an upload held between its save and its write.
+struct HeldUploadAuthClient final : FirebaseAuthClient {
+  std::shared_ptr<const FirebaseAuthClient> account = std::make_shared<SharedStateAuthClient>();
+  mutable std::mutex mutex;
+  mutable std::shared_ptr<Platform::Waiter> gate;
+  mutable std::atomic<bool> holding = false;
+
+  Platform::Async<std::optional<std::string>> currentUserID() const override { return account->currentUserID(); }
+  Platform::Async<std::optional<std::string>> recoveryCode() const override {
+    std::shared_ptr<Platform::Waiter> held;
+    {
+      const std::lock_guard lock(mutex);
+      held = std::exchange(gate, nullptr);
+    }
+    if (held) {
+      holding = true;
+      co_await held->wait();
+    }
+    auto loading = account->recoveryCode();
+    co_return co_await std::move(loading);
+  }
+  std::shared_ptr<Platform::Waiter> arm() const {
+    const std::lock_guard lock(mutex);
+    gate = std::make_shared<Platform::Waiter>();
+    return gate;
+  }
+};
+
+// A task made and typed at once (Ctrl+N): keystrokes saved while the task's first upload is in
+// flight, one keystroke's upload overtaken by the next one's. The cloud and the other computer end
+// with the last keystroke, and the task counts as changed here until the cloud has that copy.
+TEST_F(CloudSyncEngineTest, ATaskTypedWhileItsUploadsAreOnTheWayReachesTheOtherComputerWhole) {
+  const auto account = std::make_shared<HeldUploadAuthClient>();
+  desk.values.set<FirebaseAuthClientKey>(account);
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  const auto deskTasks = tasks(desk);
+  // Each keystroke's save runs on its own, as the editor's effects do.
+  const auto type = [&](const char* title) {
+    const Platform::DependencyScope scope(desk.values);
+    TaskChange change;
+    change.title = title;
+    return Platform::spawn(deskTasks.modifyTask("T1", change, Platform::Dependency<Platform::DateKey>{}()()));
+  };
+  const auto typed = [&](const char* title) {
+    auto saving = type(title);
+    ASSERT_TRUE(turnEventsUntil([&] { return saving.isFinished(); }));
+  };
+  const auto stored = [&] { return *run(desk.store->fetchTask("T1")); };
+  // The stored record's own mark (a task read from the store always has it set).
+  const auto markedChanged = [&] {
+    return run(desk.store->run([](Platform::ModelContext& context) {
+      return context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == std::string("T1")))
+          .front()
+          .hadChanges;
+    }));
+  };
+
+  documents.holdCommits(true);
+  on(desk, [&] { return deskTasks.addTask("T1", inboxTask("T1", ""), "inbox", std::nullopt, true); });
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.heldCommits() > 0; }));
+  typed("Second UI t");
+  const auto gate = account->arm();
+  auto overtaken = type("Second UI ta");
+  ASSERT_TRUE(turnEventsUntil([&] { return account->holding.load(); }));
+  typed("Second UI task");
+  gate->wake();
+  turnEventsUntil([&] { return overtaken.isFinished(); });
+  EXPECT_TRUE(markedChanged());
+
+  documents.holdCommits(false);
+  flush(desk);
+  EXPECT_EQ(cloudTitle("T1"), "Second UI task");
+  EXPECT_EQ(documents.document(DocPath("tasks", "T1"))->at("updatedAt"),
+            Platform::Cloud::Value(Platform::Cloud::Timestamp::fromDate(*stored().updatedAt)));
+  EXPECT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Second UI task"; }));
+  EXPECT_TRUE(turnEventsUntil([&] { return !markedChanged(); }));
 }
 
 // A start on a healthy cloud (the user's record and the service key in place) reads each collection
@@ -538,6 +623,60 @@ TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsew
   EXPECT_EQ(cloudTitle("T1"), "Pack, edited on the laptop");
   EXPECT_EQ(documents.document(DocPath("tasks", "T1"))->at("updatedAt"),
             Platform::Cloud::Value(Platform::Cloud::Timestamp::fromDate(Platform::Date(800'000'100))));
+}
+
+// The launch renumbers crowded lists only after its pull: a reorder made on the laptop while the
+// desk was closed (the tasks and the projects the desk holds crowded) stays in the cloud and
+// reaches the desk, instead of the desk's stale order going out first.
+TEST_F(CloudSyncEngineTest, TheLaunchRenumbersAfterItsPullAndKeepsAReorderMadeElsewhere) {
+  struct NoNudges final : EventNudgeScheduler {
+    Platform::Async<void> refreshNudges() const override { co_return; }
+  };
+  desk.values.set<EventNudgeSchedulerKey>(std::make_shared<NoNudges>());
+  const auto project = [](const std::string& id, std::int64_t index) {
+    return ZelCore::Project("A1", false, "FF0000", std::nullopt, "", "folder", id, index, false, false, "", {}, id);
+  };
+  const auto task = [](const std::string& id, std::int64_t index, double stamp) {
+    auto made = inboxTask(id, id);
+    made.index = index;
+    made.updatedAt = Platform::Date(stamp);
+    return made;
+  };
+  const ZelCore::Area area("0000FF", "", "tray", "A1", 1, true, false, "Home");
+  run(desk.store->addArea(area));
+  run(desk.store->addProject(project("P1", 3)));
+  run(desk.store->addProject(project("P2", 4)));
+  run(desk.store->addTask(task("T1", 1, 800'000'000)));
+  run(desk.store->addTask(task("T2", 2, 800'000'000)));
+  {
+    // The laptop put the second of each first.
+    const Platform::DependencyScope scope(laptop.values);
+    run(AreaFirestoreClient::live()->uploadArea(area));
+    run(ProjectFirestoreClient::live()->uploadProject(project("P1", 1)));
+    run(ProjectFirestoreClient::live()->uploadProject(project("P2", 0)));
+    const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
+    run(client->uploadTask(task("T1", 2048, 800'000'100)));
+    run(client->uploadTask(task("T2", 0, 800'000'100)));
+  }
+  flush(laptop);
+
+  // The window's upkeep is asked for as the content appears, beside the launch's sync.
+  AppOpenMaintenanceCoordinator upkeep;
+  auto opening = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(upkeep.runOnAppOpen(DataManager::live(), Platform::Dependency<Platform::DateKey>{}()()));
+  }();
+  on(desk, [this] { return desk.sync->performSync(); });
+  ASSERT_TRUE(turnEventsUntil([&] { return opening.isFinished(); }));
+  flush(desk);
+
+  const auto cloudIndex = [&](const char* collection, const char* id) {
+    return *documents.document(DocPath(collection, id))->at("index").get<std::int64_t>();
+  };
+  EXPECT_LT(cloudIndex("projects", "P2"), cloudIndex("projects", "P1"));
+  EXPECT_LT(cloudIndex("tasks", "T2"), cloudIndex("tasks", "T1"));
+  EXPECT_LT(run(desk.store->fetchProject("P2"))->index, run(desk.store->fetchProject("P1"))->index);
+  EXPECT_LT(run(desk.store->fetchTask("T2"))->index, run(desk.store->fetchTask("T1"))->index);
 }
 
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the

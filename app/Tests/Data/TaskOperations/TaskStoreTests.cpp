@@ -99,7 +99,7 @@ TEST_F(TaskStore, UpdateStampsWritesAndDropsStaleVersions) {
   edited.hadChanges = true;
   await(tasks.updateTask(edited, Platform::Date(100)));
   EXPECT_EQ(stored("T")->title, "equal");
-  EXPECT_FALSE(storedHadChanges("T"));
+  EXPECT_TRUE(storedHadChanges("T"));  // marked changed here until the cloud takes this copy
   EXPECT_TRUE(cached("T")->hadChanges);
 
   // "allTasks" newer than the store: dropped too.
@@ -232,7 +232,7 @@ TEST_F(TaskStore, MovingFilesTheTaskAndUploadsTheStampedCopyOnce) {
   await(tasks.moveTask("T", "completed"));
   EXPECT_EQ(place("T"), "completed/completed");
   EXPECT_FALSE(stored("T")->done);
-  EXPECT_FALSE(storedHadChanges("T"));
+  EXPECT_TRUE(storedHadChanges("T"));  // marked changed here until the cloud takes this copy
   EXPECT_TRUE(cached("T")->hadChanges);
 
   await(tasks.moveTask("T", "nothing"));

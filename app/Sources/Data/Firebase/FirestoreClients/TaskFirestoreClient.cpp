@@ -1,5 +1,6 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <utility>
@@ -30,6 +31,8 @@ namespace {
 using ZelCore::TaskDo;
 
 constexpr const char* tasksCollection = "tasks";
+// How long a queued upload is followed to its acknowledgement to clear the task's changed mark.
+constexpr auto sentMarkWait = std::chrono::minutes(10);
 
 std::shared_ptr<const FirebaseAuthClient> taskAuthClient() { return Platform::Dependency<FirebaseAuthClientKey>{}(); }
 
@@ -67,12 +70,25 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto loading = taskAuthClient()->recoveryCode();
     const auto code = co_await std::move(loading);
     if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
-    auto copy = std::move(task);
-    copy.encryptFields(*code);
-    copy.userID = *userID;
     const auto database = CloudDocuments::database();
-    auto writing = database->set(Platform::Cloud::DocPath(tasksCollection, copy.id), TaskDocument::encode(copy));
-    co_await std::move(writing);
+    const auto store = Platform::Dependency<SwiftDataKey>{}();
+    auto sent = std::move(task);
+    for (;;) {
+      auto copy = sent;
+      copy.encryptFields(*code);
+      copy.userID = *userID;
+      auto writing = database->set(Platform::Cloud::DocPath(tasksCollection, copy.id), TaskDocument::encode(copy));
+      co_await std::move(writing);
+      // Saves run side by side, so a later save's upload can reach the queue before this one and
+      // the cloud would end with this older copy. The store holds the last saved state: while it
+      // differs from the copy just queued, it follows that copy.
+      auto reading = store->fetchTask(sent.id);
+      auto stored = co_await std::move(reading);
+      if (!stored || sameTask(*stored, sent)) break;
+      sent = std::move(*stored);
+    }
+    Platform::spawn(markSentOnceTaken(database, store, std::move(sent.id), sent.updatedAt),
+                    Platform::TaskPriority::background);
   }
 
   Platform::Async<std::optional<TaskDo>> fetchTask(std::string id) const override {
@@ -234,6 +250,35 @@ class LiveTaskClient final : public TaskFirestoreClient {
     Platform::Cloud::DocumentChange::Type kind;
     TaskDo task;
   };
+
+  // The same task but for what the store does not keep (the owner's id) and the changed mark.
+  static bool sameTask(TaskDo stored, TaskDo sent) {
+    stored.userID.clear();
+    sent.userID.clear();
+    stored.hadChanges = sent.hadChanges;
+    return stored == sent;
+  }
+
+  // The task stays marked as changed here until the cloud took a copy with the stamp the stored
+  // one still has: not when the copy was queued, and never by a copy a later save replaced.
+  static Platform::Async<void> markSentOnceTaken(std::shared_ptr<Platform::Cloud::Database> database,
+                                                 std::shared_ptr<ModelActorDatabase> store, std::string id,
+                                                 std::optional<Platform::Date> stamp) {
+    try {
+      auto waiting = database->waitForPendingWrites(sentMarkWait);
+      const auto outcome = co_await std::move(waiting);
+      if (!outcome) co_return;
+      for (const auto& refused : outcome.refused) {
+        if (refused.path.collection == tasksCollection && refused.path.id == id) co_return;
+      }
+      auto marking = store->markTaskSent(std::move(id), stamp);
+      co_await std::move(marking);
+    } catch (const std::exception& error) {
+      // The mark stays: the next pull sends the task again if the cloud's copy is older.
+      Platform::Logger{"TaskFirestoreClient"}.debug("Could not clear a task's changed mark: {}",
+                                                    Platform::priv(std::string(error.what())));
+    }
+  }
 
   void logMismatch(const std::string& documentID) const {
     logger_.error("Skipped the Firestore task {} whose id field differs", Platform::priv(documentID));

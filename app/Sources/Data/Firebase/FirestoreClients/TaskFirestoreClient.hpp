@@ -18,7 +18,10 @@ class TaskFirestoreClient {
  public:
   virtual ~TaskFirestoreClient() = default;
 
-  // Writes the task's document (the caller's value is not changed). Throws FirestoreError
+  // Writes the task's document (the caller's value is not changed). The live client then reads the
+  // store's copy: one that differs (a later save, whose upload this one overtook) is written after
+  // it, so the cloud ends with the last saved state; once the cloud took a copy, the stored task's
+  // changed mark is cleared while it still carries that copy's stamp. Throws FirestoreError
   // noRecoveryCode without a recovery code, and the write's error.
   [[nodiscard]] virtual Platform::Async<void> uploadTask(ZelCore::TaskDo task) const = 0;
   // The user's document of the task, decrypted; nothing when there is none. Throws the query's,

@@ -118,6 +118,17 @@ Platform::Async<void> ModelActorDatabase::updateTask(TaskDo task, bool hadChange
   });
 }
 
+Platform::Async<void> ModelActorDatabase::markTaskSent(std::string id, std::optional<Platform::Date> sent) {
+  return run([id = std::move(id), sent](Platform::ModelContext& context) {
+    auto record = firstTask(context, id);
+    if (!record || !record->hadChanges || record->updatedAt != sent) return;
+    auto stored = record->persistentValues();
+    record->hadChanges = false;
+    context.change(*record, std::move(stored));
+    context.save();
+  });
+}
+
 Platform::Async<void> ModelActorDatabase::completeTasks(std::vector<std::string> ids, Platform::Date date) {
   return run([ids = std::move(ids), date](Platform::ModelContext& context) {
     for (const auto& id : ids) {

@@ -183,6 +183,9 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<std::vector<ZelCore::TaskDo>> fetchArchivedTasks(std::string projectID);
   // Saves also when no task has the id (nothing is inserted then).
   [[nodiscard]] Platform::Async<void> updateTask(ZelCore::TaskDo task, bool hadChanges);
+  // The cloud took the copy of the task stamped `sent`: its changed mark is cleared while the stored
+  // copy still carries that stamp (a later save keeps it until its own copy is taken).
+  [[nodiscard]] Platform::Async<void> markTaskSent(std::string id, std::optional<Platform::Date> sent);
   // Moves the tasks into the completed list; pending, not saved.
   [[nodiscard]] Platform::Async<void> completeTasks(std::vector<std::string> ids, Platform::Date date);
   // Pending, not saved.
