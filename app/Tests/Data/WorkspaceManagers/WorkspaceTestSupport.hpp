@@ -62,6 +62,10 @@ struct RecordingSectionCloud final : ProjectSectionFirestoreClient {
     log->add(fmt::format("sectionUpload {}#{}", section.id, section.index));
     co_return;
   }
+  Platform::Async<void> uploadIndex(std::string id, std::int64_t index) const override {
+    log->add(fmt::format("sectionIndex {}#{}", id, index));
+    co_return;
+  }
   Platform::Async<void> deleteSection(std::string id) const override {
     log->add("sectionDelete " + id);
     co_return;
