@@ -29,7 +29,9 @@ class FullDiskEnvironment final : public leveldb::EnvWrapper {
   }
 
  private:
-  static leveldb::Status noSpace(const std::string& name) { return leveldb::Status::IOError(name, "No space left on device"); }
+  static leveldb::Status noSpace(const std::string& name) {
+    return leveldb::Status::IOError(name, "No space left on device");
+  }
 
   class File final : public leveldb::WritableFile {
    public:

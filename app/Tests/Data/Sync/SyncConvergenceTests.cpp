@@ -1,11 +1,12 @@
 // Three computers of one account on one fake cloud run seeded random sequences of the user's
-// operations on tasks, projects, areas and tags while the fake cuts streams, resets targets, answers
-// slowly, refuses writes and restarts, while a computer's clock runs ahead or is set back, its disk
-// fills, its session is ended by the service or the user signs out there and in again. A model keeps what the user last left in each record. Once
-// the faults stop and every computer has synced, every computer and the cloud must hold exactly
-// the model's records: an edit that no later edit replaced is never missing, and nothing comes
-// back that the user deleted. A failing run names its seed; VORNA_SYNC_SEED replays one seed with
-// every fault kind, VORNA_SOAK_SECONDS runs new seeds for that long (`make soak`).
+// operations on tasks, projects, areas and tags while the fake cuts streams, resets targets,
+// answers slowly, refuses writes and restarts, a computer's clock runs ahead or is set back, its
+// disk fills, the service ends its session or the user signs out there and in again. A model keeps
+// what the user last left in each record. Once the faults stop and every computer has synced,
+// every computer and the cloud must hold exactly the model's records: an edit that no later edit
+// replaced is never missing, and nothing comes back that the user deleted. A failing run names its
+// seed; VORNA_SYNC_SEED replays one seed with every fault kind, VORNA_SOAK_SECONDS runs new seeds
+// for that long (`make soak`).
 
 #include <gmock/gmock.h>
 
@@ -95,17 +96,18 @@ constexpr Fault allFaults[] = {Fault::streamCut,     Fault::streamCutLater, Faul
                                Fault::refusedWrites, Fault::cloudRestart,   Fault::computerRestart, Fault::syncOffAndOn,
                                Fault::clockAhead,    Fault::clockBack,      Fault::fullDisk,       Fault::sessionEnded,
                                Fault::signOutAndIn};
-// Switching sync on again, an ended session and a full disk still lose renames of projects,
-// areas and tags made meanwhile, and a full disk a task's move into a project not sent yet: those
-// kinds run in the soak only until their mends are in.
+// An ended session and a full disk still lose edits (see the soak's seeds): those kinds run in the
+// soak only until their mends are in.
 const std::set<Fault> quickFaults = {Fault::streamCut,     Fault::streamCutLater, Fault::reset,
                                      Fault::slowReads,     Fault::refusedWrites,  Fault::cloudRestart,
                                      Fault::computerRestart};
-// The quick kinds with the wrong clocks and the sign-out, for rows of their own (the rows above
-// keep the fault kinds they were found with, so they replay as they did).
-const std::set<Fault> clockAndAccountFaults = {
-    Fault::streamCut,    Fault::streamCutLater,  Fault::reset,      Fault::slowReads, Fault::refusedWrites,
-    Fault::cloudRestart, Fault::computerRestart, Fault::clockAhead, Fault::clockBack, Fault::signOutAndIn};
+// The quick kinds with those whose mends came later: sync off and on, the wrong clocks and the
+// sign-out, for rows of their own (the rows of `quickFaults` keep the kinds they were found with,
+// so they replay as they did).
+const std::set<Fault> laterFaults = {
+    Fault::streamCut,     Fault::streamCutLater, Fault::reset,           Fault::slowReads,
+    Fault::refusedWrites, Fault::cloudRestart,   Fault::computerRestart, Fault::syncOffAndOn,
+    Fault::clockAhead,    Fault::clockBack,      Fault::signOutAndIn};
 
 const char* faultName(Fault fault) {
   switch (fault) {
@@ -707,8 +709,8 @@ const SeedRow quickRows[] = {
 // it is refused and not made (the soak once ended on that refusal; with it the renumbering of the
 // list sent whole stale copies over renames made elsewhere).
 const SeedRow areaLimitRows[] = {{5, 40, quickFaults, 25}};
-// Clocks ahead and set back, and the user signing out and in again on a computer.
-const SeedRow clockAndAccountRows[] = {{7, 50, clockAndAccountFaults, 0}};
+// Sync off and on, clocks ahead and set back, and the user signing out and in again on a computer.
+const SeedRow laterRows[] = {{7, 50, laterFaults, 0}};
 
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
@@ -716,7 +718,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   const auto replay = environmentNumber("VORNA_SYNC_SEED");
   const auto isRow = [&](const SeedRow& row) { return row.seed == *replay; };
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
-      std::ranges::none_of(clockAndAccountRows, isRow)) {
+      std::ranges::none_of(laterRows, isRow)) {
     RunCount count;
     EXPECT_EQ(runSeed(*replay, 150, chosenFaults(), count), "") << "seed " << *replay;
   }
@@ -724,7 +726,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
 
 // Each on fresh computers of its own, so that the rows above stay as quick as they were.
 TEST_F(SyncConvergence, SeededRunsPastTheAreaLimitConverge) { runRows(*this, areaLimitRows); }
-TEST_F(SyncConvergence, SeededRunsWithWrongClocksAndSignOutsConverge) { runRows(*this, clockAndAccountRows); }
+TEST_F(SyncConvergence, SeededRunsWithSyncOffWrongClocksAndSignOutsConverge) { runRows(*this, laterRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.
