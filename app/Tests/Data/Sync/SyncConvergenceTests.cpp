@@ -27,6 +27,7 @@
 #include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
 #include "app/Sources/Data/Firebase/Authentication/CloudDataOwnerKey.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UnsentRecords.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
@@ -365,20 +366,22 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     conditions.at(&computer).signedIn->store(true);
     act(computer, [&computer] { return computer.sync->performSync(); });
   }
-  // The user signs out there and in again. A sign-out asks first while anything of the user's is
-  // not in the cloud yet; the model takes the sign-out only once the computer has sent and heard
-  // everything and holds nothing the cloud lacks or holds otherwise (the user would otherwise be
-  // asked and keep the data): false then, and nothing happens. The sign-out removes the computer's
-  // records and its cloud store; the sign-in brings everything back from the cloud.
-  bool signOutAndIn(Computer& computer, const std::string& prefix) {
+  // The user signs out there and in again. A sign-out asks first while the program counts records
+  // only this computer holds; the user then keeps the data and nothing happens (false). Once the
+  // computer has sent and heard everything, it must hold exactly what the cloud holds of the run
+  // when the program counts nothing: what differs then is said in `lost` (the sign-out would take
+  // it without asking), and nothing happens either. Else the sign-out removes the computer's
+  // records and its cloud store, and the sign-in brings everything back from the cloud.
+  bool signOutAndIn(Computer& computer, const std::string& prefix, std::ostream& lost) {
     settle(computer);
     act(computer, [&computer] { return computer.sync->performSync(); });
     settle(computer);
-    const auto here = holdings(computer, prefix);
-    const auto cloud = cloudHoldings(prefix);
-    for (const auto& [key, text] : here) {
-      const auto found = cloud.find(key);
-      if (found == cloud.end() || found->second != text) return false;
+    if (act(computer, [] { return UnsentRecords::count(); }) > 0) return false;
+    const auto only = differences("the cloud, beside " + names.at(&computer) + ",", holdings(computer, prefix),
+                                  cloudHoldings(prefix));
+    if (!only.empty()) {
+      lost << "  a sign-out on " << names.at(&computer) << " counted nothing unsent, but\n" << only;
+      return false;
     }
     endSession(computer);
     computer.database->deleteLocalData(uid);
@@ -502,7 +505,9 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         }
         case Fault::signOutAndIn: {
           Computer* const chosen = otherThanDesk();
-          if (syncOff || !conditions.at(chosen).signedIn->load() || !signOutAndIn(*chosen, prefix)) count.faults -= 1;
+          if (syncOff || !conditions.at(chosen).signedIn->load() || !signOutAndIn(*chosen, prefix, lost)) {
+            count.faults -= 1;
+          }
           break;
         }
       }
