@@ -451,6 +451,8 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     if (!kinds.empty() && below(4) == 0) {
       const Fault fault = kinds[below(kinds.size())];
       count.faults += 1;
+      // VORNA_SYNC_TRACE names each fault as it comes, for reading a replay.
+      if (std::getenv("VORNA_SYNC_TRACE") != nullptr) std::fprintf(stderr, "operation %d: fault %s\n", step, faultName(fault));
       switch (fault) {
         case Fault::streamCut: documents.dropStreams(); break;
         case Fault::streamCutLater: documents.dropStreamsAfter(static_cast<int>(1 + below(4))); break;
