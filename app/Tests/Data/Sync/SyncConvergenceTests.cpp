@@ -499,15 +499,19 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
           break;
         }
         case Fault::sessionEnded: {
-          // The next one signs the user in again where a session had ended.
+          // The next one signs the user in again where a session had ended. A sign-in cannot open
+          // the cloud store on a full disk (the program retries it once there is room), so none
+          // is taken there.
           Computer* const chosen = otherThanDesk();
-          if (conditions.at(chosen).signedIn->load()) endSession(*chosen);
+          if (conditions.at(chosen).disk->isFull()) count.faults -= 1;
+          else if (conditions.at(chosen).signedIn->load()) endSession(*chosen);
           else signInAgain(*chosen);
           break;
         }
         case Fault::signOutAndIn: {
           Computer* const chosen = otherThanDesk();
-          if (syncOff || !conditions.at(chosen).signedIn->load() || !signOutAndIn(*chosen, prefix, lost)) {
+          const auto& at = conditions.at(chosen);
+          if (syncOff || !at.signedIn->load() || at.disk->isFull() || !signOutAndIn(*chosen, prefix, lost)) {
             count.faults -= 1;
           }
           break;
