@@ -35,14 +35,15 @@ bench: build-release
 fuzz: setup
 	@JOBS=$(JOBS) bash scripts/fuzz.sh
 
-# Never part of `make test`, which runs the fixed seeds only. Its closing line counts the seeds,
+# Never part of `make test`, which runs the fixed seeds only. It first replays the seeds that once
+# failed (rows of their own), then runs new seeds for SOAK_SECONDS. Its closing line counts the seeds,
 # operations, faults injected and records compared; a failing seed is printed for replay with
 # VORNA_SYNC_SEED=<seed> and the same test program.
 soak: setup
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS) --target VornaAppDataSyncTests
 	@VORNA_SOAK_SECONDS=$(SOAK_SECONDS) VORNA_TEST_HEADLESS=1 bash scripts/test-display.sh \
-	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'
+	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='*SyncConvergenceRow*:SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'
 
 clean:
 	rm -rf build

@@ -8,10 +8,13 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Persistence/ModelContext.hpp"
+#include "platform/Persistence/Predicate.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
@@ -45,16 +48,27 @@ Platform::Async<Platform::IdentifiedArray<Area>> AreaDatabase::fetchAllAreas() c
   std::int64_t position = 1;
   for (auto& area : stored) {
     if (area.id == noAreaID) continue;
-    // Only a renumbered area is saved, and only its index is sent: a whole copy would overwrite
-    // another device's newer edit of it, and a renumbering is no edit of the user's.
+    // Only a renumbered area is saved, and only its index, in one turn of the store and while the
+    // area still stands where this read found it; only the index goes up. A whole copy would
+    // overwrite what another computer changed in the area meanwhile, here or in the cloud.
     if (area.index != position) {
-      area.index = position;
-      area.hadChanges = true;
-      auto updating = db->updateArea(area);
-      co_await std::move(updating);
-      auto uploading = areaCloud()->uploadIndex(area.id, position);
-      co_await std::move(uploading);
-      Platform::Shared(SharedKeys::allAreas).upsert(area);
+      auto saving = db->run([id = area.id, readIndex = area.index, position](Platform::ModelContext& context) {
+        auto records = context.fetch(Platform::FetchDescriptor<SDArea>(Platform::Property("id") == id));
+        if (records.empty() || records.front().index != readIndex) return false;
+        auto& record = records.front();
+        record.index = position;
+        record.hadChanges = true;
+        context.change(record);
+        context.save();
+        return true;
+      });
+      if (co_await std::move(saving)) {
+        area.index = position;
+        area.hadChanges = true;
+        Platform::Shared(SharedKeys::allAreas).upsert(area);
+        auto uploading = areaCloud()->uploadIndex(area.id, position);
+        co_await std::move(uploading);
+      }
     }
     ++position;
     areas.push_back(std::move(area));

@@ -27,6 +27,8 @@
 #include "app/Sources/Data/Models/ProgressKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/Models/WarningKeys.hpp"
+#include "app/Sources/Data/Models/WorkspaceLimits.hpp"
+#include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
@@ -469,6 +471,42 @@ TEST_F(CloudSyncEngineTest, SwitchingSyncOnSendsOnlyWhatTheCloudLacksOrWhatIsNew
   EXPECT_EQ(cloudTitle("T3"), "Made here");
 }
 
+// The area limit is for what the user adds on this computer: another computer's areas arrive
+// through the pull and the listener whatever this one already holds, and only an add here is
+// refused once the count is past it.
+TEST_F(CloudSyncEngineTest, AtTheAreaLimitTheOtherComputersAreasStillArriveAndOnlyAnAddHereIsRefused) {
+  const auto area = [](const std::string& id) { return ZelCore::Area("0000FF", "", "tray", id, 1, true, false, id); };
+  const auto areasOf = [this](Computer& computer) {
+    const Platform::DependencyScope scope(computer.values);
+    const auto stores = DataManager::live();
+    return on(computer, [&] { return stores.areaDB->fetchAllAreas(); });
+  };
+  const auto add = [this](Computer& computer, const ZelCore::Area& made) {
+    const Platform::DependencyScope scope(computer.values);
+    const auto stores = DataManager::live();
+    on(computer, [&] { return stores.areaDB->addArea(made); });
+  };
+  for (int i = 0; i < WorkspaceLimits::maxAreasPerUser; ++i) add(desk, area("D" + std::to_string(i)));
+  add(laptop, area("L0"));
+  flush(desk);
+  flush(laptop);
+
+  // The pull of the desk's launch, then the laptop's next area heard by the desk's listener.
+  on(desk, [this] { return desk.sync->performSync(); });
+  add(laptop, area("L1"));
+  flush(laptop);
+  EXPECT_TRUE(turnEventsUntil([&] { return areasOf(desk).find("L1") != nullptr; }));
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  for (Computer* computer : {&desk, &laptop}) {
+    const auto held = areasOf(*computer);
+    EXPECT_TRUE(held.find("L0") && held.find("L1") && held.find("D24")) << (computer == &desk ? "desk" : "laptop");
+    EXPECT_EQ(static_cast<std::int64_t>(held.size()), WorkspaceLimits::maxAreasPerUser + 3) << "with the built-in area";
+  }
+  EXPECT_THAT([&] { add(desk, area("D25")); },
+              ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("You can create up to 25 areas.")));
+  EXPECT_EQ(areasOf(desk).find("D25"), nullptr);
+}
+
 // Renames made here while sync was off are sent when it is switched on instead of taking the
 // cloud's older names, for every kind without a task's own stamp; a project the laptop renamed
 // after this computer did keeps the laptop's name here as well.
@@ -541,10 +579,18 @@ TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsew
   run(desk.store->addProject(project("P2", 3, "Trip")));
   run(desk.store->addTask(task("T1", 1, "Pack", 800'000'000)));
   run(desk.store->addTask(task("T2", 1, "Book", 800'000'000)));
+  // Two areas the list renumbers whenever it is read.
+  const auto area = [](const std::string& id, const std::string& title) {
+    return ZelCore::Area("0000FF", "", "tray", id, 3, true, false, title);
+  };
+  run(desk.store->addArea(area("A1", "Home")));
+  run(desk.store->addArea(area("A2", "Work")));
   {
     const Platform::DependencyScope scope(laptop.values);
     run(ProjectFirestoreClient::live()->uploadProject(project("P1", 3, "Plan, edited on the laptop")));
     run(ProjectFirestoreClient::live()->uploadProject(project("P2", 3, "Trip")));
+    run(AreaFirestoreClient::live()->uploadArea(area("A1", "Home, edited on the laptop")));
+    run(AreaFirestoreClient::live()->uploadArea(area("A2", "Work")));
     const auto client = Platform::Dependency<FirestoreClientKey>{}()->taskClient;
     run(client->uploadTask(task("T1", 1, "Pack, edited on the laptop", 800'000'100)));
     run(client->uploadTask(task("T2", 1, "Book", 800'000'000)));
@@ -556,6 +602,7 @@ TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsew
     const auto data = DataManager::live();
     on(desk, [&] { return data.projectDB->reorderProjectsInArea("A1"); });
     on(desk, [&] { return data.taskDB->reorderTasks(std::string(TaskListID::inbox)); });
+    on(desk, [&] { return data.areaDB->fetchAllAreas(); });
   }
   flush(desk);
   const auto cloudProject = documents.document(DocPath("projects", "P1"));
@@ -568,6 +615,10 @@ TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsew
     return found;
   };
   EXPECT_EQ(indexes("projects", {"P1", "P2"}), (std::set<std::int64_t>{0, 1}));
+  EXPECT_EQ(ZelCore::CryptoUtils::decryptString(*documents.document(DocPath("areas", "A1"))->at("title").get<std::string>(),
+                                                recoveryCode),
+            "Home, edited on the laptop");
+  EXPECT_EQ(indexes("areas", {"A1", "A2"}), (std::set<std::int64_t>{1, 2}));
   EXPECT_EQ(indexes("tasks", {"T1", "T2"}), (std::set<std::int64_t>{0, 1024}));
   EXPECT_EQ(cloudTitle("T1"), "Pack, edited on the laptop");
   EXPECT_EQ(documents.document(DocPath("tasks", "T1"))->at("updatedAt"),

@@ -89,7 +89,11 @@ TEST_F(SectionStore, SweepRenumbersOnlyCrowdedProjectsAndWritesOnlyMovedSections
   log->take();
   await(sections.renormalizeSectionIndexes(2));
   std::map<std::string, std::size_t> uploads;
-  for (const auto& call : log->take()) uploads[call.substr(std::string("sectionIndex ").size(), 2)]++;
+  // A renumbering sends the index alone, never the whole section.
+  for (const auto& call : log->take()) {
+    EXPECT_TRUE(call.starts_with("sectionIndex ")) << call;
+    uploads[call.substr(call.find(' ') + 1, 2)]++;
+  }
   for (std::size_t c = 0; c < cases.size(); ++c) {
     const auto project = "P" + std::to_string(c);
     auto indexes = indexesOf(project);
