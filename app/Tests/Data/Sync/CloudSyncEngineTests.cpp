@@ -100,11 +100,13 @@ TEST_F(CloudSyncEngineTest, EachEditOfATaskMakesOneCommitAndNoQuery) {
   on(desk, [this] { return desk.sync->performSync(); });
   const auto deskTasks = tasks(desk);
   const auto now = [] { return Platform::Dependency<Platform::DateKey>{}()(); };
-  // A completion also counts the day's completed tasks, a record of its own.
+  // A completion also counts the day's completed tasks, a record of its own, which goes in a
+  // commit of its own or, when the queue takes both writes at once, in the task's.
   const struct {
     const char* name;
     std::function<void()> edit;
     int commits = 1;
+    int mostCommits = 1;
   } edits[] = {
       {"add", [&] { on(desk, [&] { return deskTasks.addTask("T1", inboxTask("T1", "W"), "inbox", std::nullopt, false); }); }},
       {"first keystroke", [&] {
@@ -122,7 +124,7 @@ TEST_F(CloudSyncEngineTest, EachEditOfATaskMakesOneCommitAndNoQuery) {
          task.notes = "the fern first";
          on(desk, [&] { return deskTasks.updateTask(task, now()); });
        }},
-      {"complete", [&] { on(desk, [&] { return deskTasks.setCompletion("T1"); }); }, 2},
+      {"complete", [&] { on(desk, [&] { return deskTasks.setCompletion("T1"); }); }, 1, 2},
       {"delete", [&] { on(desk, [&] { return deskTasks.deleteTask("T1"); }); }},
   };
   for (const auto& e : edits) {
@@ -135,7 +137,8 @@ TEST_F(CloudSyncEngineTest, EachEditOfATaskMakesOneCommitAndNoQuery) {
     settle(*desk.database);
     // The listener's echo of the commit is heard and applied before the counts are read.
     turnEventsUntil([] { return false; }, 1s);
-    EXPECT_EQ(documents.calls(Method::commit), e.commits);
+    EXPECT_GE(documents.calls(Method::commit), e.commits);
+    EXPECT_LE(documents.calls(Method::commit), e.mostCommits);
     EXPECT_EQ(documents.calls(Method::runQuery), 0);
     EXPECT_EQ(documents.calls(Method::batchGet), 0);
   }
