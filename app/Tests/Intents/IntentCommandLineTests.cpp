@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
 #include "app/Sources/Intents/IntentCommandLine.hpp"
 #include "app/Tests/Intents/IntentTestSupport.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -169,8 +170,10 @@ TEST_F(IntentProgram, ARunningInstanceRunsTheRequestOnItsOwnStore) {
   claim.instance->onIntent([&](const std::string& request, Platform::SingleInstance::Answer answer) {
     ++requests;
     Platform::withDependencies(
-        [](Platform::DependencyValues& d) {
+        [&](Platform::DependencyValues& d) {
           d.set<Platform::DateKey>(Platform::DateGenerator::constant(Testing::intentNow));
+          // The running program's store is its dependency too: the upload marks the task there.
+          d.set<SwiftDataKey>(running.db);
         },
         [&] { IntentCommandLine::answer(request, running.db, std::move(answer)); });
   });
