@@ -35,15 +35,16 @@ bench: build-release
 fuzz: setup
 	@JOBS=$(JOBS) bash scripts/fuzz.sh
 
-# Never part of `make test`, which runs the fixed seeds only. It first replays the seeds that once
-# failed (rows of their own), then runs new seeds for SOAK_SECONDS. Its closing line counts the seeds,
+# Never part of `make test`, which runs the fixed seeds only. It runs new seeds for SOAK_SECONDS, then
+# replays the seeds that once failed (rows of their own). Its closing line counts the seeds,
 # operations, faults injected and records compared; a failing seed is printed for replay with
 # VORNA_SYNC_SEED=<seed> and the same test program.
 soak: setup
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS) --target VornaAppDataSyncTests
-	@VORNA_SOAK_SECONDS=$(SOAK_SECONDS) VORNA_TEST_HEADLESS=1 bash scripts/test-display.sh \
-	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='*SyncConvergenceRow*:SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'
+	@# The log lines are left out; the exit status is the test program's, so failing seeds fail the target.
+	@VORNA_SOAK_SECONDS=$(SOAK_SECONDS) VORNA_TEST_HEADLESS=1 bash -o pipefail -c "bash scripts/test-display.sh \
+	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='*SyncConvergenceRow*:SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'"
 
 clean:
 	rm -rf build
