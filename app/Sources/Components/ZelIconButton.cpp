@@ -82,7 +82,9 @@ QRectF ZelIconButton::contentFrame() const {
   return QRectF(rect()).adjusted(props_.horizontalPadding, verticalPadding, -props_.horizontalPadding, -verticalPadding);
 }
 
-QString ZelIconButton::shownText() const {
+QString ZelIconButton::shownText() const { return shownTextAndWidth().first; }
+
+std::pair<QString, double> ZelIconButton::shownTextAndWidth() const {
   if (!showsText()) return {};
   // A button narrower than its text (a long title in a list of fixed width) ends it with "…"
   // rather than cutting a letter in half at its edge.
@@ -90,8 +92,10 @@ QString ZelIconButton::shownText() const {
   const double iw = iconWidth();
   const double room = std::max(0.0, contentFrame().width() - (iw > 0 ? iw + 6 : 0));
   const QString text = label();
-  if (width() <= 0 || textWidth(f, text) <= room + 0.5) return text;
-  return QFontMetricsF(f).elidedText(text, Qt::ElideRight, room);
+  const double whole = textWidth(f, text);
+  if (width() <= 0 || whole <= room + 0.5) return {text, whole};
+  const QString elided = QFontMetricsF(f).elidedText(text, Qt::ElideRight, room);
+  return {elided, textWidth(f, elided)};
 }
 
 double ZelIconButton::iconWidth() const {
@@ -227,8 +231,7 @@ void ZelIconButton::paintContent(QPainter& painter) {
   const QRectF content = contentFrame();
   const QFont f = font(TextStyle::body, ZelCore::FontWeight::regular);
   const bool text = showsText();
-  const QString shown = text ? shownText() : QString();
-  const double tw = text ? textWidth(f, shown) : 0;
+  const auto [shown, tw] = shownTextAndWidth();
   const double iw = iconWidth();
   double x = content.left();
   auto drawText = [&] {

@@ -89,6 +89,8 @@ class ZelIconButton final : public PaintedButton {
   QString label() const;
   double iconWidth() const;
   QRectF contentFrame() const;
+  // The text as drawn and its width, measured once for a paint.
+  std::pair<QString, double> shownTextAndWidth() const;
   // What the size depends on. Layouts ask for the size often, and measuring shapes the label's
   // text each time, so the size is measured again only when one of these changed.
   struct SizeInputs {
