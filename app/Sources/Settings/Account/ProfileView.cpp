@@ -11,6 +11,7 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Settings/Account/AccountDeletionAlertView.hpp"
 #include "app/Sources/Settings/Account/AccountRowButton.hpp"
+#include "app/Sources/Settings/Account/UnsentRecordsQuestion.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
@@ -25,13 +26,6 @@ using ZelCore::TextStyle;
 
 namespace {
 constexpr double profileCaptionSpacing = 6;
-
-// The question's count: the records exist only on this computer until the cloud takes them.
-LocalizedStringKey unsentDescription(std::uint64_t count) {
-  if (count == 1) return "1 record exists only on this computer. Signing out now removes it.";
-  return LocalizedStringKey("%lld records exist only on this computer. Signing out now removes them.",
-                            {Platform::FormatArg(static_cast<std::int64_t>(count))});
-}
 
 QString profileText(const LocalizedStringKey& key) { return QString::fromStdString(key.localizedText().value_or(key.key)); }
 
@@ -181,9 +175,10 @@ ProfileView::ProfileView(Props props, QWidget* parent) : ControlWidget(parent), 
       [this]() -> std::unique_ptr<QWidget> {
         auto alert = std::make_unique<AlertView>(AlertView::Props{
             .dismiss = [this] { send(ProfileFeature::SignOutCancelled{}); },
-            .title = "Some changes have not reached the cloud yet.",
-            .description = unsentDescription(store_.state().unsentRecords),
-            .action = {.title = "Sign Out Anyway",
+            .title = std::string(UnsentRecordsQuestion::title),
+            .description = UnsentRecordsQuestion::description(store_.state().unsentRecords,
+                                                              UnsentRecordsQuestion::Removal::signOut),
+            .action = {.title = std::string(UnsentRecordsQuestion::signOutAction),
                        .style = AlertActionStyle::destructive,
                        .handler = [this] {
                          send(ProfileFeature::SignOutAnywayTapped{});

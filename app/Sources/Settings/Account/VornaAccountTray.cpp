@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Components/AnimatedGradient.hpp"
 #include "app/Sources/Components/EditorTextField.hpp"
 #include "app/Sources/Components/ExpandedTrayHeaderView.hpp"
@@ -15,11 +16,13 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Settings/Account/PasswordStrengthIndicator.hpp"
 #include "app/Sources/Settings/Account/RecoveryCodeView.hpp"
+#include "app/Sources/Settings/Account/UnsentRecordsQuestion.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/AppleSignIn/AppleSignIn.hpp"
 #include "platform/UI/Box.hpp"
+#include "platform/UI/SheetPresentation.hpp"
 
 namespace Vorna {
 
@@ -245,6 +248,23 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
   setFixedWidth(width);
   host_.bind(ref_, [](const Tray::State& state) { return state; },
              [this](const Tray::State& state, const UI::Transaction& tx) { render(state, tx); });
+  // The sign-in as another account waits here; going on sends the password still in its field.
+  UI::presentSheet(
+      host_, ref_, [](const Tray::State& s) { return s.showAccountSwitchQuestion; },
+      [this]() -> std::unique_ptr<QWidget> {
+        auto alert = std::make_unique<AlertView>(AlertView::Props{
+            .dismiss = [this] { send(Tray::AccountSwitchCancelled{}); },
+            .title = std::string(UnsentRecordsQuestion::title),
+            .description = UnsentRecordsQuestion::description(store_.state().unsentRecords,
+                                                              UnsentRecordsQuestion::Removal::accountSwitch),
+            .action = {.title = std::string(UnsentRecordsQuestion::accountSwitchAction),
+                       .style = AlertActionStyle::destructive,
+                       .handler = [this] { send(Tray::AccountSwitchConfirmed{typedPassword_}); }},
+            .onCancel = {}});
+        accountSwitchAlert_ = alert.get();
+        return alert;
+      },
+      {}, [this] { send(Tray::AccountSwitchCancelled{}); });
 }
 
 VornaAccountTray::~VornaAccountTray() = default;

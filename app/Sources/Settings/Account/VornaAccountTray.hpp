@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
+
 #include <functional>
 #include <string>
 
+#include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Settings/Account/PasswordStrength.hpp"
 #include "app/Sources/Settings/Account/VornaAccountTrayFeature.hpp"
@@ -29,7 +32,8 @@ class RecoveryCodeView;
 // is made) under the stage's header: the large header of the first stage, whose close button
 // closes the tray, and the plain one of the others, whose close button goes back; then the
 // stage's content and buttons (Return runs the primary one, Escape the secondary one or Back). The password fields are the
-// view's own: their text reaches the feature only inside the create and sign-in actions.
+// view's own: their text reaches the feature only inside the create and sign-in actions (and the
+// answer that lets a held sign-in as another account go on).
 class VornaAccountTray final : public ControlWidget {
   Q_OBJECT
  public:
@@ -60,6 +64,8 @@ class VornaAccountTray final : public ControlWidget {
   PasswordStrengthIndicator* strengthIndicator() const { return indicator_; }
   QLabel* resetConfirmation() const { return resetSent_; }
   QLabel* failureLine() const { return failure_; }
+  // The question before a sign-in as another account removes the records only here; null while closed.
+  AlertView* accountSwitchQuestion() const { return accountSwitchAlert_; }
   PasswordStrength strength() const { return strength_; }
 
   void primary();
@@ -111,6 +117,7 @@ class VornaAccountTray final : public ControlWidget {
   QLabel* codeRequestText_ = nullptr;
   QLabel* allSet_ = nullptr;
   QLabel* failure_ = nullptr;
+  QPointer<AlertView> accountSwitchAlert_;
   Platform::UI::Box* box_ = nullptr;
   Platform::UI::StoreRef<VornaAccountTrayFeature> ref_;
   Platform::UI::ViewHost host_{*this};

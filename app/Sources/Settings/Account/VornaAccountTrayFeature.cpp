@@ -158,23 +158,53 @@ Platform::Async<void> VornaAccountTrayFeature::signInEffect(Send send, std::shar
                                                             std::shared_ptr<UserDatabase> users, std::string email,
                                                             std::string password) {
   std::optional<std::string> failure;
-  bool signedIn = false;
+  std::optional<std::uint64_t> held;
   try {
-    auto signing = auth->signInWithEmail(email, password);
-    signedIn = co_await std::move(signing);
+    auto signing = auth->signInAskingBeforeTeardown(email, password);
+    held = co_await std::move(signing);
   } catch (const std::exception& error) {
     failure = signInFailureMessage(error);
   }
-  if (failure || !signedIn) {
-    if (failure) {
-      co_await sendStage(send, Stage::signIn);
-      co_await reportFailure(send, "Error signing in", *failure);
-    } else {
-      WarningHelper::showWarning("Error signing in", std::nullopt, WarningType::error);
-    }
+  if (failure) {
+    co_await sendStage(send, Stage::signIn);
+    co_await reportFailure(send, "Error signing in", *failure);
     co_await finish(send);
     co_return;
   }
+  if (held) {
+    // The tray stays busy until the user answers; the answer's effect finishes the work.
+    auto asking = send(AccountSwitchHeld{*held});
+    co_await std::move(asking);
+    co_return;
+  }
+  auto finishing = signedInEffect(std::move(send), std::move(auth), std::move(cloud), std::move(users), std::move(email),
+                                  std::move(password));
+  co_await std::move(finishing);
+}
+
+Platform::Async<void> VornaAccountTrayFeature::accountSwitchEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                                   std::shared_ptr<const FirestoreClient> cloud,
+                                                                   std::shared_ptr<UserDatabase> users, std::string email,
+                                                                   std::string password) {
+  auto going = auth->continueAccountSwitch();
+  co_await std::move(going);
+  auto finishing = signedInEffect(std::move(send), std::move(auth), std::move(cloud), std::move(users), std::move(email),
+                                  std::move(password));
+  co_await std::move(finishing);
+}
+
+Platform::Async<void> VornaAccountTrayFeature::accountSwitchCancelEffect(Send send,
+                                                                         std::shared_ptr<const FirebaseAuthClient> auth) {
+  auto cancelling = auth->cancelAccountSwitch();
+  co_await std::move(cancelling);
+  co_await finish(send);
+}
+
+Platform::Async<void> VornaAccountTrayFeature::signedInEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                              std::shared_ptr<const FirestoreClient> cloud,
+                                                              std::shared_ptr<UserDatabase> users, std::string email,
+                                                              std::string password) {
+  std::optional<std::string> failure;
   auto refreshing = auth->refreshAuthState();
   const AuthState state = co_await std::move(refreshing);
   std::optional<UserInfo> record;
@@ -386,6 +416,22 @@ VornaAccountTrayFeature::Effect VornaAccountTrayFeature::reduce(State& state, co
           [&](const FailureShown& shown) -> Effect {
             state.failureMessage = shown.message;
             return {};
+          },
+          [&](const AccountSwitchHeld& held) -> Effect {
+            state.unsentRecords = held.unsentRecords;
+            state.showAccountSwitchQuestion = true;
+            return {};
+          },
+          [&](const AccountSwitchConfirmed& confirmed) -> Effect {
+            if (!state.showAccountSwitchQuestion) return {};
+            state.showAccountSwitchQuestion = false;
+            return Effect::run(&accountSwitchEffect, authClient(), firestoreClient(), dataManager().userDB, state.email,
+                               confirmed.password);
+          },
+          [&](const AccountSwitchCancelled&) -> Effect {
+            if (!state.showAccountSwitchQuestion) return {};
+            state.showAccountSwitchQuestion = false;
+            return Effect::run(&accountSwitchCancelEffect, authClient());
           },
           [&](const WorkFinished&) -> Effect {
             state.isWorking = false;

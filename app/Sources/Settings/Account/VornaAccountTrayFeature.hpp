@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,9 +57,14 @@ struct VornaAccountTrayFeature {
     // Why the last sign-up, sign-in or code check failed, in the service's words; the warning
     // banner shows only its title. Gone with the next try or another stage.
     std::optional<std::string> failureMessage;
+    // The sign-in as another account waits for an answer: the data here belongs to the account
+    // signed in before, and this many of its records exist only on this computer.
+    bool showAccountSwitchQuestion = false;
+    std::uint64_t unsentRecords = 0;
 
     bool operator==(const State&) const = default;
-    VORNA_FIELDS(State, email, isAuthenticating, recoveryCode, trayStage, isWorking, passwordResetSent, failureMessage)
+    VORNA_FIELDS(State, email, isAuthenticating, recoveryCode, trayStage, isWorking, passwordResetSent, failureMessage,
+                 showAccountSwitchQuestion, unsentRecords)
   };
 
   // The two-way fields.
@@ -90,6 +96,18 @@ struct VornaAccountTrayFeature {
     std::string message;
     bool operator==(const FailureShown&) const = default;
   };
+  // The sign-in was held before another account's data goes.
+  struct AccountSwitchHeld {
+    std::uint64_t unsentRecords = 0;
+    bool operator==(const AccountSwitchHeld&) const = default;
+  };
+  // The question's answers: go on (with the password typed for the sign-in, which the rest of it
+  // needs), or sign the new account out again.
+  struct AccountSwitchConfirmed {
+    std::string password;
+    bool operator==(const AccountSwitchConfirmed&) const = default;
+  };
+  using AccountSwitchCancelled = Platform::Tag<"accountSwitchCancelled">;
   using PasswordResetRequested = Platform::Tag<"passwordResetRequested">;
   using PasswordResetSent = Platform::Tag<"passwordResetSent">;
   using RecoveryCodeSubmitted = Platform::Tag<"recoveryCodeSubmitted">;
@@ -99,7 +117,7 @@ struct VornaAccountTrayFeature {
   using WorkFinished = Platform::Tag<"workFinished">;
   using Action = std::variant<SetEmail, SetRecoveryCode, CreateAccount, SignIn, UpdateRecoveryCode, UpdateStage,
                               PasswordResetRequested, PasswordResetSent, RecoveryCodeSubmitted, BackTapped, WorkFinished,
-                              FailureShown>;
+                              FailureShown, AccountSwitchHeld, AccountSwitchConfirmed, AccountSwitchCancelled>;
   using Effect = Platform::Effect<Action>;
   using Send = Platform::Send<Action>;
 
@@ -126,6 +144,18 @@ struct VornaAccountTrayFeature {
                                                           std::shared_ptr<const FirestoreClient> cloud,
                                                           std::shared_ptr<UserDatabase> users, std::string email,
                                                           std::string password);
+  // What follows a sign-in that went through: the escrow key, the user record and the code.
+  [[nodiscard]] static Platform::Async<void> signedInEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                            std::shared_ptr<const FirestoreClient> cloud,
+                                                            std::shared_ptr<UserDatabase> users, std::string email,
+                                                            std::string password);
+  // The held sign-in goes on, or its session is signed out again.
+  [[nodiscard]] static Platform::Async<void> accountSwitchEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                                 std::shared_ptr<const FirestoreClient> cloud,
+                                                                 std::shared_ptr<UserDatabase> users, std::string email,
+                                                                 std::string password);
+  [[nodiscard]] static Platform::Async<void> accountSwitchCancelEffect(Send send,
+                                                                       std::shared_ptr<const FirebaseAuthClient> auth);
   [[nodiscard]] static Platform::Async<void> passwordResetEffect(Send send,
                                                                  std::shared_ptr<const FirebaseAuthClient> auth,
                                                                  std::string email);

@@ -21,13 +21,21 @@ namespace Vorna::ProfileTesting {
 using Testing::CallLog;
 
 // Signed in as Ada until a sign-out; a deletion answers `deletes` (a refusal shows the warning
-// the manager would).
+// the manager would); the answers to a held sign-in are logged.
 struct RecordingAccount final : FirebaseAuthClient {
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   bool deletes = true;
   Platform::Async<std::optional<std::string>> currentUserID() const override { co_return "ada"; }
   Platform::Async<void> signOut() const override {
     log->add("signOut");
+    co_return;
+  }
+  Platform::Async<void> continueAccountSwitch() const override {
+    log->add("continueAccountSwitch");
+    co_return;
+  }
+  Platform::Async<void> cancelAccountSwitch() const override {
+    log->add("cancelAccountSwitch");
     co_return;
   }
   Platform::Async<bool> deleteAccount(std::string password) const override {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
+#include "app/Sources/Data/Firebase/Authentication/CloudDataOwnerKey.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/RecoveryEscrow.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/UserInfoFirestoreClient.hpp"
 #include "app/Sources/Data/SwiftData/UserDatabase.hpp"
@@ -261,6 +266,122 @@ TEST_F(TrayEffectsTest, AnEnteredCodeIsKeptWhenThereIsNothingItMustOpen) {
     EXPECT_TRUE(animated.at(0));
     EXPECT_EQ(KeychainHelper::getRecoveryCode(uid), adaCode);
     EXPECT_EQ(shownState()->authenticationState, AuthenticationState::authenticated);
+  }
+}
+
+// This computer holds the data of the account signed in before (its session is gone, as after a
+// locked keyring at the start), two of its records never reached the cloud, and Ada signs in
+// through the tray over the live client.
+class AccountSwitchTest : public TrayEffectsTest {
+ protected:
+  static constexpr const char* previous = "grace-uid";
+
+  AccountSwitchTest() {
+    auto values = Platform::DependencyValues::processDefault();
+    values.set<SwiftDataKey>(records);
+    Platform::DependencyValues::setProcessDefault(values);
+    ada = addAda();
+    KeychainHelper::saveRecoveryCode(adaCode, ada);
+    userCloud->record = cloudRecord(ada, adaCode);
+    Platform::Shared(SharedKeys::cloudDataOwner).set(std::string(previous));
+    UserInfo info = UserInfo::blank();
+    info.userID = info.id = previous;
+    Platform::Shared(SharedKeys::userInfo).set(info);
+  }
+
+  Platform::TestStore<Tray> store() {
+    Tray::State initial;
+    initial.email = adaEmail;
+    initial.trayStage = Stage::signIn;
+    return testStore<Tray>(initial, [](auto& values) { values = Platform::DependencyValues::processDefault(); });
+  }
+  // The effects wait for the fake service on its own thread: the loop runs until the tray settles.
+  void settle(const Platform::TestStore<Tray>& s) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (s.state().isWorking && !s.state().showAccountSwitchQuestion) {
+      if (loop.runUntilIdle() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the tray never settled";
+    }
+  }
+  void markTwoRecordsChangedHere() {
+    records->editMarks().edited("task", "T1", Platform::Date(800'000'000));
+    records->editMarks().edited("area", "A1", Platform::Date(800'000'000));
+  }
+  bool previousDataKept() {
+    return Platform::Shared(SharedKeys::cloudDataOwner).value() == previous && records->editMarks().count() == 2 &&
+           Platform::Shared(SharedKeys::userInfo).value().userID == previous;
+  }
+
+  std::shared_ptr<ModelActorDatabase> records = std::make_shared<ModelActorDatabase>(
+      Platform::ModelContainer(SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory()));
+  std::string ada;
+};
+
+TEST_F(AccountSwitchTest, ASignInAsAnotherAccountAsksBeforeRecordsOnlyHereGoAndACancelKeepsThem) {
+  markTwoRecordsChangedHere();
+  auto s = store();
+  s.send(Tray::SignIn{adaPassword}, [](auto& state) { state.isWorking = true; });
+  settle(s);
+  s.receive(Tray::AccountSwitchHeld{2}, [](auto& state) {
+    state.showAccountSwitchQuestion = true;
+    state.unsentRecords = 2;
+  });
+  // While the question is open nothing is removed and nobody is signed in for the program.
+  EXPECT_TRUE(previousDataKept());
+  EXPECT_EQ(run(client->currentUserID()), std::nullopt);
+  EXPECT_NE(shownState().value_or(AuthState::signedOut()).authenticationState, AuthenticationState::authenticated);
+
+  s.send(Tray::AccountSwitchCancelled{}, [](auto& state) { state.showAccountSwitchQuestion = false; });
+  s.receive(Tray::WorkFinished{}, [](auto& state) { state.isWorking = false; });
+  // A second answer after the question closed starts nothing.
+  s.send(Tray::AccountSwitchConfirmed{adaPassword});
+  s.finish();
+  EXPECT_TRUE(previousDataKept());
+  EXPECT_EQ(cloud->auth->currentUser(), std::nullopt);
+  EXPECT_EQ(run(client->currentUserID()), std::nullopt);
+  EXPECT_EQ(shownWarning(), std::nullopt);
+  EXPECT_EQ(userCloud->uploads->take(), std::vector<std::string>{});
+}
+
+TEST_F(AccountSwitchTest, GoingOnRemovesThePreviousAccountsDataAndFinishesTheSignIn) {
+  markTwoRecordsChangedHere();
+  auto s = store();
+  s.send(Tray::SignIn{adaPassword}, [](auto& state) { state.isWorking = true; });
+  settle(s);
+  s.receive(Tray::AccountSwitchHeld{2}, [](auto& state) {
+    state.showAccountSwitchQuestion = true;
+    state.unsentRecords = 2;
+  });
+  s.send(Tray::AccountSwitchConfirmed{adaPassword}, [](auto& state) { state.showAccountSwitchQuestion = false; });
+  settle(s);
+  s.receive(Tray::UpdateStage{Stage::allSet}, [](auto& state) { state.trayStage = Stage::allSet; });
+  s.receive(Tray::WorkFinished{}, [](auto& state) { state.isWorking = false; });
+  EXPECT_EQ(Platform::Shared(SharedKeys::cloudDataOwner).value(), ada);
+  EXPECT_EQ(records->editMarks().count(), 0u);
+  EXPECT_EQ(run(client->currentUserID()), ada);
+  EXPECT_EQ(shownState()->authenticationState, AuthenticationState::authenticated);
+  ASSERT_TRUE(shownWarning());
+  EXPECT_EQ(shownWarning()->title, AccountDataTeardown::previousAccountMessage);
+}
+
+// Nothing only here, or the data already Ada's: the sign-in goes through without a question.
+TEST_F(AccountSwitchTest, WithNothingOnlyHereOrTheSameOwnerTheSignInAsksNothing) {
+  for (const bool sameOwner : {false, true}) {
+    SCOPED_TRACE(sameOwner ? "the data is Ada's" : "nothing only here");
+    if (sameOwner) {
+      markTwoRecordsChangedHere();
+      Platform::Shared(SharedKeys::cloudDataOwner).set(ada);
+    }
+    auto s = store();
+    s.send(Tray::SignIn{adaPassword}, [](auto& state) { state.isWorking = true; });
+    settle(s);
+    s.receive(Tray::UpdateStage{Stage::allSet}, [](auto& state) { state.trayStage = Stage::allSet; });
+    s.receive(Tray::WorkFinished{}, [](auto& state) { state.isWorking = false; });
+    EXPECT_EQ(Platform::Shared(SharedKeys::cloudDataOwner).value(), ada);
+    EXPECT_EQ(records->editMarks().count(), sameOwner ? 2u : 0u);
+    s.finish();
+    cloud->auth->signOut();
+    run(client->refreshAuthState());
   }
 }
 

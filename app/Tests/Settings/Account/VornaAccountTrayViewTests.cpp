@@ -43,6 +43,7 @@ using Vorna::Testing::harness;
 using Tray = VornaAccountTrayFeature;
 using Stage = Tray::Stage;
 using Level = PasswordStrength::Level;
+using Calls = std::vector<std::string>;
 
 constexpr QSize traySize{VornaAccountTray::width, 460};
 constexpr const char* code32 = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
@@ -456,6 +457,52 @@ TEST(VornaAccountTray, AFailuresReasonShowsInRedAboveTheButtonsUntilTheStageChan
   EXPECT_FALSE(tray.failureLine()->isVisible());
   tray.hide();
   f.settle();
+}
+
+// The question over the sign-in form: the count in the sign-out's words, then each answer once.
+TEST(VornaAccountTray, TheQuestionBeforeASignInAsAnotherAccountNamesTheCountAndTakesEitherAnswer) {
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    TrayViewFixture f;
+    VornaAccountTray tray({});
+    tray.store().send(Tray::SetEmail{"ada@example.com"});
+    tray.store().send(Tray::UpdateStage{Stage::signIn});
+    Theme::setAppearance(tray, appearance);
+    harness().show(tray, traySize);
+    f.settle();
+    QTest::keyClicks(&entryOf(*tray.passwordField()), "secret");
+    EXPECT_EQ(tray.accountSwitchQuestion(), nullptr);
+    tray.store().send(Tray::AccountSwitchHeld{3});
+    f.settle();
+    Platform::UI::Animator::shared().finishAll();
+    AlertView* question = tray.accountSwitchQuestion();
+    ASSERT_NE(question, nullptr);
+    const QStringList texts = harness().texts(*question);
+    EXPECT_TRUE(texts.contains("Some changes have not reached the cloud yet.")) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts.contains("3 records exist only on this computer. Signing in as another account removes them."))
+        << texts.join("|").toStdString();
+    const std::string shade = appearance == ZelCore::Appearance::light ? "light" : "dark";
+    harness().snapshot(*question, "tray-account-switch-" + shade);
+    harness().snapshot(tray, "tray-account-switch-over-the-form-" + shade);
+    question->cancel();
+    f.settle();
+    EXPECT_EQ(f.account->log->take(), Calls{"cancelAccountSwitch"});
+    EXPECT_EQ(tray.shownStage(), Stage::signIn);
+    EXPECT_FALSE(tray.store().state().showAccountSwitchQuestion);
+    EXPECT_EQ(entryOf(*tray.passwordField()).text(), "secret");
+
+    tray.store().send(Tray::AccountSwitchHeld{1});
+    f.settle();
+    Platform::UI::Animator::shared().finishAll();
+    ASSERT_NE(tray.accountSwitchQuestion(), nullptr);
+    EXPECT_TRUE(harness().texts(*tray.accountSwitchQuestion())
+                    .contains("1 record exists only on this computer. Signing in as another account removes it."));
+    tray.accountSwitchQuestion()->confirm();
+    f.settle();
+    EXPECT_EQ(f.account->log->take(), Calls{"continueAccountSwitch"});
+    EXPECT_FALSE(tray.store().state().showAccountSwitchQuestion);
+    tray.hide();
+    f.settle();
+  }
 }
 
 TEST(VornaAccountTray, SnapshotsOfEveryStageInLightAndDark) {

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
+#include "app/Sources/Data/Firebase/Authentication/CloudDataOwnerKey.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UnsentRecords.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
@@ -71,7 +73,8 @@ std::shared_ptr<Platform::Cloud::Auth> AuthStateManager::auth() const {
 
 AuthState AuthStateManager::refreshNow() {
   const auto identity = auth();
-  const auto account = identity ? identity->currentUser() : std::nullopt;
+  // A held sign-in reads signed out: no client works as that user before the data is its own.
+  const auto account = identity && !fields_.heldAccount ? identity->currentUser() : std::nullopt;
   AuthState state = AuthState::signedOut();
   if (account) {
     fields_.user = accountRecord(*account, account->creationDate.value_or(Platform::Date::now()));
@@ -136,9 +139,24 @@ Platform::Async<bool> enterAccount(std::shared_ptr<AuthStateManager> self, std::
   co_return true;
 }
 
-Platform::Async<bool> signInOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
-                                    std::string email, std::string password) {
+// How many records would go with the local data if someone other than its owner signed in now;
+// nothing to count while the data has no owner. Counted before the service is asked: once the
+// other account is signed in there, the cloud database's copy and queue are that account's.
+Platform::Async<std::uint64_t> recordsOnlyHere(const std::string& owner) {
+  if (owner.empty()) co_return 0;
+  auto counting = UnsentRecords::count();
+  co_return co_await std::move(counting);
+}
+
+// Sign-in with or without the question before another account's data goes: nothing when the
+// sign-in went through, else the count of the records that would go, with the session held.
+Platform::Async<std::optional<std::uint64_t>> signInOnActor(std::shared_ptr<AuthStateManager> self,
+                                                            std::shared_ptr<Platform::Cloud::Auth> identity,
+                                                            std::string email, std::string password, bool asks) {
   if (!identity) throw AuthStateManager::NotConfigured();
+  const std::string owner = Platform::Shared(SharedKeys::cloudDataOwner).value();
+  std::uint64_t onlyHere = 0;
+  if (asks) onlyHere = co_await recordsOnlyHere(owner);
   std::exception_ptr failure;
   std::string userID;
   try {
@@ -159,8 +177,40 @@ Platform::Async<bool> signInOnActor(std::shared_ptr<AuthStateManager> self, std:
     co_await self->refreshAuthState();
     std::rethrow_exception(failure);
   }
+  if (onlyHere > 0 && userID != owner) {
+    managerLogger().info("The sign-in waits for the user's answer before another account's data goes");
+    co_await self->holdAccount(userID);
+    co_return onlyHere;
+  }
   auto entering = enterAccount(std::move(self), std::move(userID));
-  co_return co_await std::move(entering);
+  co_await std::move(entering);
+  co_return std::nullopt;
+}
+
+Platform::Async<void> continueOnActor(std::shared_ptr<AuthStateManager> self) {
+  const auto fields = co_await self->fields();
+  if (!fields.heldAccount) co_return;
+  // Still held while the other account's data goes, so nothing publishes the new user meanwhile.
+  co_await AccountDataTeardown::claimFor(*fields.heldAccount);
+  co_await self->holdAccount(std::nullopt);
+  co_await self->setAuthenticationState(AuthenticationState::authenticated);
+  co_await self->refreshAuthState();
+}
+
+Platform::Async<void> cancelOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity) {
+  const auto fields = co_await self->fields();
+  if (!fields.heldAccount) co_return;
+  if (identity) {
+    try {
+      identity->signOut();
+    } catch (const std::exception& error) {
+      managerLogger().error("Ending the held session failed: {}", Platform::priv(describeAuthFailure(error)));
+      WarningHelper::showWarning("Error signing out", std::nullopt, WarningType::error);
+    }
+  }
+  co_await self->holdAccount(std::nullopt);
+  co_await self->forgetAccount();
+  co_await self->refreshAuthState();
 }
 
 Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
@@ -188,7 +238,33 @@ Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std:
 }  // namespace
 
 Platform::Async<bool> AuthStateManager::signInWithEmail(std::string email, std::string password) {
-  return onActor(signInOnActor(shared_from_this(), auth(), std::move(email), std::move(password)));
+  auto signing = onActor(signInOnActor(shared_from_this(), auth(), std::move(email), std::move(password), false));
+  co_await std::move(signing);
+  co_return true;
+}
+
+Platform::Async<std::optional<std::uint64_t>> AuthStateManager::signInAskingBeforeTeardown(std::string email,
+                                                                                          std::string password) {
+  return onActor(signInOnActor(shared_from_this(), auth(), std::move(email), std::move(password), true));
+}
+
+Platform::Async<void> AuthStateManager::continueAccountSwitch() { return onActor(continueOnActor(shared_from_this())); }
+
+Platform::Async<void> AuthStateManager::cancelAccountSwitch() {
+  return onActor(cancelOnActor(shared_from_this(), auth()));
+}
+
+Platform::Async<void> AuthStateManager::holdAccount(std::optional<std::string> userID) {
+  return onActor([self = shared_from_this(), userID = std::move(userID)] {
+    if (userID) {
+      // What the identity client's listener set for the new user meanwhile is forgotten too.
+      self->fields_.user = UserInfo::blank();
+      self->fields_.recoveryCode.reset();
+      self->fields_.authenticationState = AuthenticationState::unauthenticated;
+    }
+    self->fields_.heldAccount = userID;
+    self->refreshNow();
+  });
 }
 
 Platform::Async<bool> AuthStateManager::signUp(std::string email, std::string password) {
@@ -302,17 +378,23 @@ Platform::Async<void> AuthStateManager::startListening() {
 
 namespace {
 
-Platform::Async<void> applyChange(std::shared_ptr<AuthStateManager> self, std::optional<UserInfo> user) {
-  if (user) {
-    co_await self->setUser(*user);
-    co_await self->setAuthenticationState(AuthenticationState::authenticated);
-  } else {
-    co_await self->forgetAccount();
-  }
-  co_await self->refreshAuthState();
-}
-
 }  // namespace
+
+Platform::Async<void> AuthStateManager::applyChange(std::optional<UserInfo> user) {
+  // One turn of the actor: a sign-in held meanwhile is never undone halfway.
+  return onActor([self = shared_from_this(), user = std::move(user)] {
+    if (user && self->fields_.heldAccount) return;
+    if (user) {
+      self->fields_.user = *user;
+      self->fields_.authenticationState = AuthenticationState::authenticated;
+    } else {
+      self->fields_.user = UserInfo::blank();
+      self->fields_.recoveryCode.reset();
+      self->fields_.authenticationState = AuthenticationState::unauthenticated;
+    }
+    self->refreshNow();
+  });
+}
 
 void AuthStateManager::handleAuthStateChange(const Platform::Cloud::AuthStateChange& change) {
   if (change.reason == Platform::Cloud::AuthStateChange::Reason::endedByService) {
@@ -322,7 +404,7 @@ void AuthStateManager::handleAuthStateChange(const Platform::Cloud::AuthStateCha
   }
   std::optional<UserInfo> user;
   if (change.user) user = accountRecord(*change.user, change.user->creationDate.value_or(Platform::Date::now()));
-  Platform::spawn(executor(), applyChange(shared_from_this(), std::move(user)));
+  Platform::spawn(executor(), applyChange(std::move(user)));
 }
 
 AuthStateManagerKey::Value AuthStateManagerKey::liveValue() { return std::make_shared<AuthStateManager>(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ class AuthStateManager final : public Platform::Actor, public std::enable_shared
     std::string displayName;
     std::optional<std::string> recoveryCode;
     UserInfo user = UserInfo::blank();
+    // Signed in at the service but held before another account's data goes: nothing of this
+    // user is published or used until the switch goes on.
+    std::optional<std::string> heldAccount;
     bool operator==(const Fields&) const = default;
   };
 
@@ -65,6 +69,19 @@ class AuthStateManager final : public Platform::Actor, public std::enable_shared
 
   // True on success; the service's error is thrown after the warning "Error signing in".
   [[nodiscard]] Platform::Async<bool> signInWithEmail(std::string email, std::string password);
+  // As signInWithEmail, except that an account other than the one the local data belongs to
+  // ("cloud.dataOwner") is held before that data goes while records exist only on this computer
+  // (UnsentRecords, counted before the service is asked): their count is returned and the
+  // session stays unpublished until continueAccountSwitch() or cancelAccountSwitch(). Nothing
+  // when the sign-in went through.
+  [[nodiscard]] Platform::Async<std::optional<std::uint64_t>> signInAskingBeforeTeardown(std::string email,
+                                                                                        std::string password);
+  // The held sign-in goes on: the other account's data goes, then the session is published.
+  // Nothing is held: does nothing.
+  [[nodiscard]] Platform::Async<void> continueAccountSwitch();
+  // The held session is signed out again; the local data and its owner stay as they were, and
+  // no warning is shown unless the service's session cannot be ended.
+  [[nodiscard]] Platform::Async<void> cancelAccountSwitch();
   // True on success; the service's error is thrown (no warning).
   [[nodiscard]] Platform::Async<bool> signUp(std::string email, std::string password);
   // Deletes the signed-in account: re-authenticates with `password`, removes its cloud data
@@ -79,6 +96,9 @@ class AuthStateManager final : public Platform::Actor, public std::enable_shared
   [[nodiscard]] Platform::Async<void> setRecoveryCode(std::string code);
   // After a sign-out: the user and the code are forgotten, so no client goes on as that user.
   [[nodiscard]] Platform::Async<void> forgetAccount();
+  // Holds `userID`'s sign-in (forgetting what was set for it meanwhile), or ends the hold; then
+  // refreshes. The sign-in's own step.
+  [[nodiscard]] Platform::Async<void> holdAccount(std::optional<std::string> userID);
   // Installs the identity client's one state listener (a second call does nothing).
   [[nodiscard]] Platform::Async<void> startListening();
   [[nodiscard]] Platform::Async<Fields> fields();
@@ -96,6 +116,7 @@ class AuthStateManager final : public Platform::Actor, public std::enable_shared
 
  private:
   AuthState refreshNow();
+  [[nodiscard]] Platform::Async<void> applyChange(std::optional<UserInfo> user);
   std::shared_ptr<Platform::Cloud::Auth> auth() const;
 
   Fields fields_;

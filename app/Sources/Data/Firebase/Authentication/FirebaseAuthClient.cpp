@@ -31,13 +31,14 @@ constexpr std::chrono::seconds signOutQueueWait{5};
 
 std::shared_ptr<AuthStateManager> manager() { return Platform::Dependency<AuthStateManagerKey>{}(); }
 std::shared_ptr<const CloudPlatform> cloud() { return Platform::Dependency<CloudPlatformKey>{}(); }
+std::string owner() { return Platform::Shared(SharedKeys::cloudDataOwner).value(); }
 
 // The account whose data the teardown removes: the one that owns the local data, else the one
 // that just left (data never synced has no owner, and its keyring items still go).
 std::string ownerAfterSignOut(const std::optional<std::string>& leaving) {
-  std::string owner = Platform::Shared(SharedKeys::cloudDataOwner).value();
-  if (owner.empty() && leaving) owner = *leaving;
-  return owner;
+  std::string kept = owner();
+  if (kept.empty() && leaving) kept = *leaving;
+  return kept;
 }
 
 // Forwards to the manager; signs out, resets passwords and restores the session itself.
@@ -53,6 +54,12 @@ class ManagedAuthClient final : public FirebaseAuthClient {
   Platform::Async<bool> signInWithEmail(std::string email, std::string password) const override {
     return manager()->signInWithEmail(std::move(email), std::move(password));
   }
+  Platform::Async<std::optional<std::uint64_t>> signInAskingBeforeTeardown(std::string email,
+                                                                           std::string password) const override {
+    return manager()->signInAskingBeforeTeardown(std::move(email), std::move(password));
+  }
+  Platform::Async<void> continueAccountSwitch() const override { return manager()->continueAccountSwitch(); }
+  Platform::Async<void> cancelAccountSwitch() const override { return manager()->cancelAccountSwitch(); }
   Platform::Async<bool> signUp(std::string email, std::string password) const override {
     return manager()->signUp(std::move(email), std::move(password));
   }
@@ -70,11 +77,20 @@ class ManagedAuthClient final : public FirebaseAuthClient {
       if (restored.persistence == Platform::Cloud::Auth::Persistence::memoryOnly) {
         authClientLogger().error("The kept session could not be read: the keyring is locked or not available");
         WarningHelper::showWarning(keyringUnavailableMessage, std::nullopt, WarningType::warning);
-      } else if (!restored.user && !Platform::Shared(SharedKeys::cloudDataOwner).value().empty()) {
+      } else if (!restored.user && !owner().empty()) {
         // The data still has its owner, so this computer never signed it out here: the kept
         // session went with a sign-out elsewhere. The data stays for the owner's next sign-in.
         authClientLogger().notice("The kept session of the data's owner is no longer in the keyring");
         WarningHelper::showWarning(sessionRemovedMessage, std::nullopt, WarningType::warning);
+      } else if (restored.user && !owner().empty() && owner() != restored.user->uid) {
+        // Every sign-in that went through made its account the data's owner: this one was still
+        // waiting for the question before the owner's data goes when the program ended.
+        authClientLogger().notice("The kept session never took the local data; it is signed out again");
+        try {
+          platform->auth->signOut();
+        } catch (const std::exception& error) {
+          authClientLogger().error("Ending the kept session failed: {}", Platform::priv(std::string(error.what())));
+        }
       }
     }
     co_await manager()->startListening();
@@ -194,6 +210,17 @@ Platform::Async<bool> FirebaseAuthClient::signInWithEmail(std::string, std::stri
   throw AuthStateManager::NotConfigured();
   co_return false;
 }
+
+Platform::Async<std::optional<std::uint64_t>> FirebaseAuthClient::signInAskingBeforeTeardown(std::string email,
+                                                                                             std::string password) const {
+  auto signing = signInWithEmail(std::move(email), std::move(password));
+  co_await std::move(signing);
+  co_return std::nullopt;
+}
+
+Platform::Async<void> FirebaseAuthClient::continueAccountSwitch() const { co_return; }
+
+Platform::Async<void> FirebaseAuthClient::cancelAccountSwitch() const { co_return; }
 
 Platform::Async<bool> FirebaseAuthClient::signUp(std::string, std::string) const {
   throw AuthStateManager::NotConfigured();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,15 @@ class FirebaseAuthClient {
 
   // True once signed in; the service's error is thrown (after the warning "Error signing in").
   [[nodiscard]] virtual Platform::Async<bool> signInWithEmail(std::string email, std::string password) const;
+  // The account tray's sign-in: as signInWithEmail, except that a sign-in as another account than
+  // the one the local data belongs to waits while records exist only on this computer. Then their
+  // count is returned and nothing of the new account is published until continueAccountSwitch()
+  // (the other account's data goes, the sign-in is published) or cancelAccountSwitch() (the new
+  // session is signed out again, the local data stays). Nothing when the sign-in went through.
+  [[nodiscard]] virtual Platform::Async<std::optional<std::uint64_t>> signInAskingBeforeTeardown(
+      std::string email, std::string password) const;
+  [[nodiscard]] virtual Platform::Async<void> continueAccountSwitch() const;
+  [[nodiscard]] virtual Platform::Async<void> cancelAccountSwitch() const;
   // True once the account exists and is signed in; the service's error is thrown.
   [[nodiscard]] virtual Platform::Async<bool> signUp(std::string email, std::string password) const;
   // Signs out: waits a few seconds for the queued cloud writes, ends the session, refreshes and
