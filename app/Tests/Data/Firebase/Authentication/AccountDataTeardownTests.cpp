@@ -103,6 +103,27 @@ TEST_F(AccountTeardownTest, ASignInRemovesOnlyAnotherAccountsData) {
   }
 }
 
+// The program ended while a sign-in as another account waited for the question before the
+// owner's data goes: at the next start that session is signed out again, never used on the
+// owner's data, which stays.
+TEST_F(AccountTeardownTest, ASessionKeptWhileItsSignInWaitedIsSignedOutAtTheNextStartAndTheDataStays) {
+  addAda();
+  leaveTracesOf("grace-uid");
+  Platform::Shared(SharedKeys::cloudDataOwner).set(std::string("grace-uid"));
+  run(cloud->auth->signIn(adaEmail, adaPassword));
+  // The next start: a new identity client reads the kept session from the keyring.
+  cloud->auth = Platform::Cloud::Auth::make(
+      {cloud->auth->configuration(), std::make_shared<Platform::HttpClient>(), keychain, clock});
+  run(client->startAuthStateListener());
+  loop.runUntilIdle();
+  EXPECT_EQ(cloud->auth->currentUser(), std::nullopt);
+  EXPECT_EQ(run(client->currentUserID()), std::nullopt);
+  EXPECT_EQ(run(client->refreshAuthState()).authenticationState, AuthenticationState::unauthenticated);
+  EXPECT_EQ(owner(), "grace-uid");
+  EXPECT_TRUE(tracesRemain("grace-uid"));
+  EXPECT_FALSE(shownWarning().has_value()) << shownWarning()->title;
+}
+
 TEST_F(AccountTeardownTest, ASessionTheServiceEndedKeepsTheDataAndOnlyDetachesTheListeners) {
   const std::string uid = addAda();
   ASSERT_TRUE(run(client->signInWithEmail(adaEmail, adaPassword)));
