@@ -142,7 +142,7 @@ Platform::Async<bool> enterAccount(std::shared_ptr<AuthStateManager> self, std::
 // How many records would go with the local data if someone other than its owner signed in now;
 // nothing to count while the data has no owner. Counted before the service is asked: once the
 // other account is signed in there, the cloud database's copy and queue are that account's.
-Platform::Async<std::uint64_t> recordsOnlyHere(const std::string& owner) {
+Platform::Async<std::uint64_t> recordsOnlyHere(std::string owner) {
   if (owner.empty()) co_return 0;
   auto counting = UnsentRecords::count();
   co_return co_await std::move(counting);
@@ -182,6 +182,8 @@ Platform::Async<std::optional<std::uint64_t>> signInOnActor(std::shared_ptr<Auth
     co_await self->holdAccount(userID);
     co_return onlyHere;
   }
+  // This sign-in replaced any session still held at the service.
+  co_await self->holdAccount(std::nullopt);
   auto entering = enterAccount(std::move(self), std::move(userID));
   co_await std::move(entering);
   co_return std::nullopt;
@@ -204,8 +206,10 @@ Platform::Async<void> cancelOnActor(std::shared_ptr<AuthStateManager> self, std:
     try {
       identity->signOut();
     } catch (const std::exception& error) {
+      // Still signed in at the service: the session stays held, so nothing works as that user.
       managerLogger().error("Ending the held session failed: {}", Platform::priv(describeAuthFailure(error)));
       WarningHelper::showWarning("Error signing out", std::nullopt, WarningType::error);
+      co_return;
     }
   }
   co_await self->holdAccount(std::nullopt);
@@ -256,13 +260,10 @@ Platform::Async<void> AuthStateManager::cancelAccountSwitch() {
 
 Platform::Async<void> AuthStateManager::holdAccount(std::optional<std::string> userID) {
   return onActor([self = shared_from_this(), userID = std::move(userID)] {
-    if (userID) {
-      // What the identity client's listener set for the new user meanwhile is forgotten too.
-      self->fields_.user = UserInfo::blank();
-      self->fields_.recoveryCode.reset();
-      self->fields_.authenticationState = AuthenticationState::unauthenticated;
-    }
     self->fields_.heldAccount = userID;
+    if (!userID) return;
+    // What the identity client's listener set for the new user meanwhile is forgotten too.
+    self->forgetNow();
     self->refreshNow();
   });
 }
@@ -351,11 +352,13 @@ Platform::Async<void> AuthStateManager::setRecoveryCode(std::string code) {
 }
 
 Platform::Async<void> AuthStateManager::forgetAccount() {
-  return onActor([self = shared_from_this()] {
-    self->fields_.user = UserInfo::blank();
-    self->fields_.recoveryCode.reset();
-    self->fields_.authenticationState = AuthenticationState::unauthenticated;
-  });
+  return onActor([self = shared_from_this()] { self->forgetNow(); });
+}
+
+void AuthStateManager::forgetNow() {
+  fields_.user = UserInfo::blank();
+  fields_.recoveryCode.reset();
+  fields_.authenticationState = AuthenticationState::unauthenticated;
 }
 
 Platform::Async<AuthStateManager::Fields> AuthStateManager::fields() {
@@ -376,10 +379,6 @@ Platform::Async<void> AuthStateManager::startListening() {
   });
 }
 
-namespace {
-
-}  // namespace
-
 Platform::Async<void> AuthStateManager::applyChange(std::optional<UserInfo> user) {
   // One turn of the actor: a sign-in held meanwhile is never undone halfway.
   return onActor([self = shared_from_this(), user = std::move(user)] {
@@ -388,9 +387,7 @@ Platform::Async<void> AuthStateManager::applyChange(std::optional<UserInfo> user
       self->fields_.user = *user;
       self->fields_.authenticationState = AuthenticationState::authenticated;
     } else {
-      self->fields_.user = UserInfo::blank();
-      self->fields_.recoveryCode.reset();
-      self->fields_.authenticationState = AuthenticationState::unauthenticated;
+      self->forgetNow();
     }
     self->refreshNow();
   });

@@ -96,8 +96,8 @@ class AuthStateManager final : public Platform::Actor, public std::enable_shared
   [[nodiscard]] Platform::Async<void> setRecoveryCode(std::string code);
   // After a sign-out: the user and the code are forgotten, so no client goes on as that user.
   [[nodiscard]] Platform::Async<void> forgetAccount();
-  // Holds `userID`'s sign-in (forgetting what was set for it meanwhile), or ends the hold; then
-  // refreshes. The sign-in's own step.
+  // Holds `userID`'s sign-in, forgetting what was set for it meanwhile, and refreshes; or ends the
+  // hold (the caller refreshes once the data is settled). The sign-in's own step.
   [[nodiscard]] Platform::Async<void> holdAccount(std::optional<std::string> userID);
   // Installs the identity client's one state listener (a second call does nothing).
   [[nodiscard]] Platform::Async<void> startListening();
@@ -116,6 +116,7 @@ class AuthStateManager final : public Platform::Actor, public std::enable_shared
 
  private:
   AuthState refreshNow();
+  void forgetNow();
   [[nodiscard]] Platform::Async<void> applyChange(std::optional<UserInfo> user);
   std::shared_ptr<Platform::Cloud::Auth> auth() const;
 
