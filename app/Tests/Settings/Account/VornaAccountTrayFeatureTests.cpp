@@ -303,6 +303,15 @@ class AccountSwitchTest : public TrayEffectsTest {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the tray never settled";
     }
   }
+  // The sign-in stops at the question, counting the two records.
+  void signInAndGetAsked(Platform::TestStore<Tray>& s) {
+    s.send(Tray::SignIn{adaPassword}, [](auto& state) { state.isWorking = true; });
+    settle(s);
+    s.receive(Tray::AccountSwitchHeld{2}, [](auto& state) {
+      state.showAccountSwitchQuestion = true;
+      state.unsentRecords = 2;
+    });
+  }
   void markTwoRecordsChangedHere() {
     records->editMarks().edited("task", "T1", Platform::Date(800'000'000));
     records->editMarks().edited("area", "A1", Platform::Date(800'000'000));
@@ -320,12 +329,7 @@ class AccountSwitchTest : public TrayEffectsTest {
 TEST_F(AccountSwitchTest, ASignInAsAnotherAccountAsksBeforeRecordsOnlyHereGoAndACancelKeepsThem) {
   markTwoRecordsChangedHere();
   auto s = store();
-  s.send(Tray::SignIn{adaPassword}, [](auto& state) { state.isWorking = true; });
-  settle(s);
-  s.receive(Tray::AccountSwitchHeld{2}, [](auto& state) {
-    state.showAccountSwitchQuestion = true;
-    state.unsentRecords = 2;
-  });
+  signInAndGetAsked(s);
   // While the question is open nothing is removed and nobody is signed in for the program.
   EXPECT_TRUE(previousDataKept());
   EXPECT_EQ(run(client->currentUserID()), std::nullopt);
@@ -346,12 +350,7 @@ TEST_F(AccountSwitchTest, ASignInAsAnotherAccountAsksBeforeRecordsOnlyHereGoAndA
 TEST_F(AccountSwitchTest, GoingOnRemovesThePreviousAccountsDataAndFinishesTheSignIn) {
   markTwoRecordsChangedHere();
   auto s = store();
-  s.send(Tray::SignIn{adaPassword}, [](auto& state) { state.isWorking = true; });
-  settle(s);
-  s.receive(Tray::AccountSwitchHeld{2}, [](auto& state) {
-    state.showAccountSwitchQuestion = true;
-    state.unsentRecords = 2;
-  });
+  signInAndGetAsked(s);
   s.send(Tray::AccountSwitchConfirmed{adaPassword}, [](auto& state) { state.showAccountSwitchQuestion = false; });
   settle(s);
   s.receive(Tray::UpdateStage{Stage::allSet}, [](auto& state) { state.trayStage = Stage::allSet; });
