@@ -252,15 +252,7 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
   UI::presentSheet(
       host_, ref_, [](const Tray::State& s) { return s.showAccountSwitchQuestion; },
       [this]() -> std::unique_ptr<QWidget> {
-        auto alert = std::make_unique<AlertView>(AlertView::Props{
-            .dismiss = [this] { send(Tray::AccountSwitchCancelled{}); },
-            .title = std::string(UnsentRecordsQuestion::title),
-            .description = UnsentRecordsQuestion::description(store_.state().unsentRecords,
-                                                              UnsentRecordsQuestion::Removal::accountSwitch),
-            .action = {.title = std::string(UnsentRecordsQuestion::accountSwitchAction),
-                       .style = AlertActionStyle::destructive,
-                       .handler = [this] { send(Tray::AccountSwitchConfirmed{typedPassword_}); }},
-            .onCancel = {}});
+        auto alert = std::make_unique<AlertView>(accountSwitchQuestionProps());
         accountSwitchAlert_ = alert.get();
         return alert;
       },
@@ -268,6 +260,18 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
 }
 
 VornaAccountTray::~VornaAccountTray() = default;
+
+AlertView::Props VornaAccountTray::accountSwitchQuestionProps() {
+  AlertView::Props props;
+  props.dismiss = [this] { send(Tray::AccountSwitchCancelled{}); };
+  props.title = std::string(UnsentRecordsQuestion::title);
+  props.description =
+      UnsentRecordsQuestion::description(store_.state().unsentRecords, UnsentRecordsQuestion::Removal::accountSwitch);
+  props.action.title = std::string(UnsentRecordsQuestion::accountSwitchAction);
+  props.action.style = AlertActionStyle::destructive;
+  props.action.handler = [this] { send(Tray::AccountSwitchConfirmed{typedPassword_}); };
+  return props;
+}
 
 void VornaAccountTray::setProps(Props props, const UI::Transaction&) { props_ = std::move(props); }
 

@@ -88,6 +88,7 @@ class VornaAccountTray final : public ControlWidget {
   void focusStageField(Stage stage);
   void focusLater(EditorTextField* field);
   bool primaryEnabled(const VornaAccountTrayFeature::State& state) const;
+  AlertView::Props accountSwitchQuestionProps();
 
   Props props_;
   Platform::Store<VornaAccountTrayFeature> store_;
