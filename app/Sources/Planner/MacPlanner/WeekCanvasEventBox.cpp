@@ -46,6 +46,23 @@ QColor withAlpha(QColor c, double alpha) {
 QFont WeekCanvasEventBox::titleFont() { return Platform::UI::Fonts::make(titleSize, QFont::Medium); }
 QFont WeekCanvasEventBox::detailFont() { return Platform::UI::Fonts::make(detailSize, QFont::Normal); }
 
+namespace {
+// The fonts a box's texts are laid out and painted in, made once.
+struct BoxFonts {
+  QFont title = WeekCanvasEventBox::titleFont();
+  QFont struckTitle = [] {
+    QFont font = WeekCanvasEventBox::titleFont();
+    font.setStrikeOut(true);
+    return font;
+  }();
+  QFont detail = WeekCanvasEventBox::detailFont();
+};
+const BoxFonts& boxFonts() {
+  static const BoxFonts fonts;
+  return fonts;
+}
+}  // namespace
+
 QRectF WeekCanvasEventBox::checkboxRect(const QRectF& frame) {
   return {frame.left() + checkboxInset, frame.top() + checkboxInset, checkboxSide, checkboxSide};
 }
@@ -67,13 +84,9 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
 
 WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, const Platform::TimeZone& zone,
                                                      WeekCanvasTextCache& texts) {
-  static const QFont title = titleFont();
-  static const QFont struckTitle = [] {
-    QFont font = titleFont();
-    font.setStrikeOut(true);
-    return font;
-  }();
-  static const QFont detail = detailFont();
+  const QFont& title = boxFonts().title;
+  const QFont& struckTitle = boxFonts().struckTitle;
+  const QFont& detail = boxFonts().detail;
   static const QFontMetricsF titleMetrics(title);
   static const QFontMetricsF detailMetrics(detail);
   static const QString placeholder =
@@ -173,13 +186,9 @@ void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Text
 
 void WeekCanvasEventBox::paintMarks(QPainter& p, const TimedEventFrame& f, const Texts& t, Flags flags,
                                     ZelCore::Appearance appearance) {
-  static const QFont title = titleFont();
-  static const QFont struckTitle = [] {
-    QFont font = titleFont();
-    font.setStrikeOut(true);
-    return font;
-  }();
-  static const QFont detail = detailFont();
+  const QFont& title = boxFonts().title;
+  const QFont& struckTitle = boxFonts().struckTitle;
+  const QFont& detail = boxFonts().detail;
 
   const CalendarEvent& e = f.event;
   const QRectF box = f.frame;
