@@ -3,8 +3,9 @@
 // is the median and the slowest of 50 runs, and its share of the 8.3 ms frame of 120 Hz:
 // - the layout: the frame-cache rebuild of the canvas (frames and their texts), and the strip's
 //   packing pass;
-// - the paint of the canvas (its boxes from the box cache, every box and text afresh, and every
-//   box afresh after a theme switch), the strip and the header;
+// - the paint of the canvas (its boxes from the box cache, every box and text afresh, every box
+//   afresh after a first theme switch, and the boxes kept for the appearance switched back to),
+//   the strip and the header;
 // - a horizontal wheel step that keeps the laid-out columns, and one that brings a new column in
 //   (a rebuild and a paint).
 // Goal: each within 4 ms (0.48 of a frame).
@@ -104,14 +105,23 @@ int main(int argc, char** argv) {
   std::printf("boxes painted afresh so far: %d (the rest were drawn from the box cache)\n", canvas->boxRenders());
   report("canvas-paint-fresh-boxes", "paint: canvas, every box painted afresh",
          measure([&] { canvas->clearBoxCache(); }, paintCanvas));
-  // A theme switch paints every box afresh in the other look, its texts already shaped.
+  // The first switch to an appearance paints every box afresh in it, its texts already laid out;
+  // switching back draws the boxes kept for that appearance.
   ZelCore::Appearance shown = ZelCore::Appearance::light;
-  report("canvas-paint-theme-switch", "paint: canvas after a theme switch", measure(
+  const auto switchAppearance = [&] {
+    shown = shown == ZelCore::Appearance::light ? ZelCore::Appearance::dark : ZelCore::Appearance::light;
+    Vorna::Theme::setAppearance(window, shown);
+  };
+  report("canvas-paint-theme-switch", "paint: canvas after a first theme switch", measure(
              [&] {
-               shown = shown == ZelCore::Appearance::light ? ZelCore::Appearance::dark : ZelCore::Appearance::light;
-               Vorna::Theme::setAppearance(window, shown);
+               switchAppearance();
+               canvas->forgetBoxImages();
              },
              paintCanvas));
+  paintCanvas();
+  switchAppearance();
+  paintCanvas();
+  report("canvas-paint-theme-switch-back", "paint: canvas after a theme switch back", measure(switchAppearance, paintCanvas));
   Vorna::Theme::setAppearance(window, std::nullopt);
 
   // The all-day strip over the same scroll model: its packing pass, then its paint.

@@ -10,8 +10,6 @@
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
-#include "platform/Base/DateFormatter.hpp"
-#include "platform/Base/Locale.hpp"
 #include "platform/Base/Text.hpp"
 #include "platform/UI/Fonts.hpp"
 #include "platform/UI/Symbols.hpp"
@@ -26,13 +24,17 @@ constexpr double checkmarkSize = 10;
 constexpr QMarginsF eventTextInsets(12, 4, 4, 4);
 constexpr QMarginsF taskTextInsets(24, 5, 4, 3);
 
-const Platform::DateFormatter& timeFormatter(const Platform::TimeZone& zone) {
-  // One "HH:mm" formatter per zone and thread; the canvas lays out in one zone at a time.
-  thread_local std::optional<Platform::DateFormatter> formatter;
-  if (!formatter || formatter->timeZone() != zone) {
-    formatter.emplace("HH:mm", Platform::Locale("en_US_POSIX"), zone);
-  }
-  return *formatter;
+// The time of `date` in `zone` as "HH:mm" writes it: the zone's offset at that moment added, then
+// floored to the minute. A box's time line is laid out whenever the box is, and a date formatter
+// costs more than the rest of that layout.
+std::string clockTime(Platform::Date date, const Platform::TimeZone& zone) {
+  constexpr double minutesADay = 1440;
+  const double minutes = std::floor((date.timeIntervalSince1970() + zone.secondsFromGMT(date)) / 60);
+  const auto ofDay = static_cast<int>(minutes - std::floor(minutes / minutesADay) * minutesADay);
+  const int hour = ofDay / 60;
+  const int minute = ofDay % 60;
+  const auto digit = [](int n) { return static_cast<char>('0' + n); };
+  return {digit(hour / 10), digit(hour % 10), ':', digit(minute / 10), digit(minute % 10)};
 }
 
 QColor withAlpha(QColor c, double alpha) {
@@ -43,6 +45,23 @@ QColor withAlpha(QColor c, double alpha) {
 
 QFont WeekCanvasEventBox::titleFont() { return Platform::UI::Fonts::make(titleSize, QFont::Medium); }
 QFont WeekCanvasEventBox::detailFont() { return Platform::UI::Fonts::make(detailSize, QFont::Normal); }
+
+namespace {
+// The fonts a box's texts are laid out and painted in, made once.
+struct BoxFonts {
+  QFont title = WeekCanvasEventBox::titleFont();
+  QFont struckTitle = [] {
+    QFont font = WeekCanvasEventBox::titleFont();
+    font.setStrikeOut(true);
+    return font;
+  }();
+  QFont detail = WeekCanvasEventBox::detailFont();
+};
+const BoxFonts& boxFonts() {
+  static const BoxFonts fonts;
+  return fonts;
+}
+}  // namespace
 
 QRectF WeekCanvasEventBox::checkboxRect(const QRectF& frame) {
   return {frame.left() + checkboxInset, frame.top() + checkboxInset, checkboxSide, checkboxSide};
@@ -65,13 +84,9 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
 
 WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, const Platform::TimeZone& zone,
                                                      WeekCanvasTextCache& texts) {
-  static const QFont title = titleFont();
-  static const QFont struckTitle = [] {
-    QFont font = titleFont();
-    font.setStrikeOut(true);
-    return font;
-  }();
-  static const QFont detail = detailFont();
+  const QFont& title = boxFonts().title;
+  const QFont& struckTitle = boxFonts().struckTitle;
+  const QFont& detail = boxFonts().detail;
   static const QFontMetricsF titleMetrics(title);
   static const QFontMetricsF detailMetrics(detail);
   static const QString placeholder =
@@ -107,9 +122,7 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
   if (firstPiece && f.segmentEnd.timeIntervalSince(f.segmentStart) >= timeLineMinimumSeconds) {
     const double tt = detailMetrics.height();
     if (t.textArea.height() >= th + lineGap + tt) {
-      const auto& formatter = timeFormatter(zone);
-      const QString time =
-          QString::fromStdString(formatter.string(f.segmentStart) + "-" + formatter.string(f.segmentEnd));
+      const QString time = QString::fromStdString(clockTime(f.segmentStart, zone) + "-" + clockTime(f.segmentEnd, zone));
       t.time = texts.elided(time, detail, t.textArea.width());
       t.timeRect = QRectF(t.textArea.left(), t.textArea.top() + th + lineGap, t.textArea.width(), tt);
       const std::string place = e.location ? Platform::Text::trimmingWhitespaceAndNewlines(*e.location) : "";
@@ -123,48 +136,63 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
   return t;
 }
 
-void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Texts& t, Flags flags,
-                               ZelCore::Appearance appearance, Beneath beneath) {
-  static const QFont title = titleFont();
-  static const QFont struckTitle = [] {
-    QFont font = titleFont();
-    font.setStrikeOut(true);
-    return font;
-  }();
-  static const QFont detail = detailFont();
+WeekCanvasEventBox::Shapes WeekCanvasEventBox::shapesOf(const CalendarEvent& e, Flags flags) {
+  Shapes s;
+  s.colour = Theme::qColor(e.color);
+  const bool outlined = isDeclined(e) || isAwaiting(e);
+  s.dashed = outlined && !flags.selected;
+  if (!s.dashed) {
+    s.bodyAlpha = flags.selected || flags.highlighted ? selectedAlpha : flags.hovered ? hoveredAlpha : restingAlpha;
+    if (flags.dragged) s.bodyAlpha *= draggedFactor;
+  }
+  // Accent bar, events only; none on a declined or awaiting box.
+  if (!e.isTask && !outlined) s.accentAlpha = flags.dragged ? draggedAccentAlpha : 1.0;
+  return s;
+}
 
-  const CalendarEvent& e = f.event;
-  const QColor colour = Theme::qColor(e.color);
-  const bool outlined = (isDeclined(e) || isAwaiting(e));
-  const QRectF box = f.frame;
+void WeekCanvasEventBox::paintShapes(QPainter& p, const QRectF& box, const Shapes& s, Beneath beneath) {
   p.setRenderHint(QPainter::Antialiasing);
-
   // 1. Body. One fill covers each pixel once, so over transparent pixels replacing them is blending.
   const QPainter::CompositionMode composition = p.compositionMode();
   if (beneath == Beneath::transparent) p.setCompositionMode(QPainter::CompositionMode_Source);
-  if (outlined && !flags.selected) {
-    QPen pen(colour, 1);
+  if (s.dashed) {
+    QPen pen(s.colour, 1);
     pen.setDashPattern({dash, dash});
     pen.setDashOffset(0);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, cornerRadius, cornerRadius);
   } else {
-    double alpha = flags.selected || flags.highlighted ? selectedAlpha : flags.hovered ? hoveredAlpha : restingAlpha;
-    if (flags.dragged) alpha *= draggedFactor;
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(colour, alpha));
+    p.setBrush(withAlpha(s.colour, s.bodyAlpha));
     p.drawRoundedRect(box, cornerRadius, cornerRadius);
   }
   p.setCompositionMode(composition);
-  // 2. Accent bar, events only; none on a declined or awaiting box.
-  if (!e.isTask && !outlined) {
+  // 2. Accent bar.
+  if (s.accentAlpha) {
     const double h = std::max(box.height() - 2 * accentInset, minimumAccentHeight);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(colour, flags.dragged ? draggedAccentAlpha : 1.0));
+    p.setBrush(withAlpha(s.colour, *s.accentAlpha));
     p.drawRoundedRect(QRectF(box.left() + accentInset, box.top() + (box.height() - h) / 2, accentWidth, h),
                       accentRadius, accentRadius);
   }
+}
+
+void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Texts& t, Flags flags,
+                               ZelCore::Appearance appearance, Beneath beneath) {
+  paintShapes(p, f.frame, shapesOf(f.event, flags), beneath);
+  paintMarks(p, f, t, flags, appearance);
+}
+
+void WeekCanvasEventBox::paintMarks(QPainter& p, const TimedEventFrame& f, const Texts& t, Flags flags,
+                                    ZelCore::Appearance appearance) {
+  const QFont& title = boxFonts().title;
+  const QFont& struckTitle = boxFonts().struckTitle;
+  const QFont& detail = boxFonts().detail;
+
+  const CalendarEvent& e = f.event;
+  const QRectF box = f.frame;
+  p.setRenderHint(QPainter::Antialiasing);
   // 3. Texts.
   const QColor shade = WeekViewStyle::textShade(e.color, appearance);
   const QColor text = flags.selected || flags.highlighted ? QColor(Qt::white) : shade;

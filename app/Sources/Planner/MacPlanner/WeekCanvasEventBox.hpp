@@ -92,6 +92,21 @@ struct WeekCanvasEventBox {
 
   static void paint(QPainter& painter, const TimedEventFrame& frame, const Texts& texts, Flags flags,
                     ZelCore::Appearance appearance, Beneath beneath = Beneath::painted);
+
+  // What `paint` draws beneath the texts, its body and accent bar: the same for every box of one
+  // colour, state and size, whatever its texts, so those can share it.
+  struct Shapes {
+    QColor colour;
+    bool dashed = false;  // an outline instead of a fill
+    double bodyAlpha = 0;
+    std::optional<double> accentAlpha;  // no bar without one
+    bool operator==(const Shapes&) const = default;
+  };
+  static Shapes shapesOf(const CalendarEvent& event, Flags flags);
+  // The two parts of `paint`: the shapes in `box`, then the symbol, texts and checkbox over them.
+  static void paintShapes(QPainter& painter, const QRectF& box, const Shapes& shapes, Beneath beneath);
+  static void paintMarks(QPainter& painter, const TimedEventFrame& frame, const Texts& texts, Flags flags,
+                         ZelCore::Appearance appearance);
 };
 
 }  // namespace Vorna

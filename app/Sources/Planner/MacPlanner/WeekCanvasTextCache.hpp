@@ -21,7 +21,10 @@ class WeekCanvasTextCache {
   // `text` in `font` elided at the right to `width`, prepared for drawing: the same text as
   // QFontMetricsF(font).elidedText(text, Qt::ElideRight, width) gives.
   QStaticText elided(const QString& text, const QFont& font, double width);
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    cuts_.clear();
+  }
   std::size_t size() const { return static_cast<std::size_t>(entries_.size()); }
   // How many texts were shaped so far (tests).
   int shapings() const { return shapings_; }
@@ -46,6 +49,7 @@ class WeekCanvasTextCache {
   static QStaticText prepared(const QString& text, const QFont& font);
 
   QHash<Key, Entry> entries_;
+  QHash<Key, QStaticText> cuts_;  // elided forms, prepared, by their text
   int shapings_ = 0;
 };
 

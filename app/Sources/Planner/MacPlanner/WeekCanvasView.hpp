@@ -132,6 +132,12 @@ class WeekCanvasView final : public QWidget {
     boxes_.clear();
     update();
   }
+  // Forgets the painted boxes but keeps their texts as laid out, as before the first switch to an
+  // appearance (bench).
+  void forgetBoxImages() {
+    boxes_.forgetImages();
+    update();
+  }
 
   // --- geometry --------------------------------------------------------------------------------
   // The viewport in document coordinates.

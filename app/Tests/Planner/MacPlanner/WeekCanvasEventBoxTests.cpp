@@ -9,10 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "app/Sources/Planner/MacPlanner/WeekCanvasBoxCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasTextCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
+#include "platform/Base/DateFormatter.hpp"
+#include "platform/Base/Locale.hpp"
 #include "app/Tests/Planner/MacPlanner/MacPlannerTestSupport.hpp"
 
 namespace Vorna::Testing {
@@ -65,6 +68,30 @@ TEST_F(EventBox, ShowsTheTimeAndLocationOnlyOnALongEnoughTallEnoughFirstPiece) {
     EXPECT_EQ(t.location.has_value(), r.location);
     if (t.location) {
       EXPECT_EQ(t.location->text(), "Room 4");
+    }
+  }
+}
+
+// The time line reads as an "HH:mm" date formatter writes the piece's start and end, in zones
+// behind and ahead of UTC by hours, half and quarter hours, across clock changes, before 1970
+// and in a zone's early local mean time (an offset of odd seconds), at whole and part minutes.
+TEST_F(EventBox, TheTimeLineReadsAsTheDateFormatterWritesTheTimes) {
+  const char* const zones[] = {"Europe/Berlin",      "America/St_Johns", "Asia/Kathmandu",  "Australia/Lord_Howe",
+                               "Pacific/Chatham",    "America/Sao_Paulo", "Pacific/Apia",   "Europe/Amsterdam",
+                               "America/Los_Angeles", "UTC"};
+  const double unixStarts[] = {0,           -0.5,        -61,         59.999,        1711846799.5, 1711846800,
+                               1730595600,  1730598000,  -2208988800, -2840140800.25, 1750000000,  4102444799};
+  for (const char* identifier : zones) {
+    const Platform::TimeZone z = zone(identifier);
+    const Platform::DateFormatter formatter("HH:mm", Platform::Locale("en_US_POSIX"), z);
+    for (const double unix : unixStarts) {
+      const Platform::Date start = Platform::Date::fromTimeIntervalSince1970(unix);
+      const Platform::Date end = start.addingTimeInterval(5430.5);
+      SCOPED_TRACE(std::string(identifier) + " at " + std::to_string(unix));
+      const TimedEventFrame f{timed(1, "Review", start, end), 0, QRectF(2, 100, 210, 120), start, end};
+      const Box::Texts t = Box::layout(f, z);
+      ASSERT_TRUE(t.time.has_value());
+      EXPECT_EQ(t.time->text().toStdString(), formatter.string(start) + "-" + formatter.string(end));
     }
   }
 }
@@ -146,7 +173,8 @@ TEST_F(EventBox, TheBodysStrengthFollowsItsState) {
 }
 
 // The box cache paints into transparent images, where the body replaces the pixels beneath
-// instead of blending over them: every look gives the same pixels as the blended painting.
+// instead of blending over them, and boxes share their body and bar: every look gives the same
+// pixels as the blended painting.
 TEST_F(EventBox, ABoxPaintedIntoTransparencyLooksAsWhenBlendedOverIt) {
   harness();
   CalendarEvent located = at(9, 0, 10, 30);
@@ -181,6 +209,16 @@ TEST_F(EventBox, ABoxPaintedIntoTransparencyLooksAsWhenBlendedOverIt) {
       {"a done task", done, {}},
       {"a translucent colour", translucent, {}},
   };
+  const auto paintAs = [&](const TimedEventFrame& f, Box::Flags flags, ZelCore::Appearance appearance, double dpr) {
+    QImage image(static_cast<int>(std::ceil(f.frame.width() * dpr)), static_cast<int>(std::ceil(f.frame.height() * dpr)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    Box::paint(p, f, Box::layout(f, cal.timeZone()), flags, appearance);
+    return image;
+  };
+  WeekCanvasBoxCache cache;
   for (const Row& r : rows) {
     for (const double dpr : {1.0, 2.0}) {
       for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
@@ -199,6 +237,16 @@ TEST_F(EventBox, ABoxPaintedIntoTransparencyLooksAsWhenBlendedOverIt) {
         };
         const QImage blended = paint(Box::Beneath::painted);
         EXPECT_EQ(paint(Box::Beneath::transparent), blended);
+        // The box cache's image: its shapes shared with the boxes of the same colour, state and size
+        // painted before (the rows' and a retitled twin's), its buffer painted over after a look.
+        const WeekCanvasBoxCache::Look look{.flags = r.flags, .appearance = appearance, .devicePixelRatio = dpr};
+        EXPECT_EQ(cache.image(f, look, cal.timeZone()), blended) << "from the box cache";
+        TimedEventFrame twin = f;
+        twin.event.id = idNumber(2);
+        twin.event.title = "Another title";
+        const QImage twinImage = cache.image(twin, look, cal.timeZone());
+        EXPECT_EQ(twinImage, paintAs(twin, r.flags, appearance, dpr)) << "a twin from the box cache";
+        EXPECT_NE(twinImage, blended);
         QImage empty = blended;
         empty.fill(Qt::transparent);
         EXPECT_NE(blended, empty) << "nothing painted";
@@ -208,8 +256,8 @@ TEST_F(EventBox, ABoxPaintedIntoTransparencyLooksAsWhenBlendedOverIt) {
 }
 
 // The text cache gives what the font metrics elide, at widths that widen, narrow and come back
-// (one to a quarter point either side of the whole text's width), and shapes a text again only
-// at a width it has not seen fit.
+// (a point to half a 64th either side of the whole text's width), asked first or after others,
+// and shapes a text again only at a width it has not seen fit.
 TEST(WeekCanvasTextCache, ElidesAsTheFontMetricsDoAndShapesOncePerWidth) {
   harness();
   QFont struck = Box::titleFont();
@@ -217,25 +265,33 @@ TEST(WeekCanvasTextCache, ElidesAsTheFontMetricsDoAndShapesOncePerWidth) {
   const QFont fonts[] = {Box::titleFont(), struck, Box::detailFont()};
   const QString texts[] = {QStringLiteral("Review"), QStringLiteral("Item 42 with a longer title that is cut"),
                            QStringLiteral("09:00-10:30"), QStringLiteral("Ünïcödé ✓ 会议"), QStringLiteral("W"),
-                           QString()};
+                           QString(), QStringLiteral("Trailing space "), QStringLiteral("Two\nlines"),
+                           QStringLiteral("Soft\u00adhyphen"), QStringLiteral("שלום עולם"), QStringLiteral("AVA Toffee fi"),
+                           QStringLiteral("Tab\there")};
   WeekCanvasTextCache cache;
   for (const QFont& font : fonts) {
     const QFontMetricsF metrics(font);
     for (const QString& text : texts) {
       SCOPED_TRACE(text.toStdString());
       const double whole = metrics.horizontalAdvance(text);
-      const double widths[] = {0,         12,          whole - 1,   whole - 0.25, whole, whole + 0.25,
-                               whole + 1, whole + 40,  whole - 0.25, 30,          whole, whole + 80};
+      const double sixtyFourth = 1.0 / 64;
+      const double widths[] = {0,           12,         whole - 1,          whole - 0.25,      whole,
+                               whole + 0.25, whole + 1, whole + 40,         whole - 0.25,      30,
+                               whole,       whole + 80, whole - sixtyFourth, whole + sixtyFourth, whole - sixtyFourth / 2,
+                               whole + sixtyFourth / 2};
       for (const double width : widths) {
-        EXPECT_EQ(cache.elided(text, font, width).text(), metrics.elidedText(text, Qt::ElideRight, width))
-            << "at " << width;
+        const QString expected = metrics.elidedText(text, Qt::ElideRight, width);
+        EXPECT_EQ(cache.elided(text, font, width).text(), expected) << "at " << width;
+        WeekCanvasTextCache first;  // nothing seen before: the width alone decides
+        EXPECT_EQ(first.elided(text, font, width).text(), expected) << "at " << width << " first";
       }
     }
   }
   // A theme switch asks again at the same widths, a wider column at wider ones: nothing is shaped.
-  const int shaped = cache.shapings();
   const QFont& title = fonts[0];
   const double whole = QFontMetricsF(title).horizontalAdvance(texts[0]);
+  cache.elided(texts[1], title, 30);  // the width the cut title was last shown at
+  const int shaped = cache.shapings();
   cache.elided(texts[0], title, whole + 1);
   cache.elided(texts[0], title, whole + 200);
   cache.elided(texts[1], title, 30);

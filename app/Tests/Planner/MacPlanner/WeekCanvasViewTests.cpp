@@ -138,6 +138,9 @@ TEST_F(CanvasView, EachBoxIsPaintedOnceAndAfreshOnlyWhenItsItemSizeOrLookChanges
        }, 1},
       {"a selection", [&] { canvas->setSelectedEventIds({idNumber(1)}); }, 1},
       {"a hover", [&] { hover(point(2, 12, 30)); }, 1},
+      {"the dark appearance", [&] { Theme::setAppearance(*window, ZelCore::Appearance::dark); }, 3},
+      {"back to light, its boxes kept", [&] { Theme::setAppearance(*window, ZelCore::Appearance::light); }, 0},
+      {"dark again, its boxes kept", [&] { Theme::setAppearance(*window, ZelCore::Appearance::dark); }, 0},
       {"another zone", [&] { canvas->setTimeZone(zone("Europe/Berlin")); }, 3},
       {"wider columns", [&] { canvas->setConstants({.dayWidth = 240, .allDayHeight = 32, .hourRowHeight = 60, .dayGutter = 1}); }, 3},
   };
@@ -162,6 +165,30 @@ TEST_F(CanvasView, ABoxDrawnFromTheCacheLooksAsWhenItWasFirstPainted) {
   const QImage again = canvas->grab().toImage();
   EXPECT_EQ(cached, fresh);
   EXPECT_EQ(again, fresh);
+  // Boxes painted over again in the pixels they had (a hover that comes and goes, an appearance
+  // and back) and boxes kept for the other appearance look as when first painted.
+  const QImage freshDark = [&] {
+    Theme::setAppearance(*window, ZelCore::Appearance::dark);
+    canvas->clearBoxCache();
+    const QImage image = canvas->grab().toImage();
+    Theme::setAppearance(*window, ZelCore::Appearance::light);
+    canvas->clearBoxCache();
+    return image;
+  }();
+  (void)canvas->grab();
+  hover(point(1, 10, 30));
+  (void)canvas->grab();
+  hover(point(3, 23, 30));
+  EXPECT_EQ(canvas->grab().toImage(), fresh) << "after a hover came and went";
+  Theme::setAppearance(*window, ZelCore::Appearance::dark);
+  EXPECT_EQ(canvas->grab().toImage(), freshDark) << "dark";
+  Theme::setAppearance(*window, ZelCore::Appearance::light);
+  EXPECT_EQ(canvas->grab().toImage(), fresh) << "light again";
+  hover(point(1, 10, 30));
+  Theme::setAppearance(*window, ZelCore::Appearance::dark);
+  (void)canvas->grab();
+  hover(point(3, 23, 30));
+  EXPECT_EQ(canvas->grab().toImage(), freshDark) << "dark after a hover in both appearances";
   EXPECT_NE(fresh.pixel(point(1, 10, 30).toPoint()), fresh.pixel(point(1, 14, 30).toPoint()));  // a box is there
 }
 

@@ -294,7 +294,8 @@ MonthDayCellPicture MonthDayCell::picture(const Look& look) const {
           .rowFrames = rowFrames_,
           .showsOverflow = showsOverflow_,
           .overflowText = overflowText_,
-          .footerFrame = footerFrame_};
+          .footerFrame = footerFrame_,
+          .titles = shapedTitles_.lock()};
 }
 
 void MonthDayCell::renderImages() {

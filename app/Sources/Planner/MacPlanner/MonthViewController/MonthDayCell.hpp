@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,9 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   static int rowCapacity(double height);
 
   void configure(const MonthCellViewModel& model, const Platform::Locale& locale, const Platform::TimeZone& timeZone);
+  // The titles the grid laid out ahead, which the cell's renders take instead of shaping them
+  // while the grid keeps them.
+  void setShapedTitles(const std::shared_ptr<const MonthShapedTitles>& titles) { shapedTitles_ = titles; }
   void prepareForReuse() override;
 
   std::function<void(Platform::Date day, const MonthCellEventViewModel& line)> onEventTap;
@@ -126,6 +130,8 @@ class MonthDayCell final : public Platform::UI::ReusableView {
   std::string moreFormat_ = "+%lld more";
   std::string moreFormatLocale_;
   QImage image_;  // the rendered cell; its pixels are reused by the next render
+  // Not owned: the grid frees the titles it replaced on the pool, not a cell on the frame.
+  std::weak_ptr<const MonthShapedTitles> shapedTitles_;
   std::vector<MonthShapedText> shapedTexts_;  // the texts the image shows, shaped; lines that stay are not shaped again
   Look imageLook_;
   bool imageCurrent_ = false;  // false once the model or the layout changed

@@ -1,6 +1,8 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellFonts.hpp"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellMetrics.hpp"
 #include "platform/UI/Fonts.hpp"
@@ -57,6 +59,20 @@ MonthDayCellFonts MonthDayCellFonts::unshared() const {
           .todayExtent = todayExtent,
           .rowExtent = rowExtent,
           .footerExtent = footerExtent};
+}
+
+const MonthDayCellFonts& MonthDayCellFonts::onThisThread() {
+  thread_local const MonthDayCellFonts fonts = [] {
+    MonthDayCellFonts own = MonthDayCellFonts::shared().unshared();
+    QImage scratch(64, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&scratch);
+    for (const QFont* font : {&own.day, &own.today, &own.row, &own.struckRow, &own.footer}) {
+      p.setFont(*font);
+      p.drawText(QPointF(0, 12), QStringLiteral("09:30 +3 more"));
+    }
+    return own;
+  }();
+  return fonts;
 }
 
 }  // namespace Vorna

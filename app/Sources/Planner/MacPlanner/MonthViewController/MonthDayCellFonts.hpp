@@ -31,6 +31,9 @@ struct MonthDayCellFonts {
   // Copies that share no font data with these: a font loads its glyph engines lazily into its
   // shared data, and threads rendering at once must not trade them back and forth.
   MonthDayCellFonts unshared() const;
+  // A pool thread's own copies, made and loaded the first time the thread asks, after the shared
+  // fonts were made: loading them costs more than several renders.
+  static const MonthDayCellFonts& onThisThread();
 };
 
 }  // namespace Vorna

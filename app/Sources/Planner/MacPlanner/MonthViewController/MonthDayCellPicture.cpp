@@ -52,22 +52,6 @@ QThreadPool* renderPool() {
   return pool.data();
 }
 
-// A pool thread's own fonts, made and loaded the first time the thread renders, before it takes
-// any picture: loading them costs more than several renders.
-const MonthDayCellFonts& helperFonts() {
-  thread_local const MonthDayCellFonts fonts = [] {
-    MonthDayCellFonts own = MonthDayCellFonts::shared().unshared();
-    QImage scratch(64, 16, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&scratch);
-    for (const QFont* font : {&own.day, &own.today, &own.row, &own.struckRow, &own.footer}) {
-      p.setFont(*font);
-      p.drawText(QPointF(0, 12), QStringLiteral("09:30 +3 more"));
-    }
-    return own;
-  }();
-  return fonts;
-}
-
 using Face = MonthShapedText::Face;
 
 // A font as one render measures and draws it: its metrics, its extent, and its glyphs on the
@@ -83,14 +67,16 @@ struct Measure {
 // The fonts of one render and their measures, on one thread, and the cell's texts shaped: those
 // of its last render are taken again when they match, the others shaped now.
 struct Ink {
-  Ink(const MonthDayCellFonts& f, std::vector<MonthShapedText> kept)
+  Ink(const MonthDayCellFonts& f, std::vector<MonthShapedText> kept, const MonthShapedTitles* laidOut)
       : fonts(f),
+        titles(laidOut),
         faces{Measure(f.day, f.dayExtent), Measure(f.today, f.todayExtent), Measure(f.row, f.rowExtent),
               Measure(f.struckRow, f.rowExtent), Measure(f.footer, f.footerExtent)},
         lastTexts(std::move(kept)) {
     texts.reserve(lastTexts.size() + 2 * M::maximumRows + 3);
   }
   const MonthDayCellFonts& fonts;
+  const MonthShapedTitles* titles;  // laid out in the row font ahead of the render, when any
   std::array<Measure, 5> faces;  // in the order of Face
   std::vector<MonthShapedText> lastTexts;
   std::vector<MonthShapedText> texts;  // those this render drew
@@ -105,7 +91,8 @@ struct Ink {
       lastTexts.erase(last);
     } else {
       const Measure& m = of(face);
-      texts.push_back(MonthShapedText::shape(text, face, room, m.font, m.metrics, m.glyphs));
+      const MonthShapedText::Whole* whole = face == Face::row && titles != nullptr ? titles->find(text) : nullptr;
+      texts.push_back(MonthShapedText::shape(text, face, room, m.font, m.metrics, m.glyphs, whole));
     }
     return texts.back();
   }
@@ -296,7 +283,7 @@ void MonthDayCellPicture::renderAll(std::span<const MonthDayCellPicture> picture
   Platform::runShared(
       count,
       [&](std::size_t i) {
-        pictures[i].paintInto(images[i], std::this_thread::get_id() == caller ? fonts : helperFonts(), texts[i]);
+        pictures[i].paintInto(images[i], std::this_thread::get_id() == caller ? fonts : MonthDayCellFonts::onThisThread(), texts[i]);
       },
       [pool](std::function<void()> job) { pool->start(std::move(job)); });
 }
@@ -305,7 +292,7 @@ void MonthDayCellPicture::paintInto(QImage& image, const MonthDayCellFonts& font
                                     std::vector<MonthShapedText>& texts) const {
   image.fill(Qt::transparent);
   QPainter p(&image);
-  Ink ink(fonts, std::exchange(texts, {}));
+  Ink ink(fonts, std::exchange(texts, {}), titles.get());
   p.setRenderHint(QPainter::Antialiasing);
   const double W = size.width();
   const double H = size.height();

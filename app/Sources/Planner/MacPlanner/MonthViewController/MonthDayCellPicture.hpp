@@ -11,12 +11,14 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellEventViewModel.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellMetrics.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthShapedText.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthShapedTitles.hpp"
 #include "core/Sources/DesignSystem/Appearance.hpp"
 
 namespace Vorna {
@@ -54,6 +56,7 @@ struct MonthDayCellPicture {
   bool showsOverflow = false;
   QString overflowText;
   QRectF footerFrame;
+  std::shared_ptr<const MonthShapedTitles> titles;  // laid out ahead, when any
 
   // Renders each picture into the image at its index, at the picture's device pixel ratio, on a
   // pool and the calling thread (the GUI thread) at once; returns when all are done. An image

@@ -28,11 +28,7 @@ bool hasControls(const QString& text) {
 
 // The glyphs of a text laid out on one line, left to right as a painter draws it; none unless the
 // font alone draws them in one run.
-struct Laid {
-  QList<quint32> glyphs;
-  QList<QPointF> positions;  // from the start of the baseline
-  double advance = 0;
-};
+using Laid = MonthShapedText::Whole;
 
 std::optional<Laid> layOut(const QString& text, const QFont& font, const QRawFont& raw) {
   QTextLayout layout(text, font);
@@ -57,14 +53,19 @@ double fixed(double width) { return std::round(width * 64) / 64; }
 
 }  // namespace
 
-MonthShapedText MonthShapedText::shape(const QString& text, Face face, double room, const QFont& font,
-                                       const QFontMetricsF& metrics, const QRawFont& raw) {
-  MonthShapedText s{.text = text, .face = face, .room = room, .shown = text};
-  if (text.isEmpty()) return s;
+std::optional<MonthShapedText::Whole> MonthShapedText::layOutWhole(const QString& text, const QFont& font,
+                                                                   const QRawFont& raw) {
   // A painter places a line through or under a text by its own measures, not the glyph run's.
   const bool decorated = font.strikeOut() || font.underline() || font.overline();
-  std::optional<Laid> laid =
-      decorated || hasControls(text) || text.isRightToLeft() ? std::nullopt : layOut(text, font, raw);
+  if (text.isEmpty() || decorated || hasControls(text) || text.isRightToLeft()) return std::nullopt;
+  return layOut(text, font, raw);
+}
+
+MonthShapedText MonthShapedText::shape(const QString& text, Face face, double room, const QFont& font,
+                                       const QFontMetricsF& metrics, const QRawFont& raw, const Whole* whole) {
+  MonthShapedText s{.text = text, .face = face, .room = room, .shown = text};
+  if (text.isEmpty()) return s;
+  std::optional<Laid> laid = whole != nullptr ? std::optional<Laid>(*whole) : layOutWhole(text, font, raw);
   if (laid && std::isfinite(room) && laid->advance > fixed(room)) {
     s.shown = metrics.elidedText(text, Qt::ElideRight, room);
     laid = s.shown.isEmpty() ? std::nullopt : layOut(s.shown, font, raw);

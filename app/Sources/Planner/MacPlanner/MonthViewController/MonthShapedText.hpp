@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <limits>
+#include <optional>
 
 class QFont;
 class QFontMetricsF;
@@ -42,10 +43,21 @@ struct MonthShapedText {
     return face == otherFace && room == otherRoom && text == other;
   }
 
+  // A text's glyphs laid out whole on one line, from the start of its baseline, and its advance.
+  struct Whole {
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    double advance = 0;
+  };
+  // The text laid out whole in the font, on any thread (the raw font is the font's own there):
+  // nothing when the font alone does not draw it in one run, left to right.
+  static std::optional<Whole> layOutWhole(const QString& text, const QFont& font, const QRawFont& raw);
+
   // Shapes the text in the font, eliding it on the right to the room. The raw font is the font's
-  // own on this thread.
+  // own on this thread. `whole`, when given, is what `layOutWhole` gave for this text and font,
+  // and is taken instead of laying the text out again.
   static MonthShapedText shape(const QString& text, Face face, double room, const QFont& font,
-                               const QFontMetricsF& metrics, const QRawFont& raw);
+                               const QFontMetricsF& metrics, const QRawFont& raw, const Whole* whole = nullptr);
 
   // Draws the shown text with its baseline starting at the origin, in the painter's pen and font
   // (the one it was shaped in); the raw font is that font's own on this thread.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
@@ -13,6 +14,8 @@
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCellLines.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthCollectionViewLayout.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCell.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthDayCellFonts.hpp"
+#include "app/Sources/Planner/MacPlanner/MonthViewController/MonthShapedTitles.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthStoreSnapshot.hpp"
 #include "app/Sources/Planner/MacPlanner/MonthViewController/MonthViewController.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -223,32 +226,42 @@ void MonthViewController::syncFromStore() {
   const MonthBufferWindow window = MonthBufferWindow::around(sections_.monthProbeDate(anchorSection), calendar_, 1);
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   storeSyncCancelled_ = cancelled;
+  (void)MonthDayCellFonts::shared();  // made here, on the GUI thread, before the pool lays titles out in copies
   auto body = [](std::weak_ptr<MonthViewController*> weak, int run, MonthBufferWindow span, MonthStoreSnapshot snapshot,
+                 std::shared_ptr<const MonthShapedTitles> previous, std::shared_ptr<const MonthShapedTitles> retired,
                  std::shared_ptr<std::atomic<bool>> stop) -> Platform::Async<void> {
     auto interval = backgroundWork().beginInterval("planner.month.storeSync");
+    retired.reset();
     if (stop->load()) co_return;
     MonthDaySummaries summaries = snapshot.build(span);
     if (stop->load()) co_return;
-    auto apply = [target = std::move(weak), run, span, built = std::move(summaries)]() mutable {
-      if (const auto self = target.lock()) (*self)->applyStoreSync(run, std::move(built), span);
+    // Shaping every changed title would otherwise fall to the visible pass, on the frame.
+    std::shared_ptr<const MonthShapedTitles> titles = MonthShapedTitles::of(summaries, previous.get());
+    if (stop->load()) co_return;
+    auto apply = [target = std::move(weak), run, span, built = std::move(summaries), laidOut = std::move(titles)]() mutable {
+      if (const auto self = target.lock()) (*self)->applyStoreSync(run, std::move(built), std::move(laidOut), span);
     };
     auto applied = Platform::MainActor::run(std::move(apply));
     co_await std::move(applied);
     interval.end();
   };
-  storeSyncTask_ = Platform::spawn(body(alive_, generation, window, makeSnapshot(), std::move(cancelled)),
+  storeSyncTask_ = Platform::spawn(body(alive_, generation, window, makeSnapshot(), shapedTitles_, std::move(retiredTitles_),
+                                        std::move(cancelled)),
                                    Platform::TaskPriority::userInitiated);
 }
 
-void MonthViewController::applyStoreSync(int generation, MonthDaySummaries summaries, MonthBufferWindow window) {
+void MonthViewController::applyStoreSync(int generation, MonthDaySummaries summaries,
+                                         std::shared_ptr<const MonthShapedTitles> titles, MonthBufferWindow window) {
   if (generation != storeSyncGeneration_) return;  // a newer run was asked for
   if (activeBufferWindow_ && activeBufferWindow_->start == window.start && activeBufferWindow_->end == window.end &&
       summaries == daySummaries_) {
+    retiredTitles_ = std::move(titles);  // the same titles again
     return;
   }
   ++appliedStoreSyncs_;
   auto interval = signposter_.beginInterval("month.storeSync.build");
   daySummaries_ = std::move(summaries);
+  retiredTitles_ = std::exchange(shapedTitles_, std::move(titles));
   weekAllDayRenderCache_.clear();
   activeBufferWindow_ = window;
   pruneCachesToBufferWindow();

@@ -316,6 +316,7 @@ Platform::UI::ReusableView& MonthViewController::item(Platform::UI::CollectionVi
 }
 
 void MonthViewController::configure(MonthDayCell& dayCell, const MonthCellViewModel& model) {
+  dayCell.setShapedTitles(shapedTitles_);
   dayCell.configure(model, locale_, timeZone_);
 }
 

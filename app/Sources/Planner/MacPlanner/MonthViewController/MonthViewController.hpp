@@ -57,6 +57,8 @@ class WindowLiveResizeTracker;
 
 namespace Vorna {
 
+class MonthShapedTitles;
+
 class MonthCollectionViewLayout;
 class MonthDayCell;
 class MonthWeekdayHeaderView;
@@ -203,7 +205,8 @@ class MonthViewController final : public QWidget, private Platform::UI::Collecti
 
   // Store synchronisation.
   MonthStoreSnapshot makeSnapshot() const;
-  void applyStoreSync(int generation, MonthDaySummaries summaries, MonthBufferWindow window);
+  void applyStoreSync(int generation, MonthDaySummaries summaries, std::shared_ptr<const MonthShapedTitles> titles,
+                      MonthBufferWindow window);
   void scheduleVisibleReload();
 
   // Scrolling and layout.
@@ -238,6 +241,10 @@ class MonthViewController final : public QWidget, private Platform::UI::Collecti
   std::vector<Platform::SharedSubscription> subscriptions_;
 
   MonthDaySummaries daySummaries_;
+  std::shared_ptr<const MonthShapedTitles> shapedTitles_;  // the summaries' titles, laid out with them
+  // The titles the last synchronisation replaced, freed by the next one on the pool: freeing
+  // thousands of titles costs a visible pass's worth of time.
+  std::shared_ptr<const MonthShapedTitles> retiredTitles_;
   std::unordered_map<Platform::Date, MonthCellViewModel> dayCellViewModels_;
   std::unordered_map<int, MonthWeekDays> weekDays_;
   std::unordered_map<int, MonthWeekBars> weekAllDayRenderCache_;

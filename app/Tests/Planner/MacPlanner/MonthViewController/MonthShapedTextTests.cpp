@@ -6,6 +6,8 @@
 #include <QRawFont>
 
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/Sources/DesignSystem/DesignNSColor.hpp"
@@ -88,6 +90,52 @@ TEST(MonthShapedText, DrawsWhatThePainterDrawsOfTheElidedText) {
     }
   }
   EXPECT_GT(shapedOnce, 0);
+}
+
+// A title laid out ahead on another thread, in that thread's copy of the font, shapes as the
+// plain way does: the same shown text, advance, glyphs and pixels, whether it fits its room, is
+// cut to it or is not laid out at all (a font that does not draw it in one run, a struck face).
+TEST(MonthShapedText, ATitleLaidOutAheadOnAnotherThreadShapesAsThePlainWay) {
+  const MonthDayCellFonts& fonts = MonthDayCellFonts::shared();
+  const std::vector<QString> titles{"Standup", "Quarterly planning review with the whole product team",
+                                    QString::fromUtf8("Caf\u00e9 office affine d\u00e9j\u00e0 vu"),
+                                    QString::fromUtf8("\u9031\u6b21\u30df\u30fc\u30c6\u30a3\u30f3\u30b0"),
+                                    QString::fromUtf8("\u05e2\u05d3\u05db\u05d5\u05df notes"), "Call\tback", "W", ""};
+  const auto wholes = [&](Face face) {
+    std::vector<std::optional<MonthShapedText::Whole>> out;
+    std::thread([&] {
+      const QFont& font = fontOf(MonthDayCellFonts::onThisThread(), face);
+      const QRawFont raw = QRawFont::fromFont(font);
+      for (const QString& title : titles) out.push_back(MonthShapedText::layOutWhole(title, font, raw));
+    }).join();
+    return out;
+  };
+  int laidOut = 0;
+  for (const Face face : {Face::row, Face::struckRow}) {
+    const QFont& font = fontOf(fonts, face);
+    const QFontMetricsF metrics(font);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const auto ahead = wholes(face);
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      for (const double room : {MonthShapedText::unbounded, 96.3, 31.5, 0.0}) {
+        SCOPED_TRACE(testing::Message() << titles[i].toStdString() << ", face " << static_cast<int>(face) << ", room "
+                                        << room);
+        const MonthShapedText plain = MonthShapedText::shape(titles[i], face, room, font, metrics, raw);
+        const MonthShapedText taken =
+            MonthShapedText::shape(titles[i], face, room, font, metrics, raw, ahead[i] ? &*ahead[i] : nullptr);
+        laidOut += ahead[i] ? 1 : 0;
+        EXPECT_EQ(taken.shown, plain.shown);
+        EXPECT_EQ(taken.advance, plain.advance);
+        EXPECT_EQ(taken.plain, plain.plain);
+        EXPECT_EQ(taken.glyphs, plain.glyphs);
+        EXPECT_EQ(taken.positions, plain.positions);
+        const QPointF origin(4.3, 16.6);
+        EXPECT_TRUE(line(ZelCore::Appearance::light, font, [&](QPainter& p) { taken.draw(p, origin, raw); }) ==
+                    line(ZelCore::Appearance::light, font, [&](QPainter& p) { plain.draw(p, origin, raw); }));
+      }
+    }
+  }
+  EXPECT_GT(laidOut, 0);
 }
 
 }  // namespace
