@@ -539,6 +539,31 @@ TEST_F(CloudSyncEngineTest, RenamesMadeWhileSyncWasOffAreSentUnlessRenamedLaterE
   RenameFixture::expectHeld(*this, desk, expected);
 }
 
+// A rename made here after this computer heard a copy from a computer whose clock runs hours ahead
+// is the later edit, for every kind without a task's own stamp: made while sync was off, it is sent
+// when sync is switched on instead of taking the copy's later wall-clock name, and the other
+// computer takes it too.
+TEST_F(CloudSyncEngineTest, RenamesMadeAfterACopyFromAComputerWhoseClockIsAheadWin) {
+  RenameFixture::write(*this, desk, "", true);
+  flush(desk);
+  laptop.values.set<Platform::DateKey>(Platform::DateGenerator(
+      [base = values.get<Platform::DateKey>()] { return base().addingTimeInterval(10 * 3600.0); }));
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  RenameFixture::write(*this, laptop, ", renamed on the laptop", false);
+  flush(laptop);
+  on(desk, [this] { return desk.sync->performSync(); });
+  RenameFixture::expectHeld(*this, desk, RenameFixture::four(", renamed on the laptop"));
+
+  setCloudSync(false);
+  RenameFixture::write(*this, desk, ", renamed here", false);
+  setCloudSync(true);
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  RenameFixture::expectHeld(*this, desk, RenameFixture::four(", renamed here"));
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  RenameFixture::expectHeld(*this, laptop, RenameFixture::four(", renamed here"));
+}
+
 // Deletions made here while sync was off are sent when it is switched on instead of the pull
 // bringing the cloud's copies back: a task deleted for good and a tag.
 TEST_F(CloudSyncEngineTest, DeletionsMadeWhileSyncWasOffStayDeleted) {
