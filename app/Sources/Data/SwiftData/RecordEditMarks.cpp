@@ -108,14 +108,13 @@ void RecordEditMarks::forget(std::string_view kind, std::string_view id) {
   if (erased > 0) save();
 }
 
-Platform::Date RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
+void RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
   const std::lock_guard lock(mutex_);
   const std::int64_t stamp = stampAfterCopies(kind, id, now);
   marks_.erase(Key{kind, id});
   marks_.erase(Key{copyKind(kind), std::string(id)});
   marks_.insert_or_assign(Key{deletionKind(kind), std::string(id)}, stamp);
   save();
-  return dateOf(stamp);
 }
 
 std::optional<Platform::Date> RecordEditMarks::deletion(std::string_view kind, std::string_view id) const {

@@ -46,11 +46,11 @@ class RecordEditMarks {
   // the edit here is later and must stay and be sent; otherwise the mark goes.
   bool keepsOver(std::string_view kind, std::string_view id, std::optional<Platform::Date> cloud);
   void forget(std::string_view kind, std::string_view id);
-  // A deletion made here at `now` (stamped, as an edit, after the record's mark and the copy heard
-  // here; returned): the edit mark goes, and the deletion is remembered until the
+  // A deletion made here at `now` (stamped, as an edit is, after the record's mark and the copy
+  // heard here): the edit mark goes, and the deletion is remembered until the
   // cloud has dropped the record or holds a copy edited after it. A pull deletes a cloud copy
   // older than the deletion instead of bringing the record back.
-  Platform::Date deleted(std::string_view kind, std::string_view id, Platform::Date now);
+  void deleted(std::string_view kind, std::string_view id, Platform::Date now);
   std::optional<Platform::Date> deletion(std::string_view kind, std::string_view id) const;
   void forgetDeletion(std::string_view kind, std::string_view id);
   // The ids of the kind's deletions still remembered.
