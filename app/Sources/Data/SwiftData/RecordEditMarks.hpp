@@ -63,7 +63,8 @@ class RecordEditMarks {
   // A deletion's kind is "deleted <kind>", a copy heard "copy <kind>".
   using Key = std::pair<std::string, std::string>;
   // Microseconds: `now`, or just after the record's mark or the copy heard if either is as late.
-  std::int64_t stampAfterCopies(std::string_view kind, std::string_view id, Platform::Date now) const;  // under the lock
+  // Under the lock.
+  std::int64_t stampAfterCopies(std::string_view kind, std::string_view id, Platform::Date now) const;
   void save() const;  // under the lock
 
   std::filesystem::path file_;
