@@ -21,6 +21,8 @@ const Platform::Logger& marksLogger() {
 std::int64_t microseconds(Platform::Date date) { return Platform::Cloud::Timestamp::fromDate(date).microseconds(); }
 Platform::Date dateOf(std::int64_t micros) { return Platform::Cloud::Timestamp::fromMicroseconds(micros).date(); }
 std::string deletionKind(std::string_view kind) { return "deleted " + std::string(kind); }
+std::string copyKind(std::string_view kind) { return "copy " + std::string(kind); }
+constexpr std::string_view copyPrefix = "copy ";
 
 }  // namespace
 
@@ -46,18 +48,35 @@ RecordEditMarks::RecordEditMarks(std::filesystem::path file) : file_(std::move(f
   }
 }
 
+std::int64_t RecordEditMarks::stampAfterCopies(std::string_view kind, std::string_view id, Platform::Date now) const {
+  std::int64_t stamp = microseconds(now);
+  for (const auto& key : {Key{std::string(kind), std::string(id)}, Key{copyKind(kind), std::string(id)}}) {
+    const auto found = marks_.find(key);
+    if (found != marks_.end()) stamp = std::max(stamp, found->second + 1);
+  }
+  return stamp;
+}
+
 Platform::Date RecordEditMarks::edited(std::string_view kind, std::string_view id, Platform::Date now) {
   const std::lock_guard lock(mutex_);
-  std::int64_t stamp = microseconds(now);
-  auto found = marks_.find(Key{kind, id});
-  if (found != marks_.end()) {
-    stamp = std::max(stamp, found->second + 1);
-    found->second = stamp;
-  } else {
-    marks_.emplace(Key{kind, id}, stamp);
-  }
+  const std::int64_t stamp = stampAfterCopies(kind, id, now);
+  marks_.insert_or_assign(Key{kind, id}, stamp);
   save();
   return dateOf(stamp);
+}
+
+void RecordEditMarks::heard(std::string_view kind, const std::map<std::string, Platform::Date>& stamps) {
+  const std::lock_guard lock(mutex_);
+  bool changed = false;
+  for (const auto& [id, date] : stamps) {
+    const std::int64_t stamp = microseconds(date);
+    const auto [found, added] = marks_.try_emplace(Key{copyKind(kind), id}, stamp);
+    if (!added && found->second >= stamp) continue;
+    found->second = stamp;
+    changed = true;
+  }
+  // One write for a whole pull's copies.
+  if (changed) save();
 }
 
 void RecordEditMarks::editedAt(std::string_view kind, std::string_view id, Platform::Date stamp) {
@@ -85,13 +104,16 @@ bool RecordEditMarks::keepsOver(std::string_view kind, std::string_view id, std:
 
 void RecordEditMarks::forget(std::string_view kind, std::string_view id) {
   const std::lock_guard lock(mutex_);
-  if (marks_.erase(Key{kind, id}) > 0) save();
+  const auto erased = marks_.erase(Key{kind, id}) + marks_.erase(Key{copyKind(kind), std::string(id)});
+  if (erased > 0) save();
 }
 
 void RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
   const std::lock_guard lock(mutex_);
+  const std::int64_t stamp = stampAfterCopies(kind, id, now);
   marks_.erase(Key{kind, id});
-  marks_.insert_or_assign(Key{deletionKind(kind), std::string(id)}, microseconds(now));
+  marks_.erase(Key{copyKind(kind), std::string(id)});
+  marks_.insert_or_assign(Key{deletionKind(kind), std::string(id)}, stamp);
   save();
 }
 
@@ -125,13 +147,14 @@ void RecordEditMarks::clear() {
 
 std::size_t RecordEditMarks::count() const {
   const std::lock_guard lock(mutex_);
-  return marks_.size();
+  return static_cast<std::size_t>(
+      std::ranges::count_if(marks_, [](const auto& entry) { return !entry.first.first.starts_with(copyPrefix); }));
 }
 
 void RecordEditMarks::save() const {
   if (file_.empty()) return;
   if (marks_.empty()) {
-    // Nothing unsent leaves no file: a sign-out leaves no trace of the account's records.
+    // No record left leaves no file: a sign-out leaves no trace of the account's records.
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
     return;

@@ -20,16 +20,24 @@ namespace Vorna {
 // every save of the user's, also while sync is off or the session has ended, and goes only when
 // the cloud holds a copy stamped as late or later: this edit's own copy, or a later edit made
 // elsewhere. A write still on its way keeps it, and so does a later save while it is on its way.
-// Kept beside the store file while there are any (a store in memory keeps them in memory), so a
-// quit keeps them.
+// Beside them it keeps the stamp of the latest cloud copy of each record heard here, so that an
+// edit made after seeing a copy is stamped after it whatever this computer's clock says. Kept
+// beside the store file while there are any (a store in memory keeps them in memory), so a quit
+// keeps them.
 class RecordEditMarks {
  public:
   // No file: the marks live as long as this object.
   explicit RecordEditMarks(std::filesystem::path file = {});
 
   // An edit made here at `now`: its stamp, microsecond-exact as the cloud keeps it, and always after
-  // the record's earlier mark so that two edits in one tick stay ordered.
+  // the record's earlier mark (two edits in one tick stay ordered) and after the latest copy heard
+  // here. A copy stamped later than this clock reads came from a computer whose clock runs ahead,
+  // or this clock was set back since: the user edits what that copy shows, so the edit is the later
+  // one and must not lose to it.
   Platform::Date edited(std::string_view kind, std::string_view id, Platform::Date now);
+  // Copies of the kind's records heard from the cloud (pulled or from a listener), by id with the
+  // stamps they carry: the next edit or deletion of each here is stamped after it.
+  void heard(std::string_view kind, const std::map<std::string, Platform::Date>& stamps);
   // An edit that carries its own stamp (a task's `updatedAt`): remembered as it is.
   void editedAt(std::string_view kind, std::string_view id, Platform::Date stamp);
   // The stamp of the record's edit the cloud has not shown back, if any.
@@ -38,7 +46,8 @@ class RecordEditMarks {
   // the edit here is later and must stay and be sent; otherwise the mark goes.
   bool keepsOver(std::string_view kind, std::string_view id, std::optional<Platform::Date> cloud);
   void forget(std::string_view kind, std::string_view id);
-  // A deletion made here at `now`: the edit mark goes, and the deletion is remembered until the
+  // A deletion made here at `now` (stamped, as an edit is, after the record's mark and the copy
+  // heard here): the edit mark goes, and the deletion is remembered until the
   // cloud has dropped the record or holds a copy edited after it. A pull deletes a cloud copy
   // older than the deletion instead of bringing the record back.
   void deleted(std::string_view kind, std::string_view id, Platform::Date now);
@@ -47,10 +56,15 @@ class RecordEditMarks {
   // The ids of the kind's deletions still remembered.
   std::vector<std::string> deletions(std::string_view kind) const;
   void clear();
+  // The edits and deletions not shown back yet (the copies heard are not counted).
   std::size_t count() const;
 
  private:
-  using Key = std::pair<std::string, std::string>;  // a deletion's kind is "deleted <kind>"
+  // A deletion's kind is "deleted <kind>", a copy heard "copy <kind>".
+  using Key = std::pair<std::string, std::string>;
+  // Microseconds: `now`, or just after the record's mark or the copy heard if either is as late.
+  // Under the lock.
+  std::int64_t stampAfterCopies(std::string_view kind, std::string_view id, Platform::Date now) const;
   void save() const;  // under the lock
 
   std::filesystem::path file_;

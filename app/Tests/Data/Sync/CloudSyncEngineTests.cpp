@@ -539,6 +539,48 @@ TEST_F(CloudSyncEngineTest, RenamesMadeWhileSyncWasOffAreSentUnlessRenamedLaterE
   RenameFixture::expectHeld(*this, desk, expected);
 }
 
+// A rename made here after this computer heard a copy from a computer whose clock runs hours ahead
+// is the later edit, for every kind without a task's own stamp, and so is a deletion: made while
+// sync was off, they are sent when sync is switched on instead of taking the copy's later
+// wall-clock name or bringing the record back, and the other computer takes them too.
+TEST_F(CloudSyncEngineTest, EditsMadeAfterACopyFromAComputerWhoseClockIsAheadWin) {
+  const auto desks = [this] {
+    const Platform::DependencyScope scope(desk.values);
+    return DataManager::live();
+  }();
+  const auto laptops = [this] {
+    const Platform::DependencyScope scope(laptop.values);
+    return DataManager::live();
+  }();
+  const auto spare = [](const std::string& name) {
+    return ZelCore::UserTag("G2", name, "FF00FF", Platform::Date(800'000'000));
+  };
+  RenameFixture::write(*this, desk, "", true);
+  on(desk, [&] { return desks.tagDB->addTag(spare("blue")); });
+  flush(desk);
+  laptop.values.set<Platform::DateKey>(Platform::DateGenerator(
+      [base = values.get<Platform::DateKey>()] { return base().addingTimeInterval(10 * 3600.0); }));
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  RenameFixture::write(*this, laptop, ", renamed on the laptop", false);
+  on(laptop, [&] { return laptops.tagDB->updateTag(spare("blue, renamed on the laptop")); });
+  flush(laptop);
+  on(desk, [this] { return desk.sync->performSync(); });
+  RenameFixture::expectHeld(*this, desk, RenameFixture::four(", renamed on the laptop"));
+
+  setCloudSync(false);
+  RenameFixture::write(*this, desk, ", renamed here", false);
+  on(desk, [&] { return desks.tagDB->deleteTag("G2"); });
+  setCloudSync(true);
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  RenameFixture::expectHeld(*this, desk, RenameFixture::four(", renamed here"));
+  EXPECT_FALSE(run(desk.store->fetchTag("G2")));
+  EXPECT_FALSE(documents.document(DocPath("tags", "G2")));
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  RenameFixture::expectHeld(*this, laptop, RenameFixture::four(", renamed here"));
+  EXPECT_FALSE(run(laptop.store->fetchTag("G2")));
+}
+
 // Deletions made here while sync was off are sent when it is switched on instead of the pull
 // bringing the cloud's copies back: a task deleted for good and a tag.
 TEST_F(CloudSyncEngineTest, DeletionsMadeWhileSyncWasOffStayDeleted) {

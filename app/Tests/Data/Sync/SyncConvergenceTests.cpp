@@ -540,23 +540,31 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       const std::string id = pick(taskIDs);
       auto task = stored(id);
       if (!task) continue;  // not here yet, or gone for good
+      // An operation that wrote nothing (deleting a task already in the trash removes only its
+      // attachments; a move to where it stands) replaces no edit made elsewhere, which may
+      // still be on its way here: the model keeps the last write.
+      const auto recordWrite = [&] {
+        const auto after = stored(id);
+        if (after && after->updatedAt == task->updatedAt && taskText(*after) == taskText(*task)) return;
+        record(computer, "task " + id);
+      };
       if (choice <= 2) {
         task->title = word();
       } else if (choice == 3) {
         task->notes = word();
       } else if (choice == 4) {
         perform(computer, [&] { return task->done ? stores.taskDB->reopenTask(id) : stores.taskDB->setCompletion(id); });
-        record(computer, "task " + id);
+        recordWrite();
         continue;
       } else if (choice == 5) {
         const std::string target = projectIDs.empty() || below(3) == 0 ? std::string(TaskListID::inbox) : pick(projectIDs);
         if (!act(computer, [&] { return stores.projectDB->fetchProject(target); }) && target != TaskListID::inbox) continue;
         perform(computer, [&] { return stores.taskDB->moveTask(id, target); });
-        record(computer, "task " + id);
+        recordWrite();
         continue;
       } else {
         perform(computer, [&] { return stores.taskDB->deleteTask(id); });
-        record(computer, "task " + id);
+        recordWrite();
         continue;
       }
       const std::string wanted = taskText(*task);
@@ -746,13 +754,26 @@ const SeedRow areaLimitRows[] = {{5, 40, quickFaults, 25}};
 // Sync off and on, clocks ahead and set back, and the user signing out and in again on a computer.
 const SeedRow laterRows[] = {{7, 50, laterFaults, 0}};
 
+// Seeds found with every fault kind, clocks ahead and set back among them: a rename made after
+// hearing a copy from a computer whose clock ran ahead (or after this one's clock was set back) lost
+// to that copy's later stamp, and a deletion of a task already in the trash, which writes nothing,
+// was taken for an edit replacing one made elsewhere. They still fail now and then through the
+// kinds that run in the soak only (a full disk, an ended session), so `make soak` replays them.
+const std::set<Fault> everyFault(std::begin(allFaults), std::end(allFaults));
+const SeedRow wrongClockRows[] = {
+    {4272290075371123, 150, everyFault, 0},
+    {2967870826397687, 150, everyFault, 0},
+    {2005537756552654, 150, everyFault, 0},
+    {2029644512722827, 150, everyFault, 0},
+};
+
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   runRows(*this, quickRows);
   const auto replay = environmentNumber("VORNA_SYNC_SEED");
   const auto isRow = [&](const SeedRow& row) { return row.seed == *replay; };
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
-      std::ranges::none_of(laterRows, isRow)) {
+      std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow)) {
     RunCount count;
     EXPECT_EQ(runSeed(*replay, 150, chosenFaults(), count), "") << "seed " << *replay;
   }
@@ -788,6 +809,14 @@ TEST_F(SyncConvergence, Soak) {
   std::printf("soak: %d seeds, %d operations, %d faults injected (%s), %d records compared, %zu failing seeds\n", seeds,
               count.operations, count.faults, kinds.c_str(), count.recordsCompared, failing.size());
   std::fflush(stdout);
+}
+
+// The seeds of `wrongClockRows`, replayed after the soak's new seeds (or one of them, by its seed).
+TEST_F(SyncConvergence, SeededRunsWithWrongClocksConverge) {
+  if (!environmentNumber("VORNA_SOAK_SECONDS") && !environmentNumber("VORNA_SYNC_SEED")) {
+    GTEST_SKIP() << "replayed by the soak";
+  }
+  runRows(*this, wrongClockRows);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 // Every upload is an edit of the user's: it marks the record changed here (RecordEditMarks, also
 // while sync is off or the session has ended) and stamps the document's "updatedAt" with the
 // mark. A copy from the cloud, pulled or heard, is applied unless the edit here is later (a copy
-// without a stamp is the oldest); a later edit here stays and the pull sends it. So the last edit
-// of a record wins wherever it was made, and one made offline is never lost to an older name.
+// without a stamp is the oldest); a later edit here stays and the pull sends it. An edit is
+// stamped after every copy heard here, so one made after a copy from a computer whose clock runs
+// ahead still wins. So the last edit of a record wins wherever it was made, and one made offline
+// is never lost to an older name.
 // Included only by those clients' source files.
 
 #include <map>
@@ -213,6 +215,8 @@ class SyncedRecordClient {
     auto pulling = pull(Platform::Cloud::Source::server);
     auto cloud = co_await std::move(pulling);
     if (!cloud.complete) co_return;
+    // What the user sees from here on: a later edit here is stamped after these copies.
+    marks().heard(Traits::noun, cloud.stamps);
     auto reading = Traits::fetchAll();
     const auto local = co_await std::move(reading);
     const auto cloudStamp = [&cloud](const std::string& id) -> std::optional<Platform::Date> {
@@ -350,6 +354,7 @@ class SyncedRecordClient {
       // the cloud.
       if (marks().keepsOver(Traits::noun, id, stampOf(change.document.fields))) co_return;
       if (deletedAfter(id, stampOf(change.document.fields))) co_return;
+      if (const auto stamp = stampOf(change.document.fields)) marks().heard(Traits::noun, {{id, *stamp}});
       Traits::open(record, *code);
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);
