@@ -525,6 +525,14 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     const std::size_t choice = below(taskIDs.empty() ? 1 : 12);
     const auto pick = [&](const std::vector<std::string>& ids) { return ids[below(ids.size())]; };
     const auto stored = [&](const std::string& id) { return run(computer.store->fetchTask(id)); };
+    // An operation that left the task here as it was (a move into the list it is in, a completion
+    // a full disk refused before anything was saved) is no edit: this computer's copy may be one
+    // that another computer's later edit replaced, so the model keeps what it had.
+    const auto recordChange = [&](Computer& acting, const ZelCore::TaskDo& before) {
+      const auto after = stored(before.id);
+      if (after && after->updatedAt == before.updatedAt && taskText(*after) == taskText(before)) return;
+      record(acting, "task " + before.id);
+    };
     if (choice == 0 || choice == 11) {
       const std::string id = prefix + "T" + std::to_string(taskIDs.size());
       const auto made = inboxTask(id, word());
@@ -546,17 +554,17 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         task->notes = word();
       } else if (choice == 4) {
         perform(computer, [&] { return task->done ? stores.taskDB->reopenTask(id) : stores.taskDB->setCompletion(id); });
-        record(computer, "task " + id);
+        recordChange(computer, *task);
         continue;
       } else if (choice == 5) {
         const std::string target = projectIDs.empty() || below(3) == 0 ? std::string(TaskListID::inbox) : pick(projectIDs);
         if (!act(computer, [&] { return stores.projectDB->fetchProject(target); }) && target != TaskListID::inbox) continue;
         perform(computer, [&] { return stores.taskDB->moveTask(id, target); });
-        record(computer, "task " + id);
+        recordChange(computer, *task);
         continue;
       } else {
         perform(computer, [&] { return stores.taskDB->deleteTask(id); });
-        record(computer, "task " + id);
+        recordChange(computer, *task);
         continue;
       }
       const std::string wanted = taskText(*task);
@@ -745,6 +753,12 @@ const SeedRow quickRows[] = {
 const SeedRow areaLimitRows[] = {{5, 40, quickFaults, 25}};
 // Sync off and on, clocks ahead and set back, and the user signing out and in again on a computer.
 const SeedRow laterRows[] = {{7, 50, laterFaults, 0}};
+// A full disk: a task moved into a project whose upload the disk had refused reached the other
+// computers first, and their data checks filed it in the inbox as a new edit that won everywhere.
+const std::set<Fault> fullDiskFaults = {Fault::fullDisk};
+const SeedRow fullDiskRows[] = {{1580235613171792, 150, fullDiskFaults, 0},
+                                {1306950975949981, 150, fullDiskFaults, 0},
+                                {4426442443240131, 150, fullDiskFaults, 0}};
 
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
@@ -761,6 +775,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
 // Each on fresh computers of its own, so that the rows above stay as quick as they were.
 TEST_F(SyncConvergence, SeededRunsPastTheAreaLimitConverge) { runRows(*this, areaLimitRows); }
 TEST_F(SyncConvergence, SeededRunsWithSyncOffWrongClocksAndSignOutsConverge) { runRows(*this, laterRows); }
+TEST_F(SyncConvergence, SeededRunsWithAFullDiskConverge) { runRows(*this, fullDiskRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.
