@@ -23,6 +23,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UnsentRecords.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/ProgressKeys.hpp"
@@ -745,6 +746,34 @@ TEST_F(CloudSyncEngineTest, ATaskThatArrivesBeforeItsProjectOrSectionIsRefiledOn
     EXPECT_EQ(filing(desk, c.task), filed);
     EXPECT_EQ(cloudFiling(c.task), filed);
   }
+}
+
+// An edit that stays on this computer (sync off: the save sends nothing) is counted as unsent
+// until the cloud holds it, so a sign-out asks first; once sync is on again it is sent and the
+// count is back to nothing.
+TEST_F(CloudSyncEngineTest, AnEditMadeWhileSyncIsOffCountsAsUnsentUntilTheCloudHoldsIt) {
+  on(desk, [this] { return desk.sync->performSync(); });
+  const auto deskTasks = tasks(desk);
+  const auto unsent = [this] { return on(desk, [] { return UnsentRecords::count(); }); };
+  const auto marked = [this] { return desk.store->editMarks().stamp("task", "T1").has_value(); };
+  on(desk, [&] { return deskTasks.addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+  flush(desk);
+  ASSERT_TRUE(turnEventsUntil([&] { return !marked(); }));
+  EXPECT_EQ(unsent(), 0u);
+
+  setCloudSync(false);
+  auto edited = *run(desk.store->fetchTask("T1"));
+  edited.title = "Water the plants twice";
+  on(desk, [&] { return deskTasks.updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()); });
+  EXPECT_EQ(unsent(), 1u);
+  EXPECT_EQ(desk.store->editMarks().stamp("task", "T1"), run(desk.store->fetchTask("T1"))->updatedAt);
+
+  setCloudSync(true);
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  EXPECT_EQ(cloudTitle("T1"), "Water the plants twice");
+  EXPECT_TRUE(turnEventsUntil([&] { return !marked(); }));
+  EXPECT_EQ(unsent(), 0u);
 }
 
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the
