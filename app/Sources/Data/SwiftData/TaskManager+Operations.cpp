@@ -478,10 +478,21 @@ Platform::Async<void> TaskDatabase::refileHere(TaskDo task) const {
   // The stored stamp and changed mark stay, and nothing is uploaded: the cloud keeps where the
   // user filed the task. The next pull's copy of it, as new as this one, is applied over this
   // filing, and the check files it here again only while the project or section is still missing.
-  const bool changedHere = task.hadChanges;
-  auto writing = store()->updateTask(task, changedHere);
-  co_await std::move(writing);
-  Platform::Shared{SharedKeys::allTasks}.upsert(task);
+  // Within one turn of the store, and only while the stored copy is still the one the pass read:
+  // a save made meanwhile is newer than this filing and stays.
+  auto writing = store()->run([task](Platform::ModelContext& context) {
+    auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == task.id));
+    if (records.empty() || records.front().updatedAt != task.updatedAt) return false;
+    auto& record = records.front();
+    auto before = record.persistentValues();
+    const bool changedHere = record.hadChanges;
+    record.update(task);
+    record.hadChanges = changedHere;
+    context.change(record, std::move(before));
+    context.save();
+    return true;
+  });
+  if (co_await std::move(writing)) Platform::Shared{SharedKeys::allTasks}.upsert(task);
 }
 
 // --- sync and maintenance ------------------------------------------------------------------------
