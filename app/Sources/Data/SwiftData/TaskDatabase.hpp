@@ -169,6 +169,9 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> saveTask(ZelCore::TaskDo task,
                                                                          Platform::Date moment,
                                                                          PublishUpload upload) const;
+  // The integrity pass's repair of a task whose project or section this computer lacks: written
+  // and published here only, with the stored stamp and changed mark (TaskManager+Operations.cpp).
+  [[nodiscard]] Platform::Async<void> refileHere(ZelCore::TaskDo task) const;
   // A task of "completed" back in its remembered place, the user's count and streak moved back.
   [[nodiscard]] Platform::Async<ZelCore::TaskDo> restoredFromCompleted(ZelCore::TaskDo task) const;
   // One task of a soft delete: a task already in "deleted" goes for good, any other moves there;

@@ -129,6 +129,11 @@ Async<void> TaskDatabase::publishTaskUpdate(TaskDo task, PublishUpload upload) c
   if (shouldUpload) {
     auto uploading = cloud->taskClient->uploadTask(task);
     co_await std::move(uploading);
+  } else {
+    // Not sent now (sync off, the session ended, or a task the cloud never had, which the next
+    // pull sends): still an edit the cloud lacks, which a sign-out counts until the cloud holds it.
+    const Date stamp = task.updatedAt.value_or(Dependency<Platform::DateKey>{}()());
+    Dependency<SwiftDataKey>{}()->editMarks().editedAt("task", task.id, stamp);
   }
 
   const auto widgets = Dependency<Platform::WidgetCenterKey>{}();

@@ -412,6 +412,10 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
     }
     auto working = std::move(*stored);
     const auto saveRepair = [this](TaskDo repaired) { return updateTask(std::move(repaired), now()); };
+    // A project or section missing here may simply not have arrived yet (its upload refused by a
+    // full disk there, or still queued): the task is shown in the inbox or its project's own list
+    // meanwhile, but as no edit of the user's. See refileHere.
+    const auto refile = [this](TaskDo repaired) { return refileHere(std::move(repaired)); };
 
     if (working.projectID == TaskListID::inbox) {
       if (working.sectionID != TaskListID::inbox) {
@@ -419,7 +423,7 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
         const bool sectionStored = (co_await std::move(sectionCheck)).has_value();
         if (auto repaired = TaskGraphRepair::inboxSectionRepair(working, sectionStored)) {
           working = std::move(*repaired);
-          auto saving = saveRepair(working);
+          auto saving = refile(working);
           co_await std::move(saving);
         }
       }
@@ -438,7 +442,7 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
       const bool projectStored = (co_await std::move(projectCheck)).has_value();
       if (auto repaired = TaskGraphRepair::projectReferenceRepair(working, sectionStored, projectStored)) {
         working = std::move(*repaired);
-        auto saving = saveRepair(working);
+        auto saving = refile(working);
         co_await std::move(saving);
       }
     }
@@ -468,6 +472,27 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
     auto listing = fetchTasksInSection(section.id);
     co_await std::move(listing);
   }
+}
+
+Platform::Async<void> TaskDatabase::refileHere(TaskDo task) const {
+  // The stored stamp and changed mark stay, and nothing is uploaded: the cloud keeps where the
+  // user filed the task. The next pull's copy of it, as new as this one, is applied over this
+  // filing, and the check files it here again only while the project or section is still missing.
+  // Within one turn of the store, and only while the stored copy is still the one the pass read:
+  // a save made meanwhile is newer than this filing and stays.
+  auto writing = store()->run([task](Platform::ModelContext& context) {
+    auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == task.id));
+    if (records.empty() || records.front().updatedAt != task.updatedAt) return false;
+    auto& record = records.front();
+    auto before = record.persistentValues();
+    const bool changedHere = record.hadChanges;
+    record.update(task);
+    record.hadChanges = changedHere;
+    context.change(record, std::move(before));
+    context.save();
+    return true;
+  });
+  if (co_await std::move(writing)) Platform::Shared{SharedKeys::allTasks}.upsert(task);
 }
 
 // --- sync and maintenance ------------------------------------------------------------------------

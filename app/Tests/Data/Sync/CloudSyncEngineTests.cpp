@@ -22,6 +22,8 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagsFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/UnsentRecords.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/ProgressKeys.hpp"
@@ -722,6 +724,98 @@ TEST_F(CloudSyncEngineTest, TheLaunchRenumbersAfterItsPullAndKeepsAReorderMadeEl
   EXPECT_LT(cloudIndex("tasks", "T2"), cloudIndex("tasks", "T1"));
   EXPECT_LT(run(desk.store->fetchProject("P2"))->index, run(desk.store->fetchProject("P1"))->index);
   EXPECT_LT(run(desk.store->fetchTask("T2"))->index, run(desk.store->fetchTask("T1"))->index);
+}
+
+// A task can reach a computer before its project or section does (that upload refused by a full
+// disk, or still queued on the other computer). The data checks show it in the inbox or in its
+// project's own list meanwhile, but only here: the cloud keeps where the user filed it, and once
+// the project or section arrives the task is back in it on every computer.
+TEST_F(CloudSyncEngineTest, ATaskThatArrivesBeforeItsProjectOrSectionIsRefiledOnlyHereUntilTheyCome) {
+  const auto project = [](const std::string& id) {
+    return ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", id, 0, false, false, "", {}, id);
+  };
+  const auto section = [](const std::string& id, const std::string& projectID) {
+    return ZelCore::ProjectSection("00FF00", false, id, 0, false, projectID, id);
+  };
+  const auto filedIn = [](const std::string& id, const std::string& projectID, const std::string& sectionID) {
+    auto made = inboxTask(id, id);
+    made.projectID = projectID;
+    made.sectionID = sectionID;
+    made.updatedAt = Platform::Date(800'000'000);
+    return made;
+  };
+  const auto cloudFiling = [this](const std::string& id) {
+    const auto task = TaskDocument::decode(*documents.document(DocPath("tasks", id)));
+    return task.projectID + "/" + task.sectionID;
+  };
+  const auto filing = [this](Computer& computer, const std::string& id) {
+    const auto task = run(computer.store->fetchTask(id));
+    return task ? task->projectID + "/" + task->sectionID : std::string("none");
+  };
+  on(desk, [this] { return desk.sync->performSync(); });
+
+  const struct {
+    const char* name;
+    std::string task, project, section;
+    bool projectFirst;     // the project reaches the cloud with the task; the section comes later
+    std::string meanwhile;  // where the desk shows the task until the rest arrives
+  } cases[] = {{"the project comes later", "T1", "P1", "P1", false, "inbox/inbox"},
+               {"the section comes later", "T2", "P2", "S2", true, "P2/P2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string filed = c.project + "/" + c.section;
+    {
+      const Platform::DependencyScope scope(laptop.values);
+      if (c.projectFirst) run(ProjectFirestoreClient::live()->uploadProject(project(c.project)));
+      run(Platform::Dependency<FirestoreClientKey>{}()->taskClient->uploadTask(filedIn(c.task, c.project, c.section)));
+    }
+    flush(laptop);
+
+    on(desk, [this] { return desk.sync->performSync(); });
+    EXPECT_EQ(filing(desk, c.task), c.meanwhile);
+    EXPECT_EQ(cloudFiling(c.task), filed);
+    EXPECT_EQ(TaskDocument::decode(*documents.document(DocPath("tasks", c.task))).updatedAt,
+              Platform::Date(800'000'000));
+
+    {
+      const Platform::DependencyScope scope(laptop.values);
+      if (!c.projectFirst) run(ProjectFirestoreClient::live()->uploadProject(project(c.project)));
+      if (c.section != c.project) run(ProjectSectionFirestoreClient::live()->uploadSection(section(c.section, c.project)));
+    }
+    flush(laptop);
+    on(desk, [this] { return desk.sync->performSync(); });
+    flush(desk);
+    EXPECT_EQ(filing(desk, c.task), filed);
+    EXPECT_EQ(cloudFiling(c.task), filed);
+  }
+}
+
+// An edit that stays on this computer (sync off: the save sends nothing) is counted as unsent
+// until the cloud holds it, so a sign-out asks first; once sync is on again it is sent and the
+// count is back to nothing.
+TEST_F(CloudSyncEngineTest, AnEditMadeWhileSyncIsOffCountsAsUnsentUntilTheCloudHoldsIt) {
+  on(desk, [this] { return desk.sync->performSync(); });
+  const auto deskTasks = tasks(desk);
+  const auto unsent = [this] { return on(desk, [] { return UnsentRecords::count(); }); };
+  const auto marked = [this] { return desk.store->editMarks().stamp("task", "T1").has_value(); };
+  on(desk, [&] { return deskTasks.addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+  flush(desk);
+  ASSERT_TRUE(turnEventsUntil([&] { return !marked(); }));
+  EXPECT_EQ(unsent(), 0u);
+
+  setCloudSync(false);
+  auto edited = *run(desk.store->fetchTask("T1"));
+  edited.title = "Water the plants twice";
+  on(desk, [&] { return deskTasks.updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()); });
+  EXPECT_EQ(unsent(), 1u);
+  EXPECT_EQ(desk.store->editMarks().stamp("task", "T1"), run(desk.store->fetchTask("T1"))->updatedAt);
+
+  setCloudSync(true);
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  EXPECT_EQ(cloudTitle("T1"), "Water the plants twice");
+  EXPECT_TRUE(turnEventsUntil([&] { return !marked(); }));
+  EXPECT_EQ(unsent(), 0u);
 }
 
 // The desk as the program runs it, for the account's sessions: the cloud platform made from the

@@ -525,6 +525,14 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     const std::size_t choice = below(taskIDs.empty() ? 1 : 12);
     const auto pick = [&](const std::vector<std::string>& ids) { return ids[below(ids.size())]; };
     const auto stored = [&](const std::string& id) { return run(computer.store->fetchTask(id)); };
+    // An operation that left the task here as it was (a move into the list it is in, a completion
+    // a full disk refused before anything was saved) is no edit: this computer's copy may be one
+    // that another computer's later edit replaced, so the model keeps what it had.
+    const auto recordChange = [&](Computer& acting, const ZelCore::TaskDo& before) {
+      const auto after = stored(before.id);
+      if (after && after->updatedAt == before.updatedAt && taskText(*after) == taskText(before)) return;
+      record(acting, "task " + before.id);
+    };
     if (choice == 0 || choice == 11) {
       const std::string id = prefix + "T" + std::to_string(taskIDs.size());
       const auto made = inboxTask(id, word());
@@ -540,31 +548,23 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       const std::string id = pick(taskIDs);
       auto task = stored(id);
       if (!task) continue;  // not here yet, or gone for good
-      // An operation that wrote nothing (deleting a task already in the trash removes only its
-      // attachments; a move to where it stands) replaces no edit made elsewhere, which may
-      // still be on its way here: the model keeps the last write.
-      const auto recordWrite = [&] {
-        const auto after = stored(id);
-        if (after && after->updatedAt == task->updatedAt && taskText(*after) == taskText(*task)) return;
-        record(computer, "task " + id);
-      };
       if (choice <= 2) {
         task->title = word();
       } else if (choice == 3) {
         task->notes = word();
       } else if (choice == 4) {
         perform(computer, [&] { return task->done ? stores.taskDB->reopenTask(id) : stores.taskDB->setCompletion(id); });
-        recordWrite();
+        recordChange(computer, *task);
         continue;
       } else if (choice == 5) {
         const std::string target = projectIDs.empty() || below(3) == 0 ? std::string(TaskListID::inbox) : pick(projectIDs);
         if (!act(computer, [&] { return stores.projectDB->fetchProject(target); }) && target != TaskListID::inbox) continue;
         perform(computer, [&] { return stores.taskDB->moveTask(id, target); });
-        recordWrite();
+        recordChange(computer, *task);
         continue;
       } else {
         perform(computer, [&] { return stores.taskDB->deleteTask(id); });
-        recordWrite();
+        recordChange(computer, *task);
         continue;
       }
       const std::string wanted = taskText(*task);
@@ -753,6 +753,12 @@ const SeedRow quickRows[] = {
 const SeedRow areaLimitRows[] = {{5, 40, quickFaults, 25}};
 // Sync off and on, clocks ahead and set back, and the user signing out and in again on a computer.
 const SeedRow laterRows[] = {{7, 50, laterFaults, 0}};
+// A full disk: a task moved into a project whose upload the disk had refused reached the other
+// computers first, and their data checks filed it in the inbox as a new edit that won everywhere.
+const std::set<Fault> fullDiskFaults = {Fault::fullDisk};
+const SeedRow fullDiskRows[] = {{1580235613171792, 150, fullDiskFaults, 0},
+                                {1306950975949981, 150, fullDiskFaults, 0},
+                                {4426442443240131, 150, fullDiskFaults, 0}};
 
 // Seeds found with every fault kind, clocks ahead and set back among them: a rename made after
 // hearing a copy from a computer whose clock ran ahead (or after this one's clock was set back) lost
@@ -773,7 +779,8 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   const auto replay = environmentNumber("VORNA_SYNC_SEED");
   const auto isRow = [&](const SeedRow& row) { return row.seed == *replay; };
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
-      std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow)) {
+      std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow) &&
+      std::ranges::none_of(fullDiskRows, isRow)) {
     RunCount count;
     EXPECT_EQ(runSeed(*replay, 150, chosenFaults(), count), "") << "seed " << *replay;
   }
@@ -782,6 +789,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
 // Each on fresh computers of its own, so that the rows above stay as quick as they were.
 TEST_F(SyncConvergence, SeededRunsPastTheAreaLimitConverge) { runRows(*this, areaLimitRows); }
 TEST_F(SyncConvergence, SeededRunsWithSyncOffWrongClocksAndSignOutsConverge) { runRows(*this, laterRows); }
+TEST_F(SyncConvergence, SeededRunsWithAFullDiskConverge) { runRows(*this, fullDiskRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.

@@ -1,5 +1,6 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
@@ -62,7 +63,8 @@ struct TaskPull {
 class LiveTaskClient final : public TaskFirestoreClient {
  public:
   Platform::Async<void> uploadTask(TaskDo task) const override {
-    taskMarks().editedAt(taskMark, task.id, task.updatedAt.value_or(Platform::Dependency<Platform::DateKey>{}()()));
+    const auto marked = task.updatedAt.value_or(Platform::Dependency<Platform::DateKey>{}()());
+    taskMarks().editedAt(taskMark, task.id, marked);
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
     const auto userID = co_await std::move(asking);
@@ -87,7 +89,8 @@ class LiveTaskClient final : public TaskFirestoreClient {
       if (!stored || sameTask(*stored, sent)) break;
       sent = std::move(*stored);
     }
-    Platform::spawn(markSentOnceTaken(database, store, std::move(sent.id), sent.updatedAt),
+    Platform::spawn(markSentOnceTaken(database, store, std::move(sent.id), sent.updatedAt,
+                                      std::max(marked, sent.updatedAt.value_or(marked))),
                     Platform::TaskPriority::background);
   }
 
@@ -261,9 +264,11 @@ class LiveTaskClient final : public TaskFirestoreClient {
 
   // The task stays marked as changed here until the cloud took a copy with the stamp the stored
   // one still has: not when the copy was queued, and never by a copy a later save replaced.
+  // `marked`: the latest unsent mark this upload answers for (a copy without a stamp was marked
+  // with the time of its upload).
   static Platform::Async<void> markSentOnceTaken(std::shared_ptr<Platform::Cloud::Database> database,
                                                  std::shared_ptr<ModelActorDatabase> store, std::string id,
-                                                 std::optional<Platform::Date> stamp) {
+                                                 std::optional<Platform::Date> stamp, Platform::Date marked) {
     try {
       auto waiting = database->waitForPendingWrites(sentMarkWait);
       const auto outcome = co_await std::move(waiting);
@@ -271,6 +276,9 @@ class LiveTaskClient final : public TaskFirestoreClient {
       for (const auto& refused : outcome.refused) {
         if (refused.path.collection == tasksCollection && refused.path.id == id) co_return;
       }
+      // The cloud holds this copy now; its own echo brings no change for the listener to clear the
+      // unsent mark with, so the mark of this edit (not one of a later edit) goes here.
+      store->editMarks().keepsOver(taskMark, id, marked);
       auto marking = store->markTaskSent(std::move(id), stamp);
       co_await std::move(marking);
     } catch (const std::exception& error) {
