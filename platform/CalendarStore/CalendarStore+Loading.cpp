@@ -3,6 +3,8 @@
 #include "platform/CalendarStore/CalendarStoreImpl.hpp"
 #include "platform/CalendarStore/IndexedWork.hpp"
 
+#include <malloc.h>
+
 namespace Platform {
 
 void CalendarStore::Impl::prepare() {
@@ -17,6 +19,9 @@ void CalendarStore::Impl::prepare() {
     logger_.error("Calendar history could not be pruned: {}", priv(error.what()));
   }
   scan(true);
+  // The read threads freed their parse trees into arenas of their own, which keep the pages for
+  // reuse no later allocation makes; they go back to the system before the load's larger lists.
+  ::malloc_trim(0);
   for (const Folder& folder : folders_) {
     CalendarFileWriter::removeStaleTemporaries(folder.path);
   }
