@@ -1,6 +1,9 @@
 // Loading the calendar folders and scanning them for changed files.
 
 #include "platform/CalendarStore/CalendarStoreImpl.hpp"
+#include "platform/CalendarStore/IndexedWork.hpp"
+
+#include <malloc.h>
 
 namespace Platform {
 
@@ -16,6 +19,9 @@ void CalendarStore::Impl::prepare() {
     logger_.error("Calendar history could not be pruned: {}", priv(error.what()));
   }
   scan(true);
+  // The read threads freed their parse trees into arenas of their own, which keep the pages for
+  // reuse no later allocation makes; they go back to the system before the load's larger lists.
+  ::malloc_trim(0);
   for (const Folder& folder : folders_) {
     CalendarFileWriter::removeStaleTemporaries(folder.path);
   }
@@ -218,22 +224,32 @@ bool CalendarStore::Impl::readFolderAgain(Folder& folder, DIR* listing, int dire
   std::sort(names.begin(), names.end());
   const bool held = !folder.items.empty();
   folder.items.clear();
-  for (auto& [name, regular] : names) {
-    std::shared_ptr<CalendarItem> item;
+  // Each file is read and parsed on its own, its result kept in its slot: a folder of thousands
+  // of events is read on several threads and indexed in name order as one thread would.
+  std::vector<std::shared_ptr<CalendarItem>> items(names.size());
+  const auto readAt = [&](std::size_t index) {
+    const auto& [name, regular] = names[index];
     // Only what the listing names a regular file is opened before it is measured: opening
     // anything else (a pipe, a device behind a link) could block or act.
     const int descriptor = regular ? ::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (descriptor >= 0) {
       const auto signature = Ical::signatureOfDescriptor(descriptor);
       if (signature) {
-        item = readItem(folder, name, *signature, directory, descriptor);
+        items[index] = readItem(folder, name, *signature, directory, descriptor);
       }
       ::close(descriptor);
     } else if (const auto signature = Ical::signatureAt(directory, name.c_str())) {
-      item = readItem(folder, name, *signature, directory);  // one that cannot be opened is kept as unreadable
+      items[index] = readItem(folder, name, *signature, directory);  // one that cannot be opened is kept as unreadable
     }
-    if (item) {
-      folder.items.emplace_hint(folder.items.end(), std::move(name), std::move(item));
+  };
+  constexpr std::size_t filesPerThread = 64;  // below that, starting a thread costs more than it saves
+  const unsigned threads = options_.readThreads > 0 ? options_.readThreads
+                                                    : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  forEachIndex(names.size(), static_cast<unsigned>(std::min<std::size_t>(threads, names.size() / filesPerThread + 1)),
+               readAt);
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    if (items[index]) {
+      folder.items.emplace_hint(folder.items.end(), std::move(names[index].first), std::move(items[index]));
     }
   }
   if (held || !folder.items.empty()) {

@@ -43,6 +43,9 @@ class CalendarStore {
     std::chrono::milliseconds debounce{300};
     bool watch = true;
     std::filesystem::path historyRoot;           // AppPaths::calendarHistoryDirectory() when empty
+    // How many threads read and parse the files of a folder read in full (the first load, a
+    // changed zone); 0: as many as the machine has cores, at most four.
+    unsigned readThreads = 0;
     // Seams for tests: called after a write's temporary file is complete, before anything is
     // replaced (a throw abandons the write); and the access check of the root folder.
     std::function<void()> beforeReplace;

@@ -68,12 +68,20 @@ const IcalZones::SystemZone& IcalZones::systemZone(std::string_view tzid) {
   return system_.emplace(std::string(tzid), SystemZone{std::move(identifier), zone}).first->second;
 }
 
-icaltimezone* IcalZones::system(std::string_view tzid) { return systemZone(tzid).zone; }
+icaltimezone* IcalZones::system(std::string_view tzid) {
+  const std::lock_guard guard(lock_);
+  return systemZone(tzid).zone;
+}
 
-const std::string& IcalZones::knownIdentifier(std::string_view tzid) { return systemZone(tzid).identifier; }
+// A map's entries stay where they are while others come, so the reference outlives the lock.
+const std::string& IcalZones::knownIdentifier(std::string_view tzid) {
+  const std::lock_guard guard(lock_);
+  return systemZone(tzid).identifier;
+}
 
 icaltimezone* IcalZones::resolve(std::string_view tzid, icalcomponent* calendar) {
-  if (icaltimezone* zone = system(tzid)) {
+  const std::lock_guard guard(lock_);
+  if (icaltimezone* zone = systemZone(tzid).zone) {
     return zone;
   }
   if (calendar == nullptr) {

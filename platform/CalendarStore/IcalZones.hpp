@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,9 @@ namespace Platform {
 // The time zones of the store's files, resolved once per TZID. A TZID naming a system zone (also in
 // a prefixed form such as "/mozilla.org/…/Europe/Berlin", or a Windows name) maps to the system's
 // zone, shared by every file; otherwise the file's own VTIMEZONE is used, cached by its text, so
-// ten thousand files naming the same zone never build ten thousand zones. Used on the store's strand
-// only (libical's zone cache is global state).
+// ten thousand files naming the same zone never build ten thousand zones. Safe to use from several
+// threads at once (the files of a folder are parsed on several): its own caches are guarded, and
+// libical guards its zone table and each zone's expanded changes itself.
 class IcalZones {
  public:
   IcalZones() = default;
@@ -37,8 +39,9 @@ class IcalZones {
     std::string identifier;  // empty when the system does not know the TZID
     icaltimezone* zone;      // not owned (libical's built-ins)
   };
-  const SystemZone& systemZone(std::string_view tzid);
+  const SystemZone& systemZone(std::string_view tzid);  // with `lock_` held
 
+  std::mutex lock_;
   std::map<std::string, SystemZone, std::less<>> system_;
   std::map<std::string, icaltimezone*, std::less<>> byText_;   // owned
 };

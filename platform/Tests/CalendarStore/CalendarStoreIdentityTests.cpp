@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <iterator>
 #include <string>
@@ -178,6 +179,55 @@ TEST_F(CalendarStoreTest, ResultsAreOrderedByStartCalendarAndUid) {
     uids.push_back(found.calendarItemExternalIdentifier());
   }
   EXPECT_EQ(uids, (std::vector<std::string>{"zz", "xx", "yy", "aa"}));
+}
+
+// The files of a big folder are read on several threads: the store must hold what one thread
+// reading them in name order finds, shared zones, duplicate UIDs and broken files alike.
+TEST_F(CalendarStoreTest, AFolderReadOnSeveralThreadsHoldsWhatOneThreadReads) {
+  const std::string office =
+      "BEGIN:VTIMEZONE\r\nTZID:My Office Time\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:+0300\r\nTZOFFSETTO:+0300\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+  const auto body = [](const std::string& uid, const std::string& times, const std::string& more = {}) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\n" + times + "SUMMARY:Event " + uid + "\r\n" + more + "END:VEVENT\r\n";
+  };
+  for (int n = 0; n < 640; ++n) {
+    const std::string uid = "e" + std::to_string(n);
+    const std::string day = std::to_string(10 + n % 18);
+    std::string text;
+    switch (n % 8) {
+      case 0: text = calendarText(body(uid, "DTSTART:202406" + day + "T100000Z\r\nDTEND:202406" + day + "T110000Z\r\n")); break;
+      case 1: text = calendarText(body(uid, "DTSTART;TZID=Europe/Berlin:202406" + day + "T090000\r\nDTEND;TZID=Europe/Berlin:202406" + day + "T093000\r\n")); break;
+      case 2: text = calendarText(office + body(uid, "DTSTART;TZID=My Office Time:202406" + day + "T080000\r\nDTEND;TZID=My Office Time:202406" + day + "T090000\r\n")); break;
+      case 3: text = calendarText(body(uid, "DTSTART;VALUE=DATE:202406" + day + "\r\nDTEND;VALUE=DATE:202406" + std::to_string(11 + n % 18) + "\r\n")); break;
+      case 4: text = calendarText(body(uid, "DTSTART;TZID=/mozilla.org/20050126_1/America/New_York:202406" + day + "T070000\r\nDURATION:PT45M\r\n", "RRULE:FREQ=WEEKLY;COUNT=5\r\n")); break;
+      case 5: text = calendarText(body("dup-" + std::to_string(n / 16), "DTSTART:202406" + day + "T120000Z\r\nDTEND:202406" + day + "T130000Z\r\n")); break;
+      case 6: text = n % 16 == 6 ? "not a calendar\r\n" : calendarText("BEGIN:VTODO\r\nUID:" + uid + "\r\nEND:VTODO\r\n"); break;
+      default: text = calendarText(body(uid, "DTSTART:202406" + day + "T150000\r\nDTEND:202406" + day + "T160000\r\n")); break;
+    }
+    put(n < 600 ? "big" : "small", uid + ".ics", text);
+  }
+  const auto read = [&](unsigned threads) {
+    auto withThreads = options();
+    withThreads.readThreads = threads;
+    restart(withThreads);
+    std::vector<std::string> lines;
+    for (const StoreEvent& e : events(utc(2024, 6, 1), utc(2024, 8, 1))) {
+      lines.push_back(e.eventIdentifier() + " " + e.calendarItemIdentifier() + " " + e.title + " " +
+                      std::to_string(e.startDate.timeIntervalSince1970()) + " " +
+                      std::to_string(e.endDate.timeIntervalSince1970()) + (e.isAllDay ? " all-day " : " ") +
+                      e.timeZone.value_or("floating"));
+    }
+    for (const StoreProblem& problem : store().problems()) {
+      lines.push_back("problem " + problem.calendarItemIdentifier + " " + std::to_string(static_cast<int>(problem.kind)) +
+                      " " + problem.detail);
+    }
+    return lines;
+  };
+  const auto one = read(1);
+  ASSERT_GT(one.size(), 900u);
+  EXPECT_EQ(std::ranges::count_if(one, [](const std::string& line) { return line.starts_with("problem"); }), 79);  // 39 duplicate UIDs, 40 unreadable files
+  EXPECT_EQ(read(4), one);
+  EXPECT_EQ(read(0), one);
 }
 
 }  // namespace

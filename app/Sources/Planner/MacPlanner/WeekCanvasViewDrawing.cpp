@@ -66,7 +66,10 @@ void WeekCanvasView::paintEvent(QPaintEvent* event) {
   drawPreviews(p, appearance);
   drawDraft(p, dirty);
   drawNowLine(p);
-  if (!toldEventsDrawn_ && boxes_.renders() > 0) {
+  // A scheduled task's box is not an event: the flag waits for the first event painted.
+  if (!toldEventsDrawn_ && std::ranges::any_of(frames_, [&](const TimedEventFrame& f) {
+        return !f.event.isTask && f.frame.intersects(dirty);
+      })) {
     toldEventsDrawn_ = true;
     Platform::Shared(SharedKeys::plannerEventsDrawn).set(true);
   }

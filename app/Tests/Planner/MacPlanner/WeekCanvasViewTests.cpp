@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include "app/Sources/Data/Models/DragKeys.hpp"
+#include "app/Sources/Data/Models/StartupKeys.hpp"
 #include "app/Sources/Planner/MacPlanner/TimedEventsEqual.hpp"
 #include "app/Tests/Planner/MacPlanner/WeekCanvasTestStage.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -151,6 +152,37 @@ TEST_F(CanvasView, EachBoxIsPaintedOnceAndAfreshOnlyWhenItsItemSizeOrLookChanges
     settle();
     paintNow();
     EXPECT_EQ(canvas->boxRenders() - before, r.fresh);
+  }
+}
+
+// The start-up probe waits for "plannerEventsDrawn": a scheduled task's box, or an event's outside
+// the painted columns, is not the week's events on screen.
+TEST_F(CanvasView, TheGridTellsItDrewEventsOnlyOnceAnEventsBoxIsPainted) {
+  Platform::Shared<bool> drawn(SharedKeys::plannerEventsDrawn);
+  drawn.set(false);
+  make();
+  scroll->setOrigin(QPointF(0, 300));
+  auto task = item(1, "Write report", 0, 10, 0, 11, 0);
+  task.isTask = true;
+  task.taskId = "task-1";
+  auto later = item(2, "Offsite", 10, 10, 0, 11, 0);  // day 10: outside the four columns shown
+  auto standup = item(3, "Standup", 1, 10, 0, 10, 30);
+  struct Row {
+    const char* name;
+    std::vector<CalendarEvent> items;
+    bool told;
+  } rows[] = {
+      {"a task alone", {task}, false},
+      {"a task and an event not in view", {task, later}, false},
+      {"an event in view", {task, later, standup}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    canvas->setTimedEvents(r.items);
+    settle();
+    (void)canvas->grab();
+    EXPECT_GT(canvas->boxRenders(), 0);
+    EXPECT_EQ(drawn.value(), r.told);
   }
 }
 
