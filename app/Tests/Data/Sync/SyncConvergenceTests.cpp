@@ -420,10 +420,41 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   bool syncOff = false;
   int next = 0;
 
-  const auto record = [&](Computer& computer, const std::string& key) {
+  // Two computers that had not heard of each other's edits of a record are ordered by the edits'
+  // stamps alone. Where one of the two was stamped by a clock that was wrong then, nothing a program
+  // holds says which came first, so the record may end as either, as long as every computer and the
+  // cloud end alike. Every other edit stays ordered: one made after hearing a copy (from a clock
+  // ahead or not) must win over it, and with right clocks the later edit must win.
+  struct Candidate {
+    std::optional<std::string> value;
+    bool wrongClock = false;
+  };
+  std::map<std::string, bool> stampedByWrongClock;  // the model's value was
+  std::map<std::string, std::vector<Candidate>> alternatives;
+  const auto clockIsWrong = [&](Computer& computer) {
+    const auto found = conditions.find(&computer);
+    return found != conditions.end() && found->second.clockOffset->load() != 0;
+  };
+  // The user left `value` in the record on `computer`, whose copy was `seen` just before.
+  const auto edited = [&](Computer& computer, const std::string& key, const std::optional<std::string>& seen,
+                          std::optional<std::string> value) {
+    const bool wrongHere = clockIsWrong(computer);
+    std::vector<Candidate> prior = std::move(alternatives[key]);
+    if (const auto found = model.find(key); found != model.end()) prior.push_back({found->second, stampedByWrongClock[key]});
+    std::vector<Candidate> kept;
+    for (auto& candidate : prior) {
+      if (candidate.value != seen && candidate.value != value && (wrongHere || candidate.wrongClock)) {
+        kept.push_back(std::move(candidate));
+      }
+    }
+    alternatives[key] = std::move(kept);
+    stampedByWrongClock[key] = wrongHere;
+    model[key] = std::move(value);
+  };
+  const auto record = [&](Computer& computer, const std::string& key, const std::optional<std::string>& seen = {}) {
     const auto held = holdings(computer, prefix, std::string_view(key).substr(0, key.find(' ')));
     const auto found = held.find(key);
-    model[key] = found == held.end() ? std::nullopt : std::optional(found->second);
+    edited(computer, key, seen, found == held.end() ? std::nullopt : std::optional(found->second));
   };
   const auto word = [&] {
     static const char* const words[] = {"milk", "plants", "rent", "call", "fern", "tax", "draft", "bike"};
@@ -531,7 +562,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     const auto recordChange = [&](Computer& acting, const ZelCore::TaskDo& before) {
       const auto after = stored(before.id);
       if (after && after->updatedAt == before.updatedAt && taskText(*after) == taskText(before)) return;
-      record(acting, "task " + before.id);
+      record(acting, "task " + before.id, taskText(before));
     };
     if (choice == 0 || choice == 11) {
       const std::string id = prefix + "T" + std::to_string(taskIDs.size());
@@ -548,6 +579,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       const std::string id = pick(taskIDs);
       auto task = stored(id);
       if (!task) continue;  // not here yet, or gone for good
+      const std::string seen = taskText(*task);
       if (choice <= 2) {
         task->title = word();
       } else if (choice == 3) {
@@ -569,7 +601,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       }
       const std::string wanted = taskText(*task);
       perform(computer, [&] { return stores.taskDB->updateTask(*task, now()); });
-      record(computer, "task " + id);
+      record(computer, "task " + id, seen);
       if (model["task " + id] != wanted) {
         lost << "  operation " << step << ": the edit of " << id << " on " << names.at(&computer)
              << " was not kept (" << wanted << ")\n";
@@ -589,10 +621,11 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         const std::string id = pick(projectIDs);
         auto project = act(computer, [&] { return stores.projectDB->fetchProject(id); });
         if (!project) continue;
+        const std::string seen = project->title + "|" + project->areaID;
         project->title = word();
         perform(computer, [&] { return stores.projectDB->updateProject(*project); });
         // What the user typed: a copy heard meanwhile may still show the older name for a moment.
-        model["project " + id] = project->title + "|" + project->areaID;
+        edited(computer, "project " + id, seen, project->title + "|" + project->areaID);
       }
     } else if (choice == 8) {
       if (areaIDs.empty() || below(2) == 0) {
@@ -604,7 +637,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         auto renamed = *run(computer.store->fetchArea(id));
         renamed.title = word();
         perform(computer, [&] { return stores.areaDB->updateArea(renamed); });
-        model["area " + id] = renamed.title;
+        edited(computer, "area " + id, areas.at("area " + id), renamed.title);
       }
     } else {
       if (tagIDs.empty() || below(2) == 0) {
@@ -621,7 +654,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         auto renamed = *tag;
         renamed.name = word();
         perform(computer, [&] { return stores.tagDB->updateTag(renamed); });
-        model["tag " + id] = renamed.name;
+        edited(computer, "tag " + id, tag->name, renamed.name);
       }
     }
   }
@@ -641,10 +674,23 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     setCloudSync(true);
     for (Computer* each : computers) act(*each, [each] { return each->sync->syncLocalChanges(); });
   }
+  // The model's records, or where the cloud ended with an alternative of one, that alternative.
+  const auto expectedNow = [&] {
+    Records expected;
+    for (const auto& [key, text] : model) {
+      if (text) expected[key] = *text;
+    }
+    const auto cloud = cloudHoldings(prefix);
+    for (const auto& [key, candidates] : alternatives) {
+      const auto held = cloud.find(key);
+      const std::optional<std::string> there = held == cloud.end() ? std::nullopt : std::optional(held->second);
+      if (std::ranges::none_of(candidates, [&](const Candidate& candidate) { return candidate.value == there; })) continue;
+      if (there) expected[key] = *there;
+      else expected.erase(key);
+    }
+    return expected;
+  };
   Records expected;
-  for (const auto& [key, text] : model) {
-    if (text) expected[key] = *text;
-  }
   std::string differs;
   for (int round = 0; round < 4; ++round) {
     for (Computer* each : computers) {
@@ -659,6 +705,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       each->database->drainDeliveries();
     }
     turnEventsUntil([] { return false; }, 300ms);
+    expected = expectedNow();
     differs.clear();
     for (Computer* each : computers) differs += differences(names.at(each), expected, holdings(*each, prefix));
     differs += differences("the cloud", expected, cloudHoldings(prefix));
