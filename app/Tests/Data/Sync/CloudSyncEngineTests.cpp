@@ -565,6 +565,61 @@ TEST_F(CloudSyncEngineTest, DeletionsMadeWhileSyncWasOffStayDeleted) {
   EXPECT_FALSE(documents.document(DocPath("tags", "G1")));
 }
 
+// A deletion that reached the cloud is weighed against the edits another computer made while it
+// had not heard of it (sync was off there): a record edited there before the deletion goes there
+// too, one edited after it comes back everywhere with that edit; tasks deleted for good and tags.
+TEST_F(CloudSyncEngineTest, ADeletionElsewhereTakesTheRecordsEditedBeforeItAndKeepsThoseEditedAfter) {
+  const auto stores = [](Computer& computer) {
+    const Platform::DependencyScope scope(computer.values);
+    return DataManager::live();
+  };
+  const auto desks = stores(desk);
+  const auto laptops = stores(laptop);
+  for (const char* id : {"T1", "T2"}) {
+    on(desk, [&] { return desks.taskDB->addTask(id, inboxTask(id, "Water the plants"), "inbox", std::nullopt, false); });
+    on(desk, [&] { return desks.taskDB->deleteTask(id); });
+  }
+  for (const char* id : {"G1", "G2"}) {
+    on(desk, [&] { return desks.tagDB->addTag(ZelCore::UserTag(id, "red", "FF00FF", Platform::Date(800'000'000))); });
+  }
+  flush(desk);
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  ASSERT_TRUE(run(laptop.store->fetchTask("T2")));
+  ASSERT_TRUE(run(laptop.store->fetchTag("G2")));
+
+  const auto editOnTheLaptop = [&](const char* task, const char* tag, const std::string& text) {
+    auto edited = *run(laptop.store->fetchTask(task));
+    edited.title = text;
+    on(laptop, [&] { return laptops.taskDB->updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()); });
+    auto renamed = *run(laptop.store->fetchTag(tag));
+    renamed.name = text;
+    on(laptop, [&] { return laptops.tagDB->updateTag(renamed); });
+  };
+  setCloudSync(false);
+  editOnTheLaptop("T1", "G1", "before");
+  for (const char* id : {"T1", "T2"}) on(desk, [&] { return desks.taskDB->deleteTask(id); });
+  for (const char* id : {"G1", "G2"}) on(desk, [&] { return desks.tagDB->deleteTag(id); });
+  editOnTheLaptop("T2", "G2", "after");
+  setCloudSync(true);
+  for (Computer* computer : {&desk, &laptop, &desk}) {
+    on(*computer, [computer] { return computer->sync->syncLocalChanges(); });
+    flush(*computer);
+  }
+
+  EXPECT_FALSE(documents.document(DocPath("tasks", "T1")));
+  EXPECT_FALSE(documents.document(DocPath("tags", "G1")));
+  EXPECT_EQ(cloudTitle("T2"), "after");
+  ASSERT_TRUE(documents.document(DocPath("tags", "G2")));
+  for (Computer* computer : {&desk, &laptop}) {
+    EXPECT_FALSE(run(computer->store->fetchTask("T1")));
+    EXPECT_FALSE(run(computer->store->fetchTag("G1")));
+    const auto task = run(computer->store->fetchTask("T2"));
+    EXPECT_EQ(task ? task->title : "", "after");
+    const auto tag = run(computer->store->fetchTag("G2"));
+    EXPECT_EQ(tag ? tag->name : "", "after");
+  }
+}
+
 // Renumbering a crowded list sends only the new indexes: an edit made on another computer while
 // this one was closed keeps its title in the cloud, and the cloud takes the new order.
 TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsewhere) {

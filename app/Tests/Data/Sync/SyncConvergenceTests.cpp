@@ -746,13 +746,28 @@ const SeedRow areaLimitRows[] = {{5, 40, quickFaults, 25}};
 // Sync off and on, clocks ahead and set back, and the user signing out and in again on a computer.
 const SeedRow laterRows[] = {{7, 50, laterFaults, 0}};
 
+// Every kind but the wrong clocks, which the soak found these with: records deleted on one computer
+// while another, not having heard of it, edited them (sync off, an ended session). The deletion's
+// time kept in the cloud decides: edited there after the deletion, the record came back
+// everywhere; edited before, it went there too. Before, such a task was lost everywhere, or one
+// deleted came back.
+const std::set<Fault> faultsButClocks = {
+    Fault::streamCut,       Fault::streamCutLater, Fault::reset,    Fault::slowReads,
+    Fault::refusedWrites,   Fault::cloudRestart,   Fault::computerRestart, Fault::syncOffAndOn,
+    Fault::fullDisk,        Fault::sessionEnded,   Fault::signOutAndIn};
+const SeedRow deletionRows[] = {
+    {4069503893640569, 150, faultsButClocks, 0},
+    {3577015033429742, 150, faultsButClocks, 0},
+    {3817323133077943, 150, faultsButClocks, 0},
+};
+
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   runRows(*this, quickRows);
   const auto replay = environmentNumber("VORNA_SYNC_SEED");
   const auto isRow = [&](const SeedRow& row) { return row.seed == *replay; };
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
-      std::ranges::none_of(laterRows, isRow)) {
+      std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(deletionRows, isRow)) {
     RunCount count;
     EXPECT_EQ(runSeed(*replay, 150, chosenFaults(), count), "") << "seed " << *replay;
   }
@@ -761,6 +776,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
 // Each on fresh computers of its own, so that the rows above stay as quick as they were.
 TEST_F(SyncConvergence, SeededRunsPastTheAreaLimitConverge) { runRows(*this, areaLimitRows); }
 TEST_F(SyncConvergence, SeededRunsWithSyncOffWrongClocksAndSignOutsConverge) { runRows(*this, laterRows); }
+TEST_F(SyncConvergence, SeededRunsWithDeletionsAgainstOfflineEditsConverge) { runRows(*this, deletionRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.
