@@ -568,7 +568,25 @@ TEST_F(CloudSyncEngineTest, DeletionsMadeWhileSyncWasOffStayDeleted) {
 // A deletion that reached the cloud is weighed against the edits another computer made while it
 // had not heard of it (sync was off there): a record edited there before the deletion goes there
 // too, one edited after it comes back everywhere with that edit; tasks deleted for good and tags.
-TEST_F(CloudSyncEngineTest, ADeletionElsewhereTakesTheRecordsEditedBeforeItAndKeepsThoseEditedAfter) {
+// Whether or not that computer's copy of the cloud saw the record go (a new one, after a restart
+// that lost it, never did): with it the later edit was lost, without it the earlier one came back.
+struct DeletionElsewhere : CloudSyncEngineTest, ::testing::WithParamInterface<bool> {
+  // The laptop's cloud client opened on a new folder: what its copy of the cloud held is gone.
+  void reopenLaptopsCloudOnANewFolder() {
+    {
+      const Platform::DependencyScope scope(laptop.values);
+      Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
+    }
+    laptop.database->terminate();
+    laptop.database = openDatabase("laptop-again");
+    laptop.values = valuesFor(laptop.database);
+    laptop.values.set<SwiftDataKey>(laptop.store);
+    const Platform::DependencyScope scope(laptop.values);
+    laptop.values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
+  }
+};
+
+TEST_P(DeletionElsewhere, TakesTheRecordsEditedBeforeItAndKeepsThoseEditedAfter) {
   const auto stores = [](Computer& computer) {
     const Platform::DependencyScope scope(computer.values);
     return DataManager::live();
@@ -600,6 +618,7 @@ TEST_F(CloudSyncEngineTest, ADeletionElsewhereTakesTheRecordsEditedBeforeItAndKe
   for (const char* id : {"T1", "T2"}) on(desk, [&] { return desks.taskDB->deleteTask(id); });
   for (const char* id : {"G1", "G2"}) on(desk, [&] { return desks.tagDB->deleteTag(id); });
   editOnTheLaptop("T2", "G2", "after");
+  if (GetParam()) reopenLaptopsCloudOnANewFolder();
   setCloudSync(true);
   for (Computer* computer : {&desk, &laptop, &desk}) {
     on(*computer, [computer] { return computer->sync->syncLocalChanges(); });
@@ -619,6 +638,11 @@ TEST_F(CloudSyncEngineTest, ADeletionElsewhereTakesTheRecordsEditedBeforeItAndKe
     EXPECT_EQ(tag ? tag->name : "", "after");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, DeletionElsewhere, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithANewCopyOfTheCloud") : std::string("WithItsCopyOfTheCloud");
+                         });
 
 // Renumbering a crowded list sends only the new indexes: an edit made on another computer while
 // this one was closed keeps its title in the cloud, and the cloud takes the new order.
