@@ -525,6 +525,12 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     const std::size_t choice = below(taskIDs.empty() ? 1 : 12);
     const auto pick = [&](const std::vector<std::string>& ids) { return ids[below(ids.size())]; };
     const auto stored = [&](const std::string& id) { return run(computer.store->fetchTask(id)); };
+    // A completion, reopening or move that found nothing to change (a task of the deleted list
+    // reopened, one moved where it is) saved nothing: what the user left stays what it was.
+    const auto changedFrom = [&](const std::string& id, const ZelCore::TaskDo& before) {
+      const auto after = stored(id);
+      return !after || after->updatedAt != before.updatedAt;
+    };
     if (choice == 0 || choice == 11) {
       const std::string id = prefix + "T" + std::to_string(taskIDs.size());
       const auto made = inboxTask(id, word());
@@ -546,13 +552,13 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         task->notes = word();
       } else if (choice == 4) {
         perform(computer, [&] { return task->done ? stores.taskDB->reopenTask(id) : stores.taskDB->setCompletion(id); });
-        record(computer, "task " + id);
+        if (changedFrom(id, *task)) record(computer, "task " + id);
         continue;
       } else if (choice == 5) {
         const std::string target = projectIDs.empty() || below(3) == 0 ? std::string(TaskListID::inbox) : pick(projectIDs);
         if (!act(computer, [&] { return stores.projectDB->fetchProject(target); }) && target != TaskListID::inbox) continue;
         perform(computer, [&] { return stores.taskDB->moveTask(id, target); });
-        record(computer, "task " + id);
+        if (changedFrom(id, *task)) record(computer, "task " + id);
         continue;
       } else {
         perform(computer, [&] { return stores.taskDB->deleteTask(id); });

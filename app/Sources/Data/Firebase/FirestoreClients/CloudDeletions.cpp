@@ -44,13 +44,19 @@ std::map<std::string, Platform::Date> read(const Platform::Cloud::QuerySnapshot&
 
 }  // namespace
 
-Platform::Async<void> remember(std::string userID, std::string kind, std::string id, Platform::Date at) {
+Platform::Async<void> deleteRecord(std::string userID, std::string collection, std::string kind, std::string id,
+                                   Platform::Date at) {
   const auto database = CloudDocuments::database();
+  auto reading = database->get(CloudDocuments::ownedRecord(std::move(collection), userID, id));
+  auto found = co_await std::move(reading);
+  if (found.documents.empty()) co_return;
   const DeletionDocument deletion{std::move(kind), std::move(id), at};
   auto writing = database->set(
       Platform::Cloud::DocPath(DeletionDocument::collection, DeletionDocument::documentID(deletion.kind, deletion.id)),
       deletion.encode(userID));
   co_await std::move(writing);
+  auto deleting = CloudDocuments::deleteFound(std::move(found));
+  co_await std::move(deleting);
 }
 
 Platform::Async<std::map<std::string, Platform::Date>> ofKind(std::string userID, std::string kind) {

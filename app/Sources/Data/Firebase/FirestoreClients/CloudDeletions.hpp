@@ -13,9 +13,12 @@ namespace Vorna::CloudDeletions {
 // reached the cloud leaves the time it was made, which a pull or a listener weighs against an edit
 // made elsewhere while that computer had not heard of it.
 
-// Queues the deletion of the record `id` of `kind` made at `at` (a later deletion of the same
-// record replaces it).
-[[nodiscard]] Platform::Async<void> remember(std::string userID, std::string kind, std::string id, Platform::Date at);
+// Deletes the user's document of the record `id` of `collection`, leaving the deletion of the
+// record of `kind` made at `at` in its place (queued before the document's own deletion; a later
+// deletion of the same record replaces it). Nothing is written when the cloud holds no such
+// document. Fails as CloudDocuments::deleteMatching does.
+[[nodiscard]] Platform::Async<void> deleteRecord(std::string userID, std::string collection, std::string kind,
+                                                 std::string id, Platform::Date at);
 
 // The server's deletions of `kind`, by record id; an unreadable document is skipped with a log line.
 [[nodiscard]] Platform::Async<std::map<std::string, Platform::Date>> ofKind(std::string userID, std::string kind);

@@ -145,9 +145,7 @@ class SyncedRecordClient {
     const auto userID = co_await std::move(asking);
     if (!userID) co_return;
     try {
-      auto remembering = CloudDeletions::remember(*userID, Traits::noun, id, at);
-      co_await std::move(remembering);
-      auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(Traits::collection, *userID, id));
+      auto deleting = CloudDeletions::deleteRecord(*userID, Traits::collection, Traits::noun, id, at);
       co_await std::move(deleting);
       marks().forgetDeletion(Traits::noun, id);
     } catch (const std::exception& error) {

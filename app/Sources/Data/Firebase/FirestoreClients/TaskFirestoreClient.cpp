@@ -149,9 +149,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
     const auto userID = co_await std::move(asking);
     if (!userID) co_return;
     try {
-      auto remembering = CloudDeletions::remember(*userID, taskMark, id, at);
-      co_await std::move(remembering);
-      auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(tasksCollection, *userID, id));
+      auto deleting = CloudDeletions::deleteRecord(*userID, tasksCollection, taskMark, id, at);
       co_await std::move(deleting);
       taskMarks().forgetDeletion(taskMark, id);
     } catch (const std::exception& error) {
