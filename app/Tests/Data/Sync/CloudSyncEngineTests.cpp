@@ -644,6 +644,50 @@ INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, DeletionElsewhere, ::testing::Bool
                            return info.param ? std::string("WithANewCopyOfTheCloud") : std::string("WithItsCopyOfTheCloud");
                          });
 
+// A deletion held back on its way (its commit refused, sent again later) reaches the cloud after
+// an edit the laptop made later and removes that edit's document: the laptop, hearing the removal,
+// keeps its later copy, and its next sync brings the task back everywhere.
+TEST_F(CloudSyncEngineTest, ADeletionThatReachesTheCloudAfterALaterEditLeavesThatEdit) {
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  const auto deskTasks = tasks(desk);
+  const auto laptopTasks = tasks(laptop);
+  on(desk, [&] { return deskTasks.addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+  on(desk, [&] { return deskTasks.deleteTask("T1"); });
+  flush(desk);
+  ASSERT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.projectID == TaskListID::deleted; }));
+
+  documents.failNext(Platform::CloudTest::CloudTestDatabase::Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
+  const int commits = documents.commitCalls();
+  auto deleting = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(deskTasks.deleteTask("T1"));
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
+  auto edited = *run(laptop.store->fetchTask("T1"));
+  edited.title = "Water the plants, edited after";
+  on(laptop, [&] { return laptopTasks.updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()); });
+  flush(laptop);
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(1s);
+    return deleting.isFinished();
+  }));
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(1s);
+    return desk.database->pendingWriteCount() == 0;
+  }));
+  ASSERT_FALSE(documents.document(DocPath("tasks", "T1")));
+  ASSERT_TRUE(turnEventsUntil([&] { return laptop.database->heardVersion() >= documents.version(); }));
+  laptop.database->drainDeliveries();
+  turnEventsUntil([] { return false; }, 300ms);
+
+  EXPECT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Water the plants, edited after"; }));
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  flush(laptop);
+  EXPECT_EQ(cloudTitle("T1"), "Water the plants, edited after");
+  EXPECT_TRUE(stores(desk, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Water the plants, edited after"; }));
+}
+
 // Renumbering a crowded list sends only the new indexes: an edit made on another computer while
 // this one was closed keeps its title in the cloud, and the cloud takes the new order.
 TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsewhere) {

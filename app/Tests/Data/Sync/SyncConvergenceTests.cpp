@@ -764,7 +764,7 @@ const std::set<Fault> faultsButClocks = {
 const SeedRow deletionRows[] = {
     {4069503893640569, 150, faultsButClocks, 0},
     {3577015033429742, 150, faultsButClocks, 0},
-    {2179217227768948, 150, faultsButClocks, 0},
+    {1091004015698103, 150, faultsButClocks, 0},
 };
 
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).

@@ -349,6 +349,23 @@ class SyncedRecordClient {
     return false;
   }
 
+  // Whether the edit here the cloud has not shown back is later than the deletion the cloud keeps;
+  // without either, or when it cannot be read, the removal goes.
+  static Platform::Async<bool> editedHereAfterItsDeletion(std::string id) {
+    const auto edited = marks().stamp(Traits::noun, id);
+    if (!edited) co_return false;
+    try {
+      auto asking = auth()->currentUserID();
+      const auto userID = co_await std::move(asking);
+      if (!userID) co_return false;
+      auto asked = CloudDeletions::ofRecord(*userID, Traits::noun, std::move(id));
+      const auto deletion = co_await std::move(asked);
+      co_return deletion && !CloudDeletions::copyGoes(edited, *deletion);
+    } catch (const std::exception&) {
+      co_return false;
+    }
+  }
+
   static void logMismatch(const std::string& documentID) {
     logger().error("Skipped the Firestore document {} whose id field differs", Platform::priv(documentID));
   }
@@ -372,6 +389,10 @@ class SyncedRecordClient {
     const std::string id = record.id;
     try {
       if (change.type == Platform::Cloud::DocumentChange::Type::removed) {
+        // A deletion queued elsewhere while offline can reach the cloud after a later edit made
+        // here: that edit stays, and the next pull sends it again.
+        auto weighing = editedHereAfterItsDeletion(id);
+        if (co_await std::move(weighing)) co_return;
         auto removing = Traits::removeLocal(id);
         co_await std::move(removing);
         marks().forget(Traits::noun, id);

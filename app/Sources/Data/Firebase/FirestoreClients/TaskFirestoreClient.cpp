@@ -383,6 +383,25 @@ class LiveTaskClient final : public TaskFirestoreClient {
     return batch;
   }
 
+  // A deletion queued elsewhere while offline can reach the cloud after a later edit and remove
+  // that edit's document: a copy here stamped after the deletion stays, and the next pull sends
+  // it again. Without a deletion the cloud keeps, or when it cannot be read, the removal goes.
+  static Platform::Async<bool> editedHereAfterItsDeletion(std::string id) {
+    auto reading = Platform::Dependency<SwiftDataKey>{}()->fetchTask(id);
+    const auto here = co_await std::move(reading);
+    if (!here || !here->updatedAt) co_return false;
+    try {
+      auto asking = taskAuthClient()->currentUserID();
+      const auto userID = co_await std::move(asking);
+      if (!userID) co_return false;
+      auto asked = CloudDeletions::ofRecord(*userID, taskMark, std::move(id));
+      const auto deletion = co_await std::move(asked);
+      co_return deletion && !CloudDeletions::copyGoes(here->updatedAt, *deletion);
+    } catch (const std::exception&) {
+      co_return false;
+    }
+  }
+
   static Platform::Async<void> processListenerChanges(std::vector<ListenerChange> batch, Platform::Logger logger) {
     auto interval = Platform::Logger{"BackgroundWorkPerf"}.beginInterval("firestore.listener.taskChanges");
     auto loading = taskAuthClient()->recoveryCode();
@@ -405,6 +424,8 @@ class LiveTaskClient final : public TaskFirestoreClient {
       const auto kind = change.kind == Platform::Cloud::DocumentChange::Type::removed ? RemoteTaskChange::Kind::remove
                                                                                       : RemoteTaskChange::Kind::apply;
       if (kind == RemoteTaskChange::Kind::remove) {
+        auto weighing = editedHereAfterItsDeletion(change.task.id);
+        if (co_await std::move(weighing)) continue;
         taskMarks().forget(taskMark, change.task.id);
         taskMarks().forgetDeletion(taskMark, change.task.id);
       } else {
