@@ -1,5 +1,6 @@
 // The cloud record codecs on any document: the first byte picks the collection's codec (profiles,
-// usage, service keys, tasks, projects, areas, tags, memories, chats, streaks, daily progress) or
+// usage, service keys, tasks, projects, areas, tags, memories, chats, streaks, daily progress,
+// deletions) or
 // the escrow key item's reader; the rest is a document from the wire. What reads writes back
 // equal; a bad document is refused with JsonError, nothing else. Sealed fields are opened with a
 // fixed recovery code (the escrow with a fixed key): they open or are refused.
@@ -11,6 +12,7 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/AIChatDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/AIMemoryDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/DailyProgressDocument.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/DeletionDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/RecordDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/StreakDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TagDocument.hpp"
@@ -148,6 +150,18 @@ void readDailyProgress(std::string_view bytes) {
       [](Vorna::DailyProgressDocument& d) { d.decryptFields(); });
 }
 
+// Nothing is sealed; what reads writes back equal under the same owner.
+void readDeletion(std::string_view bytes) {
+  Map fields;
+  if (!parse(bytes, fields)) return;
+  try {
+    const auto deletion = Vorna::DeletionDocument::decode(fields);
+    const auto again = Vorna::DeletionDocument::decode(deletion.encode("fuzz-user"));
+    check(again.encode("fuzz-user") == deletion.encode("fuzz-user"), "a written deletion reads back the same");
+  } catch (const Platform::JsonError&) {
+  }
+}
+
 void readEscrowKeyItem(std::string_view text) {
   const auto key = Vorna::KeychainHelper::parseEscrowKey(text);
   bool hex = text.size() == 64;
@@ -162,7 +176,8 @@ void readEscrowKeyItem(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static constexpr Vorna::Fuzz::Reader readers[] = {readProfile, readUsage, readApiKey, readEscrowKeyItem,
                                                     readTask,    readProject, readArea,  readTag,
-                                                    readMemory,  readChat,    readStreak, readDailyProgress};
+                                                    readMemory,  readChat,    readStreak, readDailyProgress,
+                                                    readDeletion};
   Vorna::Fuzz::readWithPicked(data, size, readers);
   return 0;
 }

@@ -36,7 +36,7 @@ struct AccountCloudData : CloudAccountFixture {
 // Every document of the user goes, in the owned collections and the per-user ones, with the files
 // below the user's folder; nobody else's document or file is touched.
 TEST_F(AccountCloudData, TheRemovalTakesTheUsersDocumentsAndFilesOnly) {
-  for (const char* collection : {"tasks", "projects", "areas", "projectSections", "tags", "streaks", "dailyProgresses", "users"}) {
+  for (const char* collection : {"tasks", "projects", "areas", "projectSections", "tags", "streaks", "dailyProgresses", "deletions", "users"}) {
     documents.putDocument(DocPath(collection, std::string(collection) + "-mine"), owned(uid));
     documents.putDocument(DocPath(collection, std::string(collection) + "-theirs"), owned("someone-else"));
   }
@@ -50,7 +50,7 @@ TEST_F(AccountCloudData, TheRemovalTakesTheUsersDocumentsAndFilesOnly) {
 
   run(AccountDataRemoval::run(cloud(), uid));
 
-  for (const char* collection : {"tasks", "projects", "areas", "projectSections", "tags", "streaks", "dailyProgresses", "users"}) {
+  for (const char* collection : {"tasks", "projects", "areas", "projectSections", "tags", "streaks", "dailyProgresses", "deletions", "users"}) {
     SCOPED_TRACE(collection);
     EXPECT_FALSE(stored(collection, std::string(collection) + "-mine"));
     EXPECT_TRUE(stored(collection, std::string(collection) + "-theirs"));

@@ -609,6 +609,129 @@ TEST_F(CloudSyncEngineTest, DeletionsMadeWhileSyncWasOffStayDeleted) {
   EXPECT_FALSE(documents.document(DocPath("tags", "G1")));
 }
 
+// A deletion that reached the cloud is weighed against the edits another computer made while it
+// had not heard of it (sync was off there): a record edited there before the deletion goes there
+// too, one edited after it comes back everywhere with that edit; tasks deleted for good and tags.
+// Whether or not that computer's copy of the cloud saw the record go (a new one, after a restart
+// that lost it, never did): with it the later edit was lost, without it the earlier one came back.
+struct DeletionElsewhere : CloudSyncEngineTest, ::testing::WithParamInterface<bool> {
+  // The laptop's cloud client opened on a new folder: what its copy of the cloud held is gone.
+  void reopenLaptopsCloudOnANewFolder() {
+    {
+      const Platform::DependencyScope scope(laptop.values);
+      Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
+    }
+    laptop.database->terminate();
+    laptop.database = openDatabase("laptop-again");
+    laptop.values = valuesFor(laptop.database);
+    laptop.values.set<SwiftDataKey>(laptop.store);
+    const Platform::DependencyScope scope(laptop.values);
+    laptop.values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
+  }
+};
+
+TEST_P(DeletionElsewhere, TakesTheRecordsEditedBeforeItAndKeepsThoseEditedAfter) {
+  const auto stores = [](Computer& computer) {
+    const Platform::DependencyScope scope(computer.values);
+    return DataManager::live();
+  };
+  const auto desks = stores(desk);
+  const auto laptops = stores(laptop);
+  for (const char* id : {"T1", "T2"}) {
+    on(desk, [&] { return desks.taskDB->addTask(id, inboxTask(id, "Water the plants"), "inbox", std::nullopt, false); });
+    on(desk, [&] { return desks.taskDB->deleteTask(id); });
+  }
+  for (const char* id : {"G1", "G2"}) {
+    on(desk, [&] { return desks.tagDB->addTag(ZelCore::UserTag(id, "red", "FF00FF", Platform::Date(800'000'000))); });
+  }
+  flush(desk);
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  ASSERT_TRUE(run(laptop.store->fetchTask("T2")));
+  ASSERT_TRUE(run(laptop.store->fetchTag("G2")));
+
+  const auto editOnTheLaptop = [&](const char* task, const char* tag, const std::string& text) {
+    auto edited = *run(laptop.store->fetchTask(task));
+    edited.title = text;
+    on(laptop, [&] { return laptops.taskDB->updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()); });
+    auto renamed = *run(laptop.store->fetchTag(tag));
+    renamed.name = text;
+    on(laptop, [&] { return laptops.tagDB->updateTag(renamed); });
+  };
+  setCloudSync(false);
+  editOnTheLaptop("T1", "G1", "before");
+  for (const char* id : {"T1", "T2"}) on(desk, [&] { return desks.taskDB->deleteTask(id); });
+  for (const char* id : {"G1", "G2"}) on(desk, [&] { return desks.tagDB->deleteTag(id); });
+  editOnTheLaptop("T2", "G2", "after");
+  if (GetParam()) reopenLaptopsCloudOnANewFolder();
+  setCloudSync(true);
+  for (Computer* computer : {&desk, &laptop, &desk}) {
+    on(*computer, [computer] { return computer->sync->syncLocalChanges(); });
+    flush(*computer);
+  }
+
+  EXPECT_FALSE(documents.document(DocPath("tasks", "T1")));
+  EXPECT_FALSE(documents.document(DocPath("tags", "G1")));
+  EXPECT_EQ(cloudTitle("T2"), "after");
+  ASSERT_TRUE(documents.document(DocPath("tags", "G2")));
+  for (Computer* computer : {&desk, &laptop}) {
+    EXPECT_FALSE(run(computer->store->fetchTask("T1")));
+    EXPECT_FALSE(run(computer->store->fetchTag("G1")));
+    const auto task = run(computer->store->fetchTask("T2"));
+    EXPECT_EQ(task ? task->title : "", "after");
+    const auto tag = run(computer->store->fetchTag("G2"));
+    EXPECT_EQ(tag ? tag->name : "", "after");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, DeletionElsewhere, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithANewCopyOfTheCloud") : std::string("WithItsCopyOfTheCloud");
+                         });
+
+// A deletion held back on its way (its commit refused, sent again later) reaches the cloud after
+// an edit the laptop made later and removes that edit's document: the laptop, hearing the removal,
+// keeps its later copy, and its next sync brings the task back everywhere.
+TEST_F(CloudSyncEngineTest, ADeletionThatReachesTheCloudAfterALaterEditLeavesThatEdit) {
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  const auto deskTasks = tasks(desk);
+  const auto laptopTasks = tasks(laptop);
+  on(desk, [&] { return deskTasks.addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+  on(desk, [&] { return deskTasks.deleteTask("T1"); });
+  flush(desk);
+  ASSERT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.projectID == TaskListID::deleted; }));
+
+  documents.failNext(Platform::CloudTest::CloudTestDatabase::Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
+  const int commits = documents.commitCalls();
+  auto deleting = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(deskTasks.deleteTask("T1"));
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
+  auto edited = *run(laptop.store->fetchTask("T1"));
+  edited.title = "Water the plants, edited after";
+  on(laptop, [&] { return laptopTasks.updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()); });
+  flush(laptop);
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(1s);
+    return deleting.isFinished();
+  }));
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(1s);
+    return desk.database->pendingWriteCount() == 0;
+  }));
+  ASSERT_FALSE(documents.document(DocPath("tasks", "T1")));
+  ASSERT_TRUE(turnEventsUntil([&] { return laptop.database->heardVersion() >= documents.version(); }));
+  laptop.database->drainDeliveries();
+  turnEventsUntil([] { return false; }, 300ms);
+
+  EXPECT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Water the plants, edited after"; }));
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  flush(laptop);
+  EXPECT_EQ(cloudTitle("T1"), "Water the plants, edited after");
+  EXPECT_TRUE(stores(desk, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Water the plants, edited after"; }));
+}
+
 // Renumbering a crowded list sends only the new indexes: an edit made on another computer while
 // this one was closed keeps its title in the cloud, and the cloud takes the new order.
 TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsewhere) {

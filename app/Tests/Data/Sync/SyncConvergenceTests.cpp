@@ -820,6 +820,21 @@ const SeedRow wrongClockRows[] = {
     {2029644512722827, 150, everyFault, 0},
 };
 
+// Every kind but the wrong clocks, which the soak found these with: records deleted on one computer
+// while another, not having heard of it, edited them (sync off, an ended session). The deletion's
+// time kept in the cloud decides: edited there after the deletion, the record came back
+// everywhere; edited before, it went there too. Before, such a task was lost everywhere, or one
+// deleted came back.
+const std::set<Fault> faultsButClocks = {
+    Fault::streamCut,       Fault::streamCutLater, Fault::reset,    Fault::slowReads,
+    Fault::refusedWrites,   Fault::cloudRestart,   Fault::computerRestart, Fault::syncOffAndOn,
+    Fault::fullDisk,        Fault::sessionEnded,   Fault::signOutAndIn};
+const SeedRow deletionRows[] = {
+    {4069503893640569, 150, faultsButClocks, 0},
+    {3577015033429742, 150, faultsButClocks, 0},
+    {1091004015698103, 150, faultsButClocks, 0},
+};
+
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   runRows(*this, quickRows);
@@ -827,7 +842,8 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   const auto isRow = [&](const SeedRow& row) { return row.seed == *replay; };
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
       std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow) &&
-      std::ranges::none_of(fullDiskRows, isRow)) {
+      std::ranges::none_of(fullDiskRows, isRow) &&
+      std::ranges::none_of(deletionRows, isRow)) {
     RunCount count;
     EXPECT_EQ(runSeed(*replay, 150, chosenFaults(), count), "") << "seed " << *replay;
   }
@@ -837,6 +853,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
 TEST_F(SyncConvergence, SeededRunsPastTheAreaLimitConverge) { runRows(*this, areaLimitRows); }
 TEST_F(SyncConvergence, SeededRunsWithSyncOffWrongClocksAndSignOutsConverge) { runRows(*this, laterRows); }
 TEST_F(SyncConvergence, SeededRunsWithAFullDiskConverge) { runRows(*this, fullDiskRows); }
+TEST_F(SyncConvergence, SeededRunsWithDeletionsAgainstOfflineEditsConverge) { runRows(*this, deletionRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.

@@ -21,7 +21,8 @@ namespace {
 constexpr std::array ownedCollections{std::string_view("tasks"),      std::string_view("projects"),
                                       std::string_view("areas"),      std::string_view("projectSections"),
                                       std::string_view("tags"),       std::string_view("streaks"),
-                                      std::string_view("dailyProgresses"), std::string_view("users")};
+                                      std::string_view("dailyProgresses"), std::string_view("deletions"),
+                                      std::string_view("users")};
 // Collections with one document per user, named by the user's id.
 constexpr std::array perUserCollections{std::string_view("usage"), std::string_view("aiMemories"),
                                         std::string_view("aiChats")};

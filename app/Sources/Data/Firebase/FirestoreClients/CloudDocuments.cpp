@@ -55,10 +55,14 @@ Platform::Cloud::Query ownedRecord(std::string collection, const std::string& us
 }
 
 Platform::Async<void> deleteMatching(Platform::Cloud::Query query) {
+  auto reading = database()->get(std::move(query));
+  auto deleting = deleteFound(co_await std::move(reading));
+  co_await std::move(deleting);
+}
+
+Platform::Async<void> deleteFound(Platform::Cloud::QuerySnapshot found) {
   const auto db = database();
-  auto reading = db->get(std::move(query));
-  const auto snapshot = co_await std::move(reading);
-  for (const auto& document : snapshot.documents) {
+  for (const auto& document : found.documents) {
     auto removing = db->remove(document.path, std::chrono::seconds(10));
     const auto outcome = co_await std::move(removing);
     using Kind = Platform::Cloud::DeleteOutcome::Kind;

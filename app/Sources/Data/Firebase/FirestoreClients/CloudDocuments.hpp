@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Cloud/DatabaseTypes.hpp"
 #include "platform/Cloud/Query.hpp"
 #include "platform/Concurrency/AsyncFwd.hpp"
 
@@ -29,6 +30,8 @@ Platform::Cloud::Query ownedRecord(std::string collection, const std::string& us
 // still queued then (offline) stays queued and is logged at info, no failure. Throws the read's
 // error and a rejected delete's, leaving the later documents.
 [[nodiscard]] Platform::Async<void> deleteMatching(Platform::Cloud::Query query);
+// The same for the documents a read already found.
+[[nodiscard]] Platform::Async<void> deleteFound(Platform::Cloud::QuerySnapshot found);
 
 // Keeps one document per user in `collection`: deletes every document of the user's whose id is
 // not the user id, one after another. Throws the read's error and a rejected delete's.

@@ -17,6 +17,8 @@
 // stamped after every copy heard here, so one made after a copy from a computer whose clock runs
 // ahead still wins. So the last edit of a record wins wherever it was made, and one made offline
 // is never lost to an older name.
+// A deletion leaves its time in the cloud (CloudDeletions): a copy here the cloud no longer holds
+// goes, unless it was edited here after the deletion, when it is sent again.
 // Included only by those clients' source files.
 
 #include <map>
@@ -24,9 +26,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/CloudDeletions.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreHelper.hpp"
@@ -54,6 +58,7 @@ class SyncedRecordClient {
     std::set<std::string> vanished;   // held by the server once, gone now
     std::map<std::string, Platform::Date> stamps;  // the documents' "updatedAt", where they have one
     bool complete = true;             // false: emptied by a missing code, no evidence of anything
+    std::string userID;               // whose documents they are
   };
 
   static std::shared_ptr<const FirebaseAuthClient> auth() { return Platform::Dependency<FirebaseAuthClientKey>{}(); }
@@ -126,15 +131,23 @@ class SyncedRecordClient {
   }
 
   static Platform::Async<void> remove(std::string id) {
+    auto removing = removeAt(std::move(id), Platform::Dependency<Platform::DateKey>{}()());
+    co_await std::move(removing);
+  }
+
+  // The deletion made at `at`: remembered here until the cloud took it, and there as a deletion
+  // document queued before the record's own document goes, so that a computer whose copy the
+  // cloud no longer holds hears when it was deleted.
+  static Platform::Async<void> removeAt(std::string id, Platform::Date at) {
     if (Traits::neverSynced(id)) co_return;
     // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
-    marks().deleted(Traits::noun, id, Platform::Dependency<Platform::DateKey>{}()());
+    marks().deleted(Traits::noun, id, at);
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = auth()->currentUserID();
     const auto userID = co_await std::move(asking);
     if (!userID) co_return;
     try {
-      auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(Traits::collection, *userID, id));
+      auto deleting = CloudDeletions::deleteRecord(*userID, Traits::collection, Traits::noun, id, at);
       co_await std::move(deleting);
       marks().forgetDeletion(Traits::noun, id);
     } catch (const std::exception& error) {
@@ -154,6 +167,7 @@ class SyncedRecordClient {
     auto reading = database->get(CloudDocuments::ownedBy(Traits::collection, *userID), source);
     const auto snapshot = co_await std::move(reading);
     Pull result;
+    result.userID = *userID;
     std::vector<Record> read;
     for (const auto& document : snapshot.documents) {
       std::optional<Record> decoded;
@@ -186,7 +200,7 @@ class SyncedRecordClient {
         throw FirestoreError(FirestoreError::Code::noRecoveryCode);
       }
       logger().error("Error decrypting {}: no recovery code", Platform::pub(std::string(Traits::collection)));
-      co_return Pull{{}, {}, {}, {}, false};
+      co_return Pull{{}, {}, {}, {}, false, *userID};
     }
     for (auto& record : read) {
       if (Traits::isSealed(record)) {
@@ -226,6 +240,8 @@ class SyncedRecordClient {
     };
     std::vector<Record> unknownToCloud;
     std::set<std::string> laterHere;
+    // Read once a copy here is missing from the cloud.
+    std::optional<std::map<std::string, Platform::Date>> deletions;
     for (const auto& record : local) {
       if (Traits::neverSynced(record.id)) continue;
       if (cloud.present.contains(record.id)) {
@@ -234,6 +250,22 @@ class SyncedRecordClient {
           laterHere.insert(record.id);
           unknownToCloud.push_back(Traits::fromLocal(record));
         }
+        continue;
+      }
+      if (!deletions) {
+        auto asked = CloudDeletions::ofKind(cloud.userID, Traits::noun);
+        deletions = co_await std::move(asked);
+      }
+      if (const auto deletion = deletions->find(record.id); deletion != deletions->end()) {
+        // Deleted elsewhere: it goes here too, unless edited here after the deletion, when the edit
+        // brings it back.
+        if (!CloudDeletions::copyGoes(marks().stamp(Traits::noun, record.id), deletion->second)) {
+          unknownToCloud.push_back(Traits::fromLocal(record));
+          continue;
+        }
+        auto removing = Traits::removeLocal(record.id);
+        co_await std::move(removing);
+        marks().forget(Traits::noun, record.id);
         continue;
       }
       if (cloud.vanished.contains(record.id)) {
@@ -252,18 +284,19 @@ class SyncedRecordClient {
     for (const auto& id : marks().deletions(Traits::noun)) {
       if (!cloud.present.contains(id)) marks().forgetDeletion(Traits::noun, id);
     }
-    std::vector<std::string> deletedHere;
+    std::vector<std::pair<std::string, Platform::Date>> deletedHere;
     for (auto& record : cloud.records) {
       if (laterHere.contains(record.id)) continue;
       if (!localIDs.contains(record.id) && deletedAfter(record.id, cloudStamp(record.id))) {
-        deletedHere.push_back(record.id);
+        deletedHere.emplace_back(record.id, *marks().deletion(Traits::noun, record.id));
         continue;
       }
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);
     }
-    for (auto& id : deletedHere) {
-      auto removing = remove(std::move(id));
+    // At the time the user deleted them, which an edit made elsewhere meanwhile is weighed against.
+    for (auto& [id, at] : deletedHere) {
+      auto removing = removeAt(std::move(id), at);
       co_await std::move(removing);
     }
     for (auto& record : unknownToCloud) {
@@ -320,6 +353,23 @@ class SyncedRecordClient {
     return false;
   }
 
+  // Whether the edit here the cloud has not shown back is later than the deletion the cloud keeps;
+  // without either, or when it cannot be read, the removal goes.
+  static Platform::Async<bool> editedHereAfterItsDeletion(std::string id) {
+    const auto edited = marks().stamp(Traits::noun, id);
+    if (!edited) co_return false;
+    try {
+      auto asking = auth()->currentUserID();
+      const auto userID = co_await std::move(asking);
+      if (!userID) co_return false;
+      auto asked = CloudDeletions::ofRecord(*userID, Traits::noun, std::move(id));
+      const auto deletion = co_await std::move(asked);
+      co_return deletion && !CloudDeletions::copyGoes(edited, *deletion);
+    } catch (const std::exception&) {
+      co_return false;
+    }
+  }
+
   static void logMismatch(const std::string& documentID) {
     logger().error("Skipped the Firestore document {} whose id field differs", Platform::priv(documentID));
   }
@@ -343,6 +393,10 @@ class SyncedRecordClient {
     const std::string id = record.id;
     try {
       if (change.type == Platform::Cloud::DocumentChange::Type::removed) {
+        // A deletion queued elsewhere while offline can reach the cloud after a later edit made
+        // here: that edit stays, and the next pull sends it again.
+        auto weighing = editedHereAfterItsDeletion(id);
+        if (co_await std::move(weighing)) co_return;
         auto removing = Traits::removeLocal(id);
         co_await std::move(removing);
         marks().forget(Traits::noun, id);

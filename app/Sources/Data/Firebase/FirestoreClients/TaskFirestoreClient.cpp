@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/CloudDeletions.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/CloudDocuments.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreError.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreHelper.hpp"
@@ -58,6 +60,7 @@ struct TaskPull {
   std::vector<TaskDo> tasks;
   std::set<std::string> present;
   std::set<std::string> vanished;
+  std::string userID;
 };
 
 class LiveTaskClient final : public TaskFirestoreClient {
@@ -135,14 +138,21 @@ class LiveTaskClient final : public TaskFirestoreClient {
   }
 
   Platform::Async<void> deleteTask(std::string id) const override {
+    return deleteTaskAt(std::move(id), Platform::Dependency<Platform::DateKey>{}()());
+  }
+
+  // The deletion made at `at`: remembered here until the cloud took it, and there as a deletion
+  // document queued before the task's own document goes, so that a computer whose copy the cloud
+  // no longer holds hears when it was deleted.
+  Platform::Async<void> deleteTaskAt(std::string id, Platform::Date at) const {
     // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
-    taskMarks().deleted(taskMark, id, Platform::Dependency<Platform::DateKey>{}()());
+    taskMarks().deleted(taskMark, id, at);
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
     const auto userID = co_await std::move(asking);
     if (!userID) co_return;
     try {
-      auto deleting = CloudDocuments::deleteMatching(CloudDocuments::ownedRecord(tasksCollection, *userID, id));
+      auto deleting = CloudDeletions::deleteRecord(*userID, tasksCollection, taskMark, id, at);
       co_await std::move(deleting);
       taskMarks().forgetDeletion(taskMark, id);
     } catch (const std::exception& error) {
@@ -168,6 +178,8 @@ class LiveTaskClient final : public TaskFirestoreClient {
     std::vector<TaskDo> unknownToCloud;
     std::map<std::string, const TaskDo*, std::less<>> cloudCopies;
     for (const auto& task : cloud.tasks) cloudCopies.emplace(task.id, &task);
+    // Read once a task here is missing from the cloud.
+    std::optional<std::map<std::string, Platform::Date>> deletions;
     for (const auto& task : local) {
       if (cloud.present.contains(task.id)) {
         // Changed here since the cloud's copy was written (while sync was off, or while the
@@ -178,7 +190,16 @@ class LiveTaskClient final : public TaskFirestoreClient {
         if (copy->second->isOlderVersion(task)) unknownToCloud.push_back(task);
         continue;
       }
-      if (cloud.vanished.contains(task.id)) {
+      if (!deletions) {
+        auto asked = CloudDeletions::ofKind(cloud.userID, taskMark);
+        deletions = co_await std::move(asked);
+      }
+      const auto deletion = deletions->find(task.id);
+      // Deleted elsewhere: it goes here too, unless edited here after the deletion (its stamp is
+      // the edit's), when the edit brings it back.
+      const bool goes = deletion != deletions->end() ? CloudDeletions::copyGoes(task.updatedAt, deletion->second)
+                                                      : cloud.vanished.contains(task.id);
+      if (goes) {
         // The server held it and no longer does: deleted on another device.
         auto deleting = db->deleteTask(task.id);
         co_await std::move(deleting);
@@ -195,20 +216,21 @@ class LiveTaskClient final : public TaskFirestoreClient {
     for (const auto& id : taskMarks().deletions(taskMark)) {
       if (!cloud.present.contains(id)) taskMarks().forgetDeletion(taskMark, id);
     }
-    std::vector<std::string> deletedHere;
+    std::vector<std::pair<std::string, Platform::Date>> deletedHere;
     std::vector<RemoteTaskChange> changes;
     changes.reserve(cloud.tasks.size());
     for (auto& task : cloud.tasks) {
       if (!localIDs.contains(task.id) && deletedAfter(task)) {
-        deletedHere.push_back(task.id);
+        deletedHere.emplace_back(task.id, *taskMarks().deletion(taskMark, task.id));
         continue;
       }
       changes.push_back({RemoteTaskChange::Kind::apply, std::move(task)});
     }
     auto applying = store->applyRemoteTasks(std::move(changes));
     co_await std::move(applying);
-    for (auto& id : deletedHere) {
-      auto deleting = deleteTask(std::move(id));
+    // At the time the user deleted them, which an edit made elsewhere meanwhile is weighed against.
+    for (auto& [id, at] : deletedHere) {
+      auto deleting = deleteTaskAt(std::move(id), at);
       co_await std::move(deleting);
     }
     for (auto& task : unknownToCloud) {
@@ -301,6 +323,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto reading = database->get(CloudDocuments::ownedBy(tasksCollection, *userID), source);
     const auto snapshot = co_await std::move(reading);
     TaskPull result;
+    result.userID = *userID;
     std::vector<TaskDo> read;
     read.reserve(snapshot.documents.size());
     for (const auto& document : snapshot.documents) {
@@ -368,6 +391,25 @@ class LiveTaskClient final : public TaskFirestoreClient {
     return batch;
   }
 
+  // A deletion queued elsewhere while offline can reach the cloud after a later edit and remove
+  // that edit's document: a copy here stamped after the deletion stays, and the next pull sends
+  // it again. Without a deletion the cloud keeps, or when it cannot be read, the removal goes.
+  static Platform::Async<bool> editedHereAfterItsDeletion(std::string id) {
+    auto reading = Platform::Dependency<SwiftDataKey>{}()->fetchTask(id);
+    const auto here = co_await std::move(reading);
+    if (!here || !here->updatedAt) co_return false;
+    try {
+      auto asking = taskAuthClient()->currentUserID();
+      const auto userID = co_await std::move(asking);
+      if (!userID) co_return false;
+      auto asked = CloudDeletions::ofRecord(*userID, taskMark, std::move(id));
+      const auto deletion = co_await std::move(asked);
+      co_return deletion && !CloudDeletions::copyGoes(here->updatedAt, *deletion);
+    } catch (const std::exception&) {
+      co_return false;
+    }
+  }
+
   static Platform::Async<void> processListenerChanges(std::vector<ListenerChange> batch, Platform::Logger logger) {
     auto interval = Platform::Logger{"BackgroundWorkPerf"}.beginInterval("firestore.listener.taskChanges");
     auto loading = taskAuthClient()->recoveryCode();
@@ -390,6 +432,8 @@ class LiveTaskClient final : public TaskFirestoreClient {
       const auto kind = change.kind == Platform::Cloud::DocumentChange::Type::removed ? RemoteTaskChange::Kind::remove
                                                                                       : RemoteTaskChange::Kind::apply;
       if (kind == RemoteTaskChange::Kind::remove) {
+        auto weighing = editedHereAfterItsDeletion(change.task.id);
+        if (co_await std::move(weighing)) continue;
         taskMarks().forget(taskMark, change.task.id);
         taskMarks().forgetDeletion(taskMark, change.task.id);
       } else {
