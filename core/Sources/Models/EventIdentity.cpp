@@ -238,8 +238,9 @@ bool repeatsAnOccurrence(const List& list) {
 
 // The merge proper, on a list with no repeated id or occurrence: an incoming event replaces the
 // value of its occurrence (keeping the listed id), else the value with its id, else it is added.
-template <class List>
-bool mergeIncoming(List& list, const std::vector<Event>& incoming) {
+// A mutable `incoming` gives its events up to the list instead of copying them.
+template <class List, class Incoming>
+bool mergeIncoming(List& list, Incoming& incoming) {
   bool changed = false;
   // Both tables hold positions and read the identifying fields in the list, so a position leaves
   // `byIdentity` before the event at it takes another identity and comes back after.
@@ -250,11 +251,11 @@ bool mergeIncoming(List& list, const std::vector<Event>& incoming) {
     byID.insert(i);
   }
 
-  for (const Event& event : incoming) {
+  for (auto& event : incoming) {
     if (const auto found = byIdentity.find(viewOf(event))) {
       // The same occurrence under another key: take the new values, keep the key the list knows.
       const std::size_t position = *found;
-      Event updated = event;
+      Event updated = std::move(event);
       updated.id = list.at(position).id;
       if (updated != list.at(position)) {
         list.replace(position, std::move(updated));  // the same identity and id: the sets hold
@@ -267,13 +268,13 @@ bool mergeIncoming(List& list, const std::vector<Event>& incoming) {
       // Whatever identity the position had leaves with it; the incoming event's is taken below.
       byIdentity.erase(position);
       if (event != list.at(position)) {
-        list.replace(position, event);  // the same id: its entry in `byID` still holds
+        list.replace(position, std::move(event));  // the same id: its entry in `byID` still holds
         changed = true;
       }
       byIdentity.insert(position);  // no entry holds this identity: the first branch takes any that does
       continue;
     }
-    list.append(event);
+    list.append(std::move(event));
     byIdentity.insert(list.size() - 1);
     byID.insert(list.size() - 1);
     changed = true;
@@ -334,12 +335,25 @@ bool removeDuplicateEvents(std::vector<Event>& events) {
   return removed;
 }
 
-bool mergeByIdentity(std::vector<Event>& stored, const std::vector<Event>& incoming) {
+namespace {
+
+template <class Incoming>
+bool mergeIntoList(std::vector<Event>& stored, Incoming& incoming) {
   bool changed = removeDuplicateEvents(stored);
   EventList list{&stored};
   if (mergeIncoming(list, incoming)) changed = true;
   if (removeDuplicateEvents(stored)) changed = true;
   return changed;
+}
+
+}  // namespace
+
+bool mergeByIdentity(std::vector<Event>& stored, const std::vector<Event>& incoming) {
+  return mergeIntoList(stored, incoming);
+}
+
+bool mergeMovingByIdentity(std::vector<Event>& stored, std::vector<Event> incoming) {
+  return mergeIntoList(stored, incoming);
 }
 
 bool mergeByIdentity(Platform::IdentifiedArray<Event>& stored, const std::vector<Event>& incoming) {

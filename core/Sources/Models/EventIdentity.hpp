@@ -49,6 +49,9 @@ bool removeDuplicateEvents(std::vector<Event>& events);
 // occurrence (keeping the stored id), else the stored value with its id, else it is appended.
 // Nothing is deleted except duplicates. Returns whether the list changed.
 bool mergeByIdentity(std::vector<Event>& stored, const std::vector<Event>& incoming);
+// mergeByIdentity, moving the incoming events into the list rather than copying them (for a large
+// list its caller is done with).
+bool mergeMovingByIdentity(std::vector<Event>& stored, std::vector<Event> incoming);
 // The same into an identified array, writing only the records that change, so the array keeps
 // sharing the rest of its storage with earlier copies.
 bool mergeByIdentity(Platform::IdentifiedArray<Event>& stored, const std::vector<Event>& incoming);

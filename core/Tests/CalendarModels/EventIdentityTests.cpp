@@ -290,6 +290,10 @@ TEST(EventIdentityLists, FastFormsAgreeWithThePlainOnes) {
     auto plain = stored;
     EXPECT_EQ(mergeByIdentity(fast, incoming), plainMerge(plain, incoming)) << "seed " << seed;
     EXPECT_EQ(fast, plain) << "seed " << seed;
+    auto moving = stored;
+    auto plainAgain = stored;
+    EXPECT_EQ(mergeMovingByIdentity(moving, incoming), plainMerge(plainAgain, incoming)) << "seed " << seed;
+    EXPECT_EQ(moving, plain) << "seed " << seed;
 
     auto fastDeduplicated = stored;
     auto plainDeduplicated = stored;

@@ -24,6 +24,7 @@
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Tests/Data/Calendar/AppleCalendarControlTestSupport.hpp"
+#include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/CalendarStore/CalendarStoreError.hpp"
@@ -855,6 +856,76 @@ TEST_F(AppleCalendarControlTest, TheWarmUpReadsThreeMonthChunksAndACancelledRunH
 
   run(control().warmUpArchive(from, from, Priority::low, fetchChunk, onComplete));
   EXPECT_EQ(handedOver, 0u) << "an empty span still completes";
+}
+
+// The warm-up hands its chunks to the cache's merge; the cache and its file end as one merge of
+// every chunk's events would leave them, and a run cancelled between chunks leaves both untouched.
+TEST_F(AppleCalendarControlTest, TheWarmedUpCacheEqualsOneMergeOfEveryChunk) {
+  const Platform::Date from = utc(2023, 12, 31, 23);
+  const Platform::Date to = utc(2028, 12, 31, 23);
+  const Platform::Date secondChunk = utc(2024, 3, 31, 22);  // 1 April 2024 in Berlin
+  Event spanning = localEvent("spanning", secondChunk.addingTimeInterval(-3600));
+  spanning.endDate = secondChunk.addingTimeInterval(3600);
+  Event spanningAgain = spanning;  // the next chunk reads it too, with a later value
+  spanningAgain.title = "read by the second chunk";
+  const auto weekly = [](Platform::Date at) { return localEvent("weekly", at, "weekly"); };
+  Event rekeyed = weekly(utc(2024, 1, 8, 9));  // an occurrence of the first chunk under another key
+  rekeyed.id = "apple:weekly:rekeyed";
+  rekeyed.title = "rekeyed";
+  Event cachedValue = localEvent("cached", utc(2024, 5, 6, 9));
+  Event archivedValue = cachedValue;
+  archivedValue.title = "from the archive";
+  struct Row {
+    const char* name;
+    std::vector<Event> cached;
+    std::vector<std::vector<Event>> chunks;
+    int cancelAfterChunks = 0;  // 0: the run completes
+  };
+  const Row rows[] = {
+      {"an event spanning two chunks is read by both", {}, {{spanning}, {spanningAgain, localEvent("b", secondChunk)}}},
+      {"a series' occurrences in several chunks",
+       {weekly(utc(2024, 1, 1, 9))},
+       {{weekly(utc(2024, 1, 1, 9)), weekly(utc(2024, 1, 8, 9))}, {weekly(utc(2024, 4, 1, 8))}, {}, {weekly(utc(2024, 10, 7, 8))}}},
+      {"repeats across chunks, under the same key and another",
+       {cachedValue},
+       {{weekly(utc(2024, 1, 8, 9)), cachedValue}, {archivedValue, rekeyed, weekly(utc(2024, 1, 8, 9))}}},
+      {"a run cancelled between chunks", {cachedValue}, {{archivedValue}, {localEvent("b", secondChunk)}, {spanning}}, 2},
+  };
+  const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
+  const auto fileURL = SharedKeys::appGroupFileURL("allEvents.json");
+  const auto startFrom = [&](const std::vector<Event>& cached) {
+    run(cache->deleteCache());
+    if (!cached.empty()) run(cache->saveEvents(cached));
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    startFrom(row.cached);
+    if (row.cancelAfterChunks == 0) {
+      std::vector<Event> everything;
+      for (const auto& chunk : row.chunks) everything.insert(everything.end(), chunk.begin(), chunk.end());
+      run(cache->mergeArchive(everything));
+    }
+    const auto expected = run(cache->loadCachedEvents());
+    const auto expectedFile = Platform::readFileIfExists(fileURL);
+
+    startFrom(row.cached);
+    std::size_t fetched = 0;
+    const auto fetchChunk = [&](CalendarFetchRange, Priority) -> Platform::Async<std::vector<Event>> {
+      const std::size_t index = fetched++;
+      co_return index < row.chunks.size() ? row.chunks[index] : std::vector<Event>{};
+    };
+    auto warming = Platform::spawn(control().warmUpArchive(from, to, Priority::low, fetchChunk));
+    if (row.cancelAfterChunks > 0) {
+      loop.runUntilIdle();
+      for (int chunk = 1; chunk < row.cancelAfterChunks; ++chunk) loop.advance(*clock, std::chrono::milliseconds(100));
+      EXPECT_EQ(fetched, static_cast<std::size_t>(row.cancelAfterChunks));
+      warming.cancel();
+    }
+    loop.advance(*clock, std::chrono::seconds(5));
+    EXPECT_EQ(fetched, row.cancelAfterChunks > 0 ? static_cast<std::size_t>(row.cancelAfterChunks) : 20u);
+    EXPECT_EQ(run(cache->loadCachedEvents()), expected);
+    EXPECT_EQ(Platform::readFileIfExists(fileURL), expectedFile);
+  }
 }
 
 

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <chrono>
 #include <cmath>
+#include <malloc.h>
 #include <system_error>
 #include <unordered_set>
 
@@ -491,9 +492,12 @@ Platform::Async<void> EventCacheManager::saveWarmupMetadata(AppleArchiveWarmupMe
 }
 
 Platform::Async<void> EventCacheManager::mergeArchive(std::vector<ZelCore::Event> events) {
-  return onActor([self = shared_from_this(), events = std::move(events)] {
-    const std::vector<ZelCore::Event> incoming = ZelCore::uniqueByIdentity(events);
+  // Five years of occurrences are the largest list the cache meets: they are deduplicated in place
+  // and moved into the merged list, so the warm-up's peak holds them once rather than three times.
+  return onActor([self = shared_from_this(), incoming = std::move(events)]() mutable {
+    ZelCore::keepFirstOfEachOccurrence(incoming);
     if (incoming.empty()) return;
+    const std::size_t incomingCount = incoming.size();
     std::vector<ZelCore::Event> merged;
     {
       auto reading = self->signposter_.beginInterval("eventCache.archive.read");
@@ -501,7 +505,7 @@ Platform::Async<void> EventCacheManager::mergeArchive(std::vector<ZelCore::Event
     }
     {
       auto merging = self->signposter_.beginInterval("eventCache.archive.merge");
-      ZelCore::mergeByIdentity(merged, incoming);
+      ZelCore::mergeMovingByIdentity(merged, std::move(incoming));
       merged = pruneEvents(self->sortedUnique(std::move(merged)), currentDate(), Platform::Calendar::current(),
                            self->options_.maxEventCount, self->options_.targetEventCount);
     }
@@ -512,13 +516,16 @@ Platform::Async<void> EventCacheManager::mergeArchive(std::vector<ZelCore::Event
         auto writing = self->signposter_.beginInterval("eventCache.archive.write");
         Platform::writeFileAtomically(self->options_.eventCacheURL, bytes);
       }
-      self->logger_.debug("Archive cache merged incoming={} merged={} bytes={}", Platform::pub(incoming.size()),
+      self->logger_.debug("Archive cache merged incoming={} merged={} bytes={}", Platform::pub(incomingCount),
                           Platform::pub(merged.size()), Platform::pub(bytes.size()));
       self->cachedEventsSnapshot_ = std::move(merged);
       self->fileHoldsSnapshot_ = true;
     } catch (const std::exception& error) {
       self->logger_.error("Failed to merge archive events into cache: {}", Platform::priv(error.what()));
     }
+    // The chunks' reads freed their parse trees into the pool threads' arenas, and the merge its
+    // lists into this one's; nothing later reuses that much, so the pages go back to the system.
+    ::malloc_trim(0);
   });
 }
 
