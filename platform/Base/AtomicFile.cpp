@@ -78,6 +78,24 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
   if (directory.get() >= 0) ::fsync(directory.get());
 }
 
+void appendToFile(const std::filesystem::path& path, std::string_view contents) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  if (fd.get() < 0) throw FileError(path, "cannot open: " + systemReason());
+  const char* data = contents.data();
+  std::size_t left = contents.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd.get(), data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw FileError(path, "write failed: " + systemReason());
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  if (::fdatasync(fd.get()) != 0) throw FileError(path, "flush failed: " + systemReason());
+  if (::close(fd.release()) != 0) throw FileError(path, "close failed: " + systemReason());
+}
+
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
   // A folder opens like a file and reads as nothing; it must not pass for an empty file.
   std::error_code statError;

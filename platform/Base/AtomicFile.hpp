@@ -22,6 +22,10 @@ class FileError : public std::runtime_error {
 // the sibling is renamed over the target. Missing parent folders are created. Throws FileError.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
+// Adds the bytes at the end of the file and flushes them to disk; a missing file is made, private
+// to the user. Throws FileError.
+void appendToFile(const std::filesystem::path& path, std::string_view contents);
+
 // The file's bytes; nothing when it does not exist. Any other failure throws FileError.
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
 

@@ -142,6 +142,8 @@ Platform::Async<void> ImportCloudUploads::send() {
     uploads = std::exchange(kept_, {});
   }
   const Platform::Logger logger{"SettingsManager"};
+  // Every upload marks its record: written once for the whole import, not once per record.
+  const RecordEditMarks::SavesHeld held(Platform::Dependency<SwiftDataKey>{}()->editMarks());
   for (const auto& upload : uploads) {
     try {
       auto sending = upload();

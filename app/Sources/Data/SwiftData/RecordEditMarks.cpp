@@ -26,18 +26,44 @@ constexpr std::string_view copyPrefix = "copy ";
 
 }  // namespace
 
-// The file: a list of [kind, id, microseconds since 1970]. One that cannot be read is moved aside
-// and no mark is kept: the pull then takes the cloud's copies, as before the marks existed.
+// The file: lines of JSON. A list of [kind, id, microseconds since 1970] holds every mark (the
+// whole file of earlier versions is one such line, without a line end); a line [kind, id,
+// microseconds] sets one mark and [kind, id, null] removes it. A last line cut short (the program
+// ended while adding it) is left out. A file that cannot be read otherwise is moved aside and no
+// mark is kept: the pull then takes the cloud's copies, as before the marks existed.
 RecordEditMarks::RecordEditMarks(std::filesystem::path file) : file_(std::move(file)) {
   if (file_.empty()) return;
   try {
     const auto text = Platform::readFileIfExists(file_);
     if (!text) return;
-    const auto json = Platform::parseJson(*text);
-    for (const auto& entry : json) {
-      marks_.insert_or_assign(Key{entry.at(0).get<std::string>(), entry.at(1).get<std::string>()},
-                              entry.at(2).get<std::int64_t>());
+    const auto apply = [this](const Platform::Json& line) {
+      if (line.is_array() && (line.empty() || line.at(0).is_array())) {
+        for (const auto& entry : line) {
+          marks_.insert_or_assign(Key{entry.at(0).get<std::string>(), entry.at(1).get<std::string>()},
+                                  entry.at(2).get<std::int64_t>());
+        }
+        return;
+      }
+      Key key{line.at(0).get<std::string>(), line.at(1).get<std::string>()};
+      if (line.at(2).is_null()) marks_.erase(key);
+      else marks_.insert_or_assign(std::move(key), line.at(2).get<std::int64_t>());
+    };
+    std::size_t start = 0;
+    while (start < text->size()) {
+      const auto end = text->find('\n', start);
+      const bool last = end == std::string::npos;
+      const std::string_view line = std::string_view(*text).substr(start, last ? std::string::npos : end - start);
+      start = last ? text->size() : end + 1;
+      if (line.empty()) continue;
+      try {
+        apply(Platform::parseJson(line));
+      } catch (const std::exception&) {
+        if (!last || fileLines_ == 0) throw;
+        break;  // cut short
+      }
+      fileLines_ += 1;
     }
+    fileIsWhole_ = text->ends_with('\n');
   } catch (const std::exception& error) {
     marks_.clear();
     marksLogger().error("The marks of the unsent edits could not be read: {}", Platform::priv(std::string(error.what())));
@@ -61,27 +87,30 @@ Platform::Date RecordEditMarks::edited(std::string_view kind, std::string_view i
   const std::lock_guard lock(mutex_);
   const std::int64_t stamp = stampAfterCopies(kind, id, now);
   marks_.insert_or_assign(Key{kind, id}, stamp);
+  changed(Key{kind, id});
   save();
   return dateOf(stamp);
 }
 
 void RecordEditMarks::heard(std::string_view kind, const std::map<std::string, Platform::Date>& stamps) {
   const std::lock_guard lock(mutex_);
-  bool changed = false;
+  bool any = false;
   for (const auto& [id, date] : stamps) {
     const std::int64_t stamp = microseconds(date);
     const auto [found, added] = marks_.try_emplace(Key{copyKind(kind), id}, stamp);
     if (!added && found->second >= stamp) continue;
     found->second = stamp;
-    changed = true;
+    changed(found->first);
+    any = true;
   }
   // One write for a whole pull's copies.
-  if (changed) save();
+  if (any) save();
 }
 
 void RecordEditMarks::editedAt(std::string_view kind, std::string_view id, Platform::Date stamp) {
   const std::lock_guard lock(mutex_);
   marks_.insert_or_assign(Key{kind, id}, microseconds(stamp));
+  changed(Key{kind, id});
   save();
 }
 
@@ -98,6 +127,7 @@ bool RecordEditMarks::keepsOver(std::string_view kind, std::string_view id, std:
   if (found == marks_.end()) return false;
   if (!cloud || found->second > microseconds(*cloud)) return true;
   marks_.erase(found);
+  changed(Key{kind, id});
   save();
   return false;
 }
@@ -105,7 +135,10 @@ bool RecordEditMarks::keepsOver(std::string_view kind, std::string_view id, std:
 void RecordEditMarks::forget(std::string_view kind, std::string_view id) {
   const std::lock_guard lock(mutex_);
   const auto erased = marks_.erase(Key{kind, id}) + marks_.erase(Key{copyKind(kind), std::string(id)});
-  if (erased > 0) save();
+  if (erased == 0) return;
+  changed(Key{kind, id});
+  changed(Key{copyKind(kind), std::string(id)});
+  save();
 }
 
 void RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
@@ -114,6 +147,9 @@ void RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platfo
   marks_.erase(Key{kind, id});
   marks_.erase(Key{copyKind(kind), std::string(id)});
   marks_.insert_or_assign(Key{deletionKind(kind), std::string(id)}, stamp);
+  changed(Key{kind, id});
+  changed(Key{copyKind(kind), std::string(id)});
+  changed(Key{deletionKind(kind), std::string(id)});
   save();
 }
 
@@ -126,7 +162,9 @@ std::optional<Platform::Date> RecordEditMarks::deletion(std::string_view kind, s
 
 void RecordEditMarks::forgetDeletion(std::string_view kind, std::string_view id) {
   const std::lock_guard lock(mutex_);
-  if (marks_.erase(Key{deletionKind(kind), std::string(id)}) > 0) save();
+  if (marks_.erase(Key{deletionKind(kind), std::string(id)}) == 0) return;
+  changed(Key{deletionKind(kind), std::string(id)});
+  save();
 }
 
 std::vector<std::string> RecordEditMarks::deletions(std::string_view kind) const {
@@ -145,6 +183,17 @@ void RecordEditMarks::clear() {
   save();
 }
 
+RecordEditMarks::SavesHeld::SavesHeld(RecordEditMarks& marks) : marks_(marks) {
+  const std::lock_guard lock(marks_.mutex_);
+  marks_.holds_ += 1;
+}
+
+RecordEditMarks::SavesHeld::~SavesHeld() {
+  const std::lock_guard lock(marks_.mutex_);
+  marks_.holds_ -= 1;
+  if (marks_.holds_ == 0 && !marks_.changed_.empty()) marks_.save();
+}
+
 std::size_t RecordEditMarks::count() const {
   const std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(
@@ -152,18 +201,41 @@ std::size_t RecordEditMarks::count() const {
 }
 
 void RecordEditMarks::save() const {
-  if (file_.empty()) return;
+  if (file_.empty()) {
+    changed_.clear();
+    return;
+  }
+  if (holds_ > 0 && !marks_.empty()) return;
+  const auto changes = std::exchange(changed_, {});
   if (marks_.empty()) {
     // No record left leaves no file: a sign-out leaves no trace of the account's records.
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
+    fileLines_ = 0;
+    fileIsWhole_ = false;
     return;
   }
-  auto json = Platform::Json::array();
-  for (const auto& [key, micros] : marks_) json.push_back(Platform::Json::array({key.first, key.second, micros}));
   try {
-    Platform::writeFileAtomically(file_, json.dump());
+    if (fileIsWhole_ && fileLines_ + changes.size() <= std::max<std::size_t>(marks_.size(), 64)) {
+      std::string lines;
+      for (const auto& key : changes) {
+        const auto found = marks_.find(key);
+        lines += Platform::Json::array({key.first, key.second,
+                                        found == marks_.end() ? Platform::Json(nullptr) : Platform::Json(found->second)})
+                     .dump();
+        lines += '\n';
+      }
+      Platform::appendToFile(file_, lines);
+      fileLines_ += changes.size();
+      return;
+    }
+    auto json = Platform::Json::array();
+    for (const auto& [key, micros] : marks_) json.push_back(Platform::Json::array({key.first, key.second, micros}));
+    Platform::writeFileAtomically(file_, json.dump() + "\n");
+    fileLines_ = 1;
+    fileIsWhole_ = true;
   } catch (const std::exception& error) {
+    fileIsWhole_ = false;  // the next write writes the whole file
     // Kept in memory all the same: this run still sends them and asks before a sign-out.
     marksLogger().error("The marks of the unsent edits could not be saved: {}", Platform::priv(std::string(error.what())));
   }

@@ -23,7 +23,8 @@ namespace Vorna {
 // Beside them it keeps the stamp of the latest cloud copy of each record heard here, so that an
 // edit made after seeing a copy is stamped after it whatever this computer's clock says. Kept
 // beside the store file while there are any (a store in memory keeps them in memory), so a quit
-// keeps them.
+// keeps them; each change adds a line to the file, so an edit costs the same however many records
+// are marked.
 class RecordEditMarks {
  public:
   // No file: the marks live as long as this object.
@@ -59,17 +60,37 @@ class RecordEditMarks {
   // The edits and deletions not shown back yet (the copies heard are not counted).
   std::size_t count() const;
 
+  // While one is held, changes stay in memory and are written once the last hold ends, so a step
+  // that marks many records one after another (an import's uploads) writes the file once.
+  class SavesHeld {
+   public:
+    explicit SavesHeld(RecordEditMarks& marks);
+    ~SavesHeld();
+    SavesHeld(const SavesHeld&) = delete;
+    SavesHeld& operator=(const SavesHeld&) = delete;
+
+   private:
+    RecordEditMarks& marks_;
+  };
+
  private:
   // A deletion's kind is "deleted <kind>", a copy heard "copy <kind>".
   using Key = std::pair<std::string, std::string>;
   // Microseconds: `now`, or just after the record's mark or the copy heard if either is as late.
   // Under the lock.
   std::int64_t stampAfterCopies(std::string_view kind, std::string_view id, Platform::Date now) const;
-  void save() const;  // under the lock
+  // Writes the changes of `changed_` (under the lock): each as a line added to the file, or the
+  // whole file again once it holds more lines than marks.
+  void save() const;
+  void changed(Key key) const { changed_.push_back(std::move(key)); }
 
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   std::map<Key, std::int64_t, std::less<>> marks_;  // microseconds since 1970
+  mutable std::vector<Key> changed_;  // since the last write
+  mutable std::size_t fileLines_ = 0;
+  mutable bool fileIsWhole_ = false;  // the file ends with a whole line this object wrote or read
+  int holds_ = 0;
 };
 
 }  // namespace Vorna

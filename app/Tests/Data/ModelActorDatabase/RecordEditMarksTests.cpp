@@ -1,0 +1,144 @@
+#include "app/Sources/Data/SwiftData/RecordEditMarks.hpp"
+
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Base/AtomicFile.hpp"
+#include "platform/TestSupport/TemporaryFolder.hpp"
+
+namespace {
+
+using Vorna::RecordEditMarks;
+
+Platform::Date at(double seconds) { return Platform::Date::fromTimeIntervalSince1970(1'800'000'000.0 + seconds); }
+
+// What a set of marks answers, as a text to compare: every mark, deletion and the count.
+std::string answers(const RecordEditMarks& marks, const std::vector<std::string>& ids) {
+  std::string text = "count " + std::to_string(marks.count()) + "\n";
+  for (const char* kind : {"task", "project", "tag"}) {
+    for (const auto& id : ids) {
+      if (const auto stamp = marks.stamp(kind, id)) text += std::string(kind) + " " + id + " " + std::to_string(stamp->timeIntervalSince1970()) + "\n";
+      if (const auto gone = marks.deletion(kind, id)) text += "deleted " + std::string(kind) + " " + id + " " + std::to_string(gone->timeIntervalSince1970()) + "\n";
+    }
+  }
+  return text;
+}
+
+ino_t inodeOf(const std::filesystem::path& file) {
+  struct stat status {};
+  return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+struct RecordEditMarksFile : testing::Test {
+  Platform::Testing::TemporaryFolder folder;
+  std::filesystem::path file() const { return folder.path() / "unsentEdits.json"; }
+};
+
+// Each change adds a line to the file: read again, it answers as the marks it was written from,
+// whatever the changes were and however often the file was written whole again meanwhile.
+TEST_F(RecordEditMarksFile, ReadAgainItAnswersAsTheMarksItWasWrittenFrom) {
+  const std::vector<std::string> ids = {"a", "b", "c", "d"};
+  struct Case {
+    const char* name;
+    std::function<void(RecordEditMarks&)> changes;
+  };
+  const std::vector<Case> cases = {
+      {"edits", [](RecordEditMarks& m) { m.edited("task", "a", at(1)); m.edited("project", "b", at(2)); m.editedAt("task", "c", at(3)); }},
+      {"an edit after a copy heard", [](RecordEditMarks& m) { m.heard("project", {{"b", at(50)}}); m.edited("project", "b", at(2)); }},
+      {"shown back and forgotten", [](RecordEditMarks& m) {
+         m.edited("task", "a", at(1)); m.edited("task", "b", at(1));
+         EXPECT_FALSE(m.keepsOver("task", "a", at(5)));
+         m.forget("task", "b");
+       }},
+      {"deletions", [](RecordEditMarks& m) {
+         m.edited("tag", "a", at(1)); m.deleted("tag", "a", at(2)); m.deleted("task", "d", at(3));
+         m.forgetDeletion("task", "d");
+       }},
+      {"many edits of a few records, written whole again between them", [](RecordEditMarks& m) {
+         for (int i = 0; i < 500; ++i) m.edited(i % 3 == 0 ? "task" : "tag", i % 2 == 0 ? "a" : "c", at(i));
+         m.deleted("tag", "c", at(1000));
+       }},
+      {"all gone", [](RecordEditMarks& m) { m.edited("task", "a", at(1)); m.forget("task", "a"); }},
+      {"cleared, then one more", [](RecordEditMarks& m) { m.edited("task", "a", at(1)); m.clear(); m.edited("tag", "b", at(4)); }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::filesystem::remove(file());
+    std::string live;
+    {
+      RecordEditMarks marks(file());
+      each.changes(marks);
+      live = answers(marks, ids);
+      {
+        // Held, then let go: written once, and read back the same.
+        const RecordEditMarks::SavesHeld held(marks);
+        marks.edited("task", "b", at(7000));
+        marks.forget("task", "b");
+      }
+      EXPECT_EQ(answers(marks, ids), live);
+    }
+    EXPECT_EQ(answers(RecordEditMarks(file()), ids), live);
+  }
+}
+
+// An edit among many marks adds a line instead of writing every mark again; the file is written
+// whole again only once it holds more lines than marks. Before, each edit wrote a new file of every
+// mark (an import of 50,000 tasks wrote 50,000 files of up to 50,000 marks).
+TEST_F(RecordEditMarksFile, AnEditAmongManyMarksAddsALineAndAHeldImportWritesOnce) {
+  RecordEditMarks marks(file());
+  {
+    const RecordEditMarks::SavesHeld held(marks);
+    for (int i = 0; i < 2000; ++i) marks.editedAt("task", "t" + std::to_string(i), at(i));
+    EXPECT_FALSE(std::filesystem::exists(file())) << "written while held";
+  }
+  ASSERT_TRUE(std::filesystem::exists(file()));
+  const auto size = std::filesystem::file_size(file());
+  int rewrites = 0;
+  ino_t inode = inodeOf(file());
+  for (int i = 0; i < 100; ++i) {
+    marks.edited("task", "t" + std::to_string(i), at(5000 + i));
+    if (inodeOf(file()) != inode) rewrites += 1;
+    inode = inodeOf(file());
+  }
+  EXPECT_EQ(rewrites, 0);
+  EXPECT_LT(std::filesystem::file_size(file()) - size, 100u * 64u);
+  EXPECT_EQ(RecordEditMarks(file()).count(), 2000u);
+}
+
+// The file an earlier version wrote (one list, no line end) is read, and so is a file whose last
+// line was cut short by the program's end; a line broken elsewhere makes the whole file unreadable.
+TEST_F(RecordEditMarksFile, AnEarlierVersionsFileAndALastLineCutShortAreRead) {
+  const auto stampOf = [](const RecordEditMarks& marks, const char* kind, const char* id) {
+    const auto stamp = marks.stamp(kind, id);
+    return stamp ? stamp->timeIntervalSince1970() : -1.0;
+  };
+  Platform::writeFileAtomically(file(), R"([["task","a",5000000],["deleted tag","g",7000000]])");
+  {
+    RecordEditMarks marks(file());
+    EXPECT_EQ(stampOf(marks, "task", "a"), 5.0);
+    EXPECT_TRUE(marks.deletion("tag", "g"));
+    marks.edited("task", "b", Platform::Date::fromTimeIntervalSince1970(9.0));
+  }
+  EXPECT_EQ(RecordEditMarks(file()).count(), 3u);
+
+  Platform::writeFileAtomically(file(), "[[\"task\",\"a\",5000000]]\n[\"task\",\"b\",9000000]\n[\"task\",\"a\",null]\n[\"task\",\"c\",1");
+  {
+    RecordEditMarks marks(file());
+    EXPECT_EQ(stampOf(marks, "task", "a"), -1.0);
+    EXPECT_EQ(stampOf(marks, "task", "b"), 9.0);
+    EXPECT_EQ(stampOf(marks, "task", "c"), -1.0);
+    marks.edited("task", "d", Platform::Date::fromTimeIntervalSince1970(11.0));
+  }
+  EXPECT_EQ(RecordEditMarks(file()).count(), 2u) << "the next write after a cut line writes the file whole";
+
+  Platform::writeFileAtomically(file(), "[[\"task\",\"a\",5000000]]\n[\"task\",\"b\n[\"task\",\"c\",1]\n");
+  EXPECT_EQ(RecordEditMarks(file()).count(), 0u);
+}
+
+}  // namespace
