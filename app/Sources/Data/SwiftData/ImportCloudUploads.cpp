@@ -8,7 +8,11 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskFirestoreClient.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
+#include "app/Sources/Data/SwiftData/RecordEditMarks.hpp"
 #include "platform/Concurrency/Asio.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
