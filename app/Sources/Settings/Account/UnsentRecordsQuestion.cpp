@@ -3,15 +3,21 @@
 namespace Vorna {
 
 LocalizedStringKey UnsentRecordsQuestion::description(std::uint64_t count, Removal removal) {
-  const bool signingOut = removal == Removal::signOut;
   if (count == 1) {
-    return signingOut ? "1 record exists only on this computer. Signing out now removes it."
-                      : "1 record exists only on this computer. Signing in as another account removes it.";
+    switch (removal) {
+      case Removal::signOut: return "1 record exists only on this computer. Signing out now removes it.";
+      case Removal::accountSwitch:
+        return "1 record exists only on this computer. Signing in as another account removes it.";
+      case Removal::newAccount: return "1 record exists only on this computer. Creating a new account removes it.";
+    }
   }
-  return LocalizedStringKey(signingOut ? "%lld records exist only on this computer. Signing out now removes them."
-                                       : "%lld records exist only on this computer. Signing in as another account "
-                                         "removes them.",
-                            {Platform::FormatArg(static_cast<std::int64_t>(count))});
+  const char* text = "%lld records exist only on this computer. Signing out now removes them.";
+  if (removal == Removal::accountSwitch) {
+    text = "%lld records exist only on this computer. Signing in as another account removes them.";
+  } else if (removal == Removal::newAccount) {
+    text = "%lld records exist only on this computer. Creating a new account removes them.";
+  }
+  return LocalizedStringKey(text, {Platform::FormatArg(static_cast<std::int64_t>(count))});
 }
 
 }  // namespace Vorna

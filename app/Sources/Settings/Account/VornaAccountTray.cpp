@@ -248,7 +248,8 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
   setFixedWidth(width);
   host_.bind(ref_, [](const Tray::State& state) { return state; },
              [this](const Tray::State& state, const UI::Transaction& tx) { render(state, tx); });
-  // The sign-in as another account waits here; going on sends the password still in its field.
+  // The sign-in as another account, or the sign-up, waits here; going on sends the password still
+  // in its field.
   UI::presentSheet(
       host_, ref_, [](const Tray::State& s) { return s.showAccountSwitchQuestion; },
       [this]() -> std::unique_ptr<QWidget> {
@@ -264,12 +265,18 @@ VornaAccountTray::~VornaAccountTray() = default;
 AlertView::Props VornaAccountTray::accountSwitchQuestionProps() {
   AlertView::Props props;
   props.dismiss = [this] { send(Tray::AccountSwitchCancelled{}); };
+  // A held sign-up goes on with the new account's password, a held sign-in with the typed one.
+  const bool newAccount = store_.state().heldNewAccount;
   props.title = std::string(UnsentRecordsQuestion::title);
-  props.description =
-      UnsentRecordsQuestion::description(store_.state().unsentRecords, UnsentRecordsQuestion::Removal::accountSwitch);
-  props.action.title = std::string(UnsentRecordsQuestion::accountSwitchAction);
+  props.description = UnsentRecordsQuestion::description(
+      store_.state().unsentRecords,
+      newAccount ? UnsentRecordsQuestion::Removal::newAccount : UnsentRecordsQuestion::Removal::accountSwitch);
+  props.action.title =
+      std::string(newAccount ? UnsentRecordsQuestion::newAccountAction : UnsentRecordsQuestion::accountSwitchAction);
   props.action.style = AlertActionStyle::destructive;
-  props.action.handler = [this] { send(Tray::AccountSwitchConfirmed{typedPassword_}); };
+  props.action.handler = [this, newAccount] {
+    send(Tray::AccountSwitchConfirmed{newAccount ? typedNewPassword_ : typedPassword_});
+  };
   return props;
 }
 

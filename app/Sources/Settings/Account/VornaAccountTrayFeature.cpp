@@ -1,6 +1,7 @@
 #include "app/Sources/Settings/Account/VornaAccountTrayFeature.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/Authentication/RecoveryCodeCheck.hpp"
@@ -107,9 +108,10 @@ Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shar
   // before the sign-up, which may clear this computer's data for the new account.
   const UserInfo typed = Platform::Shared(SharedKeys::userInfo).value();
   std::optional<std::string> failure;
+  std::optional<std::uint64_t> held;
   try {
-    auto signingUp = auth->signUp(email, password);
-    co_await std::move(signingUp);
+    auto signingUp = auth->signUpAskingBeforeTeardown(email, password);
+    held = co_await std::move(signingUp);
   } catch (const std::exception& error) {
     failure = authErrorMessage(error);
   }
@@ -119,6 +121,32 @@ Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shar
     co_await finish(send);
     co_return;
   }
+  if (held) {
+    // As for a sign-in: the tray stays busy until the user answers.
+    auto asking = send(AccountSwitchHeld{.unsentRecords = *held, .newAccount = true});
+    co_await std::move(asking);
+    co_return;
+  }
+  auto finishing = signedUpEffect(std::move(send), std::move(auth), std::move(users), std::move(email),
+                                  std::move(password), typed);
+  co_await std::move(finishing);
+}
+
+Platform::Async<void> VornaAccountTrayFeature::newAccountSwitchEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                                      std::shared_ptr<UserDatabase> users, std::string email,
+                                                                      std::string password) {
+  // Still the held data's, read before it goes, as the sign-up reads it before the service.
+  const UserInfo typed = Platform::Shared(SharedKeys::userInfo).value();
+  auto going = auth->continueAccountSwitch();
+  co_await std::move(going);
+  auto finishing = signedUpEffect(std::move(send), std::move(auth), std::move(users), std::move(email),
+                                  std::move(password), typed);
+  co_await std::move(finishing);
+}
+
+Platform::Async<void> VornaAccountTrayFeature::signedUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                              std::shared_ptr<UserDatabase> users, std::string email,
+                                                              std::string password, UserInfo typed) {
   auto refreshing = auth->refreshAuthState();
   const AuthState state = co_await std::move(refreshing);
   const std::string code = ZelCore::CryptoUtils::randomNonceString(32);
@@ -420,17 +448,23 @@ VornaAccountTrayFeature::Effect VornaAccountTrayFeature::reduce(State& state, co
           [&](const AccountSwitchHeld& held) -> Effect {
             state.unsentRecords = held.unsentRecords;
             state.showAccountSwitchQuestion = true;
+            state.heldNewAccount = held.newAccount;
             return {};
           },
           [&](const AccountSwitchConfirmed& confirmed) -> Effect {
             if (!state.showAccountSwitchQuestion) return {};
             state.showAccountSwitchQuestion = false;
+            if (std::exchange(state.heldNewAccount, false)) {
+              return Effect::run(&newAccountSwitchEffect, authClient(), dataManager().userDB, state.email,
+                                 confirmed.password);
+            }
             return Effect::run(&accountSwitchEffect, authClient(), firestoreClient(), dataManager().userDB, state.email,
                                confirmed.password);
           },
           [&](const AccountSwitchCancelled&) -> Effect {
             if (!state.showAccountSwitchQuestion) return {};
             state.showAccountSwitchQuestion = false;
+            state.heldNewAccount = false;
             return Effect::run(&accountSwitchCancelEffect, authClient());
           },
           [&](const WorkFinished&) -> Effect {

@@ -20,6 +20,7 @@ namespace Vorna {
 class FirebaseAuthClient;
 struct FirestoreClient;
 class UserDatabase;
+struct UserInfo;
 
 // The account tray: connects this computer to a cloud account by creating one or signing in to
 // one, resets a forgotten password, and shows or asks for the recovery code that keys the
@@ -59,12 +60,14 @@ struct VornaAccountTrayFeature {
     std::optional<std::string> failureMessage;
     // The sign-in as another account waits for an answer: the data here belongs to the account
     // signed in before, and this many of its records exist only on this computer.
+    // `heldNewAccount`: the account was just made by a sign-up, whose own steps the answer finishes.
     bool showAccountSwitchQuestion = false;
     std::uint64_t unsentRecords = 0;
+    bool heldNewAccount = false;
 
     bool operator==(const State&) const = default;
     VORNA_FIELDS(State, email, isAuthenticating, recoveryCode, trayStage, isWorking, passwordResetSent, failureMessage,
-                 showAccountSwitchQuestion, unsentRecords)
+                 showAccountSwitchQuestion, unsentRecords, heldNewAccount)
   };
 
   // The two-way fields.
@@ -96,13 +99,14 @@ struct VornaAccountTrayFeature {
     std::string message;
     bool operator==(const FailureShown&) const = default;
   };
-  // The sign-in was held before another account's data goes.
+  // The sign-in, or the sign-up (`newAccount`), was held before another account's data goes.
   struct AccountSwitchHeld {
     std::uint64_t unsentRecords = 0;
+    bool newAccount = false;
     bool operator==(const AccountSwitchHeld&) const = default;
   };
-  // The question's answers: go on (with the password typed for the sign-in, which the rest of it
-  // needs), or sign the new account out again.
+  // The question's answers: go on (with the password typed for the sign-in or the sign-up, which
+  // the rest of it needs), or sign the new account out again.
   struct AccountSwitchConfirmed {
     std::string password;
     bool operator==(const AccountSwitchConfirmed&) const = default;
@@ -149,7 +153,16 @@ struct VornaAccountTrayFeature {
                                                             std::shared_ptr<const FirestoreClient> cloud,
                                                             std::shared_ptr<UserDatabase> users, std::string email,
                                                             std::string password);
-  // The held sign-in goes on, or its session is signed out again.
+  // What follows a sign-up the service answered: the code, the escrow key and the user record,
+  // with the name `typed` while signed out.
+  [[nodiscard]] static Platform::Async<void> signedUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                            std::shared_ptr<UserDatabase> users, std::string email,
+                                                            std::string password, UserInfo typed);
+  // The held sign-up goes on (the new account's password makes its escrow key).
+  [[nodiscard]] static Platform::Async<void> newAccountSwitchEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
+                                                                    std::shared_ptr<UserDatabase> users, std::string email,
+                                                                    std::string password);
+  // The held sign-in goes on, or its session (or the held sign-up's) is signed out again.
   [[nodiscard]] static Platform::Async<void> accountSwitchEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
                                                                  std::shared_ptr<const FirestoreClient> cloud,
                                                                  std::shared_ptr<UserDatabase> users, std::string email,

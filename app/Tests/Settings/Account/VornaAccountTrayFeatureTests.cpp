@@ -289,10 +289,10 @@ class AccountSwitchTest : public TrayEffectsTest {
     Platform::Shared(SharedKeys::userInfo).set(info);
   }
 
-  Platform::TestStore<Tray> store() {
+  Platform::TestStore<Tray> store(std::string email = adaEmail, Stage stage = Stage::signIn) {
     Tray::State initial;
-    initial.email = adaEmail;
-    initial.trayStage = Stage::signIn;
+    initial.email = std::move(email);
+    initial.trayStage = stage;
     return testStore<Tray>(initial, [](auto& values) { values = Platform::DependencyValues::processDefault(); });
   }
   // The effects wait for the fake service on its own thread: the loop runs until the tray settles.
@@ -315,6 +315,13 @@ class AccountSwitchTest : public TrayEffectsTest {
   void markTwoRecordsChangedHere() {
     records->editMarks().edited("task", "T1", Platform::Date(800'000'000));
     records->editMarks().edited("area", "A1", Platform::Date(800'000'000));
+  }
+  // After a cancel: signed out at the service and here, nothing uploaded, the data as it was.
+  void expectNobodySignedInAndTheDataKept() {
+    EXPECT_TRUE(previousDataKept());
+    EXPECT_EQ(cloud->auth->currentUser(), std::nullopt);
+    EXPECT_EQ(run(client->currentUserID()), std::nullopt);
+    EXPECT_EQ(userCloud->uploads->take(), std::vector<std::string>{});
   }
   bool previousDataKept() {
     return Platform::Shared(SharedKeys::cloudDataOwner).value() == previous && records->editMarks().count() == 2 &&
@@ -340,11 +347,8 @@ TEST_F(AccountSwitchTest, ASignInAsAnotherAccountAsksBeforeRecordsOnlyHereGoAndA
   // A second answer after the question closed starts nothing.
   s.send(Tray::AccountSwitchConfirmed{adaPassword});
   s.finish();
-  EXPECT_TRUE(previousDataKept());
-  EXPECT_EQ(cloud->auth->currentUser(), std::nullopt);
-  EXPECT_EQ(run(client->currentUserID()), std::nullopt);
+  expectNobodySignedInAndTheDataKept();
   EXPECT_EQ(shownWarning(), std::nullopt);
-  EXPECT_EQ(userCloud->uploads->take(), std::vector<std::string>{});
 }
 
 TEST_F(AccountSwitchTest, GoingOnRemovesThePreviousAccountsDataAndFinishesTheSignIn) {
@@ -381,6 +385,90 @@ TEST_F(AccountSwitchTest, WithNothingOnlyHereOrTheSameOwnerTheSignInAsksNothing)
     s.finish();
     cloud->auth->signOut();
     run(client->refreshAuthState());
+  }
+}
+
+// A sign-up while this computer holds the previous account's data: the service makes the account,
+// then the tray asks before that data goes, as for a sign-in.
+class NewAccountSwitchTest : public AccountSwitchTest {
+ protected:
+  static constexpr const char* newEmail = "new@example.com";
+
+  Platform::TestStore<Tray> signUpStore() { return store(newEmail, Stage::passwordCreation); }
+  void signUpAndGetAsked(Platform::TestStore<Tray>& s) {
+    s.send(Tray::CreateAccount{adaPassword}, [](auto& state) { state.isWorking = true; });
+    settle(s);
+    s.receive(Tray::AccountSwitchHeld{2, true}, [](auto& state) {
+      state.showAccountSwitchQuestion = true;
+      state.unsentRecords = 2;
+      state.heldNewAccount = true;
+    });
+  }
+  // The sign-up's own steps after the service answered: the code shown and kept, the escrow key.
+  void expectTheNewAccountSetUp(Platform::TestStore<Tray>& s) {
+    settle(s);
+    s.receive<Tray::UpdateRecoveryCode>([&](auto& state) { state.recoveryCode = s.state().recoveryCode; });
+    s.receive(Tray::UpdateStage{Stage::recoveryCode}, [](auto& state) { state.trayStage = Stage::recoveryCode; });
+    s.receive(Tray::WorkFinished{}, [](auto& state) { state.isWorking = false; });
+    const auto created = server.state().userByEmail(newEmail);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(Platform::Shared(SharedKeys::cloudDataOwner).value(), created->uid);
+    EXPECT_EQ(run(client->currentUserID()), created->uid);
+    EXPECT_EQ(s.state().recoveryCode.size(), 32u);
+    EXPECT_EQ(KeychainHelper::getRecoveryCode(created->uid), s.state().recoveryCode);
+    ASSERT_TRUE(item(created->uid));
+    EXPECT_TRUE(RecoveryEscrow::kept(*item(created->uid)));
+    EXPECT_EQ(Platform::Shared(SharedKeys::userInfo).value().id, created->uid);
+    EXPECT_EQ(userCloud->uploads->take(), std::vector<std::string>{"upload " + created->uid});
+  }
+};
+
+TEST_F(NewAccountSwitchTest, ASignUpAsksBeforeRecordsOnlyHereGoAndACancelKeepsThem) {
+  markTwoRecordsChangedHere();
+  auto s = signUpStore();
+  signUpAndGetAsked(s);
+  EXPECT_TRUE(previousDataKept());
+  EXPECT_EQ(run(client->currentUserID()), std::nullopt);
+  s.send(Tray::AccountSwitchCancelled{}, [](auto& state) {
+    state.showAccountSwitchQuestion = false;
+    state.heldNewAccount = false;
+  });
+  s.receive(Tray::WorkFinished{}, [](auto& state) { state.isWorking = false; });
+  s.finish();
+  // The account stays made at the service; this computer is signed out of it and keeps its data.
+  EXPECT_TRUE(server.state().userByEmail(newEmail));
+  expectNobodySignedInAndTheDataKept();
+}
+
+TEST_F(NewAccountSwitchTest, GoingOnRemovesThePreviousAccountsDataAndFinishesTheSignUp) {
+  markTwoRecordsChangedHere();
+  auto s = signUpStore();
+  signUpAndGetAsked(s);
+  s.send(Tray::AccountSwitchConfirmed{adaPassword}, [](auto& state) {
+    state.showAccountSwitchQuestion = false;
+    state.heldNewAccount = false;
+  });
+  expectTheNewAccountSetUp(s);
+  EXPECT_EQ(records->editMarks().count(), 0u);
+  ASSERT_TRUE(shownWarning());
+  EXPECT_EQ(shownWarning()->title, AccountDataTeardown::previousAccountMessage);
+}
+
+// Nothing only here, or nobody owning the data: the sign-up goes through without a question.
+TEST_F(NewAccountSwitchTest, WithNothingOnlyHereOrNoOwnerTheSignUpAsksNothing) {
+  for (const bool owned : {true, false}) {
+    SCOPED_TRACE(owned ? "nothing only here" : "the data has no owner");
+    if (!owned) {
+      markTwoRecordsChangedHere();
+      Platform::Shared(SharedKeys::cloudDataOwner).set(std::string());
+    }
+    auto s = signUpStore();
+    s.send(Tray::CreateAccount{adaPassword}, [](auto& state) { state.isWorking = true; });
+    expectTheNewAccountSetUp(s);
+    s.finish();
+    cloud->auth->signOut();
+    run(client->refreshAuthState());
+    server.state().removeUser(server.state().userByEmail(newEmail)->uid);
   }
 }
 

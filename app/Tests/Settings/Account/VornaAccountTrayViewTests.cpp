@@ -505,6 +505,38 @@ TEST(VornaAccountTray, TheQuestionBeforeASignInAsAnotherAccountNamesTheCountAndT
   }
 }
 
+// Over the password of a new account the question says a new account removes the records, and
+// going on finishes the sign-up.
+TEST(VornaAccountTray, TheQuestionBeforeASignUpSaysANewAccountRemovesTheRecords) {
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    TrayViewFixture f;
+    VornaAccountTray tray({});
+    tray.store().send(Tray::SetEmail{"ada@example.com"});
+    tray.store().send(Tray::UpdateStage{Stage::passwordCreation});
+    Theme::setAppearance(tray, appearance);
+    harness().show(tray, traySize);
+    f.settle();
+    tray.store().send(Tray::AccountSwitchHeld{.unsentRecords = 2, .newAccount = true});
+    f.settle();
+    Platform::UI::Animator::shared().finishAll();
+    AlertView* question = tray.accountSwitchQuestion();
+    ASSERT_NE(question, nullptr);
+    const QStringList texts = harness().texts(*question);
+    EXPECT_TRUE(texts.contains("2 records exist only on this computer. Creating a new account removes them."))
+        << texts.join("|").toStdString();
+    const std::string shade = appearance == ZelCore::Appearance::light ? "light" : "dark";
+    harness().snapshot(*question, "tray-new-account-switch-" + shade);
+    question->confirm();
+    f.settle();
+    EXPECT_EQ(f.account->log->take(), Calls{"continueAccountSwitch"});
+    EXPECT_FALSE(tray.store().state().showAccountSwitchQuestion);
+    EXPECT_FALSE(tray.store().state().heldNewAccount);
+    EXPECT_EQ(tray.store().state().trayStage, Stage::recoveryCode);
+    tray.hide();
+    f.settle();
+  }
+}
+
 TEST(VornaAccountTray, SnapshotsOfEveryStageInLightAndDark) {
   const Stage stages[] = {Stage::signInOptions,    Stage::signIn,       Stage::emailEntry,
                           Stage::emailVerification, Stage::passwordCreation, Stage::passwordResetRequest,

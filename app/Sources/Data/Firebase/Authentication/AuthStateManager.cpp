@@ -148,6 +148,22 @@ Platform::Async<std::uint64_t> recordsOnlyHere(std::string owner) {
   co_return co_await std::move(counting);
 }
 
+// After the service signed `userID` in (or made the account): held for the user's answer while
+// `onlyHere` records of another owner's data would go, else the account is entered.
+Platform::Async<std::optional<std::uint64_t>> holdOrEnter(std::shared_ptr<AuthStateManager> self, std::string userID,
+                                                          const std::string& owner, std::uint64_t onlyHere) {
+  if (onlyHere > 0 && userID != owner) {
+    managerLogger().info("The new session waits for the user's answer before another account's data goes");
+    co_await self->holdAccount(userID);
+    co_return onlyHere;
+  }
+  // This session replaced any session still held at the service.
+  co_await self->holdAccount(std::nullopt);
+  auto entering = enterAccount(std::move(self), std::move(userID));
+  co_await std::move(entering);
+  co_return std::nullopt;
+}
+
 // Sign-in with or without the question before another account's data goes: nothing when the
 // sign-in went through, else the count of the records that would go, with the session held.
 Platform::Async<std::optional<std::uint64_t>> signInOnActor(std::shared_ptr<AuthStateManager> self,
@@ -177,16 +193,8 @@ Platform::Async<std::optional<std::uint64_t>> signInOnActor(std::shared_ptr<Auth
     co_await self->refreshAuthState();
     std::rethrow_exception(failure);
   }
-  if (onlyHere > 0 && userID != owner) {
-    managerLogger().info("The sign-in waits for the user's answer before another account's data goes");
-    co_await self->holdAccount(userID);
-    co_return onlyHere;
-  }
-  // This sign-in replaced any session still held at the service.
-  co_await self->holdAccount(std::nullopt);
-  auto entering = enterAccount(std::move(self), std::move(userID));
-  co_await std::move(entering);
-  co_return std::nullopt;
+  auto entering = holdOrEnter(std::move(self), std::move(userID), owner, onlyHere);
+  co_return co_await std::move(entering);
 }
 
 Platform::Async<void> continueOnActor(std::shared_ptr<AuthStateManager> self) {
@@ -217,9 +225,14 @@ Platform::Async<void> cancelOnActor(std::shared_ptr<AuthStateManager> self, std:
   co_await self->refreshAuthState();
 }
 
-Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std::shared_ptr<Platform::Cloud::Auth> identity,
-                                    std::string email, std::string password) {
+// Sign-up with or without the same question: the account is made at the service either way.
+Platform::Async<std::optional<std::uint64_t>> signUpOnActor(std::shared_ptr<AuthStateManager> self,
+                                                            std::shared_ptr<Platform::Cloud::Auth> identity,
+                                                            std::string email, std::string password, bool asks) {
   if (!identity) throw AuthStateManager::NotConfigured();
+  const std::string owner = Platform::Shared(SharedKeys::cloudDataOwner).value();
+  std::uint64_t onlyHere = 0;
+  if (asks) onlyHere = co_await recordsOnlyHere(owner);
   std::exception_ptr failure;
   std::string userID;
   try {
@@ -235,7 +248,7 @@ Platform::Async<bool> signUpOnActor(std::shared_ptr<AuthStateManager> self, std:
     co_await self->refreshAuthState();
     std::rethrow_exception(failure);
   }
-  auto entering = enterAccount(std::move(self), std::move(userID));
+  auto entering = holdOrEnter(std::move(self), std::move(userID), owner, onlyHere);
   co_return co_await std::move(entering);
 }
 
@@ -269,7 +282,14 @@ Platform::Async<void> AuthStateManager::holdAccount(std::optional<std::string> u
 }
 
 Platform::Async<bool> AuthStateManager::signUp(std::string email, std::string password) {
-  return onActor(signUpOnActor(shared_from_this(), auth(), std::move(email), std::move(password)));
+  auto creating = onActor(signUpOnActor(shared_from_this(), auth(), std::move(email), std::move(password), false));
+  co_await std::move(creating);
+  co_return true;
+}
+
+Platform::Async<std::optional<std::uint64_t>> AuthStateManager::signUpAskingBeforeTeardown(std::string email,
+                                                                                          std::string password) {
+  return onActor(signUpOnActor(shared_from_this(), auth(), std::move(email), std::move(password), true));
 }
 
 namespace {

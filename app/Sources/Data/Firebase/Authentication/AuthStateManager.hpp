@@ -76,7 +76,7 @@ class AuthStateManager final : public Platform::Actor, public std::enable_shared
   // when the sign-in went through.
   [[nodiscard]] Platform::Async<std::optional<std::uint64_t>> signInAskingBeforeTeardown(std::string email,
                                                                                         std::string password);
-  // The held sign-in goes on: the other account's data goes, then the session is published.
+  // The held sign-in or sign-up goes on: the other account's data goes, then the session is published.
   // Nothing is held: does nothing.
   [[nodiscard]] Platform::Async<void> continueAccountSwitch();
   // The held session is signed out again; the local data and its owner stay as they were, and
@@ -84,6 +84,10 @@ class AuthStateManager final : public Platform::Actor, public std::enable_shared
   [[nodiscard]] Platform::Async<void> cancelAccountSwitch();
   // True on success; the service's error is thrown (no warning).
   [[nodiscard]] Platform::Async<bool> signUp(std::string email, std::string password);
+  // As signUp, held as signInAskingBeforeTeardown holds a sign-in (the account stays made at the
+  // service whatever the answer).
+  [[nodiscard]] Platform::Async<std::optional<std::uint64_t>> signUpAskingBeforeTeardown(std::string email,
+                                                                                        std::string password);
   // Deletes the signed-in account: re-authenticates with `password`, removes its cloud data
   // through `removeData`, then deletes the account. False, after the
   // warning "Error deleting account", when any step fails; an account linked to the third-party

@@ -63,6 +63,10 @@ class ManagedAuthClient final : public FirebaseAuthClient {
   Platform::Async<bool> signUp(std::string email, std::string password) const override {
     return manager()->signUp(std::move(email), std::move(password));
   }
+  Platform::Async<std::optional<std::uint64_t>> signUpAskingBeforeTeardown(std::string email,
+                                                                           std::string password) const override {
+    return manager()->signUpAskingBeforeTeardown(std::move(email), std::move(password));
+  }
 
   Platform::Async<void> startAuthStateListener() const override {
     {
@@ -225,6 +229,13 @@ Platform::Async<void> FirebaseAuthClient::cancelAccountSwitch() const { co_retur
 Platform::Async<bool> FirebaseAuthClient::signUp(std::string, std::string) const {
   throw AuthStateManager::NotConfigured();
   co_return false;
+}
+
+Platform::Async<std::optional<std::uint64_t>> FirebaseAuthClient::signUpAskingBeforeTeardown(std::string email,
+                                                                                             std::string password) const {
+  auto creating = signUp(std::move(email), std::move(password));
+  co_await std::move(creating);
+  co_return std::nullopt;
 }
 
 Platform::Async<void> FirebaseAuthClient::signOut() const {

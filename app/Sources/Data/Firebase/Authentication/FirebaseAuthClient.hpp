@@ -55,6 +55,11 @@ class FirebaseAuthClient {
   [[nodiscard]] virtual Platform::Async<void> cancelAccountSwitch() const;
   // True once the account exists and is signed in; the service's error is thrown.
   [[nodiscard]] virtual Platform::Async<bool> signUp(std::string email, std::string password) const;
+  // The account tray's sign-up: as signUp, held before another account's data goes as
+  // signInAskingBeforeTeardown holds a sign-in, with the same answers. A cancel signs the new
+  // account out on this computer; the account stays made at the service.
+  [[nodiscard]] virtual Platform::Async<std::optional<std::uint64_t>> signUpAskingBeforeTeardown(
+      std::string email, std::string password) const;
   // Signs out: waits a few seconds for the queued cloud writes, ends the session, refreshes and
   // turns cloud sync off. A failure shows "Error signing out" and changes nothing. Never throws.
   [[nodiscard]] virtual Platform::Async<void> signOut() const;
