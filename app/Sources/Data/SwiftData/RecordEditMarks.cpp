@@ -141,7 +141,7 @@ void RecordEditMarks::forget(std::string_view kind, std::string_view id) {
   save();
 }
 
-void RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
+Platform::Date RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
   const std::lock_guard lock(mutex_);
   const std::int64_t stamp = stampAfterCopies(kind, id, now);
   marks_.erase(Key{kind, id});
@@ -151,6 +151,7 @@ void RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platfo
   changed(Key{copyKind(kind), std::string(id)});
   changed(Key{deletionKind(kind), std::string(id)});
   save();
+  return dateOf(stamp);
 }
 
 std::optional<Platform::Date> RecordEditMarks::deletion(std::string_view kind, std::string_view id) const {

@@ -51,7 +51,8 @@ class RecordEditMarks {
   // heard here): the edit mark goes, and the deletion is remembered until the
   // cloud has dropped the record or holds a copy edited after it. A pull deletes a cloud copy
   // older than the deletion instead of bringing the record back.
-  void deleted(std::string_view kind, std::string_view id, Platform::Date now);
+  // Returns the deletion's stamp.
+  Platform::Date deleted(std::string_view kind, std::string_view id, Platform::Date now);
   std::optional<Platform::Date> deletion(std::string_view kind, std::string_view id) const;
   void forgetDeletion(std::string_view kind, std::string_view id);
   // The ids of the kind's deletions still remembered.

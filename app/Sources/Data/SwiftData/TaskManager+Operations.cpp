@@ -106,6 +106,8 @@ Platform::Async<void> TaskDatabase::softDeleteTaskInBatch(std::vector<std::strin
 Platform::Async<void> TaskDatabase::deleteTaskAttachments(std::string id) const {
   auto reading = store()->fetchTask(id);
   const auto task = co_await std::move(reading);
+  // The deletion is stamped after the copy deleted, whatever this clock reads (see deleteTask).
+  if (task && task->updatedAt) store()->editMarks().heard("task", {{task->id, *task->updatedAt}});
   if (task) {
     auto asking = auth()->currentUserID();
     const auto userID = co_await std::move(asking);

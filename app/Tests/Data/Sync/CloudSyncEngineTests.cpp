@@ -583,6 +583,45 @@ TEST_F(CloudSyncEngineTest, EditsMadeAfterACopyFromAComputerWhoseClockIsAheadWin
   EXPECT_FALSE(run(laptop.store->fetchTag("G2")));
 }
 
+// A task deleted for good after this computer heard a copy stamped by a computer whose clock runs
+// ahead stays deleted: the deletion is stamped after that copy. Before, the deletion kept this
+// clock's time, earlier than the copy's, so the laptop's copy counted as edited after it and came
+// back everywhere.
+TEST_F(CloudSyncEngineTest, ATaskDeletedForGoodAfterACopyFromAComputerWhoseClockIsAheadStaysDeleted) {
+  const auto desks = [this] {
+    const Platform::DependencyScope scope(desk.values);
+    return DataManager::live();
+  }();
+  const auto laptops = [this] {
+    const Platform::DependencyScope scope(laptop.values);
+    return DataManager::live();
+  }();
+  RenameFixture::write(*this, desk, "", true);
+  on(desk, [&] { return desks.taskDB->addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+  flush(desk);
+  laptop.values.set<Platform::DateKey>(Platform::DateGenerator(
+      [base = values.get<Platform::DateKey>()] { return base().addingTimeInterval(10 * 3600.0); }));
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  auto edited = run(laptop.store->fetchTask("T1"));
+  ASSERT_TRUE(edited);
+  edited->title = "Water the plants, on the laptop";
+  on(laptop, [&] { return laptops.taskDB->updateTask(*edited, laptop.values.get<Platform::DateKey>()()); });
+  flush(laptop);
+  on(desk, [this] { return desk.sync->performSync(); });
+  ASSERT_EQ(run(desk.store->fetchTask("T1"))->title, "Water the plants, on the laptop");
+
+  on(desk, [&] { return desks.taskDB->deleteTask("T1"); });  // into the trash
+  flush(desk);
+  on(desk, [&] { return desks.taskDB->deleteTask("T1"); });  // for good
+  flush(desk);
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  flush(laptop);
+  on(desk, [this] { return desk.sync->performSync(); });
+  EXPECT_FALSE(documents.document(DocPath("tasks", "T1")));
+  EXPECT_FALSE(run(desk.store->fetchTask("T1")));
+  EXPECT_FALSE(run(laptop.store->fetchTask("T1")));
+}
+
 // Deletions made here while sync was off are sent when it is switched on instead of the pull
 // bringing the cloud's copies back: a task deleted for good and a tag.
 TEST_F(CloudSyncEngineTest, DeletionsMadeWhileSyncWasOffStayDeleted) {

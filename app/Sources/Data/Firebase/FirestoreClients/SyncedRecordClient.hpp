@@ -141,13 +141,13 @@ class SyncedRecordClient {
   static Platform::Async<void> removeAt(std::string id, Platform::Date at) {
     if (Traits::neverSynced(id)) co_return;
     // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
-    marks().deleted(Traits::noun, id, at);
+    const Platform::Date stamped = marks().deleted(Traits::noun, id, at);
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = auth()->currentUserID();
     const auto userID = co_await std::move(asking);
     if (!userID) co_return;
     try {
-      auto deleting = CloudDeletions::deleteRecord(*userID, Traits::collection, Traits::noun, id, at);
+      auto deleting = CloudDeletions::deleteRecord(*userID, Traits::collection, Traits::noun, id, stamped);
       co_await std::move(deleting);
       marks().forgetDeletion(Traits::noun, id);
     } catch (const std::exception& error) {

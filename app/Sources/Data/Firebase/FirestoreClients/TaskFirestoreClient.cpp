@@ -146,13 +146,15 @@ class LiveTaskClient final : public TaskFirestoreClient {
   // no longer holds hears when it was deleted.
   Platform::Async<void> deleteTaskAt(std::string id, Platform::Date at) const {
     // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
-    taskMarks().deleted(taskMark, id, at);
+    // Stamped after the copy this computer held, which a computer whose clock runs ahead may have
+    // stamped later than this clock reads: the deletion is the later change and must win over it.
+    const Platform::Date stamped = taskMarks().deleted(taskMark, id, at);
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
     const auto userID = co_await std::move(asking);
     if (!userID) co_return;
     try {
-      auto deleting = CloudDeletions::deleteRecord(*userID, tasksCollection, taskMark, id, at);
+      auto deleting = CloudDeletions::deleteRecord(*userID, tasksCollection, taskMark, id, stamped);
       co_await std::move(deleting);
       taskMarks().forgetDeletion(taskMark, id);
     } catch (const std::exception& error) {
