@@ -44,7 +44,7 @@ soak: setup
 	@cmake --build --preset dev -j $(JOBS) --target VornaAppDataSyncTests
 	@# The log lines are left out; the exit status is the test program's, so failing seeds fail the target.
 	@VORNA_SOAK_SECONDS=$(SOAK_SECONDS) VORNA_TEST_HEADLESS=1 bash -o pipefail -c "bash scripts/test-display.sh \
-	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='*SyncConvergenceRow*:SyncConvergence.SeededRunsWithWrongClocksConverge:SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'"
+	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='*SyncConvergenceRow*:SyncConvergence.SeededRunsWithWrongClocksConverge:SyncConvergence.SeededRunsWithDeletionsAfterAClockAheadConverge:SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'"
 
 clean:
 	rm -rf build

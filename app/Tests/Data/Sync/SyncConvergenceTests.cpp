@@ -835,6 +835,17 @@ const SeedRow deletionRows[] = {
     {1091004015698103, 150, faultsButClocks, 0},
 };
 
+// Seeds found with every fault kind: a task deleted for good after its computer had heard a copy
+// stamped by a clock ahead kept this clock's time, so that copy counted as edited after the
+// deletion and came back everywhere. They still fail now and then through the kinds still open,
+// so `make soak` replays them.
+const SeedRow purgeAfterClockAheadRows[] = {
+    {4090870387970832, 150, everyFault, 0},
+    {87013725145392, 150, everyFault, 0},
+    {2662863552386502, 150, everyFault, 0},
+    {3122426592064127, 150, everyFault, 0},
+};
+
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   runRows(*this, quickRows);
@@ -842,7 +853,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   const auto isRow = [&](const SeedRow& row) { return row.seed == *replay; };
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
       std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow) &&
-      std::ranges::none_of(fullDiskRows, isRow) &&
+      std::ranges::none_of(fullDiskRows, isRow) && std::ranges::none_of(purgeAfterClockAheadRows, isRow) &&
       std::ranges::none_of(deletionRows, isRow)) {
     RunCount count;
     EXPECT_EQ(runSeed(*replay, 150, chosenFaults(), count), "") << "seed " << *replay;
@@ -889,6 +900,14 @@ TEST_F(SyncConvergence, SeededRunsWithWrongClocksConverge) {
     GTEST_SKIP() << "replayed by the soak";
   }
   runRows(*this, wrongClockRows);
+}
+
+// The seeds of `purgeAfterClockAheadRows`, replayed as those of `wrongClockRows` are.
+TEST_F(SyncConvergence, SeededRunsWithDeletionsAfterAClockAheadConverge) {
+  if (!environmentNumber("VORNA_SOAK_SECONDS") && !environmentNumber("VORNA_SYNC_SEED")) {
+    GTEST_SKIP() << "replayed by the soak";
+  }
+  runRows(*this, purgeAfterClockAheadRows);
 }
 
 }  // namespace
