@@ -37,6 +37,22 @@ class Descriptor {
 
 std::string systemReason() { return std::strerror(errno); }
 
+// Writes every byte, going on after an interrupted write; false with errno set on a failure.
+bool writeAll(int fd, std::string_view contents) {
+  const char* data = contents.data();
+  std::size_t left = contents.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
 }  // namespace
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
@@ -55,17 +71,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
     throw FileError(path, reason);
   };
 
-  const char* data = contents.data();
-  std::size_t left = contents.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd.get(), data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      fail("write failed");
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  if (!writeAll(fd.get(), contents)) fail("write failed");
   // A replaced file keeps its permissions; a new one is private to the user (mkstemp's 0600).
   struct stat existing {};
   if (::stat(path.c_str(), &existing) == 0) ::fchmod(fd.get(), existing.st_mode & 07777);
@@ -81,17 +87,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 void appendToFile(const std::filesystem::path& path, std::string_view contents) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
   if (fd.get() < 0) throw FileError(path, "cannot open: " + systemReason());
-  const char* data = contents.data();
-  std::size_t left = contents.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd.get(), data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(path, "write failed: " + systemReason());
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  if (!writeAll(fd.get(), contents)) throw FileError(path, "write failed: " + systemReason());
   if (::fdatasync(fd.get()) != 0) throw FileError(path, "flush failed: " + systemReason());
   if (::close(fd.release()) != 0) throw FileError(path, "close failed: " + systemReason());
 }

@@ -546,14 +546,8 @@ TEST_F(CloudSyncEngineTest, RenamesMadeWhileSyncWasOffAreSentUnlessRenamedLaterE
 // sync was off, they are sent when sync is switched on instead of taking the copy's later
 // wall-clock name or bringing the record back, and the other computer takes them too.
 TEST_F(CloudSyncEngineTest, EditsMadeAfterACopyFromAComputerWhoseClockIsAheadWin) {
-  const auto desks = [this] {
-    const Platform::DependencyScope scope(desk.values);
-    return DataManager::live();
-  }();
-  const auto laptops = [this] {
-    const Platform::DependencyScope scope(laptop.values);
-    return DataManager::live();
-  }();
+  const auto desks = stores(desk);
+  const auto laptops = stores(laptop);
   const auto spare = [](const std::string& name) {
     return ZelCore::UserTag("G2", name, "FF00FF", Platform::Date(800'000'000));
   };
@@ -588,14 +582,8 @@ TEST_F(CloudSyncEngineTest, EditsMadeAfterACopyFromAComputerWhoseClockIsAheadWin
 // clock's time, earlier than the copy's, so the laptop's copy counted as edited after it and came
 // back everywhere.
 TEST_F(CloudSyncEngineTest, ATaskDeletedForGoodAfterACopyFromAComputerWhoseClockIsAheadStaysDeleted) {
-  const auto desks = [this] {
-    const Platform::DependencyScope scope(desk.values);
-    return DataManager::live();
-  }();
-  const auto laptops = [this] {
-    const Platform::DependencyScope scope(laptop.values);
-    return DataManager::live();
-  }();
+  const auto desks = stores(desk);
+  const auto laptops = stores(laptop);
   RenameFixture::write(*this, desk, "", true);
   on(desk, [&] { return desks.taskDB->addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
   flush(desk);

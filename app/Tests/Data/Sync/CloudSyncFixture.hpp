@@ -158,6 +158,11 @@ struct CloudSyncEngineTest : CloudAccountFixture {
     const Platform::DependencyScope scope(computer.values);
     return *DataManager::live().taskDB;
   }
+  // The computer's stores, as its program's features reach them.
+  DataManager stores(Computer& computer) {
+    const Platform::DependencyScope scope(computer.values);
+    return DataManager::live();
+  }
   void flush(Computer& computer) { ASSERT_TRUE(run(computer.database->waitForPendingWrites(10s))); }
 
   void TearDown() override {
