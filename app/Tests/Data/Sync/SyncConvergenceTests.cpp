@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "app/Sources/Data/Firebase/Authentication/AccountDataTeardown.hpp"
@@ -236,6 +238,21 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
       return Outcome::diskFull;
     }
   }
+  // What the computer shows of its records. A read through its stores may send a change (a list
+  // renumbered, a task refiled) that a full disk refuses, the read itself answered: the store's
+  // own records are what the computer holds then.
+  template <class Read, class Direct>
+  auto shown(Computer& computer, Read read, Direct direct) -> decltype(run(direct())) {
+    using Items = decltype(run(direct()));
+    try {
+      auto items = act(computer, read);
+      if constexpr (std::is_same_v<decltype(items), Items>) return items;
+      else return Items(items.begin(), items.end());
+    } catch (const Platform::Cloud::CloudError& error) {
+      if (error.code() != Platform::Cloud::CloudError::Code::unavailable || !diskIsFull(computer)) throw;
+      return run(direct());
+    }
+  }
   bool diskIsFull(Computer& computer) const {
     const auto found = conditions.find(&computer);
     return found != conditions.end() && found->second.disk->isFull();
@@ -258,32 +275,27 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     const auto stores = data(computer);
     Records held;
     if (kind.empty() || kind == "task") {
-      for (const auto& task : act(computer, [&] { return stores.taskDB->fetchAllTasks(); })) {
+      for (const auto& task : shown(computer, [&] { return stores.taskDB->fetchAllTasks(); },
+                                    [&] { return computer.store->fetchAllTasks(); })) {
         if (task.id.starts_with(prefix)) held["task " + task.id] = taskText(task);
       }
     }
     if (kind.empty() || kind == "project") {
-      for (const auto& project : act(computer, [&] { return stores.projectDB->fetchAllProjects(); })) {
+      for (const auto& project : shown(computer, [&] { return stores.projectDB->fetchAllProjects(); },
+                                       [&] { return computer.store->fetchProjects(); })) {
         if (project.id.starts_with(prefix)) held["project " + project.id] = project.title + "|" + project.areaID;
       }
     }
     if (kind.empty() || kind == "area") {
       // The list renumbers what it reads and sends the new places, which a full disk refuses.
-      std::vector<ZelCore::Area> areas;
-      if (perform(computer, [&] {
-            return [](const DataManager& stores, std::vector<ZelCore::Area>& into) -> Platform::Async<void> {
-              auto reading = stores.areaDB->fetchAllAreas();
-              for (const auto& area : co_await std::move(reading)) into.push_back(area);
-            }(stores, areas);
-          }) == Outcome::diskFull) {
-        areas = run(computer.store->fetchAreas());
-      }
-      for (const auto& area : areas) {
+      for (const auto& area : shown(computer, [&] { return stores.areaDB->fetchAllAreas(); },
+                                    [&] { return computer.store->fetchAreas(); })) {
         if (area.id.starts_with(prefix)) held["area " + area.id] = area.title;
       }
     }
     if (kind.empty() || kind == "tag") {
-      for (const auto& tag : act(computer, [&] { return stores.tagDB->fetchAllTags(); })) {
+      for (const auto& tag : shown(computer, [&] { return stores.tagDB->fetchAllTags(); },
+                                   [&] { return computer.store->fetchTags(); })) {
         if (tag.id.starts_with(prefix)) held["tag " + tag.id] = tag.name;
       }
     }
@@ -390,6 +402,37 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     return true;
   }
 
+  // For reading a failure: the stamps each computer, its marks and the cloud hold of every task
+  // `differs` names.
+  std::string stampsOf(const std::string& prefix, const std::string& differs) {
+    std::ostringstream out;
+    out.precision(6);
+    out << std::fixed;
+    const auto cloud = documents.documents("tasks");
+    std::set<std::string> ids;
+    for (std::size_t at = differs.find("task " + prefix); at != std::string::npos;
+         at = differs.find("task " + prefix, at + 1)) {
+      const std::size_t start = at + 5;
+      ids.insert(differs.substr(start, differs.find_first_of(" ,)", start) - start));
+    }
+    const auto seconds = [](const std::optional<Platform::Date>& date) {
+      return date ? std::to_string(date->timeIntervalSince1970()) : std::string("none");
+    };
+    for (const auto& id : ids) {
+      out << "  stamps of " << id << ":";
+      for (Computer* each : computers) {
+        const auto task = run(each->store->fetchTask(id));
+        const auto& marks = each->store->editMarks();
+        out << " " << names.at(each) << " " << (task ? seconds(task->updatedAt) : "absent") << " (mark "
+            << seconds(marks.stamp("task", id)) << ", deletion " << seconds(marks.deletion("task", id)) << ");";
+      }
+      const auto held = cloud.find(id);
+      out << " the cloud " << (held == cloud.end() ? "absent" : seconds(TaskDocument::decode(held->second).updatedAt))
+          << "\n";
+    }
+    return out.str();
+  }
+
   // The run's areas deleted on the desk, so that the next seed of a soak can make areas again
   // within the workspace's limit.
   void forgetAreas(const std::string& prefix) {
@@ -436,9 +479,16 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     return found != conditions.end() && found->second.clockOffset->load() != 0;
   };
   // The user left `value` in the record on `computer`, whose copy was `seen` just before.
+  const bool tracing = std::getenv("VORNA_SYNC_TRACE") != nullptr;
+  int step = 0;
   const auto edited = [&](Computer& computer, const std::string& key, const std::optional<std::string>& seen,
                           std::optional<std::string> value) {
     const bool wrongHere = clockIsWrong(computer);
+    if (tracing) {
+      std::fprintf(stderr, "operation %d on %s%s: %s %s -> %s\n", step, names.at(&computer).c_str(),
+                   wrongHere ? " (clock wrong)" : "", key.c_str(), seen.value_or("(none)").c_str(),
+                   value.value_or("(none)").c_str());
+    }
     std::vector<Candidate> prior = std::move(alternatives[key]);
     if (const auto found = model.find(key); found != model.end()) prior.push_back({found->second, stampedByWrongClock[key]});
     std::vector<Candidate> kept;
@@ -472,7 +522,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   const auto otherThanDesk = [&] { return computers[1 + below(computers.size() - 1)]; };
 
   for (int i = 0; i < areasFirst; ++i) newArea(laptop, data(laptop), i + 1);
-  for (int step = 0; step < operations; ++step) {
+  for (step = 0; step < operations; ++step) {
     for (auto& [who, at] : conditions) {
       if (at.disk->isFull() && step >= at.diskFreesAt) at.disk->free();
     }
@@ -483,7 +533,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       const Fault fault = kinds[below(kinds.size())];
       count.faults += 1;
       // VORNA_SYNC_TRACE names each fault as it comes, for reading a replay.
-      if (std::getenv("VORNA_SYNC_TRACE") != nullptr) std::fprintf(stderr, "operation %d: fault %s\n", step, faultName(fault));
+      if (tracing) std::fprintf(stderr, "operation %d: fault %s\n", step, faultName(fault));
       switch (fault) {
         case Fault::streamCut: documents.dropStreams(); break;
         case Fault::streamCutLater: documents.dropStreamsAfter(static_cast<int>(1 + below(4))); break;
@@ -502,9 +552,12 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
           documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, static_cast<int>(1 + below(3)));
           break;
         case Fault::cloudRestart: documents.restart(); break;
-        case Fault::computerRestart:
-          restart(&computer == &desk ? *otherThanDesk() : computer);
+        case Fault::computerRestart: {
+          Computer& restarted = &computer == &desk ? *otherThanDesk() : computer;
+          if (tracing) std::fprintf(stderr, "  on %s\n", names.at(&restarted).c_str());
+          restart(restarted);
           break;
+        }
         case Fault::syncOffAndOn:
           syncOff = !syncOff;
           setCloudSync(!syncOff);
@@ -520,11 +573,15 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         case Fault::clockBack: {
           // From an hour to three days off, the way a wrong time zone or a dead clock battery leaves it.
           const auto hours = static_cast<std::int64_t>(1 + below(72));
-          conditions.at(otherThanDesk()).clockOffset->store((fault == Fault::clockAhead ? 3600 : -3600) * hours);
+          Computer* const chosen = otherThanDesk();
+          if (tracing) std::fprintf(stderr, "  on %s, %lld hours\n", names.at(chosen).c_str(), static_cast<long long>(hours));
+          conditions.at(chosen).clockOffset->store((fault == Fault::clockAhead ? 3600 : -3600) * hours);
           break;
         }
         case Fault::fullDisk: {
-          auto& at = conditions.at(otherThanDesk());
+          Computer* const chosen = otherThanDesk();
+          auto& at = conditions.at(chosen);
+          if (tracing) std::fprintf(stderr, "  on %s\n", names.at(chosen).c_str());
           at.disk->fill();
           at.diskFreesAt = step + static_cast<int>(1 + below(4));
           break;
@@ -534,6 +591,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
           // the cloud store on a full disk (the program retries it once there is room), so none
           // is taken there.
           Computer* const chosen = otherThanDesk();
+          if (tracing) std::fprintf(stderr, "  on %s\n", names.at(chosen).c_str());
           if (conditions.at(chosen).disk->isFull()) count.faults -= 1;
           else if (conditions.at(chosen).signedIn->load()) endSession(*chosen);
           else signInAgain(*chosen);
@@ -542,6 +600,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         case Fault::signOutAndIn: {
           Computer* const chosen = otherThanDesk();
           const auto& at = conditions.at(chosen);
+          if (tracing) std::fprintf(stderr, "  on %s\n", names.at(chosen).c_str());
           if (syncOff || !at.signedIn->load() || at.disk->isFull() || !signOutAndIn(*chosen, prefix, lost)) {
             count.faults -= 1;
           }
@@ -590,7 +649,11 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         continue;
       } else if (choice == 5) {
         const std::string target = projectIDs.empty() || below(3) == 0 ? std::string(TaskListID::inbox) : pick(projectIDs);
-        if (!act(computer, [&] { return stores.projectDB->fetchProject(target); }) && target != TaskListID::inbox) continue;
+        if (!shown(computer, [&] { return stores.projectDB->fetchProject(target); },
+                   [&] { return computer.store->fetchProject(target); }) &&
+            target != TaskListID::inbox) {
+          continue;
+        }
         perform(computer, [&] { return stores.taskDB->moveTask(id, target); });
         recordChange(computer, *task);
         continue;
@@ -619,7 +682,8 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         record(computer, "project " + id);
       } else {
         const std::string id = pick(projectIDs);
-        auto project = act(computer, [&] { return stores.projectDB->fetchProject(id); });
+        auto project = shown(computer, [&] { return stores.projectDB->fetchProject(id); },
+                             [&] { return computer.store->fetchProject(id); });
         if (!project) continue;
         const std::string seen = project->title + "|" + project->areaID;
         project->title = word();
@@ -648,9 +712,10 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         record(computer, "tag " + id);
       } else {
         const std::string id = pick(tagIDs);
-        auto tags = act(computer, [&] { return stores.tagDB->fetchAllTags(); });
-        const auto* tag = tags.find(id);
-        if (!tag) continue;
+        const auto tags = shown(computer, [&] { return stores.tagDB->fetchAllTags(); },
+                                [&] { return computer.store->fetchTags(); });
+        const auto tag = std::ranges::find(tags, id, &ZelCore::UserTag::id);
+        if (tag == tags.end()) continue;
         auto renamed = *tag;
         renamed.name = word();
         perform(computer, [&] { return stores.tagDB->updateTag(renamed); });
@@ -712,6 +777,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     if (differs.empty()) break;
   }
   count.recordsCompared += static_cast<int>(expected.size() * (computers.size() + 1));
+  if (!differs.empty()) differs += stampsOf(prefix, differs);
   return lost.str() + differs;
 }
 
