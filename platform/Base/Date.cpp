@@ -1,6 +1,7 @@
 #include "platform/Base/Date.hpp"
 
 #include <chrono>
+#include <cmath>
 
 namespace Platform {
 
@@ -8,6 +9,26 @@ Date Date::now() {
   const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
   const double seconds = std::chrono::duration<double>(sinceEpoch).count();
   return fromTimeIntervalSince1970(seconds);
+}
+
+std::int64_t Date::microsecondsSince1970() const {
+  // The nearest microsecond, then one back when that lies after the instant: a plain floor would
+  // turn a microsecond stored as 0.999999… of itself into the one before.
+  auto micros = static_cast<std::int64_t>(std::llround(timeIntervalSince1970() * 1e6));
+  if (fromMicrosecondsSince1970(micros).seconds_ > seconds_) micros -= 1;
+  return micros;
+}
+
+Date Date::fromMicrosecondsSince1970(std::int64_t micros) {
+  auto seconds = micros / 1'000'000;
+  auto rest = micros % 1'000'000;
+  if (rest < 0) {
+    rest += 1'000'000;
+    seconds -= 1;
+  }
+  // Whole seconds and the fraction apart, so that the sum rounds once.
+  return Date(static_cast<double>(seconds - static_cast<std::int64_t>(unixEpochOffset)) +
+              static_cast<double>(rest * 1000) / 1e9);
 }
 
 }  // namespace Platform

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace Platform {
@@ -27,6 +28,15 @@ class Date {
   constexpr double timeIntervalSince1970() const { return seconds_ + unixEpochOffset; }
   constexpr double timeIntervalSince(Date other) const { return seconds_ - other.seconds_; }
   constexpr Date addingTimeInterval(double seconds) const { return Date(seconds_ + seconds); }
+
+  // The whole microsecond since 1970 at or before this instant: the cloud keeps stamps to the
+  // microsecond, so two stamps are ordered as the cloud will order them by these. Exact for every
+  // microsecond a Date can carry.
+  std::int64_t microsecondsSince1970() const;
+  static Date fromMicrosecondsSince1970(std::int64_t micros);
+  // The first whole microsecond after this instant's: a stamp that must come after this one
+  // everywhere, in the cloud as here.
+  Date nextMicrosecond() const { return fromMicrosecondsSince1970(microsecondsSince1970() + 1); }
 
   constexpr bool operator==(const Date&) const = default;
   constexpr auto operator<=>(const Date&) const = default;

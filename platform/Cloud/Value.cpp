@@ -1,6 +1,5 @@
 #include "platform/Cloud/Value.hpp"
 
-#include <cmath>
 
 namespace Platform::Cloud {
 
@@ -14,16 +13,7 @@ Timestamp Timestamp::fromMicroseconds(std::int64_t micros) {
   return {seconds, static_cast<std::int32_t>(rest * 1000)};
 }
 
-Timestamp Timestamp::fromDate(Date date) {
-  const double unix = date.timeIntervalSince1970();
-  // The nearest microsecond, then one back when that lies after the instant: a plain floor would
-  // turn a microsecond stored as 0.999999… of itself into the one before.
-  auto micros = static_cast<std::int64_t>(std::llround(unix * 1e6));
-  if (fromMicroseconds(micros).date().timeIntervalSinceReferenceDate() > date.timeIntervalSinceReferenceDate()) {
-    micros -= 1;
-  }
-  return fromMicroseconds(micros);
-}
+Timestamp Timestamp::fromDate(Date date) { return fromMicroseconds(date.microsecondsSince1970()); }
 
 Date Timestamp::date() const {
   // Whole seconds and the fraction apart, so that the sum rounds once.

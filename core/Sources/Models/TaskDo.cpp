@@ -169,7 +169,10 @@ bool TaskDo::isOlderVersion(const TaskDo& other) const {
   if (!updatedAt && !other.updatedAt) return false;
   if (!updatedAt) return true;
   if (!other.updatedAt) return false;
-  return *updatedAt < *other.updatedAt;
+  // At the microsecond, as the cloud keeps stamps: a copy read back from the cloud is the same
+  // version as the one sent, and two copies of one microsecond are ordered by the cloud alone (a
+  // finer order here let each computer keep its own copy over the other's and send it again).
+  return updatedAt->microsecondsSince1970() < other.updatedAt->microsecondsSince1970();
 }
 
 std::optional<Platform::Date> TaskDo::effectiveStartDate(Platform::Date reference) const {

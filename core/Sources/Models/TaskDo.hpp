@@ -110,7 +110,8 @@ struct TaskDo {
   void encryptFields(std::string_view passphrase);
   void decryptFields(std::string_view passphrase);
 
-  // Whether this is an older copy of `other` (same id, by `updatedAt`; equal times are not older).
+  // Whether this is an older copy of `other` (same id, by `updatedAt` to the whole microsecond the
+  // cloud keeps; equal times are not older).
   bool isOlderVersion(const TaskDo& other) const;
 
   // The day the task is shown on, seen from `reference`: an overdue date-only task rolls forward

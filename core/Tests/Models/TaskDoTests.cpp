@@ -151,6 +151,49 @@ TEST(TaskDoRecord, FreshnessTest) {
   EXPECT_FALSE(mine.isOlderVersion(theirs));
 }
 
+// The cloud keeps stamps to the microsecond: a copy read back from it is the copy sent, and two
+// stamps within one microsecond are one moment, which the cloud's own order settles.
+TEST(TaskDoRecord, FreshnessIsTestedToTheMicrosecondTheCloudKeeps) {
+  const auto second = Date::fromMicrosecondsSince1970(1'797'838'441'000'000);
+  struct Case {
+    const char* name;
+    Date mine;
+    Date theirs;
+    bool mineOlder;
+    bool theirsOlder;
+  };
+  const Date lifted = Date::fromMicrosecondsSince1970(1'797'838'441'000'001).addingTimeInterval(0.000001);
+  const Case cases[] = {
+      {"a stamp and its copy in the cloud", lifted, Date::fromMicrosecondsSince1970(lifted.microsecondsSince1970()), false,
+       false},
+      {"two stamps of one microsecond", second.addingTimeInterval(0.0000002), second.addingTimeInterval(0.0000007), false,
+       false},
+      {"the microsecond before", second, second.nextMicrosecond(), true, false},
+      {"a second apart", second, second.addingTimeInterval(1), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskDo mine = sampleTask();
+    TaskDo theirs = mine;
+    mine.updatedAt = c.mine;
+    theirs.updatedAt = c.theirs;
+    EXPECT_EQ(mine.isOlderVersion(theirs), c.mineOlder);
+    EXPECT_EQ(theirs.isOlderVersion(mine), c.theirsOlder);
+  }
+}
+
+// The next microsecond is after the instant's own in the cloud too, whatever fraction of a
+// microsecond the instant carries.
+TEST(TaskDoRecord, TheNextMicrosecondIsLaterWhereverTheCloudCutsTheStamp) {
+  Date stamp = Date::fromMicrosecondsSince1970(1'797'838'441'000'000);
+  for (int i = 0; i < 2000; ++i) {
+    const Date next = stamp.nextMicrosecond();
+    ASSERT_EQ(next.microsecondsSince1970(), stamp.microsecondsSince1970() + 1) << i;
+    ASSERT_EQ(Date::fromMicrosecondsSince1970(next.microsecondsSince1970()), next) << i;
+    stamp = i % 3 == 0 ? next : next.addingTimeInterval(0.0000004 * (i % 5));
+  }
+}
+
 TEST(TaskDoRecord, EffectiveStartDate) {
   TaskDo task = sampleTask();
   const Date reference(1000);

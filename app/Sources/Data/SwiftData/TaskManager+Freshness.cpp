@@ -68,10 +68,12 @@ void TaskDatabase::stampAfterCopiesAhead(TaskDo& edit, const TaskDo* stored, Dat
   // A copy stamped later than this computer's clock reads came from a computer whose clock runs
   // ahead; it cannot be an edit made here after this one, so the user's edit goes just after it
   // instead of being dropped as stale. A copy stamped between the edit and now is a later edit
-  // and still wins.
+  // and still wins. Compared, and lifted, by whole microseconds: the cloud keeps no finer stamp,
+  // and an edit within the copy's microsecond would be the same moment there.
   const auto lift = [&edit, now](const std::optional<Date>& other) {
-    if (other && *other > now && edit.updatedAt && !(*other < *edit.updatedAt)) {
-      edit.updatedAt = other->addingTimeInterval(0.000'001);
+    if (other && *other > now && edit.updatedAt &&
+        other->microsecondsSince1970() >= edit.updatedAt->microsecondsSince1970()) {
+      edit.updatedAt = other->nextMicrosecond();
     }
   };
   if (stored != nullptr) lift(stored->updatedAt);

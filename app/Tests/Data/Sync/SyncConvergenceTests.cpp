@@ -268,6 +268,10 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
   static std::string taskText(const ZelCore::TaskDo& task) {
     return task.title + "|" + task.notes + "|" + (task.done ? "done" : "open") + "|" + task.projectID;
   }
+  // The copy as one version: its text and its stamp, to the microsecond the cloud keeps.
+  static std::string versionOf(const ZelCore::TaskDo& task) {
+    return taskText(task) + "@" + (task.updatedAt ? std::to_string(task.updatedAt->microsecondsSince1970()) : "none");
+  }
 
   // What the computer's store holds of the run's records (ids starting with `prefix`), of one kind
   // ("task", "project", "area", "tag") or of every kind.
@@ -467,12 +471,17 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   // stamps alone. Where one of the two was stamped by a clock that was wrong then, nothing a program
   // holds says which came first, so the record may end as either, as long as every computer and the
   // cloud end alike. Every other edit stays ordered: one made after hearing a copy (from a clock
-  // ahead or not) must win over it, and with right clocks the later edit must win.
+  // ahead or not) must win over it, and with right clocks the later edit must win. An edit
+  // stamped after a copy from a clock ahead (later than its own clock reads) carries that clock's
+  // error. What a computer had seen is told by the copy's text and, for a task, its stamp: two
+  // copies of one text are two versions when a wrong clock stamped one of them.
   struct Candidate {
     std::optional<std::string> value;
+    std::optional<std::string> version;
     bool wrongClock = false;
   };
   std::map<std::string, bool> stampedByWrongClock;  // the model's value was
+  std::map<std::string, std::optional<std::string>> modelVersion;
   std::map<std::string, std::vector<Candidate>> alternatives;
   const auto clockIsWrong = [&](Computer& computer) {
     const auto found = conditions.find(&computer);
@@ -483,22 +492,42 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   int step = 0;
   const auto edited = [&](Computer& computer, const std::string& key, const std::optional<std::string>& seen,
                           std::optional<std::string> value) {
-    const bool wrongHere = clockIsWrong(computer);
+    std::optional<std::string> version = value;
+    const Platform::Date computerNow = computer.values.get<Platform::DateKey>()();
+    const auto [kind, id] = std::pair(key.substr(0, key.find(' ')), key.substr(key.find(' ') + 1));
+    std::optional<Platform::Date> stamp = computer.store->editMarks().stamp(kind, id);
+    if (kind == "task" && value) {
+      if (const auto task = run(computer.store->fetchTask(id))) {
+        version = versionOf(*task);
+        stamp = task->updatedAt;
+      }
+    }
+    const bool wrongHere = clockIsWrong(computer) ||
+                           (value && stamp && stamp->microsecondsSince1970() > computerNow.microsecondsSince1970());
     if (tracing) {
       std::fprintf(stderr, "operation %d on %s%s: %s %s -> %s\n", step, names.at(&computer).c_str(),
                    wrongHere ? " (clock wrong)" : "", key.c_str(), seen.value_or("(none)").c_str(),
                    value.value_or("(none)").c_str());
     }
     std::vector<Candidate> prior = std::move(alternatives[key]);
-    if (const auto found = model.find(key); found != model.end()) prior.push_back({found->second, stampedByWrongClock[key]});
+    if (const auto found = model.find(key); found != model.end()) {
+      prior.push_back({found->second, modelVersion[key], stampedByWrongClock[key]});
+    }
     std::vector<Candidate> kept;
+    // A version not seen here that a wrong clock stamped, of the text this edit leaves: the record
+    // may carry that stamp after this edit too.
+    bool sameAsWrong = false;
     for (auto& candidate : prior) {
-      if (candidate.value != seen && candidate.value != value && (wrongHere || candidate.wrongClock)) {
+      if (candidate.version == seen) continue;
+      if (candidate.value == value) {
+        sameAsWrong = sameAsWrong || candidate.wrongClock;
+      } else if (wrongHere || candidate.wrongClock) {
         kept.push_back(std::move(candidate));
       }
     }
     alternatives[key] = std::move(kept);
-    stampedByWrongClock[key] = wrongHere;
+    stampedByWrongClock[key] = wrongHere || sameAsWrong;
+    modelVersion[key] = std::move(version);
     model[key] = std::move(value);
   };
   const auto record = [&](Computer& computer, const std::string& key, const std::optional<std::string>& seen = {}) {
@@ -621,7 +650,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     const auto recordChange = [&](Computer& acting, const ZelCore::TaskDo& before) {
       const auto after = stored(before.id);
       if (after && after->updatedAt == before.updatedAt && taskText(*after) == taskText(before)) return;
-      record(acting, "task " + before.id, taskText(before));
+      record(acting, "task " + before.id, versionOf(before));
     };
     if (choice == 0 || choice == 11) {
       const std::string id = prefix + "T" + std::to_string(taskIDs.size());
@@ -638,7 +667,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       const std::string id = pick(taskIDs);
       auto task = stored(id);
       if (!task) continue;  // not here yet, or gone for good
-      const std::string seen = taskText(*task);
+      const std::string seen = versionOf(*task);
       if (choice <= 2) {
         task->title = word();
       } else if (choice == 3) {
@@ -853,6 +882,32 @@ INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithSyncOffAndOn, SyncConvergenceRow
                          ::testing::Values(2727591972681473, 3519984273342415, 1361480280768808, 132685033184646,
                                            180668562239109, 717562077581525, 2803713117905968, 3098440076832757,
                                            3048186413303580, 2563908114053532, 4194563765704565, 764249385461747));
+
+// Seeds of 150 operations found with every fault kind, each on computers and a cloud of its own.
+// Two computers that each edited a task just after a copy stamped ahead both stamped it one
+// microsecond later as a fraction of a second, which the cloud cut back to the copy's own
+// microsecond: each then took the cloud's copy for an older one, kept its own and sent it again,
+// and they never agreed. Others were the model's own faults: it took a copy of the same text from
+// a clock ahead for the one a computer had seen, and an edit stamped after such a copy for one of
+// a right clock. `make soak` replays them, as it does the rows above.
+struct SyncConvergenceRowOfEveryFault : SyncConvergence, ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(SyncConvergenceRowOfEveryFault, Converges) {
+  if (!environmentNumber("VORNA_SOAK_SECONDS")) GTEST_SKIP() << "replayed by the soak";
+  RunCount count;
+  const std::uint64_t seed = GetParam();
+  const std::set<Fault> every(std::begin(allFaults), std::end(allFaults));
+  EXPECT_EQ(runSeed(seed, 150, every, count), "") << "seed " << seed << " (replay: VORNA_SYNC_SEED=" << seed << ")";
+  forgetAreas("s" + std::to_string(seed) + "-");
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithEveryFaultKind, SyncConvergenceRowOfEveryFault,
+                         ::testing::Values(3610495635091711, 1305536203843114, 41362861477328, 4472865303662594,
+                                           2388811961274288, 2382349267712338, 1766901275120410, 301901647256679,
+                                           3420903053517465, 1897266430719179, 4147560078691816, 3592004638877856,
+                                           1027560386379920, 817143246153082, 2087393269682116, 2900845321025263,
+                                           49345284091051, 3457555703847401, 3136589559285044, 4205602758827044,
+                                           7714039311453, 1804616720725868, 3510020060720204, 347379025697678));
 
 const SeedRow quickRows[] = {
     {1, 60, quickFaults, 0},

@@ -113,20 +113,33 @@ TEST_F(TaskStore, UpdateStampsWritesAndDropsStaleVersions) {
 }
 
 // A copy stamped by a computer whose clock runs ahead never makes the user's own edit stale: the
-// edit is stamped just after it, stored, published and uploaded.
+// edit is stamped just after it, at the next microsecond the cloud keeps, stored, published and
+// uploaded. A copy one microsecond past a whole second is the stamp of an edit lifted over another
+// such copy: a microsecond added to it as a fraction of a second stayed within its microsecond,
+// so the cloud held the edit and the copy at one time and each computer kept its own.
 TEST_F(TaskStore, AnEditIsNeverDroppedBehindACopyStampedByAClockAhead) {
   struct Case {
     const char* name;
+    std::string id;
     bool storedAhead;  // else only "allTasks" holds the copy from ahead
+    std::int64_t pastTheSecond;  // microseconds
   };
-  for (const auto& c : std::vector<Case>{{"stored copy ahead", true}, {"cached copy ahead", false}}) {
+  const std::vector<Case> cases = {
+      {"stored copy ahead", "S", true, 0},
+      {"cached copy ahead", "C", false, 0},
+      {"stored copy a microsecond past the second", "M", true, 1},
+      {"cached copy a microsecond past the second", "N", false, 1},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string id = c.storedAhead ? "S" : "C";
+    const std::string& id = c.id;
     auto task = makeTask(id);
     task.updatedAt = at(5);
     seed(task);
     taskCloud->held.insert(id);
-    const auto ahead = Platform::Date(startSeconds + 3600);  // an hour ahead of this clock
+    // An hour ahead of this clock.
+    const auto ahead = Platform::Date::fromMicrosecondsSince1970(
+        Platform::Date(startSeconds + 3600).microsecondsSince1970() + c.pastTheSecond);
     auto remote = *cached(id);
     remote.updatedAt = ahead;
     if (c.storedAhead) await(tasks.applyRemoteTask(remote));
@@ -139,7 +152,7 @@ TEST_F(TaskStore, AnEditIsNeverDroppedBehindACopyStampedByAClockAhead) {
     ASSERT_TRUE(stored(id));
     EXPECT_EQ(stored(id)->title, "edited here");
     EXPECT_EQ(cached(id)->title, "edited here");
-    EXPECT_EQ(stored(id)->updatedAt, ahead.addingTimeInterval(0.000001));
+    EXPECT_EQ(stored(id)->updatedAt->microsecondsSince1970(), ahead.microsecondsSince1970() + 1);
     EXPECT_THAT(log->take(), testing::Contains("upload " + id + "@" + Vorna::Testing::stamp(stored(id)->updatedAt)));
   }
 }
@@ -215,7 +228,7 @@ TEST_F(TaskStore, ACompletionBehindACopyStampedAheadIsStampedAfterItAndUploadedO
   seed(task);
   await(tasks.setCompletion("T"));
   EXPECT_EQ(place("T"), "completed/completed");
-  EXPECT_EQ(stored("T")->updatedAt, Platform::Date(startSeconds + 1000).addingTimeInterval(0.000001));
+  EXPECT_EQ(stored("T")->updatedAt->microsecondsSince1970(), Platform::Date(startSeconds + 1000).microsecondsSince1970() + 1);
   EXPECT_THAT(log->take(), testing::Contains("upload T@" + Vorna::Testing::stamp(stored("T")->updatedAt)));
 }
 

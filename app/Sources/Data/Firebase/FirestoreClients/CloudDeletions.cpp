@@ -77,7 +77,8 @@ Platform::Async<std::optional<Platform::Date>> ofRecord(std::string userID, std:
 }
 
 bool copyGoes(std::optional<Platform::Date> editedHere, Platform::Date deletion) {
-  return !editedHere || *editedHere <= deletion;
+  // By whole microseconds, as the cloud orders the copy against the deletion.
+  return !editedHere || editedHere->microsecondsSince1970() <= deletion.microsecondsSince1970();
 }
 
 }  // namespace Vorna::CloudDeletions
