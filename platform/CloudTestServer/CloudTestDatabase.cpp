@@ -108,6 +108,7 @@ struct CloudTestDatabase::State {
   bool hold = false;
   int releases = 0;
   int held = 0;
+  int answersToLose = 0;  // commits applied whose answers are lost (UNAVAILABLE instead)
   bool paused = false;
   int cutNextAfter = -1;
   int holdNextAfter = -1;
@@ -316,6 +317,10 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
     }
     Cloud::ProtoCodec::encode(Timestamp::fromMicroseconds(at), *response->mutable_commit_time());
     state_->changed.notify_all();
+    if (state_->answersToLose > 0) {
+      state_->answersToLose -= 1;
+      return status(Code::unavailable, "The connection was lost before the answer.");
+    }
     return grpc::Status::OK;
   }
 
@@ -845,6 +850,11 @@ std::string CloudTestDatabase::fullName(Method method) {
 void CloudTestDatabase::failNext(Method method, Code code, int count) {
   std::unique_lock lock(state_->mutex);
   state_->failures[method] = {code, count};
+}
+
+void CloudTestDatabase::loseNextCommitAnswers(int count) {
+  std::unique_lock lock(state_->mutex);
+  state_->answersToLose = count;
 }
 
 void CloudTestDatabase::dropStreams() {

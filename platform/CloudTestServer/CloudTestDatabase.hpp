@@ -65,6 +65,9 @@ class CloudTestDatabase {
 
   // Faults.
   void failNext(Method method, Cloud::CloudError::Code code, int count);
+  // The next commits are applied and heard by every listener, but their callers get UNAVAILABLE,
+  // as when the connection breaks before the answer: the client sends them again.
+  void loseNextCommitAnswers(int count);
   void dropStreams();                        // ends every listen stream now, UNAVAILABLE
   void dropStreamsAfter(int messages);       // ... after each stream sends that many more
   void holdCommits(bool hold);               // held commits wait until released, one at a time

@@ -114,6 +114,13 @@ void RecordEditMarks::editedAt(std::string_view kind, std::string_view id, Platf
   save();
 }
 
+std::optional<Platform::Date> RecordEditMarks::heardStamp(std::string_view kind, std::string_view id) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = marks_.find(Key{copyKind(kind), std::string(id)});
+  if (found == marks_.end()) return std::nullopt;
+  return dateOf(found->second);
+}
+
 std::optional<Platform::Date> RecordEditMarks::stamp(std::string_view kind, std::string_view id) const {
   const std::lock_guard lock(mutex_);
   const auto found = marks_.find(Key{kind, id});

@@ -43,6 +43,8 @@ class RecordEditMarks {
   void editedAt(std::string_view kind, std::string_view id, Platform::Date stamp);
   // The stamp of the record's edit the cloud has not shown back, if any.
   std::optional<Platform::Date> stamp(std::string_view kind, std::string_view id) const;
+  // The stamp of the latest cloud copy of the record heard here, if any.
+  std::optional<Platform::Date> heardStamp(std::string_view kind, std::string_view id) const;
   // The cloud holds a copy stamped `cloud` (none: a copy without a stamp, the oldest). True when
   // the edit here is later and must stay and be sent; otherwise the mark goes.
   bool keepsOver(std::string_view kind, std::string_view id, std::optional<Platform::Date> cloud);

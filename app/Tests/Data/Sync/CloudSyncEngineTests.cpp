@@ -433,6 +433,62 @@ struct RenameFixture {
   }
 };
 
+// A commit the cloud applied but whose answer was lost is sent again by its computer, and by then
+// the other computer may have renamed what it made: the copy sent again is the older one. Each
+// computer that had heard the rename keeps it and sends it again, so the cloud ends with the
+// rename too, for every kind without a task's own stamp. Before, the desk took the older copy
+// and the rename was lost everywhere.
+TEST_F(CloudSyncEngineTest, AWriteSentAgainAfterItsAnswerWasLostNeverUndoesALaterRenameMadeElsewhere) {
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  documents.loseNextCommitAnswers(1000);
+  RenameFixture::write(*this, laptop, "", true);
+  const auto inCloud = [this](const std::string& suffix) {
+    return std::ranges::all_of(RenameFixture::four(suffix), [&](const Renamed& each) {
+      const auto document = documents.document(DocPath(each.collection, each.id));
+      const char* key = std::string(each.collection) == "tags" ? "name" : "title";
+      return document && document->contains(key) &&
+             ZelCore::CryptoUtils::decryptString(*document->at(key).get<std::string>(), recoveryCode) == each.name;
+    });
+  };
+  // The laptop sends one commit at a time, each again after its back-off.
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(61s);
+    return inCloud("");
+  }));
+  documents.loseNextCommitAnswers(0);
+  // The desk hears the laptop's records and renames them while the laptop waits to send again.
+  ASSERT_TRUE(turnEventsUntil(
+      [&] { return run(desk.store->fetchTag("G1")).has_value() && run(desk.store->fetchSection("S1")).has_value(); }));
+  on(desk, [this] { return desk.sync->performSync(); });
+  RenameFixture::write(*this, desk, ", renamed on the desk", false);
+  flush(desk);
+  ASSERT_TRUE(inCloud(", renamed on the desk"));
+  // The cloud has shown the desk its renames back: nothing is left to send there.
+  on(desk, [this] { return desk.sync->performSync(); });
+  ASSERT_TRUE(turnEventsUntil([&] {
+    const auto& marks = desk.store->editMarks();
+    return !marks.stamp("project", "P1") && !marks.stamp("area", "A1") && !marks.stamp("section", "S1") &&
+           !marks.stamp("tag", "G1");
+  }));
+
+  EXPECT_TRUE(turnEventsUntil([&] {
+    clock->advance(61s);
+    return laptop.database->pendingWriteCount() == 0;
+  }));
+  for (int round = 0; round < 2; ++round) {
+    for (Computer* each : {&desk, &laptop}) {
+      on(*each, [each] { return each->sync->performSync(); });
+      flush(*each);
+    }
+  }
+  EXPECT_TRUE(turnEventsUntil([&] {
+    return desk.database->heardVersion() >= documents.version() && laptop.database->heardVersion() >= documents.version();
+  }));
+  RenameFixture::expectHeld(*this, desk, RenameFixture::four(", renamed on the desk"));
+  RenameFixture::expectHeld(*this, laptop, RenameFixture::four(", renamed on the desk"));
+}
+
 // Switching cloud sync on pulls first: copies that went stale while sync was off never overwrite
 // the other computer's newer edits, and what changed here since (a task newer than the cloud's
 // copy, a record the cloud lacks) is sent.

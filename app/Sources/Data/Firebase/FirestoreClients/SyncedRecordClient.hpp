@@ -229,15 +229,20 @@ class SyncedRecordClient {
     auto pulling = pull(Platform::Cloud::Source::server);
     auto cloud = co_await std::move(pulling);
     if (!cloud.complete) co_return;
-    // What the user sees from here on: a later edit here is stamped after these copies.
-    marks().heard(Traits::noun, cloud.stamps);
-    auto reading = Traits::fetchAll();
-    const auto local = co_await std::move(reading);
     const auto cloudStamp = [&cloud](const std::string& id) -> std::optional<Platform::Date> {
       const auto found = cloud.stamps.find(id);
       if (found == cloud.stamps.end()) return std::nullopt;
       return found->second;
     };
+    // Cloud copies older than one heard here, with the later stamp the copy here carries.
+    std::map<std::string, Platform::Date> heardLater;
+    for (const auto& record : cloud.records) {
+      if (const auto later = heardLaterThan(record.id, cloudStamp(record.id))) heardLater.emplace(record.id, *later);
+    }
+    // What the user sees from here on: a later edit here is stamped after these copies.
+    marks().heard(Traits::noun, cloud.stamps);
+    auto reading = Traits::fetchAll();
+    const auto local = co_await std::move(reading);
     std::vector<Record> unknownToCloud;
     std::set<std::string> laterHere;
     // Read once a copy here is missing from the cloud.
@@ -247,6 +252,9 @@ class SyncedRecordClient {
       if (cloud.present.contains(record.id)) {
         // Changed here after the cloud's copy was made: sent instead of taking the older copy.
         if (marks().keepsOver(Traits::noun, record.id, cloudStamp(record.id))) {
+          laterHere.insert(record.id);
+          unknownToCloud.push_back(Traits::fromLocal(record));
+        } else if (heardLater.contains(record.id)) {
           laterHere.insert(record.id);
           unknownToCloud.push_back(Traits::fromLocal(record));
         }
@@ -301,7 +309,9 @@ class SyncedRecordClient {
     }
     for (auto& record : unknownToCloud) {
       std::string id = record.id;
-      const auto stamp = marks().stamp(Traits::noun, id);
+      const auto later = heardLater.find(id);
+      const auto stamp = later != heardLater.end() && !marks().stamp(Traits::noun, id) ? std::optional(later->second)
+                                                                                      : marks().stamp(Traits::noun, id);
       auto uploading = oversized().upload(send(std::move(record), stamp), logger(), Traits::noun, std::move(id));
       co_await std::move(uploading);
     }
@@ -341,6 +351,28 @@ class SyncedRecordClient {
   static OversizedRecordReport& oversized() {
     static OversizedRecordReport instance;
     return instance;
+  }
+
+  // The stamp of a copy heard here that is later than the cloud's copy stamped `cloud` (a copy
+  // without a stamp is the oldest). The cloud goes back to an older copy when a computer sends a
+  // write again whose answer was lost (its commit had landed) after another computer's later edit
+  // landed: the copy here is that later edit, and the cloud must hold it again.
+  static std::optional<Platform::Date> heardLaterThan(const std::string& id, std::optional<Platform::Date> cloud) {
+    const auto heard = marks().heardStamp(Traits::noun, id);
+    if (!heard || (cloud && cloud->microsecondsSince1970() >= heard->microsecondsSince1970())) return std::nullopt;
+    return heard;
+  }
+
+  // This computer's copy of the record, sent again stamped `stamp`: the stamp of the copy it holds.
+  static Platform::Async<void> sendHeldCopy(std::string id, Platform::Date stamp) {
+    auto reading = Traits::fetchAll();
+    const auto local = co_await std::move(reading);
+    for (const auto& record : local) {
+      if (record.id != id) continue;
+      auto sending = send(Traits::fromLocal(record), stamp);
+      co_await std::move(sending);
+      co_return;
+    }
   }
 
   // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
@@ -408,6 +440,12 @@ class SyncedRecordClient {
       // the cloud.
       if (marks().keepsOver(Traits::noun, id, stampOf(change.document.fields))) co_return;
       if (deletedAfter(id, stampOf(change.document.fields))) co_return;
+      // An older copy than one heard here: the later copy here goes back to the cloud.
+      if (const auto later = heardLaterThan(id, stampOf(change.document.fields))) {
+        auto resending = sendHeldCopy(id, *later);
+        co_await std::move(resending);
+        co_return;
+      }
       if (const auto stamp = stampOf(change.document.fields)) marks().heard(Traits::noun, {{id, *stamp}});
       Traits::open(record, *code);
       auto applying = Traits::applyRemote(std::move(record));
