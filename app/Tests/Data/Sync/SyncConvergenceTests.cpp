@@ -887,9 +887,10 @@ INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithSyncOffAndOn, SyncConvergenceRow
 // Two computers that each edited a task just after a copy stamped ahead both stamped it one
 // microsecond later as a fraction of a second, which the cloud cut back to the copy's own
 // microsecond: each then took the cloud's copy for an older one, kept its own and sent it again,
-// and they never agreed. Others were the model's own faults: it took a copy of the same text from
-// a clock ahead for the one a computer had seen, and an edit stamped after such a copy for one of
-// a right clock. `make soak` replays them, as it does the rows above.
+// and they never agreed. One lost a rename to a write the cloud had applied but whose answer was
+// lost, sent again after it. Others were the model's own faults: it took a copy of the same text
+// from a clock ahead for the one a computer had seen, and an edit stamped after such a copy for one
+// of a right clock. `make soak` replays them, as it does the rows above.
 struct SyncConvergenceRowOfEveryFault : SyncConvergence, ::testing::WithParamInterface<std::uint64_t> {};
 
 TEST_P(SyncConvergenceRowOfEveryFault, Converges) {
@@ -907,7 +908,8 @@ INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithEveryFaultKind, SyncConvergenceR
                                            3420903053517465, 1897266430719179, 4147560078691816, 3592004638877856,
                                            1027560386379920, 817143246153082, 2087393269682116, 2900845321025263,
                                            49345284091051, 3457555703847401, 3136589559285044, 4205602758827044,
-                                           7714039311453, 1804616720725868, 3510020060720204, 347379025697678));
+                                           7714039311453, 1804616720725868, 3510020060720204, 347379025697678,
+                                           3669292015143077));
 
 const SeedRow quickRows[] = {
     {1, 60, quickFaults, 0},
