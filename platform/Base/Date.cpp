@@ -19,13 +19,18 @@ std::int64_t Date::microsecondsSince1970() const {
   return micros;
 }
 
-Date Date::fromMicrosecondsSince1970(std::int64_t micros) {
-  auto seconds = micros / 1'000'000;
-  auto rest = micros % 1'000'000;
+std::pair<std::int64_t, std::int64_t> Date::secondsAndMicroseconds(std::int64_t microsSince1970) {
+  auto seconds = microsSince1970 / 1'000'000;
+  auto rest = microsSince1970 % 1'000'000;
   if (rest < 0) {
     rest += 1'000'000;
     seconds -= 1;
   }
+  return {seconds, rest};
+}
+
+Date Date::fromMicrosecondsSince1970(std::int64_t micros) {
+  const auto [seconds, rest] = secondsAndMicroseconds(micros);
   // Whole seconds and the fraction apart, so that the sum rounds once.
   return Date(static_cast<double>(seconds - static_cast<std::int64_t>(unixEpochOffset)) +
               static_cast<double>(rest * 1000) / 1e9);

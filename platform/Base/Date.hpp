@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace Platform {
 
@@ -34,6 +35,8 @@ class Date {
   // microsecond a Date can carry.
   std::int64_t microsecondsSince1970() const;
   static Date fromMicrosecondsSince1970(std::int64_t micros);
+  // Whole seconds since 1970 and the microseconds within that second (never negative).
+  static std::pair<std::int64_t, std::int64_t> secondsAndMicroseconds(std::int64_t microsSince1970);
   // The first whole microsecond after this instant's: a stamp that must come after this one
   // everywhere, in the cloud as here.
   Date nextMicrosecond() const { return fromMicrosecondsSince1970(microsecondsSince1970() + 1); }

@@ -4,12 +4,7 @@
 namespace Platform::Cloud {
 
 Timestamp Timestamp::fromMicroseconds(std::int64_t micros) {
-  auto seconds = micros / 1'000'000;
-  auto rest = micros % 1'000'000;
-  if (rest < 0) {
-    rest += 1'000'000;
-    seconds -= 1;
-  }
+  const auto [seconds, rest] = Date::secondsAndMicroseconds(micros);
   return {seconds, static_cast<std::int32_t>(rest * 1000)};
 }
 
