@@ -482,6 +482,10 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   };
   std::map<std::string, bool> stampedByWrongClock;  // the model's value was
   std::map<std::string, std::optional<std::string>> modelVersion;
+  // Records whose last operation's result could not be read: a removal from the cloud landed
+  // before the harness read it. They must end alike everywhere, whatever they hold, until the next
+  // edit of theirs.
+  std::set<std::string> unread;
   std::map<std::string, std::vector<Candidate>> alternatives;
   const auto clockIsWrong = [&](Computer& computer) {
     const auto found = conditions.find(&computer);
@@ -509,6 +513,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
                    wrongHere ? " (clock wrong)" : "", key.c_str(), seen.value_or("(none)").c_str(),
                    value.value_or("(none)").c_str());
     }
+    unread.erase(key);
     std::vector<Candidate> prior = std::move(alternatives[key]);
     if (const auto found = model.find(key); found != model.end()) {
       prior.push_back({found->second, modelVersion[key], stampedByWrongClock[key]});
@@ -591,10 +596,11 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
           syncOff = !syncOff;
           setCloudSync(!syncOff);
           if (!syncOff) {
-            // As the setting's switch does: the local changes go up, then the full sync.
+            // As the setting's switch does: the local changes go up, then the full sync. A full
+            // disk refuses what they send; the changes stay here for the next sync.
             for (Computer* each : computers) {
-              act(*each, [each] { return each->sync->syncLocalChanges(); });
-              act(*each, [each] { return each->sync->performSync(); });
+              perform(*each, [each] { return each->sync->syncLocalChanges(); });
+              perform(*each, [each] { return each->sync->performSync(); });
             }
           }
           break;
@@ -647,9 +653,20 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     // An operation that left the task here as it was (a move into the list it is in, a completion
     // a full disk refused before anything was saved) is no edit: this computer's copy may be one
     // that another computer's later edit replaced, so the model keeps what it had.
-    const auto recordChange = [&](Computer& acting, const ZelCore::TaskDo& before) {
+    // An operation that is no deletion for good but leaves no task here met a removal from the
+    // cloud (a deletion for good elsewhere) on its way: what it left cannot be read.
+    const auto unreadable = [&](const std::string& id) {
+      if (tracing) std::fprintf(stderr, "operation %d on %s: task %s gone before its result was read\n", step,
+                                names.at(&computer).c_str(), id.c_str());
+      unread.insert("task " + id);
+    };
+    const auto recordChange = [&](Computer& acting, const ZelCore::TaskDo& before, bool purges = false) {
       const auto after = stored(before.id);
       if (after && after->updatedAt == before.updatedAt && taskText(*after) == taskText(before)) return;
+      if (!after && !purges) {
+        unreadable(before.id);
+        return;
+      }
       record(acting, "task " + before.id, versionOf(before));
     };
     if (choice == 0 || choice == 11) {
@@ -688,13 +705,23 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         continue;
       } else {
         perform(computer, [&] { return stores.taskDB->deleteTask(id); });
-        recordChange(computer, *task);
+        recordChange(computer, *task, task->projectID == TaskListID::deleted);
         continue;
       }
       const std::string wanted = taskText(*task);
+      const auto before = task->updatedAt;
       perform(computer, [&] { return stores.taskDB->updateTask(*task, now()); });
+      const auto after = stored(id);
+      if (!after) {
+        unreadable(id);
+        continue;
+      }
       record(computer, "task " + id, seen);
-      if (model["task " + id] != wanted) {
+      // Replaced at once by a copy stamped later than the one edited (made elsewhere meanwhile) is
+      // no edit lost; kept under the stamp it had, the edit was dropped.
+      const bool replacedByLater =
+          after->updatedAt && (!before || after->updatedAt->microsecondsSince1970() > before->microsecondsSince1970());
+      if (model["task " + id] != wanted && !replacedByLater) {
         lost << "  operation " << step << ": the edit of " << id << " on " << names.at(&computer)
              << " was not kept (" << wanted << ")\n";
       }
@@ -775,6 +802,10 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       if (text) expected[key] = *text;
     }
     const auto cloud = cloudHoldings(prefix);
+    for (const auto& key : unread) {
+      if (const auto held = cloud.find(key); held != cloud.end()) expected[key] = held->second;
+      else expected.erase(key);
+    }
     for (const auto& [key, candidates] : alternatives) {
       const auto held = cloud.find(key);
       const std::optional<std::string> there = held == cloud.end() ? std::nullopt : std::optional(held->second);
@@ -889,8 +920,10 @@ INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithSyncOffAndOn, SyncConvergenceRow
 // microsecond: each then took the cloud's copy for an older one, kept its own and sent it again,
 // and they never agreed. One lost a rename to a write the cloud had applied but whose answer was
 // lost, sent again after it. Others were the model's own faults: it took a copy of the same text
-// from a clock ahead for the one a computer had seen, and an edit stamped after such a copy for one
-// of a right clock. `make soak` replays them, as it does the rows above.
+// from a clock ahead for the one a computer had seen, an edit stamped after such a copy for one
+// of a right clock, and the absence of a task that a deletion for good elsewhere removed while a
+// move out of the trash was on its way for what the move left. `make soak` replays them, as it
+// does the rows above.
 struct SyncConvergenceRowOfEveryFault : SyncConvergence, ::testing::WithParamInterface<std::uint64_t> {};
 
 TEST_P(SyncConvergenceRowOfEveryFault, Converges) {
@@ -909,7 +942,7 @@ INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithEveryFaultKind, SyncConvergenceR
                                            1027560386379920, 817143246153082, 2087393269682116, 2900845321025263,
                                            49345284091051, 3457555703847401, 3136589559285044, 4205602758827044,
                                            7714039311453, 1804616720725868, 3510020060720204, 347379025697678,
-                                           3669292015143077));
+                                           3669292015143077, 4481249872805276));
 
 const SeedRow quickRows[] = {
     {1, 60, quickFaults, 0},
