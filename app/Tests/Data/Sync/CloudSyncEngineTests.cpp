@@ -773,8 +773,13 @@ INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, DeletionElsewhere, ::testing::Bool
 
 // A deletion held back on its way (its commit refused, sent again later) reaches the cloud after
 // an edit the laptop made later and removes that edit's document: the laptop, hearing the removal,
-// keeps its later copy, and its next sync brings the task back everywhere.
-TEST_F(CloudSyncEngineTest, ADeletionThatReachesTheCloudAfterALaterEditLeavesThatEdit) {
+// keeps its later copy, and its next sync brings the task back everywhere. So it does when the
+// cloud cannot be asked when the deletion was made as the removal arrives (the next sync weighs it
+// then); before, the removal went and the later edit was lost everywhere.
+struct DeletionAfterALaterEdit : CloudSyncEngineTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(DeletionAfterALaterEdit, LeavesThatEdit) {
+  const bool lookupFails = GetParam();
   on(desk, [this] { return desk.sync->performSync(); });
   on(laptop, [this] { return laptop.sync->performSync(); });
   const auto deskTasks = tasks(desk);
@@ -795,6 +800,8 @@ TEST_F(CloudSyncEngineTest, ADeletionThatReachesTheCloudAfterALaterEditLeavesTha
   edited.title = "Water the plants, edited after";
   on(laptop, [&] { return laptopTasks.updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()); });
   flush(laptop);
+  using Method = Platform::CloudTest::CloudTestDatabase::Method;
+  if (lookupFails) documents.failNext(Method::runQuery, Platform::Cloud::CloudError::Code::unavailable, 1000);
   ASSERT_TRUE(turnEventsUntil([&] {
     clock->advance(1s);
     return deleting.isFinished();
@@ -807,6 +814,7 @@ TEST_F(CloudSyncEngineTest, ADeletionThatReachesTheCloudAfterALaterEditLeavesTha
   ASSERT_TRUE(turnEventsUntil([&] { return laptop.database->heardVersion() >= documents.version(); }));
   laptop.database->drainDeliveries();
   turnEventsUntil([] { return false; }, 300ms);
+  documents.failNext(Method::runQuery, Platform::Cloud::CloudError::Code::unavailable, 0);
 
   EXPECT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Water the plants, edited after"; }));
   on(laptop, [this] { return laptop.sync->performSync(); });
@@ -814,6 +822,11 @@ TEST_F(CloudSyncEngineTest, ADeletionThatReachesTheCloudAfterALaterEditLeavesTha
   EXPECT_EQ(cloudTitle("T1"), "Water the plants, edited after");
   EXPECT_TRUE(stores(desk, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Water the plants, edited after"; }));
 }
+
+INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, DeletionAfterALaterEdit, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WhenItsTimeCannotBeRead") : std::string("WhenItsTimeIsRead");
+                         });
 
 // Renumbering a crowded list sends only the new indexes: an edit made on another computer while
 // this one was closed keeps its title in the cloud, and the cloud takes the new order.

@@ -386,7 +386,8 @@ class SyncedRecordClient {
   }
 
   // Whether the edit here the cloud has not shown back is later than the deletion the cloud keeps;
-  // without either, or when it cannot be read, the removal goes.
+  // without either the removal goes; with an edit here and a deletion that cannot be read, the
+  // copy stays until the next pull weighs it.
   static Platform::Async<bool> editedHereAfterItsDeletion(std::string id) {
     const auto edited = marks().stamp(Traits::noun, id);
     if (!edited) co_return false;
@@ -397,8 +398,10 @@ class SyncedRecordClient {
       auto asked = CloudDeletions::ofRecord(*userID, Traits::noun, std::move(id));
       const auto deletion = co_await std::move(asked);
       co_return deletion && !CloudDeletions::copyGoes(edited, *deletion);
+    } catch (const Platform::CancellationError&) {
+      throw;
     } catch (const std::exception&) {
-      co_return false;
+      co_return true;
     }
   }
 

@@ -395,7 +395,9 @@ class LiveTaskClient final : public TaskFirestoreClient {
 
   // A deletion queued elsewhere while offline can reach the cloud after a later edit and remove
   // that edit's document: a copy here stamped after the deletion stays, and the next pull sends
-  // it again. Without a deletion the cloud keeps, or when it cannot be read, the removal goes.
+  // it again. Without a deletion the cloud keeps, the removal goes; when the deletion cannot be
+  // read, the copy stays and the next pull weighs it against the deletion (a removal taken on a
+  // guess lost the later edit everywhere).
   static Platform::Async<bool> editedHereAfterItsDeletion(std::string id) {
     auto reading = Platform::Dependency<SwiftDataKey>{}()->fetchTask(id);
     const auto here = co_await std::move(reading);
@@ -407,8 +409,10 @@ class LiveTaskClient final : public TaskFirestoreClient {
       auto asked = CloudDeletions::ofRecord(*userID, taskMark, std::move(id));
       const auto deletion = co_await std::move(asked);
       co_return deletion && !CloudDeletions::copyGoes(here->updatedAt, *deletion);
+    } catch (const Platform::CancellationError&) {
+      throw;
     } catch (const std::exception&) {
-      co_return false;
+      co_return true;
     }
   }
 
