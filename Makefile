@@ -43,7 +43,9 @@ soak: setup
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS) --target VornaAppDataSyncTests
 	@# The log lines are left out; the exit status is the test program's, so failing seeds fail the target.
-	@VORNA_SOAK_SECONDS=$(SOAK_SECONDS) VORNA_TEST_HEADLESS=1 bash -o pipefail -c "bash scripts/test-display.sh \
+	@# The leak check takes the suppressions the test presets give it (a thread still running at exit).
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	  VORNA_SOAK_SECONDS=$(SOAK_SECONDS) VORNA_TEST_HEADLESS=1 bash -o pipefail -c "bash scripts/test-display.sh \
 	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='*SyncConvergenceRow*:SyncConvergence.SeededRunsWithWrongClocksConverge:SyncConvergence.SeededRunsWithDeletionsAfterAClockAheadConverge:SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'"
 
 clean:
