@@ -430,11 +430,13 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
         }
       }
     } else if (working.projectID == TaskListID::completed || working.projectID == TaskListID::deleted) {
+      // Mended here only, as a filing is: saved as an edit, the mend took this clock's stamp and
+      // was sent, so on a computer whose clock runs ahead it beat the user's later edits elsewhere.
       for (int i = 0; i < maxRepairsPerStage; ++i) {
         auto repaired = TaskGraphRepair::nextBuiltInListRepair(working, namesProject, now());
         if (!repaired) break;
         working = std::move(*repaired);
-        auto saving = saveRepair(working);
+        auto saving = refile(working);
         co_await std::move(saving);
       }
     } else {

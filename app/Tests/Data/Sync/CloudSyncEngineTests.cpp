@@ -828,6 +828,34 @@ INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, DeletionAfterALaterEdit, ::testing
                            return info.param ? std::string("WhenItsTimeCannotBeRead") : std::string("WhenItsTimeIsRead");
                          });
 
+// A task in the completed or deleted list that the data checks mend (here a completion without its
+// date, as another client may write it) is mended on this computer only: its stamp stays and
+// nothing is sent. Before, the mend was saved as a new edit stamped with this computer's clock and
+// uploaded, so on a computer whose clock runs ahead it beat every edit made elsewhere since.
+TEST_F(CloudSyncEngineTest, AMendOfTheDataChecksInTheCompletedListIsNoEditOfTheUsers) {
+  on(desk, [this] { return desk.sync->performSync(); });
+  auto completed = inboxTask("T1", "Water the plants");
+  completed.done = true;
+  completed.projectID = TaskListID::completed;
+  completed.sectionID = TaskListID::completed;
+  completed.beforeDoneProjectID = TaskListID::inbox;
+  completed.beforeDoneSectionID = TaskListID::inbox;
+  completed.completionDate.reset();
+  completed.updatedAt = Platform::Date(800'000'000);
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    run(Platform::Dependency<FirestoreClientKey>{}()->taskClient->uploadTask(completed));
+  }
+  flush(laptop);
+  on(desk, [this] { return desk.sync->performSync(); });
+  flush(desk);
+  const auto here = run(desk.store->fetchTask("T1"));
+  ASSERT_TRUE(here);
+  EXPECT_TRUE(here->completionDate.has_value());
+  EXPECT_EQ(here->updatedAt, Platform::Date(800'000'000));
+  EXPECT_EQ(TaskDocument::decode(*documents.document(DocPath("tasks", "T1"))).updatedAt, Platform::Date(800'000'000));
+}
+
 // Renumbering a crowded list sends only the new indexes: an edit made on another computer while
 // this one was closed keeps its title in the cloud, and the cloud takes the new order.
 TEST_F(CloudSyncEngineTest, RenumberingSendsOnlyTheIndexesAndKeepsEditsMadeElsewhere) {
