@@ -1,6 +1,5 @@
 #include "platform/Cloud/Value.hpp"
 
-
 namespace Platform::Cloud {
 
 Timestamp Timestamp::fromMicroseconds(std::int64_t micros) {

@@ -6,7 +6,6 @@
 
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
-#include "platform/Cloud/Value.hpp"
 #include "platform/Log/Logger.hpp"
 
 namespace Vorna {
@@ -18,8 +17,8 @@ const Platform::Logger& marksLogger() {
   return instance;
 }
 
-std::int64_t microseconds(Platform::Date date) { return Platform::Cloud::Timestamp::fromDate(date).microseconds(); }
-Platform::Date dateOf(std::int64_t micros) { return Platform::Cloud::Timestamp::fromMicroseconds(micros).date(); }
+std::int64_t microseconds(Platform::Date date) { return date.microsecondsSince1970(); }
+Platform::Date dateOf(std::int64_t micros) { return Platform::Date::fromMicrosecondsSince1970(micros); }
 std::string deletionKind(std::string_view kind) { return "deleted " + std::string(kind); }
 std::string copyKind(std::string_view kind) { return "copy " + std::string(kind); }
 constexpr std::string_view copyPrefix = "copy ";

@@ -250,11 +250,9 @@ class SyncedRecordClient {
     for (const auto& record : local) {
       if (Traits::neverSynced(record.id)) continue;
       if (cloud.present.contains(record.id)) {
-        // Changed here after the cloud's copy was made: sent instead of taking the older copy.
-        if (marks().keepsOver(Traits::noun, record.id, cloudStamp(record.id))) {
-          laterHere.insert(record.id);
-          unknownToCloud.push_back(Traits::fromLocal(record));
-        } else if (heardLater.contains(record.id)) {
+        // Changed here after the cloud's copy was made, or the cloud went back to an older copy
+        // than the one here: sent instead of taking the older copy.
+        if (marks().keepsOver(Traits::noun, record.id, cloudStamp(record.id)) || heardLater.contains(record.id)) {
           laterHere.insert(record.id);
           unknownToCloud.push_back(Traits::fromLocal(record));
         }
@@ -309,9 +307,9 @@ class SyncedRecordClient {
     }
     for (auto& record : unknownToCloud) {
       std::string id = record.id;
-      const auto later = heardLater.find(id);
-      const auto stamp = later != heardLater.end() && !marks().stamp(Traits::noun, id) ? std::optional(later->second)
-                                                                                      : marks().stamp(Traits::noun, id);
+      // An edit here keeps its own stamp; a copy sent back keeps the stamp of the copy it is.
+      auto stamp = marks().stamp(Traits::noun, id);
+      if (const auto later = heardLater.find(id); !stamp && later != heardLater.end()) stamp = later->second;
       auto uploading = oversized().upload(send(std::move(record), stamp), logger(), Traits::noun, std::move(id));
       co_await std::move(uploading);
     }
@@ -441,15 +439,16 @@ class SyncedRecordClient {
       }
       // A later edit or deletion here stays; the pull sends it if its own write does not reach
       // the cloud.
-      if (marks().keepsOver(Traits::noun, id, stampOf(change.document.fields))) co_return;
-      if (deletedAfter(id, stampOf(change.document.fields))) co_return;
+      const auto stamp = stampOf(change.document.fields);
+      if (marks().keepsOver(Traits::noun, id, stamp)) co_return;
+      if (deletedAfter(id, stamp)) co_return;
       // An older copy than one heard here: the later copy here goes back to the cloud.
-      if (const auto later = heardLaterThan(id, stampOf(change.document.fields))) {
+      if (const auto later = heardLaterThan(id, stamp)) {
         auto resending = sendHeldCopy(id, *later);
         co_await std::move(resending);
         co_return;
       }
-      if (const auto stamp = stampOf(change.document.fields)) marks().heard(Traits::noun, {{id, *stamp}});
+      if (stamp) marks().heard(Traits::noun, {{id, *stamp}});
       Traits::open(record, *code);
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);
