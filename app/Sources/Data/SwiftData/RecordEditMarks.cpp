@@ -21,7 +21,9 @@ std::int64_t microseconds(Platform::Date date) { return date.microsecondsSince19
 Platform::Date dateOf(std::int64_t micros) { return Platform::Date::fromMicrosecondsSince1970(micros); }
 std::string deletionKind(std::string_view kind) { return "deleted " + std::string(kind); }
 std::string copyKind(std::string_view kind) { return "copy " + std::string(kind); }
+std::string goneKind(std::string_view kind) { return "gone " + std::string(kind); }
 constexpr std::string_view copyPrefix = "copy ";
+constexpr std::string_view gonePrefix = "gone ";
 
 }  // namespace
 
@@ -152,9 +154,11 @@ Platform::Date RecordEditMarks::deleted(std::string_view kind, std::string_view 
   const std::int64_t stamp = stampAfterCopies(kind, id, now);
   marks_.erase(Key{kind, id});
   marks_.erase(Key{copyKind(kind), std::string(id)});
+  marks_.erase(Key{goneKind(kind), std::string(id)});
   marks_.insert_or_assign(Key{deletionKind(kind), std::string(id)}, stamp);
   changed(Key{kind, id});
   changed(Key{copyKind(kind), std::string(id)});
+  changed(Key{goneKind(kind), std::string(id)});
   changed(Key{deletionKind(kind), std::string(id)});
   save();
   return dateOf(stamp);
@@ -162,15 +166,31 @@ Platform::Date RecordEditMarks::deleted(std::string_view kind, std::string_view 
 
 std::optional<Platform::Date> RecordEditMarks::deletion(std::string_view kind, std::string_view id) const {
   const std::lock_guard lock(mutex_);
+  for (const auto& key : {Key{deletionKind(kind), std::string(id)}, Key{goneKind(kind), std::string(id)}}) {
+    if (const auto found = marks_.find(key); found != marks_.end()) return dateOf(found->second);
+  }
+  return std::nullopt;
+}
+
+void RecordEditMarks::deletionTaken(std::string_view kind, std::string_view id) {
+  const std::lock_guard lock(mutex_);
   const auto found = marks_.find(Key{deletionKind(kind), std::string(id)});
-  if (found == marks_.end()) return std::nullopt;
-  return dateOf(found->second);
+  if (found == marks_.end()) return;
+  const std::int64_t stamp = found->second;
+  marks_.erase(found);
+  marks_.insert_or_assign(Key{goneKind(kind), std::string(id)}, stamp);
+  changed(Key{deletionKind(kind), std::string(id)});
+  changed(Key{goneKind(kind), std::string(id)});
+  save();
 }
 
 void RecordEditMarks::forgetDeletion(std::string_view kind, std::string_view id) {
   const std::lock_guard lock(mutex_);
-  if (marks_.erase(Key{deletionKind(kind), std::string(id)}) == 0) return;
+  const auto erased =
+      marks_.erase(Key{deletionKind(kind), std::string(id)}) + marks_.erase(Key{goneKind(kind), std::string(id)});
+  if (erased == 0) return;
   changed(Key{deletionKind(kind), std::string(id)});
+  changed(Key{goneKind(kind), std::string(id)});
   save();
 }
 
@@ -204,7 +224,9 @@ RecordEditMarks::SavesHeld::~SavesHeld() {
 std::size_t RecordEditMarks::count() const {
   const std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(
-      std::ranges::count_if(marks_, [](const auto& entry) { return !entry.first.first.starts_with(copyPrefix); }));
+      std::ranges::count_if(marks_, [](const auto& entry) {
+        return !entry.first.first.starts_with(copyPrefix) && !entry.first.first.starts_with(gonePrefix);
+      }));
 }
 
 void RecordEditMarks::save() const {

@@ -50,17 +50,24 @@ class RecordEditMarks {
   bool keepsOver(std::string_view kind, std::string_view id, std::optional<Platform::Date> cloud);
   void forget(std::string_view kind, std::string_view id);
   // A deletion made here at `now` (stamped, as an edit is, after the record's mark and the copy
-  // heard here): the edit mark goes, and the deletion is remembered until the
-  // cloud has dropped the record or holds a copy edited after it. A pull deletes a cloud copy
-  // older than the deletion instead of bringing the record back.
+  // heard here): the edit mark goes, and the deletion is remembered, unsent until the cloud has
+  // dropped the record, and then as one the cloud took, until a copy edited after it comes. A
+  // copy older than the deletion is not applied, and a pull deletes it from the cloud again
+  // instead of bringing the record back: an edit held back on its way elsewhere can reach the
+  // cloud after the deletion.
   // Returns the deletion's stamp.
   Platform::Date deleted(std::string_view kind, std::string_view id, Platform::Date now);
+  // The record's deletion made here, unsent or taken.
   std::optional<Platform::Date> deletion(std::string_view kind, std::string_view id) const;
+  // The cloud has dropped the record: its deletion is no longer unsent.
+  void deletionTaken(std::string_view kind, std::string_view id);
+  // A copy edited after the deletion came: the deletion is forgotten.
   void forgetDeletion(std::string_view kind, std::string_view id);
-  // The ids of the kind's deletions still remembered.
+  // The ids of the kind's deletions the cloud has not taken yet.
   std::vector<std::string> deletions(std::string_view kind) const;
   void clear();
-  // The edits and deletions not shown back yet (the copies heard are not counted).
+  // The edits and deletions not shown back yet (the copies heard and the deletions the cloud took
+  // are not counted).
   std::size_t count() const;
 
   // While one is held, changes stay in memory and are written once the last hold ends, so a step
@@ -77,7 +84,8 @@ class RecordEditMarks {
   };
 
  private:
-  // A deletion's kind is "deleted <kind>", a copy heard "copy <kind>".
+  // An unsent deletion's kind is "deleted <kind>", a deletion the cloud took "gone <kind>", a copy
+  // heard "copy <kind>".
   using Key = std::pair<std::string, std::string>;
   // Microseconds: `now`, or just after the record's mark or the copy heard if either is as late.
   // Under the lock.

@@ -60,6 +60,15 @@ TEST_F(RecordEditMarksFile, ReadAgainItAnswersAsTheMarksItWasWrittenFrom) {
          m.edited("tag", "a", at(1)); m.deleted("tag", "a", at(2)); m.deleted("task", "d", at(3));
          m.forgetDeletion("task", "d");
        }},
+      // Taken by the cloud: still a deletion here, no longer counted as unsent; a later copy ends it.
+      {"deletions the cloud took", [](RecordEditMarks& m) {
+         m.deleted("tag", "a", at(2)); m.deleted("task", "b", at(3)); m.deleted("task", "c", at(4));
+         m.deletionTaken("tag", "a"); m.deletionTaken("task", "b"); m.deletionTaken("task", "c");
+         m.forgetDeletion("task", "c");
+         EXPECT_EQ(m.count(), 0u);
+         EXPECT_TRUE(m.deletion("tag", "a"));
+         EXPECT_TRUE(m.deletions("task").empty());
+       }},
       {"many edits of a few records, written whole again between them", [](RecordEditMarks& m) {
          for (int i = 0; i < 500; ++i) m.edited(i % 3 == 0 ? "task" : "tag", i % 2 == 0 ? "a" : "c", at(i));
          m.deleted("tag", "c", at(1000));

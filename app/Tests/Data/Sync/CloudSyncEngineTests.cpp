@@ -828,6 +828,60 @@ INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, DeletionAfterALaterEdit, ::testing
                            return info.param ? std::string("WhenItsTimeCannotBeRead") : std::string("WhenItsTimeIsRead");
                          });
 
+// The mirror of the case above: an edit held back on its way (its commit refused, sent again
+// later) reaches the cloud after a deletion for good made later elsewhere and puts the record's
+// document back. The deleting computer, hearing the older copy, keeps the deletion and takes the
+// copy out of the cloud again, so the record ends deleted everywhere. Before, the desk applied the
+// copy it heard (its mark of the deletion had gone once the cloud took it), and the task and the
+// tag were back on both computers and in the cloud.
+TEST_F(CloudSyncEngineTest, AnEditThatReachesTheCloudAfterALaterDeletionDoesNotBringTheRecordBack) {
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  const auto desks = stores(desk);
+  const auto laptops = stores(laptop);
+  on(desk, [&] { return desks.taskDB->addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+  on(desk, [&] { return desks.taskDB->deleteTask("T1"); });
+  on(desk, [&] { return desks.tagDB->addTag(ZelCore::UserTag("G1", "red", "FF00FF", Platform::Date(800'000'000))); });
+  flush(desk);
+  ASSERT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.projectID == TaskListID::deleted; }));
+  ASSERT_TRUE(turnEventsUntil([&] { return run(laptop.store->fetchTag("G1")).has_value(); }));
+
+  using Method = Platform::CloudTest::CloudTestDatabase::Method;
+  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
+  const int commits = documents.commitCalls();
+  auto edited = *run(laptop.store->fetchTask("T1"));
+  edited.title = "Water the plants, edited before";
+  on(laptop, [&] { return laptops.taskDB->updateTask(edited, Platform::Dependency<Platform::DateKey>{}()()); });
+  auto renamed = *run(laptop.store->fetchTag("G1"));
+  renamed.name = "edited before";
+  on(laptop, [&] { return laptops.tagDB->updateTag(renamed); });
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
+  // The laptop waits out its back-off on the test clock, which stands still meanwhile.
+  on(desk, [&] { return desks.taskDB->deleteTask("T1"); });
+  on(desk, [&] { return desks.tagDB->deleteTag("G1"); });
+  flush(desk);
+  ASSERT_FALSE(documents.document(DocPath("tasks", "T1")));
+  ASSERT_FALSE(documents.document(DocPath("tags", "G1")));
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(1s);
+    return laptop.database->pendingWriteCount() == 0;
+  }));
+  ASSERT_TRUE(turnEventsUntil([&] { return desk.database->heardVersion() >= documents.version(); }));
+  desk.database->drainDeliveries();
+  turnEventsUntil([] { return false; }, 300ms);
+  for (Computer* computer : {&desk, &laptop, &desk, &laptop}) {
+    on(*computer, [computer] { return computer->sync->performSync(); });
+    flush(*computer);
+  }
+
+  EXPECT_FALSE(documents.document(DocPath("tasks", "T1")));
+  EXPECT_FALSE(documents.document(DocPath("tags", "G1")));
+  for (Computer* computer : {&desk, &laptop}) {
+    EXPECT_TRUE(stores(*computer, "T1", {}));
+    EXPECT_TRUE(turnEventsUntil([&] { return !run(computer->store->fetchTag("G1")).has_value(); }));
+  }
+}
+
 // A task in the completed or deleted list that the data checks mend (here a completion without its
 // date, as another client may write it) is mended on this computer only: its stamp stays and
 // nothing is sent. Before, the mend was saved as a new edit stamped with this computer's clock and

@@ -468,13 +468,13 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   int next = 0;
 
   // Two computers that had not heard of each other's edits of a record are ordered by the edits'
-  // stamps alone. Where one of the two was stamped by a clock that was wrong then, nothing a program
-  // holds says which came first, so the record may end as either, as long as every computer and the
-  // cloud end alike. Every other edit stays ordered: one made after hearing a copy (from a clock
-  // ahead or not) must win over it, and with right clocks the later edit must win. An edit
-  // stamped after a copy from a clock ahead (later than its own clock reads) carries that clock's
-  // error. What a computer had seen is told by the copy's text and, for a task, its stamp: two
-  // copies of one text are two versions when a wrong clock stamped one of them.
+  // stamps alone. Where one of the two was stamped by a clock that was wrong then, nothing a
+  // program holds says which came first, so the record may end as either, as long as every computer
+  // and the cloud end alike. Every other edit stays ordered: one made after hearing a copy (from a
+  // clock ahead or not) must win over it, and with right clocks the later edit must win. An edit or
+  // a deletion stamped after a copy from a clock ahead (later than its own clock reads) carries
+  // that clock's error. What a computer had seen is told by the copy's text and, for a task, its
+  // stamp: two copies of one text are two versions when a wrong clock stamped one of them.
   struct Candidate {
     std::optional<std::string> value;
     std::optional<std::string> version;
@@ -499,7 +499,9 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     std::optional<std::string> version = value;
     const Platform::Date computerNow = computer.values.get<Platform::DateKey>()();
     const auto [kind, id] = std::pair(key.substr(0, key.find(' ')), key.substr(key.find(' ') + 1));
-    std::optional<Platform::Date> stamp = computer.store->editMarks().stamp(kind, id);
+    // A deletion's stamp is its mark's, kept here after the cloud took it.
+    std::optional<Platform::Date> stamp =
+        value ? computer.store->editMarks().stamp(kind, id) : computer.store->editMarks().deletion(kind, id);
     if (kind == "task" && value) {
       if (const auto task = run(computer.store->fetchTask(id))) {
         version = versionOf(*task);
@@ -507,7 +509,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       }
     }
     const bool wrongHere = clockIsWrong(computer) ||
-                           (value && stamp && stamp->microsecondsSince1970() > computerNow.microsecondsSince1970());
+                           (stamp && stamp->microsecondsSince1970() > computerNow.microsecondsSince1970());
     if (tracing) {
       std::fprintf(stderr, "operation %d on %s%s: %s %s -> %s\n", step, names.at(&computer).c_str(),
                    wrongHere ? " (clock wrong)" : "", key.c_str(), seen.value_or("(none)").c_str(),

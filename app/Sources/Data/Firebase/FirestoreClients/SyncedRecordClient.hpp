@@ -135,9 +135,9 @@ class SyncedRecordClient {
     co_await std::move(removing);
   }
 
-  // The deletion made at `at`: remembered here until the cloud took it, and there as a deletion
-  // document queued before the record's own document goes, so that a computer whose copy the
-  // cloud no longer holds hears when it was deleted.
+  // The deletion made at `at`: remembered here (unsent until the cloud took it), and there as a
+  // deletion document queued before the record's own document goes, so that a computer whose copy
+  // the cloud no longer holds hears when it was deleted.
   static Platform::Async<void> removeAt(std::string id, Platform::Date at) {
     if (Traits::neverSynced(id)) co_return;
     // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
@@ -149,7 +149,7 @@ class SyncedRecordClient {
     try {
       auto deleting = CloudDeletions::deleteRecord(*userID, Traits::collection, Traits::noun, id, stamped);
       co_await std::move(deleting);
-      marks().forgetDeletion(Traits::noun, id);
+      marks().deletionTaken(Traits::noun, id);
     } catch (const std::exception& error) {
       logger().error("Failed to delete Firestore {} {}: {}", Platform::pub(std::string(Traits::noun)),
                      Platform::priv(id), Platform::priv(std::string(error.what())));
@@ -283,12 +283,13 @@ class SyncedRecordClient {
         unknownToCloud.push_back(Traits::fromLocal(record));
       }
     }
-    // Deletions made here that the cloud never took (sync off, the session ended): the cloud's
-    // copy goes unless it was edited after the deletion.
+    // Deletions made here that the cloud never took (sync off, the session ended), or whose record
+    // an older copy brought back (an edit held back elsewhere that landed after the deletion): the
+    // cloud's copy goes unless it was edited after the deletion.
     std::set<std::string> localIDs;
     for (const auto& record : local) localIDs.insert(record.id);
     for (const auto& id : marks().deletions(Traits::noun)) {
-      if (!cloud.present.contains(id)) marks().forgetDeletion(Traits::noun, id);
+      if (!cloud.present.contains(id)) marks().deletionTaken(Traits::noun, id);
     }
     std::vector<std::pair<std::string, Platform::Date>> deletedHere;
     for (auto& record : cloud.records) {
@@ -433,7 +434,7 @@ class SyncedRecordClient {
         auto removing = Traits::removeLocal(id);
         co_await std::move(removing);
         marks().forget(Traits::noun, id);
-        marks().forgetDeletion(Traits::noun, id);
+        marks().deletionTaken(Traits::noun, id);
         logger().notice("Removed Firestore-deleted record {} from local storage", Platform::priv(id));
         co_return;
       }

@@ -141,9 +141,9 @@ class LiveTaskClient final : public TaskFirestoreClient {
     return deleteTaskAt(std::move(id), Platform::Dependency<Platform::DateKey>{}()());
   }
 
-  // The deletion made at `at`: remembered here until the cloud took it, and there as a deletion
-  // document queued before the task's own document goes, so that a computer whose copy the cloud
-  // no longer holds hears when it was deleted.
+  // The deletion made at `at`: remembered here (unsent until the cloud took it), and there as a
+  // deletion document queued before the task's own document goes, so that a computer whose copy the
+  // cloud no longer holds hears when it was deleted.
   Platform::Async<void> deleteTaskAt(std::string id, Platform::Date at) const {
     // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
     // Stamped after the copy this computer held, which a computer whose clock runs ahead may have
@@ -156,7 +156,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
     try {
       auto deleting = CloudDeletions::deleteRecord(*userID, tasksCollection, taskMark, id, stamped);
       co_await std::move(deleting);
-      taskMarks().forgetDeletion(taskMark, id);
+      taskMarks().deletionTaken(taskMark, id);
     } catch (const std::exception& error) {
       logger_.error("Failed to delete Firestore task {}: {}", Platform::priv(id), Platform::priv(std::string(error.what())));
     }
@@ -211,12 +211,13 @@ class LiveTaskClient final : public TaskFirestoreClient {
         unknownToCloud.push_back(task);
       }
     }
-    // Deletions made here that the cloud never took (sync off, the session ended): the cloud's copy
-    // goes unless it was edited after the deletion.
+    // Deletions made here that the cloud never took (sync off, the session ended), or whose record
+    // an older copy brought back (an edit held back elsewhere that landed after the deletion): the
+    // cloud's copy goes unless it was edited after the deletion.
     std::set<std::string> localIDs;
     for (const auto& task : local) localIDs.insert(task.id);
     for (const auto& id : taskMarks().deletions(taskMark)) {
-      if (!cloud.present.contains(id)) taskMarks().forgetDeletion(taskMark, id);
+      if (!cloud.present.contains(id)) taskMarks().deletionTaken(taskMark, id);
     }
     std::vector<std::pair<std::string, Platform::Date>> deletedHere;
     std::vector<RemoteTaskChange> changes;
@@ -441,7 +442,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
         auto weighing = editedHereAfterItsDeletion(change.task.id);
         if (co_await std::move(weighing)) continue;
         taskMarks().forget(taskMark, change.task.id);
-        taskMarks().forgetDeletion(taskMark, change.task.id);
+        taskMarks().deletionTaken(taskMark, change.task.id);
       } else {
         taskMarks().keepsOver(taskMark, change.task.id, change.task.updatedAt);
         if (deletedAfter(change.task)) continue;
