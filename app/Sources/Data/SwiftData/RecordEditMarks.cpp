@@ -89,6 +89,7 @@ Platform::Date RecordEditMarks::edited(std::string_view kind, std::string_view i
   const std::int64_t stamp = stampAfterCopies(kind, id, now);
   marks_.insert_or_assign(Key{kind, id}, stamp);
   changed(Key{kind, id});
+  forgetTakenDeletion(kind, id);
   save();
   return dateOf(stamp);
 }
@@ -112,7 +113,12 @@ void RecordEditMarks::editedAt(std::string_view kind, std::string_view id, Platf
   const std::lock_guard lock(mutex_);
   marks_.insert_or_assign(Key{kind, id}, microseconds(stamp));
   changed(Key{kind, id});
+  forgetTakenDeletion(kind, id);
   save();
+}
+
+void RecordEditMarks::forgetTakenDeletion(std::string_view kind, std::string_view id) {
+  if (marks_.erase(Key{goneKind(kind), std::string(id)}) > 0) changed(Key{goneKind(kind), std::string(id)});
 }
 
 std::optional<Platform::Date> RecordEditMarks::heardStamp(std::string_view kind, std::string_view id) const {

@@ -60,12 +60,17 @@ TEST_F(RecordEditMarksFile, ReadAgainItAnswersAsTheMarksItWasWrittenFrom) {
          m.edited("tag", "a", at(1)); m.deleted("tag", "a", at(2)); m.deleted("task", "d", at(3));
          m.forgetDeletion("task", "d");
        }},
-      // Taken by the cloud: still a deletion here, no longer counted as unsent; a later copy ends it.
+      // Taken by the cloud: still a deletion here, no longer counted as unsent; a later copy, or the
+      // record saved here again (an undone deletion), ends it.
       {"deletions the cloud took", [](RecordEditMarks& m) {
-         m.deleted("tag", "a", at(2)); m.deleted("task", "b", at(3)); m.deleted("task", "c", at(4));
-         m.deletionTaken("tag", "a"); m.deletionTaken("task", "b"); m.deletionTaken("task", "c");
+         m.deleted("tag", "a", at(2)); m.deleted("task", "a", at(3)); m.deleted("task", "c", at(4));
+         m.deleted("project", "d", at(5));
+         m.deletionTaken("tag", "a"); m.deletionTaken("task", "a"); m.deletionTaken("task", "c"); m.deletionTaken("project", "d");
          m.forgetDeletion("task", "c");
          EXPECT_EQ(m.count(), 0u);
+         m.edited("project", "d", at(6));
+         EXPECT_FALSE(m.deletion("project", "d"));
+         EXPECT_EQ(m.count(), 1u);
          EXPECT_TRUE(m.deletion("tag", "a"));
          EXPECT_TRUE(m.deletions("task").empty());
        }},

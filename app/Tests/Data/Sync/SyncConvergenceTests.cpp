@@ -188,16 +188,6 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     computer.values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
     computer.sync = std::make_shared<LiveSyncManager>();
   }
-  void stop(Computer& computer) {
-    on(computer, [&computer] {
-      return computer.sync->setMaintenanceActivityMode(SyncMaintenanceActivityMode::inactive, 1'000'000);
-    });
-    {
-      const Platform::DependencyScope scope(computer.values);
-      Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
-    }
-    computer.sync->stopMaintenance(std::chrono::seconds(2));
-  }
   // The program killed between two operations and started again: its cloud client closes with
   // whatever it had not sent yet, and the new one opens the same folder and queue and syncs.
   void restart(Computer& computer) {
@@ -225,6 +215,18 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     }
     // The error as the operation threw it (the workspace's limit, a full disk), not a copy.
     return task.resultNow();
+  }
+  // The clock moves meanwhile, as for an operation: a sync still on its way waits out its back-off
+  // on it before the engine can stop.
+  void stop(Computer& computer) {
+    act(computer, [&computer] {
+      return computer.sync->setMaintenanceActivityMode(SyncMaintenanceActivityMode::inactive, 1'000'000);
+    });
+    {
+      const Platform::DependencyScope scope(computer.values);
+      Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
+    }
+    computer.sync->stopMaintenance(std::chrono::seconds(2));
   }
   template <class Make>
   Outcome perform(Computer& computer, Make make) {
