@@ -210,7 +210,8 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
           clock->advance(250ms);
           return task.isFinished();
         }, 60s)) {
-      std::fprintf(stderr, "An operation of seed %llu never ended.\n", static_cast<unsigned long long>(seed_));
+      std::fprintf(stderr, "An operation of seed %llu on %s never ended.\n", static_cast<unsigned long long>(seed_),
+                   names.contains(&computer) ? names.at(&computer).c_str() : "a computer");
       std::abort();
     }
     // The error as the operation threw it (the workspace's limit, a full disk), not a copy.
