@@ -395,9 +395,25 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     settle(computer);
     act(computer, [&computer] { return computer.sync->performSync(); });
     settle(computer);
-    if (act(computer, [] { return UnsentRecords::count(); }) > 0) return false;
-    const auto only = differences("the cloud, beside " + names.at(&computer) + ",", holdings(computer, prefix),
-                                  cloudHoldings(prefix));
+    // Heard everything by the versions its client heard, which an answered write counts too: a
+    // removal made before that answer can still be on its way to a listener, and is waited for.
+    bool counted = false;
+    std::string only;
+    int rounds = 0;
+    turnEventsUntil([&] {
+      rounds += 1;
+      counted = act(computer, [] { return UnsentRecords::count(); }) > 0;
+      if (counted) return true;
+      only = differences("the cloud, beside " + names.at(&computer) + ",", holdings(computer, prefix),
+                         cloudHoldings(prefix));
+      if (only.empty()) return true;
+      clock->advance(1s);
+      return false;
+    }, 10s);
+    if (rounds > 1 && std::getenv("VORNA_SYNC_TRACE")) {
+      std::fprintf(stderr, "  the sign-out check on %s waited %d rounds\n", names.at(&computer).c_str(), rounds);
+    }
+    if (counted) return false;
     if (!only.empty()) {
       lost << "  a sign-out on " << names.at(&computer) << " counted nothing unsent, but\n" << only;
       return false;
@@ -927,8 +943,11 @@ INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithSyncOffAndOn, SyncConvergenceRow
 // lost, sent again after it. Others were the model's own faults: it took a copy of the same text
 // from a clock ahead for the one a computer had seen, an edit stamped after such a copy for one
 // of a right clock, and the absence of a task that a deletion for good elsewhere removed while a
-// move out of the trash was on its way for what the move left. `make soak` replays them, as it
-// does the rows above.
+// move out of the trash was on its way for what the move left. One lost a deletion for good to an
+// older edit whose commit had waited and landed after it; another lost edits to a deletion stamped
+// after a copy from a clock ahead, which the model counted as one of a right clock. One's sign-out
+// check read the computer before a removal on its way had reached its listener. `make soak`
+// replays them, as it does the rows above.
 struct SyncConvergenceRowOfEveryFault : SyncConvergence, ::testing::WithParamInterface<std::uint64_t> {};
 
 TEST_P(SyncConvergenceRowOfEveryFault, Converges) {
@@ -948,7 +967,7 @@ INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithEveryFaultKind, SyncConvergenceR
                                            49345284091051, 3457555703847401, 3136589559285044, 4205602758827044,
                                            7714039311453, 1804616720725868, 3510020060720204, 347379025697678,
                                            3669292015143077, 4481249872805276, 2426698775771159, 506753733623960,
-                                           4424048640111132, 663513440583926));
+                                           4424048640111132, 663513440583926, 125522432504273));
 
 const SeedRow quickRows[] = {
     {1, 60, quickFaults, 0},
