@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/Base/AtomicFile.hpp"
@@ -25,6 +26,16 @@ std::string goneKind(std::string_view kind) { return "gone " + std::string(kind)
 constexpr std::string_view copyPrefix = "copy ";
 constexpr std::string_view gonePrefix = "gone ";
 
+// A stamp as the file keeps it, within the years a cloud timestamp holds (1 to 9999): every later
+// stamp is made after it, so one beyond them (a damaged file) is refused, not made later still.
+std::int64_t storedStamp(const Platform::Json& value) {
+  constexpr std::int64_t earliest = -62'135'596'800'000'000;  // 0001-01-01
+  constexpr std::int64_t latest = 253'402'300'799'999'999;    // the last microsecond of 9999
+  const auto micros = value.get<std::int64_t>();
+  if (micros < earliest || micros > latest) throw std::out_of_range("a stamp beyond the years a timestamp holds");
+  return micros;
+}
+
 }  // namespace
 
 // The file: lines of JSON. A list of [kind, id, microseconds since 1970] holds every mark (the
@@ -41,13 +52,13 @@ RecordEditMarks::RecordEditMarks(std::filesystem::path file) : file_(std::move(f
       if (line.is_array() && (line.empty() || line.at(0).is_array())) {
         for (const auto& entry : line) {
           marks_.insert_or_assign(Key{entry.at(0).get<std::string>(), entry.at(1).get<std::string>()},
-                                  entry.at(2).get<std::int64_t>());
+                                  storedStamp(entry.at(2)));
         }
         return;
       }
       Key key{line.at(0).get<std::string>(), line.at(1).get<std::string>()};
       if (line.at(2).is_null()) marks_.erase(key);
-      else marks_.insert_or_assign(std::move(key), line.at(2).get<std::int64_t>());
+      else marks_.insert_or_assign(std::move(key), storedStamp(line.at(2)));
     };
     std::size_t start = 0;
     while (start < text->size()) {

@@ -153,6 +153,15 @@ TEST_F(RecordEditMarksFile, AnEarlierVersionsFileAndALastLineCutShortAreRead) {
 
   Platform::writeFileAtomically(file(), "[[\"task\",\"a\",5000000]]\n[\"task\",\"b\n[\"task\",\"c\",1]\n");
   EXPECT_EQ(RecordEditMarks(file()).count(), 0u);
+
+  // A stamp past the years a timestamp holds makes the file unreadable too (found by the fuzz
+  // target: the next edit of that record was stamped one microsecond after it and overflowed).
+  Platform::writeFileAtomically(file(), "[[\"task\",\"a\",9223372036854775807]]\n");
+  {
+    RecordEditMarks marks(file());
+    EXPECT_EQ(marks.count(), 0u);
+    EXPECT_EQ(marks.edited("task", "a", at(1)), at(1));
+  }
 }
 
 }  // namespace
