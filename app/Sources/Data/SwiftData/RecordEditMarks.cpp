@@ -171,11 +171,10 @@ Platform::Date RecordEditMarks::deleted(std::string_view kind, std::string_view 
   const std::int64_t stamp = stampAfterCopies(kind, id, now);
   marks_.erase(Key{kind, id});
   marks_.erase(Key{copyKind(kind), std::string(id)});
-  marks_.erase(Key{goneKind(kind), std::string(id)});
+  forgetTakenDeletion(kind, id);
   marks_.insert_or_assign(Key{deletionKind(kind), std::string(id)}, stamp);
   changed(Key{kind, id});
   changed(Key{copyKind(kind), std::string(id)});
-  changed(Key{goneKind(kind), std::string(id)});
   changed(Key{deletionKind(kind), std::string(id)});
   save();
   return dateOf(stamp);

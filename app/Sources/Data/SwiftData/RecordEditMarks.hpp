@@ -90,7 +90,7 @@ class RecordEditMarks {
   // Microseconds: `now`, or just after the record's mark or the copy heard if either is as late.
   // Under the lock.
   std::int64_t stampAfterCopies(std::string_view kind, std::string_view id, Platform::Date now) const;
-  // A record saved here again (an undone deletion) is no longer deleted. Under the lock.
+  // The record's deletion the cloud took goes: it was saved or deleted here again. Under the lock.
   void forgetTakenDeletion(std::string_view kind, std::string_view id);
   // Writes the changes of `changed_` (under the lock): each as a line added to the file, or the
   // whole file again once it holds more lines than marks.
