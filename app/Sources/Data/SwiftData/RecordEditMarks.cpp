@@ -31,6 +31,11 @@ constexpr std::string_view gonePrefix = "gone ";
 std::int64_t storedStamp(const Platform::Json& value) {
   constexpr std::int64_t earliest = -62'135'596'800'000'000;  // 0001-01-01
   constexpr std::int64_t latest = 253'402'300'799'999'999;    // the last microsecond of 9999
+  // A whole number only: the file is written so, and a fraction or an exponent may not fit at all.
+  if (!value.is_number_integer()) throw std::out_of_range("a stamp that is no whole number");
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(latest)) {
+    throw std::out_of_range("a stamp beyond the years a timestamp holds");
+  }
   const auto micros = value.get<std::int64_t>();
   if (micros < earliest || micros > latest) throw std::out_of_range("a stamp beyond the years a timestamp holds");
   return micros;
