@@ -519,8 +519,14 @@ Platform::Async<void> LiveSyncManager::runMaintenanceLoop(std::weak_ptr<LiveSync
       const auto self = weak.lock();
       if (!self) co_return;
       // A task of its own: a tick that has begun runs to its end even when this loop is replaced
-      // meanwhile, and its flag makes the new loop's ticks wait for it.
-      auto ticking = Platform::spawn(self->onActor(self->runMaintenanceTickGuarded(mode)));
+      // meanwhile, and its flag makes the new loop's ticks wait for it. It holds the manager from
+      // the moment it is made: a loop cancelled before the tick starts lets its own hold go.
+      auto tick = [](std::shared_ptr<LiveSyncManager> manager,
+                     SyncMaintenanceActivityMode of) -> Platform::Async<void> {
+        auto guarded = manager->runMaintenanceTickGuarded(of);
+        co_await std::move(guarded);
+      };
+      auto ticking = Platform::spawn(self->onActor(tick(self, mode)));
       co_await ticking.value();
     }
   } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): the loop was cancelled
@@ -528,7 +534,6 @@ Platform::Async<void> LiveSyncManager::runMaintenanceLoop(std::weak_ptr<LiveSync
 }
 
 Platform::Async<void> LiveSyncManager::runMaintenanceTickGuarded(SyncMaintenanceActivityMode mode) {
-  const auto keepAlive = shared_from_this();
   {
     const std::lock_guard lock(mutex_);
     if (isMaintenanceTickInFlight_) {

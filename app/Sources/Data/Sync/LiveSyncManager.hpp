@@ -60,7 +60,7 @@ class LiveSyncManager final : public SyncManager,
   [[nodiscard]] Platform::Async<void> fetchUser();
   // Starts the once-a-day archive warm-up unless a warm-up task exists.
   void startAppleArchiveWarmup();
-  // One maintenance tick, skipped while another runs.
+  // One maintenance tick, skipped while another runs; the caller holds the manager until it ends.
   [[nodiscard]] Platform::Async<void> runMaintenanceTickGuarded(SyncMaintenanceActivityMode mode);
 
   // Whether a loop or a warm-up task is referenced now.
