@@ -51,10 +51,10 @@ void stopAtExit() { Executors::shutdown(); }
 Executor livePool(Installed& state, TaskPriority priority) {
   if (!state.live) {
     state.live = std::make_unique<LivePools>();
-    // A program that never calls shutdown() (a test program, a tool) still has its threads
-    // joined at exit, as the registry's destruction did before it was kept.
-    static const bool stopsAtExit = std::atexit(stopAtExit) == 0;
-    static_cast<void>(stopsAtExit);
+    // A program that never calls shutdown() (a test program, a tool), or makes pools again after
+    // it, still has their threads joined at exit, as the registry's destruction did before it was
+    // kept. Once per set of pools: a later call finds none live and does nothing.
+    static_cast<void>(std::atexit(stopAtExit));
   }
   const bool isBackground = priority == TaskPriority::low || priority == TaskPriority::utility ||
                             priority == TaskPriority::background;
