@@ -121,6 +121,14 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     // ends before drops both, so the next one resumes from the last token applied.
     std::optional<std::set<std::string>> stagedMembership;
     std::string stagedToken;
+    // The add and remove requests sent for the target on this stream that the service has not yet
+    // answered (with ADD and REMOVE). Until it has, what the stream says of the target answers a
+    // listen since replaced and is passed over.
+    int pendingResponses = 0;
+    std::uint64_t addedOnStream = 0;  // the stream (by its serial) this target was last added on
+    // A count refuted the membership: the target is listened to again without a token, and the
+    // membership and token applied stay until the consistent point after the new listen's CURRENT.
+    bool relisten = false;
 
     // The membership as the stream has told it so far.
     const std::set<std::string>& heardMembership() const { return stagedMembership ? *stagedMembership : membership; }
@@ -1105,6 +1113,18 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   // ---- the listen stream
 
+  // Under the mutex: the add request of a listener about to be sent on the open stream, counted
+  // until the service answers it. A listen without a token is answered with the whole membership,
+  // which replaces the one applied at the consistent point after its CURRENT.
+  v1::ListenRequest addTargetLocked(Listener& listener) {
+    listener.pendingResponses += 1;
+    listener.addedOnStream = streamSerial;
+    if (listener.relisten || listener.resumeToken.empty()) {
+      listener.stagedMembership.emplace();
+    }
+    return addTarget(listener);
+  }
+
   v1::ListenRequest addTarget(const Listener& listener) const {
     v1::ListenRequest request;
     request.set_database(databaseName(settings.projectID));
@@ -1117,7 +1137,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     } else {
       target.mutable_documents()->add_documents(listener.path.name(settings.projectID));
     }
-    if (!listener.resumeToken.empty()) {
+    if (!listener.resumeToken.empty() && !listener.relisten) {
       target.set_resume_token(listener.resumeToken);
     }
     return request;
@@ -1161,11 +1181,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         } else {
           streamContext = &context;
           stream = opened.get();
+          streamSerial += 1;
           watchBuffer.clear();
           for (auto& [id, listener] : listeners) {
             listener->current = false;
             listener->dropStaged();
-            opened->Write(addTarget(*listener));
+            listener->pendingResponses = 0;
+            opened->Write(addTargetLocked(*listener));
           }
           lock.unlock();
         }
@@ -1235,11 +1257,19 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   }
   bool backingOffStream = false;
   bool forceStreamRefresh = false;
+  std::uint64_t streamSerial = 0;  // counts the listen streams opened
   std::vector<v1::ListenRequest> outgoing;  // requests the handling of a response asks for
 
   std::shared_ptr<Listener> listenerFor(int targetID) const {
     const auto found = listeners.find(targetID);
     return found == listeners.end() ? nullptr : found->second;
+  }
+
+  // The listener whose requests the service has answered, so that what the stream says of its
+  // target belongs to its latest listen.
+  std::shared_ptr<Listener> answeredListenerFor(int targetID) const {
+    auto listener = listenerFor(targetID);
+    return listener && listener->pendingResponses == 0 ? listener : nullptr;
   }
 
   void handleLocked(const v1::ListenResponse& response) {
@@ -1257,10 +1287,23 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           if (!listener) {
             continue;
           }
+          const auto type = change.target_change_type();
+          if (type == v1::TargetChange::REMOVE && change.has_cause() && change.cause().code() != 0) {
+            listeners.erase(id);
+            endListener(listener, CloudError(static_cast<Code>(change.cause().code()), change.cause().message()));
+            continue;
+          }
+          if (type == v1::TargetChange::ADD || type == v1::TargetChange::REMOVE) {
+            listener->pendingResponses = std::max(0, listener->pendingResponses - 1);
+            continue;
+          }
+          if (listener->pendingResponses > 0) {
+            continue;  // of a listen since replaced: its CURRENT and token are not the new one's
+          }
           if (!change.resume_token().empty()) {
             listener->stagedToken = change.resume_token();
           }
-          switch (change.target_change_type()) {
+          switch (type) {
             case v1::TargetChange::CURRENT:
               listener->current = true;
               break;
@@ -1269,12 +1312,6 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
               // view keeps what it had, and a cut leaves membership and token as they were.
               listener->stagedMembership.emplace();
               listener->current = false;
-              break;
-            case v1::TargetChange::REMOVE:
-              if (change.has_cause() && change.cause().code() != 0) {
-                listeners.erase(id);
-                endListener(listener, CloudError(static_cast<Code>(change.cause().code()), change.cause().message()));
-              }
               break;
             default:
               break;
@@ -1288,12 +1325,12 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         watchBuffer[path.relative()] = {path, true, ProtoCodec::decodeFields(change.document().fields()),
                                         ProtoCodec::decode(change.document().update_time()), {}};
         for (const int id : change.target_ids()) {
-          if (const auto listener = listenerFor(id)) {
+          if (const auto listener = answeredListenerFor(id)) {
             listener->staged().insert(path.relative());
           }
         }
         for (const int id : change.removed_target_ids()) {
-          if (const auto listener = listenerFor(id)) {
+          if (const auto listener = answeredListenerFor(id)) {
             listener->staged().erase(path.relative());
           }
         }
@@ -1310,7 +1347,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         }
         watchBuffer[path.relative()] = std::move(deletion);
         for (auto& [id, listener] : listeners) {
-          if (listener->heardMembership().contains(path.relative())) {
+          if (listener->pendingResponses == 0 && listener->heardMembership().contains(path.relative())) {
             listener->staged().erase(path.relative());
           }
         }
@@ -1320,7 +1357,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         const auto& change = response.document_remove();
         const auto path = DocPath::fromName(change.document(), settings.projectID);
         for (const int id : change.removed_target_ids()) {
-          if (const auto listener = listenerFor(id)) {
+          if (const auto listener = answeredListenerFor(id)) {
             listener->staged().erase(path.relative());
           }
         }
@@ -1328,7 +1365,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       }
       case v1::ListenResponse::kFilter: {
         const auto& filter = response.filter();
-        const auto listener = listenerFor(filter.target_id());
+        const auto listener = answeredListenerFor(filter.target_id());
         if (!listener) {
           return;
         }
@@ -1339,17 +1376,19 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           }
         }
         if (static_cast<int>(expected.size()) != filter.count()) {
-          // Our membership went wrong: listen again from scratch, without a token. The view keeps
-          // its documents until the resend's consistent point.
-          listener->stagedMembership.emplace();
+          // Our membership went wrong: listen again from scratch, without a token. What the
+          // stream still says of the old listen (its CURRENT, its token) is passed over until the
+          // service answered both requests, and the view keeps the membership and token applied
+          // until the consistent point after the new listen's CURRENT.
+          listener->relisten = true;
           listener->stagedToken.clear();
-          listener->resumeToken.clear();
           listener->current = false;
           v1::ListenRequest remove;
           remove.set_database(databaseName(settings.projectID));
           remove.set_remove_target(listener->targetID);
+          listener->pendingResponses += 1;
           outgoing.push_back(remove);
-          outgoing.push_back(addTarget(*listener));
+          outgoing.push_back(addTargetLocked(*listener));
         }
         return;
       }
@@ -1381,6 +1420,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           listener->resumeToken = listener->stagedToken;
         }
         listener->dropStaged();
+        listener->relisten = false;
         if (!change.resume_token().empty()) {
           listener->resumeToken = change.resume_token();
         }
@@ -1408,13 +1448,18 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     const bool fromCache = knownOffline || (listener->isQuery ? !cacheQuery(listener->query).empty()
                                                              : store->cached(listener->path).has_value());
     refresh(listener, fromCache);
-    if (stream) {
-      const auto request = addTarget(*listener);
-      lock.unlock();
-      sendOnStream(request);
-      lock.lock();
-    }
     changed.notify_all();
+    lock.unlock();
+    {
+      // Under both locks, as the stream's opening adds every target: added there already, the
+      // target is not added twice, and every add sent is counted on the stream it went on.
+      std::lock_guard write(streamWriteMutex);
+      lock.lock();
+      if (stream && listeners.contains(listener->targetID) && listener->addedOnStream != streamSerial) {
+        stream->Write(addTargetLocked(*listener));
+      }
+      lock.unlock();
+    }
     return Registration([weak = weak_from_this(), listener] {
       {
         std::lock_guard call(listener->callMutex);

@@ -297,6 +297,48 @@ TEST_F(DatabaseListenTests, AWrongExistenceFilterCountConverges) {
   }
 }
 
+// A resumed target answered ADD, a wrong count, CURRENT and a consistent point, then the removal
+// and the new listen the client asked for. The CURRENT belongs to the listen the count refuted:
+// taken, the consistent point applies an empty membership and every document reads as removed,
+// and a cut right after resumes from its token with nothing resent.
+TEST_F(DatabaseListenTests, AWrongExistenceFilterOnAResumedTargetRemovesNothing) {
+  struct Row {
+    const char* name;
+    int cutAfter;  // messages of the resumed stream before the cut
+    int streams;   // listen streams opened after the drop before another computer writes
+  };
+  for (const auto& row : {Row{"no cut", -1, 1}, Row{"cut after the consistent point that follows the filter", 4, 2}}) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    fake->putDocument(DocPath("tasks", "a"), task("u1", "A"));
+    fake->putDocument(DocPath("tasks", "b"), task("u1", "B"));
+    Recorder<QuerySnapshot> events;
+    auto registration = database->listen(tasksOf("u1"), events.callback());
+    ASSERT_TRUE(eventually([&] { return events.count() == 1 && events.last().documents.size() == 2; }));
+    const auto listens = [&] { return fake->calls(Platform::CloudTest::CloudTestDatabase::Method::listen); };
+    const auto opened = listens();
+    fake->wrongExistenceFilterOnce();
+    fake->cutNextStreamAfter(row.cutAfter);
+    fake->dropStreams();
+    ASSERT_TRUE(eventually([&] { return listens() >= opened + row.streams; }));
+    fake->putDocument(DocPath("tasks", "c"), task("u1", "C"));
+    ASSERT_TRUE(eventually([&] {
+      clock->advance(61s);
+      const auto shown = ids(events.last());
+      return std::find(shown.begin(), shown.end(), "c") != shown.end();
+    }));
+    settle();
+    for (const auto& event : events.events()) {
+      for (const auto& change : event.changes) {
+        EXPECT_NE(change.type, Type::removed) << change.document.path.id;
+      }
+    }
+    EXPECT_EQ(ids(events.last()), (std::vector<std::string>{"a", "b", "c"}));
+    registration.remove();
+  }
+}
+
 TEST_F(DatabaseListenTests, ADocumentListenerSaysWhetherItExistsAndStopsAtRemove) {
   Recorder<DocumentSnapshot> events;
   auto registration = database->listen(DocPath("users", "u1"), events.callback());
