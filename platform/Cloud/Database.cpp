@@ -356,6 +356,10 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
     storeProblem.reset();
     movedAside = store->movedAsideTo();
+    if (store->repaired()) {
+      logger().error("The local store of the cloud database failed its checks and was repaired; what could not be "
+                     "read is kept in its folder's \"lost\" folder");
+    }
     if (movedAside) {
       logger().error("The local store of the cloud database could not be read; it was moved aside to {}",
                      priv(movedAside->string()));
@@ -518,8 +522,8 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   // Under the mutex: recomputes a listener's view and posts an event when its data changed (or
   // when `first` allows the first one).
   void refresh(const std::shared_ptr<Listener>& listener, bool mayStart) {
-    if (!store) {
-      return;
+    if (!store || !store->isOpen()) {
+      return;  // a store the disk refused: the view stays as it was until the store opens again
     }
     const bool fromCache = !listener->current;
     if (!listener->isQuery) {
@@ -1342,7 +1346,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         CachedDocument deletion{path, false, {}, {}, ProtoCodec::decode(change.read_time())};
         if (const auto buffered = watchBuffer.find(path.relative()); buffered != watchBuffer.end()) {
           deletion.fields = buffered->second.fields;
-        } else if (auto cached = store->cached(path)) {
+        } else if (auto cached = store->isOpen() ? store->cached(path) : std::nullopt) {
           deletion.fields = cached->fields;
         }
         watchBuffer[path.relative()] = std::move(deletion);
@@ -1445,8 +1449,9 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     listeners[listener->targetID] = listener;
     idleToken += 1;
     // The first event may come from a cache that holds something, or at once when offline.
-    const bool fromCache = knownOffline || (listener->isQuery ? !cacheQuery(listener->query).empty()
-                                                             : store->cached(listener->path).has_value());
+    const bool fromCache =
+        knownOffline || (store->isOpen() && (listener->isQuery ? !cacheQuery(listener->query).empty()
+                                                               : store->cached(listener->path).has_value()));
     refresh(listener, fromCache);
     changed.notify_all();
     lock.unlock();
