@@ -1014,7 +1014,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       document.version = readTime;
       returned.insert(document.path.relative());
     }
-    auto stored = store->putCached(found);
+    auto stored = cacheAnswerLocked(found);
     QuerySnapshot snapshot;
     if (!query.limit) {
       std::vector<CachedDocument> gone;
@@ -1039,7 +1039,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           gone.push_back(std::move(*cached));
         }
       }
-      stored += store->putCached(gone);
+      stored += cacheAnswerLocked(gone);
     }
     std::map<std::string, Working> working;
     for (auto& document : found) {
@@ -1057,6 +1057,17 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       refreshCollection(query.collection);
     }
     return snapshot;
+  }
+
+  // Under the mutex: caches a read's answer, giving how many documents it stored. An answer the
+  // disk refuses is still given to the reader, and a later read or the listeners bring it again.
+  std::size_t cacheAnswerLocked(const std::vector<CachedDocument>& documents) {
+    try {
+      return store->putCached(documents);
+    } catch (const CloudError& error) {
+      logger().error("A read's answer cannot be kept in the local store: {}", pub(error.description()));
+      return 0;
+    }
   }
 
   DocumentSnapshot batchGet(const DocPath& path, Duration deadline) {
@@ -1099,7 +1110,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         result->fields = cached->fields;  // the last contents stay as evidence
       }
     }
-    store->putCached({*result});
+    cacheAnswerLocked({*result});
     std::map<std::string, Working> working;
     if (result->exists) {
       working[path.relative()] = {true, result->fields, false};
@@ -1156,6 +1167,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void listenLoop() {
     int failures = 0;
+    int refusals = 0;  // streams in a row closed because the store refused what they said
     for (;;) {
       std::unique_lock lock(mutex);
       changed.wait(lock, [&] { return stopping || (user && store && !listeners.empty() && !backingOffStream); });
@@ -1204,7 +1216,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           failures = 0;
           wentOnlineLocked();
         }
-        if (generation == userGeneration) {
+        if (generation == userGeneration && !cacheRefused) {
           try {
             handleLocked(response);
           } catch (const std::exception& error) {
@@ -1238,12 +1250,16 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED) {
         forceStreamRefresh = true;
       }
-      if (status.error_code() == grpc::StatusCode::CANCELLED || generation != userGeneration) {
+      if (std::exchange(cacheRefused, false) && generation == userGeneration) {
+        refusals += 1;
+        failures = refusals;  // the store refused what it said: heard again after the backoff
+      } else if (status.error_code() == grpc::StatusCode::CANCELLED || generation != userGeneration) {
         continue;  // closed on purpose: idle, or another user
-      }
-      if (!answered) {
+      } else if (!answered) {
         failures += 1;
         goOfflineLocked();
+      } else {
+        refusals = 0;
       }
       // A stream that had answered reconnects at once; failing attempts back off.
       if (failures > 0) {
@@ -1262,6 +1278,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   bool backingOffStream = false;
   bool forceStreamRefresh = false;
   std::uint64_t streamSerial = 0;  // counts the listen streams opened
+  bool cacheRefused = false;       // the store refused what this stream said: it is closed
   std::vector<v1::ListenRequest> outgoing;  // requests the handling of a response asks for
 
   std::shared_ptr<Listener> listenerFor(int targetID) const {
@@ -1403,7 +1420,6 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void consistentPointLocked(const v1::TargetChange& change) {
     const auto readTime = ProtoCodec::decode(change.read_time());
-    heard = std::max(heard, readTime.microseconds());
     std::vector<CachedDocument> documents;
     documents.reserve(watchBuffer.size());
     for (auto& [key, document] : watchBuffer) {
@@ -1411,7 +1427,22 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       documents.push_back(std::move(document));
     }
     watchBuffer.clear();
-    store->putCached(documents);
+    try {
+      store->putCached(documents);
+    } catch (const CloudError& error) {
+      // The disk refused what the stream said: none of it is applied, memberships and tokens stay
+      // as they were, and the stream is opened again after the backoff, resuming from the last
+      // token applied, so the service says it again.
+      logger().error("Changes heard on the listen stream cannot be kept: {}", pub(error.description()));
+      for (auto& [id, listener] : listeners) {
+        listener->dropStaged();
+        listener->current = false;
+      }
+      cacheRefused = true;
+      closeStreamLocked();
+      return;
+    }
+    heard = std::max(heard, readTime.microseconds());
     for (auto& [id, listener] : listeners) {
       // A target not yet current (a RESET's resend under way) keeps what it heard for the
       // consistent point after its CURRENT: taken now, its half-sent membership would read as
