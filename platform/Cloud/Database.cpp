@@ -962,18 +962,27 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
-  std::pair<std::string, std::string> tokenAndCheck() {
+  // The ID token of the signed-in user and the user generation a read started in.
+  std::pair<std::string, std::uint64_t> tokenAndGeneration() {
     std::unique_lock lock(mutex);
     if (!user || !store) {
       throw noStoreError();
     }
     auto source = user->idToken;
+    const auto generation = userGeneration;
     lock.unlock();
-    return {source(false), {}};
+    return {source(false), generation};
+  }
+
+  // Under the mutex, once a read is answered: it answers only for the user it was started for.
+  void requireSameUserLocked(std::uint64_t generation) const {
+    if (generation != userGeneration || !store) {
+      throw CloudError(Code::cancelled, "The signed-in user changed during the read.");
+    }
   }
 
   QuerySnapshot runQuery(const Query& query, Duration deadline) {
-    const auto token = tokenAndCheck().first;
+    const auto [token, generation] = tokenAndGeneration();
     v1::RunQueryRequest request;
     request.set_parent(documentsRoot(settings.projectID));
     ProtoCodec::encode(query, *request.mutable_structured_query());
@@ -997,15 +1006,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
     const auto status = reader->Finish();
     std::unique_lock lock(mutex);
+    requireSameUserLocked(generation);
     if (!status.ok()) {
       if (status.error_code() == grpc::StatusCode::UNAVAILABLE ||
           status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
         goOfflineLocked();
       }
       throw errorOf(status);
-    }
-    if (!store) {
-      throw CloudError(Code::cancelled, "The user signed out during the read.");
     }
     wentOnlineLocked();
     heard = std::max(heard, readTime.microseconds());
@@ -1071,7 +1078,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   }
 
   DocumentSnapshot batchGet(const DocPath& path, Duration deadline) {
-    const auto token = tokenAndCheck().first;
+    const auto [token, generation] = tokenAndGeneration();
     v1::BatchGetDocumentsRequest request;
     request.set_database(databaseName(settings.projectID));
     request.add_documents(path.name(settings.projectID));
@@ -1093,15 +1100,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
     const auto status = reader->Finish();
     std::unique_lock lock(mutex);
+    requireSameUserLocked(generation);
     if (!status.ok() || !result) {
       if (status.error_code() == grpc::StatusCode::UNAVAILABLE ||
           status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
         goOfflineLocked();
       }
       throw status.ok() ? CloudError(Code::internal, "The server sent no answer for the document.") : errorOf(status);
-    }
-    if (!store) {
-      throw CloudError(Code::cancelled, "The user signed out during the read.");
     }
     wentOnlineLocked();
     heard = std::max(heard, result->version.microseconds());
