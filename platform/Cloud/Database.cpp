@@ -421,13 +421,24 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       throw CloudError(Code::failedPrecondition, "The local store of the signed-in user is still open.");
     }
     const auto folder = storeFolder(uid);
-    std::error_code error;
+    // Every removal is tried and each one checked: a copy that stays must not go unnoticed
+    // because a later removal succeeded.
+    std::string failures;
+    const auto remove = [&](const std::filesystem::path& path, const char* what) {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+      if (error) {
+        logger().error("The cloud database's local data cannot be removed from {}: {}", priv(path.string()),
+                       pub(error.message()));
+        failures += (failures.empty() ? "" : "; ") + std::string(what) + ": " + error.message();
+      }
+    };
     for (const auto& copy : LocalStore::movedAsideCopies(folder)) {
-      std::filesystem::remove_all(copy, error);
+      remove(copy, "a copy moved aside");
     }
-    std::filesystem::remove_all(folder, error);
-    if (error) {
-      throw CloudError(Code::internal, "The local store could not be removed: " + error.message());
+    remove(folder, "the store");
+    if (!failures.empty()) {
+      throw CloudError(Code::internal, "The local store could not be removed whole (" + failures + ").");
     }
   }
 

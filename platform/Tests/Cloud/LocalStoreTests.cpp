@@ -266,6 +266,29 @@ class SmallDisk {
   std::string why_;
 };
 
+// A copy moved aside that cannot be removed (a disk mounted inside it) is reported, though the
+// removals after it succeed; each other copy and the store itself are still removed.
+TEST_F(LocalStoreTests, ARemovalOfLocalDataThatFailsIsReportedThoughLaterOnesSucceed) {
+  database->signOut();
+  const auto users = root / "cloud" / projectID;
+  std::filesystem::create_directories(users / "u1.aside-2");
+  const SmallDisk stuck(users / "u1.aside-1" / "mounted");
+  if (!stuck.mounted()) {
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << stuck.why() << "); a removal that fails needs one";
+  }
+  try {
+    database->deleteLocalData("u1");
+    ADD_FAILURE() << "a copy of the account's data stayed and nothing said so";
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), CloudError::Code::internal);
+    EXPECT_THAT(error.description(), ::testing::HasSubstr("a copy moved aside"));
+    EXPECT_THAT(error.description(), ::testing::Not(::testing::HasSubstr("u1"))) << "the user's id in what they see";
+  }
+  EXPECT_TRUE(std::filesystem::exists(users / "u1.aside-1"));
+  EXPECT_FALSE(std::filesystem::exists(users / "u1.aside-2"));
+  EXPECT_FALSE(std::filesystem::exists(users / "u1"));
+}
+
 // A store that cannot be written (a full disk) stays where it is with its queue: the failure says
 // the database is unavailable and why, and with space again the queued write is still there.
 TEST_F(LocalStoreTests, AFullDiskLeavesTheStoreInPlaceWithItsQueue) {
