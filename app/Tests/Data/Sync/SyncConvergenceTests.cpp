@@ -58,6 +58,17 @@ class ComputerAuthClient final : public FirebaseAuthClient {
   SharedStateAuthClient account_;
 };
 
+// What the harness does not do yet, and why no edit the user kept can be lost through it unseen:
+// - The three computers share the process's shared collections ("allTasks", the "cloudSync"
+//   setting, "unsentCloudChanges", "authState"): sync goes off on all three at once, and the count
+//   a sign-out asks with takes the larger of this computer's marks and the queue count the last
+//   computer published. Each computer is still judged by its own store, its own marks and the
+//   cloud, which every loss ends in; a count the shared queue number raised can only ask about
+//   more records, never fewer.
+// - Sections are compared (a task's section is in its text) but never made, renamed or deleted,
+//   and the order of a list is not compared: the program renumbers lists of its own accord.
+// - The cloud's deletion documents are not compared one by one: a record one of them wrongly
+//   holds back, or one missing lets come back, shows in the records compared.
 // What the harness changes of a computer besides its store: how far its clock is off, whether its
 // session holds, and its disk (which the computer's cloud store is on). A base of the fixture, so
 // that the disk outlives every database opened on it.
@@ -1515,6 +1526,20 @@ const SeedRow purgeAfterClockAheadRows[] = {
     {3122426592064127, 150, everyFault, 0},
 };
 
+// The two seeds a long soak once lost data with, under the kinds they were found with (drawn
+// now as every seed is, one generator per operation): a task deleted for good on one computer
+// and then given notes on another that had not heard of the deletion, right clocks, ended
+// deleted everywhere; and a write the tablet's full disk refused made its next start move its
+// cloud store aside, with a task it had added offline still in the queue.
+const std::set<Fault> syncOffFaults = {Fault::streamCut,     Fault::streamCutLater, Fault::reset,
+                                       Fault::slowReads,     Fault::refusedWrites,  Fault::cloudRestart,
+                                       Fault::computerRestart, Fault::syncOffAndOn};
+const std::set<Fault> fullDiskAndClockFaults = {Fault::clockAhead, Fault::clockBack, Fault::fullDisk,
+                                                Fault::sessionEnded, Fault::signOutAndIn,
+                                                Fault::failedWriteThenRestart};
+const SeedRow lostDataRows[] = {{132685033184646, 150, syncOffFaults, 0},
+                                {2015731859408407, 150, fullDiskAndClockFaults, 0}};
+
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   runRows(*this, quickRows);
@@ -1523,7 +1548,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
       std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow) &&
       std::ranges::none_of(fullDiskRows, isRow) && std::ranges::none_of(purgeAfterClockAheadRows, isRow) &&
-      std::ranges::none_of(deletionRows, isRow)) {
+      std::ranges::none_of(deletionRows, isRow) && std::ranges::none_of(lostDataRows, isRow)) {
     RunCount count;
     const auto kinds = chosenFaults();
     EXPECT_EQ(runSeed(*replay, 150, kinds, count), "") << "seed " << *replay;
@@ -1538,6 +1563,7 @@ TEST_F(SyncConvergence, SeededRunsPastTheAreaLimitConverge) { runRows(*this, are
 TEST_F(SyncConvergence, SeededRunsWithSyncOffWrongClocksAndSignOutsConverge) { runRows(*this, laterRows); }
 TEST_F(SyncConvergence, SeededRunsWithAFullDiskConverge) { runRows(*this, fullDiskRows); }
 TEST_F(SyncConvergence, SeededRunsWithDeletionsAgainstOfflineEditsConverge) { runRows(*this, deletionRows); }
+TEST_F(SyncConvergence, SeededRunsThatOnceLostDataConverge) { runRows(*this, lostDataRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.
