@@ -962,18 +962,27 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
-  std::pair<std::string, std::string> tokenAndCheck() {
+  // The ID token of the signed-in user and the user generation a read started in.
+  std::pair<std::string, std::uint64_t> tokenAndGeneration() {
     std::unique_lock lock(mutex);
     if (!user || !store) {
       throw noStoreError();
     }
     auto source = user->idToken;
+    const auto generation = userGeneration;
     lock.unlock();
-    return {source(false), {}};
+    return {source(false), generation};
+  }
+
+  // Under the mutex, once a read is answered: it answers only for the user it was started for.
+  void requireSameUserLocked(std::uint64_t generation) const {
+    if (generation != userGeneration || !store) {
+      throw CloudError(Code::cancelled, "The signed-in user changed during the read.");
+    }
   }
 
   QuerySnapshot runQuery(const Query& query, Duration deadline) {
-    const auto token = tokenAndCheck().first;
+    const auto [token, generation] = tokenAndGeneration();
     v1::RunQueryRequest request;
     request.set_parent(documentsRoot(settings.projectID));
     ProtoCodec::encode(query, *request.mutable_structured_query());
@@ -997,15 +1006,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
     const auto status = reader->Finish();
     std::unique_lock lock(mutex);
+    requireSameUserLocked(generation);
     if (!status.ok()) {
       if (status.error_code() == grpc::StatusCode::UNAVAILABLE ||
           status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
         goOfflineLocked();
       }
       throw errorOf(status);
-    }
-    if (!store) {
-      throw CloudError(Code::cancelled, "The user signed out during the read.");
     }
     wentOnlineLocked();
     heard = std::max(heard, readTime.microseconds());
@@ -1014,7 +1021,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       document.version = readTime;
       returned.insert(document.path.relative());
     }
-    auto stored = store->putCached(found);
+    auto stored = cacheAnswerLocked(found);
     QuerySnapshot snapshot;
     if (!query.limit) {
       std::vector<CachedDocument> gone;
@@ -1039,7 +1046,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           gone.push_back(std::move(*cached));
         }
       }
-      stored += store->putCached(gone);
+      stored += cacheAnswerLocked(gone);
     }
     std::map<std::string, Working> working;
     for (auto& document : found) {
@@ -1059,8 +1066,19 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     return snapshot;
   }
 
+  // Under the mutex: caches a read's answer, giving how many documents it stored. An answer the
+  // disk refuses is still given to the reader, and a later read or the listeners bring it again.
+  std::size_t cacheAnswerLocked(const std::vector<CachedDocument>& documents) {
+    try {
+      return store->putCached(documents);
+    } catch (const CloudError& error) {
+      logger().error("A read's answer cannot be kept in the local store: {}", pub(error.description()));
+      return 0;
+    }
+  }
+
   DocumentSnapshot batchGet(const DocPath& path, Duration deadline) {
-    const auto token = tokenAndCheck().first;
+    const auto [token, generation] = tokenAndGeneration();
     v1::BatchGetDocumentsRequest request;
     request.set_database(databaseName(settings.projectID));
     request.add_documents(path.name(settings.projectID));
@@ -1082,15 +1100,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
     const auto status = reader->Finish();
     std::unique_lock lock(mutex);
+    requireSameUserLocked(generation);
     if (!status.ok() || !result) {
       if (status.error_code() == grpc::StatusCode::UNAVAILABLE ||
           status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
         goOfflineLocked();
       }
       throw status.ok() ? CloudError(Code::internal, "The server sent no answer for the document.") : errorOf(status);
-    }
-    if (!store) {
-      throw CloudError(Code::cancelled, "The user signed out during the read.");
     }
     wentOnlineLocked();
     heard = std::max(heard, result->version.microseconds());
@@ -1099,7 +1115,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         result->fields = cached->fields;  // the last contents stay as evidence
       }
     }
-    store->putCached({*result});
+    cacheAnswerLocked({*result});
     std::map<std::string, Working> working;
     if (result->exists) {
       working[path.relative()] = {true, result->fields, false};
@@ -1156,6 +1172,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void listenLoop() {
     int failures = 0;
+    int refusals = 0;  // streams in a row closed because the store refused what they said
     for (;;) {
       std::unique_lock lock(mutex);
       changed.wait(lock, [&] { return stopping || (user && store && !listeners.empty() && !backingOffStream); });
@@ -1204,7 +1221,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           failures = 0;
           wentOnlineLocked();
         }
-        if (generation == userGeneration) {
+        if (generation == userGeneration && !cacheRefused) {
           try {
             handleLocked(response);
           } catch (const std::exception& error) {
@@ -1238,12 +1255,16 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED) {
         forceStreamRefresh = true;
       }
-      if (status.error_code() == grpc::StatusCode::CANCELLED || generation != userGeneration) {
+      if (std::exchange(cacheRefused, false) && generation == userGeneration) {
+        refusals += 1;
+        failures = refusals;  // the store refused what it said: heard again after the backoff
+      } else if (status.error_code() == grpc::StatusCode::CANCELLED || generation != userGeneration) {
         continue;  // closed on purpose: idle, or another user
-      }
-      if (!answered) {
+      } else if (!answered) {
         failures += 1;
         goOfflineLocked();
+      } else {
+        refusals = 0;
       }
       // A stream that had answered reconnects at once; failing attempts back off.
       if (failures > 0) {
@@ -1262,6 +1283,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   bool backingOffStream = false;
   bool forceStreamRefresh = false;
   std::uint64_t streamSerial = 0;  // counts the listen streams opened
+  bool cacheRefused = false;       // the store refused what this stream said: it is closed
   std::vector<v1::ListenRequest> outgoing;  // requests the handling of a response asks for
 
   std::shared_ptr<Listener> listenerFor(int targetID) const {
@@ -1403,7 +1425,6 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void consistentPointLocked(const v1::TargetChange& change) {
     const auto readTime = ProtoCodec::decode(change.read_time());
-    heard = std::max(heard, readTime.microseconds());
     std::vector<CachedDocument> documents;
     documents.reserve(watchBuffer.size());
     for (auto& [key, document] : watchBuffer) {
@@ -1411,7 +1432,22 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       documents.push_back(std::move(document));
     }
     watchBuffer.clear();
-    store->putCached(documents);
+    try {
+      store->putCached(documents);
+    } catch (const CloudError& error) {
+      // The disk refused what the stream said: none of it is applied, memberships and tokens stay
+      // as they were, and the stream is opened again after the backoff, resuming from the last
+      // token applied, so the service says it again.
+      logger().error("Changes heard on the listen stream cannot be kept: {}", pub(error.description()));
+      for (auto& [id, listener] : listeners) {
+        listener->dropStaged();
+        listener->current = false;
+      }
+      cacheRefused = true;
+      closeStreamLocked();
+      return;
+    }
+    heard = std::max(heard, readTime.microseconds());
     for (auto& [id, listener] : listeners) {
       // A target not yet current (a RESET's resend under way) keeps what it heard for the
       // consistent point after its CURRENT: taken now, its half-sent membership would read as

@@ -6,6 +6,7 @@
 #include "google/firestore/v1/write.pb.h"
 
 #include <leveldb/db.h>
+#include <leveldb/env.h>
 #include <leveldb/options.h>
 #include <leveldb/write_batch.h>
 
@@ -194,7 +195,37 @@ bool LocalStore::openAndLoad() {
   return true;
 }
 
+std::optional<std::string> LocalStore::diskRefusal() const {
+  auto* env = environment_ ? environment_ : leveldb::Env::Default();
+  const auto probe = (folder_ / "space-check").string();
+  leveldb::WritableFile* raw = nullptr;
+  auto status = env->NewWritableFile(probe, &raw);
+  if (!status.ok()) {
+    return status.ToString();
+  }
+  std::unique_ptr<leveldb::WritableFile> file(raw);
+  const std::string block(64 * 1024, '\0');
+  for (int i = 0; i < 16 && status.ok(); ++i) {
+    status = file->Append(block);
+  }
+  if (status.ok()) {
+    status = file->Sync();
+  }
+  const auto closed = file->Close();
+  file.reset();
+  (void)env->RemoveFile(probe);
+  if (status.ok() && !closed.ok()) {
+    status = closed;
+  }
+  return status.ok() ? std::nullopt : std::optional(status.ToString());
+}
+
 void LocalStore::reopen() {
+  // Opened again, leveldb writes what its log holds into a table of its own: on a disk that has
+  // no room for that the store would be left closed, so it stays open for reading until it has.
+  if (const auto refusal = diskRefusal()) {
+    ioFailure("the cloud store in " + folder_.string() + " cannot take changes", *refusal);
+  }
   auto queue = std::move(queue_);
   auto known = std::move(known_);
   const auto nextBatchID = nextBatchID_;
@@ -264,12 +295,10 @@ std::size_t LocalStore::putCached(const std::vector<CachedDocument>& documents, 
   if (learnt.empty()) {
     return 0;
   }
-  try {
-    if (write(batch, false).ok()) {
-      takeKnown(learnt);
-    }
-  } catch (const CloudError&) {
+  if (const auto status = write(batch, false); !status.ok()) {
+    ioFailure("the documents heard cannot be kept", status.ToString());
   }
+  takeKnown(learnt);
   return learnt.size();
 }
 

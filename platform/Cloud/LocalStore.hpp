@@ -76,7 +76,8 @@ class LocalStore {
   enum class Source { server, acknowledgement };
   // Stores each document unless the cache holds a newer version of it, or, for the server's own
   // answer, already holds the server's answer of the same update time (a document keeps its
-  // update time while its contents stay). Gives the number of documents stored.
+  // update time while its contents stay). Gives the number of documents stored; throws
+  // CloudError(unavailable), storing none, when the disk refuses them.
   std::size_t putCached(const std::vector<CachedDocument>& documents, Source source = Source::server);
   // The service took these queued writes: they leave the queue and their documents enter the cache
   // (as putCached with Source::acknowledgement) in one synced write. Throws CloudError(unavailable)
@@ -102,6 +103,9 @@ class LocalStore {
   // Closes the database and opens it again, taking what it holds; throws CloudError(unavailable)
   // when it cannot, keeping what this store knew.
   void reopen();
+  // Why a megabyte written to the store's folder is not kept (nothing when it is): a try before
+  // the store is opened again.
+  std::optional<std::string> diskRefusal() const;
   // Writes the batch, the database opened afresh first when a write failed since it was opened.
   leveldb::Status write(leveldb::WriteBatch& batch, bool sync);
   void requireOpen() const;

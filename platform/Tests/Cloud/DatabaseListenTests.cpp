@@ -2,6 +2,7 @@
 // flags, drops and resumes, resets, existence filters, removal and cancellation.
 
 #include "DatabaseFixture.hpp"
+#include "FullDiskEnvironment.hpp"
 
 #include <algorithm>
 #include <map>
@@ -337,6 +338,36 @@ TEST_F(DatabaseListenTests, AWrongExistenceFilterOnAResumedTargetRemovesNothing)
     EXPECT_EQ(ids(events.last()), (std::vector<std::string>{"a", "b", "c"}));
     registration.remove();
   }
+}
+
+// A change heard while the disk is full cannot be cached: its consistent point is not applied, so
+// the stream hears it again once the disk has room, beside the change made after.
+TEST_F(DatabaseListenTests, AChangeHeardWhileTheDiskIsFullIsShownOnceItHasRoom) {
+  FullDiskEnvironment disk;
+  database = std::make_unique<Database>(DatabaseSettings{fake->url(), projectID, root, &disk}, clock);
+  database->signIn(userOne());
+  Recorder<QuerySnapshot> events;
+  auto registration = database->listen(tasksOf("u1"), events.callback());
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+  disk.fill();
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "while full"));
+  const auto listens = fake->calls(Platform::CloudTest::CloudTestDatabase::Method::listen);
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(1s);
+    return database->heardVersion() >= fake->version() ||
+           fake->calls(Platform::CloudTest::CloudTestDatabase::Method::listen) > listens;
+  })) << "the change was never heard, nor listened to again";
+  disk.free();
+  fake->putDocument(DocPath("tasks", "b"), task("u1", "after"));
+  EXPECT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return ids(events.last()) == std::vector<std::string>{"a", "b"};
+  })) << "the listener shows " << ids(events.last()).size() << " documents";
+  for (const auto& event : events.events()) {
+    for (const auto& change : event.changes) EXPECT_NE(change.type, Type::removed) << change.document.path.id;
+  }
+  registration.remove();
+  database.reset();  // before the file system it runs on goes
 }
 
 TEST_F(DatabaseListenTests, ADocumentListenerSaysWhetherItExistsAndStopsAtRemove) {

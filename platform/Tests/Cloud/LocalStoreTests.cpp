@@ -301,7 +301,7 @@ TEST_F(LocalStoreTests, AWriteRefusedByAFullDiskLosesNoWriteQueuedAfterIt) {
   database->signIn(userOne());
   await(database->set(DocPath("tasks", "before"), task("u1", "queued before")));
   disk.fill();
-  for (int attempt = 0; attempt < 2; ++attempt) {  // the second finds the store closed, and it cannot open
+  for (int attempt = 0; attempt < 2; ++attempt) {  // the second finds the disk still full
     EXPECT_THAT(unavailableWhy([&] { await(database->set(DocPath("tasks", "refused"), task("u1", "refused"))); }),
                 ::testing::HasSubstr("The disk is full"));
   }
