@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and build
   build-essential g++ cmake ninja-build ccache mold pkg-config git
+  # the source checks that run with the tests
+  python3
   # the sanitizer builds' compiler, its sanitizer runtimes, and the symbolizer that puts file and
   # line in their reports
   clang-16 llvm-16 libclang-rt-16-dev

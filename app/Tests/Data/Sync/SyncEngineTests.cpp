@@ -153,7 +153,9 @@ TEST_F(SyncEngineTest, TheFullSyncRunsItsStepsInOrderAndGoesOnPastEachFailure) {
     if (!c.failing.contains("startCloudSyncListeners")) expected.push_back("startAccountListeners");
     EXPECT_EQ(calls(), expected);
     const auto logged = messages("Sync Manager");
-    if (!c.logged.empty()) EXPECT_THAT(logged, Contains(c.logged));
+    if (!c.logged.empty()) {
+      EXPECT_THAT(logged, Contains(c.logged));
+    }
     EXPECT_THAT(logged, Contains("Sync completed successfully."));
     EXPECT_EQ(manager->maintenanceActivityMode(), SyncMaintenanceActivityMode::visibleActive);
     EXPECT_TRUE(manager->hasMaintenanceLoop());

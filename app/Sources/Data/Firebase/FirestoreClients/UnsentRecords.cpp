@@ -48,12 +48,16 @@ std::vector<std::string> idsOf(const Records& records) {
   return ids;
 }
 
+// Each read is awaited into a local before its Held is built: g++ 12 miscompiles an await inside a
+// braced initializer, and the optimised program freed memory it never held (a check with the tests
+// keeps the form out of the tree).
 Platform::Async<std::vector<Held>> localRecords() {
   const auto data = Platform::Dependency<DataManagerKey>{}();
   std::vector<Held> held;
   if (data.taskDB) {
     auto reading = data.taskDB->fetchAllTasks();
-    held.push_back({"task", "tasks", idsOf(co_await std::move(reading))});
+    auto ids = idsOf(co_await std::move(reading));
+    held.push_back({"task", "tasks", std::move(ids)});
   }
   if (data.projectDB) {
     auto reading = data.projectDB->fetchAllProjects();
@@ -69,11 +73,13 @@ Platform::Async<std::vector<Held>> localRecords() {
   }
   if (data.sectionDB) {
     auto reading = data.sectionDB->fetchAllSections();
-    held.push_back({"section", "projectSections", idsOf(co_await std::move(reading))});
+    auto ids = idsOf(co_await std::move(reading));
+    held.push_back({"section", "projectSections", std::move(ids)});
   }
   if (data.tagDB) {
     auto reading = data.tagDB->fetchAllTags();
-    held.push_back({"tag", "tags", idsOf(co_await std::move(reading))});
+    auto ids = idsOf(co_await std::move(reading));
+    held.push_back({"tag", "tags", std::move(ids)});
   }
   co_return held;
 }
