@@ -1294,6 +1294,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     setCloudSync(true);
     for (Computer* each : computers) act(*each, [each] { return each->sync->syncLocalChanges(); });
   }
+  std::map<std::string, std::string> refiled;  // the model's text of a task the data checks refile
   // The model's records. Where a record may end as one of several (`alternatives`), every
   // computer and the cloud must hold the same one of them: the one the cloud holds when it is one
   // of them, else the model's last.
@@ -1303,8 +1304,10 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       if (text) expected[key] = *text;
     }
     // A task filed in a project deleted elsewhere before the computer that filed it had heard of
-    // the deletion (or that the deleting computer had not heard of) is filed in the inbox by every
-    // computer's data check, as one in no list.
+    // the deletion (or that the deleting computer had not heard of) is shown in the inbox by every
+    // computer's data check, as one in no list; the check refiles it there only (the project may
+    // not have arrived yet), so the cloud keeps the project until the task's next edit.
+    refiled.clear();
     for (auto& [key, text] : expected) {
       if (!key.starts_with("task ")) continue;
       std::vector<std::string> fields;
@@ -1315,6 +1318,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       const auto project = model.find("project " + fields[3]);
       if (project == model.end() || project->second) continue;
       fields[3] = fields[4] = std::string(TaskListID::inbox);
+      refiled[key] = text;
       text.clear();
       for (std::size_t at = 0; at < fields.size(); ++at) text += (at == 0 ? "" : "|") + fields[at];
     }
@@ -1347,7 +1351,11 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     expected = expectedNow();
     differs.clear();
     for (Computer* each : computers) differs += differences(names.at(each), expected, holdings(*each, prefix));
-    differs += differences("the cloud", expected, cloudHoldings(prefix));
+    auto cloud = cloudHoldings(prefix);
+    for (const auto& [key, text] : refiled) {
+      if (const auto held = cloud.find(key); held != cloud.end() && held->second == text) held->second = expected[key];
+    }
+    differs += differences("the cloud", expected, cloud);
     // Everything sent and heard: no computer counts anything unsent.
     for (Computer* each : computers) {
       if (const auto unsent = act(*each, [] { return UnsentRecords::count(); }); unsent != 0) {
