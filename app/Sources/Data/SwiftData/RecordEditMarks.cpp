@@ -173,7 +173,13 @@ void RecordEditMarks::forget(std::string_view kind, std::string_view id) {
 
 Platform::Date RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
   const std::lock_guard lock(mutex_);
-  const std::int64_t stamp = stampAfterCopies(kind, id, now);
+  std::int64_t stamp = stampAfterCopies(kind, id, now);
+  // Deleted here again (a purge marks its deletion before the store lets the record go, and its
+  // cloud deletion marks it once more): never earlier than the deletion already remembered, which
+  // was stamped after the copies the first took out.
+  for (const auto& key : {Key{deletionKind(kind), std::string(id)}, Key{goneKind(kind), std::string(id)}}) {
+    if (const auto found = marks_.find(key); found != marks_.end()) stamp = std::max(stamp, found->second);
+  }
   marks_.erase(Key{kind, id});
   marks_.erase(Key{copyKind(kind), std::string(id)});
   forgetTakenDeletion(kind, id);

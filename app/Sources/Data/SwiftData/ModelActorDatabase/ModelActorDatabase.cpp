@@ -127,6 +127,21 @@ Platform::Async<void> ModelActorDatabase::runErased(std::function<void(Platform:
   return onActor([this, body = std::move(body)] { body(*context_); });
 }
 
+Platform::Async<bool> ModelActorDatabase::runUnlessDeletedHere(std::string kind, std::string id,
+                                                               std::function<bool(Platform::ModelContext&)> holds,
+                                                               std::function<Platform::Async<void>()> step) {
+  return onActor(unlessDeletedHereOnActor(std::move(kind), std::move(id), std::move(holds), std::move(step)));
+}
+
+Platform::Async<bool> ModelActorDatabase::unlessDeletedHereOnActor(std::string kind, std::string id,
+                                                                   std::function<bool(Platform::ModelContext&)> holds,
+                                                                   std::function<Platform::Async<void>()> step) {
+  if (!holds(*context_) && editMarks_->deletion(kind, id)) co_return false;
+  auto stepping = step();
+  co_await std::move(stepping);
+  co_return true;
+}
+
 Platform::Async<void> ModelActorDatabase::save() {
   return onActor([this] { context_->save(); });
 }

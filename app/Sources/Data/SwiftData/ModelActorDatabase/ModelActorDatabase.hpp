@@ -106,6 +106,20 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
     });
   }
   [[nodiscard]] Platform::Async<void> save();
+  // Runs `step` in one turn of the actor unless the record of `T` with the id is held deleted here:
+  // the store lacks it and editMarks() remember a deletion of it of `kind` made here (a purge that
+  // landed while the step's caller waited). A purge marks the deletion before the store lets the
+  // record go, so nothing can purge the record between the check and the step; `step` must run
+  // to its end without suspending (a write queued in the cloud client, a mark). Whether it ran.
+  template <Platform::PersistentModel T>
+  [[nodiscard]] Platform::Async<bool> unlessDeletedHere(std::string kind, std::string id,
+                                                        std::function<Platform::Async<void>()> step) {
+    return runUnlessDeletedHere(std::move(kind), id,
+                                [id](Platform::ModelContext& context) {
+                                  return context.fetchCount(Platform::FetchDescriptor<T>(Platform::Property("id") == id)) > 0;
+                                },
+                                std::move(step));
+  }
   // Rebuilds the store file without its free space and empties its log (ModelContainer::compact):
   // after a wipe, the deleted records are in neither file.
   [[nodiscard]] Platform::Async<void> compact();
@@ -277,6 +291,12 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<void> savesHeldOnActor(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> undoGroupOnActor(std::string actionName,
                                                        std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<bool> runUnlessDeletedHere(std::string kind, std::string id,
+                                                           std::function<bool(Platform::ModelContext&)> holds,
+                                                           std::function<Platform::Async<void>()> step);
+  [[nodiscard]] Platform::Async<bool> unlessDeletedHereOnActor(std::string kind, std::string id,
+                                                               std::function<bool(Platform::ModelContext&)> holds,
+                                                               std::function<Platform::Async<void>()> step);
   // Reverts (undo) or reapplies (redo) a step's changes and saves them at once.
   [[nodiscard]] Platform::Async<void> applyStepChanges(Platform::ChangeSet changes, bool reverting);
   [[nodiscard]] Platform::Async<void> applyStepChangesOnActor(Platform::ChangeSet changes, bool reverting);
