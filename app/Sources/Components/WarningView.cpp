@@ -31,6 +31,9 @@ constexpr double capsuleRadius = 64;
 constexpr double backdropHeight = 200;
 
 QFont titleFont() { return customFont(TextStyle::body, FontWeight::semibold); }
+QFont descriptionFont() { return customFont(TextStyle::footnote); }
+constexpr double descriptionOpacity = 0.75;
+QString descriptionOf(const Warning& warning) { return QString::fromStdString(warning.description.value_or("")); }
 double iconSize() { return lineHeight(customFont(TextStyle::callout, FontWeight::medium)) * 0.85; }
 }  // namespace
 
@@ -71,10 +74,19 @@ WarningView::WarningView(Props props, QWidget* parent) : ControlWidget(parent), 
 UI::Build::Node WarningView::face(const Warning& warning, Face& out, std::string key) {
   using namespace UI::Build;
   const double icon = iconSize();
+  QColor secondary(Qt::white);
+  secondary.setAlphaF(descriptionOpacity);
+  out.key = key + "-description";
+  auto line = text(descriptionOf(warning), {.font = descriptionFont(), .color = secondary, .fixedSize = true})
+                  .into(out.description)
+                  .key(out.key)
+                  .hidden(!warning.description.has_value());
   auto node = hstack({.spacing = iconSpacing},
                      symbol(std::string(symbolName(warning.type)), {.size = icon}).into(out.icon),
-                     text(QString::fromStdString(warning.title), {.font = titleFont(), .color = Qt::white, .fixedSize = true})
-                         .into(out.title))
+                     vstack({.spacing = 0, .alignment = UI::Alignment::leading},
+                            text(QString::fromStdString(warning.title), {.font = titleFont(), .color = Qt::white, .fixedSize = true})
+                                .into(out.title),
+                            std::move(line)))
                   .key(std::move(key));
   tint(*out.icon, iconColor(warning.type));
   return node;
@@ -83,7 +95,13 @@ UI::Build::Node WarningView::face(const Warning& warning, Face& out, std::string
 void WarningView::present(Face& f, const Warning& warning, const UI::Transaction& tx) {
   f.icon->setName(std::string(symbolName(warning.type)));
   f.title->setText(QString::fromStdString(warning.title));
+  f.description->setText(descriptionOf(warning));
+  box_->item(f.key)->setShown(warning.description.has_value(), UI::Transaction::none());
   tint(*f.icon, iconColor(warning.type), tx);
+}
+
+QString WarningView::shownDescription() const {
+  return box_->item(faces_[current_].key)->shown() ? faces_[current_].description->text() : QString();
 }
 
 void WarningView::setProps(Props props, const UI::Transaction& tx) {
@@ -107,7 +125,10 @@ double WarningView::changeProgress() const { return box_->item(current_ == 0 ? "
 QColor WarningView::presentedIconColor() const { return faces_[current_].icon->color(); }
 
 void WarningView::textScaleChanged() {
-  for (auto& f : faces_) f.title->setFont(titleFont());
+  for (auto& f : faces_) {
+    f.title->setFont(titleFont());
+    f.description->setFont(descriptionFont());
+  }
 }
 
 void WarningView::paintCapsule(QPainter& painter, const QRectF& frame) const {
