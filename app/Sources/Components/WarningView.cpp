@@ -64,22 +64,22 @@ WarningView::WarningView(Props props, QWidget* parent) : ControlWidget(parent), 
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(QString::fromStdString(props_.warning.title));
   box_ = UI::Box::make(this, zstack({.spacing = 0, .alignment = UI::Alignment::leading},
-                                    face(props_.warning, faces_[0], "face0"),
-                                    face(props_.warning, faces_[1], "face1").hidden())
+                                    face(props_.warning, faces_[0], 0),
+                                    face(props_.warning, faces_[1], 1).hidden())
                                  .padding(UI::Edges::horizontal, bannerPadding)
                                  .padding(UI::Edges::vertical, bannerPadding * 0.75)
                                  .background([this](QPainter& p, const QRectF& r) { paintCapsule(p, r); }));
 }
 
-UI::Build::Node WarningView::face(const Warning& warning, Face& out, std::string key) {
+UI::Build::Node WarningView::face(const Warning& warning, Face& out, int index) {
   using namespace UI::Build;
   const double icon = iconSize();
   QColor secondary(Qt::white);
   secondary.setAlphaF(descriptionOpacity);
-  out.key = key + "-description";
+  out.descriptionKey = index == 0 ? "desc0" : "desc1";
   auto line = text(descriptionOf(warning), {.font = descriptionFont(), .color = secondary, .fixedSize = true})
                   .into(out.description)
-                  .key(out.key)
+                  .key(out.descriptionKey)
                   .hidden(!warning.description.has_value());
   auto node = hstack({.spacing = iconSpacing},
                      symbol(std::string(symbolName(warning.type)), {.size = icon}).into(out.icon),
@@ -87,7 +87,7 @@ UI::Build::Node WarningView::face(const Warning& warning, Face& out, std::string
                             text(QString::fromStdString(warning.title), {.font = titleFont(), .color = Qt::white, .fixedSize = true})
                                 .into(out.title),
                             std::move(line)))
-                  .key(std::move(key));
+                  .key(index == 0 ? "face0" : "face1");
   tint(*out.icon, iconColor(warning.type));
   return node;
 }
@@ -96,12 +96,12 @@ void WarningView::present(Face& f, const Warning& warning, const UI::Transaction
   f.icon->setName(std::string(symbolName(warning.type)));
   f.title->setText(QString::fromStdString(warning.title));
   f.description->setText(descriptionOf(warning));
-  box_->item(f.key)->setShown(warning.description.has_value(), UI::Transaction::none());
+  box_->item(f.descriptionKey)->setShown(warning.description.has_value(), UI::Transaction::none());
   tint(*f.icon, iconColor(warning.type), tx);
 }
 
 QString WarningView::shownDescription() const {
-  return box_->item(faces_[current_].key)->shown() ? faces_[current_].description->text() : QString();
+  return box_->item(faces_[current_].descriptionKey)->shown() ? faces_[current_].description->text() : QString();
 }
 
 void WarningView::setProps(Props props, const UI::Transaction& tx) {

@@ -51,9 +51,9 @@ class WarningView final : public ControlWidget {
     Platform::UI::SymbolLeaf* icon = nullptr;
     Platform::UI::TextLeaf* title = nullptr;
     Platform::UI::TextLeaf* description = nullptr;
-    std::string key;
+    const char* descriptionKey = nullptr;
   };
-  Platform::UI::Build::Node face(const Warning& warning, Face& out, std::string key);
+  Platform::UI::Build::Node face(const Warning& warning, Face& out, int index);
   void present(Face& f, const Warning& warning, const Platform::UI::Transaction& tx);
   void paintCapsule(QPainter& painter, const QRectF& frame) const;
 
