@@ -147,6 +147,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   struct Subscriber {
     std::function<void(const WriteRejection&)> onRejected;
     std::function<void(std::size_t)> onCount;
+    std::function<void(bool)> onReachability;
   };
 
   // A write waiting for its acknowledgement (a delete with a deadline).
@@ -666,6 +667,14 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  void reachabilityChangedLocked(bool reachable) {
+    for (auto& [id, subscriber] : subscribers) {
+      if (subscriber->onReachability) {
+        strand.post([subscriber, reachable] { subscriber->onReachability(reachable); });
+      }
+    }
+  }
+
   std::vector<QueuedWrite> headBatchLocked() const {
     std::vector<QueuedWrite> batch;
     std::size_t bytes = 0;
@@ -781,6 +790,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void goOfflineLocked() {
     online = false;
+    if (!knownOffline) reachabilityChangedLocked(false);
     knownOffline = true;
     for (auto& [id, listener] : listeners) {
       if (!listener->delivered) {
@@ -791,6 +801,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void wentOnlineLocked() {
     online = true;
+    if (knownOffline) reachabilityChangedLocked(true);
     knownOffline = false;
     backoffAttempt = 0;
   }
@@ -1711,6 +1722,12 @@ Subscription Database::onWriteRejected(std::function<void(const WriteRejection&)
 Subscription Database::onPendingWriteCountChange(std::function<void(std::size_t)> callback) {
   auto subscriber = std::make_shared<Impl::Subscriber>();
   subscriber->onCount = std::move(callback);
+  return impl_->addSubscriber(std::move(subscriber));
+}
+
+Subscription Database::onReachabilityChange(std::function<void(bool)> callback) {
+  auto subscriber = std::make_shared<Impl::Subscriber>();
+  subscriber->onReachability = std::move(callback);
   return impl_->addSubscriber(std::move(subscriber));
 }
 

@@ -67,6 +67,9 @@ class Database {
   Registration listen(DocPath path, DocumentCallback callback);
   Subscription onWriteRejected(std::function<void(const WriteRejection&)> callback);
   Subscription onPendingWriteCountChange(std::function<void(std::size_t)> callback);
+  // False once a call found the service unreachable (no answer, UNAVAILABLE, a time-out), true
+  // once it answers again; each change once.
+  Subscription onReachabilityChange(std::function<void(bool reachable)> callback);
 
   // Once the service answered every write queued before the call (true, with the refused ones
   // listed), the deadline passed, or the store closed first (false, telling which).
