@@ -31,7 +31,7 @@ ArchiveGathering::ArchiveGathering(Limits limits, Platform::Date now, Platform::
       calendar_(std::move(calendar)),
       window_(EventCacheManager::pruneWindow(now_, calendar_)),
       letsGo_(letsGo && window_.has_value()),
-      compactAbove_(2 * limits.targetCount) {}
+      compactAbove_(limits.maxCount) {}
 
 void ArchiveGathering::add(std::vector<ZelCore::Event> chunk, Platform::Date chunkEnd) {
   for (auto& event : chunk) {
@@ -106,7 +106,8 @@ void ArchiveGathering::letGoOutranked(Platform::Date chunkEnd) {
   }
   held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(kept), held_.end());
   held_.shrink_to_fit();
-  compactAbove_ = held_.size() + std::max<std::size_t>(target, 1);
+  // Again once a quarter of the kept count more came: the held list stays near the count kept.
+  compactAbove_ = held_.size() + std::max<std::size_t>(target / 4, 1);
 }
 
 void ArchiveGathering::remember(const ZelCore::Event& event, Platform::Date chunkEnd) {
