@@ -234,6 +234,9 @@ class ModelService final : public v1::Firestore::Service {
           break;
         case 4:  // a consistent point, once the target is current
           if (current) {
+            // Each point reads at a time of its own, so that the client has heard this one (and
+            // not only an earlier point of the same time, on a stream since cut) before the check.
+            version_ += 1;
             flush(out, target, sent);
             auto& point = *out.emplace_back().mutable_target_change();
             point.set_target_change_type(v1::TargetChange::NO_CHANGE);
