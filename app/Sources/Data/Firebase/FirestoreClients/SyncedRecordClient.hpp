@@ -258,8 +258,16 @@ class SyncedRecordClient {
     const auto local = co_await std::move(reading);
     std::vector<Record> unknownToCloud;
     std::set<std::string> laterHere;
-    // Read once a copy here is missing from the cloud.
-    std::optional<std::map<std::string, Platform::Date>> deletions;
+    // The deletions of the copies here the cloud lacks, and of those alone.
+    std::vector<std::string> missing;
+    for (const auto& record : local) {
+      if (!Traits::neverSynced(record.id) && !cloud.present.contains(record.id)) missing.push_back(record.id);
+    }
+    std::map<std::string, Platform::Date> deletions;
+    if (!missing.empty()) {
+      auto asked = CloudDeletions::ofRecords(cloud.userID, Traits::noun, std::move(missing));
+      deletions = co_await std::move(asked);
+    }
     for (const auto& record : local) {
       if (Traits::neverSynced(record.id)) continue;
       if (cloud.present.contains(record.id)) {
@@ -271,11 +279,7 @@ class SyncedRecordClient {
         }
         continue;
       }
-      if (!deletions) {
-        auto asked = CloudDeletions::ofKind(cloud.userID, Traits::noun);
-        deletions = co_await std::move(asked);
-      }
-      if (const auto deletion = deletions->find(record.id); deletion != deletions->end()) {
+      if (const auto deletion = deletions.find(record.id); deletion != deletions.end()) {
         // Deleted elsewhere: it goes here too, unless edited here after the deletion, when the edit
         // brings it back.
         if (!CloudDeletions::copyGoes(marks().stamp(Traits::noun, record.id), deletion->second)) {
