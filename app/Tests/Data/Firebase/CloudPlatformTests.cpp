@@ -33,14 +33,7 @@ struct CloudPlatformTests : ::testing::Test {
   void signInWithTheStoreBlocked() {
     std::filesystem::create_directories(storesFolder().parent_path());
     std::ofstream(storesFolder()) << "a file where the cloud stores go";
-    GoogleServiceInfo info;
-    info.apiKey = "vorna-fake-cloud";
-    info.projectID = documents.projectID();
-    info.authURL = info.tokenURL = info.storageURL = server.baseURL();
-    info.databaseURL = documents.url();
-    info.storageBucket = "vorna-fake-cloud";
-    platform = std::make_shared<const CloudPlatform>(
-        CloudPlatform::make(info, std::make_shared<Platform::HttpClient>(), std::make_shared<Platform::InMemoryKeychain>(), clock));
+    platform = start();
     server.state().addUser(email, password);
     Platform::Testing::run(platform->auth->signIn(email, password));
   }
