@@ -351,7 +351,8 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     } catch (const CloudError& error) {
       // The store stays where it is, queue and all; the next sign-in tries it again.
       storeProblem = error;
-      logger().error("The local store of the cloud database cannot be opened: {}", pub(error.description()));
+      // The words name the data folder: private, as every path is.
+      logger().error("The local store of the cloud database cannot be opened: {}", priv(error.description()));
       throw;
     }
     storeProblem.reset();
@@ -739,7 +740,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         } catch (const CloudError& error) {
           // The store cannot keep the acknowledgement (the disk is full): the batch stays queued
           // and goes again later, and the service takes the same contents again.
-          logger().error("An acknowledged write cannot be recorded: {}", pub(error.description()));
+          logger().error("An acknowledged write cannot be recorded: {}", priv(error.description()));
           backOffLocked();
         }
         continue;
@@ -1083,7 +1084,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     try {
       return store->putCached(documents);
     } catch (const CloudError& error) {
-      logger().error("A read's answer cannot be kept in the local store: {}", pub(error.description()));
+      logger().error("A read's answer cannot be kept in the local store: {}", priv(error.description()));
       return 0;
     }
   }
@@ -1449,7 +1450,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       // The disk refused what the stream said: none of it is applied, memberships and tokens stay
       // as they were, and the stream is opened again after the backoff, resuming from the last
       // token applied, so the service says it again.
-      logger().error("Changes heard on the listen stream cannot be kept: {}", pub(error.description()));
+      logger().error("Changes heard on the listen stream cannot be kept: {}", priv(error.description()));
       for (auto& [id, listener] : listeners) {
         listener->dropStaged();
         listener->current = false;

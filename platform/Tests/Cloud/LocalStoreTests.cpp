@@ -6,6 +6,7 @@
 #include "FullDiskEnvironment.hpp"
 #include "PowerLossEnvironment.hpp"
 #include "platform/Cloud/LocalStore.hpp"
+#include "platform/Log/LogRecorder.hpp"
 
 #include <leveldb/db.h>
 
@@ -363,6 +364,46 @@ TEST_F(LocalStoreTests, AFileWhereTheFolderGoesLeavesEverythingInPlace) {
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_TRUE(LocalStore::movedAsideCopies(file).empty());
   }
+}
+
+// What the user is told of a store that cannot be opened names its folder without their id, and
+// the log keeps the path private: neither the id nor the data folder is in a public line.
+TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedNamesNeitherTheUserNorTheirFolderInPublic) {
+  database->signOut();
+  const std::string uid = "uid-0f3a9c";
+  const auto folder = root / "cloud" / projectID / uid;
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<LocalStore>()> block;
+  };
+  const std::vector<Row> rows{
+      {"open elsewhere", [&] { return std::make_unique<LocalStore>(folder); }},
+      {"on a full disk", [&]() -> std::unique_ptr<LocalStore> {
+         std::filesystem::create_directories(folder);
+         return nullptr;
+       }},
+  };
+  FullDiskEnvironment disk;
+  database = std::make_unique<Database>(DatabaseSettings{fake->url(), projectID, root, &disk}, clock);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto held = row.block();
+    if (!held) {
+      { LocalStore made(folder, &disk); }  // a store with a log to recover, which needs room
+      disk.fill();
+    }
+    Platform::LogRecorder logs;
+    const auto why = unavailableWhy([&] { database->signIn(user(uid)); });
+    disk.free();
+    EXPECT_THAT(why, ::testing::Not(::testing::HasSubstr(uid)));
+    EXPECT_THAT(why, ::testing::HasSubstr(held ? "open elsewhere" : "The disk is full"));
+    ASSERT_FALSE(logs.entries().empty());
+    for (const auto& entry : logs.entries()) {
+      EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(uid)));
+      EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(root.string())));
+    }
+  }
+  database.reset();  // before the file system it runs on goes
 }
 
 TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedMakesTheDatabaseUnavailableUntilASignInSucceeds) {
