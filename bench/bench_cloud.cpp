@@ -6,7 +6,8 @@
 // workspace the cloud holds unchanged, against decoding and decrypting its documents. Each timed goal
 // is a ratio against the plain work underneath, timed in alternating rounds. Then what the cloud
 // is asked by a start-up pull of that workspace and by each task edit, and the time a sign-in's
-// escrow key takes.
+// escrow key takes; and a pull with one task the cloud lacks on an account with 10,000 deletions,
+// against one with none.
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
@@ -26,6 +27,7 @@
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/AreaFirestoreClient.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/DeletionDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/FirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectFirestoreClient.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/ProjectSectionFirestoreClient.hpp"
@@ -483,6 +485,58 @@ void benchEscrowKey() {
 
 }  // namespace
 
+// A pull of the tasks with one task here the cloud lacks, on an account that emptied 10,000 tasks
+// over the years (their deletion documents stay in the cloud), against the same pull on an account
+// that never deleted one. Each side its own fake, store and database client; a new task here per
+// round, as the last round's went up with its pull.
+void benchPullOfALongLivedAccount(const VornaBench::TemporaryHome& home, const std::shared_ptr<Platform::TestClock>& clock) {
+  constexpr int deletionCount = 10'000;
+  struct Account {
+    std::unique_ptr<Platform::CloudTest::CloudTestDatabase> fake;
+    std::shared_ptr<Database> database;
+    std::shared_ptr<Vorna::ModelActorDatabase> store;
+    Platform::DependencyValues values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::live);
+  };
+  const auto open = [&](const std::string& name, int deletions) {
+    Account account;
+    account.fake = std::make_unique<Platform::CloudTest::CloudTestDatabase>(project);
+    account.fake->acceptToken("token-u1", "u1");
+    for (int n = 0; n < deletions; ++n) {
+      const Vorna::DeletionDocument deletion{"task", "gone-" + std::to_string(n), Platform::Date(700'000'000 + n)};
+      account.fake->putDocument(DocPath(Vorna::DeletionDocument::collection, Vorna::DeletionDocument::documentID("task", deletion.id)),
+                                deletion.encode("u1"));
+    }
+    account.store = std::make_shared<Vorna::ModelActorDatabase>(Platform::ModelContainer(
+        Vorna::SDSchemaV1::schema(), Platform::ModelConfiguration::onDisk(home.path() / (name + ".store"))));
+    account.database = std::make_shared<Database>(DatabaseSettings{account.fake->url(), project, home.path() / name}, clock);
+    account.database->signIn(user());
+    account.values.set<Vorna::SwiftDataKey>(account.store);
+    account.values.set<Vorna::NotificationManagerProvider>(Vorna::NotificationManagerProvider::testValue());
+    account.values.set<Platform::KeychainKey>(std::make_shared<Platform::InMemoryKeychain>());
+    account.values.set<Vorna::FirebaseAuthClientKey>(std::make_shared<SignedIn>());
+    account.values.set<Vorna::CloudPlatformKey>(
+        std::make_shared<const Vorna::CloudPlatform>(Vorna::CloudPlatform{nullptr, nullptr, account.database, nullptr}));
+    account.values.set<Vorna::FirestoreClientKey>(std::make_shared<const Vorna::FirestoreClient>(Vorna::FirestoreClient::live()));
+    account.values.set<Platform::ContinuousClockKey>(clock);
+    return account;
+  };
+  auto longLived = open("deletions-many", deletionCount);
+  auto fresh = open("deletions-none", 0);
+  const auto previous = Platform::DependencyValues::processDefault();
+  int round = 0;
+  const auto pull = [&round](Account& account) {
+    Platform::DependencyValues::setProcessDefault(account.values);
+    auto task = plannerTask(++round);
+    task.id = "local-" + std::to_string(round);
+    block(account.store->addTask(std::move(task)));
+    return VornaBench::timedMs([&] { block(Platform::Dependency<Vorna::FirestoreClientKey>{}()->taskClient->syncTasks()); });
+  };
+  const auto paired = VornaBench::timeInPairs(9, [&] { return pull(longLived); }, [&] { return pull(fresh); });
+  paired.print("task pull with one task the cloud lacks, 10,000 deletions against none");
+  VornaBench::reportGoal("cloud-pull-10k-deletions-vs-none", paired.medianRatio(), "x", 1.5);
+  Platform::DependencyValues::setProcessDefault(previous);
+}
+
 int main() {
   VornaBench::TemporaryHome home;
   Platform::CloudTest::CloudTestDatabase fake(project);
@@ -586,5 +640,6 @@ int main() {
   taskListenerSync(fake, home.path(), clock);
   benchTaskGraphRefresh(home, clock);
   benchEscrowKey();
+  benchPullOfALongLivedAccount(home, clock);
   return 0;
 }

@@ -38,19 +38,6 @@ struct CloudPlatformTests : ::testing::Test {
     signIn();
   }
 
-  void signIn() {
-    GoogleServiceInfo info;
-    info.apiKey = "vorna-fake-cloud";
-    info.projectID = documents.projectID();
-    info.authURL = info.tokenURL = info.storageURL = server.baseURL();
-    info.databaseURL = documents.url();
-    info.storageBucket = "vorna-fake-cloud";
-    platform = std::make_shared<const CloudPlatform>(
-        CloudPlatform::make(info, std::make_shared<Platform::HttpClient>(), std::make_shared<Platform::InMemoryKeychain>(), clock));
-    if (!server.state().userByEmail(email)) server.state().addUser(email, password);
-    Platform::Testing::run(platform->auth->signIn(email, password));
-  }
-
   std::string problem() const { return Platform::Shared(SharedKeys::cloudSyncProblem).value(); }
 
   GoogleServiceInfo info() const {
@@ -66,6 +53,11 @@ struct CloudPlatformTests : ::testing::Test {
   std::shared_ptr<const CloudPlatform> start() {
     return std::make_shared<const CloudPlatform>(
         CloudPlatform::make(info(), std::make_shared<Platform::HttpClient>(), std::make_shared<Platform::InMemoryKeychain>(), clock));
+  }
+  void signIn() {
+    platform = start();
+    if (!server.state().userByEmail(email)) server.state().addUser(email, password);
+    Platform::Testing::run(platform->auth->signIn(email, password));
   }
 };
 

@@ -24,21 +24,24 @@ Platform::Cloud::Query deletionsOf(const std::string& userID, std::string kind) 
   return query;
 }
 
+// The deletion the document holds, kept by record id; an unreadable one is skipped with a log line.
+void take(const Platform::Cloud::DocumentSnapshot& document, std::map<std::string, Platform::Date>& deletions) {
+  try {
+    const auto deletion = DeletionDocument::decode(document.fields);
+    if (DeletionDocument::documentID(deletion.kind, deletion.id) != document.path.id) {
+      logger().error("Skipped the deletion {} whose id field differs", Platform::priv(document.path.id));
+      return;
+    }
+    deletions.insert_or_assign(deletion.id, deletion.deletedAt);
+  } catch (const std::exception& error) {
+    logger().error("Skipped the unreadable deletion {}: {}", Platform::pub(document.path.id),
+                   Platform::priv(std::string(error.what())));
+  }
+}
+
 std::map<std::string, Platform::Date> read(const Platform::Cloud::QuerySnapshot& snapshot) {
   std::map<std::string, Platform::Date> deletions;
-  for (const auto& document : snapshot.documents) {
-    try {
-      const auto deletion = DeletionDocument::decode(document.fields);
-      if (DeletionDocument::documentID(deletion.kind, deletion.id) != document.path.id) {
-        logger().error("Skipped the deletion {} whose id field differs", Platform::priv(document.path.id));
-        continue;
-      }
-      deletions.insert_or_assign(deletion.id, deletion.deletedAt);
-    } catch (const std::exception& error) {
-      logger().error("Skipped the unreadable deletion {}: {}", Platform::pub(document.path.id),
-                     Platform::priv(std::string(error.what())));
-    }
-  }
+  for (const auto& document : snapshot.documents) take(document, deletions);
   return deletions;
 }
 
@@ -59,10 +62,21 @@ Platform::Async<void> deleteRecord(std::string userID, std::string collection, s
   co_await std::move(deleting);
 }
 
-Platform::Async<std::map<std::string, Platform::Date>> ofKind(std::string userID, std::string kind) {
+Platform::Async<std::map<std::string, Platform::Date>> ofRecords(std::string userID, std::string kind,
+                                                                std::vector<std::string> ids) {
   const auto database = CloudDocuments::database();
-  auto reading = database->get(deletionsOf(userID, std::move(kind)), Platform::Cloud::Source::server);
-  co_return read(co_await std::move(reading));
+  std::map<std::string, Platform::Date> deletions;
+  for (const auto& id : ids) {
+    auto reading = database->get(
+        Platform::Cloud::DocPath(DeletionDocument::collection, DeletionDocument::documentID(kind, id)),
+        Platform::Cloud::Source::server);
+    const auto document = co_await std::move(reading);
+    // Only the user's own, as the query by owner reads them.
+    const auto owner = document.fields.find("userID");
+    const auto* ownerID = owner == document.fields.end() ? nullptr : owner->second.get<std::string>();
+    if (document.exists && ownerID && *ownerID == userID) take(document, deletions);
+  }
+  co_return deletions;
 }
 
 Platform::Async<std::optional<Platform::Date>> ofRecord(std::string userID, std::string kind, std::string id) {

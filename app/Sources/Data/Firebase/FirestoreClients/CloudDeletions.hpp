@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/AsyncFwd.hpp"
@@ -20,8 +21,11 @@ namespace Vorna::CloudDeletions {
 [[nodiscard]] Platform::Async<void> deleteRecord(std::string userID, std::string collection, std::string kind,
                                                  std::string id, Platform::Date at);
 
-// The server's deletions of `kind`, by record id; an unreadable document is skipped with a log line.
-[[nodiscard]] Platform::Async<std::map<std::string, Platform::Date>> ofKind(std::string userID, std::string kind);
+// The server's deletions of the records `ids` of `kind` that it has, by record id: each read by its
+// own document, so a pull that lacks a few records pays for those, not for every deletion the
+// account ever made. An unreadable document is skipped with a log line.
+[[nodiscard]] Platform::Async<std::map<std::string, Platform::Date>> ofRecords(std::string userID, std::string kind,
+                                                                               std::vector<std::string> ids);
 // The server's deletion of one record, if it has one.
 [[nodiscard]] Platform::Async<std::optional<Platform::Date>> ofRecord(std::string userID, std::string kind, std::string id);
 

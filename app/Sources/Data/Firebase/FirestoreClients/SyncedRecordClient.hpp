@@ -252,14 +252,20 @@ class SyncedRecordClient {
     }
     // What the user sees from here on: a later edit here is stamped after these copies.
     marks().heard(Traits::noun, cloud.stamps);
-    // Committed records only: an open import's or undo step's records may yet roll back, and sent
-    // now they would come back with the next pull.
-    auto reading = Platform::Dependency<SwiftDataKey>{}()->readCommitted([] { return Traits::fetchAll(); });
+    auto reading = Traits::fetchAll();
     const auto local = co_await std::move(reading);
     std::vector<Record> unknownToCloud;
     std::set<std::string> laterHere;
-    // Read once a copy here is missing from the cloud.
-    std::optional<std::map<std::string, Platform::Date>> deletions;
+    // The deletions of the copies here the cloud lacks, and of those alone.
+    std::vector<std::string> missing;
+    for (const auto& record : local) {
+      if (!Traits::neverSynced(record.id) && !cloud.present.contains(record.id)) missing.push_back(record.id);
+    }
+    std::map<std::string, Platform::Date> deletions;
+    if (!missing.empty()) {
+      auto asked = CloudDeletions::ofRecords(cloud.userID, Traits::noun, std::move(missing));
+      deletions = co_await std::move(asked);
+    }
     for (const auto& record : local) {
       if (Traits::neverSynced(record.id)) continue;
       if (cloud.present.contains(record.id)) {
@@ -271,11 +277,7 @@ class SyncedRecordClient {
         }
         continue;
       }
-      if (!deletions) {
-        auto asked = CloudDeletions::ofKind(cloud.userID, Traits::noun);
-        deletions = co_await std::move(asked);
-      }
-      if (const auto deletion = deletions->find(record.id); deletion != deletions->end()) {
+      if (const auto deletion = deletions.find(record.id); deletion != deletions.end()) {
         // Deleted elsewhere: it goes here too, unless edited here after the deletion, when the edit
         // brings it back.
         if (!CloudDeletions::copyGoes(marks().stamp(Traits::noun, record.id), deletion->second)) {
@@ -383,7 +385,7 @@ class SyncedRecordClient {
 
   // This computer's copy of the record, sent again stamped `stamp`: the stamp of the copy it holds.
   static Platform::Async<void> sendHeldCopy(std::string id, Platform::Date stamp) {
-    auto reading = Platform::Dependency<SwiftDataKey>{}()->readCommitted([] { return Traits::fetchAll(); });
+    auto reading = Traits::fetchAll();
     const auto local = co_await std::move(reading);
     for (const auto& record : local) {
       if (record.id != id) continue;

@@ -184,16 +184,22 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto pulling = pull(Platform::Cloud::Source::server);
     auto cloud = co_await std::move(pulling);
     const auto store = Platform::Dependency<DataManagerKey>{}().taskDB;
-    const auto db = Platform::Dependency<SwiftDataKey>{}();
-    // Committed tasks only: an open import's or undo step's tasks may yet roll back, and sent now
-    // they would come back with the next pull.
-    auto reading = db->readCommitted([store] { return store->fetchAllTasks(); });
+    auto reading = store->fetchAllTasks();
     const auto local = co_await std::move(reading);
+    const auto db = Platform::Dependency<SwiftDataKey>{}();
     std::vector<TaskDo> unknownToCloud;
     std::map<std::string, const TaskDo*, std::less<>> cloudCopies;
     for (const auto& task : cloud.tasks) cloudCopies.emplace(task.id, &task);
-    // Read once a task here is missing from the cloud.
-    std::optional<std::map<std::string, Platform::Date>> deletions;
+    // The deletions of the tasks here the cloud lacks, and of those alone.
+    std::vector<std::string> missing;
+    for (const auto& task : local) {
+      if (!cloud.present.contains(task.id)) missing.push_back(task.id);
+    }
+    std::map<std::string, Platform::Date> deletions;
+    if (!missing.empty()) {
+      auto asked = CloudDeletions::ofRecords(cloud.userID, taskMark, std::move(missing));
+      deletions = co_await std::move(asked);
+    }
     for (const auto& task : local) {
       if (cloud.present.contains(task.id)) {
         // Changed here since the cloud's copy was written (while sync was off, or while the
@@ -204,14 +210,10 @@ class LiveTaskClient final : public TaskFirestoreClient {
         if (copy->second->isOlderVersion(task)) unknownToCloud.push_back(task);
         continue;
       }
-      if (!deletions) {
-        auto asked = CloudDeletions::ofKind(cloud.userID, taskMark);
-        deletions = co_await std::move(asked);
-      }
-      const auto deletion = deletions->find(task.id);
+      const auto deletion = deletions.find(task.id);
       // Deleted elsewhere: it goes here too, unless edited here after the deletion (its stamp is
       // the edit's), when the edit brings it back.
-      const bool goes = deletion != deletions->end() ? CloudDeletions::copyGoes(task.updatedAt, deletion->second)
+      const bool goes = deletion != deletions.end() ? CloudDeletions::copyGoes(task.updatedAt, deletion->second)
                                                       : cloud.vanished.contains(task.id);
       if (goes) {
         // The server held it and no longer does: deleted on another device.
