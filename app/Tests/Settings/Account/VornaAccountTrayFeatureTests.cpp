@@ -125,6 +125,24 @@ TEST_F(TrayEffectsTest, SignUpKeepsTheNameTypedWhileSignedOut) {
   EXPECT_EQ(shown.nickname, "Ada");
 }
 
+// The profile kept here is another account's (it owns the data the sign-up clears): its name and
+// nickname are that account's, not the ones the new account's owner typed.
+TEST_F(TrayEffectsTest, ASignUpOverAnotherAccountsDataTakesNoneOfItsProfile) {
+  UserInfo kept = UserInfo::blank();
+  kept.userName = "Grace Hopper";
+  kept.nickname = "Grace";
+  run(users()->upsertUserInfo(kept));
+  Platform::Shared(SharedKeys::cloudDataOwner).set(std::string("another-account"));
+  userCloud->uploads->take();
+  run(Tray::signUpEffect(send(), client, users(), adaEmail, adaPassword));
+  const auto created = server.state().userByEmail(adaEmail);
+  ASSERT_TRUE(created);
+  const UserInfo shown = Platform::Shared(SharedKeys::userInfo).value();
+  EXPECT_EQ(shown.id, created->uid);
+  EXPECT_EQ(shown.userName, UserInfo::blank().userName) << "the new account took the previous owner's name";
+  EXPECT_EQ(shown.nickname, UserInfo::blank().nickname);
+}
+
 TEST_F(TrayEffectsTest, ASignInFailureWithoutWordsOfItsOwnSaysToTryLater) {
   const std::string uid = addAda();
   struct Case {
