@@ -62,12 +62,23 @@ Platform::Async<void> acceptLive(Send, AIChatApplier applier, std::shared_ptr<AI
   if (saver) saver->requestSave();
 }
 
-Platform::Async<void> acceptEach(Send send, AIChatApplier applier, std::vector<AIChangeProposal> proposals) {
-  std::vector<Platform::UUID> ids;
-  ids.reserve(proposals.size());
-  for (const auto& proposal : proposals) ids.push_back(proposal.id);
-  auto applying = applier.applyAllPending(std::move(ids));
-  auto outcomes = co_await std::move(applying);
+// One proposal at a time, in order: each one's block says accepted, and the thread is saved, as
+// soon as its write is done, so a quit in the middle of the run leaves no written change pending
+// (to be written again by an accept after the restart).
+Platform::Async<void> acceptEach(Send send, AIChatApplier applier, std::shared_ptr<AIChatThreadSaver> saver,
+                                 Platform::Shared<AIChatThread> thread, std::vector<AIChangeProposal> proposals) {
+  std::vector<AIChangeApplier::PendingOutcome> outcomes;
+  outcomes.reserve(proposals.size());
+  for (const auto& proposal : proposals) {
+    auto applying = applier.applyAllPending({proposal.id});
+    for (auto& outcome : co_await std::move(applying)) {
+      if (outcome.kind == AIChangeApplier::PendingOutcome::Kind::applied) {
+        thread.withLock([&](AIChatThread& value) { mark(value, outcome.id, ProposalStatus::accepted); });
+        if (saver) saver->requestSave();
+      }
+      outcomes.push_back(std::move(outcome));
+    }
+  }
   auto sending = send(F::ProposalsApplied{std::move(outcomes), std::move(proposals)});
   co_await std::move(sending);
 }
@@ -122,7 +133,7 @@ AIChatFeature::Effect AIChatFeature::Review::reject(const AIChatFeature& feature
 AIChatFeature::Effect AIChatFeature::Review::acceptAll(const AIChatFeature& feature, State& state) {
   auto proposals = unclaimedPending(state);
   if (proposals.empty()) return {};
-  return Effect::run(acceptEach, feature.applier(), std::move(proposals));
+  return Effect::run(acceptEach, feature.applier(), feature.threadSaver(), state.thread, std::move(proposals));
 }
 
 AIChatFeature::Effect AIChatFeature::Review::applied(const AIChatFeature& feature, State& state,

@@ -2,6 +2,9 @@
 
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <ranges>
 #include <utility>
 
 #include "app/Sources/Data/Models/AssistantServiceError.hpp"
@@ -27,7 +30,6 @@ using Send = Platform::Send<F::Action>;
 
 constexpr std::string_view willExecute = "ai.tool.willExecute";
 constexpr std::string_view didFinish = "ai.tool.didFinish";
-constexpr std::string_view proposalCreated = "ai.change.proposalCreated";
 
 std::string chunkFailure(const std::exception_ptr& error) {
   return std::string(F::failureText) + "\n" + F::failureReason(error);
@@ -51,8 +53,12 @@ Platform::Async<void> produce(AIChatClient client, Platform::UUID chatID, std::s
 }
 
 Platform::Async<void> answer(Send send, AIChatClient client, std::shared_ptr<OpenAIToolExecutor> executor,
-                             Platform::UUID chatID, std::string text, Platform::UUID answerID) {
+                             Platform::UUID chatID, std::string text, Platform::UUID answerID,
+                             std::optional<Platform::Date> clearedAt) {
   if (executor) {
+    // A delete that reached the thread from another computer since the chat last appeared.
+    auto following = executor->followDelete(chatID, clearedAt);
+    co_await std::move(following);
     auto considering = executor->considerStaticMemoryExtraction(text, chatID);
     co_await std::move(considering);
   }
@@ -85,7 +91,11 @@ Platform::Async<void> answer(Send send, AIChatClient client, std::shared_ptr<Ope
 Platform::Async<void> readSummary(Send send, std::shared_ptr<OpenAIToolExecutor> executor,
                                   Platform::Shared<AIChatThread> thread) {
   if (!executor) co_return;
-  auto reading = executor->summary(thread.value().id);
+  const auto current = thread.value();
+  // A delete heard while the answer was on its way takes the summary with it.
+  auto following = executor->followDelete(current.id, current.clearedAt);
+  co_await std::move(following);
+  auto reading = executor->summary(current.id);
   auto summary = co_await std::move(reading);
   if (!summary) co_return;
   auto sending = send(F::UpdateThreadSummary{std::move(summary)});
@@ -122,9 +132,6 @@ Platform::Async<void> listenTo(Send send, std::shared_ptr<Platform::SignalQueue>
       action = F::ToolActivityEnd{"done"};
     } else if (name == F::reviewClearedNotification) {
       action = F::ReviewCleared{};
-    } else if (const auto id = signal.payload.find("proposalId");
-               id != signal.payload.end() && id->is_string()) {
-      if (const auto uuid = Platform::UUID::fromString(id->get<std::string>())) action = F::AppendProposalMessage{*uuid};
     }
     if (!action) continue;
     auto sending = send(std::move(*action));
@@ -134,21 +141,20 @@ Platform::Async<void> listenTo(Send send, std::shared_ptr<Platform::SignalQueue>
 
 Platform::Async<void> listen(Send send, std::shared_ptr<OpenAIToolExecutor> executor,
                              Platform::Shared<AIChatThread> thread, std::vector<Platform::ChatMessage> transcript,
-                             std::optional<std::string> summary) {
+                             std::optional<std::string> summary, std::optional<Platform::Date> clearedAt) {
   // Collecting starts before the restore, so a signal posted meanwhile is not lost.
   auto& center = Platform::NotificationCenter::defaultCenter();
   auto tools = center.queue(std::string(willExecute));
   auto finishes = center.queue(std::string(didFinish));
-  auto proposals = center.queue(std::string(proposalCreated));
   auto cleared = center.queue(std::string(F::reviewClearedNotification));
   if (executor) {
-    auto restoring = executor->restoreSession(thread.value().id, std::move(transcript), std::move(summary));
+    auto restoring = executor->restoreSession(thread.value().id, std::move(transcript), std::move(summary),
+                                              OpenAIToolExecutor::SessionUse::chat, clearedAt);
     co_await std::move(restoring);
   }
   Platform::TaskGroup<void> group;
   group.add(listenTo(send, tools, willExecute));
   group.add(listenTo(send, finishes, didFinish));
-  group.add(listenTo(send, proposals, proposalCreated));
   group.add(listenTo(send, cleared, F::reviewClearedNotification));
   while (true) {
     auto next = group.next();
@@ -283,7 +289,9 @@ AIChatFeature::Effect AIChatFeature::reduce(State& state, const Action& action) 
             const auto answerID = uuid()();
             appendMessage(state.thread, AIChatMessage(answerID, "", false, now, std::nullopt));
             state.activity = std::string(thinking);
-            return Effect::run(answer, aiChatClient(), executor(), state.thread.value().id, trimmed, answerID);
+            const auto thread = state.thread.value();
+            return Effect::run(answer, aiChatClient(), executor(), thread.id, trimmed, answerID, thread.clearedAt)
+                .cancellable(CancelID::answer);
           },
           [&](const StreamingChunk& a) -> Effect {
             state.thread.withLock([&](AIChatThread& thread) {
@@ -338,6 +346,8 @@ AIChatFeature::Effect AIChatFeature::reduce(State& state, const Action& action) 
               thread.messages.clear();
               thread.summary.reset();
               thread.updatedAt = now;
+              // Kept, so no copy of the conversation from before it (another computer's) brings it back.
+              thread.clearedAt = now;
               id = thread.id;
             });
             save();
@@ -345,20 +355,33 @@ AIChatFeature::Effect AIChatFeature::reduce(State& state, const Action& action) 
           },
           [&](const OnAppear&) -> Effect {
             const auto thread = state.thread.value();
+            // An exchange whose answer is on its way joins the executor's transcript when the
+            // answer is in: restored now, its question would go out twice, with an empty answer.
+            auto restored = thread.messages.end();
+            if (state.isTyping) {
+              const auto question = std::find_if(thread.messages.rbegin(), thread.messages.rend(),
+                                                 [](const AIChatMessage& message) { return message.isFromUser; });
+              if (question != thread.messages.rend()) restored = std::prev(question.base());
+            }
             std::vector<Platform::ChatMessage> transcript;
             transcript.reserve(thread.messages.size());
-            for (const auto& message : thread.messages) {
+            for (const auto& message : std::ranges::subrange(thread.messages.begin(), restored)) {
               transcript.push_back({message.isFromUser ? "user" : "assistant", message.text, std::nullopt,
                                     std::nullopt, std::nullopt});
             }
             return Effect::merge(Effect::run(checkSetup),
-                                 Effect::run(listen, executor(), state.thread, std::move(transcript), thread.summary)
+                                 Effect::run(listen, executor(), state.thread, std::move(transcript), thread.summary,
+                                             thread.clearedAt)
                                      .cancellable(CancelID::listening, true));
           },
           [&](const StopListening&) -> Effect { return Effect::cancel(CancelID::listening); },
           [&](const ReviewCleared&) -> Effect {
+            // The account's data is gone: so is the answer being made for it.
             state.reviewedChanges = {};
-            return {};
+            state.isTyping = false;
+            state.activeToolCalls = 0;
+            state.activity.reset();
+            return Effect::cancel(CancelID::answer);
           },
           [&](const AcceptProposal& a) -> Effect { return Review::accept(*this, state, a.proposal.id); },
           [&](const RejectProposal& a) -> Effect { return Review::reject(*this, state, a.proposal.id); },

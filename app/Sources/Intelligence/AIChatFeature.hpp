@@ -211,7 +211,7 @@ struct AIChatFeature {
                               DeleteThread, AcceptAllProposals, RejectAllProposals, SetupChecked, ProposalsApplied,
                               StopListening, ReviewCleared>;
   using Effect = Platform::Effect<Action>;
-  enum class CancelID { listening };
+  enum class CancelID { listening, answer };
 
   static constexpr std::string_view thinking = "Thinking\u2026";
   static constexpr std::string_view failureText = "Sorry, something went wrong.";

@@ -12,6 +12,9 @@ namespace Vorna {
 
 AssistantReviewResetKey::Value AssistantReviewResetKey::liveValue() {
   return [] {
+    // First, so no run of the signed-out user's assistant posts into what follows (the executor
+    // drops its sessions when it next sees the count changed).
+    Platform::Shared(AIChangeProposalKeys::assistantAccountGeneration).withLock([](std::uint64_t& count) { ++count; });
     AIChangeApplier::clearPending();
     Platform::Shared(AIChangeProposalKeys::applyingAIChangeProposals).set({});
     // The chat's reviewed list is its store's own: it empties it on this signal.

@@ -1,10 +1,14 @@
 #include "app/Sources/Intelligence/ProposalReviewRows.hpp"
 
+#include "app/Sources/Data/Calendar/EventUtils/EventDates.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/SwiftData/TaskListID.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Planner/EventEditor/EventEditorViewValues.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
+#include "platform/Base/Calendar.hpp"
 #include "platform/Base/Text.hpp"
+#include "platform/Base/TimeZone.hpp"
 
 namespace Vorna {
 namespace {
@@ -51,6 +55,16 @@ std::string priorityText(const std::optional<std::int64_t>& priority) {
 }
 
 std::string doneText(bool done) { return done ? ProposalReviewRows::localized("Done") : ProposalReviewRows::localized("Not done"); }
+
+// A bound of an event: its day and time, or for an all-day event its day as the grids read it (a
+// Google event's noon anchor by its own date, which east of UTC+12 is not the instant's local day).
+std::string eventDayText(const ZelCore::Event& event, Platform::Date bound) {
+  if (!event.isAllDay) return ProposalReviewRows::dateText(bound, true);
+  if (!event.source.isGoogle()) return ProposalReviewRows::dateText(bound, false);
+  const auto calendar = Platform::Calendar::current();
+  return ProposalReviewRows::dateText(
+      EventUtils::startOfCivilDay(calendar, EventUtils::allDayDate(bound, Platform::TimeZone::current())), false);
+}
 
 ProposalDiffRow reviewRow(const char* label, std::optional<std::string> before, std::string after) {
   return ProposalDiffRow{label, label, std::move(before), std::move(after)};
@@ -142,10 +156,10 @@ std::vector<ProposalDiffRow> ProposalReviewRows::eventCreation(const ZelCore::Ev
   const auto* calendar = lookup.calendars.find(event.calendarID);
   rows.push_back(reviewRow("Calendar", std::nullopt, calendar ? calendar->title : event.calendarID));
   if (!event.notes.empty()) rows.push_back(reviewRow("Notes", std::nullopt, event.notes));
-  rows.push_back(reviewRow("Start", std::nullopt, dateText(event.startDate, !event.isAllDay)));
+  rows.push_back(reviewRow("Start", std::nullopt, eventDayText(event, event.startDate)));
   // An all-day event's stored end is the midnight after its last day: the row shows that last day.
   const Platform::Date shownEnd = EventEditorViewValues::shownEndDate(event, Platform::Calendar::current());
-  rows.push_back(reviewRow("End", std::nullopt, dateText(shownEnd, !event.isAllDay)));
+  rows.push_back(reviewRow("End", std::nullopt, eventDayText(event, shownEnd)));
   if (event.location) rows.push_back(reviewRow("Location", std::nullopt, *event.location));
   return rows;
 }

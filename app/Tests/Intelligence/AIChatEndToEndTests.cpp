@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "app/Sources/Data/Models/AssistantKeys.hpp"
+#include "app/Sources/Data/Models/AssistantReviewResetKey.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Intelligence/AIChangeProposalKeys.hpp"
 #include "app/Sources/Intelligence/AIChatApplierKey.hpp"
@@ -123,6 +124,46 @@ TEST_F(AIChatEndToEndTest, aMessageWhoseAnswerCreatesATaskEndsWithTheTaskStoredO
 }
 
 
+// The user signs out while the assistant answers: the answer's tool call arrives after the wipe.
+// Nothing of the signed-out user's proposal reaches the next account's chat or review panel.
+TEST_F(AIChatEndToEndTest, aProposalMadeForASignedOutUserLandsNowhere) {
+  Gate answerOut;
+  auto requests = std::make_shared<std::atomic<int>>(0);
+  server.setResponder([requests, held = answerOut.waiter()](const Platform::Json&, const Platform::RecordedRequest&) {
+    if (requests->fetch_add(1) > 0) {
+      return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("I proposed a task."));
+    }
+    held();
+    return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::callsBody(
+        {{"call-1", "createTaskTool", R"({"title":"Buy milk","projectID":"P1"})"}}));
+  });
+  auto store = Platform::makeStore<Chat>(Chat::State{});
+  store.send(Chat::OnAppear{});
+  loop.runUntilIdle();
+  store.send(Chat::InputChanged{"Remind me to buy milk"});
+  store.send(Chat::SendTapped{});
+  ASSERT_TRUE(pumpUntil([&] { return server.completionCount() == 1; }));
+
+  // The sign-out's wipe: the thread goes, and so does the assistant's review.
+  Platform::Shared(SharedKeys::aiChatThread).set(AIChatThread::empty());
+  Platform::Dependency<AssistantReviewResetKey>{}()();
+  answerOut.open();
+  ASSERT_TRUE(pumpUntil([&] { return !store.state().isTyping; }));
+  for (int round = 0; round < 50; ++round) {
+    loop.runUntilIdle();
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).value().empty())
+      << "the signed-out user's proposal waits in the next account's review panel";
+  for (const auto& message : thread().messages) {
+    EXPECT_TRUE(Chat::parseProposalBlocks(message.text).empty()) << "the proposal landed in the next account's chat";
+  }
+  store.send(Chat::AcceptAllProposals{});
+  loop.runUntilIdle();
+  store.send(Chat::StopListening{});
+  loop.runUntilIdle();
+}
+
 // The chat over the client and the executor the live base gives, as the program runs: the feature
 // restores and resets on the executor the client answers on.
 class AIChatLiveWiringTest : public AIChatEndToEndTest {
@@ -184,6 +225,84 @@ TEST_F(AIChatLiveWiringTest, theRestoredConversationGoesOutWithTheNextMessageAnd
   EXPECT_THAT(after, ::testing::Contains("What do you know about me?"));
   store.send(Chat::StopListening{});
   loop.runUntilIdle();
+}
+
+
+// The laptop's delete reaches this computer through the cloud's listener while the chat is open:
+// the next message carries none of the deleted conversation's summary, and none comes back into
+// the thread after the answer.
+TEST_F(AIChatLiveWiringTest, aConversationDeletedOnAnotherComputerSendsNothingOfItsSummary) {
+  const auto yesterday = Platform::Date::now().addingTimeInterval(-86400);
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& thread) {
+    thread.messages = {AIChatMessage(Platform::UUID(), "My sister is called Ada", true, yesterday, std::nullopt)};
+    thread.summary = "The user's sister is called Ada.";
+  });
+  auto store = Platform::makeStore<Chat>(Chat::State{});
+  store.send(Chat::OnAppear{});
+  loop.runUntilIdle();
+
+  const auto now = Platform::Date::now();
+  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& thread) {
+    thread.messages.clear();
+    thread.summary.reset();
+    thread.clearedAt = now;
+    thread.updatedAt = now;
+  });
+  for (const bool appearsAgain : {false, true}) {
+    if (appearsAgain) {
+      store.send(Chat::OnAppear{});
+      loop.runUntilIdle();
+    }
+    const auto sent = ask(store, "What do you know about me?", "Nothing yet.");
+    EXPECT_THAT(sent, ::testing::Not(::testing::Contains(::testing::HasSubstr("sister"))))
+        << (appearsAgain ? "after the next appearance" : "before the next appearance");
+    EXPECT_FALSE(thread().summary) << "the deleted conversation's summary is back in the thread";
+  }
+  store.send(Chat::StopListening{});
+  loop.runUntilIdle();
+}
+
+// The answer to a question is on its way when the window is activated again, or when the user
+// deletes the conversation. Neither leaves the question twice, an empty answer or the deleted
+// exchange in what later goes out.
+TEST_F(AIChatLiveWiringTest, anAnswerOnItsWayIsNeitherRestoredTwiceNorKeptAfterADelete) {
+  for (const bool deletes : {false, true}) {
+    Platform::Shared(SharedKeys::aiChatThread).set(AIChatThread::empty());
+    auto store = Platform::makeStore<Chat>(Chat::State{});
+    store.send(Chat::OnAppear{});
+    loop.runUntilIdle();
+    Gate answerOut;
+    server.setResponder([held = answerOut.waiter()](const Platform::Json&, const Platform::RecordedRequest&) {
+      held();
+      return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("The late answer."));
+    });
+    const auto before = server.completionCount();
+    store.send(Chat::InputChanged{"First question"});
+    store.send(Chat::SendTapped{});
+    ASSERT_TRUE(pumpUntil([&] { return server.completionCount() == before + 1; }));
+    if (deletes) {
+      store.send(Chat::DeleteThread{});
+    } else {
+      store.send(Chat::OnAppear{});
+    }
+    loop.runUntilIdle();
+    answerOut.open();
+    ASSERT_TRUE(pumpUntil([&] { return !store.state().isTyping && loop.runUntilIdle() == 0; }));
+    server.setResponder(nullptr);
+
+    const auto sent = ask(store, "Second question", "Second answer.");
+    const auto count = [&](const std::string& text) { return std::count(sent.begin(), sent.end(), text); };
+    EXPECT_EQ(count(""), 0) << "an empty answer went out" << (deletes ? " after a delete" : " after an activation");
+    if (deletes) {
+      EXPECT_EQ(count("First question"), 0) << "the deleted question went out again";
+      EXPECT_EQ(count("The late answer."), 0) << "the deleted answer went out";
+    } else {
+      EXPECT_EQ(count("First question"), 1) << "the question went out twice";
+      EXPECT_EQ(count("The late answer."), 1);
+    }
+    store.send(Chat::StopListening{});
+    loop.runUntilIdle();
+  }
 }
 
 }  // namespace

@@ -189,6 +189,7 @@ TEST_F(AIChatFeatureTest, deletingTheThreadKeepsItsIdentityAndResetsTheTranscrip
     s.thread.withLock([](AIChatThread& t) {
       t.messages.clear();
       t.summary.reset();
+      t.clearedAt = now;
     });
   });
   store.finish();

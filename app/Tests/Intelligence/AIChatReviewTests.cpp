@@ -173,6 +173,27 @@ TEST_F(AIChatReviewTest, anAnnouncedProposalGetsAMessageWithItsBlockAndBothActio
   store.send(F::AppendProposalMessage{Platform::UUID::zero()});
 }
 
+// "Accept all" writes one proposal after another; the program quits after the first write. That
+// proposal's block already reads accepted in the thread, and the thread went to be saved, so an
+// accept after the restart cannot write it again.
+TEST_F(AIChatReviewTest, eachProposalOfAcceptAllReadsAcceptedAsSoonAsItIsWritten) {
+  applier.delay = 1s;
+  auto store = Platform::withDependencies([&](auto& values) { prepare(values); },
+                                          [] { return Platform::makeStore<F>(F::State{}); });
+  const auto savesBefore = cloud->count();
+  store.send(F::AcceptAllProposals{});
+  wait(1s);
+  ASSERT_EQ(writesOf(first), 1);
+  ASSERT_EQ(writesOf(second), 0);
+  EXPECT_EQ(statusOf(first), ProposalStatus::accepted) << "written, yet pending in the thread";
+  EXPECT_EQ(statusOf(second), ProposalStatus::pending);
+  settle();
+  EXPECT_GT(cloud->count(), savesBefore) << "the accepted block was not saved";
+  wait(1s);
+  settle();
+  EXPECT_EQ(statusOf(second), ProposalStatus::accepted);
+}
+
 TEST(AIChatReviewTitles, aReviewedChangeIsTitledByItsRecord) {
   EXPECT_EQ(F::reviewTitle(Fx::taskCreate(Fx::task("t", "Write"))), "Write");
   EXPECT_EQ(F::reviewTitle(Fx::proposal(AIChangeProposalKind::taskUpdate)), "Task");

@@ -18,6 +18,9 @@
 #include "app/Sources/Intelligence/ReviewedChangeRow.hpp"
 #include "app/Sources/Intelligence/ReviewedChangesList.hpp"
 #include "app/Sources/Intelligence/SideBySideDiff.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "platform/Base/Calendar.hpp"
+#include "platform/Base/TimeZone.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Intelligence/ProposalFixtures.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
@@ -210,6 +213,33 @@ TEST_F(ProposalReviewViewTest, CreationRowsPerKind) {
 
   const auto sectionRows = Rows::sectionCreation(F::section("S9", "Later", "P2"), lookup());
   EXPECT_EQ(sectionRows, (std::vector<ProposalDiffRow>{{"Project", "Project", std::nullopt, "Work"}}));
+}
+
+// A proposed Google all-day event holds its days as 12:00 UTC anchors. The card shows the anchors'
+// own dates in every zone: east of UTC+12 the anchor is on the next local day.
+TEST_F(ProposalReviewViewTest, AGoogleAllDayEventShowsItsOwnDaysInEveryZone) {
+  const auto anchor = [](int day) { return EventUtils::allDayAnchor({2026, 3, day}); };
+  auto event = F::event("E1", "Offsite", "cal-google", ZelCore::CalendarSource::googleCalendar("ada@example.com"));
+  event.isAllDay = true;
+  event.startDate = anchor(10);
+  event.endDate = anchor(11);
+  for (const char* zone : {"Pacific/Auckland", "Pacific/Fiji", "Pacific/Kiritimati", "Europe/Berlin", "America/New_York",
+                           "Pacific/Pago_Pago"}) {
+    Platform::TimeZone::setProcessDefault(Platform::TimeZone::fromIdentifier(zone));
+    const auto calendar = Platform::Calendar::current();
+    const auto localNoon = [&](int day) {
+      Platform::DateComponents parts;
+      parts.year = 2026;
+      parts.month = 3;
+      parts.day = day;
+      parts.hour = 12;
+      return *calendar.dateFrom(parts);
+    };
+    const auto rows = Rows::eventCreation(event, lookup());
+    EXPECT_EQ(rows[1].after, Rows::dateText(localNoon(10), false)) << zone << ": the start";
+    EXPECT_EQ(rows[2].after, Rows::dateText(localNoon(11), false)) << zone << ": the end";
+  }
+  Platform::TimeZone::setProcessDefault(Platform::TimeZone::utc());
 }
 
 TEST_F(ProposalReviewViewTest, InlineViewChoosesItsBlockByTheRecordsPresent) {

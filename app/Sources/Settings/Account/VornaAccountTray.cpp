@@ -287,9 +287,11 @@ void VornaAccountTray::send(Tray::Action action) { store_.send(std::move(action)
 bool VornaAccountTray::primaryEnabled(const Tray::State& state) const {
   if (state.isWorking) return false;
   switch (state.trayStage) {
-    case Stage::signIn: return Tray::isValidEmail(state.email) && !typedPassword_.empty();
+    // Waits only while both are missing: the service says what is wrong with either.
+    case Stage::signIn: return Tray::isValidEmail(state.email) || !typedPassword_.empty();
     case Stage::emailEntry: return Tray::isValidEmail(state.email);
-    case Stage::passwordCreation: return !typedNewPassword_.empty();
+    // The address decides; the password and its strength neither enable nor disable it.
+    case Stage::passwordCreation: return Tray::isValidEmail(state.email);
     case Stage::passwordResetRequest: return Tray::isValidEmail(state.email);
     case Stage::recoveryCodeRequest: return !trimmed(state.recoveryCode).empty();
     // Only a copied code goes on: it is the one key of the encrypted records.
@@ -392,8 +394,8 @@ void VornaAccountTray::render(const Tray::State& state, const UI::Transaction& t
   const auto primaryAction = [this] { primary(); };
   const auto secondaryAction = [this] { secondary(); };
   switch (state.trayStage) {
-    case Stage::signIn: buttons.primaryButtonTitle = LocalizedStringKey("Sign In"); break;
-    case Stage::emailEntry: buttons.primaryButtonTitle = LocalizedStringKey("Continue"); break;
+    case Stage::signIn:
+    case Stage::emailEntry:
     case Stage::passwordCreation:
       buttons.primaryButtonTitle = LocalizedStringKey("Continue");
       buttons.secondaryButtonTitle = LocalizedStringKey("Back");

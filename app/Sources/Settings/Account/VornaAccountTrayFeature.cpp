@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/Sources/Data/Firebase/Authentication/CloudDataOwnerKey.hpp"
 #include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
 #include "app/Sources/Data/Firebase/Authentication/RecoveryCodeCheck.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
@@ -101,12 +102,17 @@ bool VornaAccountTrayFeature::isValidEmail(std::string_view email) {
   return dot != std::string_view::npos && dot > 0 && dot + 3 <= domain.size();
 }
 
+VornaAccountTrayFeature::TypedProfile VornaAccountTrayFeature::typedProfile() {
+  const UserInfo profile = Platform::Shared(SharedKeys::userInfo).value();
+  return {profile.userName, profile.nickname, Platform::Shared(SharedKeys::cloudDataOwner).value()};
+}
+
 Platform::Async<void> VornaAccountTrayFeature::signUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
                                                             std::shared_ptr<UserDatabase> users, std::string email,
                                                             std::string password) {
   // The name typed on the profile page while signed out belongs to the account made now; read
   // before the sign-up, which may clear this computer's data for the new account.
-  const UserInfo typed = Platform::Shared(SharedKeys::userInfo).value();
+  const TypedProfile typed = typedProfile();
   std::optional<std::string> failure;
   std::optional<std::uint64_t> held;
   try {
@@ -136,7 +142,7 @@ Platform::Async<void> VornaAccountTrayFeature::newAccountSwitchEffect(Send send,
                                                                       std::shared_ptr<UserDatabase> users, std::string email,
                                                                       std::string password) {
   // Still the held data's, read before it goes, as the sign-up reads it before the service.
-  const UserInfo typed = Platform::Shared(SharedKeys::userInfo).value();
+  const TypedProfile typed = typedProfile();
   auto going = auth->continueAccountSwitch();
   co_await std::move(going);
   auto finishing = signedUpEffect(std::move(send), std::move(auth), std::move(users), std::move(email),
@@ -146,7 +152,7 @@ Platform::Async<void> VornaAccountTrayFeature::newAccountSwitchEffect(Send send,
 
 Platform::Async<void> VornaAccountTrayFeature::signedUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
                                                               std::shared_ptr<UserDatabase> users, std::string email,
-                                                              std::string password, UserInfo typed) {
+                                                              std::string password, TypedProfile typed) {
   auto refreshing = auth->refreshAuthState();
   const AuthState state = co_await std::move(refreshing);
   const std::string code = ZelCore::CryptoUtils::randomNonceString(32);
@@ -160,8 +166,11 @@ Platform::Async<void> VornaAccountTrayFeature::signedUpEffect(Send send, std::sh
   record.id = userID;
   record.userID = userID;
   record.recoveryCode = code;
-  record.userName = typed.userName;
-  record.nickname = typed.nickname;
+  // A profile of data another account owns is that account's: the new one starts without.
+  if (typed.owner.empty() || typed.owner == userID) {
+    record.userName = typed.userName;
+    record.nickname = typed.nickname;
+  }
   auto showing = send(UpdateRecoveryCode{code});
   co_await std::move(showing);
   if (!userID.empty()) {

@@ -140,6 +140,15 @@ struct VornaAccountTrayFeature {
   // domain after it whose last part has two letters or more, no white space.
   static bool isValidEmail(std::string_view email);
 
+  // The profile kept here before a sign-up, with the account that owns this computer's data (empty:
+  // none): its name goes with the new account only when the data has no owner or is its own.
+  struct TypedProfile {
+    std::string userName;
+    std::string nickname;
+    std::string owner;
+  };
+  static TypedProfile typedProfile();
+
   // The effects, each ending with WorkFinished.
   [[nodiscard]] static Platform::Async<void> signUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
                                                           std::shared_ptr<UserDatabase> users, std::string email,
@@ -154,10 +163,10 @@ struct VornaAccountTrayFeature {
                                                             std::shared_ptr<UserDatabase> users, std::string email,
                                                             std::string password);
   // What follows a sign-up the service answered: the code, the escrow key and the user record,
-  // with the name `typed` while signed out.
+  // with the name `typed` while signed out when the data it was typed over is no other account's.
   [[nodiscard]] static Platform::Async<void> signedUpEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
                                                             std::shared_ptr<UserDatabase> users, std::string email,
-                                                            std::string password, UserInfo typed);
+                                                            std::string password, TypedProfile typed);
   // The held sign-up goes on (the new account's password makes its escrow key).
   [[nodiscard]] static Platform::Async<void> newAccountSwitchEffect(Send send, std::shared_ptr<const FirebaseAuthClient> auth,
                                                                     std::shared_ptr<UserDatabase> users, std::string email,

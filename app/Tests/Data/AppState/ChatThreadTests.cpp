@@ -87,3 +87,77 @@ TEST(AIChatThread, equalityComparesEveryFieldAndTheOrder) {
   EXPECT_EQ(Vorna::messageOriginFromRawValue("followUp"), MessageOrigin::followUp);
   EXPECT_EQ(Vorna::messageOriginFromRawValue("User"), std::nullopt);
 }
+
+namespace {
+
+// A proposal message as its tool writes it: the block of `id` with `status`.
+std::string proposalText(const Platform::UUID& id, const char* status) {
+  return std::string("```proposal\n{\"id\": \"") + id.uuidString() +
+         "\", \"kind\": \"taskCreate\", \"status\": \"" + status + "\"}\n```";
+}
+
+AIChatThread threadOf(std::vector<AIChatMessage> messages, double updatedAt) {
+  return AIChatThread(*Platform::UUID::fromString(threadID), std::move(messages), std::nullopt, Platform::Date(1.0),
+                      Platform::Date(updatedAt));
+}
+
+}  // namespace
+
+// A decision made on either computer holds in the join, whichever side is newer or joins first:
+// a decided block wins over a pending one of the same proposal, and an accepted one over a
+// rejected one (its change is written).
+TEST(AIChatThread, aJoinKeepsTheDecisionOfEitherSide) {
+  struct Row {
+    const char* here;
+    const char* there;
+    const char* joined;
+  };
+  const Row rows[] = {{"pending", "accepted", "accepted"},
+                      {"accepted", "pending", "accepted"},
+                      {"pending", "rejected", "rejected"},
+                      {"rejected", "accepted", "accepted"},
+                      {"pending", "pending", "pending"}};
+  const auto id = *Platform::UUID::fromString(messageID);
+  for (const auto& row : rows) {
+    for (const bool hereNewer : {true, false}) {
+      const auto here = threadOf({AIChatMessage(id, proposalText(id, row.here), false, Platform::Date(5), std::nullopt)},
+                                 hereNewer ? 20 : 10);
+      const auto there = threadOf(
+          {AIChatMessage(id, proposalText(id, row.there), false, Platform::Date(5), std::nullopt)}, hereNewer ? 10 : 20);
+      for (const auto& joined : {here.joining(there), there.joining(here)}) {
+        ASSERT_EQ(joined.messages.size(), 1u);
+        EXPECT_EQ(joined.messages[0].text, proposalText(id, row.joined))
+            << row.here << " here, " << row.there << " there, " << (hereNewer ? "here newer" : "there newer");
+      }
+    }
+  }
+}
+
+// An answer heard while it was still streaming is replaced by its whole text, from either side.
+TEST(AIChatThread, aJoinKeepsTheWholeOfAnAnswerHeardWhileItStreamed) {
+  const auto id = *Platform::UUID::fromString(messageID);
+  const auto partial = threadOf({AIChatMessage(id, "", false, Platform::Date(5), std::nullopt)}, 20);
+  const auto whole = threadOf({AIChatMessage(id, "The whole answer.", false, Platform::Date(5), std::nullopt)}, 10);
+  EXPECT_EQ(partial.joining(whole).messages.at(0).text, "The whole answer.");
+  EXPECT_EQ(whole.joining(partial).messages.at(0).text, "The whole answer.");
+}
+
+// A conversation deleted here keeps the time it was cleared: a copy from before the delete brings
+// none of its messages or its summary back, and messages written after it on either side stay.
+TEST(AIChatThread, aJoinTakesNothingDatedBeforeTheThreadWasCleared) {
+  auto cleared = threadOf({AIChatMessage(Platform::UUID(), "after the delete", true, Platform::Date(31), std::nullopt)}, 31);
+  cleared.clearedAt = Platform::Date(30);
+  auto old = threadOf({AIChatMessage(Platform::UUID(), "deleted", true, Platform::Date(12), std::nullopt),
+                       AIChatMessage(Platform::UUID(), "sent elsewhere later", true, Platform::Date(35), std::nullopt)},
+                      40);
+  old.summary = "of the deleted conversation";
+  for (const auto& joined : {cleared.joining(old), old.joining(cleared)}) {
+    std::vector<std::string> texts;
+    for (const auto& message : joined.messages) texts.push_back(message.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"after the delete", "sent elsewhere later"}));
+    EXPECT_FALSE(joined.summary) << "the deleted conversation's summary came back";
+    EXPECT_EQ(joined.clearedAt, Platform::Date(30));
+  }
+  // The time survives the thread's file.
+  EXPECT_EQ(AIChatThread::decode(cleared.toJson()), cleared);
+}

@@ -45,6 +45,7 @@ AIChatThread threadOf(int messages, std::size_t length, double updatedAt, std::o
 
 struct ChatClientTest : CloudAccountFixture {
   std::shared_ptr<AIChatFirestoreClient> client = AIChatFirestoreClient::live();
+  std::shared_ptr<AIChatFirestoreClient> laptopClient = AIChatFirestoreClient::live();
   std::shared_ptr<Platform::Cloud::Database> laptop;
   void SetUp() override {
     CloudAccountFixture::SetUp();
@@ -52,7 +53,7 @@ struct ChatClientTest : CloudAccountFixture {
   }
   void saveOnLaptop(const AIChatThread& thread) {
     const Platform::DependencyScope other(valuesFor(laptop));
-    run(client->saveThread(thread));
+    run(laptopClient->saveThread(thread));
     ASSERT_TRUE(run(laptop->waitForPendingWrites(10s)));
   }
   static AIChatThread local() { return Platform::Shared{SharedKeys::aiChatThread}.value(); }
@@ -66,11 +67,18 @@ TEST_F(ChatClientTest, ThreadsConvergeByTheirDates) {
   saveOnLaptop(threadOf(3, 10, 900'000'000, "three messages"));
   EXPECT_TRUE(eventually([] { return local().messages.size() == 3 && local().summary == "three messages"; }));
 
-  saveOnLaptop(threadOf(0, 0, 900'000'100, std::nullopt));  // cleared on the laptop
+  auto cleared = threadOf(0, 0, 900'000'100, std::nullopt);  // cleared on the laptop
+  cleared.clearedAt = cleared.updatedAt;
+  saveOnLaptop(cleared);
   EXPECT_TRUE(eventually([] { return local().messages.empty() && !local().summary; }));
   EXPECT_FALSE(documents.document(DocPath("aiChats", uid))->contains("summary"));
 
-  Platform::Shared{SharedKeys::aiChatThread}.withLock([](AIChatThread& thread) { thread = threadOf(1, 5, 950'000'000, "later here"); });
+  // A later change here, on the thread that took in the laptop's delete.
+  Platform::Shared{SharedKeys::aiChatThread}.withLock([](AIChatThread& thread) {
+    const auto cleared = thread.clearedAt;
+    thread = threadOf(1, 5, 950'000'000, "later here");
+    thread.clearedAt = cleared;
+  });
   saveOnLaptop(threadOf(4, 5, 900'000'200, "older"));
   settle(*database);
   run(client->syncThread());
@@ -125,10 +133,69 @@ TEST_F(ChatClientTest, AFreshDefaultThreadNeverOutranksTheAccountsConversation) 
   cleared.messages.clear();
   cleared.summary.reset();
   cleared.updatedAt = Platform::Date::now().addingTimeInterval(1);
+  cleared.clearedAt = cleared.updatedAt;
   Platform::Shared{SharedKeys::aiChatThread}.set(cleared);
   run(newComputer->saveThread(cleared));
   ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
   EXPECT_TRUE(AIChatDocument::decode(*documents.document(DocPath("aiChats", uid))).messages.empty());
+}
+
+AIChatDocument storedDocument(CloudAccountFixture& fixture) {
+  auto stored = AIChatDocument::decode(*fixture.documents.document(DocPath("aiChats", fixture.uid)));
+  stored.decryptFields(recoveryCode);
+  return stored;
+}
+
+// The laptop's exchange reaches the cloud dated before a later change here (its clock behind):
+// heard here and older, it is still joined at the next save, not written over.
+TEST_F(ChatClientTest, AnOlderCopyHeardLateIsJoinedAtTheNextSave) {
+  saveOnLaptop(threadOf(2, 5, 900'000'000, std::nullopt));
+  Platform::Shared{SharedKeys::aiChatThread}.set(threadOf(1, 5, 950'000'000, "here"));
+  run(client->syncThread());
+  run(client->saveThread(local()));
+  ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
+  EXPECT_EQ(storedDocument(*this).messages.size(), 3u) << "the laptop's exchange was written over";
+  EXPECT_EQ(local().messages.size(), 3u);
+  EXPECT_EQ(local().summary, "here");
+}
+
+// A conversation deleted here before this computer heard the laptop's last copy of it: the save
+// joins that copy but takes nothing dated before the delete, so the conversation stays deleted.
+TEST_F(ChatClientTest, ADeleteMadeBeforeTheOtherComputersLastCopyWasHeardHolds) {
+  saveOnLaptop(threadOf(3, 10, 900'000'000, "three messages"));
+  auto cleared = threadOf(0, 0, 950'000'000, std::nullopt);
+  cleared.clearedAt = cleared.updatedAt;
+  Platform::Shared{SharedKeys::aiChatThread}.set(cleared);
+  run(client->saveThread(cleared));
+  ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
+  const auto stored = storedDocument(*this);
+  EXPECT_TRUE(stored.messages.empty()) << "the deleted conversation came back from the laptop's copy";
+  EXPECT_FALSE(stored.summary);
+  EXPECT_TRUE(local().messages.empty());
+  EXPECT_FALSE(local().summary);
+}
+
+// Two saves that cross: the laptop's, written after this computer's, lacks this computer's
+// message. Hearing it, this computer joins it and saves again, so the cloud ends with both.
+TEST_F(ChatClientTest, ASaveWrittenOverByACrossingOneGoesUpAgainWhenHeard) {
+  auto registration = run(client->startListening());
+  ASSERT_TRUE(registration);
+  auto here = threadOf(1, 5, 950'000'000, std::nullopt);
+  Platform::Shared{SharedKeys::aiChatThread}.set(here);
+  run(client->saveThread(here));
+  ASSERT_TRUE(run(database->waitForPendingWrites(10s)));
+  // The laptop's copy, as a save that read the cloud before this computer's arrived writes it.
+  const auto laptopThread = threadOf(2, 5, 960'000'000, std::nullopt);
+  auto document = AIChatDocument::of(laptopThread, uid);
+  document.encryptFields(recoveryCode);
+  {
+    const Platform::DependencyScope other(valuesFor(laptop));
+    run(laptop->set(DocPath("aiChats", uid), document.encode(), {.merge = true}));
+    ASSERT_TRUE(run(laptop->waitForPendingWrites(10s)));
+  }
+  EXPECT_TRUE(eventually([&] { return storedDocument(*this).messages.size() == 3u; }))
+      << "this computer's message stayed lost from the cloud";
+  EXPECT_EQ(local().messages.size(), 3u);
 }
 
 }  // namespace

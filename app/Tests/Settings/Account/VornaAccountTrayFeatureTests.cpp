@@ -65,6 +65,22 @@ class TrayEffectsTest : public AuthTest {
   }
   std::shared_ptr<const FirestoreClient> cloudClients() { return Platform::Dependency<FirestoreClientKey>{}(); }
   std::shared_ptr<UserDatabase> users() { return std::make_shared<UserDatabase>(); }
+  // Signs Ada up over a profile named `userName` and `nickname` kept here, the data owned by
+  // `owner` (empty: nobody); the profile shown afterwards.
+  UserInfo signUpOverProfile(const std::string& owner, const std::string& userName, const std::string& nickname) {
+    UserInfo kept = UserInfo::blank();
+    kept.userName = userName;
+    kept.nickname = nickname;
+    run(users()->upsertUserInfo(kept));
+    Platform::Shared(SharedKeys::cloudDataOwner).set(owner);
+    userCloud->uploads->take();
+    run(Tray::signUpEffect(send(), client, users(), adaEmail, adaPassword));
+    const auto created = server.state().userByEmail(adaEmail);
+    EXPECT_TRUE(created);
+    const UserInfo shown = Platform::Shared(SharedKeys::userInfo).value();
+    EXPECT_EQ(shown.id, created ? created->uid : "");
+    return shown;
+  }
   std::optional<Stage> lastStage() const {
     for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
       if (const auto* update = std::get_if<Tray::UpdateStage>(&*it)) return update->stage;
@@ -111,18 +127,17 @@ TEST_F(TrayEffectsTest, SignUpShowsAKeptCodeAndKeepsTheEscrowKeyNotThePassword) 
 }
 
 TEST_F(TrayEffectsTest, SignUpKeepsTheNameTypedWhileSignedOut) {
-  UserInfo typed = UserInfo::blank();
-  typed.userName = "Ada Lovelace";
-  typed.nickname = "Ada";
-  run(users()->upsertUserInfo(typed));
-  userCloud->uploads->take();
-  run(Tray::signUpEffect(send(), client, users(), adaEmail, adaPassword));
-  const auto created = server.state().userByEmail(adaEmail);
-  ASSERT_TRUE(created);
-  const UserInfo shown = Platform::Shared(SharedKeys::userInfo).value();
-  EXPECT_EQ(shown.id, created->uid);
+  const UserInfo shown = signUpOverProfile("", "Ada Lovelace", "Ada");
   EXPECT_EQ(shown.userName, "Ada Lovelace");
   EXPECT_EQ(shown.nickname, "Ada");
+}
+
+// The profile kept here is another account's (it owns the data the sign-up clears): its name and
+// nickname are that account's, not the ones the new account's owner typed.
+TEST_F(TrayEffectsTest, ASignUpOverAnotherAccountsDataTakesNoneOfItsProfile) {
+  const UserInfo shown = signUpOverProfile("another-account", "Grace Hopper", "Grace");
+  EXPECT_EQ(shown.userName, UserInfo::blank().userName) << "the new account took the previous owner's name";
+  EXPECT_EQ(shown.nickname, UserInfo::blank().nickname);
 }
 
 TEST_F(TrayEffectsTest, ASignInFailureWithoutWordsOfItsOwnSaysToTryLater) {

@@ -131,6 +131,61 @@ TEST(VornaAccountTray, TheFirstStageSaysTheThirdPartySignInIsMissingAndOffersThe
   f.settle();
 }
 
+// The three forms go on with "Continue" and back with "Back". The sign-in form's Continue waits only
+// while the address is not valid and no password is typed; the password form's waits for a valid
+// address, whatever the password.
+TEST(VornaAccountTray, TheFormsGoOnWithContinueAndBackAsTheirRulesSay) {
+  TrayViewFixture f;
+  VornaAccountTray tray({});
+  harness().show(tray, traySize);
+  f.settle();
+  const struct {
+    Stage stage;
+    const char* email;
+    const char* password;
+    bool enabled;
+  } rows[] = {
+      {Stage::signIn, "", "", false},
+      {Stage::signIn, "ada", "", false},
+      {Stage::signIn, "ada@example.com", "", true},
+      {Stage::signIn, "ada", "secret", true},
+      {Stage::signIn, "ada@example.com", "secret", true},
+      {Stage::emailEntry, "ada", "", false},
+      {Stage::emailEntry, "ada@example.com", "", true},
+      {Stage::passwordCreation, "ada", "Ab1cde", false},
+      {Stage::passwordCreation, "ada@example.com", "", true},
+      {Stage::passwordCreation, "ada@example.com", "Ab1cde", true},
+  };
+  for (const auto& row : rows) {
+    const std::string name = std::string(row.email) + " / " + row.password + " in stage " +
+                             std::to_string(static_cast<int>(row.stage));
+    tray.store().send(Tray::SetEmail{row.email});
+    tray.store().send(Tray::UpdateStage{row.stage});
+    f.settle();
+    auto* field = row.stage == Stage::passwordCreation ? tray.newPasswordField() : tray.passwordField();
+    // Typed, as the user types it: the form reads its password from the edits.
+    auto& entry = entryOf(*field);
+    entry.selectAll();
+    QTest::keyClick(&entry, Qt::Key_Backspace);
+    QTest::keyClicks(&entry, row.password);
+    f.settle();
+    ASSERT_NE(tray.buttons()->secondaryButton(), nullptr) << name;
+    EXPECT_EQ(tray.buttons()->primaryButton()->accessibleName().toStdString(), "Continue") << name;
+    EXPECT_EQ(tray.buttons()->secondaryButton()->accessibleName().toStdString(), "Back") << name;
+    EXPECT_EQ(tray.buttons()->primaryButton()->isEnabled(), row.enabled) << name;
+  }
+  for (const auto& [from, to] : {std::pair{Stage::signIn, Stage::signInOptions}, std::pair{Stage::emailEntry, Stage::signInOptions},
+                                 std::pair{Stage::passwordCreation, Stage::emailEntry}}) {
+    tray.store().send(Tray::UpdateStage{from});
+    f.settle();
+    Platform::UI::Testing::click(*tray.buttons()->secondaryButton());
+    f.settle();
+    EXPECT_EQ(tray.shownStage(), to) << static_cast<int>(from);
+  }
+  tray.hide();
+  f.settle();
+}
+
 TEST(VornaAccountTray, TheHeadersCloseButtonClosesTheFirstStageAndGoesBackInTheOthers) {
   TrayViewFixture f;
   VornaAccountTray tray({.close = [&f] { ++f.closes; }});

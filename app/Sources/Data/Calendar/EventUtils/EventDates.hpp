@@ -4,6 +4,7 @@
 
 #include "core/Sources/Models/Event.hpp"
 #include "platform/Base/Calendar.hpp"
+#include "platform/Base/CivilDate.hpp"
 #include "platform/Base/Date.hpp"
 #include "platform/Base/TimeZone.hpp"
 
@@ -15,6 +16,10 @@ namespace Vorna::EventUtils {
 // bounds' allDayDate, so its noon anchors keep their dates east of UTC+12 too.
 Platform::Date dayInterval(const ZelCore::Event& event, const Platform::Calendar& calendar,
                            const Platform::TimeZone& timeZone);
+
+// The start of the day in the calendar that has the date (its first instant: a daylight-saving
+// change may skip midnight).
+Platform::Date startOfCivilDay(const Platform::Calendar& calendar, Platform::CivilDate day);
 
 // The hour grid, in the user's calendar and zone (seconds ignored): the y position of a time,
 // `topInset` / 2 + (hour + minute / 60) × `hourHeight` - 5.

@@ -8,18 +8,6 @@ namespace {
 
 using GridComponent = Platform::Calendar::Component;
 
-// The start of the day in the calendar: composed from its date, then taken to its first instant
-// (a daylight-saving change may skip midnight).
-Platform::Date startOfCivilDay(const Platform::Calendar& calendar, Platform::CivilDate day) {
-  Platform::DateComponents components;
-  components.year = day.year;
-  components.month = day.month;
-  components.day = day.day;
-  components.hour = 12;  // a time every day has
-  const auto noon = calendar.dateFrom(components);
-  return noon ? calendar.startOfDay(*noon) : calendar.startOfDay(allDayAnchor(day));
-}
-
 Platform::Date dayAfter(const Platform::Calendar& calendar, Platform::Date day) {
   return calendar.dateByAdding(GridComponent::day, 1, day).value_or(day);
 }
@@ -33,6 +21,16 @@ float hourAndMinute(Platform::Date date) {
 }
 
 }  // namespace
+
+Platform::Date startOfCivilDay(const Platform::Calendar& calendar, Platform::CivilDate day) {
+  Platform::DateComponents components;
+  components.year = day.year;
+  components.month = day.month;
+  components.day = day.day;
+  components.hour = 12;  // a time every day has
+  const auto noon = calendar.dateFrom(components);
+  return noon ? calendar.startOfDay(*noon) : calendar.startOfDay(allDayAnchor(day));
+}
 
 Platform::Date localStartOfAnchorDay(Platform::Date anchor, const Platform::Calendar& calendar) {
   return startOfCivilDay(calendar, anchorDate(anchor));

@@ -13,7 +13,7 @@ using Platform::Cloud::readOptionalField;
 using Platform::Cloud::Timestamp;
 
 AIChatDocument AIChatDocument::of(const AIChatThread& thread, const std::string& userID) {
-  AIChatDocument document{userID, userID, {}, thread.summary, thread.createdAt, thread.updatedAt, false};
+  AIChatDocument document{userID, userID, {}, thread.summary, thread.createdAt, thread.updatedAt, false, thread.clearedAt};
   document.messages.reserve(thread.messages.size());
   for (const auto& message : thread.messages) {
     std::optional<std::string> origin;
@@ -32,7 +32,9 @@ AIChatThread AIChatDocument::thread(Platform::UUID threadID) const {
     if (message.origin) origin = messageOriginFromRawValue(*message.origin);
     converted.emplace_back(messageID, message.text, message.isFromUser, message.date, origin);
   }
-  return AIChatThread(threadID, std::move(converted), summary, createdAt, updatedAt);
+  AIChatThread made(threadID, std::move(converted), summary, createdAt, updatedAt);
+  made.clearedAt = clearedAt;
+  return made;
 }
 
 Map AIChatDocument::encode() const {
@@ -54,6 +56,7 @@ Map AIChatDocument::encode() const {
              {"updatedAt", Timestamp::fromDate(updatedAt)},
              {"isEncrypted", isEncrypted}};
   if (summary) fields.emplace("summary", *summary);
+  if (clearedAt) fields.emplace("clearedAt", Timestamp::fromDate(*clearedAt));
   return fields;
 }
 
@@ -73,6 +76,7 @@ AIChatDocument AIChatDocument::decode(const Map& fields) {
   document.createdAt = readField<Timestamp>(fields, "createdAt").date();
   document.updatedAt = readField<Timestamp>(fields, "updatedAt").date();
   document.isEncrypted = readField<bool>(fields, "isEncrypted");
+  if (const auto cleared = readOptionalField<Timestamp>(fields, "clearedAt")) document.clearedAt = cleared->date();
   return document;
 }
 

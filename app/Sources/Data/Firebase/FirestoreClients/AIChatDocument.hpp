@@ -11,7 +11,7 @@ namespace Vorna {
 
 // The user's document of "aiChats" (document id the user id): "id", "userID", "messages" (each
 // "id", "text", "isFromUser", "date", "origin" when set, "isEncrypted"), "summary" when set,
-// "createdAt", "updatedAt" and "isEncrypted". The summary and each message's text are sealed.
+// "createdAt", "updatedAt", "isEncrypted" and "clearedAt" when the conversation was deleted. The summary and each message's text are sealed.
 struct AIChatDocument {
   struct Message {
     std::string id;
@@ -29,6 +29,7 @@ struct AIChatDocument {
   Platform::Date createdAt;
   Platform::Date updatedAt;
   bool isEncrypted = false;
+  std::optional<Platform::Date> clearedAt;
 
   static AIChatDocument of(const AIChatThread& thread, const std::string& userID);
   // The thread under `threadID`: a message id that is no UUID gets a fresh one, an unknown origin none.

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 namespace Vorna {
 
@@ -33,34 +32,37 @@ Platform::Async<std::optional<std::string>> gatedChatUser() {
   co_return co_await std::move(asking);
 }
 
-// The newest copy of each user's document this client has received or written: a save replaces
-// only a copy this computer has seen.
-class ReceivedCopies {
- public:
-  void note(const std::string& userID, Platform::Date updatedAt) {
-    std::lock_guard lock(mutex_);
-    auto& newest = newest_[userID];
-    newest = std::max(newest, updatedAt);
+// Leaves out the oldest messages of a sealed document until it fits one document; how many.
+std::size_t fitToOneDocument(AIChatDocument& document) {
+  std::size_t dropped = 0;
+  while (!document.messages.empty() && document.estimatedBytes() > chatDocumentBudget) {
+    document.messages.erase(document.messages.begin());
+    ++dropped;
   }
-  bool has(const std::string& userID, Platform::Date updatedAt) const {
-    std::lock_guard lock(mutex_);
-    const auto found = newest_.find(userID);
-    return found != newest_.end() && updatedAt <= found->second;
-  }
+  return dropped;
+}
 
- private:
-  mutable std::mutex mutex_;
-  std::map<std::string, Platform::Date> newest_;
-};
+// The thread as a save would put it in the cloud: without the oldest messages that do not fit one
+// document, its delete time as the document holds it.
+AIChatThread uploaded(AIChatThread thread, const std::string& userID, const std::string& code) {
+  auto document = AIChatDocument::of(thread, userID);
+  document.encryptFields(code);
+  const auto dropped = fitToOneDocument(document);
+  thread.messages.erase(thread.messages.begin(), thread.messages.begin() + static_cast<std::ptrdiff_t>(dropped));
+  if (thread.clearedAt) thread.clearedAt = Platform::Cloud::Timestamp::fromDate(*thread.clearedAt).date();
+  return thread;
+}
 
-// The remote thread replaces the local one only when it is newer: an older copy heard late never
-// takes back a later local change.
-void keepRemoteThread(const AIChatDocument& document, ReceivedCopies& received) {
-  received.note(document.userID, document.updatedAt);
-  Platform::Shared{SharedKeys::aiChatThread}.withLock([&document](AIChatThread& local) {
-    if (document.updatedAt <= local.updatedAt) return;
-    local = document.thread(local.id);
+// A copy heard from the cloud joins the local thread, whichever is newer: the join keeps every
+// message of both, the decisions made on either, and nothing from before the later delete. Whether
+// the cloud's copy lacks something of the local thread that a save would put there (a save of this
+// computer that a crossing one of another wrote over), so this computer's must go up again.
+bool keepRemoteThread(const AIChatDocument& document, const std::string& code) {
+  const auto joined = Platform::Shared{SharedKeys::aiChatThread}.withLock([&document](AIChatThread& local) {
+    local = local.joining(document.thread(local.id));
+    return local;
   });
+  return document.thread(joined.id).lacksAnyOf(uploaded(joined, document.userID, code));
 }
 
 // The user's document as this client reads it: decoded and opened, or none when it does not
@@ -81,47 +83,44 @@ Platform::Async<std::optional<AIChatDocument>> readDocument(const std::string& u
   }
 }
 
+// The save: the cloud's copy is read and joined first (the local thread takes it in too), so a
+// save never drops what another computer wrote that this one has not heard yet.
+Platform::Async<void> writeThread(AIChatThread thread, const Platform::Logger& logger) {
+  auto asking = gatedChatUser();
+  const auto userID = co_await std::move(asking);
+  if (!userID) co_return;
+  auto loading = chatAuthClient()->recoveryCode();
+  const auto code = co_await std::move(loading);
+  if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
+  auto remoteReading = readDocument(*userID, *code, logger);
+  if (const auto remote = co_await std::move(remoteReading)) {
+    Platform::Shared{SharedKeys::aiChatThread}.withLock([&](AIChatThread& local) {
+      local = local.joining(remote->thread(local.id));
+      thread = thread.joining(local);
+    });
+  }
+  auto document = AIChatDocument::of(thread, *userID);
+  document.encryptFields(*code);
+  // A thread too long for one document goes up without its oldest messages; the local thread
+  // keeps them.
+  if (const auto dropped = fitToOneDocument(document); dropped > 0) {
+    logger.notice("The uploaded chat leaves out its {} oldest messages to fit one document", Platform::pub(dropped));
+  }
+  Platform::Cloud::SetOptions options{.merge = true};
+  // A cleared summary is deleted from the document, so it does not come back from the merge.
+  if (!document.summary) options.deleteFields.push_back("summary");
+  const auto database = CloudDocuments::database();
+  auto writing = database->set(Platform::Cloud::DocPath(chatsCollection, *userID), document.encode(), options);
+  co_await std::move(writing);
+  auto cleaning = CloudDocuments::deleteOtherDocuments(chatsCollection, *userID);
+  co_await std::move(cleaning);
+}
+
 class LiveAIChatClient final : public AIChatFirestoreClient {
  public:
   Platform::Async<void> saveThread(AIChatThread thread) const override {
-    auto asking = gatedChatUser();
-    const auto userID = co_await std::move(asking);
-    if (!userID) co_return;
-    auto loading = chatAuthClient()->recoveryCode();
-    const auto code = co_await std::move(loading);
-    if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
-    // A conversation in the cloud that this computer has not received (another computer's, or one
-    // written since) is joined, never replaced: the local thread takes it in, and both go up.
-    auto remoteReading = readDocument(*userID, *code, logger_);
-    if (const auto remote = co_await std::move(remoteReading); remote && !received_->has(*userID, remote->updatedAt)) {
-      received_->note(*userID, remote->updatedAt);
-      Platform::Shared{SharedKeys::aiChatThread}.withLock([&](AIChatThread& local) {
-        local = local.joining(remote->thread(local.id));
-        thread = thread.joining(local);
-      });
-    }
-    auto document = AIChatDocument::of(thread, *userID);
-    document.encryptFields(*code);
-    // A thread too long for one document goes up without its oldest messages; the local thread
-    // keeps them.
-    std::size_t dropped = 0;
-    while (!document.messages.empty() && document.estimatedBytes() > chatDocumentBudget) {
-      document.messages.erase(document.messages.begin());
-      ++dropped;
-    }
-    if (dropped > 0) {
-      logger_.notice("The uploaded chat leaves out its {} oldest messages to fit one document", Platform::pub(dropped));
-    }
-    Platform::Cloud::SetOptions options{.merge = true};
-    // A cleared summary is deleted from the document, so it does not come back from the merge.
-    if (!document.summary) options.deleteFields.push_back("summary");
-    const auto database = CloudDocuments::database();
-    auto writing = database->set(Platform::Cloud::DocPath(chatsCollection, *userID), document.encode(), options);
+    auto writing = writeThread(std::move(thread), logger_);
     co_await std::move(writing);
-    // As the document holds it: the date read back from it compares equal.
-    received_->note(*userID, Platform::Cloud::Timestamp::fromDate(thread.updatedAt).date());
-    auto cleaning = CloudDocuments::deleteOtherDocuments(chatsCollection, *userID);
-    co_await std::move(cleaning);
   }
 
   Platform::Async<void> syncThread() const override {
@@ -137,7 +136,10 @@ class LiveAIChatClient final : public AIChatFirestoreClient {
     const auto code = co_await std::move(loading);
     if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
     document.decryptFields(*code);
-    keepRemoteThread(document, *received_);
+    if (keepRemoteThread(document, *code)) {
+      auto writing = writeThread(Platform::Shared{SharedKeys::aiChatThread}.value(), logger_);
+      co_await std::move(writing);
+    }
   }
 
   Platform::Async<std::optional<Platform::Cloud::Registration>> startListening() const override {
@@ -147,24 +149,26 @@ class LiveAIChatClient final : public AIChatFirestoreClient {
     const auto database = CloudDocuments::database();
     auto queue = std::make_shared<SerialChangeQueue>();
     const Platform::Logger logger = logger_;
-    const auto received = received_;
     co_return database->listen(
         Platform::Cloud::DocPath(chatsCollection, *userID),
-        [queue, logger, received](const Platform::Cloud::DocumentSnapshot* snapshot, const Platform::Cloud::CloudError* error) {
+        [queue, logger](const Platform::Cloud::DocumentSnapshot* snapshot, const Platform::Cloud::CloudError* error) {
           if (CloudDocuments::listenerClosedHere(error, chatsCollection)) return;
           if (error) {
             logger.error("Error fetching ai chat: {}", Platform::priv(std::string(error->what())));
             return;
           }
           if (!snapshot || !snapshot->exists || snapshot->hasPendingWrites) return;
-          queue->push([fields = snapshot->fields, logger, received]() -> Platform::Async<void> {
+          queue->push([fields = snapshot->fields, logger]() -> Platform::Async<void> {
             try {
               auto document = AIChatDocument::decode(fields);
               auto loading = chatAuthClient()->recoveryCode();
               const auto code = co_await std::move(loading);
               if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
               document.decryptFields(*code);
-              keepRemoteThread(document, *received);
+              if (keepRemoteThread(document, *code)) {
+                auto writing = writeThread(Platform::Shared{SharedKeys::aiChatThread}.value(), logger);
+                co_await std::move(writing);
+              }
             } catch (const std::exception& failure) {
               logger.error("Error handling ai chat snapshot: {}", Platform::priv(std::string(failure.what())));
             }
@@ -174,7 +178,6 @@ class LiveAIChatClient final : public AIChatFirestoreClient {
 
  private:
   Platform::Logger logger_{"AIChatFirestoreClient"};
-  std::shared_ptr<ReceivedCopies> received_ = std::make_shared<ReceivedCopies>();
 };
 
 }  // namespace

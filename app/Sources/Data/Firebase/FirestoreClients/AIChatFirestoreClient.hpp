@@ -25,8 +25,9 @@ class AIChatFirestoreClient {
 
   // The client of the `cloudPlatform` key's database behind the sync gate: the user's one
   // document, merged on save (a missing summary deleted from it; a thread too long for one
-  // document uploaded without its oldest messages); a read replaces the local thread only when
-  // the cloud's is newer.
+  // document uploaded without its oldest messages). Every copy read, on a save or heard, is
+  // joined with the local thread (AIChatThread::joining), and a heard copy that lacks something
+  // of the local thread is answered with a save.
   static std::shared_ptr<AIChatFirestoreClient> live();
 };
 

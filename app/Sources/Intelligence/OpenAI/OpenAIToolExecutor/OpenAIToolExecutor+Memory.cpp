@@ -84,6 +84,7 @@ Platform::Async<void> OpenAIToolExecutor::Impl::summarizeIfNeeded(OpenAIToolExec
   const std::vector<Platform::ChatMessage> read = self->messagesByChatId_[chatID];
   const std::size_t n = read.size();
   if (n < summaryPeriod || n % summaryPeriod != 0) co_return;
+  const Ticket started = ticket(self, chatID);
 
   std::string transcript;
   std::string userLines;
@@ -111,6 +112,9 @@ Platform::Async<void> OpenAIToolExecutor::Impl::summarizeIfNeeded(OpenAIToolExec
   } catch (const Platform::ChatCompletionsDecodingError&) {
     co_return;
   }
+  // The conversation was deleted meanwhile: the summary is of deleted lines, and so would be the
+  // memory drawn from them.
+  if (!isCurrent(self, chatID, started)) co_return;
   if (reply.root.choices.empty()) co_return;
   const std::string summary = reply.root.choices.front().message.content;
   // A blank answer is no answer: keeping it would replace a good summary and cut the transcript.
@@ -128,9 +132,10 @@ Platform::Async<void> OpenAIToolExecutor::Impl::summarizeIfNeeded(OpenAIToolExec
 
   // Only what the user wrote: text the model echoed from a page never becomes a durable fact.
   if (!userLines.empty()) {
-    auto extracting = extractStaticMemory(self, std::move(userLines));
+    auto extracting = extractStaticMemory(self, std::move(userLines), std::pair{chatID, started});
     co_await std::move(extracting);
   }
+  if (!isCurrent(self, chatID, started)) co_return;
   const std::string memory = Platform::Text::trimmingWhitespaceAndNewlines(currentMemory());
   if (!memory.empty()) {
     auto saving = saveMemory(memory);
@@ -154,11 +159,12 @@ Platform::Async<void> OpenAIToolExecutor::Impl::considerStaticMemoryExtraction(O
     if (elapsed < coolDownSeconds) co_return;
   }
   self->lastStaticExtractionByChatId_[chatID] = now;  // before the request: a failure also cools down
-  auto extracting = extractStaticMemory(self, "User: " + trimmed);
+  auto extracting = extractStaticMemory(self, "User: " + trimmed, std::pair{chatID, ticket(self, chatID)});
   co_await std::move(extracting);
 }
 
-Platform::Async<void> OpenAIToolExecutor::Impl::extractStaticMemory(OpenAIToolExecutor* self, std::string text) {
+Platform::Async<void> OpenAIToolExecutor::Impl::extractStaticMemory(
+    OpenAIToolExecutor* self, std::string text, std::optional<std::pair<Platform::UUID, Ticket>> session) {
   std::vector<Platform::ChatMessage> messages{plain("system", AIPromptBuilder::staticUserMemoryInstructions()),
                                               plain("user", std::move(text))};
   Platform::ChatCompletionReply reply;
@@ -173,6 +179,8 @@ Platform::Async<void> OpenAIToolExecutor::Impl::extractStaticMemory(OpenAIToolEx
   } catch (const std::exception&) {
     co_return;  // no key, a refused address, a refused or unreadable answer: silently nothing
   }
+  // Facts from a message whose conversation was deleted meanwhile are not kept.
+  if (session && !isCurrent(self, session->first, session->second)) co_return;
   if (reply.root.choices.empty()) co_return;
   const std::string facts = Platform::Text::trimmingWhitespaceAndNewlines(reply.root.choices.front().message.content);
   if (facts.empty()) co_return;

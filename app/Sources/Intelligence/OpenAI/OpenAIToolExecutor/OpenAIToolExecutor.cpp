@@ -5,6 +5,7 @@
 
 #include "app/Sources/Data/Models/AssistantServiceError.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Intelligence/AIChangeProposalKeys.hpp"
 #include "app/Sources/Intelligence/AIPromptBuilder.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolArguments.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolTable.hpp"
@@ -37,6 +38,39 @@ const Platform::Logger& OpenAIToolExecutor::Impl::logger() {
 
 ChatMessage OpenAIToolExecutor::Impl::plain(std::string role, std::string content) {
   return {std::move(role), std::move(content), std::nullopt, std::nullopt, std::nullopt};
+}
+
+OpenAIToolExecutor::Impl::Ticket OpenAIToolExecutor::Impl::ticket(const OpenAIToolExecutor* self, Platform::UUID chatID) {
+  const auto found = self->generationByChatId_.find(chatID);
+  return {found == self->generationByChatId_.end() ? 0 : found->second,
+          Platform::Shared(AIChangeProposalKeys::assistantAccountGeneration).value()};
+}
+
+bool OpenAIToolExecutor::Impl::isCurrent(const OpenAIToolExecutor* self, Platform::UUID chatID, const Ticket& held) {
+  return ticket(self, chatID) == held;
+}
+
+void OpenAIToolExecutor::Impl::requireCurrent(const OpenAIToolExecutor* self, Platform::UUID chatID, const Ticket& held) {
+  if (!isCurrent(self, chatID, held)) throw OpenAISessionResetError();
+}
+
+void OpenAIToolExecutor::Impl::reset(OpenAIToolExecutor* self, Platform::UUID chatID) {
+  self->messagesByChatId_[chatID].clear();
+  self->summaryByChatId_.erase(chatID);
+  self->lastStaticExtractionByChatId_.erase(chatID);
+  self->oneRunSessions_.erase(chatID);
+  ++self->generationByChatId_[chatID];
+}
+
+void OpenAIToolExecutor::Impl::followAccount(OpenAIToolExecutor* self) {
+  const auto current = Platform::Shared(AIChangeProposalKeys::assistantAccountGeneration).value();
+  if (current == self->accountGeneration_) return;
+  self->accountGeneration_ = current;
+  std::set<Platform::UUID> chats;
+  for (const auto& [chatID, messages] : self->messagesByChatId_) chats.insert(chatID);
+  for (const auto& [chatID, summary] : self->summaryByChatId_) chats.insert(chatID);
+  for (const auto& chatID : chats) reset(self, chatID);
+  self->clearedAtByChatId_.clear();
 }
 
 std::string OpenAIToolExecutor::Impl::sortedKeys(const Platform::Json& arguments) {
@@ -165,7 +199,8 @@ Platform::Async<ChatMessage> OpenAIToolExecutor::Impl::runToolCall(OpenAIToolExe
 
 Platform::Async<std::string> OpenAIToolExecutor::Impl::runToolLoop(OpenAIToolExecutor* self,
                                                                    std::vector<ChatMessage> messages,
-                                                                   std::optional<ToolNames> allowed) {
+                                                                   std::optional<ToolNames> allowed,
+                                                                   Platform::UUID chatID, Ticket held) {
   const ToolLoopConfig config = self->config_;
   const auto clock = Platform::Dependency<Platform::ContinuousClockKey>{}();
   const auto start = clock->now();
@@ -208,6 +243,9 @@ Platform::Async<std::string> OpenAIToolExecutor::Impl::runToolLoop(OpenAIToolExe
     auto posting = postChatCompletion(self, write, messages.size(), offered.size());
     const Platform::ChatCompletionResponse response = co_await std::move(posting);
     const ChatMessage& reply = response.message;
+    // The conversation went while the request was out: no tool runs for it (a proposal would land
+    // in the next conversation, or the next account's).
+    if (reply.toolCalls && !reply.toolCalls->empty()) requireCurrent(self, chatID, held);
     if (!reply.toolCalls || reply.toolCalls->empty()) {
       logger().debug("AI tool loop produced a final response with {} characters", Platform::Text::graphemeCount(reply.content));
       co_return reply.content;
@@ -242,6 +280,7 @@ Platform::Async<std::string> OpenAIToolExecutor::Impl::runToolLoop(OpenAIToolExe
                             std::nullopt});
         continue;
       }
+      requireCurrent(self, chatID, held);
       auto running = runToolCall(self, found->second, call);
       ChatMessage answered = co_await std::move(running);
       ++toolCalls;
@@ -254,7 +293,9 @@ Platform::Async<std::string> OpenAIToolExecutor::Impl::respond(OpenAIToolExecuto
                                                                std::string text, std::optional<ToolNames> allowed) {
   const std::string prompt =
       AIPromptBuilder::assistantSystemPrompt(todayDateString(), Platform::TimeZone::current().identifier());
+  followAccount(self);
   self->messagesByChatId_.try_emplace(chatID);
+  const Ticket started = ticket(self, chatID);
   if (!self->oneRunSessions_.contains(chatID)) {
     auto summarizing = summarizeIfNeeded(self, chatID);
     co_await std::move(summarizing);
@@ -280,9 +321,11 @@ Platform::Async<std::string> OpenAIToolExecutor::Impl::respond(OpenAIToolExecuto
   logger().debug("Starting AI tool loop for chat {} with {} messages", Platform::priv(chatID.uuidString()),
                  messages.size());
 
-  auto looping = runToolLoop(self, std::move(messages), std::move(allowed));
+  auto looping = runToolLoop(self, std::move(messages), std::move(allowed), chatID, started);
   std::string answer = co_await std::move(looping);
-  auto& after = self->messagesByChatId_[chatID];  // made anew when a reset dropped it meanwhile
+  // A conversation deleted while its answer was on its way: the exchange was deleted with it.
+  if (!isCurrent(self, chatID, started)) co_return answer;
+  auto& after = self->messagesByChatId_[chatID];
   after.push_back(plain("user", std::move(text)));
   after.push_back(plain("assistant", answer));
   co_return answer;
@@ -296,8 +339,10 @@ Platform::Async<std::string> OpenAIToolExecutor::respond(Platform::UUID chatID, 
 }
 
 Platform::Async<void> OpenAIToolExecutor::restoreSession(Platform::UUID chatID, std::vector<ChatMessage> messages,
-                                                         std::optional<std::string> summary, SessionUse use) {
-  return onActor([this, chatID, messages = std::move(messages), summary = std::move(summary), use]() mutable {
+                                                         std::optional<std::string> summary, SessionUse use,
+                                                         std::optional<Platform::Date> clearedAt) {
+  return onActor([this, chatID, messages = std::move(messages), summary = std::move(summary), use, clearedAt]() mutable {
+    Impl::followAccount(this);
     if (use == SessionUse::oneRun) {
       oneRunSessions_.insert(chatID);
     } else {
@@ -305,19 +350,29 @@ Platform::Async<void> OpenAIToolExecutor::restoreSession(Platform::UUID chatID, 
     }
     if (messages.size() > 80) messages.erase(messages.begin(), messages.end() - 80);
     messagesByChatId_[chatID] = std::move(messages);
-    if (summary) {
-      const auto trimmed = Platform::Text::trimmingWhitespaceAndNewlines(*summary);
-      if (!trimmed.empty()) summaryByChatId_[chatID] = Platform::Text::prefixGraphemes(trimmed, 4000);
+    // The thread is the conversation: one without a summary (a delete took it, here or on another
+    // computer) restores as one without.
+    const auto trimmed = summary ? Platform::Text::trimmingWhitespaceAndNewlines(*summary) : std::string();
+    if (trimmed.empty()) {
+      summaryByChatId_.erase(chatID);
+    } else {
+      summaryByChatId_[chatID] = Platform::Text::prefixGraphemes(trimmed, 4000);
     }
+    if (clearedAt) clearedAtByChatId_[chatID] = *clearedAt;
   });
 }
 
 Platform::Async<void> OpenAIToolExecutor::resetSession(Platform::UUID chatID) {
-  return onActor([this, chatID] {
-    messagesByChatId_[chatID].clear();
-    summaryByChatId_.erase(chatID);
-    lastStaticExtractionByChatId_.erase(chatID);
-    oneRunSessions_.erase(chatID);
+  return onActor([this, chatID] { Impl::reset(this, chatID); });
+}
+
+Platform::Async<void> OpenAIToolExecutor::followDelete(Platform::UUID chatID, std::optional<Platform::Date> clearedAt) {
+  return onActor([this, chatID, clearedAt] {
+    if (!clearedAt) return;
+    const auto known = clearedAtByChatId_.find(chatID);
+    if (known != clearedAtByChatId_.end() && *clearedAt <= known->second) return;
+    Impl::reset(this, chatID);
+    clearedAtByChatId_[chatID] = *clearedAt;
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,12 +65,18 @@ class OpenAIToolExecutor : public Platform::Actor {
   enum class SessionUse { chat, oneRun };
 
   // Seeds a chat: its last 80 messages as the transcript, and a non-blank summary (its first 4000
-  // characters) in place of the stored one.
+  // characters) in place of the stored one; a blank or missing one leaves the chat without. The
+  // thread's delete time, when given, is the one the session now follows.
   [[nodiscard]] Platform::Async<void> restoreSession(Platform::UUID chatID, std::vector<Platform::ChatMessage> messages,
                                                      std::optional<std::string> summary,
-                                                     SessionUse use = SessionUse::chat);
-  // An empty transcript, no summary and no extraction time for the chat.
+                                                     SessionUse use = SessionUse::chat,
+                                                     std::optional<Platform::Date> clearedAt = std::nullopt);
+  // An empty transcript, no summary and no extraction time for the chat. A run of the chat still
+  // on its way drops what it made: its answer, its summary, its memory and its tools' proposals.
   [[nodiscard]] Platform::Async<void> resetSession(Platform::UUID chatID);
+  // Resets the chat when its thread was deleted (on this computer or another) after the delete
+  // the session last followed.
+  [[nodiscard]] Platform::Async<void> followDelete(Platform::UUID chatID, std::optional<Platform::Date> clearedAt);
 
   // Condenses the chat's transcript when it holds a positive multiple of 25 messages.
   [[nodiscard]] Platform::Async<void> summarizeIfNeeded(Platform::UUID chatID);
@@ -96,6 +103,12 @@ class OpenAIToolExecutor : public Platform::Actor {
   std::map<Platform::UUID, std::string> summaryByChatId_;
   std::map<Platform::UUID, Platform::Date> lastStaticExtractionByChatId_;
   std::set<Platform::UUID> oneRunSessions_;
+  // Bumped by each reset of the chat, so a run can tell that its session went meanwhile.
+  std::map<Platform::UUID, std::uint64_t> generationByChatId_;
+  std::map<Platform::UUID, Platform::Date> clearedAtByChatId_;
+  // The wipes of the account's data seen so far: after another, every session is the previous
+  // user's and goes.
+  std::uint64_t accountGeneration_ = 0;
   std::optional<OpenAIToolTable> tools_;
 };
 

@@ -24,4 +24,11 @@ class OpenAIToolTimeoutError : public std::runtime_error {
   OpenAIToolTimeoutError() : std::runtime_error("The tool took too long and was stopped.") {}
 };
 
+// The conversation was deleted, or the account's data wiped, while its answer was on its way:
+// what the run made belongs to a session that is gone and is dropped.
+class OpenAISessionResetError : public std::runtime_error {
+ public:
+  OpenAISessionResetError() : std::runtime_error("The conversation was reset while it was answered.") {}
+};
+
 }  // namespace Vorna

@@ -1,8 +1,11 @@
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/FetchEventsOpenAITool.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventDates.hpp"
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolArguments.hpp"
@@ -11,6 +14,7 @@
 #include "platform/Base/Json.hpp"
 #include "platform/Base/Locale.hpp"
 #include "platform/Base/StringCatalogue.hpp"
+#include "platform/Base/TimeZone.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
@@ -21,6 +25,16 @@ namespace Vorna {
 
 namespace Args = OpenAIToolArguments;
 using Platform::JSONValue;
+
+namespace {
+
+std::string dateOnly(const Platform::CivilDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+}  // namespace
 
 FetchEventsOpenAITool::Refresh FetchEventsOpenAITool::liveRefresh() {
   return [](CalendarFetchRange range) { CalendarManager::fetchEvents(range, GoogleCalendarRequestPriority::high); };
@@ -96,7 +110,20 @@ std::string FetchEventsOpenAITool::answer(const Platform::Json& arguments, Platf
   const auto hits = EventUtils::searchEvents(events, calendars, options, now, Platform::Locale::current());
   std::vector<Platform::Json> rows;
   rows.reserve(hits.size());
-  for (const auto& hit : hits) rows.push_back(hit.toJson(Platform::JsonDateForm::iso8601));
+  const auto zone = Platform::TimeZone::current();
+  for (const auto& hit : hits) {
+    auto row = hit.toJson(Platform::JsonDateForm::iso8601);
+    const auto event = std::ranges::find_if(events, [&hit](const ZelCore::Event& e) { return e.id == hit.id; });
+    if (hit.isAllDay && event != events.end()) {
+      // Its days as the grids read them: a Google event's noon anchors by their own dates (east
+      // of UTC+12 the instant is on the next local day), the end the day after the last day.
+      const auto first = event->source.isGoogle() ? EventUtils::allDayDate(event->startDate, zone)
+                                                  : EventUtils::localDate(event->startDate, zone);
+      row["startDate"] = dateOnly(first);
+      row["endDate"] = dateOnly(EventUtils::localDate(EventUtils::dayInterval(*event, calendar, zone), zone));
+    }
+    rows.push_back(std::move(row));
+  }
   return Args::jsonLines(rows);
 }
 

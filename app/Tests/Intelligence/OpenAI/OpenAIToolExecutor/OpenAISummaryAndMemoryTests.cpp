@@ -159,6 +159,45 @@ TEST_F(OpenAISummaryTest, AfterASummaryTheExtractedFactsAreMergedAndTheMemoryUpl
   EXPECT_EQ(memoryClient->saved, (std::vector<std::string>{"Works as a nurse\nLives in Lyon", "Works as a nurse\nLives in Lyon"}));
 }
 
+// The conversation is deleted while its summary is being made: the summary belongs to the reset
+// session and is dropped, and no memory is drawn from the deleted lines.
+TEST_F(OpenAISummaryTest, ASummaryOfAConversationDeletedWhileItWasMadeIsDropped) {
+  factsAnswer = "Lives in Lyon";
+  const auto executor = makeExecutor();
+  run(executor->restoreSession(chat, conversation(25), std::nullopt));
+  Gate summaryOut;
+  server.setResponder([this, held = summaryOut.waiter()](const Json& body, const Platform::RecordedRequest&) {
+    if (isSummary(body)) {
+      held();
+      return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody("Of the deleted lines."));
+    }
+    return Platform::TestResponse::json(Platform::ChatCompletionsTestServer::answerBody(factsAnswer));
+  });
+  auto summarising = Platform::spawn(loop.executor(), executor->summarizeIfNeeded(chat));
+  while (server.completionCount() < 1) {
+    loop.runUntilIdle();
+    std::this_thread::sleep_for(1ms);
+  }
+  run(executor->resetSession(chat));
+  summaryOut.open();
+  run(summarising.value());
+  EXPECT_FALSE(run(executor->summary(chat))) << "the deleted conversation's summary was kept";
+  EXPECT_TRUE(bodies(isExtraction).empty()) << "memory was drawn from the deleted lines";
+  EXPECT_EQ(memory(), "");
+  EXPECT_TRUE(run(executor->transcript(chat)).empty());
+}
+
+// A chat restored from a thread without a summary has none, whatever it had before: the thread
+// is the conversation, and its summary went with a delete.
+TEST_F(OpenAISummaryTest, ARestoreWithoutASummaryLeavesNone) {
+  const auto executor = makeExecutor();
+  run(executor->restoreSession(chat, conversation(2), std::string("Of the deleted conversation.")));
+  for (const auto& none : {std::optional<std::string>(), std::optional<std::string>(" \n ")}) {
+    run(executor->restoreSession(chat, {}, none));
+    EXPECT_FALSE(run(executor->summary(chat)));
+  }
+}
+
 class OpenAIMemoryTest : public OpenAISummaryTest {
  protected:
   std::shared_ptr<std::atomic<double>> seconds = std::make_shared<std::atomic<double>>(700'000'000.0);

@@ -101,7 +101,7 @@ TEST_F(OpenAIToolLoopTest, RestoringKeepsTheLast80AndANonBlankSummaryAndResetCle
   EXPECT_EQ(run(executor->summary(chat))->size(), 4000U);
   run(executor->restoreSession(chat, conversation(3), std::string(" \n ")));
   EXPECT_EQ(run(executor->transcript(chat)).size(), 3U);
-  EXPECT_EQ(run(executor->summary(chat))->size(), 4000U);  // a blank summary leaves the stored one
+  EXPECT_EQ(run(executor->summary(chat)), std::nullopt);  // the thread restored has no summary: neither has the chat
   run(executor->resetSession(chat));
   EXPECT_TRUE(run(executor->transcript(chat)).empty());
   EXPECT_EQ(run(executor->summary(chat)), std::nullopt);
@@ -287,9 +287,8 @@ TEST_F(OpenAIToolLoopTest, TwoAnswersForOneChatBothLandAndAResetMidAnswerStaysAR
   run(executor->resetSession(chat));
   releaseThree.open();
   EXPECT_EQ(run(third.value()), "late");
-  transcript = run(executor->transcript(chat));
-  ASSERT_EQ(transcript.size(), 2U);  // only the answer that ended after the reset
-  EXPECT_EQ(transcript[0].content, "three");
+  // The exchange belonged to the session the reset ended: it was deleted with it.
+  EXPECT_TRUE(run(executor->transcript(chat)).empty());
 }
 
 TEST_F(OpenAIToolLoopTest, TheKeyTheMessagesAndTheResultsNeverReachALogLine) {

@@ -7,6 +7,8 @@
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolArguments.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/OpenAIToolTable.hpp"
 #include "app/Sources/Intelligence/OpenAI/OpenAITools/ProjectSectionReference.hpp"
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
+#include "platform/Base/Calendar.hpp"
 #include "platform/Base/ISO8601DateFormatter.hpp"
 #include "platform/ChatCompletions/ChatCompletionsClient.hpp"
 
@@ -219,6 +221,39 @@ TEST_F(FetchToolsTest, TasksAreSearchedOverTodaysLocalDayByDefault) {
   EXPECT_EQ(lines(call(tool, R"({"startDate":"2023-11-16","endDate":"2023-11-13"})")).size(), 3U);  // swapped
   EXPECT_EQ(lines(call(tool, R"({"limit":0})")).size(), 1U);
   EXPECT_EQ(call(tool, R"({"searchTerm":"nothing"})"), "");
+}
+
+// The model gets an all-day event as its dates, the end being the day after its last day: a
+// Google one by its anchors' own dates (east of UTC+12 the anchor is on the next local day), a
+// local one by its days in the user's zone.
+TEST_F(FetchToolsTest, AllDayEventsGoToTheModelAsTheirOwnDatesInEveryZone) {
+  const FetchEventsOpenAITool tool([](CalendarFetchRange) {});
+  auto google = ProposalFixtures::event("G1", "Holiday", "work", ZelCore::CalendarSource::googleCalendar("ada@example.com"));
+  google.isAllDay = true;
+  google.startDate = EventUtils::allDayAnchor({2026, 3, 10});
+  google.endDate = EventUtils::allDayAnchor({2026, 3, 12});
+  for (const char* zone : {"Pacific/Auckland", "Pacific/Fiji", "Pacific/Kiritimati", "Europe/Berlin", "America/New_York",
+                           "Pacific/Pago_Pago"}) {
+    const ScopedTimeZone scoped(zone);
+    auto local = ProposalFixtures::event("L1", "Holiday at home", "work");
+    local.isAllDay = true;
+    const auto calendar = Platform::Calendar::current();
+    Platform::DateComponents parts;
+    parts.year = 2026;
+    parts.month = 3;
+    parts.day = 10;
+    local.startDate = *calendar.dateFrom(parts);
+    parts.day = 11;
+    local.endDate = *calendar.dateFrom(parts);
+    Platform::Shared(SharedKeys::allEvents).set({google, local});
+    const auto rows = lines(call(tool, R"({"searchTerm":"holiday","startDate":"2026-03-01","endDate":"2026-03-31"})"));
+    ASSERT_EQ(rows.size(), 2U) << zone;
+    for (const auto& row : rows) {
+      const bool isGoogle = row["id"] == "G1";
+      EXPECT_EQ(row["startDate"], "2026-03-10") << zone << (isGoogle ? " google" : " local");
+      EXPECT_EQ(row["endDate"], isGoogle ? "2026-03-12" : "2026-03-11") << zone << (isGoogle ? " google" : " local");
+    }
+  }
 }
 
 TEST_F(FetchToolsTest, EventsAreSearchedOnTheSnapshotAndARefreshWindowIsAsked) {
