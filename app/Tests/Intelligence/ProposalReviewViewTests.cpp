@@ -237,7 +237,8 @@ TEST_F(ProposalReviewViewTest, AGoogleAllDayEventShowsItsOwnDaysInEveryZone) {
     };
     const auto rows = Rows::eventCreation(event, lookup());
     EXPECT_EQ(rows[1].after, Rows::dateText(localNoon(10), false)) << zone << ": the start";
-    EXPECT_EQ(rows[2].after, Rows::dateText(localNoon(11), false)) << zone << ": the end";
+    // The stored end is the day after the last (exclusive): the row shows the event's one day.
+    EXPECT_EQ(rows[2].after, Rows::dateText(localNoon(10), false)) << zone << ": the end";
   }
   Platform::TimeZone::setProcessDefault(Platform::TimeZone::utc());
 }
