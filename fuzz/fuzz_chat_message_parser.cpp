@@ -9,7 +9,7 @@
 
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
 #include "app/Sources/Intelligence/ParsedMessageContent.hpp"
-#include "app/Sources/Intelligence/ProposalBlockMatcher.hpp"
+#include "app/Sources/Data/Models/ProposalBlockMatcher.hpp"
 #include "fuzz/FuzzSupport.hpp"
 #include "platform/Base/Text.hpp"
 

@@ -1,6 +1,6 @@
 #include "app/Sources/Data/Models/AIChatThread.hpp"
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
-#include "app/Sources/Intelligence/ProposalBlockMatcher.hpp"
+#include "app/Sources/Data/Models/ProposalBlockMatcher.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Shared/Shared.hpp"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/Sources/Intelligence/AIChatFeature.hpp"
-#include "app/Sources/Intelligence/ProposalBlockMatcher.hpp"
+#include "app/Sources/Data/Models/ProposalBlockMatcher.hpp"
 #include "platform/Base/Text.hpp"
 
 namespace Vorna {

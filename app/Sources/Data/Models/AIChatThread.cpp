@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "app/Sources/Intelligence/ProposalBlockMatcher.hpp"
+#include "app/Sources/Data/Models/ProposalBlockMatcher.hpp"
 
 #include "platform/Base/Json.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/Sources/Intelligence/ProposalBlockMatcher.hpp"
+#include "app/Sources/Data/Models/ProposalBlockMatcher.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
