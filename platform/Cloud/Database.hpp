@@ -66,7 +66,8 @@ class Database {
   Registration listen(Query query, QueryCallback callback);
   Registration listen(DocPath path, DocumentCallback callback);
   Subscription onWriteRejected(std::function<void(const WriteRejection&)> callback);
-  Subscription onPendingWriteCountChange(std::function<void(std::size_t)> callback);
+  // Called with the number of documents that have writes waiting, whenever it may have changed.
+  Subscription onPendingDocumentCountChange(std::function<void(std::size_t)> callback);
 
   // Once the service answered every write queued before the call (true, with the refused ones
   // listed), the deadline passed, or the store closed first (false, telling which).
