@@ -256,11 +256,21 @@ class Run:
         wait_until(shown, 20, f"the settings window of computer {computer.name} shows", interval=2)
         screen.click(role="filler", name="Profile")
 
+    def account_tray(self, computer, option):
+        """Opens the account tray from the profile and picks one of its first screen's options."""
+        self.open_profile(computer)
+        computer.screen.click(role="filler", name="Create / Connect Account")
+        computer.screen.click(role="filler", name=option)
+
+    def tray_set_up(self, screen):
+        """The tray's last screen: closes it and sees the profile name the account."""
+        screen.wait(name="Your account has been successfully set up!", timeout=30)
+        screen.click(role="filler", name="Close", last=True)
+        screen.wait(name=f"Signed-in as {EMAIL}")
+
     def sign_up(self, computer):
         screen = computer.screen
-        self.open_profile(computer)
-        screen.click(role="filler", name="Create / Connect Account")
-        screen.click(role="filler", name="Create New Account")
+        self.account_tray(computer, "Create New Account")
         screen.type_into(EMAIL, role="text", name="Email")
         screen.click(role="filler", name="Continue")
         screen.type_into(PASSWORD, role="password text", name="Password")
@@ -272,9 +282,7 @@ class Run:
         screen.click(role="filler", name="Copy")
         screen.wait(role="filler", name="Copied")
         screen.click(role="filler", name="Continue")
-        screen.wait(name="Your account has been successfully set up!", timeout=30)
-        screen.click(role="filler", name="Close", last=True)
-        screen.wait(name=f"Signed-in as {EMAIL}")
+        self.tray_set_up(screen)
         # The account is the service's, its escrow sealed; the code itself is nowhere but the keyring.
         users = wait_until(lambda: self.cloud.documents("users"), 20, "the account's user document is in the cloud")
         escrow = users[0]["fields"].get("recoveryCode", "")
@@ -290,15 +298,11 @@ class Run:
 
     def sign_in(self, computer):
         screen = computer.screen
-        self.open_profile(computer)
-        screen.click(role="filler", name="Create / Connect Account")
-        screen.click(role="filler", name="Log-in to Existing Account")
+        self.account_tray(computer, "Log-in to Existing Account")
         screen.type_into(EMAIL, role="text", name="Email")
         screen.type_into(PASSWORD, role="password text", name="Password")
         screen.click(role="filler", name="Sign In")
-        screen.wait(name="Your account has been successfully set up!", timeout=30)
-        screen.click(role="filler", name="Close", last=True)
-        screen.wait(name=f"Signed-in as {EMAIL}")
+        self.tray_set_up(screen)
         self.check_not_in_files(computer, self.code, "the recovery code")
         self.check_not_in_files(computer, PASSWORD, "the password")
 
