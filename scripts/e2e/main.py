@@ -163,7 +163,7 @@ class Run:
                 raise Failure(f"the proposal wrote {PROPOSED!r} into the store before it was accepted")
             screen.click(role="push button", name=f"Accept change: {PROPOSED}")
             screen.wait(name="Change accepted")
-            rows = wait_until(lambda: self.proposed_rows(self.a), 20, f"{PROPOSED!r} is in the store of computer A")
+            rows = wait_until(lambda: self.proposed_rows(self.a), 30, f"{PROPOSED!r} is in the store of computer A")
             self.proposal = rows[0]
             self.wait_in_cloud({"id": self.proposal[0], "title": PROPOSED, "notes": ""})
             if screen.find(name=f"Accept change: {PROPOSED}") or screen.find(name="Accept all"):
@@ -189,7 +189,7 @@ class Run:
             screen.click(role="filler", name="Delete")
             screen.wait_gone(name="Plan my groceries")
             screen.wait_gone(name="Delete this conversation?", what="the question closes after Delete")
-            wait_until(lambda: not self.chat_thread(self.a).get("messages"), 20,
+            wait_until(lambda: not self.chat_thread(self.a).get("messages"), 30,
                        "aiChatThread.json of computer A holds no message")
             self.check_once(self.a)
 
@@ -234,7 +234,7 @@ class Run:
             if len(rows) != 1 or rows[0][2] != notes:
                 raise Failure(f"the store of computer {computer.name} holds {rows}")
             return rows
-        rows = wait_until(saved, 20, f"the task typed as {title!r} / {notes!r} is in the store of computer {computer.name}")
+        rows = wait_until(saved, 30, f"the task typed as {title!r} / {notes!r} is in the store of computer {computer.name}")
         task_id, _, _, start = rows[0]
         return {"id": task_id, "title": title, "notes": notes, "startDate": start}
 
@@ -253,7 +253,7 @@ class Run:
             else:
                 screen.key("ctrl+comma")
             return False
-        wait_until(shown, 20, f"the settings window of computer {computer.name} shows", interval=2)
+        wait_until(shown, 40, f"the settings window of computer {computer.name} shows", interval=2)
         screen.click(role="filler", name="Profile")
 
     def account_tray(self, computer, option):
@@ -284,7 +284,7 @@ class Run:
         screen.click(role="filler", name="Continue")
         self.tray_set_up(screen)
         # The account is the service's, its escrow sealed; the code itself is nowhere but the keyring.
-        users = wait_until(lambda: self.cloud.documents("users"), 20, "the account's user document is in the cloud")
+        users = wait_until(lambda: self.cloud.documents("users"), 30, "the account's user document is in the cloud")
         escrow = users[0]["fields"].get("recoveryCode", "")
         if not escrow or code in escrow:
             raise Failure(f"the cloud's user document holds no sealed escrow of the recovery code: {escrow[:40]!r}")
@@ -312,7 +312,7 @@ class Run:
         switch = screen.wait(role="filler", name="Cloud sync")
         if switch["description"] != "on":
             screen.click(role="filler", name="Cloud sync")
-            wait_until(lambda: any(e["description"] == "on" for e in screen.find(role="filler", name="Cloud sync")), 10,
+            wait_until(lambda: any(e["description"] == "on" for e in screen.find(role="filler", name="Cloud sync")), 30,
                        "the cloud sync switch is on")
         screen.key("Escape")
 
@@ -345,7 +345,7 @@ class Run:
                 raise Failure(f"the store of computer {computer.name} holds {rows[0]} for {task}")
             return True
         wait_until(whole, 45, f"the task {task['title']!r} is in the store of computer {computer.name}, whole")
-        computer.screen.wait(role="list item", name=task["title"], timeout=20)
+        computer.screen.wait(role="list item", name=task["title"], timeout=30)
 
     def proposed_rows(self, computer):
         return computer.query("select id, title from SDTaskDo where title = ?", PROPOSED)

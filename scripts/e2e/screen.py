@@ -17,7 +17,8 @@ class Screen:
 
     def __init__(self, desktop):
         self.desktop = desktop
-        self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__)], env=desktop.env,
+        self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__)],
+                                        env=dict(desktop.env, PYTHONDONTWRITEBYTECODE="1"),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=desktop.log("screen"), text=True, bufsize=1)
         self.pid = None
@@ -40,32 +41,32 @@ class Screen:
     def find(self, **query):
         return self.ask("find", query=query)
 
-    def wait(self, timeout=20, what=None, last=False, **query):
+    def wait(self, timeout=30, what=None, last=False, **query):
         """The first element the query finds (the last with `last`), once one shows."""
         found = wait_until(lambda: self.find(**query), timeout, what or f"{_describe(query)} shows")
         return found[-1] if last else found[0]
 
-    def wait_gone(self, timeout=20, what=None, **query):
+    def wait_gone(self, timeout=30, what=None, **query):
         wait_until(lambda: not self.find(**query), timeout, what or f"{_describe(query)} is gone")
 
-    def click(self, timeout=20, last=False, **query):
+    def click(self, timeout=30, last=False, **query):
         """Waits for the element, then clicks its middle with the pointer."""
         element = self.wait(timeout, last=last, **query)
         x, y = element["x"] + element["w"] // 2, element["y"] + element["h"] // 2
         self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
         return element
 
-    def type_into(self, text, timeout=20, verify=True, **query):
+    def type_into(self, text, timeout=30, verify=True, **query):
         """Focuses the field and types into it with the keyboard, as a user does."""
         self.click(timeout, **query)
-        wait_until(lambda: self.find(focused=True, **query), 10, f"{_describe(query)} has the focus")
+        wait_until(lambda: self.find(focused=True, **query), 30, f"{_describe(query)} has the focus")
         self.xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
         self.xdotool("type", "--delay", "8", "--clearmodifiers", text)
         # A password field, and a field that does not offer its text to assistive technology, are
         # checked by what the typing does.
         if not verify or query.get("role") == "password text":
             return
-        wait_until(lambda: any(e["text"] == text for e in self.find(**query)), 10,
+        wait_until(lambda: any(e["text"] == text for e in self.find(**query)), 30,
                    f"{_describe(query)} holds the typed text {text!r}")
 
     def key(self, *keys):
@@ -106,6 +107,9 @@ def _describe(query):
 def _driver():
     import pyatspi
     from gi.repository import Atspi, GLib
+
+    # A loaded machine answers slowly: a call waits up to 20 s for the program's reply.
+    Atspi.set_timeout(20000, 60000)
 
     def pump():
         context = GLib.MainContext.default()
