@@ -7,6 +7,8 @@
 # make soak  — install what is missing, build the sync tests with sanitizers, run the convergence
 #              test with new seeds and every fault kind for SOAK_SECONDS
 JOBS ?= $(shell nproc)
+# What the end-to-end test starts: the optimised program and the local fakes.
+E2E_PROGRAMS = vorna vorna-fake-cloud vorna-fake-assistant vorna-fake-google vorna-load-fixture
 SOAK_SECONDS ?= 1800
 
 .PHONY: setup run test test-dev test-tsan bench fuzz soak e2e build-release clean
@@ -21,10 +23,14 @@ build-release: setup
 run: build-release
 	./build/release/app/vorna
 
+# The optimised program that `make run` starts is built here too, by the same compiler as the tests,
+# and the end-to-end test drives that program after the other tests pass.
 test: setup
 	@cmake --preset dev >/dev/null
 	@cmake --preset tsan >/dev/null
+	@cmake --preset release >/dev/null
 	@bash scripts/build-tests.sh $(JOBS)
+	@cmake --build --preset release -j $(JOBS) --target $(E2E_PROGRAMS)
 	@ctest --preset tsan -j $(JOBS)
 	@ctest --preset dev -j $(JOBS)
 

@@ -6,7 +6,9 @@
 //   tasks, 20,000 events in four local calendars, a Google account's cache of 5,000 events), each
 //   start told by VORNA_STARTUP_PROBE=events to print also the milliseconds to the week grid's first
 //   frame with this week's events drawn and to the end of the first local load of tasks and events;
-//   the last start then stays 30 s untouched and prints the share of one core it used meanwhile.
+//   the last start then stays 30 s untouched and prints the share of one core it used meanwhile, and
+//   the memory it holds resident 60 s after that first load (the calendar archive's warm-up, which
+//   starts 30 s after the program, lies inside that minute).
 // Reports the median and the worst, the peak resident memory, and the display used (the desktop's
 // when DISPLAY or WAYLAND_DISPLAY is set, else Qt's offscreen platform). The reference for the local
 // load is reading and decoding the same tasks straight from the store file (and, for the heavy
@@ -17,7 +19,8 @@
 // and the reference's take turns, and the goal's figure is the median of the rounds' ratios. Before
 // each start and each reference the event cache is put back as it was seeded, so all find the same.
 // Goals: the first frame (with events, for the heavy one) under 300 ms, the local load within 1.5
-// times the reference, at most 100 MB resident (160 MB heavy), at most 1 % of a core while idle.
+// times the reference, at most 100 MB resident (160 MB heavy) at the peak and 120 MB (heavy) once
+// settled, at most 1 % of a core while idle.
 //
 //   build/release/bench/bench_startup [path-to-vorna]
 //   build/release/bench/bench_startup --reference-read [heavy]   (the reference alone, on VORNA_HOME's)
@@ -73,6 +76,7 @@ constexpr int projectCount = 50;
 constexpr int taskCount = 10'000;
 constexpr int runs = 5;
 constexpr int idleSeconds = 30;
+constexpr int settleSeconds = 60;
 
 ZelCore::TaskDo makeTask(int n) {
   ZelCore::TaskDo::Fields fields;
@@ -152,6 +156,7 @@ struct Run {
   double eventsFrame = 0;
   double eventsLoad = 0;
   std::optional<double> idleCpuPercent;
+  std::optional<double> settledMB;
   long peakKiB = 0;
 };
 
@@ -204,7 +209,10 @@ std::optional<double> figure(const std::string& text, std::string_view name) {
 
 std::optional<Run> start(const std::string& program, bool events, bool idle) {
   std::vector<std::pair<const char*, std::string>> environment{{"VORNA_STARTUP_PROBE", events ? "events" : "1"}};
-  if (idle) environment.emplace_back("VORNA_STARTUP_PROBE_IDLE", std::to_string(idleSeconds));
+  if (idle) {
+    environment.emplace_back("VORNA_STARTUP_PROBE_IDLE", std::to_string(idleSeconds));
+    environment.emplace_back("VORNA_STARTUP_PROBE_SETTLE", std::to_string(settleSeconds));
+  }
   const auto output = runChild(program, {}, environment);
   if (!output) return std::nullopt;
   Run run;
@@ -214,7 +222,8 @@ std::optional<Run> start(const std::string& program, bool events, bool idle) {
   const auto eventsFrame = figure(output->text, "events-frame-ms");
   const auto eventsLoad = figure(output->text, "events-load-ms");
   run.idleCpuPercent = figure(output->text, "idle-cpu-percent");
-  if (!frame || !load || (events && (!eventsFrame || !eventsLoad)) || (idle && !run.idleCpuPercent)) {
+  run.settledMB = figure(output->text, "settled-resident-mb");
+  if (!frame || !load || (events && (!eventsFrame || !eventsLoad)) || (idle && (!run.idleCpuPercent || !run.settledMB))) {
     std::fprintf(stderr, "unexpected output:\n%s\n", output->text.c_str());
     return std::nullopt;
   }
@@ -314,6 +323,7 @@ bool measure(const Workspace& workspace, const std::string& program, const fs::p
   VornaBench::PairedTimes paired;
   long peakKiB = 0;
   std::optional<double> idle;
+  std::optional<double> settled;
   // Each start and each reference finds the event cache as it was seeded, not as a start left it.
   const auto reseed = [&] {
     if (workspace.heavy) Platform::writeFileAtomically(eventCacheFile(), cache);
@@ -343,6 +353,7 @@ bool measure(const Workspace& workspace, const std::string& program, const fs::p
     paired.add(loads.back(), *referenceMs);
     peakKiB = std::max(peakKiB, run->peakKiB);
     if (run->idleCpuPercent) idle = run->idleCpuPercent;
+    if (run->settledMB) settled = run->settledMB;
   }
   std::vector<double> warm;
   reseed();
@@ -370,11 +381,13 @@ bool measure(const Workspace& workspace, const std::string& program, const fs::p
   const std::string suffix = workspace.goalSuffix;
   if (workspace.heavy) {
     std::printf("CPU while idle for %d s after the first load: %.2f %% of one core\n", idleSeconds, idle.value_or(0));
+    std::printf("resident memory %d s after the first load: %.1f MB\n", settleSeconds, settled.value_or(0));
     VornaBench::reportGoal("startup-first-frame-with-events-heavy", median(eventsFrames), "ms", 300);
     VornaBench::reportGoal("startup-local-load-heavy-vs-read-and-decode", paired.medianRatio(), "x", 1.5);
     VornaBench::reportGoal("startup-peak-resident-memory-heavy", static_cast<double>(peakKiB) / 1024.0, "MB",
                            workspace.peakGoalMB);
     VornaBench::reportGoal("startup-idle-cpu-heavy", idle.value_or(0), "%", 1);
+    VornaBench::reportGoal("startup-settled-resident-memory-heavy", settled.value_or(0), "MB", 120);
   } else {
     VornaBench::reportGoal("startup-first-frame-" + suffix, median(frames), "ms", 300);
     VornaBench::reportGoal("startup-local-load-" + suffix + "-vs-read-and-decode", paired.medianRatio(), "x", 1.5);

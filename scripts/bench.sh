@@ -2,14 +2,16 @@
 # make bench: runs every bench of the release build to its end, also after one fails, then prints
 # the table of every goal line they printed, met or missed. A missed goal is a figure, not a
 # failure: the script fails only when a bench could not run to its end, and names those.
-#   BENCH_LOG  where the benches' whole output goes (default build/release/bench/bench.log)
+#   BENCH_BUILD  the optimised build folder whose benches run (default build/release)
+#   BENCH_LOG    where the benches' whole output goes (default <BENCH_BUILD>/bench/bench.log)
 set -uo pipefail
 
 cd "$(dirname "$0")/.."
-log=${BENCH_LOG:-build/release/bench/bench.log}
+build=${BENCH_BUILD:-build/release}
+log=${BENCH_LOG:-$build/bench/bench.log}
 : >"$log"
 failed=()
-for bench in build/release/bench/bench_*; do
+for bench in "$build"/bench/bench_*; do
   [ -x "$bench" ] && [ -f "$bench" ] || continue
   echo "== $bench" | tee -a "$log"
   "$bench" 2>&1 | tee -a "$log"

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -45,6 +47,8 @@ constexpr std::string_view usage =
     "`vorna intent` adds a task or lists projects, sections, tasks and task lists as JSON lines,\n"
     "through the running Vorna when there is one, without a window (`vorna intent --help`).\n";
 
+constexpr int mallocArenas = 2;
+
 bool hasDisplay() {
   auto set = [](const char* name) {
     const char* value = std::getenv(name);
@@ -78,6 +82,11 @@ void quitOnFatal(QtMsgType type, const QMessageLogContext&, const QString& messa
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
+  // Each thread that allocates gets a malloc arena of its own by default (up to eight a core), and
+  // pages freed into one are never reused by another thread: the pool's threads parsed the start's
+  // calendars and rows into five arenas of 48-65 MB that then stayed. A few arenas shared by all
+  // threads reuse what the start freed.
+  ::mallopt(M_ARENA_MAX, mallocArenas);
   Vorna::loadEnglishStrings();
   // The command-line verbs need no display; only `add-task --ask` opens a window of its own.
   if (argc >= 2 && std::string_view(argv[1]) == "intent") {

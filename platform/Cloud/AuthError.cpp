@@ -72,8 +72,8 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-AuthError::AuthError(Code code, std::string description)
-    : std::runtime_error(description), code_(code), description_(std::move(description)) {}
+AuthError::AuthError(Code code, std::string description, std::string serviceCode)
+    : std::runtime_error(description), code_(code), description_(std::move(description)), serviceCode_(std::move(serviceCode)) {}
 
 AuthError AuthError::unreachable() {
   return AuthError(Code::networkError, "The account service could not be reached. Check your connection.");
@@ -93,8 +93,9 @@ AuthError AuthError::fromServerMessage(std::string_view message, bool onRefresh)
   if (!name.empty()) errorLog().notice("The account service answered {}", pub(std::string(trimmed(message))));
   for (const auto& known : knownMessages) {
     if (name != known.message) continue;
-    if (known.code == Code::weakPassword && !detail.empty()) return AuthError(known.code, std::string(detail));
-    return AuthError(known.code, std::string(known.description));
+    const std::string detailed = known.code == Code::weakPassword && !detail.empty() ? std::string(detail)
+                                                                                      : std::string(known.description);
+    return AuthError(known.code, detailed, std::string(known.message));
   }
   if (name.empty()) return AuthError(Code::internalError, "The account service failed.");
   // A code of the service's own that is not in the table is no sentence; a sentence stays.

@@ -28,9 +28,12 @@ class AuthError : public std::runtime_error {
     internalError = 17999,        // anything else the service answered
   };
 
-  AuthError(Code code, std::string description);
+  AuthError(Code code, std::string description, std::string serviceCode = {});
 
   Code code() const { return code_; }
+  // The service's own name for the failure ("MISSING_PASSWORD"), for the errors it answered with
+  // one; several share a code (MISSING_PASSWORD and INVALID_PASSWORD are both wrongPassword).
+  const std::string& serviceCode() const { return serviceCode_; }
   int numericCode() const { return static_cast<int>(code_); }
   const std::string& description() const { return description_; }
 
@@ -47,6 +50,7 @@ class AuthError : public std::runtime_error {
  private:
   Code code_;
   std::string description_;
+  std::string serviceCode_;
 };
 
 }  // namespace Platform::Cloud

@@ -121,6 +121,14 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     // ends before drops both, so the next one resumes from the last token applied.
     std::optional<std::set<std::string>> stagedMembership;
     std::string stagedToken;
+    // The add and remove requests sent for the target on this stream that the service has not yet
+    // answered (with ADD and REMOVE). Until it has, what the stream says of the target answers a
+    // listen since replaced and is passed over.
+    int pendingResponses = 0;
+    std::uint64_t addedOnStream = 0;  // the stream (by its serial) this target was last added on
+    // A count refuted the membership: the target is listened to again without a token, and the
+    // membership and token applied stay until the consistent point after the new listen's CURRENT.
+    bool relisten = false;
 
     // The membership as the stream has told it so far.
     const std::set<std::string>& heardMembership() const { return stagedMembership ? *stagedMembership : membership; }
@@ -139,6 +147,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   struct Subscriber {
     std::function<void(const WriteRejection&)> onRejected;
     std::function<void(std::size_t)> onCount;
+    std::function<void(bool)> onReachability;
   };
 
   // A write waiting for its acknowledgement (a delete with a deadline).
@@ -343,11 +352,16 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     } catch (const CloudError& error) {
       // The store stays where it is, queue and all; the next sign-in tries it again.
       storeProblem = error;
-      logger().error("The local store of the cloud database cannot be opened: {}", pub(error.description()));
+      // The words name the data folder: private, as every path is.
+      logger().error("The local store of the cloud database cannot be opened: {}", priv(error.description()));
       throw;
     }
     storeProblem.reset();
     movedAside = store->movedAsideTo();
+    if (store->repaired()) {
+      logger().error("The local store of the cloud database failed its checks and was repaired; what could not be "
+                     "read is kept in its folder's \"lost\" folder");
+    }
     if (movedAside) {
       logger().error("The local store of the cloud database could not be read; it was moved aside to {}",
                      priv(movedAside->string()));
@@ -409,13 +423,24 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       throw CloudError(Code::failedPrecondition, "The local store of the signed-in user is still open.");
     }
     const auto folder = storeFolder(uid);
-    std::error_code error;
+    // Every removal is tried and each one checked: a copy that stays must not go unnoticed
+    // because a later removal succeeded.
+    std::string failures;
+    const auto remove = [&](const std::filesystem::path& path, const char* what) {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+      if (error) {
+        logger().error("The cloud database's local data cannot be removed from {}: {}", priv(path.string()),
+                       pub(error.message()));
+        failures += (failures.empty() ? "" : "; ") + std::string(what) + ": " + error.message();
+      }
+    };
     for (const auto& copy : LocalStore::movedAsideCopies(folder)) {
-      std::filesystem::remove_all(copy, error);
+      remove(copy, "a copy moved aside");
     }
-    std::filesystem::remove_all(folder, error);
-    if (error) {
-      throw CloudError(Code::internal, "The local store could not be removed: " + error.message());
+    remove(folder, "the store");
+    if (!failures.empty()) {
+      throw CloudError(Code::internal, "The local store could not be removed whole (" + failures + ").");
     }
   }
 
@@ -510,8 +535,8 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   // Under the mutex: recomputes a listener's view and posts an event when its data changed (or
   // when `first` allows the first one).
   void refresh(const std::shared_ptr<Listener>& listener, bool mayStart) {
-    if (!store) {
-      return;
+    if (!store || !store->isOpen()) {
+      return;  // a store the disk refused: the view stays as it was until the store opens again
     }
     const bool fromCache = !listener->current;
     if (!listener->isQuery) {
@@ -648,6 +673,14 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
+  void reachabilityChangedLocked(bool reachable) {
+    for (auto& [id, subscriber] : subscribers) {
+      if (subscriber->onReachability) {
+        strand.post([subscriber, reachable] { subscriber->onReachability(reachable); });
+      }
+    }
+  }
+
   std::vector<QueuedWrite> headBatchLocked() const {
     std::vector<QueuedWrite> batch;
     std::size_t bytes = 0;
@@ -722,7 +755,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         } catch (const CloudError& error) {
           // The store cannot keep the acknowledgement (the disk is full): the batch stays queued
           // and goes again later, and the service takes the same contents again.
-          logger().error("An acknowledged write cannot be recorded: {}", pub(error.description()));
+          logger().error("An acknowledged write cannot be recorded: {}", priv(error.description()));
           backOffLocked();
         }
         continue;
@@ -763,6 +796,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void goOfflineLocked() {
     online = false;
+    if (!knownOffline) reachabilityChangedLocked(false);
     knownOffline = true;
     for (auto& [id, listener] : listeners) {
       if (!listener->delivered) {
@@ -773,6 +807,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void wentOnlineLocked() {
     online = true;
+    if (knownOffline) reachabilityChangedLocked(true);
     knownOffline = false;
     backoffAttempt = 0;
   }
@@ -956,18 +991,27 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
   }
 
-  std::pair<std::string, std::string> tokenAndCheck() {
+  // The ID token of the signed-in user and the user generation a read started in.
+  std::pair<std::string, std::uint64_t> tokenAndGeneration() {
     std::unique_lock lock(mutex);
     if (!user || !store) {
       throw noStoreError();
     }
     auto source = user->idToken;
+    const auto generation = userGeneration;
     lock.unlock();
-    return {source(false), {}};
+    return {source(false), generation};
+  }
+
+  // Under the mutex, once a read is answered: it answers only for the user it was started for.
+  void requireSameUserLocked(std::uint64_t generation) const {
+    if (generation != userGeneration || !store) {
+      throw CloudError(Code::cancelled, "The signed-in user changed during the read.");
+    }
   }
 
   QuerySnapshot runQuery(const Query& query, Duration deadline) {
-    const auto token = tokenAndCheck().first;
+    const auto [token, generation] = tokenAndGeneration();
     v1::RunQueryRequest request;
     request.set_parent(documentsRoot(settings.projectID));
     ProtoCodec::encode(query, *request.mutable_structured_query());
@@ -991,15 +1035,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
     const auto status = reader->Finish();
     std::unique_lock lock(mutex);
+    requireSameUserLocked(generation);
     if (!status.ok()) {
       if (status.error_code() == grpc::StatusCode::UNAVAILABLE ||
           status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
         goOfflineLocked();
       }
       throw errorOf(status);
-    }
-    if (!store) {
-      throw CloudError(Code::cancelled, "The user signed out during the read.");
     }
     wentOnlineLocked();
     heard = std::max(heard, readTime.microseconds());
@@ -1008,7 +1050,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       document.version = readTime;
       returned.insert(document.path.relative());
     }
-    auto stored = store->putCached(found);
+    auto stored = cacheAnswerLocked(found);
     QuerySnapshot snapshot;
     if (!query.limit) {
       std::vector<CachedDocument> gone;
@@ -1033,7 +1075,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           gone.push_back(std::move(*cached));
         }
       }
-      stored += store->putCached(gone);
+      stored += cacheAnswerLocked(gone);
     }
     std::map<std::string, Working> working;
     for (auto& document : found) {
@@ -1053,8 +1095,19 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     return snapshot;
   }
 
+  // Under the mutex: caches a read's answer, giving how many documents it stored. An answer the
+  // disk refuses is still given to the reader, and a later read or the listeners bring it again.
+  std::size_t cacheAnswerLocked(const std::vector<CachedDocument>& documents) {
+    try {
+      return store->putCached(documents);
+    } catch (const CloudError& error) {
+      logger().error("A read's answer cannot be kept in the local store: {}", priv(error.description()));
+      return 0;
+    }
+  }
+
   DocumentSnapshot batchGet(const DocPath& path, Duration deadline) {
-    const auto token = tokenAndCheck().first;
+    const auto [token, generation] = tokenAndGeneration();
     v1::BatchGetDocumentsRequest request;
     request.set_database(databaseName(settings.projectID));
     request.add_documents(path.name(settings.projectID));
@@ -1076,15 +1129,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
     const auto status = reader->Finish();
     std::unique_lock lock(mutex);
+    requireSameUserLocked(generation);
     if (!status.ok() || !result) {
       if (status.error_code() == grpc::StatusCode::UNAVAILABLE ||
           status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
         goOfflineLocked();
       }
       throw status.ok() ? CloudError(Code::internal, "The server sent no answer for the document.") : errorOf(status);
-    }
-    if (!store) {
-      throw CloudError(Code::cancelled, "The user signed out during the read.");
     }
     wentOnlineLocked();
     heard = std::max(heard, result->version.microseconds());
@@ -1093,7 +1144,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         result->fields = cached->fields;  // the last contents stay as evidence
       }
     }
-    store->putCached({*result});
+    cacheAnswerLocked({*result});
     std::map<std::string, Working> working;
     if (result->exists) {
       working[path.relative()] = {true, result->fields, false};
@@ -1111,6 +1162,18 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   // ---- the listen stream
 
+  // Under the mutex: the add request of a listener about to be sent on the open stream, counted
+  // until the service answers it. A listen without a token is answered with the whole membership,
+  // which replaces the one applied at the consistent point after its CURRENT.
+  v1::ListenRequest addTargetLocked(Listener& listener) {
+    listener.pendingResponses += 1;
+    listener.addedOnStream = streamSerial;
+    if (listener.relisten || listener.resumeToken.empty()) {
+      listener.stagedMembership.emplace();
+    }
+    return addTarget(listener);
+  }
+
   v1::ListenRequest addTarget(const Listener& listener) const {
     v1::ListenRequest request;
     request.set_database(databaseName(settings.projectID));
@@ -1123,7 +1186,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     } else {
       target.mutable_documents()->add_documents(listener.path.name(settings.projectID));
     }
-    if (!listener.resumeToken.empty()) {
+    if (!listener.resumeToken.empty() && !listener.relisten) {
       target.set_resume_token(listener.resumeToken);
     }
     return request;
@@ -1138,6 +1201,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void listenLoop() {
     int failures = 0;
+    int refusals = 0;  // streams in a row closed because the store refused what they said
     for (;;) {
       std::unique_lock lock(mutex);
       changed.wait(lock, [&] { return stopping || (user && store && !listeners.empty() && !backingOffStream); });
@@ -1167,11 +1231,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         } else {
           streamContext = &context;
           stream = opened.get();
+          streamSerial += 1;
           watchBuffer.clear();
           for (auto& [id, listener] : listeners) {
             listener->current = false;
             listener->dropStaged();
-            opened->Write(addTarget(*listener));
+            listener->pendingResponses = 0;
+            opened->Write(addTargetLocked(*listener));
           }
           lock.unlock();
         }
@@ -1184,7 +1250,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           failures = 0;
           wentOnlineLocked();
         }
-        if (generation == userGeneration) {
+        if (generation == userGeneration && !cacheRefused) {
           try {
             handleLocked(response);
           } catch (const std::exception& error) {
@@ -1218,12 +1284,16 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       if (status.error_code() == grpc::StatusCode::UNAUTHENTICATED) {
         forceStreamRefresh = true;
       }
-      if (status.error_code() == grpc::StatusCode::CANCELLED || generation != userGeneration) {
+      if (std::exchange(cacheRefused, false) && generation == userGeneration) {
+        refusals += 1;
+        failures = refusals;  // the store refused what it said: heard again after the backoff
+      } else if (status.error_code() == grpc::StatusCode::CANCELLED || generation != userGeneration) {
         continue;  // closed on purpose: idle, or another user
-      }
-      if (!answered) {
+      } else if (!answered) {
         failures += 1;
         goOfflineLocked();
+      } else {
+        refusals = 0;
       }
       // A stream that had answered reconnects at once; failing attempts back off.
       if (failures > 0) {
@@ -1241,11 +1311,20 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   }
   bool backingOffStream = false;
   bool forceStreamRefresh = false;
+  std::uint64_t streamSerial = 0;  // counts the listen streams opened
+  bool cacheRefused = false;       // the store refused what this stream said: it is closed
   std::vector<v1::ListenRequest> outgoing;  // requests the handling of a response asks for
 
   std::shared_ptr<Listener> listenerFor(int targetID) const {
     const auto found = listeners.find(targetID);
     return found == listeners.end() ? nullptr : found->second;
+  }
+
+  // The listener whose requests the service has answered, so that what the stream says of its
+  // target belongs to its latest listen.
+  std::shared_ptr<Listener> answeredListenerFor(int targetID) const {
+    auto listener = listenerFor(targetID);
+    return listener && listener->pendingResponses == 0 ? listener : nullptr;
   }
 
   void handleLocked(const v1::ListenResponse& response) {
@@ -1263,10 +1342,23 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           if (!listener) {
             continue;
           }
+          const auto type = change.target_change_type();
+          if (type == v1::TargetChange::REMOVE && change.has_cause() && change.cause().code() != 0) {
+            listeners.erase(id);
+            endListener(listener, CloudError(static_cast<Code>(change.cause().code()), change.cause().message()));
+            continue;
+          }
+          if (type == v1::TargetChange::ADD || type == v1::TargetChange::REMOVE) {
+            listener->pendingResponses = std::max(0, listener->pendingResponses - 1);
+            continue;
+          }
+          if (listener->pendingResponses > 0) {
+            continue;  // of a listen since replaced: its CURRENT and token are not the new one's
+          }
           if (!change.resume_token().empty()) {
             listener->stagedToken = change.resume_token();
           }
-          switch (change.target_change_type()) {
+          switch (type) {
             case v1::TargetChange::CURRENT:
               listener->current = true;
               break;
@@ -1275,12 +1367,6 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
               // view keeps what it had, and a cut leaves membership and token as they were.
               listener->stagedMembership.emplace();
               listener->current = false;
-              break;
-            case v1::TargetChange::REMOVE:
-              if (change.has_cause() && change.cause().code() != 0) {
-                listeners.erase(id);
-                endListener(listener, CloudError(static_cast<Code>(change.cause().code()), change.cause().message()));
-              }
               break;
             default:
               break;
@@ -1294,12 +1380,12 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         watchBuffer[path.relative()] = {path, true, ProtoCodec::decodeFields(change.document().fields()),
                                         ProtoCodec::decode(change.document().update_time()), {}};
         for (const int id : change.target_ids()) {
-          if (const auto listener = listenerFor(id)) {
+          if (const auto listener = answeredListenerFor(id)) {
             listener->staged().insert(path.relative());
           }
         }
         for (const int id : change.removed_target_ids()) {
-          if (const auto listener = listenerFor(id)) {
+          if (const auto listener = answeredListenerFor(id)) {
             listener->staged().erase(path.relative());
           }
         }
@@ -1311,12 +1397,12 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         CachedDocument deletion{path, false, {}, {}, ProtoCodec::decode(change.read_time())};
         if (const auto buffered = watchBuffer.find(path.relative()); buffered != watchBuffer.end()) {
           deletion.fields = buffered->second.fields;
-        } else if (auto cached = store->cached(path)) {
+        } else if (auto cached = store->isOpen() ? store->cached(path) : std::nullopt) {
           deletion.fields = cached->fields;
         }
         watchBuffer[path.relative()] = std::move(deletion);
         for (auto& [id, listener] : listeners) {
-          if (listener->heardMembership().contains(path.relative())) {
+          if (listener->pendingResponses == 0 && listener->heardMembership().contains(path.relative())) {
             listener->staged().erase(path.relative());
           }
         }
@@ -1326,7 +1412,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         const auto& change = response.document_remove();
         const auto path = DocPath::fromName(change.document(), settings.projectID);
         for (const int id : change.removed_target_ids()) {
-          if (const auto listener = listenerFor(id)) {
+          if (const auto listener = answeredListenerFor(id)) {
             listener->staged().erase(path.relative());
           }
         }
@@ -1334,7 +1420,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       }
       case v1::ListenResponse::kFilter: {
         const auto& filter = response.filter();
-        const auto listener = listenerFor(filter.target_id());
+        const auto listener = answeredListenerFor(filter.target_id());
         if (!listener) {
           return;
         }
@@ -1345,17 +1431,19 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           }
         }
         if (static_cast<int>(expected.size()) != filter.count()) {
-          // Our membership went wrong: listen again from scratch, without a token. The view keeps
-          // its documents until the resend's consistent point.
-          listener->stagedMembership.emplace();
+          // Our membership went wrong: listen again from scratch, without a token. What the
+          // stream still says of the old listen (its CURRENT, its token) is passed over until the
+          // service answered both requests, and the view keeps the membership and token applied
+          // until the consistent point after the new listen's CURRENT.
+          listener->relisten = true;
           listener->stagedToken.clear();
-          listener->resumeToken.clear();
           listener->current = false;
           v1::ListenRequest remove;
           remove.set_database(databaseName(settings.projectID));
           remove.set_remove_target(listener->targetID);
+          listener->pendingResponses += 1;
           outgoing.push_back(remove);
-          outgoing.push_back(addTarget(*listener));
+          outgoing.push_back(addTargetLocked(*listener));
         }
         return;
       }
@@ -1366,7 +1454,6 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
 
   void consistentPointLocked(const v1::TargetChange& change) {
     const auto readTime = ProtoCodec::decode(change.read_time());
-    heard = std::max(heard, readTime.microseconds());
     std::vector<CachedDocument> documents;
     documents.reserve(watchBuffer.size());
     for (auto& [key, document] : watchBuffer) {
@@ -1374,7 +1461,22 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       documents.push_back(std::move(document));
     }
     watchBuffer.clear();
-    store->putCached(documents);
+    try {
+      store->putCached(documents);
+    } catch (const CloudError& error) {
+      // The disk refused what the stream said: none of it is applied, memberships and tokens stay
+      // as they were, and the stream is opened again after the backoff, resuming from the last
+      // token applied, so the service says it again.
+      logger().error("Changes heard on the listen stream cannot be kept: {}", priv(error.description()));
+      for (auto& [id, listener] : listeners) {
+        listener->dropStaged();
+        listener->current = false;
+      }
+      cacheRefused = true;
+      closeStreamLocked();
+      return;
+    }
+    heard = std::max(heard, readTime.microseconds());
     for (auto& [id, listener] : listeners) {
       // A target not yet current (a RESET's resend under way) keeps what it heard for the
       // consistent point after its CURRENT: taken now, its half-sent membership would read as
@@ -1387,6 +1489,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           listener->resumeToken = listener->stagedToken;
         }
         listener->dropStaged();
+        listener->relisten = false;
         if (!change.resume_token().empty()) {
           listener->resumeToken = change.resume_token();
         }
@@ -1411,16 +1514,22 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     listeners[listener->targetID] = listener;
     idleToken += 1;
     // The first event may come from a cache that holds something, or at once when offline.
-    const bool fromCache = knownOffline || (listener->isQuery ? !cacheQuery(listener->query).empty()
-                                                             : store->cached(listener->path).has_value());
+    const bool fromCache =
+        knownOffline || (store->isOpen() && (listener->isQuery ? !cacheQuery(listener->query).empty()
+                                                               : store->cached(listener->path).has_value()));
     refresh(listener, fromCache);
-    if (stream) {
-      const auto request = addTarget(*listener);
-      lock.unlock();
-      sendOnStream(request);
-      lock.lock();
-    }
     changed.notify_all();
+    lock.unlock();
+    {
+      // Under both locks, as the stream's opening adds every target: added there already, the
+      // target is not added twice, and every add sent is counted on the stream it went on.
+      std::lock_guard write(streamWriteMutex);
+      lock.lock();
+      if (stream && listeners.contains(listener->targetID) && listener->addedOnStream != streamSerial) {
+        stream->Write(addTargetLocked(*listener));
+      }
+      lock.unlock();
+    }
     return Registration([weak = weak_from_this(), listener] {
       {
         std::lock_guard call(listener->callMutex);
@@ -1619,6 +1728,12 @@ Subscription Database::onWriteRejected(std::function<void(const WriteRejection&)
 Subscription Database::onPendingDocumentCountChange(std::function<void(std::size_t)> callback) {
   auto subscriber = std::make_shared<Impl::Subscriber>();
   subscriber->onCount = std::move(callback);
+  return impl_->addSubscriber(std::move(subscriber));
+}
+
+Subscription Database::onReachabilityChange(std::function<void(bool)> callback) {
+  auto subscriber = std::make_shared<Impl::Subscriber>();
+  subscriber->onReachability = std::move(callback);
   return impl_->addSubscriber(std::move(subscriber));
 }
 

@@ -68,6 +68,9 @@ class Database {
   Subscription onWriteRejected(std::function<void(const WriteRejection&)> callback);
   // Called with the number of documents that have writes waiting, whenever it may have changed.
   Subscription onPendingDocumentCountChange(std::function<void(std::size_t)> callback);
+  // False once a call found the service unreachable (no answer, UNAVAILABLE, a time-out), true
+  // once it answers again; each change once.
+  Subscription onReachabilityChange(std::function<void(bool reachable)> callback);
 
   // Once the service answered every write queued before the call (true, with the refused ones
   // listed), the deadline passed, or the store closed first (false, telling which).

@@ -6,6 +6,8 @@
 #include "google/firestore/v1/write.pb.h"
 
 #include <leveldb/db.h>
+#include <leveldb/env.h>
+#include <leveldb/options.h>
 #include <leveldb/write_batch.h>
 
 #include <algorithm>
@@ -36,12 +38,23 @@ std::uint64_t batchIDOf(const std::string& key) {
   return id;
 }
 
+// What went wrong, without the file it went wrong with: leveldb names it first ("IO error:
+// <file>: No space left on device"), and the file's path holds the user's id.
+std::string reasonOf(const std::string& detail) {
+  const auto colon = detail.rfind(": ");
+  return colon == std::string::npos ? detail : detail.substr(colon + 2);
+}
+
 // The words a user can act on for a store the disk will not take (full, refused, failing).
 [[noreturn]] void ioFailure(const std::string& doing, const std::string& detail) {
   const bool full = detail.find("No space left") != std::string::npos || detail.find("quota") != std::string::npos;
-  throw CloudError(CloudError::Code::unavailable,
-                   (full ? "The disk is full: " : "The disk refused the cloud store: ") + doing + " (" + detail + ").");
+  throw CloudError(CloudError::Code::unavailable, (full ? "The disk is full: " : "The disk refused the cloud store: ") +
+                                                      doing + " (" + reasonOf(detail) + ").");
 }
+
+// The folder of a user's store as the user is told it: the folder of every user's stores, for the
+// store's own folder is named after the user's id.
+std::string shown(const std::filesystem::path& folder) { return folder.parent_path().string(); }
 
 [[noreturn]] void badRecord(const std::string& what) {
   throw CloudError(CloudError::Code::dataLoss, "The local store holds an unreadable " + what + ".");
@@ -93,7 +106,7 @@ LocalStore::LocalStore(std::filesystem::path folder, leveldb::Env* environment)
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                error);
   if (!openAndLoad()) {
-    throw CloudError(CloudError::Code::unavailable, "A new local store cannot be made in " + folder_.string() + ".");
+    throw CloudError(CloudError::Code::unavailable, "A new local store cannot be made in " + shown(folder_) + ".");
   }
 }
 
@@ -113,14 +126,32 @@ bool LocalStore::openAndLoad() {
   if (environment_) {
     options.env = environment_;
   }
+  const auto opening = [&](leveldb::DB*& raw) {
+    auto status = leveldb::DB::Open(options, folder_.string(), &raw);
+    if (status.IsIOError() && status.ToString().find("lock") != std::string::npos) {
+      throw CloudError(CloudError::Code::unavailable,
+                       "The local store is open elsewhere (" + reasonOf(status.ToString()) + ").");
+    }
+    if (status.IsIOError()) {
+      // The disk, not the records: the store stays where it is, with its queue, for another try.
+      ioFailure("the cloud store in " + shown(folder_) + " cannot be opened", status.ToString());
+    }
+    return status;
+  };
   leveldb::DB* raw = nullptr;
-  const auto status = leveldb::DB::Open(options, folder_.string(), &raw);
-  if (status.IsIOError() && status.ToString().find("lock") != std::string::npos) {
-    throw CloudError(CloudError::Code::unavailable, "The local store is open elsewhere: " + status.ToString());
-  }
-  if (status.IsIOError()) {
-    // The disk, not the records: the store stays where it is, with its queue, for another try.
-    ioFailure("the cloud store in " + folder_.string() + " cannot be opened", status.ToString());
+  auto status = opening(raw);
+  if (status.IsCorruption()) {
+    // A log or table that fails its checks (a record cut short by a crash, say) is repaired
+    // first: what can be read stays, leveldb keeps the damaged files in "lost/" of the folder, and
+    // only a store that still cannot be read is moved aside.
+    const auto repair = leveldb::RepairDB(folder_.string(), options);
+    if (repair.IsIOError()) {
+      ioFailure("the cloud store in " + shown(folder_) + " cannot be repaired", repair.ToString());
+    }
+    if (repair.ok()) {
+      status = opening(raw);
+      repaired_ = status.ok();
+    }
   }
   if (!status.ok()) {
     return false;
@@ -133,11 +164,11 @@ bool LocalStore::openAndLoad() {
     synced.sync = true;
     if (const auto put = db_->Put(synced, "V", schemaVersion); !put.ok()) {
       close();
-      ioFailure("the cloud store in " + folder_.string() + " cannot be made", put.ToString());
+      ioFailure("the cloud store in " + shown(folder_) + " cannot be made", put.ToString());
     }
   } else if (read.IsIOError()) {
     close();
-    ioFailure("the cloud store in " + folder_.string() + " cannot be read", read.ToString());
+    ioFailure("the cloud store in " + shown(folder_) + " cannot be read", read.ToString());
   } else if (!read.ok() || version != schemaVersion) {
     close();
     return false;
@@ -161,7 +192,7 @@ bool LocalStore::openAndLoad() {
       const auto detail = it->status().ToString();
       it.reset();
       close();
-      ioFailure("the cloud store in " + folder_.string() + " cannot be read", detail);
+      ioFailure("the cloud store in " + shown(folder_) + " cannot be read", detail);
     }
     if (!it->status().ok()) {
       badRecord("record");
@@ -176,6 +207,75 @@ bool LocalStore::openAndLoad() {
   return true;
 }
 
+std::optional<std::string> LocalStore::diskRefusal() const {
+  auto* env = environment_ ? environment_ : leveldb::Env::Default();
+  const auto probe = (folder_ / "space-check").string();
+  leveldb::WritableFile* raw = nullptr;
+  auto status = env->NewWritableFile(probe, &raw);
+  if (!status.ok()) {
+    return status.ToString();
+  }
+  std::unique_ptr<leveldb::WritableFile> file(raw);
+  const std::string block(64 * 1024, '\0');
+  for (int i = 0; i < 16 && status.ok(); ++i) {
+    status = file->Append(block);
+  }
+  if (status.ok()) {
+    status = file->Sync();
+  }
+  const auto closed = file->Close();
+  file.reset();
+  (void)env->RemoveFile(probe);
+  if (status.ok() && !closed.ok()) {
+    status = closed;
+  }
+  return status.ok() ? std::nullopt : std::optional(status.ToString());
+}
+
+void LocalStore::reopen() {
+  // Opened again, leveldb writes what its log holds into a table of its own: on a disk that has
+  // no room for that the store would be left closed, so it stays open for reading until it has.
+  if (const auto refusal = diskRefusal()) {
+    ioFailure("the cloud store in " + shown(folder_) + " cannot take changes", *refusal);
+  }
+  auto queue = std::move(queue_);
+  auto known = std::move(known_);
+  const auto nextBatchID = nextBatchID_;
+  close();
+  const auto restore = [&] {
+    close();
+    queue_ = std::move(queue);
+    known_ = std::move(known);
+    nextBatchID_ = nextBatchID;
+  };
+  try {
+    if (!openAndLoad()) {
+      restore();
+      throw CloudError(CloudError::Code::unavailable,
+                       "The cloud store in " + shown(folder_) + " cannot be read again after a failed write.");
+    }
+  } catch (const CloudError&) {
+    restore();  // what this store knew stays known; the next write tries again
+    throw;
+  }
+  reopenBeforeWrite_ = false;
+}
+
+leveldb::Status LocalStore::write(leveldb::WriteBatch& batch, bool sync) {
+  if (!db_ || reopenBeforeWrite_) {
+    reopen();
+  }
+  leveldb::WriteOptions options;
+  options.sync = sync;
+  auto status = db_->Write(options, &batch);
+  if (!status.ok()) {
+    // leveldb goes on appending to a log whose last record it could not keep, and that log then
+    // fails its checks at the next open: the database is opened afresh before the next write.
+    reopenBeforeWrite_ = true;
+  }
+  return status;
+}
+
 void LocalStore::append(std::vector<QueuedWrite>& writes) {
   leveldb::WriteBatch batch;
   auto id = nextBatchID_;
@@ -183,9 +283,7 @@ void LocalStore::append(std::vector<QueuedWrite>& writes) {
     write.batchID = id++;
     batch.Put(queueKey(write.batchID), encodeQueued(write));
   }
-  leveldb::WriteOptions synced;
-  synced.sync = true;
-  const auto status = db_->Write(synced, &batch);
+  const auto status = write(batch, true);
   if (!status.ok()) {
     ioFailure("the change cannot be kept", status.ToString());
   }
@@ -194,16 +292,25 @@ void LocalStore::append(std::vector<QueuedWrite>& writes) {
 }
 
 void LocalStore::removeQueued(std::uint64_t batchID) {
-  db_->Delete(leveldb::WriteOptions(), queueKey(batchID));
+  leveldb::WriteBatch batch;
+  batch.Delete(queueKey(batchID));
+  try {
+    (void)write(batch, false);  // kept on the disk, it is sent and refused again after a restart
+  } catch (const CloudError&) {
+  }
   std::erase_if(queue_, [&](const QueuedWrite& write) { return write.batchID == batchID; });
 }
 
 std::size_t LocalStore::putCached(const std::vector<CachedDocument>& documents, Source source) {
   leveldb::WriteBatch batch;
   auto learnt = stageCached(batch, documents, source);
-  if (!learnt.empty() && db_->Write(leveldb::WriteOptions(), &batch).ok()) {
-    takeKnown(learnt);
+  if (learnt.empty()) {
+    return 0;
   }
+  if (const auto status = write(batch, false); !status.ok()) {
+    ioFailure("the documents heard cannot be kept", status.ToString());
+  }
+  takeKnown(learnt);
   return learnt.size();
 }
 
@@ -215,9 +322,7 @@ void LocalStore::acknowledge(const std::vector<std::uint64_t>& batchIDs, const s
   }
   // Synced: a write that left the queue unsynced would come back after a power loss and be sent
   // again over whatever other computers wrote since.
-  leveldb::WriteOptions synced;
-  synced.sync = true;
-  const auto status = db_->Write(synced, &batch);
+  const auto status = write(batch, true);
   if (!status.ok()) {
     ioFailure("the acknowledgement cannot be kept", status.ToString());
   }
@@ -258,7 +363,15 @@ void LocalStore::takeKnown(std::vector<std::pair<std::string, Known>>& learnt) {
   }
 }
 
+void LocalStore::requireOpen() const {
+  if (!db_) {
+    throw CloudError(CloudError::Code::unavailable,
+                     "The disk refused the cloud store: it cannot be read until it can be opened again.");
+  }
+}
+
 std::optional<CachedDocument> LocalStore::cached(const DocPath& path) const {
+  requireOpen();
   std::string bytes;
   if (!db_->Get(leveldb::ReadOptions(), "D" + path.relative(), &bytes).ok()) {
     return std::nullopt;
@@ -267,6 +380,7 @@ std::optional<CachedDocument> LocalStore::cached(const DocPath& path) const {
 }
 
 std::vector<CachedDocument> LocalStore::cachedCollection(const std::string& collection) const {
+  requireOpen();
   std::vector<CachedDocument> out;
   const auto prefix = "D" + collection + "/";
   std::unique_ptr<leveldb::Iterator> it(db_->NewIterator(leveldb::ReadOptions()));

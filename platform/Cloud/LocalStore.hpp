@@ -14,6 +14,7 @@
 namespace leveldb {
 class DB;
 class Env;
+class Status;
 class WriteBatch;
 }
 
@@ -59,6 +60,11 @@ class LocalStore {
   LocalStore& operator=(const LocalStore&) = delete;
 
   const std::optional<std::filesystem::path>& movedAsideTo() const { return movedAside_; }
+  // Set once the store failed its checks at the open and leveldb's repair made it readable.
+  bool repaired() const { return repaired_; }
+  // False while a write the disk refused left the store closed and opening it again failed too
+  // (the disk still full): reads throw CloudError(unavailable), and the next write tries again.
+  bool isOpen() const { return db_ != nullptr; }
 
   // Appends writes as one synced leveldb write; gives each its batch id, in order.
   void append(std::vector<QueuedWrite>& writes);
@@ -70,7 +76,8 @@ class LocalStore {
   enum class Source { server, acknowledgement };
   // Stores each document unless the cache holds a newer version of it, or, for the server's own
   // answer, already holds the server's answer of the same update time (a document keeps its
-  // update time while its contents stay). Gives the number of documents stored.
+  // update time while its contents stay). Gives the number of documents stored; throws
+  // CloudError(unavailable), storing none, when the disk refuses them.
   std::size_t putCached(const std::vector<CachedDocument>& documents, Source source = Source::server);
   // The service took these queued writes: they leave the queue and their documents enter the cache
   // (as putCached with Source::acknowledgement) in one synced write. Throws CloudError(unavailable)
@@ -93,6 +100,15 @@ class LocalStore {
  private:
   bool openAndLoad();
   void close();
+  // Closes the database and opens it again, taking what it holds; throws CloudError(unavailable)
+  // when it cannot, keeping what this store knew.
+  void reopen();
+  // Why a megabyte written to the store's folder is not kept (nothing when it is): a try before
+  // the store is opened again.
+  std::optional<std::string> diskRefusal() const;
+  // Writes the batch, the database opened afresh first when a write failed since it was opened.
+  leveldb::Status write(leveldb::WriteBatch& batch, bool sync);
+  void requireOpen() const;
 
   std::filesystem::path folder_;
   leveldb::Env* environment_ = nullptr;
@@ -115,6 +131,8 @@ class LocalStore {
   std::vector<QueuedWrite> queue_;
   std::uint64_t nextBatchID_ = 1;
   std::optional<std::filesystem::path> movedAside_;
+  bool repaired_ = false;
+  bool reopenBeforeWrite_ = false;
 };
 
 }  // namespace Platform::Cloud

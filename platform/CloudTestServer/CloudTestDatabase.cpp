@@ -119,6 +119,7 @@ struct CloudTestDatabase::State {
   bool readRelease = false;
   bool forceReset = false;
   bool wrongFilter = false;
+  Effects effects;
   int commits = 0;
   std::map<Method, int> calls;
   std::map<std::string, int, std::less<>> queriesOf;  // RunQuery calls by collection
@@ -145,6 +146,7 @@ struct CloudTestDatabase::State {
       return std::nullopt;
     }
     failure->second.second -= 1;
+    effects.refused += 1;
     return status(failure->second.first, "An injected failure.");
   }
   std::optional<std::string> uidOf(const grpc::ServerContext& context) const {
@@ -193,6 +195,7 @@ struct CloudTestDatabase::State {
       return;
     }
     readIsHeld = true;
+    effects.readsHeld += 1;
     readRelease = false;
     changed.notify_all();
     while (!readRelease && !stopping && !context.IsCancelled()) {
@@ -241,6 +244,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
     const auto* uid = &caller;
     if (state_->hold) {
       state_->held += 1;
+      state_->effects.commitsHeld += 1;
       state_->changed.notify_all();
       while (state_->releases == 0 && !state_->stopping && !context->IsCancelled()) {
         state_->changed.wait_for(lock, std::chrono::milliseconds(20));
@@ -319,6 +323,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
     state_->changed.notify_all();
     if (state_->answersToLose > 0) {
       state_->answersToLose -= 1;
+      state_->effects.answersLost += 1;
       return status(Code::unavailable, "The connection was lost before the answer.");
     }
     return grpc::Status::OK;
@@ -564,6 +569,7 @@ grpc::Status CloudTestDatabase::Service::Listen(
         break;
       }
       if (dropGeneration != state_->dropGeneration) {
+        state_->effects.streamsDropped += 1;
         result = status(Code::unavailable, "The stream was dropped.");
         break;
       }
@@ -641,6 +647,7 @@ grpc::Status CloudTestDatabase::Service::Listen(
         }
         if (since > 0 && state_->forceReset) {
           state_->forceReset = false;
+          state_->effects.resets += 1;
           auto& change = *out.emplace_back().mutable_target_change();
           change.set_target_change_type(v1::TargetChange::RESET);
           change.add_target_ids(target.id);
@@ -649,6 +656,7 @@ grpc::Status CloudTestDatabase::Service::Listen(
         changesSince(target, since, since == 0, since > 0, out);
         if (state_->wrongFilter) {
           state_->wrongFilter = false;
+          state_->effects.wrongFilters += 1;
           auto& filter = *out.emplace_back().mutable_filter();
           filter.set_target_id(target.id);
           filter.set_count(static_cast<int>(target.members.size()) + 1);
@@ -700,6 +708,7 @@ grpc::Status CloudTestDatabase::Service::Listen(
       }
     }
     if (dropped || remainingBeforeDrop == 0) {
+      state_->effects.streamsDropped += 1;
       result = status(Code::unavailable, "The stream was dropped.");
       break;
     }
@@ -936,6 +945,11 @@ void CloudTestDatabase::releaseRead() {
 void CloudTestDatabase::forceResetOnResume() {
   std::unique_lock lock(state_->mutex);
   state_->forceReset = true;
+}
+
+CloudTestDatabase::Effects CloudTestDatabase::effects() const {
+  std::unique_lock lock(state_->mutex);
+  return state_->effects;
 }
 
 void CloudTestDatabase::wrongExistenceFilterOnce() {

@@ -87,6 +87,19 @@ class CloudTestDatabase {
   void pauseWatch(bool paused);              // listen streams send nothing while paused
   void forceResetOnResume();                 // the next resumed target is RESET and sent whole
   void wrongExistenceFilterOnce();           // the next CURRENT is preceded by a wrong count
+  // How often the faults above took effect since the start (not only how often they were asked
+  // for): calls refused by failNext(), commit answers lost, commits and reads held, streams
+  // dropped, targets reset on resume, wrong counts sent.
+  struct Effects {
+    int refused = 0;
+    int answersLost = 0;
+    int commitsHeld = 0;
+    int readsHeld = 0;
+    int streamsDropped = 0;
+    int resets = 0;
+    int wrongFilters = 0;
+  };
+  Effects effects() const;
   // Stops both halves' database server and starts it again on the same port with the same state.
   void restart();
 

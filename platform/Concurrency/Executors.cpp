@@ -1,10 +1,12 @@
 #include "platform/Concurrency/Executors.hpp"
 
+#include "platform/Base/NeverDestroyed.hpp"
 #include "platform/Concurrency/Asio.hpp"
 
 #include <asio/thread_pool.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <mutex>
@@ -33,13 +35,27 @@ struct Installed {
   std::vector<std::unique_ptr<LivePools>> retired;
 };
 
+// The executors registry: process-wide by nature, and never destroyed. Destroying it at exit
+// destroyed the stopped pools, and with them every handler still queued there: a coroutine frame
+// posting its unwinding to a strand of a pool destroyed just before (the hang and the crashes at
+// quit), or holding the last reference to a service that then ended during the process's static
+// destruction, over loggers and registries already gone. shutdown() joins the pools' threads; the
+// work they dropped goes with the process, never run and never destroyed.
 Installed& installed() {
-  static Installed state;  // the executors registry: process-wide by nature
-  return state;
+  static NeverDestroyed<Installed> state;
+  return state.get();
 }
 
+void stopAtExit() { Executors::shutdown(); }
+
 Executor livePool(Installed& state, TaskPriority priority) {
-  if (!state.live) state.live = std::make_unique<LivePools>();
+  if (!state.live) {
+    state.live = std::make_unique<LivePools>();
+    // A program that never calls shutdown() (a test program, a tool), or makes pools again after
+    // it, still has their threads joined at exit, as the registry's destruction did before it was
+    // kept. Once per set of pools: a later call finds none live and does nothing.
+    static_cast<void>(std::atexit(stopAtExit));
+  }
   const bool isBackground = priority == TaskPriority::low || priority == TaskPriority::utility ||
                             priority == TaskPriority::background;
   return isBackground ? Executor(state.live->background.get_executor())

@@ -29,8 +29,10 @@ class Executors {
   };
   static Pools installPools(Pools pools);
 
-  // Stops the live pools and joins their threads; pending work is dropped. The program calls this
-  // at exit, after cancelling its tasks.
+  // Stops the live pools and joins their threads; pending work is dropped: never run, and never
+  // destroyed, since its destructors would run over what the process's end has already taken
+  // down. The program calls this at exit, after cancelling its tasks; pools still live at exit
+  // are stopped so too. Pools are made again on the next use.
   static void shutdown();
 };
 

@@ -1,5 +1,6 @@
 #include "platform/Concurrency/NotificationCenter.hpp"
 
+#include "platform/Base/NeverDestroyed.hpp"
 #include "platform/Concurrency/Asio.hpp"
 
 #include <atomic>
@@ -34,9 +35,12 @@ struct NotificationCenterState {
   }
 };
 
+// The process's default centre, like the platform's. Never destroyed: any thread may post to it
+// until the process ends (a store's change signal from the pool, a client's from its own thread),
+// and at exit its destruction raced those posts.
 NotificationCenter& NotificationCenter::defaultCenter() {
-  static NotificationCenter center;  // the process's default centre, like the platform's
-  return center;
+  static NeverDestroyed<NotificationCenter> center;
+  return center.get();
 }
 
 NotificationCenter::NotificationCenter() : state_(std::make_shared<NotificationCenterState>()) {}

@@ -56,7 +56,6 @@ class QtExecutor {
   friend bool operator==(const QtExecutor& a, const QtExecutor& b) noexcept {
     return a.target_ == b.target_ && a.mayRunInline_ == b.mayRunInline_;
   }
-  friend bool operator!=(const QtExecutor& a, const QtExecutor& b) noexcept { return !(a == b); }
 
  private:
   std::shared_ptr<QtTarget> target_;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -200,14 +201,18 @@ struct HttpTransfer {
   }
 };
 
-class HttpEngine {
+class HttpEngine : public std::enable_shared_from_this<HttpEngine> {
  public:
   explicit HttpEngine(HttpClient::Options options) : options_(std::move(options)) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
     curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, options_.maxConnectionsPerHost);
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+      run();
+      // Set only by a shutdown on this thread; released last, when nothing here touches the engine.
+      const auto last = std::move(heldByItsThread_);
+    });
   }
 
   ~HttpEngine() { curl_multi_cleanup(multi_); }
@@ -218,7 +223,17 @@ class HttpEngine {
       stopping_ = true;
     }
     wake();
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      // The last client went on the engine's own thread (a finished transfer released what held
+      // it: a caller's executor, a callback's captures), which cannot wait for itself. The loop
+      // sees the stop when this call returns and ends as a joined one would; the thread keeps
+      // the engine until then.
+      heldByItsThread_ = shared_from_this();
+      thread_.detach();
+      return;
+    }
+    thread_.join();
   }
 
   void wake() { curl_multi_wakeup(multi_); }
@@ -641,6 +656,7 @@ class HttpEngine {
   HttpClient::Options options_;
   CURLM* multi_ = nullptr;
   std::thread thread_;
+  std::shared_ptr<HttpEngine> heldByItsThread_;  // the engine's own thread only
 
   std::mutex mutex_;
   std::vector<std::unique_ptr<HttpTransfer>> incoming_;

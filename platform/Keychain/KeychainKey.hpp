@@ -7,7 +7,8 @@
 
 namespace Platform {
 
-// `keychain`: the Secret Service live; in tests an empty in-memory keychain, fresh per test base.
+// `keychain`: live, the Secret Service with the data folder's own items (FolderKeychain); in tests an
+// empty in-memory keychain, fresh per test base.
 struct KeychainKey {
   using Value = std::shared_ptr<KeychainStore>;
   static constexpr std::string_view name = "keychain";

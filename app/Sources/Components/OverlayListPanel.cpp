@@ -34,7 +34,8 @@ void OverlayListPanel::show(const std::function<std::unique_ptr<QWidget>()>& mak
   slot_.show(++shown_, make, UI::Transaction::none());
 }
 
-std::unique_ptr<QWidget> OverlayListPanel::scrolled(std::unique_ptr<QWidget> rows, double width, double maxHeight) {
+std::unique_ptr<QWidget> OverlayListPanel::scrolled(std::unique_ptr<QWidget> rows, double width, double maxHeight,
+                                                    bool onCard) {
   using namespace UI::Build;
   const int height = rows->hasHeightForWidth() ? rows->heightForWidth(static_cast<int>(width)) : rows->sizeHint().height();
   auto scroll = std::make_unique<UI::ScrollView>(UI::ScrollOptions{.axis = UI::Axis::vertical, .showsIndicators = false});
@@ -45,7 +46,7 @@ std::unique_ptr<QWidget> OverlayListPanel::scrolled(std::unique_ptr<QWidget> row
   UI::Box::make(holder.get(), vstack({.spacing = 0, .alignment = UI::Alignment::fill},
                                      control(std::move(scroll)).frame(width, std::min<double>(height, maxHeight))));
   UI::SiblingOverlay::lay(view, std::make_unique<ScrollGradientOverlay>(
-                                   ScrollGradientOverlay::Props{.axis = UI::Axis::vertical, .isInsidePicker = true}));
+                                   ScrollGradientOverlay::Props{.axis = UI::Axis::vertical, .isInsidePicker = !onCard}));
   return holder;
 }
 

@@ -19,8 +19,10 @@ class OverlayListPanel : public ControlWidget {
  public:
   explicit OverlayListPanel(OverlayListLook look = {}, QWidget* parent = nullptr);
 
-  // Rows `width` wide in a scroll view no higher than `maxHeight`, fading at its ends.
-  static std::unique_ptr<QWidget> scrolled(std::unique_ptr<QWidget> rows, double width, double maxHeight);
+  // Rows `width` wide in a scroll view no higher than `maxHeight`, fading at its ends into the
+  // overlay surface, or into the page's background when `onCard` (a list on the card colours).
+  static std::unique_ptr<QWidget> scrolled(std::unique_ptr<QWidget> rows, double width, double maxHeight,
+                                           bool onCard = false);
 
  protected:
   // Shows what `make` makes in place of what showed.

@@ -31,6 +31,9 @@ constexpr double capsuleRadius = 64;
 constexpr double backdropHeight = 200;
 
 QFont titleFont() { return customFont(TextStyle::body, FontWeight::semibold); }
+QFont descriptionFont() { return customFont(TextStyle::footnote); }
+constexpr double descriptionOpacity = 0.75;
+QString descriptionOf(const Warning& warning) { return QString::fromStdString(warning.description.value_or("")); }
 double iconSize() { return lineHeight(customFont(TextStyle::callout, FontWeight::medium)) * 0.85; }
 }  // namespace
 
@@ -61,21 +64,30 @@ WarningView::WarningView(Props props, QWidget* parent) : ControlWidget(parent), 
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(QString::fromStdString(props_.warning.title));
   box_ = UI::Box::make(this, zstack({.spacing = 0, .alignment = UI::Alignment::leading},
-                                    face(props_.warning, faces_[0], "face0"),
-                                    face(props_.warning, faces_[1], "face1").hidden())
+                                    face(props_.warning, faces_[0], 0),
+                                    face(props_.warning, faces_[1], 1).hidden())
                                  .padding(UI::Edges::horizontal, bannerPadding)
                                  .padding(UI::Edges::vertical, bannerPadding * 0.75)
                                  .background([this](QPainter& p, const QRectF& r) { paintCapsule(p, r); }));
 }
 
-UI::Build::Node WarningView::face(const Warning& warning, Face& out, std::string key) {
+UI::Build::Node WarningView::face(const Warning& warning, Face& out, int index) {
   using namespace UI::Build;
   const double icon = iconSize();
+  QColor secondary(Qt::white);
+  secondary.setAlphaF(descriptionOpacity);
+  out.descriptionKey = index == 0 ? "desc0" : "desc1";
+  auto line = text(descriptionOf(warning), {.font = descriptionFont(), .color = secondary, .fixedSize = true})
+                  .into(out.description)
+                  .key(out.descriptionKey)
+                  .hidden(!warning.description.has_value());
   auto node = hstack({.spacing = iconSpacing},
                      symbol(std::string(symbolName(warning.type)), {.size = icon}).into(out.icon),
-                     text(QString::fromStdString(warning.title), {.font = titleFont(), .color = Qt::white, .fixedSize = true})
-                         .into(out.title))
-                  .key(std::move(key));
+                     vstack({.spacing = 0, .alignment = UI::Alignment::leading},
+                            text(QString::fromStdString(warning.title), {.font = titleFont(), .color = Qt::white, .fixedSize = true})
+                                .into(out.title),
+                            std::move(line)))
+                  .key(index == 0 ? "face0" : "face1");
   tint(*out.icon, iconColor(warning.type));
   return node;
 }
@@ -83,7 +95,13 @@ UI::Build::Node WarningView::face(const Warning& warning, Face& out, std::string
 void WarningView::present(Face& f, const Warning& warning, const UI::Transaction& tx) {
   f.icon->setName(std::string(symbolName(warning.type)));
   f.title->setText(QString::fromStdString(warning.title));
+  f.description->setText(descriptionOf(warning));
+  box_->item(f.descriptionKey)->setShown(warning.description.has_value(), UI::Transaction::none());
   tint(*f.icon, iconColor(warning.type), tx);
+}
+
+QString WarningView::shownDescription() const {
+  return box_->item(faces_[current_].descriptionKey)->shown() ? faces_[current_].description->text() : QString();
 }
 
 void WarningView::setProps(Props props, const UI::Transaction& tx) {
@@ -107,7 +125,10 @@ double WarningView::changeProgress() const { return box_->item(current_ == 0 ? "
 QColor WarningView::presentedIconColor() const { return faces_[current_].icon->color(); }
 
 void WarningView::textScaleChanged() {
-  for (auto& f : faces_) f.title->setFont(titleFont());
+  for (auto& f : faces_) {
+    f.title->setFont(titleFont());
+    f.description->setFont(descriptionFont());
+  }
 }
 
 void WarningView::paintCapsule(QPainter& painter, const QRectF& frame) const {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The warning banner: a dark capsule with the type's symbol and the title, sliding down from the
+// The warning banner: a dark capsule with the type's symbol and the title, and under the title the
+// warning's description when it has one (the link that could not be opened), sliding down from the
 // top of the main window while the shared "warning" holds a message, over a soft backdrop whose
 // click clears it. CustomWarning lays both over a content widget and follows the key.
 
@@ -36,6 +37,8 @@ class WarningView final : public ControlWidget {
   // How far the change to the current warning has come (1 when settled).
   double changeProgress() const;
   QColor presentedIconColor() const;
+  // The second line as shown now; empty when the warning has no description.
+  QString shownDescription() const;
   static std::string_view symbolName(WarningType type);
   static ZelCore::ThemedColor iconColor(WarningType type);
 
@@ -47,8 +50,10 @@ class WarningView final : public ControlWidget {
   struct Face {
     Platform::UI::SymbolLeaf* icon = nullptr;
     Platform::UI::TextLeaf* title = nullptr;
+    Platform::UI::TextLeaf* description = nullptr;
+    const char* descriptionKey = nullptr;
   };
-  Platform::UI::Build::Node face(const Warning& warning, Face& out, std::string key);
+  Platform::UI::Build::Node face(const Warning& warning, Face& out, int index);
   void present(Face& f, const Warning& warning, const Platform::UI::Transaction& tx);
   void paintCapsule(QPainter& painter, const QRectF& frame) const;
 

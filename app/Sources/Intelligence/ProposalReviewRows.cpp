@@ -2,6 +2,7 @@
 
 #include "app/Sources/Data/SwiftData/TaskListID.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
+#include "app/Sources/Planner/EventEditor/EventEditorViewValues.hpp"
 #include "core/Sources/Utils/DateUtils.hpp"
 #include "platform/Base/Text.hpp"
 
@@ -116,7 +117,8 @@ std::vector<ProposalDiffRow> ProposalReviewRows::eventComparison(const ZelCore::
       reviewRow("Location", before.location, after.location.value_or("")),
       reviewRow("Notes", before.notes, after.notes),
       reviewRow("Start", dateText(before.startDate), dateText(after.startDate)),
-      reviewRow("End", dateText(before.endDate), dateText(after.endDate)),
+      reviewRow("End", dateText(EventEditorViewValues::shownEndDate(before, Platform::Calendar::current())),
+                dateText(EventEditorViewValues::shownEndDate(after, Platform::Calendar::current()))),
   };
 }
 
@@ -141,7 +143,9 @@ std::vector<ProposalDiffRow> ProposalReviewRows::eventCreation(const ZelCore::Ev
   rows.push_back(reviewRow("Calendar", std::nullopt, calendar ? calendar->title : event.calendarID));
   if (!event.notes.empty()) rows.push_back(reviewRow("Notes", std::nullopt, event.notes));
   rows.push_back(reviewRow("Start", std::nullopt, dateText(event.startDate, !event.isAllDay)));
-  rows.push_back(reviewRow("End", std::nullopt, dateText(event.endDate, !event.isAllDay)));
+  // An all-day event's stored end is the midnight after its last day: the row shows that last day.
+  const Platform::Date shownEnd = EventEditorViewValues::shownEndDate(event, Platform::Calendar::current());
+  rows.push_back(reviewRow("End", std::nullopt, dateText(shownEnd, !event.isAllDay)));
   if (event.location) rows.push_back(reviewRow("Location", std::nullopt, *event.location));
   return rows;
 }

@@ -1,6 +1,7 @@
 #include "app/Sources/Utils/StartupProbe.hpp"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/StartupKeys.hpp"
@@ -27,6 +29,16 @@ double processCpuMs() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// The memory the process holds resident now, in megabytes (the second figure of /proc/self/statm,
+// in pages).
+double residentMB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 }  // namespace
 
 StartupProbe::StartupProbe(QWidget& window, Clock::time_point started)
@@ -37,6 +49,7 @@ StartupProbe::StartupProbe(QWidget& window, Clock::time_point started)
   const char* mode = std::getenv("VORNA_STARTUP_PROBE");
   events_ = mode != nullptr && std::strcmp(mode, "events") == 0;
   if (const char* idle = std::getenv("VORNA_STARTUP_PROBE_IDLE")) idleSeconds_ = std::max(0, std::atoi(idle));
+  if (const char* settle = std::getenv("VORNA_STARTUP_PROBE_SETTLE")) settleSeconds_ = std::max(0, std::atoi(settle));
   window.installEventFilter(this);
   watch(loaded_, watchLoaded_, localLoad_, false);
   if (events_) {
@@ -45,6 +58,7 @@ StartupProbe::StartupProbe(QWidget& window, Clock::time_point started)
     watch(eventsDrawn_, watchEventsDrawn_, eventsFrame_, true);
   }
   idle_.setSingleShot(true);
+  settle_.setSingleShot(true);
 }
 
 StartupProbe::~StartupProbe() = default;
@@ -96,18 +110,32 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
 void StartupProbe::finishIfDone() {
   if (!firstFrame_ || !localLoad_ || idling_) return;
   if (events_ && (!eventsFrame_ || !eventsLoad_)) return;
-  if (idleSeconds_ > 0) {
+  if (idleSeconds_ > 0 || settleSeconds_ > 0) {
     // Untouched from here: whatever the process does now, it does on its own.
     idling_ = true;
-    const double cpuStarted = processCpuMs();
-    const double wallStarted = elapsed();
-    connect(&idle_, &QTimer::timeout, this, [this, cpuStarted, wallStarted] {
-      idleCpuPercent_ = 100 * (processCpuMs() - cpuStarted) / (elapsed() - wallStarted);
-      print();
-    });
-    idle_.start(idleSeconds_ * 1000);
+    if (idleSeconds_ > 0) {
+      const double cpuStarted = processCpuMs();
+      const double wallStarted = elapsed();
+      connect(&idle_, &QTimer::timeout, this, [this, cpuStarted, wallStarted] {
+        idleCpuPercent_ = 100 * (processCpuMs() - cpuStarted) / (elapsed() - wallStarted);
+        printOnceSettled();
+      });
+      idle_.start(idleSeconds_ * 1000);
+    }
+    if (settleSeconds_ > 0) {
+      connect(&settle_, &QTimer::timeout, this, [this] {
+        settledResidentMB_ = residentMB();
+        printOnceSettled();
+      });
+      settle_.start(settleSeconds_ * 1000);
+    }
     return;
   }
+  print();
+}
+
+void StartupProbe::printOnceSettled() {
+  if ((idleSeconds_ > 0 && !idleCpuPercent_) || (settleSeconds_ > 0 && !settledResidentMB_)) return;
   print();
 }
 
@@ -117,6 +145,7 @@ void StartupProbe::print() const {
     std::printf("events-frame-ms %.1f\nevents-load-ms %.1f\n", *eventsFrame_, std::max(*localLoad_, *eventsLoad_));
   }
   if (idleCpuPercent_) std::printf("idle-cpu-percent %.3f\n", *idleCpuPercent_);
+  if (settledResidentMB_) std::printf("settled-resident-mb %.1f\n", *settledResidentMB_);
   std::fflush(stdout);
   QMetaObject::invokeMethod(qApp, [] { QApplication::quit(); }, Qt::QueuedConnection);
 }

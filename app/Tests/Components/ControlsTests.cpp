@@ -504,6 +504,35 @@ TEST(WarningBanner, FollowsTheKeyAndTheBackdropClearsIt) {
   EXPECT_FALSE(overlay.isVisible());
 }
 
+// A link that could not be opened shows under the title, to be read and copied from there; a
+// warning without a description has the one line.
+TEST(WarningBanner, TheDescriptionIsTheBannersSecondLine) {
+  if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
+    qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/components").toLocal8Bit());
+  }
+  Platform::Shared<std::optional<Warning>> key(DesignKeys::warning);
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    key.set(std::nullopt);
+    QWidget content;
+    Theme::setAppearance(content, appearance);
+    CustomWarning overlay(content);
+    harness().show(content, {600, 240});
+    key.set(Warning::withResolvedTitle("The link could not be opened", std::string_view("https://meet.example/abc-defg-hij"),
+                                       WarningType::error));
+    harness().settle();
+    ASSERT_NE(overlay.banner(), nullptr);
+    EXPECT_EQ(overlay.banner()->shownDescription(), "https://meet.example/abc-defg-hij");
+    const int twoLines = overlay.banner()->height();
+    harness().snapshot(content, std::string("warning-link-") + (appearance == ZelCore::Appearance::light ? "light" : "dark"));
+    key.set(Warning::withResolvedTitle("Project duplicated", std::nullopt, WarningType::success));
+    harness().settle();
+    EXPECT_EQ(overlay.banner()->shownDescription(), "");
+    EXPECT_LT(overlay.banner()->height(), twoLines);
+    key.set(std::nullopt);
+    harness().settle();
+  }
+}
+
 TEST(TagChips, IdsResolveInTheirOrderAndTheAddButtonFollowsThem) {
   Platform::Shared<Platform::IdentifiedArray<ZelCore::UserTag>> all(DesignKeys::allTags);
   all.set(Platform::IdentifiedArray<ZelCore::UserTag>(std::vector<ZelCore::UserTag>{

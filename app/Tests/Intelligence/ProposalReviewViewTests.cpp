@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "platform/Base/Calendar.hpp"
 #include "app/Sources/Components/ZelButton.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
@@ -200,6 +201,12 @@ TEST_F(ProposalReviewViewTest, CreationRowsPerKind) {
   EXPECT_EQ(labels(eventRows), (std::vector<std::string>{"Calendar", "Start", "End", "Location"}));
   EXPECT_EQ(eventRows[0].after, "Personal");
   EXPECT_EQ(eventRows[1].after, ZelCore::friendlyDayText(event.startDate, false, false)) << "all-day: days only";
+  // A one-day all-day event ends, as stored, at the next midnight: the card shows its one day.
+  const Platform::Calendar calendar = Platform::Calendar::current();
+  event.startDate = calendar.startOfDay(event.startDate);
+  event.endDate = calendar.dateByAdding(Platform::Calendar::Component::day, 1, event.startDate).value();
+  EXPECT_EQ(Rows::eventCreation(event, lookup())[2].after, ZelCore::friendlyDayText(event.startDate, false, false))
+      << "the last day, not the day after";
 
   const auto sectionRows = Rows::sectionCreation(F::section("S9", "Later", "P2"), lookup());
   EXPECT_EQ(sectionRows, (std::vector<ProposalDiffRow>{{"Project", "Project", std::nullopt, "Work"}}));

@@ -19,6 +19,11 @@
 #include "app/Sources/Components/WarningView.hpp"
 #include "app/Sources/Components/ZelSelectorButton.hpp"
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatusKeys.hpp"
+#include "app/Sources/Data/Firebase/UnsentCloudChangesKey.hpp"
+#include "app/Sources/Settings/DataAndSync/CloudSyncToggle.hpp"
+#include "platform/TestSupport/ScopedEnvironment.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
@@ -467,6 +472,46 @@ TEST(SettingsWindowView, anImportGivesTheFocusBackToImportNotToDeleteAllAppData)
   Vorna::DataAndSyncView::setFileChooser(previous);
   window.hide();
   f.settle();
+}
+
+// The cloud sync card says what keeps sync from working: the kept sign-in gone (until a sign-in),
+// and a cloud that cannot be reached with the changes waiting for it.
+TEST(SettingsWindowView, theCloudSyncCardSaysWhenTheSignInIsGoneAndWhenTheCloudCannotBeReached) {
+  const Platform::Testing::ScopedEnvironment cloud{{"VORNA_CLOUD_SERVICE", "http://127.0.0.1:9"},
+                                                  {"VORNA_CLOUD_DATABASE", "http://127.0.0.1:9"}};
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    const std::string look = appearance == ZelCore::Appearance::light ? "-light" : "-dark";
+    SettingsViewFixture f;
+    Platform::Shared(SharedKeys::signInLost).set(true);
+    SettingsWindow window;
+    Vorna::Theme::setAppearance(window, appearance);
+    harness().show(window, {SettingsWindow::width, SettingsWindow::height});
+    f.settle();
+    window.view()->select(SettingsPage::dataAndSync);
+    f.settle();
+    auto* data = page<Vorna::DataAndSyncView>(window);
+    ASSERT_NE(data, nullptr);
+    QLabel* hint = data->cloudSyncToggle()->hint();
+    EXPECT_EQ(hint->text().toStdString(), Vorna::FirebaseAuthClient::sessionRemovedMessage);
+    harness().snapshot(window, "settings-data-and-sync-signed-out" + look);
+
+    Vorna::AuthState signedIn = Vorna::AuthState::signedOut();
+    signedIn.authenticationState = Vorna::AuthenticationState::authenticated;
+    signedIn.user.userID = "ada";
+    Platform::Shared(SharedKeys::authState).set(signedIn);
+    Platform::Shared(SharedKeys::signInLost).set(false);
+    Platform::Shared(SharedKeys::cloudSync).set(true);
+    Platform::Shared(SharedKeys::unsentCloudChanges).set(4u);
+    Platform::Shared(SharedKeys::cloudOffline).set(true);
+    f.settle();
+    EXPECT_EQ(hint->text().toStdString(), "Offline: 4 changes wait");
+    harness().snapshot(window, "settings-data-and-sync-offline" + look);
+    Platform::Shared(SharedKeys::cloudOffline).set(false);
+    f.settle();
+    EXPECT_TRUE(hint->text().isEmpty());
+    window.hide();
+    f.settle();
+  }
 }
 
 TEST(SettingsWindowView, everyPageInLightAndDarkAtTwoTextSizes) {

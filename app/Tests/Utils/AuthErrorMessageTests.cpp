@@ -35,5 +35,29 @@ TEST(AuthErrorMessage, TheListedCodesHaveTheirTextsAndEveryOtherErrorItsOwn) {
   EXPECT_EQ(authErrorMessage(std::runtime_error("The disk is full.")), "The disk is full.");
 }
 
+// The service's answers: a code that shares its number with another (MISSING_PASSWORD and
+// INVALID_PASSWORD are both 17009) keeps its own sentence.
+TEST(AuthErrorMessage, EveryServiceAnswerKeepsItsOwnSentence) {
+  const struct {
+    std::string_view answer;
+    std::string message;
+  } cases[] = {
+      {"MISSING_PASSWORD", "Enter your password."},
+      {"MISSING_EMAIL", "Enter your email address."},
+      {"INVALID_PASSWORD", "The email and password do not match. Please try again."},
+      {"INVALID_LOGIN_CREDENTIALS", "The email and password do not match. Please try again."},
+      {"INVALID_EMAIL", "Invalid email address. Make sure to use a valid email."},
+      {"EMAIL_EXISTS", "The email address is already in use by another account."},
+      {"EMAIL_NOT_FOUND", "No account found with this email. Please sign up first."},
+      {"USER_NOT_FOUND", "This account no longer exists."},
+      {"WEAK_PASSWORD : Password should be at least 6 characters",
+       "Your password is too weak. Please use a stronger password."},
+      {"QUOTA_EXCEEDED", "Too many attempts. Try again later."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(authErrorMessage(AuthError::fromServerMessage(c.answer)), c.message) << c.answer;
+  }
+}
+
 }  // namespace
 }  // namespace Vorna

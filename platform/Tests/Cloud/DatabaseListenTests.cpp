@@ -2,6 +2,7 @@
 // flags, drops and resumes, resets, existence filters, removal and cancellation.
 
 #include "DatabaseFixture.hpp"
+#include "FullDiskEnvironment.hpp"
 
 #include <algorithm>
 #include <map>
@@ -295,6 +296,78 @@ TEST_F(DatabaseListenTests, AWrongExistenceFilterCountConverges) {
       EXPECT_NE(change.type, Type::removed);
     }
   }
+}
+
+// A resumed target answered ADD, a wrong count, CURRENT and a consistent point, then the removal
+// and the new listen the client asked for. The CURRENT belongs to the listen the count refuted:
+// taken, the consistent point applies an empty membership and every document reads as removed,
+// and a cut right after resumes from its token with nothing resent.
+TEST_F(DatabaseListenTests, AWrongExistenceFilterOnAResumedTargetRemovesNothing) {
+  struct Row {
+    const char* name;
+    int cutAfter;  // messages of the resumed stream before the cut
+    int streams;   // listen streams opened after the drop before another computer writes
+  };
+  for (const auto& row : {Row{"no cut", -1, 1}, Row{"cut after the consistent point that follows the filter", 4, 2}}) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    fake->putDocument(DocPath("tasks", "a"), task("u1", "A"));
+    fake->putDocument(DocPath("tasks", "b"), task("u1", "B"));
+    Recorder<QuerySnapshot> events;
+    auto registration = database->listen(tasksOf("u1"), events.callback());
+    ASSERT_TRUE(eventually([&] { return events.count() == 1 && events.last().documents.size() == 2; }));
+    const auto listens = [&] { return fake->calls(Platform::CloudTest::CloudTestDatabase::Method::listen); };
+    const auto opened = listens();
+    fake->wrongExistenceFilterOnce();
+    fake->cutNextStreamAfter(row.cutAfter);
+    fake->dropStreams();
+    ASSERT_TRUE(eventually([&] { return listens() >= opened + row.streams; }));
+    fake->putDocument(DocPath("tasks", "c"), task("u1", "C"));
+    ASSERT_TRUE(eventually([&] {
+      clock->advance(61s);
+      const auto shown = ids(events.last());
+      return std::find(shown.begin(), shown.end(), "c") != shown.end();
+    }));
+    settle();
+    for (const auto& event : events.events()) {
+      for (const auto& change : event.changes) {
+        EXPECT_NE(change.type, Type::removed) << change.document.path.id;
+      }
+    }
+    EXPECT_EQ(ids(events.last()), (std::vector<std::string>{"a", "b", "c"}));
+    registration.remove();
+  }
+}
+
+// A change heard while the disk is full cannot be cached: its consistent point is not applied, so
+// the stream hears it again once the disk has room, beside the change made after.
+TEST_F(DatabaseListenTests, AChangeHeardWhileTheDiskIsFullIsShownOnceItHasRoom) {
+  FullDiskEnvironment disk;
+  database = std::make_unique<Database>(DatabaseSettings{fake->url(), projectID, root, &disk}, clock);
+  database->signIn(userOne());
+  Recorder<QuerySnapshot> events;
+  auto registration = database->listen(tasksOf("u1"), events.callback());
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+  disk.fill();
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "while full"));
+  const auto listens = fake->calls(Platform::CloudTest::CloudTestDatabase::Method::listen);
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(1s);
+    return database->heardVersion() >= fake->version() ||
+           fake->calls(Platform::CloudTest::CloudTestDatabase::Method::listen) > listens;
+  })) << "the change was never heard, nor listened to again";
+  disk.free();
+  fake->putDocument(DocPath("tasks", "b"), task("u1", "after"));
+  EXPECT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return ids(events.last()) == std::vector<std::string>{"a", "b"};
+  })) << "the listener shows " << ids(events.last()).size() << " documents";
+  for (const auto& event : events.events()) {
+    for (const auto& change : event.changes) EXPECT_NE(change.type, Type::removed) << change.document.path.id;
+  }
+  registration.remove();
+  database.reset();  // before the file system it runs on goes
 }
 
 TEST_F(DatabaseListenTests, ADocumentListenerSaysWhetherItExistsAndStopsAtRemove) {

@@ -136,6 +136,43 @@ TEST_F(DatabaseReadTests, ADocumentTheCacheLearntOfDuringASlowReadIsNotListed) {
   }
 }
 
+// A read answered after another user signed in belongs to the user it was started for: it fails as
+// cancelled, and the second user's store holds nothing of it.
+TEST_F(DatabaseReadTests, AReadAnsweredAfterAnotherUserSignedInFailsAsCancelledAndCachesNothing) {
+  struct Row {
+    const char* name;
+    std::function<void(DatabaseReadTests&)> read;
+    std::function<bool(DatabaseReadTests&)> cachedForTheSecondUser;
+  };
+  const std::vector<Row> rows{
+      {"a query", [](DatabaseReadTests& t) { (void)t.await(t.database->get(tasksOf("u1"), Source::server)); },
+       [](DatabaseReadTests& t) { return !t.await(t.database->get(tasksOf("u1"), Source::cache)).documents.empty(); }},
+      {"a document", [](DatabaseReadTests& t) { (void)t.await(t.database->get(DocPath("tasks", "a"), Source::server)); },
+       [](DatabaseReadTests& t) { return t.await(t.database->get(DocPath("tasks", "a"), Source::cache)).exists; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    fake->putDocument(DocPath("tasks", "a"), task("u1", "the first user's"));
+    fake->holdNextRead();
+    std::optional<CloudError::Code> failure;
+    std::thread reader([&] {
+      try {
+        row.read(*this);
+      } catch (const CloudError& error) {
+        failure = error.code();
+      }
+    });
+    ASSERT_TRUE(eventually([&] { return fake->readHeld(); }));
+    database->signIn(user("u2"));
+    fake->releaseRead();
+    reader.join();
+    EXPECT_EQ(failure, CloudError::Code::cancelled);
+    EXPECT_FALSE(row.cachedForTheSecondUser(*this)) << "the first user's read was cached for the second";
+  }
+}
+
 TEST_F(DatabaseReadTests, UnreachableServerFallsBackToTheCacheAndServerOnlyFails) {
   fake->putDocument(DocPath("tasks", "a"), task("u1", "A"));
   (void)await(database->get(tasksOf("u1"), Source::server));

@@ -112,6 +112,32 @@ TEST_F(DatabaseWriteTests, UnavailableThreeTimesThenOkDeliversOnceInOrder) {
   EXPECT_EQ(fake->commitCalls(), 4);
 }
 
+// A service that cannot be reached is told to the subscribers once, and again once it answers,
+// so the writes waiting meanwhile can be shown as waiting.
+TEST_F(DatabaseWriteTests, SubscribersHearWhenTheServiceCannotBeReachedAndWhenItAnswersAgain) {
+  std::mutex mutex;
+  std::vector<bool> heard;
+  const auto subscription = database->onReachabilityChange([&](bool reachable) {
+    const std::lock_guard lock(mutex);
+    heard.push_back(reachable);
+  });
+  const auto heardSoFar = [&] {
+    const std::lock_guard lock(mutex);
+    return heard;
+  };
+  fake->failNext(Platform::CloudTest::CloudTestDatabase::Method::commit, CloudError::Code::unavailable, 3);
+  await(database->set(DocPath("tasks", "a"), task("u1", "first")));
+  ASSERT_TRUE(eventually([&] { return !heardSoFar().empty(); }));
+  EXPECT_FALSE(database->isOnline());
+  EXPECT_EQ(database->pendingWriteCount(), 1u);
+  ASSERT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return database->pendingWriteCount() == 0;
+  }));
+  database->drainDeliveries();
+  EXPECT_EQ(heardSoFar(), (std::vector<bool>{false, true}));
+}
+
 // Every status a commit can fail with: a transient one keeps the write and sends it again after
 // the backoff (UNAUTHENTICATED after a forced token refresh); only the others drop it, and the
 // rejection names it.

@@ -3,8 +3,10 @@
 
 #include "DatabaseFixture.hpp"
 
+#include "FullDiskEnvironment.hpp"
 #include "PowerLossEnvironment.hpp"
 #include "platform/Cloud/LocalStore.hpp"
+#include "platform/Log/LogRecorder.hpp"
 
 #include <leveldb/db.h>
 
@@ -123,6 +125,33 @@ TEST_F(LocalStoreTests, AStoreWithAnUnreadableRecordIsMovedAsideAndANewOneMade) 
   EXPECT_EQ(LocalStore::movedAsideCopies(path), std::vector<std::filesystem::path>{*store.movedAsideTo()});
 }
 
+// A log that fails its checks (here a last record whose checksum does not hold) is repaired at the
+// open, not moved aside with a queue that still reads.
+TEST_F(LocalStoreTests, AStoreWhoseLogFailsItsChecksIsRepairedWithItsQueue) {
+  const auto path = root / "store";
+  {
+    LocalStore store(path);
+    std::vector<QueuedWrite> writes{setOf("a", "1"), setOf("b", "2"), setOf("c", "3")};
+    store.append(writes);
+  }
+  std::filesystem::path log;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    if (entry.path().extension() == ".log") log = entry.path();
+  }
+  ASSERT_FALSE(log.empty());
+  {
+    std::ofstream file(log, std::ios::binary | std::ios::app);
+    const char header[] = {'\x12', '\x34', '\x56', '\x78', 20, 0, 1};  // checksum, length 20, a whole record
+    file.write(header, sizeof header);
+    file << std::string(20, 'x');
+  }
+  LocalStore store(path);
+  EXPECT_FALSE(store.movedAsideTo());
+  EXPECT_TRUE(store.repaired());
+  ASSERT_EQ(store.queue().size(), 3u);
+  EXPECT_EQ(store.queue()[2].path.id, "c");
+}
+
 TEST_F(LocalStoreTests, AUserSwitchKeepsEachQueueForItsOwnUser) {
   database = open(unreachable());
   database->signIn(user("u1"));
@@ -238,6 +267,29 @@ class SmallDisk {
   std::string why_;
 };
 
+// A copy moved aside that cannot be removed (a disk mounted inside it) is reported, though the
+// removals after it succeed; each other copy and the store itself are still removed.
+TEST_F(LocalStoreTests, ARemovalOfLocalDataThatFailsIsReportedThoughLaterOnesSucceed) {
+  database->signOut();
+  const auto users = root / "cloud" / projectID;
+  std::filesystem::create_directories(users / "u1.aside-2");
+  const SmallDisk stuck(users / "u1.aside-1" / "mounted");
+  if (!stuck.mounted()) {
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << stuck.why() << "); a removal that fails needs one";
+  }
+  try {
+    database->deleteLocalData("u1");
+    ADD_FAILURE() << "a copy of the account's data stayed and nothing said so";
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), CloudError::Code::internal);
+    EXPECT_THAT(error.description(), ::testing::HasSubstr("a copy moved aside"));
+    EXPECT_THAT(error.description(), ::testing::Not(::testing::HasSubstr("u1"))) << "the user's id in what they see";
+  }
+  EXPECT_TRUE(std::filesystem::exists(users / "u1.aside-1"));
+  EXPECT_FALSE(std::filesystem::exists(users / "u1.aside-2"));
+  EXPECT_FALSE(std::filesystem::exists(users / "u1"));
+}
+
 // A store that cannot be written (a full disk) stays where it is with its queue: the failure says
 // the database is unavailable and why, and with space again the queued write is still there.
 TEST_F(LocalStoreTests, AFullDiskLeavesTheStoreInPlaceWithItsQueue) {
@@ -262,6 +314,43 @@ TEST_F(LocalStoreTests, AFullDiskLeavesTheStoreInPlaceWithItsQueue) {
   EXPECT_EQ(store.queue()[0].fields.at("title"), Value("unsent"));
 }
 
+// A write the full disk refused leaves the store's log as it was: the writes queued after it, once
+// the disk has room, are all there at the next start, which moves nothing aside, and all are sent.
+TEST_F(LocalStoreTests, AWriteRefusedByAFullDiskLosesNoWriteQueuedAfterIt) {
+  FullDiskEnvironment disk;
+  auto onDisk = [&](const std::string& url) {
+    return std::make_unique<Database>(DatabaseSettings{url, projectID, root, &disk}, clock);
+  };
+  database = onDisk(unreachable());
+  database->signIn(userOne());
+  await(database->set(DocPath("tasks", "before"), task("u1", "queued before")));
+  disk.fill();
+  for (int attempt = 0; attempt < 2; ++attempt) {  // the second finds the disk still full
+    EXPECT_THAT(unavailableWhy([&] { await(database->set(DocPath("tasks", "refused"), task("u1", "refused"))); }),
+                ::testing::HasSubstr("The disk is full"));
+  }
+  EXPECT_EQ(database->pendingWriteCount(), 1u);
+  disk.free();
+  // Enough to cross the log's 32 KiB blocks, where a log written past a lost record breaks.
+  const std::string notes(1000, 'n');
+  for (int i = 0; i < 60; ++i) {
+    auto fields = task("u1", std::to_string(i));
+    fields["notes"] = notes;
+    await(database->set(DocPath("tasks", "after-" + std::to_string(i)), std::move(fields)));
+  }
+  EXPECT_EQ(database->pendingWriteCount(), 61u);
+  database.reset();  // quit
+
+  database = onDisk(fake->url());
+  database->signIn(userOne());
+  EXPECT_FALSE(database->storeMovedAside());
+  EXPECT_EQ(database->pendingWriteCount(), 61u);
+  ASSERT_TRUE(await(database->waitForPendingWrites(30s)));
+  EXPECT_EQ(fake->documents("tasks").size(), 61u);
+  EXPECT_FALSE(fake->document(DocPath("tasks", "refused")));
+  database.reset();  // before the file system it runs on goes
+}
+
 // A file where the store's folder, or a folder above it, goes: unavailable, and nothing moved.
 TEST_F(LocalStoreTests, AFileWhereTheFolderGoesLeavesEverythingInPlace) {
   for (const bool above : {false, true}) {
@@ -275,6 +364,46 @@ TEST_F(LocalStoreTests, AFileWhereTheFolderGoesLeavesEverythingInPlace) {
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_TRUE(LocalStore::movedAsideCopies(file).empty());
   }
+}
+
+// What the user is told of a store that cannot be opened names its folder without their id, and
+// the log keeps the path private: neither the id nor the data folder is in a public line.
+TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedNamesNeitherTheUserNorTheirFolderInPublic) {
+  database->signOut();
+  const std::string uid = "uid-0f3a9c";
+  const auto folder = root / "cloud" / projectID / uid;
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<LocalStore>()> block;
+  };
+  const std::vector<Row> rows{
+      {"open elsewhere", [&] { return std::make_unique<LocalStore>(folder); }},
+      {"on a full disk", [&]() -> std::unique_ptr<LocalStore> {
+         std::filesystem::create_directories(folder);
+         return nullptr;
+       }},
+  };
+  FullDiskEnvironment disk;
+  database = std::make_unique<Database>(DatabaseSettings{fake->url(), projectID, root, &disk}, clock);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto held = row.block();
+    if (!held) {
+      { LocalStore made(folder, &disk); }  // a store with a log to recover, which needs room
+      disk.fill();
+    }
+    Platform::LogRecorder logs;
+    const auto why = unavailableWhy([&] { database->signIn(user(uid)); });
+    disk.free();
+    EXPECT_THAT(why, ::testing::Not(::testing::HasSubstr(uid)));
+    EXPECT_THAT(why, ::testing::HasSubstr(held ? "open elsewhere" : "The disk is full"));
+    ASSERT_FALSE(logs.entries().empty());
+    for (const auto& entry : logs.entries()) {
+      EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(uid)));
+      EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(root.string())));
+    }
+  }
+  database.reset();  // before the file system it runs on goes
 }
 
 TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedMakesTheDatabaseUnavailableUntilASignInSucceeds) {

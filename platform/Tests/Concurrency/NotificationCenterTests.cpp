@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,22 @@ TEST(SignalQueue, cancellingTheWaitingTaskEndsItsWait) {
   task.cancel();
   loop.runUntilIdle();
   EXPECT_THROW(task.resultNow(), Platform::CancellationError);
+}
+
+// Any thread may post to the process's centre until the process ends (a store's change signal from
+// the pool, a client's from its own thread), also after every object made later than the centre is
+// gone: the centre's own end used to race those posts.
+TEST(NotificationCenter, theProcessCentreTakesPostsUntilTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Registered before the centre is made, so it runs after the centre's end would have come.
+        std::atexit([] { Platform::NotificationCenter::defaultCenter().post("calendar.changed"); });
+        auto observation =
+            Platform::NotificationCenter::defaultCenter().observe("calendar.changed", [](const Signal&) {});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

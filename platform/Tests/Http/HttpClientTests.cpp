@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
 
 #include "platform/Base/AppPaths.hpp"
@@ -452,6 +454,57 @@ TEST(HttpClientShutdown, DestroyingTheClientResumesWaitingCallersWithCancelled) 
   } catch (const HttpError& error) {
     EXPECT_EQ(error.kind(), Kind::cancelled);
   }
+}
+
+// A finished transfer can release the last reference to its client on the client's own thread
+// (the caller's executor carries dependency values that hold the client; here the request's
+// callback does). The client's end cannot wait for that thread from the thread itself: it used to
+// end the process with "Resource deadlock avoided".
+TEST(HttpClientShutdown, AClientWhoseLastReferenceGoesOnItsOwnThreadEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        HttpTestServer server;
+        server.route("GET", "/late", TestResponse::text("late").delayed(30s));
+        auto client = std::make_shared<HttpClient>();
+        // Lets go of the client, then says it has.
+        struct LastReference {
+          std::shared_ptr<HttpClient> client;
+          std::promise<void> released;
+          ~LastReference() {
+            client.reset();
+            released.set_value();
+          }
+        };
+        auto last = std::make_shared<LastReference>();
+        last->client = client;
+        auto released = last->released.get_future();
+        auto request = HttpRequest::get(server.url("/late"));
+        // Called only once bytes arrive, which they never do: the transfer holds this reference to
+        // its end, on the client's thread.
+        request.onProgress = [last](const HttpProgress&) {};
+        last.reset();
+        asio::io_context io;
+        asio::cancellation_signal cancel;
+        std::exception_ptr outcome;
+        asio::co_spawn(io, client->send(std::move(request)),
+                       asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr error, HttpResponse) {
+                         outcome = error;
+                       }));
+        io.poll();  // the request is handed to the client's thread
+        client.reset();
+        cancel.emit(asio::cancellation_type::terminal);
+        io.run();
+        bool cancelled = false;
+        try {
+          if (outcome) std::rethrow_exception(outcome);
+        } catch (const CancellationError&) {
+          cancelled = true;
+        }
+        const bool ended = released.wait_for(20s) == std::future_status::ready;
+        std::exit(cancelled && ended ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

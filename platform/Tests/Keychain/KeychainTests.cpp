@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Keychain/FolderKeychain.hpp"
 #include "platform/Keychain/InMemoryKeychain.hpp"
+#include "platform/Base/AtomicFile.hpp"
 #include "platform/Keychain/KeychainError.hpp"
+#include "platform/Keychain/KeychainKey.hpp"
 #include "platform/Keychain/SecretServiceKeychain.hpp"
+#include "platform/TestSupport/ScopedEnvironment.hpp"
+#include "platform/TestSupport/TemporaryFolder.hpp"
 #include "platform/Tests/Keychain/PrivateSecretService.hpp"
 
 using Platform::InMemoryKeychain;
@@ -53,6 +59,13 @@ void checkStoreContract(KeychainStore& store) {
   store.remove("vorna-contract-raw");
 }
 
+// One service for the process: the session bus connection the library keeps stays closed once its
+// bus has gone, so a second service in the same process could not be reached.
+PrivateSecretService& service() {
+  static PrivateSecretService shared;
+  return shared;
+}
+
 }  // namespace
 
 // Declared first: it must see the process before any connection to a bus was made.
@@ -71,15 +84,70 @@ TEST(SecretServiceKeychain, withoutAReachableServiceEveryOperationFailsAsUnavail
   }
 }
 
+// Data folders on one keyring: the folder that held a workspace when the items had no folder keeps
+// them under their names, so its user stays signed in; a folder made since, and a second old one,
+// start with no item and keep their own. A folder keeps its items over restarts.
+TEST(SecretServiceKeychain, eachDataFolderOnOneKeyringUsesOnlyTheItemsItMade) {
+  if (!service().unavailableReason().empty()) GTEST_SKIP() << "no Secret Service for the test: " << service().unavailableReason();
+  const Platform::Testing::TemporaryFolder root;
+  const Platform::Testing::ScopedEnvironment restored{{"VORNA_HOME", std::getenv("VORNA_HOME")}};
+  const auto old = root.path() / "old";
+  const auto secondOld = root.path() / "second-old";
+  const auto fresh = root.path() / "fresh";
+  Platform::writeFileAtomically(old / "settings.json", "{}");
+  Platform::writeFileAtomically(secondOld / "settings.json", "{}");
+  // What the program kept before folders had items of their own.
+  Platform::SecretServiceKeychain keyring;
+  keyring.write("cloudSession-vorna", bytes("ada"));
+
+  const auto keychainOf = [](const std::filesystem::path& folder) {
+    ::setenv("VORNA_HOME", folder.c_str(), 1);
+    return Platform::KeychainKey::liveValue();
+  };
+  {
+    const auto first = keychainOf(old);
+    EXPECT_EQ(first->read("cloudSession-vorna"), bytes("ada"));
+    const auto made = keychainOf(fresh);
+    EXPECT_EQ(made->read("cloudSession-vorna"), std::nullopt);
+    const auto second = keychainOf(secondOld);
+    EXPECT_EQ(second->read("cloudSession-vorna"), std::nullopt);
+
+    made->write("cloudSession-vorna", bytes("grace"));
+    second->write("cloudSession-vorna", bytes("alan"));
+    EXPECT_EQ(first->read("cloudSession-vorna"), bytes("ada"));
+    EXPECT_EQ(made->read("cloudSession-vorna"), bytes("grace"));
+    EXPECT_EQ(second->read("cloudSession-vorna"), bytes("alan"));
+
+    // A sign-out in one folder takes nobody else's item.
+    made->remove("cloudSession-vorna");
+    EXPECT_EQ(first->read("cloudSession-vorna"), bytes("ada"));
+    EXPECT_EQ(second->read("cloudSession-vorna"), bytes("alan"));
+    first->remove("cloudSession-vorna");
+    EXPECT_EQ(second->read("cloudSession-vorna"), bytes("alan"));
+    first->write("cloudSession-vorna", bytes("ada again"));
+    made->write("cloudSession-vorna", bytes("grace again"));
+  }
+  // The next starts, in another order.
+  {
+    const auto made = keychainOf(fresh);
+    const auto second = keychainOf(secondOld);
+    const auto first = keychainOf(old);
+    EXPECT_EQ(made->read("cloudSession-vorna"), bytes("grace again"));
+    EXPECT_EQ(second->read("cloudSession-vorna"), bytes("alan"));
+    EXPECT_EQ(first->read("cloudSession-vorna"), bytes("ada again"));
+    EXPECT_EQ(keyring.read("cloudSession-vorna"), bytes("ada again"));
+  }
+}
+
+// Last of the tests on the service: it leaves the keyring locked.
 TEST(SecretServiceKeychain, storesReplacesAndRemovesItemsOnARealSecretService) {
-  PrivateSecretService service;
-  if (!service.unavailableReason().empty()) GTEST_SKIP() << "no Secret Service for the test: " << service.unavailableReason();
+  if (!service().unavailableReason().empty()) GTEST_SKIP() << "no Secret Service for the test: " << service().unavailableReason();
   Platform::SecretServiceKeychain keychain;
   checkStoreContract(keychain);
 
   // A locked keyring is told apart from a missing item, for reads and writes alike.
   keychain.write("vorna-locked", bytes("code"));
-  ASSERT_TRUE(service.lockDefaultCollection());
+  ASSERT_TRUE(service().lockDefaultCollection());
   EXPECT_EQ(errorKind([&] { (void)keychain.read("vorna-locked"); }), KeychainError::Kind::locked);
   EXPECT_EQ(errorKind([&] { keychain.write("vorna-locked", bytes("other")); }), KeychainError::Kind::locked);
 }
@@ -117,4 +185,22 @@ TEST(InMemoryKeychain, aFailedWriteKeepsTheOldValue) {
   EXPECT_EQ(errorKind([&] { keychain.write("item", bytes("new")); }), KeychainError::Kind::failed);
   EXPECT_EQ(errorKind([&] { keychain.remove("item"); }), KeychainError::Kind::failed);
   EXPECT_EQ(keychain.read("item"), bytes("old"));
+}
+
+// An old folder that first meets a locked keyring settles nothing: it still takes the plain names
+// once the keyring opens.
+TEST(FolderKeychain, aLockedKeyringAtTheFirstStartSettlesNothing) {
+  const Platform::Testing::TemporaryFolder folder;
+  Platform::writeFileAtomically(folder.path() / "settings.json", "{}");
+  const auto keyring = std::make_shared<InMemoryKeychain>();
+  keyring->write("item", bytes("kept"));
+  keyring->setState(InMemoryKeychain::State::locked);
+  {
+    Platform::FolderKeychain keychain(keyring, folder.path());
+    EXPECT_EQ(errorKind([&] { (void)keychain.read("item"); }), KeychainError::Kind::locked);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / Platform::FolderKeychain::idFileName));
+  keyring->setState(InMemoryKeychain::State::available);
+  Platform::FolderKeychain keychain(keyring, folder.path());
+  EXPECT_EQ(keychain.read("item"), bytes("kept"));
 }

@@ -4,6 +4,7 @@
 
 #include "app/Sources/Data/Firebase/CloudDatabaseFollower.hpp"
 #include "app/Sources/Data/Firebase/CloudSyncProblemKey.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatusKeys.hpp"
 #include "app/Sources/Data/Firebase/UnsentCloudChangesKey.hpp"
 #include "app/Sources/Data/Models/GoogleServiceInfo.hpp"
 #include "platform/Base/AppPaths.hpp"
@@ -41,6 +42,10 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
   CloudPlatform platform;
   if (!info.isConfigured()) return platform;
   platform.auth = Platform::Cloud::Auth::make({configuration(info), http, std::move(keychain), clock});
+  // A sign-in ends what a lost one said.
+  platform.auth->addStateListener([](const Platform::Cloud::AuthStateChange& change) {
+    if (change.user) Platform::Shared(SharedKeys::signInLost).set(false);
+  });
   try {
     platform.database = std::make_shared<Platform::Cloud::Database>(
         Platform::Cloud::DatabaseSettings{info.databaseURL, info.projectID, Platform::AppPaths::dataDirectory()}, clock);
@@ -49,7 +54,8 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
   }
   if (platform.database) {
     // The database works for whoever is signed in.
-    platform.follower = std::make_shared<CloudDatabaseFollower>(platform.database, platform.auth);
+    platform.follower = std::make_shared<CloudDatabaseFollower>(
+        platform.database, platform.auth, Platform::AppPaths::dataDirectory() / "cloudStoresToRemove.json");
     platform.auth->addStateListener([follower = std::weak_ptr(platform.follower)](const auto& change) {
       if (const auto following = follower.lock()) following->follow(change);
     });
@@ -65,6 +71,8 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
         platform.database->onPendingDocumentCountChange([](std::size_t count) {
           Platform::Shared(SharedKeys::unsentCloudChanges).set(static_cast<std::uint64_t>(count));
         }));
+    platform.reachability = std::make_shared<Platform::Cloud::Registration>(
+        platform.database->onReachabilityChange([](bool reachable) { Platform::Shared(SharedKeys::cloudOffline).set(!reachable); }));
   }
   if (info.isStorageConfigured()) {
     platform.storage = std::make_shared<Platform::Cloud::Storage>(

@@ -32,6 +32,8 @@ struct CloudPlatform {
   std::shared_ptr<Platform::Cloud::Database> database;
   // Publishes the database's count of documents with queued writes into "unsentCloudChanges" while it lives.
   std::shared_ptr<Platform::Cloud::Registration> unsentChangesCounter;
+  // Publishes whether the cloud can be reached into "cloudOffline" while it lives.
+  std::shared_ptr<Platform::Cloud::Registration> reachability;
   // Opens the signed-in user's store; when it could not, "cloudSyncProblem" says why and
   // retryUnavailableStore() tries again.
   std::shared_ptr<CloudDatabaseFollower> follower;

@@ -13,6 +13,7 @@
 #include "core/Sources/Utils/Color.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Persistence/ModelContext.hpp"
 #include "platform/Persistence/Predicate.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -110,6 +111,9 @@ Platform::Async<void> AreaDatabase::updateArea(Area area) const {
 
 Platform::Async<void> AreaDatabase::deleteArea(std::string id) const {
   const auto db = areaStore();
+  // Deleted here before the store lets it go: an upload still on its way finds it so and queues
+  // nothing (ModelActorDatabase::unlessDeletedHere).
+  if (id != noAreaID) db->editMarks().deleted("area", id, Platform::Dependency<Platform::DateKey>{}()());
   auto deleting = db->deleteArea(id);
   co_await std::move(deleting);
   auto cloudDeleting = areaCloud()->deleteArea(id);

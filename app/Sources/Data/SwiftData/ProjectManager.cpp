@@ -46,6 +46,11 @@ Platform::Async<std::optional<Project>> changeStoredProject(std::string id, Chan
   co_return co_await std::move(changing);
 }
 
+Platform::Async<void> markEdited(std::shared_ptr<ModelActorDatabase> db, std::string id) {
+  db->editMarks().edited("project", id, Platform::Dependency<Platform::DateKey>{}()());
+  co_return;
+}
+
 // The pass a full read starts: it belongs to no caller, so its failure is dropped.
 Platform::Async<void> renumberQuietly(ProjectDatabase projects) {
   try {
@@ -139,7 +144,12 @@ Platform::Async<void> ProjectDatabase::uploadEdit(Project project) {
   const auto client = cloud()->projectClient;
   auto looking = client->fetchProject(project.id);
   if (!co_await std::move(looking)) {
-    projectStore()->editMarks().edited("project", project.id, Platform::Dependency<Platform::DateKey>{}()());
+    // A project purged while the look-up ran is no edit: it marks nothing and forgets no deletion.
+    const auto db = projectStore();
+    auto marking = db->unlessDeletedHere<SDProject>("project", project.id, [db, id = project.id] {
+      return markEdited(db, id);
+    });
+    co_await std::move(marking);
     co_return;
   }
   auto uploading = client->uploadProject(std::move(project));
@@ -223,6 +233,9 @@ Platform::Async<void> ProjectDatabase::deleteProject(std::string id) const {
   const auto data = Platform::Dependency<DataManagerKey>{}();
   const auto clients = cloud();
 
+  // Deleted here before the store lets it go: an upload still on its way finds it so and queues
+  // nothing (ModelActorDatabase::unlessDeletedHere).
+  db->editMarks().deleted("project", id, Platform::Dependency<Platform::DateKey>{}()());
   auto deleting = db->deleteProject(id);
   co_await std::move(deleting);
   Platform::Shared(SharedKeys::allProjects).remove(id);

@@ -50,7 +50,7 @@ class RecordEditMarks {
   bool keepsOver(std::string_view kind, std::string_view id, std::optional<Platform::Date> cloud);
   void forget(std::string_view kind, std::string_view id);
   // A deletion made here at `now` (stamped, as an edit is, after the record's mark and the copy
-  // heard here): the edit mark goes, and the deletion is remembered, unsent until the cloud has
+  // heard here, and never before a deletion of it already remembered): the edit mark goes, and the deletion is remembered, unsent until the cloud has
   // dropped the record, and then as one the cloud took, until a copy edited after it comes. A
   // copy older than the deletion is not applied, and a pull deletes it from the cloud again
   // instead of bringing the record back: an edit held back on its way elsewhere can reach the

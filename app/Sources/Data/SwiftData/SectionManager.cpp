@@ -126,6 +126,9 @@ Platform::Async<std::optional<ProjectSection>> SectionDatabase::modifySection(st
 }
 
 Platform::Async<void> SectionDatabase::deleteSection(std::string id) const {
+  // Deleted here before the store lets it go: an upload still on its way finds it so and queues
+  // nothing (ModelActorDatabase::unlessDeletedHere).
+  sectionStore()->editMarks().deleted("section", id, Platform::Dependency<Platform::DateKey>{}()());
   auto deleting = sectionStore()->deleteSection(id);
   co_await std::move(deleting);
   Platform::Shared(SharedKeys::allSections).remove(id);

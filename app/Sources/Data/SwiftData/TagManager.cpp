@@ -8,6 +8,7 @@
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
@@ -67,6 +68,9 @@ Platform::Async<void> TagDatabase::applyRemoteTag(UserTag tag) const {
 }
 
 Platform::Async<void> TagDatabase::deleteTag(std::string id) const {
+  // Deleted here before the store lets it go: an upload still on its way finds it so and queues
+  // nothing (ModelActorDatabase::unlessDeletedHere).
+  tagStore()->editMarks().deleted("tag", id, Platform::Dependency<Platform::DateKey>{}()());
   auto deleting = tagStore()->deleteTag(id);
   co_await std::move(deleting);
   auto untagging = Platform::Dependency<DataManagerKey>{}().taskDB->updateTasksForTag(id);

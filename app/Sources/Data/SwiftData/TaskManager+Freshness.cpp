@@ -41,6 +41,11 @@ constexpr std::string_view deletedListID = "deleted";
 constexpr std::array<std::string_view, 3> taskWidgetKinds = {
     "com.kobrant.widgets.today-tasks", "com.kobrant.widgets.up-next", "com.kobrant.widgets.project-tasks"};
 
+Async<void> markEdited(std::shared_ptr<ModelActorDatabase> db, std::string id, Date stamp) {
+  db->editMarks().editedAt("task", id, stamp);
+  co_return;
+}
+
 void replaceOrAppend(const TaskDo& task) {
   Platform::Shared allTasks{SharedKeys::allTasks};
   allTasks.upsert(task);
@@ -134,8 +139,13 @@ Async<void> TaskDatabase::publishTaskUpdate(TaskDo task, PublishUpload upload) c
   } else {
     // Not sent now (sync off, the session ended, or a task the cloud never had, which the next
     // pull sends): still an edit the cloud lacks, which a sign-out counts until the cloud holds it.
+    // A task purged while the look-up ran is no edit: it marks nothing and forgets no deletion.
     const Date stamp = task.updatedAt.value_or(Dependency<Platform::DateKey>{}()());
-    Dependency<SwiftDataKey>{}()->editMarks().editedAt("task", task.id, stamp);
+    const auto db = Dependency<SwiftDataKey>{}();
+    auto marking = db->unlessDeletedHere<SDTaskDo>("task", task.id, [db, id = task.id, stamp] {
+      return markEdited(db, id, stamp);
+    });
+    co_await std::move(marking);
   }
 
   const auto widgets = Dependency<Platform::WidgetCenterKey>{}();

@@ -123,6 +123,9 @@ Platform::Async<void> TaskDatabase::deleteTaskAttachments(std::string id) const 
       }
     }
   }
+  // Deleted here before the store lets it go: an upload still on its way finds it so and queues
+  // nothing (ModelActorDatabase::unlessDeletedHere).
+  store()->editMarks().deleted("task", id, now());
   // Saved at once: inside an undo step the step's own end saves as well, and outside one (the
   // project store, discarding a blank task) nothing later would.
   auto removing = store()->run([id](Platform::ModelContext& context) {

@@ -417,9 +417,9 @@ Platform::Async<std::vector<ZelCore::Event>> fetchChunk(std::weak_ptr<AppleCalen
   co_return events ? std::move(*events) : std::vector<ZelCore::Event>{};
 }
 
-Platform::Async<void> mergeChunk(std::shared_ptr<EventCacheManager> cache, std::vector<ZelCore::Event> events) {
-  auto merging = cache->mergeArchive(std::move(events));
-  co_await std::move(merging);
+Platform::Async<bool> mergeGathering(std::shared_ptr<EventCacheManager> cache, ArchiveGathering gathering) {
+  auto merging = cache->mergeArchive(std::move(gathering));
+  co_return co_await std::move(merging);
 }
 
 // Records the completion (when there is one) and opens the cache's warm-up gate again. Runs as a
@@ -623,7 +623,7 @@ Platform::Async<void> LiveSyncManager::runAppleArchiveWarmup(std::weak_ptr<LiveS
           [weakApple](CalendarFetchRange range, GoogleCalendarRequestPriority priority) {
             return fetchChunk(weakApple, std::move(range), priority);
           },
-          [cache](std::vector<ZelCore::Event> events) { return mergeChunk(cache, std::move(events)); });
+          [cache](ArchiveGathering gathering) { return mergeGathering(cache, std::move(gathering)); });
       co_await std::move(warming);
       co_await Platform::checkCancellation();
       completedAt = date();

@@ -3,6 +3,10 @@
 #include <QMouseEvent>
 
 #include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatus.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatusKeys.hpp"
+#include "app/Sources/Data/Firebase/UnsentCloudChangesKey.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Navigation/OpenSettingsKey.hpp"
 #include "app/Sources/Navigation/Sidebar/SidebarButton.hpp"
@@ -23,7 +27,13 @@ constexpr double dividerThickness = 1;
 }  // namespace
 
 Sidebar::Sidebar(Store store, QWidget* parent, std::function<void()> onAssistant)
-    : ControlWidget(parent), appVersion_(Platform::Dependency<AppVersionKey>{}()) {
+    : ControlWidget(parent),
+      appVersion_(Platform::Dependency<AppVersionKey>{}()),
+      authState_(SharedKeys::authState),
+      cloudSync_(SharedKeys::cloudSync),
+      cloudOffline_(SharedKeys::cloudOffline),
+      unsentChanges_(SharedKeys::unsentCloudChanges),
+      signInLost_(SharedKeys::signInLost) {
   store_.keepFirst([&] { return std::move(store); });
   setAccessibleName(QStringLiteral("Sidebar"));
   using namespace UI::Build;
@@ -50,6 +60,7 @@ Sidebar::Sidebar(Store store, QWidget* parent, std::function<void()> onAssistant
                                }}),
              spacer(),
              newFeatures_.item().maxSize(UI::infinity),
+             cloudStatus_.item().maxSize(UI::infinity),
              syncIndicator_.item(),
              item(settings_, {.icon = "gearshape.fill",
                               .title = "App Settings",
@@ -72,9 +83,27 @@ Sidebar::Sidebar(Store store, QWidget* parent, std::function<void()> onAssistant
                    },
                    tx);
              });
+  // Each of the keys the cloud sync's state is made of shows it anew.
+  const auto summary = [](const auto&) { return CloudSyncStatus::current().summary(); };
+  const auto show = [this](const std::string& text, const UI::Transaction& tx) { showCloudStatus(text, tx); };
+  host_.bind(authState_, summary, show);
+  host_.bind(cloudSync_, summary, show);
+  host_.bind(cloudOffline_, summary, show);
+  host_.bind(unsentChanges_, summary, show);
+  host_.bind(signInLost_, summary, show);
 }
 
 Sidebar::~Sidebar() = default;
+
+SidebarButton* Sidebar::cloudStatus() const { return cloudStatus_.current<SidebarButton>(); }
+
+void Sidebar::showCloudStatus(const std::string& summary, const UI::Transaction& tx) {
+  SidebarButton::Props props{.icon = "cloud.slash.fill",
+                             .title = summary,
+                             .onTap = [] { Platform::Dependency<OpenSettingsKey>{}()(); }};
+  if (auto* shown = cloudStatus(); shown && !summary.empty()) shown->setProps(props, tx);
+  cloudStatus_.show(!summary.empty(), [props] { return std::make_unique<SidebarButton>(props); }, tx);
+}
 
 SidebarButton* Sidebar::newFeatures() const { return newFeatures_.current<SidebarButton>(); }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/Sources/Components/ZelIconButton.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "core/Sources/DesignSystem/SpacingManager.hpp"
 #include "platform/UI/Box.hpp"
 
@@ -11,7 +12,10 @@ namespace Vorna {
 
 namespace UI = Platform::UI;
 
-WeekCanvasOverflowList::WeekCanvasOverflowList(Props props, QWidget* parent) : OverlayListPanel({}, parent) {
+// On the theme's card colours, as the grid's other cards: the toolbar lists' dark surface would
+// carry the rows' grey text on black in the light theme.
+WeekCanvasOverflowList::WeekCanvasOverflowList(Props props, QWidget* parent)
+    : OverlayListPanel({.background = ZelCore::DesignColor::background(), .border = ZelCore::DesignColor::border()}, parent) {
   using namespace UI::Build;
   show([this, props = std::move(props)] {
     rows_.clear();
@@ -34,7 +38,7 @@ WeekCanvasOverflowList::WeekCanvasOverflowList(Props props, QWidget* parent) : O
     }
     UI::Box::make(rows.get(), stack(UI::StackLayout::Kind::vertical, {.spacing = 0, .alignment = UI::Alignment::fill},
                                     std::move(nodes)));
-    return scrolled(std::move(rows), width, maxHeight);
+    return scrolled(std::move(rows), width, maxHeight, true);
   });
 }
 

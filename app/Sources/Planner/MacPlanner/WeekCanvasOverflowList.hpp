@@ -1,7 +1,8 @@
 #pragma once
 
 // The list behind a crowded slot's "+N" box: one row per item, in the grid's order; a click on a
-// row picks that item (the canvas selects it and closes the list).
+// row picks that item (the canvas selects it and closes the list). On the theme's card colours;
+// the window keeps it inside (above the box when there is no room below).
 
 #include <functional>
 #include <vector>

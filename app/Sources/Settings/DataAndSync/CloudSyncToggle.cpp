@@ -2,6 +2,10 @@
 
 #include <QLabel>
 
+#include "app/Sources/Data/Firebase/Authentication/FirebaseAuthClient.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatus.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatusKeys.hpp"
+#include "app/Sources/Data/Firebase/UnsentCloudChangesKey.hpp"
 #include "app/Sources/DesignSystem/CustomFonts.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/Settings/SettingsPage.hpp"
@@ -34,7 +38,10 @@ CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
       store_(props.store ? *props.store : Platform::makeStore<CloudSyncFeature>(CloudSyncFeature::State{})),
       cloudSync_(store_.state().cloudSync),
       syncProblem_(store_.state().syncProblem),
-      authState_(store_.state().authState) {
+      authState_(store_.state().authState),
+      cloudOffline_(SharedKeys::cloudOffline),
+      unsentChanges_(SharedKeys::unsentCloudChanges),
+      signInLost_(SharedKeys::signInLost) {
   using namespace UI::Build;
   box_ = UI::Box::make(this, vstack({.spacing = ZelCore::SpacingManager::medium, .alignment = UI::Alignment::fill},
                              control(row_, SettingsToggleRow::Props{.symbol = "cloud.fill", .title = cloudSyncTitle,
@@ -45,6 +52,9 @@ CloudSyncToggle::CloudSyncToggle(Props props, QWidget* parent)
   const auto rerender = [this](const auto&, const auto&, const UI::Transaction& tx) { render(shown(), tx); };
   host_.onChange(cloudSync_, [](bool on) { return on; }, rerender);
   host_.onChange(syncProblem_, [](const std::string& problem) { return problem; }, rerender);
+  host_.onChange(cloudOffline_, [](bool offline) { return offline; }, rerender);
+  host_.onChange(unsentChanges_, [](std::uint64_t count) { return count; }, rerender);
+  host_.onChange(signInLost_, [](bool lost) { return lost; }, rerender);
   host_.onChange(authState_, [this](const auto&) { return store_.state().canEnableCloudSync(); },
                  [this](const auto&, const auto&, const UI::Transaction& tx) {
                    // Signing out while the card shows switches sync off.
@@ -73,10 +83,13 @@ void CloudSyncToggle::render(const Shown& now, const UI::Transaction& tx) {
                  tx);
   const std::string& problem = store_.state().configurationProblem;
   const std::string syncProblem = syncProblem_.value();
-  const QString hint = !problem.empty()       ? QString::fromStdString(problem)
-                       : !now.canEnable       ? signInHint()
-                       : !syncProblem.empty() ? QString::fromStdString(syncProblem)
-                                              : QString();
+  const CloudSyncStatus status = CloudSyncStatus::current();
+  const auto lost = FirebaseAuthClient::sessionRemovedMessage;
+  const QString hint = !problem.empty()                         ? QString::fromStdString(problem)
+                       : !now.canEnable && status.signInLost    ? QString::fromUtf8(lost.data(), static_cast<qsizetype>(lost.size()))
+                       : !now.canEnable                         ? signInHint()
+                       : !syncProblem.empty()                   ? QString::fromStdString(syncProblem)
+                                                                : QString::fromStdString(status.summary());
   hint_->setText(hint);
   hint_->setAccessibleName(hint);
   box_->item("hint")->setShown(!hint.isEmpty(), tx);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "app/Sources/Settings/DataAndSync/CloudSyncFeature.hpp"
 #include "platform/Feature/Store.hpp"
@@ -16,7 +18,8 @@ namespace Vorna {
 class SettingsToggleRow;
 
 // The cloud sync card: the switch, usable only while signed in to a configured cloud, and under
-// it what sync does or, in yellow, what it needs first.
+// it what sync does or, in yellow, what it needs first, why the kept sign-in is gone, or that the
+// cloud cannot be reached with the changes waiting for it (CloudSyncStatus).
 class CloudSyncToggle final : public ControlWidget {
   Q_OBJECT
  public:
@@ -48,6 +51,9 @@ class CloudSyncToggle final : public ControlWidget {
   Platform::Shared<bool> cloudSync_;
   Platform::Shared<std::string> syncProblem_;
   Platform::Shared<std::optional<AuthState>> authState_;
+  Platform::Shared<bool> cloudOffline_;
+  Platform::Shared<std::uint64_t> unsentChanges_;
+  Platform::Shared<bool> signInLost_;
   SettingsToggleRow* row_ = nullptr;
   QLabel* hint_ = nullptr;
   Platform::UI::Box* box_ = nullptr;

@@ -831,9 +831,9 @@ TEST_F(AppleCalendarControlTest, TheWarmUpReadsThreeMonthChunksAndACancelledRunH
     chunks.emplace_back(range.startDate(), range.endDate());
     co_return std::vector<Event>{localEvent("e", range.startDate())};
   };
-  const auto onComplete = [&](std::vector<Event> events) -> Platform::Async<void> {
-    handedOver = events.size();
-    co_return;
+  const auto onComplete = [&](ArchiveGathering gathering) -> Platform::Async<bool> {
+    handedOver = gathering.count();
+    co_return true;
   };
   const Platform::Date from = utc(2023, 12, 31, 23);  // 1 January 2024 in Berlin
   const Platform::Date to = utc(2028, 12, 31, 23);

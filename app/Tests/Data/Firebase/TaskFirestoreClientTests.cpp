@@ -295,6 +295,26 @@ TEST_F(TaskClientTest, ListenerAppliesRemoteChangesBesideAPendingWrite) {
   EXPECT_FALSE(run(client->startListening()));
 }
 
+// A wrong count on the listener's resumed target, then a cut right after the consistent point that
+// follows it: the service removed no task, so the listener keeps both.
+TEST_F(TaskClientTest, ListenerKeepsEveryTaskThroughAWrongExistenceFilterAndACut) {
+  auto registration = run(client->startListening());
+  ASSERT_TRUE(registration);
+  putRemote(makeTask("A", "one"));
+  putRemote(makeTask("B", "two"));
+  ASSERT_TRUE(eventually([&] { return local("A") && local("B"); }));
+  const auto listens = [&] { return documents.calls(Platform::CloudTest::CloudTestDatabase::Method::listen); };
+  const auto opened = listens();
+  documents.wrongExistenceFilterOnce();
+  documents.cutNextStreamAfter(4);  // ADD, the count, CURRENT, the consistent point
+  documents.dropStreams();
+  ASSERT_TRUE(eventually([&] { return listens() >= opened + 2; }));
+  putRemote(makeTask("C", "three"));
+  ASSERT_TRUE(eventually([&] { return local("C").has_value(); }));
+  EXPECT_TRUE(local("A") && shared("A"));
+  EXPECT_TRUE(local("B") && shared("B"));
+}
+
 // Two documents carrying one task id are both deleted; nothing is left queued.
 TEST_F(TaskClientTest, DeleteRemovesEveryDocumentOfTheTask) {
   putRemote(makeTask("T1", "one"));

@@ -4,6 +4,8 @@
 // shared collections are the process's, so both computers publish into the same ones: these tests
 // judge a computer by its own store.
 
+#include "app/Sources/Data/Firebase/CloudSyncStatus.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatusKeys.hpp"
 #include "app/Tests/Data/Sync/CloudSyncFixture.hpp"
 
 #include <gmock/gmock.h>
@@ -1432,9 +1434,13 @@ TEST_F(AccountSessionSyncTest, AStartWhoseSessionWasRemovedElsewhereSaysWhyTheUs
   EXPECT_FALSE(on(desk, [this] { return accountClient()->currentUserID(); }));
   EXPECT_EQ(owner(), uid);
   EXPECT_EQ(warningTitle(), FirebaseAuthClient::sessionRemovedMessage);
+  // It stays said where the sync's state shows until the next sign-in.
+  EXPECT_TRUE(Platform::Shared(SharedKeys::signInLost).value());
+  EXPECT_EQ(CloudSyncStatus::current().summary(), CloudSyncStatus::signedOutSummary);
   // A start that finds the data without an owner, or the session in place, says nothing.
   Platform::Shared(SharedKeys::warning).set(std::nullopt);
   signIn(email, password, uid);
+  EXPECT_FALSE(Platform::Shared(SharedKeys::signInLost).value());
   quitDesk();
   launchDesk();
   EXPECT_TRUE(turnEventsUntil([&] { return on(desk, [this] { return accountClient()->currentUserID(); }).has_value(); }));

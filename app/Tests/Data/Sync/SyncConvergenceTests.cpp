@@ -58,6 +58,17 @@ class ComputerAuthClient final : public FirebaseAuthClient {
   SharedStateAuthClient account_;
 };
 
+// What the harness does not do yet, and why no edit the user kept can be lost through it unseen:
+// - The three computers share the process's shared collections ("allTasks", the "cloudSync"
+//   setting, "unsentCloudChanges", "authState"): sync goes off on all three at once, and the count
+//   a sign-out asks with takes the larger of this computer's marks and the queue count the last
+//   computer published. Each computer is still judged by its own store, its own marks and the
+//   cloud, which every loss ends in; a count the shared queue number raised can only ask about
+//   more records, never fewer.
+// - Sections are compared (a task's section is in its text) but never made, renamed or deleted,
+//   and the order of a list is not compared: the program renumbers lists of its own accord.
+// - The cloud's deletion documents are not compared one by one: a record one of them wrongly
+//   holds back, or one missing lets come back, shows in the records compared.
 // What the harness changes of a computer besides its store: how far its clock is off, whether its
 // session holds, and its disk (which the computer's cloud store is on). A base of the fixture, so
 // that the disk outlives every database opened on it.
@@ -67,7 +78,8 @@ struct ComputerConditions {
     std::shared_ptr<std::atomic<bool>> signedIn = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<Platform::CloudTesting::FullDiskEnvironment> disk =
         std::make_shared<Platform::CloudTesting::FullDiskEnvironment>();
-    int diskFreesAt = 0;  // the operation before which a full disk has room again
+    int diskFreesAt = 0;   // the operation before which a full disk has room again
+    int clockRightAt = 0;  // the operation before which a wrong clock is right again
   };
   std::map<const void*, Conditions> conditions;
 };
@@ -77,6 +89,7 @@ struct ComputerConditions {
 enum class Outcome { done, overLimit, diskFull };
 
 using Method = Platform::CloudTest::CloudTestDatabase::Method;
+using Effects = Platform::CloudTest::CloudTestDatabase::Effects;
 
 // The faults the fake and the harness inject. A kind whose mend is still to come stays out of the
 // quick run and in the soak (see `quickFaults`).
@@ -94,11 +107,21 @@ enum class Fault {
   fullDisk,
   sessionEnded,
   signOutAndIn,
+  wrongFilterOnResume,
+  lostCommitAnswers,
+  heldCommits,
+  heldReads,
+  permanentRefusal,
+  failedWriteThenRestart,
+  fullDiskAtStartThenSignOut,
 };
-constexpr Fault allFaults[] = {Fault::streamCut,     Fault::streamCutLater, Fault::reset,          Fault::slowReads,
-                               Fault::refusedWrites, Fault::cloudRestart,   Fault::computerRestart, Fault::syncOffAndOn,
-                               Fault::clockAhead,    Fault::clockBack,      Fault::fullDisk,       Fault::sessionEnded,
-                               Fault::signOutAndIn};
+constexpr Fault allFaults[] = {Fault::streamCut,           Fault::streamCutLater,  Fault::reset,
+                               Fault::slowReads,           Fault::refusedWrites,   Fault::cloudRestart,
+                               Fault::computerRestart,     Fault::syncOffAndOn,    Fault::clockAhead,
+                               Fault::clockBack,           Fault::fullDisk,        Fault::sessionEnded,
+                               Fault::signOutAndIn,        Fault::wrongFilterOnResume, Fault::lostCommitAnswers,
+                               Fault::heldCommits,         Fault::heldReads,       Fault::permanentRefusal,
+                               Fault::failedWriteThenRestart, Fault::fullDiskAtStartThenSignOut};
 // An ended session and a full disk still lose edits (see the soak's seeds): those kinds run in the
 // soak only until their mends are in.
 const std::set<Fault> quickFaults = {Fault::streamCut,     Fault::streamCutLater, Fault::reset,
@@ -127,6 +150,13 @@ const char* faultName(Fault fault) {
     case Fault::fullDisk: return "full disk";
     case Fault::sessionEnded: return "session ended by the service";
     case Fault::signOutAndIn: return "sign-out and sign-in";
+    case Fault::wrongFilterOnResume: return "wrong existence filter on resume";
+    case Fault::lostCommitAnswers: return "lost commit answers";
+    case Fault::heldCommits: return "held commits";
+    case Fault::heldReads: return "held reads";
+    case Fault::permanentRefusal: return "permanent refusal";
+    case Fault::failedWriteThenRestart: return "failed write then restart";
+    case Fault::fullDiskAtStartThenSignOut: return "full disk at start then sign-out";
   }
   return "";
 }
@@ -136,6 +166,26 @@ struct RunCount {
   int operations = 0;
   int faults = 0;
   int recordsCompared = 0;
+  std::map<Fault, int> drawn;
+  std::map<Fault, int> effective;  // the faults that touched something: a call refused, a write held, ...
+  // "kind drawn/effective, ..." for the closing line.
+  std::string perKind(const std::set<Fault>& kinds) const {
+    std::string out;
+    for (const Fault fault : kinds) {
+      const auto of = [](const std::map<Fault, int>& counts, Fault kind) {
+        const auto found = counts.find(kind);
+        return found == counts.end() ? 0 : found->second;
+      };
+      out += std::string(out.empty() ? "" : ", ") + faultName(fault) + " " + std::to_string(of(drawn, fault)) + "/" +
+             std::to_string(of(effective, fault));
+    }
+    return out;
+  }
+};
+
+// An operation that did not end within its minute: its seed fails, and the run goes on.
+struct OperationNeverEnded {
+  std::string what;
 };
 
 // A record as the comparison sees it: its kind and id, and the fields the user edits in one text.
@@ -152,8 +202,11 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     tablet.store = std::make_shared<ModelActorDatabase>(
         Platform::ModelContainer(SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory()));
     tablet.values = values;
-    // The laptop and the tablet get clocks, sign-ins and disks of their own; the desk's values are
-    // the process's own, which the fixture keeps, so those faults strike the other two.
+    // Every computer gets a clock, a sign-in and a disk of its own, the desk too: its values become
+    // the process's own.
+    desk.database->terminate();
+    connect(desk, "device");
+    Platform::DependencyValues::setProcessDefault(desk.values);
     laptop.database->terminate();
     connect(laptop, "laptop");
     connect(tablet, "tablet");
@@ -176,7 +229,12 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     computer.database = std::make_shared<Platform::Cloud::Database>(
         Platform::Cloud::DatabaseSettings{documents.url(), documents.projectID(), folder.path() / name, at.disk.get()},
         clock);
-    if (at.signedIn->load()) computer.database->signIn(Platform::Cloud::Database::userOf(auth, uid));
+    // On a full disk the cloud store cannot be opened: the program tries again at the next sign-in.
+    try {
+      if (at.signedIn->load()) computer.database->signIn(Platform::Cloud::Database::userOf(auth, uid));
+    } catch (const Platform::Cloud::CloudError&) {
+      if (!at.disk->isFull()) throw;
+    }
     computer.values = valuesFor(computer.database);
     computer.values.set<SwiftDataKey>(computer.store);
     computer.values.set<Platform::DateKey>(Platform::DateGenerator(
@@ -199,20 +257,31 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     on(computer, [&computer] { return computer.sync->performSync(); });
   }
 
+  // The commits and the read the fake holds, let go.
+  void releaseHolds() {
+    documents.holdCommits(false);
+    if (documents.readHeld()) documents.releaseRead();
+  }
   // Runs what `make` starts as that computer to its end, the test clock moving meanwhile: a
-  // delete waits for its acknowledgement on that clock, and the clients' back-off runs on it. An
-  // operation that never ends stops the program with its seed rather than hanging.
+  // delete waits for its acknowledgement on that clock, and the clients' back-off runs on it.
+  // Commits and reads the fake holds are let go after two seconds (a deletion waits for its
+  // commit's answer). An operation that never ends fails its seed (OperationNeverEnded); the task
+  // is cancelled and kept, so that nothing it still refers to is freed under it.
   template <class Make>
   auto act(Computer& computer, Make make) {
     const Platform::DependencyScope scope(computer.values);
     auto task = Platform::spawn(make());
+    const auto started = std::chrono::steady_clock::now();
     if (!turnEventsUntil([&] {
           clock->advance(250ms);
+          if (std::chrono::steady_clock::now() - started > 2s) releaseHolds();
           return task.isFinished();
         }, 60s)) {
-      std::fprintf(stderr, "An operation of seed %llu on %s never ended.\n", static_cast<unsigned long long>(seed_),
-                   names.contains(&computer) ? names.at(&computer).c_str() : "a computer");
-      std::abort();
+      task.cancel();
+      abandoned.push_back(std::make_shared<decltype(task)>(std::move(task)));
+      throw OperationNeverEnded{"an operation on " +
+                                (names.contains(&computer) ? names.at(&computer) : std::string("a computer")) +
+                                " never ended"};
     }
     // The error as the operation threw it (the workspace's limit, a full disk), not a copy.
     return task.resultNow();
@@ -261,6 +330,7 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     return found != conditions.end() && found->second.disk->isFull();
   }
   std::uint64_t seed_ = 0;
+  std::vector<std::shared_ptr<void>> abandoned;  // the tasks of operations that never ended
 
   DataManager data(Computer& computer) {
     const Platform::DependencyScope scope(computer.values);
@@ -268,8 +338,14 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
   }
   static Platform::Date now() { return Platform::Dependency<Platform::DateKey>{}()(); }
 
+  // Its title, notes, completion, list, section, tags and start date.
   static std::string taskText(const ZelCore::TaskDo& task) {
-    return task.title + "|" + task.notes + "|" + (task.done ? "done" : "open") + "|" + task.projectID;
+    auto tags = task.tags;
+    std::ranges::sort(tags);
+    std::string text = task.title + "|" + task.notes + "|" + (task.done ? "done" : "open") + "|" + task.projectID + "|" +
+                       task.sectionID + "|";
+    for (const auto& tag : tags) text += tag + ",";
+    return text + "|" + (task.startDate ? std::to_string(task.startDate->microsecondsSince1970()) : "");
   }
   // The copy as one version: its text and its stamp, to the microsecond the cloud keeps.
   static std::string versionOf(const ZelCore::TaskDo& task) {
@@ -471,12 +547,48 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
   // syncs. Empty when all agree with the model, else what differs.
   std::string runSeed(std::uint64_t seed, int operations, const std::set<Fault>& faults, RunCount& count,
                       int areasFirst = 0);
+  std::string runSeedOnce(std::uint64_t seed, int operations, const std::set<Fault>& faults, RunCount& count,
+                          int areasFirst);
 };
 
 std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const std::set<Fault>& faults,
                                      RunCount& count, int areasFirst) {
+  try {
+    return runSeedOnce(seed, operations, faults, count, areasFirst);
+  } catch (const OperationNeverEnded& ended) {
+    // Whatever the fake or the harness still holds is let go, so that the next seed finds the
+    // computers able to work; the failing seed is said, and the run goes on.
+    documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 0);
+    documents.dropStreamsAfter(-1);
+    releaseHolds();
+    setCloudSync(true);
+    for (auto& [who, at] : conditions) {
+      at.disk->free();
+      at.clockOffset->store(0);
+    }
+    for (Computer* each : computers) {
+      try {
+        if (!conditions.at(each).signedIn->load()) signInAgain(*each);
+      } catch (const OperationNeverEnded&) {
+      }
+    }
+    return "  " + ended.what + "\n";
+  }
+}
+
+std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, const std::set<Fault>& faults,
+                                         RunCount& count, int areasFirst) {
   seed_ = seed;
-  std::mt19937_64 random(seed);
+  // Every operation draws from a generator of its own, made from the seed and the operation's
+  // number: what one draws does not depend on how many numbers the ones before drew (a task not
+  // heard yet, an add over the limit), so a replay runs the same operations and faults whatever
+  // the timing.
+  const auto drawsOf = [seed](int at) {
+    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32U),
+                           static_cast<std::uint32_t>(at + 1)};
+    return std::mt19937_64(sequence);
+  };
+  std::mt19937_64 random = drawsOf(-1);
   const auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const std::string prefix = "s" + std::to_string(seed) + "-";
   std::map<std::string, std::optional<std::string>> model;  // none: deleted for good
@@ -493,7 +605,9 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   // clock ahead or not) must win over it, and with right clocks the later edit must win. An edit or
   // a deletion stamped after a copy from a clock ahead (later than its own clock reads) carries
   // that clock's error. What a computer had seen is told by the copy's text and, for a task, its
-  // stamp: two copies of one text are two versions when a wrong clock stamped one of them.
+  // stamp: two copies of one text are two versions when a wrong clock stamped one of them. A wrong
+  // clock lasts one to four operations, and only one computer's clock is wrong at a time, so most
+  // edits are ordered.
   struct Candidate {
     std::optional<std::string> value;
     std::optional<std::string> version;
@@ -501,15 +615,54 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
   };
   std::map<std::string, bool> stampedByWrongClock;  // the model's value was
   std::map<std::string, std::optional<std::string>> modelVersion;
-  // Records whose last operation's result could not be read: a removal from the cloud landed
-  // before the harness read it. They must end alike everywhere, whatever they hold, until the next
-  // edit of theirs.
-  std::set<std::string> unread;
   std::map<std::string, std::vector<Candidate>> alternatives;
+  // What the model held of a record, to put back when the edits made since are lost for good (a
+  // sign-out the user confirmed).
+  struct Snapshot {
+    std::optional<std::optional<std::string>> value;  // none: not in the model
+    std::optional<std::string> version;
+    bool wrongClock = false;
+    std::vector<Candidate> alternatives;
+  };
+  const auto snapshot = [&](const std::string& key) {
+    Snapshot kept;
+    if (const auto found = model.find(key); found != model.end()) kept.value = found->second;
+    kept.version = modelVersion[key];
+    kept.wrongClock = stampedByWrongClock[key];
+    kept.alternatives = alternatives[key];
+    return kept;
+  };
+  const auto putBack = [&](const std::string& key, const Snapshot& kept) {
+    if (kept.value) model[key] = *kept.value;
+    else model.erase(key);
+    modelVersion[key] = kept.version;
+    stampedByWrongClock[key] = kept.wrongClock;
+    alternatives[key] = kept.alternatives;
+  };
   const auto clockIsWrong = [&](Computer& computer) {
     const auto found = conditions.find(&computer);
     return found != conditions.end() && found->second.clockOffset->load() != 0;
   };
+  // What the harness counts to tell whether a fault of its own touched anything.
+  int wrongClockStamps = 0;
+  int operationsWhileSyncOff = 0;
+  int offSince = 0;
+  std::map<Computer*, int> operationsSignedOut;
+  std::vector<std::pair<Fault, std::function<bool()>>> awaitingEffect;
+  const auto awaitEffect = [&](Fault kind, std::function<bool()> touched) {
+    awaitingEffect.emplace_back(kind, std::move(touched));
+  };
+  const auto countEffects = [&] {
+    std::erase_if(awaitingEffect, [&](const auto& awaiting) {
+      if (!awaiting.second()) return false;
+      count.effective[awaiting.first] += 1;
+      return true;
+    });
+  };
+  // A restart due after a write the disk refused: the operation at which it comes, and the
+  // refusals counted before the write.
+  std::map<Computer*, std::pair<int, int>> restartsDue;
+
   // The user left `value` in the record on `computer`, whose copy was `seen` just before.
   const bool tracing = std::getenv("VORNA_SYNC_TRACE") != nullptr;
   int step = 0;
@@ -527,6 +680,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         stamp = task->updatedAt;
       }
     }
+    if (clockIsWrong(computer)) wrongClockStamps += 1;
     const bool wrongHere = clockIsWrong(computer) ||
                            (stamp && stamp->microsecondsSince1970() > computerNow.microsecondsSince1970());
     if (tracing) {
@@ -534,7 +688,6 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
                    wrongHere ? " (clock wrong)" : "", key.c_str(), seen.value_or("(none)").c_str(),
                    value.value_or("(none)").c_str());
     }
-    unread.erase(key);
     std::vector<Candidate> prior = std::move(alternatives[key]);
     if (const auto found = model.find(key); found != model.end()) {
       prior.push_back({found->second, modelVersion[key], stampedByWrongClock[key]});
@@ -561,6 +714,17 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     const auto found = held.find(key);
     edited(computer, key, seen, found == held.end() ? std::nullopt : std::optional(found->second));
   };
+  // Every record of those kinds that an operation changed on `computer`, by what it held before.
+  const auto recordChanges = [&](Computer& computer, const Records& before, std::initializer_list<std::string_view> of) {
+    for (const std::string_view kind : of) {
+      const auto after = holdings(computer, prefix, kind);
+      for (const auto& [key, text] : before) {
+        if (!key.starts_with(std::string(kind) + " ")) continue;
+        const auto now = after.find(key);
+        if (now == after.end() || now->second != text) record(computer, key, text);
+      }
+    }
+  };
   const auto word = [&] {
     static const char* const words[] = {"milk", "plants", "rent", "call", "fern", "tax", "draft", "bike"};
     return std::string(words[below(8)]) + std::to_string(next++);
@@ -573,50 +737,236 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     areaIDs.push_back(id);
     record(computer, "area " + id);
   };
-  // The laptop or the tablet: the desk keeps its clock, sign-in and disk (see SetUp).
-  const auto otherThanDesk = [&] { return computers[1 + below(computers.size() - 1)]; };
+  // Every computer signed in, sync on, every disk with room: each one can send and hear all.
+  const auto allCanSync = [&] {
+    return !syncOff && std::ranges::all_of(conditions, [](const auto& each) {
+             return each.second.signedIn->load() && !each.second.disk->isFull();
+           });
+  };
+  // For reading a failure: the run's records the computer marks as edited or deleted here, unsent.
+  const auto markedOn = [&](Computer& computer) {
+    std::string out = " marked:";
+    const auto& marks = computer.store->editMarks();
+    for (const auto& [kind, ids] : {std::pair("task", &taskIDs), std::pair("project", &projectIDs),
+                                    std::pair("area", &areaIDs), std::pair("tag", &tagIDs)}) {
+      for (const auto& id : *ids) {
+        if (marks.stamp(kind, id)) out += std::string(" ") + kind + " " + id;
+      }
+      for (const auto& id : marks.deletions(kind)) out += std::string(" deletion of ") + kind + " " + id;
+    }
+    return out;
+  };
+  const auto settleAll = [&] {
+    for (Computer* each : computers) settle(*each);
+  };
+
+  // The user signs out on `computer` with edits there that the cloud has not taken (it refuses
+  // every commit meanwhile). The sign-out asks first, counting exactly the records edited there;
+  // the user signs out anyway, and those edits are lost, nothing else. With `startOnFullDisk` the
+  // program was started again on a full disk first, so that its cloud store could not be opened:
+  // the sign-out removes that store too, and the same user's next sign-in sends none of its
+  // writes. Returns whether it ran (every computer must be able to sync first).
+  const auto signOutWithUnsentEdits = [&](Computer& computer, bool startOnFullDisk) {
+    if (taskIDs.empty()) return false;
+    // The faults before end: every disk has room, every session is back, sync is on.
+    for (Computer* each : computers) {
+      auto& at = conditions.at(each);
+      at.disk->free();
+      if (!at.signedIn->load()) signInAgain(*each);
+    }
+    if (syncOff) {
+      syncOff = false;
+      setCloudSync(true);
+      for (Computer* each : computers) act(*each, [each] { return each->sync->syncLocalChanges(); });
+    }
+    // Every computer syncs until it holds what the cloud holds and counts nothing unsent.
+    std::string apart;
+    for (int round = 0; round < 4; ++round) {
+      for (Computer* each : computers) act(*each, [each] { return each->sync->performSync(); });
+      settleAll();
+      turnEventsUntil([&] {
+        apart.clear();
+        const auto cloud = cloudHoldings(prefix);
+        for (Computer* each : computers) {
+          apart += differences("the cloud, beside " + names.at(each) + ",", holdings(*each, prefix), cloud);
+          if (const auto unsent = act(*each, [] { return UnsentRecords::count(); }); unsent != 0) {
+            apart += "  " + names.at(each) + " counts " + std::to_string(unsent) + " records unsent;" + markedOn(*each) + "\n";
+          }
+        }
+        if (apart.empty()) return true;
+        clock->advance(1s);
+        return false;
+      }, 5s);
+      if (apart.empty()) break;
+    }
+    if (!apart.empty()) {
+      lost << "  operation " << step << ": before a sign-out on " << names.at(&computer)
+           << ", every computer synced, but\n" << apart;
+      return false;
+    }
+    documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1'000'000);
+    std::map<std::string, Snapshot> before;
+    const auto stores = data(computer);
+    const std::size_t wanted = 1 + below(3);
+    for (std::size_t tries = 0; tries < 6 && before.size() < wanted; ++tries) {
+      const std::string id = taskIDs[below(taskIDs.size())];
+      const std::string key = "task " + id;
+      auto task = run(computer.store->fetchTask(id));
+      if (!task || before.contains(key)) continue;
+      before[key] = snapshot(key);
+      const std::string seen = versionOf(*task);
+      task->title = word();
+      perform(computer, [&] { return stores.taskDB->updateTask(*task, now()); });
+      record(computer, key, seen);
+    }
+    // What only this computer holds as it is: the edits above.
+    std::set<std::string> only;
+    {
+      const auto mine = holdings(computer, prefix);
+      const auto cloud = cloudHoldings(prefix);
+      for (const auto& [key, text] : mine) {
+        if (const auto there = cloud.find(key); there == cloud.end() || there->second != text) only.insert(key);
+      }
+      for (const auto& [key, text] : cloud) {
+        if (!mine.contains(key)) only.insert(key);
+      }
+    }
+    if (startOnFullDisk) {
+      stop(computer);
+      computer.database->terminate();
+      computer.database.reset();
+      conditions.at(&computer).disk->fill();
+      connect(computer, names.at(&computer));
+      perform(computer, [&computer] { return computer.sync->performSync(); });
+    }
+    const auto counted = act(computer, [] { return UnsentRecords::count(); });
+    if (counted != before.size() || only.size() != before.size()) {
+      lost << "  operation " << step << ": a sign-out on " << names.at(&computer) << " asked about " << counted
+           << " unsent records, not " << before.size() << " (it holds " << only.size()
+           << " as the cloud does not; its queue " << computer.database->pendingWriteCount() << ";"
+           << markedOn(computer) << ")\n";
+    }
+    // "Sign Out Anyway".
+    endSession(computer);
+    computer.database->deleteLocalData(uid);
+    act(computer, [this] { return AccountDataTeardown::run(uid); });
+    conditions.at(&computer).disk->free();
+    documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 0);
+    if (startOnFullDisk) restart(computer);
+    signInAgain(computer);
+    for (const auto& [key, kept] : before) {
+      if (tracing) std::fprintf(stderr, "operation %d: the edit of %s on %s is lost\n", step, key.c_str(),
+                                names.at(&computer).c_str());
+      putBack(key, kept);
+    }
+    // Those the user lost besides, as the question counted them: the cloud's copies stand.
+    const auto cloud = cloudHoldings(prefix);
+    for (const auto& key : only) {
+      if (before.contains(key)) continue;
+      if (tracing) std::fprintf(stderr, "operation %d: %s, unsent on %s, is lost\n", step, key.c_str(),
+                                names.at(&computer).c_str());
+      const auto there = cloud.find(key);
+      model[key] = there == cloud.end() ? std::nullopt : std::optional(there->second);
+      alternatives.erase(key);
+      modelVersion[key] = model[key];
+      stampedByWrongClock[key] = false;
+    }
+    return true;
+  };
 
   for (int i = 0; i < areasFirst; ++i) newArea(laptop, data(laptop), i + 1);
   for (step = 0; step < operations; ++step) {
+    random = drawsOf(step);
+    next = 1000 * (step + 1);
+    releaseHolds();  // what the fake held at the operation before
+    countEffects();
     for (auto& [who, at] : conditions) {
       if (at.disk->isFull() && step >= at.diskFreesAt) at.disk->free();
+      if (at.clockOffset->load() != 0 && step >= at.clockRightAt) at.clockOffset->store(0);
+    }
+    for (auto due = restartsDue.begin(); due != restartsDue.end();) {
+      if (step < due->second.first) {
+        ++due;
+        continue;
+      }
+      if (conditions.at(due->first).disk->refusals() > due->second.second) {
+        count.effective[Fault::failedWriteThenRestart] += 1;
+      }
+      restart(*due->first);
+      due = restartsDue.erase(due);
     }
     Computer& computer = *computers[below(computers.size())];
     const auto stores = data(computer);
-    // A fault before about one operation in four.
+    auto& here = conditions.at(&computer);
+    // A fault before about one operation in four; most strike the computer of the operation.
     if (!kinds.empty() && below(4) == 0) {
       const Fault fault = kinds[below(kinds.size())];
       count.faults += 1;
+      count.drawn[fault] += 1;
+      const auto taken = documents.effects();
+      const auto effect = [&](auto field) {
+        awaitEffect(fault, [this, field, was = taken.*field] { return documents.effects().*field > was; });
+      };
+      const auto always = [&] { count.effective[fault] += 1; };
       // VORNA_SYNC_TRACE names each fault as it comes, for reading a replay.
-      if (tracing) std::fprintf(stderr, "operation %d: fault %s\n", step, faultName(fault));
+      if (tracing) std::fprintf(stderr, "operation %d: fault %s on %s\n", step, faultName(fault), names.at(&computer).c_str());
       switch (fault) {
-        case Fault::streamCut: documents.dropStreams(); break;
-        case Fault::streamCutLater: documents.dropStreamsAfter(static_cast<int>(1 + below(4))); break;
+        case Fault::streamCut:
+          documents.dropStreams();
+          effect(&Effects::streamsDropped);
+          break;
+        case Fault::streamCutLater:
+          documents.dropStreamsAfter(static_cast<int>(1 + below(4)));
+          effect(&Effects::streamsDropped);
+          break;
         case Fault::reset:
           documents.forceResetOnResume();
           documents.dropStreams();
+          effect(&Effects::resets);
           break;
-        case Fault::slowReads:
+        case Fault::slowReads: {
           for (const auto method : {Method::runQuery, Method::listen}) {
             server.state().fault(Platform::CloudTest::CloudTestDatabase::fullName(method),
                                  Platform::CloudTestFault::delayedBy(std::chrono::milliseconds(5 + below(30))),
                                  static_cast<int>(1 + below(3)));
           }
-          break;
-        case Fault::refusedWrites:
-          documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, static_cast<int>(1 + below(3)));
-          break;
-        case Fault::cloudRestart: documents.restart(); break;
-        case Fault::computerRestart: {
-          Computer& restarted = &computer == &desk ? *otherThanDesk() : computer;
-          if (tracing) std::fprintf(stderr, "  on %s\n", names.at(&restarted).c_str());
-          restart(restarted);
+          awaitEffect(fault, [this, was = documents.calls(Method::runQuery) + documents.calls(Method::listen)] {
+            return documents.calls(Method::runQuery) + documents.calls(Method::listen) > was;
+          });
           break;
         }
+        case Fault::refusedWrites: {
+          // Each code after which the client sends the batch again later.
+          using Code = Platform::Cloud::CloudError::Code;
+          static constexpr Code retried[] = {Code::unavailable, Code::deadlineExceeded, Code::aborted,
+                                             Code::resourceExhausted, Code::internal};
+          documents.failNext(Method::commit, retried[below(std::size(retried))], static_cast<int>(1 + below(3)));
+          effect(&Effects::refused);
+          break;
+        }
+        case Fault::permanentRefusal: {
+          using Code = Platform::Cloud::CloudError::Code;
+          static constexpr Code refusedForGood[] = {Code::permissionDenied, Code::invalidArgument,
+                                                    Code::failedPrecondition};
+          documents.failNext(Method::commit, refusedForGood[below(std::size(refusedForGood))], 1);
+          effect(&Effects::refused);
+          break;
+        }
+        case Fault::cloudRestart:
+          documents.restart();
+          always();
+          break;
+        case Fault::computerRestart:
+          restart(computer);
+          always();
+          break;
         case Fault::syncOffAndOn:
           syncOff = !syncOff;
           setCloudSync(!syncOff);
-          if (!syncOff) {
+          if (syncOff) {
+            offSince = operationsWhileSyncOff;
+          } else {
+            if (operationsWhileSyncOff > offSince) always();
             // As the setting's switch does: the local changes go up, then the full sync. A full
             // disk refuses what they send; the changes stay here for the next sync.
             for (Computer* each : computers) {
@@ -627,68 +977,119 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
           break;
         case Fault::clockAhead:
         case Fault::clockBack: {
-          // From an hour to three days off, the way a wrong time zone or a dead clock battery leaves it.
+          // From an hour to three days off, the way a wrong time zone or a dead clock battery leaves
+          // it, for one to four operations, and on one computer at a time.
           const auto hours = static_cast<std::int64_t>(1 + below(72));
-          Computer* const chosen = otherThanDesk();
-          if (tracing) std::fprintf(stderr, "  on %s, %lld hours\n", names.at(chosen).c_str(), static_cast<long long>(hours));
-          conditions.at(chosen).clockOffset->store((fault == Fault::clockAhead ? 3600 : -3600) * hours);
+          if (tracing) std::fprintf(stderr, "  %lld hours\n", static_cast<long long>(hours));
+          for (auto& [who, at] : conditions) at.clockOffset->store(0);
+          here.clockOffset->store((fault == Fault::clockAhead ? 3600 : -3600) * hours);
+          here.clockRightAt = step + static_cast<int>(1 + below(4));
+          awaitEffect(fault, [&wrongClockStamps, was = wrongClockStamps] { return wrongClockStamps > was; });
           break;
         }
-        case Fault::fullDisk: {
-          Computer* const chosen = otherThanDesk();
-          auto& at = conditions.at(chosen);
-          if (tracing) std::fprintf(stderr, "  on %s\n", names.at(chosen).c_str());
-          at.disk->fill();
-          at.diskFreesAt = step + static_cast<int>(1 + below(4));
+        case Fault::fullDisk:
+          here.disk->fill();
+          here.diskFreesAt = step + static_cast<int>(1 + below(4));
+          awaitEffect(fault, [disk = here.disk, was = here.disk->refusals()] { return disk->refusals() > was; });
           break;
-        }
-        case Fault::sessionEnded: {
+        case Fault::failedWriteThenRestart:
+          // The disk refuses this operation's writes, has room again, and the program is started
+          // again a few operations later.
+          here.disk->fill();
+          here.diskFreesAt = step + 2;
+          restartsDue[&computer] = {step + static_cast<int>(1 + below(3)), here.disk->refusals()};
+          break;
+        case Fault::sessionEnded:
           // The next one signs the user in again where a session had ended. A sign-in cannot open
           // the cloud store on a full disk (the program retries it once there is room), so none
           // is taken there.
-          Computer* const chosen = otherThanDesk();
-          if (tracing) std::fprintf(stderr, "  on %s\n", names.at(chosen).c_str());
-          if (conditions.at(chosen).disk->isFull()) count.faults -= 1;
-          else if (conditions.at(chosen).signedIn->load()) endSession(*chosen);
-          else signInAgain(*chosen);
-          break;
-        }
-        case Fault::signOutAndIn: {
-          Computer* const chosen = otherThanDesk();
-          const auto& at = conditions.at(chosen);
-          if (tracing) std::fprintf(stderr, "  on %s\n", names.at(chosen).c_str());
-          if (syncOff || !at.signedIn->load() || at.disk->isFull() || !signOutAndIn(*chosen, prefix, lost)) {
-            count.faults -= 1;
+          if (here.disk->isFull()) break;
+          if (here.signedIn->load()) {
+            endSession(computer);
+            awaitEffect(fault, [&operationsSignedOut, who = &computer, was = operationsSignedOut[&computer]] {
+              return operationsSignedOut[who] > was;
+            });
+          } else {
+            signInAgain(computer);
+            always();
           }
           break;
-        }
+        case Fault::signOutAndIn:
+          // With edits the cloud has not taken, half the time; else once everything is sent.
+          if (below(2) == 0) {
+            if (signOutWithUnsentEdits(computer, false)) always();
+          } else if (!syncOff && here.signedIn->load() && !here.disk->isFull() && signOutAndIn(computer, prefix, lost)) {
+            always();
+          }
+          break;
+        case Fault::fullDiskAtStartThenSignOut:
+          if (signOutWithUnsentEdits(computer, true)) always();
+          break;
+        case Fault::wrongFilterOnResume:
+          documents.wrongExistenceFilterOnce();
+          documents.dropStreams();
+          effect(&Effects::wrongFilters);
+          break;
+        case Fault::lostCommitAnswers:
+          documents.loseNextCommitAnswers(static_cast<int>(1 + below(2)));
+          effect(&Effects::answersLost);
+          break;
+        case Fault::heldCommits:
+          // Until the next operation, or two seconds into this one (see `act`).
+          documents.holdCommits(true);
+          effect(&Effects::commitsHeld);
+          break;
+        case Fault::heldReads:
+          documents.holdNextRead();
+          effect(&Effects::readsHeld);
+          break;
       }
     }
     // The clients' back-off runs on the test clock.
     clock->advance(std::chrono::seconds(1 + below(20)));
 
     count.operations += 1;
-    const std::size_t choice = below(taskIDs.empty() ? 1 : 12);
+    if (syncOff) operationsWhileSyncOff += 1;
+    if (!here.signedIn->load()) operationsSignedOut[&computer] += 1;
+    const std::size_t choice = below(taskIDs.empty() ? 1 : 16);
+    if (tracing) std::fprintf(stderr, "operation %d on %s: choice %zu\n", step, names.at(&computer).c_str(), choice);
     const auto pick = [&](const std::vector<std::string>& ids) { return ids[below(ids.size())]; };
     const auto stored = [&](const std::string& id) { return run(computer.store->fetchTask(id)); };
-    // An operation that left the task here as it was (a move into the list it is in, a completion
-    // a full disk refused before anything was saved) is no edit: this computer's copy may be one
-    // that another computer's later edit replaced, so the model keeps what it had.
+    // A task's edit, as the user meant it (`wanted`), checked once it is made: it is kept, or a
+    // copy stamped later than the edit replaced it at once (made elsewhere meanwhile), or the
+    // edit is lost. An operation that left the task here as it was and was meant to (a move into
+    // the list it is in) is no edit: this computer's copy may be one that another computer's later
+    // edit replaced, so the model keeps what it had. One that a full disk refused before anything
+    // was saved is no edit either.
     // An operation that is no deletion for good but leaves no task here met a removal from the
-    // cloud (a deletion for good elsewhere) on its way: what it left cannot be read.
-    const auto unreadable = [&](const std::string& id) {
-      if (tracing) std::fprintf(stderr, "operation %d on %s: task %s gone before its result was read\n", step,
-                                names.at(&computer).c_str(), id.c_str());
-      unread.insert("task " + id);
-    };
-    const auto recordChange = [&](Computer& acting, const ZelCore::TaskDo& before, bool purges = false) {
+    // cloud (a deletion for good elsewhere) on its way: landed before the save, the user's edit
+    // applies to no record (the task went as they saved it); landed after, the edit is later than
+    // the deletion and brings the task back. The record must end as one of the two everywhere.
+    const auto checkEdit = [&](const ZelCore::TaskDo& before, const std::optional<std::string>& wanted, Outcome outcome,
+                               std::optional<Platform::Date> editStamp, const char* what) {
+      const std::string key = "task " + before.id;
       const auto after = stored(before.id);
-      if (after && after->updatedAt == before.updatedAt && taskText(*after) == taskText(before)) return;
-      if (!after && !purges) {
-        unreadable(before.id);
+      if (wanted && !after) {
+        if (tracing) std::fprintf(stderr, "operation %d on %s: task %s gone before its result was read\n", step,
+                                  names.at(&computer).c_str(), before.id.c_str());
+        edited(computer, key, versionOf(before), wanted);
+        alternatives[key].push_back({std::nullopt, std::nullopt, false});
         return;
       }
-      record(acting, "task " + before.id, versionOf(before));
+      const bool unchanged = after && after->updatedAt == before.updatedAt && taskText(*after) == taskText(before);
+      if (unchanged && (wanted == taskText(before) || outcome == Outcome::diskFull)) return;
+      record(computer, key, versionOf(before));
+      if (model[key] == wanted) return;
+      // The edit's own stamp, or (where the program stamps it) the later of the clock before it
+      // and the copy it replaced.
+      const auto stampOfEdit = editStamp ? editStamp : before.updatedAt;
+      const bool replacedByLater = after && after->updatedAt && stampOfEdit &&
+                                   after->updatedAt->microsecondsSince1970() > stampOfEdit->microsecondsSince1970();
+      if (!replacedByLater) {
+        lost << "  operation " << step << ": the " << what << " of " << before.id << " on " << names.at(&computer)
+             << " was not kept (" << wanted.value_or("deleted") << ", holds "
+             << (after ? taskText(*after) : std::string("nothing")) << ")\n";
+      }
     };
     if (choice == 0 || choice == 11) {
       const std::string id = prefix + "T" + std::to_string(taskIDs.size());
@@ -701,55 +1102,93 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       record(computer, "task " + id);
       continue;
     }
-    if (choice <= 6) {
+    if (choice <= 6 || choice == 12 || choice == 13) {
       const std::string id = pick(taskIDs);
       auto task = stored(id);
       if (!task) continue;  // not here yet, or gone for good
-      const std::string seen = versionOf(*task);
-      if (choice <= 2) {
-        task->title = word();
-      } else if (choice == 3) {
-        task->notes = word();
-      } else if (choice == 4) {
-        perform(computer, [&] { return task->done ? stores.taskDB->reopenTask(id) : stores.taskDB->setCompletion(id); });
-        recordChange(computer, *task);
+      const auto before = *task;
+      // A stamp the program gives from this computer's clock: later than this reading.
+      const auto clockBefore = computer.values.get<Platform::DateKey>()();
+      const auto stampAfter = [&](const ZelCore::TaskDo& copy) {
+        return copy.updatedAt && copy.updatedAt->microsecondsSince1970() > clockBefore.microsecondsSince1970()
+                   ? copy.updatedAt
+                   : std::optional(clockBefore);
+      };
+      if (choice == 4) {
+        // The trash offers neither; a task reopens from the completed list.
+        if (before.projectID == TaskListID::deleted || before.done != (before.projectID == TaskListID::completed)) continue;
+        const auto outcome =
+            perform(computer, [&] { return before.done ? stores.taskDB->reopenTask(id) : stores.taskDB->setCompletion(id); });
+        // Where the completion files it is the program's; whether it is done is the user's.
+        const auto after = stored(id);
+        auto wanted = after && after->done != before.done ? *after : before;
+        wanted.done = !before.done;
+        checkEdit(before, taskText(wanted), outcome, stampAfter(before), "completion");
         continue;
-      } else if (choice == 5) {
+      }
+      if (choice == 5) {
         const std::string target = projectIDs.empty() || below(3) == 0 ? std::string(TaskListID::inbox) : pick(projectIDs);
         if (!shown(computer, [&] { return stores.projectDB->fetchProject(target); },
                    [&] { return computer.store->fetchProject(target); }) &&
             target != TaskListID::inbox) {
           continue;
         }
-        perform(computer, [&] { return stores.taskDB->moveTask(id, target); });
-        recordChange(computer, *task);
+        const auto outcome = perform(computer, [&] { return stores.taskDB->moveTask(id, target); });
+        // Where the move files it (its section) is the program's; its list is the user's.
+        const auto after = stored(id);
+        auto wanted = after && after->projectID == target ? *after : before;
+        wanted.projectID = target;
+        if (before.projectID == TaskListID::deleted) {
+          checkEdit(before, after ? std::optional(taskText(*after)) : std::nullopt, outcome, stampAfter(before), "move");
+        } else {
+          checkEdit(before, taskText(wanted), outcome, stampAfter(before), "move");
+        }
         continue;
+      }
+      if (choice == 6) {
+        const bool purges = before.projectID == TaskListID::deleted;
+        const auto outcome = perform(computer, [&] { return stores.taskDB->deleteTask(id); });
+        const auto after = stored(id);
+        if (purges) {
+          if (after && outcome != Outcome::diskFull) {
+            lost << "  operation " << step << ": the deletion for good of " << id << " on " << names.at(&computer)
+                 << " left it there\n";
+          }
+          if (!after) record(computer, "task " + id, versionOf(before));
+        } else {
+          auto wanted = after && after->projectID == TaskListID::deleted ? *after : before;
+          wanted.projectID = std::string(TaskListID::deleted);
+          checkEdit(before, taskText(wanted), outcome, stampAfter(before), "deletion");
+        }
+        continue;
+      }
+      if (choice <= 2) {
+        task->title = word();
+      } else if (choice == 3) {
+        task->notes = word();
+      } else if (choice == 12) {
+        // A tag of the run given or taken away.
+        if (tagIDs.empty()) continue;
+        const std::string tag = pick(tagIDs);
+        if (std::ranges::find(task->tags, tag) != task->tags.end()) std::erase(task->tags, tag);
+        else task->tags.push_back(tag);
       } else {
-        perform(computer, [&] { return stores.taskDB->deleteTask(id); });
-        recordChange(computer, *task, task->projectID == TaskListID::deleted);
-        continue;
+        // A start date set (a whole day) or cleared.
+        if (task->startDate && below(2) == 0) task->startDate.reset();
+        else task->startDate = Platform::Date::fromTimeIntervalSince1970(1'800'000'000.0 + 86'400.0 * static_cast<double>(below(60)));
       }
-      const std::string wanted = taskText(*task);
-      const auto before = task->updatedAt;
-      perform(computer, [&] { return stores.taskDB->updateTask(*task, now()); });
-      const auto after = stored(id);
-      if (!after) {
-        unreadable(id);
-        continue;
-      }
-      record(computer, "task " + id, seen);
-      // Replaced at once by a copy stamped later than the one edited (made elsewhere meanwhile) is
-      // no edit lost; kept under the stamp it had, the edit was dropped.
-      const bool replacedByLater =
-          after->updatedAt && (!before || after->updatedAt->microsecondsSince1970() > before->microsecondsSince1970());
-      if (model["task " + id] != wanted && !replacedByLater) {
-        lost << "  operation " << step << ": the edit of " << id << " on " << names.at(&computer)
-             << " was not kept (" << wanted << ")\n";
-      }
+      std::optional<Platform::Date> editStamp;
+      const auto outcome = perform(computer, [&] {
+        editStamp = now();
+        return stores.taskDB->updateTask(*task, *editStamp);
+      });
+      checkEdit(before, taskText(*task), outcome, editStamp, "edit");
       continue;
     }
-    // Projects, areas and tags: made, or renamed where this computer has them.
-    if (choice == 7) {
+    // Projects, areas and tags: made, renamed, moved or deleted where this computer has them. A
+    // deletion of a project or an area takes what is filed in it: it comes once every computer has
+    // sent and heard everything, so that what it takes is what the model holds in it.
+    if (choice == 7 || choice == 14) {
       if (projectIDs.empty() || below(2) == 0) {
         const std::string id = prefix + "P" + std::to_string(projectIDs.size());
         const auto made =
@@ -757,24 +1196,51 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
         if (perform(computer, [&] { return stores.projectDB->addProject(made); }) == Outcome::overLimit) continue;
         projectIDs.push_back(id);
         record(computer, "project " + id);
-      } else {
-        const std::string id = pick(projectIDs);
-        auto project = shown(computer, [&] { return stores.projectDB->fetchProject(id); },
-                             [&] { return computer.store->fetchProject(id); });
-        if (!project) continue;
-        const std::string seen = project->title + "|" + project->areaID;
-        project->title = word();
-        perform(computer, [&] { return stores.projectDB->updateProject(*project); });
-        // What the user typed: a copy heard meanwhile may still show the older name for a moment.
-        edited(computer, "project " + id, seen, project->title + "|" + project->areaID);
+        continue;
       }
-    } else if (choice == 8) {
+      const std::string id = pick(projectIDs);
+      auto project = shown(computer, [&] { return stores.projectDB->fetchProject(id); },
+                           [&] { return computer.store->fetchProject(id); });
+      if (!project) continue;
+      const std::string seen = project->title + "|" + project->areaID;
+      const std::size_t how = below(4);
+      if (choice == 14 && how == 0) {
+        if (!allCanSync()) continue;
+        settleAll();
+        Records before = holdings(computer, prefix, "project");
+        before.merge(holdings(computer, prefix, "task"));
+        perform(computer, [&] { return stores.projectDB->deleteProject(id); });
+        recordChanges(computer, before, {"project", "task"});
+        continue;
+      }
+      if (choice == 14 && !areaIDs.empty()) {
+        // Into an area of the run, or out of its area.
+        const std::string area = below(3) == 0 ? std::string() : pick(areaIDs);
+        if (!area.empty() && !holdings(computer, prefix, "area").contains("area " + area)) continue;
+        project->areaID = area;
+      } else {
+        project->title = word();
+      }
+      perform(computer, [&] { return stores.projectDB->updateProject(*project); });
+      // What the user typed: a copy heard meanwhile may still show the older name for a moment.
+      edited(computer, "project " + id, seen, project->title + "|" + project->areaID);
+    } else if (choice == 8 || choice == 15) {
       if (areaIDs.empty() || below(2) == 0) {
         newArea(computer, stores, 1);
       } else {
         const std::string id = pick(areaIDs);
         const auto areas = holdings(computer, prefix, "area");
         if (!areas.contains("area " + id)) continue;
+        if (choice == 15) {
+          if (!allCanSync()) continue;
+          settleAll();
+          Records before = holdings(computer, prefix, "area");
+          before.merge(holdings(computer, prefix, "project"));
+          before.merge(holdings(computer, prefix, "task"));
+          perform(computer, [&] { return stores.areaDB->deleteArea(id); });
+          recordChanges(computer, before, {"area", "project", "task"});
+          continue;
+        }
         auto renamed = *run(computer.store->fetchArea(id));
         renamed.title = word();
         perform(computer, [&] { return stores.areaDB->updateArea(renamed); });
@@ -793,6 +1259,16 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
                                 [&] { return computer.store->fetchTags(); });
         const auto tag = std::ranges::find(tags, id, &ZelCore::UserTag::id);
         if (tag == tags.end()) continue;
+        if (choice == 10 && below(3) == 0) {
+          // A tag deleted: the tasks that carried it lose it.
+          if (!allCanSync()) continue;
+          settleAll();
+          Records before = holdings(computer, prefix, "tag");
+          before.merge(holdings(computer, prefix, "task"));
+          perform(computer, [&] { return stores.tagDB->deleteTag(id); });
+          recordChanges(computer, before, {"tag", "task"});
+          continue;
+        }
         auto renamed = *tag;
         renamed.name = word();
         perform(computer, [&] { return stores.tagDB->updateTag(renamed); });
@@ -800,13 +1276,15 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
       }
     }
   }
+  countEffects();
 
   // The faults stop: the disks have room, the clocks are right, every session is back, sync is
   // on; each computer sends what it holds and syncs, until all agree or the rounds run out.
   documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 0);
   documents.dropStreamsAfter(-1);
+  releaseHolds();
+  for (const auto& [due, at] : restartsDue) restart(*due);
   for (Computer* each : computers) {
-    if (!conditions.contains(each)) continue;
     auto& at = conditions.at(each);
     at.disk->free();
     at.clockOffset->store(0);
@@ -816,18 +1294,37 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     setCloudSync(true);
     for (Computer* each : computers) act(*each, [each] { return each->sync->syncLocalChanges(); });
   }
-  // The model's records, or where the cloud ended with an alternative of one, that alternative.
+  std::map<std::string, std::string> refiled;  // the model's text of a task the data checks refile
+  // The model's records. Where a record may end as one of several (`alternatives`), every
+  // computer and the cloud must hold the same one of them: the one the cloud holds when it is one
+  // of them, else the model's last.
   const auto expectedNow = [&] {
     Records expected;
     for (const auto& [key, text] : model) {
       if (text) expected[key] = *text;
     }
-    const auto cloud = cloudHoldings(prefix);
-    for (const auto& key : unread) {
-      if (const auto held = cloud.find(key); held != cloud.end()) expected[key] = held->second;
-      else expected.erase(key);
+    // A task filed in a project deleted elsewhere before the computer that filed it had heard of
+    // the deletion (or that the deleting computer had not heard of) is shown in the inbox by every
+    // computer's data check, as one in no list; the check refiles it there only (the project may
+    // not have arrived yet), so the cloud keeps the project until the task's next edit.
+    refiled.clear();
+    for (auto& [key, text] : expected) {
+      if (!key.starts_with("task ")) continue;
+      std::vector<std::string> fields;
+      std::stringstream parts{text};
+      for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+      if (text.ends_with('|')) fields.emplace_back();  // no start date
+      if (fields.size() < 5) continue;
+      const auto project = model.find("project " + fields[3]);
+      if (project == model.end() || project->second) continue;
+      fields[3] = fields[4] = std::string(TaskListID::inbox);
+      refiled[key] = text;
+      text.clear();
+      for (std::size_t at = 0; at < fields.size(); ++at) text += (at == 0 ? "" : "|") + fields[at];
     }
+    const auto cloud = cloudHoldings(prefix);
     for (const auto& [key, candidates] : alternatives) {
+      if (candidates.empty()) continue;
       const auto held = cloud.find(key);
       const std::optional<std::string> there = held == cloud.end() ? std::nullopt : std::optional(held->second);
       if (std::ranges::none_of(candidates, [&](const Candidate& candidate) { return candidate.value == there; })) continue;
@@ -854,7 +1351,17 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     expected = expectedNow();
     differs.clear();
     for (Computer* each : computers) differs += differences(names.at(each), expected, holdings(*each, prefix));
-    differs += differences("the cloud", expected, cloudHoldings(prefix));
+    auto cloud = cloudHoldings(prefix);
+    for (const auto& [key, text] : refiled) {
+      if (const auto held = cloud.find(key); held != cloud.end() && held->second == text) held->second = expected[key];
+    }
+    differs += differences("the cloud", expected, cloud);
+    // Everything sent and heard: no computer counts anything unsent.
+    for (Computer* each : computers) {
+      if (const auto unsent = act(*each, [] { return UnsentRecords::count(); }); unsent != 0) {
+        differs += "  " + names.at(each) + " counts " + std::to_string(unsent) + " records unsent;" + markedOn(*each) + "\n";
+      }
+    }
     if (differs.empty()) break;
   }
   count.recordsCompared += static_cast<int>(expected.size() * (computers.size() + 1));
@@ -1027,6 +1534,20 @@ const SeedRow purgeAfterClockAheadRows[] = {
     {3122426592064127, 150, everyFault, 0},
 };
 
+// The two seeds a long soak once lost data with, under the kinds they were found with (drawn
+// now as every seed is, one generator per operation): a task deleted for good on one computer
+// and then given notes on another that had not heard of the deletion, right clocks, ended
+// deleted everywhere; and a write the tablet's full disk refused made its next start move its
+// cloud store aside, with a task it had added offline still in the queue.
+const std::set<Fault> syncOffFaults = {Fault::streamCut,     Fault::streamCutLater, Fault::reset,
+                                       Fault::slowReads,     Fault::refusedWrites,  Fault::cloudRestart,
+                                       Fault::computerRestart, Fault::syncOffAndOn};
+const std::set<Fault> fullDiskAndClockFaults = {Fault::clockAhead, Fault::clockBack, Fault::fullDisk,
+                                                Fault::sessionEnded, Fault::signOutAndIn,
+                                                Fault::failedWriteThenRestart};
+const SeedRow lostDataRows[] = {{132685033184646, 150, syncOffFaults, 0},
+                                {2015731859408407, 150, fullDiskAndClockFaults, 0}};
+
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   runRows(*this, quickRows);
@@ -1035,9 +1556,13 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
       std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow) &&
       std::ranges::none_of(fullDiskRows, isRow) && std::ranges::none_of(purgeAfterClockAheadRows, isRow) &&
-      std::ranges::none_of(deletionRows, isRow)) {
+      std::ranges::none_of(deletionRows, isRow) && std::ranges::none_of(lostDataRows, isRow)) {
     RunCount count;
-    EXPECT_EQ(runSeed(*replay, 150, chosenFaults(), count), "") << "seed " << *replay;
+    const auto kinds = chosenFaults();
+    EXPECT_EQ(runSeed(*replay, 150, kinds, count), "") << "seed " << *replay;
+    std::printf("replay: %d operations, %d faults injected (drawn/with an effect: %s), %d records compared\n",
+                count.operations, count.faults, count.perKind(kinds).c_str(), count.recordsCompared);
+    std::fflush(stdout);
   }
 }
 
@@ -1046,6 +1571,7 @@ TEST_F(SyncConvergence, SeededRunsPastTheAreaLimitConverge) { runRows(*this, are
 TEST_F(SyncConvergence, SeededRunsWithSyncOffWrongClocksAndSignOutsConverge) { runRows(*this, laterRows); }
 TEST_F(SyncConvergence, SeededRunsWithAFullDiskConverge) { runRows(*this, fullDiskRows); }
 TEST_F(SyncConvergence, SeededRunsWithDeletionsAgainstOfflineEditsConverge) { runRows(*this, deletionRows); }
+TEST_F(SyncConvergence, SeededRunsThatOnceLostDataConverge) { runRows(*this, lostDataRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.
@@ -1068,10 +1594,10 @@ TEST_F(SyncConvergence, Soak) {
     }
     forgetAreas("s" + std::to_string(seed) + "-");
   }
-  std::string kinds;
-  for (const Fault fault : every) kinds += std::string(kinds.empty() ? "" : ", ") + faultName(fault);
-  std::printf("soak: %d seeds, %d operations, %d faults injected (%s), %d records compared, %zu failing seeds\n", seeds,
-              count.operations, count.faults, kinds.c_str(), count.recordsCompared, failing.size());
+  // Per kind: how often it was drawn, and how often it touched something.
+  std::printf("soak: %d seeds, %d operations, %d faults injected (drawn/with an effect: %s), %d records compared, %zu "
+              "failing seeds\n",
+              seeds, count.operations, count.faults, count.perKind(every).c_str(), count.recordsCompared, failing.size());
   std::fflush(stdout);
 }
 

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Firebase/CloudSyncStatus.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatusKeys.hpp"
+#include "app/Sources/Data/Firebase/UnsentCloudChangesKey.hpp"
 #include "app/Sources/Data/GoogleAccountManager/OpenURLKey.hpp"
+#include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/PreferenceKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -214,6 +218,57 @@ TEST_F(SidebarView, TheButtonsFollowALiveSchemeSwitch) {
   EXPECT_EQ(switched, look());
   EXPECT_NE(switched, light);
   announce(0);
+}
+
+// The cloud sync's state shows where the sync's state is shown: while the cloud cannot be reached
+// with the changes waiting for it, and after a start that found the kept sign-in gone, until the
+// next sign-in. A click opens the settings.
+TEST_F(SidebarView, TheCloudSyncsStateShowsWhileTheCloudCannotBeReachedOrTheSignInIsGone) {
+  const auto signedIn = [] {
+    AuthState state = AuthState::signedOut();
+    state.authenticationState = AuthenticationState::authenticated;
+    state.user.userID = "ada";
+    return state;
+  };
+  Platform::Shared(SharedKeys::authState).set(signedIn());
+  Platform::Shared(SharedKeys::cloudSync).set(true);
+  make();
+  EXPECT_EQ(sidebar->cloudStatus(), nullptr);
+
+  Platform::Shared(SharedKeys::cloudOffline).set(true);
+  Platform::Shared(SharedKeys::unsentCloudChanges).set(3u);
+  harness().settle();
+  ASSERT_NE(sidebar->cloudStatus(), nullptr);
+  EXPECT_NO_THROW(UI::Testing::accessibleElement(*window, "Offline: 3 changes wait"));
+  Platform::Shared(SharedKeys::unsentCloudChanges).set(1u);
+  harness().settle();
+  EXPECT_NO_THROW(UI::Testing::accessibleElement(*window, "Offline: 1 change waits"));
+  UI::Testing::click(*sidebar->cloudStatus());
+  EXPECT_EQ(*settingsOpened, 1);
+  if (const char* set = std::getenv("VORNA_SNAPSHOTS"); !set || !*set) {
+    qputenv("VORNA_SNAPSHOTS", (QCoreApplication::applicationDirPath() + "/snapshots/sidebar").toLocal8Bit());
+  }
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    make(appearance);
+    hover(*sidebar->cloudStatus());
+    waitOnClock(1s);
+    const std::string name = std::string("sidebar-offline-") + (appearance == ZelCore::Appearance::light ? "light" : "dark");
+    EXPECT_TRUE(QFile::exists(harness().snapshot(*window, name))) << name;
+    UI::Testing::unhover(*sidebar->cloudStatus());
+  }
+
+  Platform::Shared(SharedKeys::cloudOffline).set(false);
+  harness().settle();
+  EXPECT_EQ(sidebar->cloudStatus(), nullptr);
+
+  Platform::Shared(SharedKeys::authState).set(AuthState::signedOut());
+  Platform::Shared(SharedKeys::signInLost).set(true);
+  harness().settle();
+  ASSERT_NE(sidebar->cloudStatus(), nullptr);
+  EXPECT_NO_THROW(UI::Testing::accessibleElement(*window, QString::fromUtf8(CloudSyncStatus::signedOutSummary.data(), CloudSyncStatus::signedOutSummary.size())));
+  Platform::Shared(SharedKeys::signInLost).set(false);
+  harness().settle();
+  EXPECT_EQ(sidebar->cloudStatus(), nullptr);
 }
 
 // With New Features and the title panel of Search open.

@@ -472,5 +472,42 @@ TEST_F(CanvasInteraction, ACrowdedSlotShowsAPlusBoxThatListsItsItems) {
   }
 }
 
+// A crowded slot at the window's bottom edge: its list opens within the window (upward, as there
+// is no room below), on the theme's card colours.
+TEST_F(CanvasInteraction, TheListOfACrowdedSlotAtTheBottomOpensWithinTheWindowOnTheCardColours) {
+  for (const ZelCore::Appearance look : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    SCOPED_TRACE(look == ZelCore::Appearance::light ? "light" : "dark");
+    make(look);
+    std::vector<CalendarEvent> items = {item(100, "Interview", 1, 13, 30, 15, 0)};
+    for (int i = 1; i <= 12; ++i) items.push_back(item(i, "Task " + std::to_string(i), 1, 14, 0, 14, 30));
+    canvas->setTimedEvents(items);
+    settle();
+    canvas->rebuildTimedFrames();
+    ASSERT_EQ(canvas->cachedOverflow().size(), 1u);
+    const TimedEventOverflow box = canvas->cachedOverflow()[0];
+    // The box a little above the window's bottom edge.
+    scroll->setOrigin(QPointF(0, box.frame.bottom() + 20 - canvas->height()));
+    settle();
+    const QPointF plus = canvas->toLocal(box.frame.center());
+    ASSERT_GT(plus.y(), canvas->height() - 60);
+    press(plus);
+    release(plus);
+    settle();
+    auto* list = dynamic_cast<WeekCanvasOverflowList*>(canvas->overflowList());
+    ASSERT_NE(list, nullptr);
+    const QRect frame(list->mapTo(window.get(), QPoint(0, 0)), list->size());
+    EXPECT_TRUE(window->rect().contains(frame)) << "the list at " << frame.top() << "+" << frame.height()
+                                                << " in a window " << window->height() << " high";
+    EXPECT_GT(frame.height(), 100) << "a list of twelve rows";
+    const QColor fill = list->grab().toImage().pixelColor(list->rect().center().x(), 3);
+    EXPECT_EQ(fill.name().toStdString(), Theme::resolve(ZelCore::DesignColor::background(), list).name().toStdString())
+        << "the list's fill is the theme's card background";
+    harness().snapshot(*window, std::string("week-canvas-crowded-slot-list-") +
+                                    (look == ZelCore::Appearance::light ? "light" : "dark"));
+    QTest::keyClick(list, Qt::Key_Escape);
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace Vorna::Testing

@@ -11,6 +11,7 @@
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleEventCacheCalls.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchCoordinator.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/StartupKeys.hpp"
 #include "platform/Base/Calendar.hpp"
@@ -275,47 +276,52 @@ Platform::Async<void> AppleCalendarControl::warmUpArchive(Platform::Date start, 
     };
   }
   if (!onComplete) {
-    onComplete = [](std::vector<ZelCore::Event> events) -> Platform::Async<void> {
-      auto merging = AppleEventCacheCalls::mergeArchive(std::move(events));
-      co_await std::move(merging);
+    onComplete = [](ArchiveGathering gathering) -> Platform::Async<bool> {
+      auto merging = AppleEventCacheCalls::mergeArchive(std::move(gathering));
+      co_return co_await std::move(merging);
     };
   }
   const auto clock = Platform::Dependency<Platform::ContinuousClockKey>{}();
   const Platform::Calendar calendar = Platform::Calendar::autoupdatingCurrent();
+  const auto cache = Platform::Dependency<EventCacheManagerKey>{}();
   auto session = logger_.beginInterval("appleArchiveWarmup.session");
-  std::vector<ZelCore::Event> collected;
-  Platform::Date cursor = start;
-  try {
-    while (cursor < end) {
+  // The first reading lets go what the pruning cannot keep; a second one, when that could have
+  // mattered, holds everything.
+  for (const bool letsGo : {true, false}) {
+    ArchiveGathering gathering = cache->archiveGathering(letsGo);
+    Platform::Date cursor = start;
+    try {
+      while (cursor < end) {
+        co_await Platform::checkCancellation();
+        const auto next = calendar.dateByAdding(Platform::CalendarComponent::month, 3, cursor);
+        if (!next) break;
+        const Platform::Date chunkEnd = end < *next ? end : *next;
+        {
+          auto chunk = logger_.beginInterval("appleArchiveWarmup.chunk");
+          auto fetching = fetchChunk(CalendarFetchRange::customRange(cursor, chunkEnd), priority);
+          std::vector<ZelCore::Event> events = co_await std::move(fetching);
+          logger_.debug("Apple archive chunk fetched start={:f} end={:f} count={}", cursor.timeIntervalSince1970(),
+                        chunkEnd.timeIntervalSince1970(), events.size());
+          gathering.add(std::move(events), chunkEnd);
+        }
+        cursor = chunkEnd;
+        try {
+          auto pausing = clock->sleep(100ms);
+          co_await std::move(pausing);
+        } catch (...) {
+          // A cancelled pause: the check at the top of the loop ends the run.
+          if (!Platform::isCancellation(std::current_exception())) throw;
+        }
+      }
       co_await Platform::checkCancellation();
-      const auto next = calendar.dateByAdding(Platform::CalendarComponent::month, 3, cursor);
-      if (!next) break;
-      const Platform::Date chunkEnd = end < *next ? end : *next;
-      {
-        auto chunk = logger_.beginInterval("appleArchiveWarmup.chunk");
-        auto fetching = fetchChunk(CalendarFetchRange::customRange(cursor, chunkEnd), priority);
-        std::vector<ZelCore::Event> events = co_await std::move(fetching);
-        logger_.debug("Apple archive chunk fetched start={:f} end={:f} count={}", cursor.timeIntervalSince1970(),
-                      chunkEnd.timeIntervalSince1970(), events.size());
-        collected.insert(collected.end(), std::make_move_iterator(events.begin()),
-                         std::make_move_iterator(events.end()));
-      }
-      cursor = chunkEnd;
-      try {
-        auto pausing = clock->sleep(100ms);
-        co_await std::move(pausing);
-      } catch (...) {
-        // A cancelled pause: the check at the top of the loop ends the run.
-        if (!Platform::isCancellation(std::current_exception())) throw;
-      }
+    } catch (...) {
+      if (Platform::isCancellation(std::current_exception())) co_return;  // a cancelled run hands over nothing
+      throw;
     }
-    co_await Platform::checkCancellation();
-  } catch (...) {
-    if (Platform::isCancellation(std::current_exception())) co_return;  // a cancelled run hands over nothing
-    throw;
+    auto completing = onComplete(std::move(gathering));
+    if (co_await std::move(completing)) co_return;
+    logger_.debug("Apple archive warm-up reads the span again, holding all of it");
   }
-  auto completing = onComplete(std::move(collected));
-  co_await std::move(completing);
 }
 
 }  // namespace Vorna

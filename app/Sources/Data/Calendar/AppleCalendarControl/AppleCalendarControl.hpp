@@ -26,6 +26,7 @@
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControlKey.hpp"
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarPublish.hpp"
 #include "app/Sources/Data/Calendar/AppleCalendarControl/EKEventField.hpp"
+#include "app/Sources/Data/Calendar/CalendarManager/ArchiveGathering.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarFetchRange.hpp"
 #include "app/Sources/Data/Calendar/GoogleCalendarControl/GoogleCalendarRequestPriority.hpp"
 #include "core/Sources/Models/Event.hpp"
@@ -74,8 +75,9 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // Reads one chunk of the archive warm-up; gives the chunk's events.
   using FetchChunk =
       std::function<Platform::Async<std::vector<ZelCore::Event>>(CalendarFetchRange, GoogleCalendarRequestPriority)>;
-  // Receives everything the warm-up read.
-  using OnComplete = std::function<Platform::Async<void>(std::vector<ZelCore::Event>)>;
+  // Receives what the warm-up gathered; answers false when what it let go could have mattered, and
+  // the warm-up then reads the span again, holding all of it.
+  using OnComplete = std::function<Platform::Async<bool>(ArchiveGathering)>;
 
   // Where the store keeps its calendars; the default is the data folder's. The store starts with
   // "userInfo"'s address and the stored Google accounts' e-mails as the user's own. Tests pass a
@@ -132,8 +134,9 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // ago; returns at once. Only the given days are read and compared.
   virtual void refreshDisplayedEvents(std::vector<Platform::Date> dates, Platform::TaskPriority priority,
                                       double minimumInterval) const;
-  // Reads the span in three-month chunks, one at a time with a short pause, and hands everything to
-  // `onComplete` (default: the cache's archive merge). A cancelled run hands over nothing.
+  // Reads the span in three-month chunks, one at a time with a short pause, gathering them for the
+  // cache's pruning (see ArchiveGathering), and hands the gathering to `onComplete` (default: the
+  // cache's archive merge). A cancelled run hands over nothing.
   [[nodiscard]] virtual Platform::Async<void> warmUpArchive(Platform::Date start, Platform::Date end,
                                                             GoogleCalendarRequestPriority priority,
                                                             FetchChunk fetchChunk = {},

@@ -1,5 +1,6 @@
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleEventCacheCalls.hpp"
 
+#include "app/Sources/Data/Calendar/CalendarManager/ArchiveGathering.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
@@ -39,9 +40,9 @@ Platform::Async<std::vector<std::string>> occurrenceIDsFrom(std::string eventID,
   co_return ids;
 }
 
-Platform::Async<void> mergeArchive(std::vector<ZelCore::Event> events) {
-  auto merging = cache()->mergeArchive(std::move(events));
-  co_await std::move(merging);
+Platform::Async<bool> mergeArchive(ArchiveGathering gathering) {
+  auto merging = cache()->mergeArchive(std::move(gathering));
+  co_return co_await std::move(merging);
 }
 
 }  // namespace Vorna::AppleEventCacheCalls

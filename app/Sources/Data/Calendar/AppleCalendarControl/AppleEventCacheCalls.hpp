@@ -12,6 +12,10 @@
 #include "platform/Base/Date.hpp"
 #include "platform/Concurrency/AsyncFwd.hpp"
 
+namespace Vorna {
+class ArchiveGathering;
+}
+
 namespace Vorna::AppleEventCacheCalls {
 
 [[nodiscard]] Platform::Async<void> removeEvents(std::unordered_set<std::string> ids,
@@ -22,6 +26,6 @@ namespace Vorna::AppleEventCacheCalls {
 [[nodiscard]] Platform::Async<void> saveNow();
 // The ids of the cached local occurrences of `eventID` whose original start is at or after `from`.
 [[nodiscard]] Platform::Async<std::vector<std::string>> occurrenceIDsFrom(std::string eventID, Platform::Date from);
-[[nodiscard]] Platform::Async<void> mergeArchive(std::vector<ZelCore::Event> events);
+[[nodiscard]] Platform::Async<bool> mergeArchive(ArchiveGathering gathering);
 
 }  // namespace Vorna::AppleEventCacheCalls

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "app/Sources/Data/Calendar/CalendarManager/ArchiveGathering.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/UpNextWidgetEventSnapshot.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SharedFileLocations.hpp"
@@ -120,24 +121,32 @@ std::vector<ZelCore::Event> EventCacheManager::join(std::vector<ZelCore::Event> 
   return joined;
 }
 
-std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::Event> events, Platform::Date now,
-                                                           const Platform::Calendar& calendar, std::size_t maxCount,
-                                                           std::size_t targetCount) {
-  if (events.size() <= maxCount) return events;
+std::optional<std::pair<Platform::Date, Platform::Date>> EventCacheManager::pruneWindow(
+    Platform::Date now, const Platform::Calendar& calendar) {
   using Unit = Platform::Calendar::Component;
   Platform::DateComponents yearOnly;
   yearOnly.year = calendar.component(Unit::year, now);
   const auto yearStart = calendar.dateFrom(yearOnly);
   const auto windowStart = yearStart ? calendar.dateByAdding(Unit::year, -1, *yearStart) : std::nullopt;
   const auto windowEnd = yearStart ? calendar.dateByAdding(Unit::year, 5, *yearStart) : std::nullopt;
-  if (!windowStart || !windowEnd) return events;
+  if (!windowStart || !windowEnd) return std::nullopt;
+  return std::pair(*windowStart, *windowEnd);
+}
+
+std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::Event> events, Platform::Date now,
+                                                           const Platform::Calendar& calendar, std::size_t maxCount,
+                                                           std::size_t targetCount, std::size_t letGo) {
+  if (events.size() + letGo <= maxCount) return events;
+  const auto window = pruneWindow(now, calendar);
+  if (!window) return events;
+  const auto& [windowStart, windowEnd] = *window;
 
   const std::size_t inputCount = events.size();
   std::vector<ZelCore::Event> before, inside, after;
   for (auto& event : events) {
-    if (event.startDate < *windowStart) {
+    if (event.startDate < windowStart) {
       before.push_back(std::move(event));
-    } else if (event.startDate >= *windowEnd) {
+    } else if (event.startDate >= windowEnd) {
       after.push_back(std::move(event));
     } else {
       inside.push_back(std::move(event));
@@ -492,41 +501,66 @@ Platform::Async<void> EventCacheManager::saveWarmupMetadata(AppleArchiveWarmupMe
 }
 
 Platform::Async<void> EventCacheManager::mergeArchive(std::vector<ZelCore::Event> events) {
+  return onActor([self = shared_from_this(), incoming = std::move(events)]() mutable {
+    self->mergeArchiveEvents(std::move(incoming), 0, currentDate(), Platform::Calendar::current());
+  });
+}
+
+Platform::Async<bool> EventCacheManager::mergeArchive(ArchiveGathering gathering) {
+  return onActor([self = shared_from_this(), gathering = std::move(gathering)]() mutable {
+    const Platform::Date now = currentDate();
+    const Platform::Calendar calendar = Platform::Calendar::current();
+    if (!gathering.agreesWith(self->snapshot(), now, calendar)) {
+      self->logger_.debug("Archive gathering let {} events go that could matter; read again",
+                          Platform::pub(gathering.letGo()));
+      return false;
+    }
+    const std::size_t letGo = gathering.letGo();
+    self->mergeArchiveEvents(gathering.takeHeld(), letGo, now, calendar);
+    return true;
+  });
+}
+
+ArchiveGathering EventCacheManager::archiveGathering(bool letsGo) const {
+  return ArchiveGathering({options_.maxEventCount, options_.targetEventCount}, currentDate(),
+                          Platform::Calendar::current(), letsGo);
+}
+
+void EventCacheManager::mergeArchiveEvents(std::vector<ZelCore::Event> incoming, std::size_t letGo, Platform::Date now,
+                                           const Platform::Calendar& calendar) {
   // Five years of occurrences are the largest list the cache meets: they are deduplicated in place
   // and moved into the merged list, so the warm-up's peak holds them once rather than three times.
-  return onActor([self = shared_from_this(), incoming = std::move(events)]() mutable {
-    ZelCore::keepFirstOfEachOccurrence(incoming);
-    if (incoming.empty()) return;
-    const std::size_t incomingCount = incoming.size();
-    std::vector<ZelCore::Event> merged;
+  ZelCore::keepFirstOfEachOccurrence(incoming);
+  if (incoming.empty()) return;
+  const std::size_t incomingCount = incoming.size();
+  std::vector<ZelCore::Event> merged;
+  {
+    auto reading = signposter_.beginInterval("eventCache.archive.read");
+    merged = snapshot();
+  }
+  {
+    auto merging = signposter_.beginInterval("eventCache.archive.merge");
+    ZelCore::mergeMovingByIdentity(merged, std::move(incoming));
+    merged = pruneEvents(sortedUnique(std::move(merged)), now, calendar, options_.maxEventCount,
+                         options_.targetEventCount, letGo);
+  }
+  try {
+    auto encoding = signposter_.beginInterval("eventCache.archive.encode");
+    const std::string bytes = encodeCacheFile(merged);
     {
-      auto reading = self->signposter_.beginInterval("eventCache.archive.read");
-      merged = self->snapshot();
+      auto writing = signposter_.beginInterval("eventCache.archive.write");
+      Platform::writeFileAtomically(options_.eventCacheURL, bytes);
     }
-    {
-      auto merging = self->signposter_.beginInterval("eventCache.archive.merge");
-      ZelCore::mergeMovingByIdentity(merged, std::move(incoming));
-      merged = pruneEvents(self->sortedUnique(std::move(merged)), currentDate(), Platform::Calendar::current(),
-                           self->options_.maxEventCount, self->options_.targetEventCount);
-    }
-    try {
-      auto encoding = self->signposter_.beginInterval("eventCache.archive.encode");
-      const std::string bytes = encodeCacheFile(merged);
-      {
-        auto writing = self->signposter_.beginInterval("eventCache.archive.write");
-        Platform::writeFileAtomically(self->options_.eventCacheURL, bytes);
-      }
-      self->logger_.debug("Archive cache merged incoming={} merged={} bytes={}", Platform::pub(incomingCount),
-                          Platform::pub(merged.size()), Platform::pub(bytes.size()));
-      self->cachedEventsSnapshot_ = std::move(merged);
-      self->fileHoldsSnapshot_ = true;
-    } catch (const std::exception& error) {
-      self->logger_.error("Failed to merge archive events into cache: {}", Platform::priv(error.what()));
-    }
-    // The chunks' reads freed their parse trees into the pool threads' arenas, and the merge its
-    // lists into this one's; nothing later reuses that much, so the pages go back to the system.
-    ::malloc_trim(0);
-  });
+    logger_.debug("Archive cache merged incoming={} merged={} bytes={} letGo={}", Platform::pub(incomingCount),
+                  Platform::pub(merged.size()), Platform::pub(bytes.size()), Platform::pub(letGo));
+    cachedEventsSnapshot_ = std::move(merged);
+    fileHoldsSnapshot_ = true;
+  } catch (const std::exception& error) {
+    logger_.error("Failed to merge archive events into cache: {}", Platform::priv(error.what()));
+  }
+  // The chunks' reads freed their parse trees into the pool threads' arenas, and the merge its
+  // lists into this one's; nothing later reuses that much, so the pages go back to the system.
+  ::malloc_trim(0);
 }
 
 EventCacheManagerKey::Value EventCacheManagerKey::liveValue() { return EventCacheManager::shared(); }

@@ -26,6 +26,8 @@ class Calendar;
 
 namespace Vorna {
 
+class ArchiveGathering;
+
 // The event cache: every calendar event the program has seen, from the local calendars and every
 // Google account, in "allEvents.json" (a JSON array of events, ISO 8601 dates), so the planner,
 // the search and the widgets have events before any provider answers. The file is read once per
@@ -82,9 +84,13 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   // beyond, the events starting from a year before the current year to five years after it are
   // kept, the `targetCount` nearest `now` when there are more; room left is given to the latest
   // events before that window (70 %) and the earliest after it. The result is sorted by start.
+  // `letGo` counts events already left out of the list that count towards `maxCount`.
   static std::vector<ZelCore::Event> pruneEvents(std::vector<ZelCore::Event> events, Platform::Date now,
                                                  const Platform::Calendar& calendar, std::size_t maxCount = 54'750,
-                                                 std::size_t targetCount = 36'500);
+                                                 std::size_t targetCount = 36'500, std::size_t letGo = 0);
+  // The pruning's years at `now`: from a year before the current year to five years after it.
+  static std::optional<std::pair<Platform::Date, Platform::Date>> pruneWindow(Platform::Date now,
+                                                                            const Platform::Calendar& calendar);
 
   // The cache's events (the file is read at the first use).
   [[nodiscard]] Platform::Async<std::vector<ZelCore::Event>> loadCachedEvents();
@@ -136,6 +142,12 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   [[nodiscard]] Platform::Async<void> saveWarmupMetadata(AppleArchiveWarmupMetadata metadata);
   // Merges a warm-up's events into the file (pruned), leaving the widget data alone.
   [[nodiscard]] Platform::Async<void> mergeArchive(std::vector<ZelCore::Event> events);
+  // The same for a warm-up's gathering, which may have let events go: answers false, changing
+  // nothing, when merging what it holds would not end as merging everything it read (see
+  // ArchiveGathering); the warm-up then reads it all again.
+  [[nodiscard]] Platform::Async<bool> mergeArchive(ArchiveGathering gathering);
+  // A warm-up's gathering for this cache's pruning, now (`letsGo` false: one that holds everything).
+  ArchiveGathering archiveGathering(bool letsGo = true) const;
 
   // The file's events in the cache's form (bytes that are not UTF-8 read as U+FFFD); throws
   // JsonError or FileError.
@@ -150,6 +162,8 @@ class EventCacheManager : public Platform::Actor, public std::enable_shared_from
   std::vector<ZelCore::Event> sortedUnique(std::vector<ZelCore::Event> events) const;
   // A failed write is logged, and rethrown when `rethrows`.
   void merge(std::vector<ZelCore::Event> incoming, bool skipWhenEmpty, bool rethrows = false);
+  void mergeArchiveEvents(std::vector<ZelCore::Event> incoming, std::size_t letGo, Platform::Date now,
+                          const Platform::Calendar& calendar);
   // Drops the matching events within `scope` and writes the rest merged with `incoming` (nothing is
   // written when nothing was dropped and nothing comes in).
   void removeAndMerge(const std::unordered_set<std::string>& ids, const std::unordered_set<std::string>& eventIDs,

@@ -8,6 +8,7 @@
 #include "app/Sources/Data/Firebase/Authentication/CloudDataOwnerKey.hpp"
 #include "app/Sources/Data/Firebase/Authentication/AuthStateManager.hpp"
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncStatusKeys.hpp"
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/KeychainHelper.hpp"
 #include "app/Sources/Data/Models/WarningHelper.hpp"
@@ -85,6 +86,7 @@ class ManagedAuthClient final : public FirebaseAuthClient {
         // The data still has its owner, so this computer never signed it out here: the kept
         // session went with a sign-out elsewhere. The data stays for the owner's next sign-in.
         authClientLogger().notice("The kept session of the data's owner is no longer in the keyring");
+        Platform::Shared(SharedKeys::signInLost).set(true);
         WarningHelper::showWarning(sessionRemovedMessage, std::nullopt, WarningType::warning);
       } else if (restored.user && !owner().empty() && owner() != restored.user->uid) {
         // Every sign-in that went through made its account the data's owner: this one was still

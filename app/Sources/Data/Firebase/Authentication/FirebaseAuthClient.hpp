@@ -72,11 +72,13 @@ class FirebaseAuthClient {
 
   static constexpr std::string_view keyringUnavailableMessage =
       "Your sign-in could not be restored: the desktop keyring is locked or not available.";
-  // The start found the data of an account whose kept session is gone from the keyring: the data
-  // folders of one account share that item, so a sign-out in another one removes it.
+  // The start found the data of an account whose kept session is gone from the keyring: removed
+  // there, or, for a data folder that shared its items with another before each folder had its
+  // own, kept by that other folder. Shown in the banner and, until the next sign-in, where the
+  // sync's state is shown.
   static constexpr std::string_view sessionRemovedMessage =
-      "You are signed out: the sign-in kept in the keyring is gone, as after a sign-out in another data "
-      "folder of this account. Sign in again to go on; your data here is kept.";
+      "You are signed out: this data folder's sign-in is no longer in the keyring. Sign in again to go on; "
+      "your data here is kept.";
 
   // The live client, over the manager.
   static std::shared_ptr<FirebaseAuthClient> live();

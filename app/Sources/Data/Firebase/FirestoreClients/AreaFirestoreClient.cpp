@@ -3,10 +3,11 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/RecordDocument.hpp"
 #include "app/Sources/Data/Firebase/FirestoreClients/SyncedRecordClient.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
-#include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -18,6 +19,7 @@ namespace {
 // is never uploaded, and a cloud document of that id is ignored.
 struct AreaTraits {
   using Record = ZelCore::Area;
+  using Stored = SDArea;
   static constexpr const char* collection = "areas";
   static constexpr const char* category = "AreaFirestoreClient";
   static constexpr const char* noun = "area";

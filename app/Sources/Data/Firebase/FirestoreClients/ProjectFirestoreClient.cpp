@@ -7,6 +7,7 @@
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -23,6 +24,7 @@ namespace {
 // the tasks it carries in the task document form), colour, icon, notes and title sealed.
 struct ProjectTraits {
   using Record = ZelCore::Project;
+  using Stored = SDProject;
   static constexpr const char* collection = "projects";
   static constexpr const char* category = "ProjectFirestoreClient";
   static constexpr const char* noun = "project";

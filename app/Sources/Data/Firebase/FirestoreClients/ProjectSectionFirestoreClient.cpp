@@ -6,6 +6,7 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
+#include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -17,6 +18,7 @@ namespace {
 // A document of "projectSections": the section's own keys, its title sealed.
 struct SectionTraits {
   using Record = ZelCore::ProjectSection;
+  using Stored = SDProjectSection;
   static constexpr const char* collection = "projectSections";
   static constexpr const char* category = "ProjectSectionFirestoreClient";
   static constexpr const char* noun = "section";

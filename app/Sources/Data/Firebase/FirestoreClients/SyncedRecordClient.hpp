@@ -6,7 +6,7 @@
 // deletes a local record only on the server's word that its document is gone and uploads what the
 // cloud never knew; and a listener that applies changes one at a time in arrival order, skipping
 // only the documents that hold this device's own unconfirmed write. A kind supplies its `Traits`:
-//   Record, collection, category, noun, encode/decode, seal/open/isSealed, neverSynced(id),
+//   Record, Stored (its stored model), collection, category, noun, encode/decode, seal/open/isSealed, neverSynced(id),
 //   spared(local record), fromLocal(local record), noCodeIsQuiet, fetchAll(), applyRemote(record),
 //   removeLocal(id).
 //
@@ -78,8 +78,13 @@ class SyncedRecordClient {
   // sent stamped with the mark.
   static Platform::Async<void> upload(Record record) {
     if (Traits::neverSynced(record.id)) co_return;
-    const auto stamp = marks().edited(Traits::noun, record.id, Platform::Dependency<Platform::DateKey>{}()());
-    auto sending = send(std::move(record), stamp);
+    // A save of a record purged meanwhile is no edit: it marks nothing and forgets no deletion.
+    const auto store = Platform::Dependency<SwiftDataKey>{}();
+    auto stamp = std::make_shared<std::optional<Platform::Date>>();
+    auto marking = store->template unlessDeletedHere<typename Traits::Stored>(
+        Traits::noun, record.id, [store, stamp, id = record.id] { return markEdited(store, id, stamp); });
+    if (!co_await std::move(marking)) co_return;
+    auto sending = send(std::move(record), *stamp);
     co_await std::move(sending);
   }
 
@@ -100,7 +105,13 @@ class SyncedRecordClient {
     fields.insert_or_assign("userID", *userID);
     if (stamp) fields.insert_or_assign("updatedAt", Platform::Cloud::Timestamp::fromDate(*stamp));
     const auto database = CloudDocuments::database();
-    auto writing = database->set(Platform::Cloud::DocPath(Traits::collection, record.id), std::move(fields));
+    // Queued in the store's turn that finds the record still there: a purge that landed during the
+    // waits above leaves nothing to put the record back in the cloud.
+    auto writing = Platform::Dependency<SwiftDataKey>{}()->template unlessDeletedHere<typename Traits::Stored>(
+        Traits::noun, record.id,
+        [database, path = Platform::Cloud::DocPath(Traits::collection, record.id), fields = std::move(fields)] {
+          return database->set(path, fields);
+        });
     co_await std::move(writing);
   }
 
@@ -241,7 +252,9 @@ class SyncedRecordClient {
     }
     // What the user sees from here on: a later edit here is stamped after these copies.
     marks().heard(Traits::noun, cloud.stamps);
-    auto reading = Traits::fetchAll();
+    // Committed records only: an open import's or undo step's records may yet roll back, and sent
+    // now they would come back with the next pull.
+    auto reading = Platform::Dependency<SwiftDataKey>{}()->readCommitted([] { return Traits::fetchAll(); });
     const auto local = co_await std::move(reading);
     std::vector<Record> unknownToCloud;
     std::set<std::string> laterHere;
@@ -352,6 +365,12 @@ class SyncedRecordClient {
     return instance;
   }
 
+  static Platform::Async<void> markEdited(std::shared_ptr<ModelActorDatabase> store, std::string id,
+                                          std::shared_ptr<std::optional<Platform::Date>> stamp) {
+    *stamp = store->editMarks().edited(Traits::noun, id, Platform::Dependency<Platform::DateKey>{}()());
+    co_return;
+  }
+
   // The stamp of a copy heard here that is later than the cloud's copy stamped `cloud` (a copy
   // without a stamp is the oldest). The cloud goes back to an older copy when a computer sends a
   // write again whose answer was lost (its commit had landed) after another computer's later edit
@@ -364,7 +383,7 @@ class SyncedRecordClient {
 
   // This computer's copy of the record, sent again stamped `stamp`: the stamp of the copy it holds.
   static Platform::Async<void> sendHeldCopy(std::string id, Platform::Date stamp) {
-    auto reading = Traits::fetchAll();
+    auto reading = Platform::Dependency<SwiftDataKey>{}()->readCommitted([] { return Traits::fetchAll(); });
     const auto local = co_await std::move(reading);
     for (const auto& record : local) {
       if (record.id != id) continue;
@@ -442,7 +461,13 @@ class SyncedRecordClient {
       // the cloud.
       const auto stamp = stampOf(change.document.fields);
       if (marks().keepsOver(Traits::noun, id, stamp)) co_return;
-      if (deletedAfter(id, stamp)) co_return;
+      if (deletedAfter(id, stamp)) {
+        // An older copy than the deletion made here (an upload that was on its way): out of the
+        // cloud again at once, before another computer takes it for good.
+        auto removing = removeAt(id, *marks().deletion(Traits::noun, id));
+        co_await std::move(removing);
+        co_return;
+      }
       // An older copy than one heard here: the later copy here goes back to the cloud.
       if (const auto later = heardLaterThan(id, stamp)) {
         auto resending = sendHeldCopy(id, *later);

@@ -6,6 +6,7 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
+#include "app/Sources/Data/SwiftData/SDUserTag.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -15,6 +16,7 @@ namespace {
 
 struct TagTraits {
   using Record = TagDocument;
+  using Stored = SDUserTag;
   static constexpr const char* collection = "tags";
   static constexpr const char* category = "TagsFirestoreClient";
   static constexpr const char* noun = "tag";

@@ -19,6 +19,7 @@
 #include "app/Sources/Data/SwiftData/DataManager.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/SwiftDataKey.hpp"
+#include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabase.hpp"
 #include "platform/Cloud/Database.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -66,8 +67,13 @@ struct TaskPull {
 class LiveTaskClient final : public TaskFirestoreClient {
  public:
   Platform::Async<void> uploadTask(TaskDo task) const override {
+    const auto store = Platform::Dependency<SwiftDataKey>{}();
     const auto marked = task.updatedAt.value_or(Platform::Dependency<Platform::DateKey>{}()());
-    taskMarks().editedAt(taskMark, task.id, marked);
+    // A save of a task purged meanwhile is no edit: it marks nothing and forgets no deletion.
+    auto marking = store->unlessDeletedHere<SDTaskDo>(taskMark, task.id, [store, id = task.id, marked] {
+      return markEdited(store, id, marked);
+    });
+    if (!co_await std::move(marking)) co_return;
     if (!FirestoreHelper::isCloudSyncEnabled()) co_return;
     auto asking = taskAuthClient()->currentUserID();
     const auto userID = co_await std::move(asking);
@@ -76,14 +82,17 @@ class LiveTaskClient final : public TaskFirestoreClient {
     const auto code = co_await std::move(loading);
     if (!code) throw FirestoreError(FirestoreError::Code::noRecoveryCode);
     const auto database = CloudDocuments::database();
-    const auto store = Platform::Dependency<SwiftDataKey>{}();
     auto sent = std::move(task);
     for (;;) {
       auto copy = sent;
       copy.encryptFields(*code);
       copy.userID = *userID;
-      auto writing = database->set(Platform::Cloud::DocPath(tasksCollection, copy.id), TaskDocument::encode(copy));
-      co_await std::move(writing);
+      // Queued in the store's turn that finds the task still there: a purge that landed during
+      // the waits above leaves nothing to put the task back in the cloud.
+      auto writing = store->unlessDeletedHere<SDTaskDo>(
+          taskMark, copy.id, [database, path = Platform::Cloud::DocPath(tasksCollection, copy.id),
+                              fields = TaskDocument::encode(copy)] { return database->set(path, fields); });
+      if (!co_await std::move(writing)) co_return;
       // Saves run side by side, so a later save's upload can reach the queue before this one and
       // the cloud would end with this older copy. The store holds the last saved state: while it
       // differs from the copy just queued, it follows that copy.
@@ -144,7 +153,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
   // The deletion made at `at`: remembered here (unsent until the cloud took it), and there as a
   // deletion document queued before the task's own document goes, so that a computer whose copy the
   // cloud no longer holds hears when it was deleted.
-  Platform::Async<void> deleteTaskAt(std::string id, Platform::Date at) const {
+  static Platform::Async<void> deleteTaskAt(std::string id, Platform::Date at) {
     // Deleted here: a pull deletes an older cloud copy instead of bringing it back.
     // Stamped after the copy this computer held, which a computer whose clock runs ahead may have
     // stamped later than this clock reads: the deletion is the later change and must win over it.
@@ -158,7 +167,8 @@ class LiveTaskClient final : public TaskFirestoreClient {
       co_await std::move(deleting);
       taskMarks().deletionTaken(taskMark, id);
     } catch (const std::exception& error) {
-      logger_.error("Failed to delete Firestore task {}: {}", Platform::priv(id), Platform::priv(std::string(error.what())));
+      Platform::Logger{"TaskFirestoreClient"}.error("Failed to delete Firestore task {}: {}", Platform::priv(id),
+                                                    Platform::priv(std::string(error.what())));
     }
   }
 
@@ -174,9 +184,11 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto pulling = pull(Platform::Cloud::Source::server);
     auto cloud = co_await std::move(pulling);
     const auto store = Platform::Dependency<DataManagerKey>{}().taskDB;
-    auto reading = store->fetchAllTasks();
-    const auto local = co_await std::move(reading);
     const auto db = Platform::Dependency<SwiftDataKey>{}();
+    // Committed tasks only: an open import's or undo step's tasks may yet roll back, and sent now
+    // they would come back with the next pull.
+    auto reading = db->readCommitted([store] { return store->fetchAllTasks(); });
+    const auto local = co_await std::move(reading);
     std::vector<TaskDo> unknownToCloud;
     std::map<std::string, const TaskDo*, std::less<>> cloudCopies;
     for (const auto& task : cloud.tasks) cloudCopies.emplace(task.id, &task);
@@ -278,6 +290,11 @@ class LiveTaskClient final : public TaskFirestoreClient {
     Platform::Cloud::DocumentChange::Type kind;
     TaskDo task;
   };
+
+  static Platform::Async<void> markEdited(std::shared_ptr<ModelActorDatabase> store, std::string id, Platform::Date stamp) {
+    store->editMarks().editedAt(taskMark, id, stamp);
+    co_return;
+  }
 
   // The same task but for what the store does not keep (the owner's id) and the changed mark.
   static bool sameTask(TaskDo stored, TaskDo sent) {
@@ -427,6 +444,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
     }
     std::vector<RemoteTaskChange> changes;
     changes.reserve(batch.size());
+    std::vector<std::pair<std::string, Platform::Date>> deletedHere;
     for (auto& change : batch) {
       if (!change.task.isEncrypted) continue;
       try {
@@ -445,7 +463,12 @@ class LiveTaskClient final : public TaskFirestoreClient {
         taskMarks().deletionTaken(taskMark, change.task.id);
       } else {
         taskMarks().keepsOver(taskMark, change.task.id, change.task.updatedAt);
-        if (deletedAfter(change.task)) continue;
+        if (deletedAfter(change.task)) {
+          // An older copy than the deletion made here (an upload that was on its way): out of the
+          // cloud again at once, before another computer takes it for good.
+          deletedHere.emplace_back(change.task.id, *taskMarks().deletion(taskMark, change.task.id));
+          continue;
+        }
       }
       changes.push_back({kind, std::move(change.task)});
     }
@@ -456,6 +479,10 @@ class LiveTaskClient final : public TaskFirestoreClient {
     } catch (const std::exception& error) {
       logger.error("Failed to process Firestore task listener change {}: {}", Platform::pub(std::string("batch")),
                    Platform::priv(std::string(error.what())));
+    }
+    for (auto& [id, at] : deletedHere) {
+      auto deleting = deleteTaskAt(std::move(id), at);
+      co_await std::move(deleting);
     }
   }
 

@@ -127,6 +127,21 @@ Platform::Async<void> ModelActorDatabase::runErased(std::function<void(Platform:
   return onActor([this, body = std::move(body)] { body(*context_); });
 }
 
+Platform::Async<bool> ModelActorDatabase::runUnlessDeletedHere(std::string kind, std::string id,
+                                                               std::function<bool(Platform::ModelContext&)> holds,
+                                                               std::function<Platform::Async<void>()> step) {
+  return onActor(unlessDeletedHereOnActor(std::move(kind), std::move(id), std::move(holds), std::move(step)));
+}
+
+Platform::Async<bool> ModelActorDatabase::unlessDeletedHereOnActor(std::string kind, std::string id,
+                                                                   std::function<bool(Platform::ModelContext&)> holds,
+                                                                   std::function<Platform::Async<void>()> step) {
+  if (!holds(*context_) && editMarks_->deletion(kind, id)) co_return false;
+  auto stepping = step();
+  co_await std::move(stepping);
+  co_return true;
+}
+
 Platform::Async<void> ModelActorDatabase::save() {
   return onActor([this] { context_->save(); });
 }
@@ -354,6 +369,29 @@ Platform::Async<void> ModelActorDatabase::savesHeldOnActor(std::function<Platfor
   } release{*context_};
   auto running = invoke(std::move(operation));
   co_await std::move(running);
+}
+
+Platform::Async<void> ModelActorDatabase::runReadCommitted(std::function<Platform::Async<void>()> operation) {
+  return onActor(readCommittedOnActor(std::move(operation)));
+}
+
+// On the actor: the group gate is taken as a group takes it (an open group ends first, and none
+// opens meanwhile) and released when this frame ends, however it ends.
+Platform::Async<void> ModelActorDatabase::readCommittedOnActor(std::function<Platform::Async<void>()> operation) {
+  const GroupMark* mark = currentMark();
+  if (mark && mark->token && groups_->open == mark->token) {
+    auto reading = invoke(std::move(operation));
+    co_await std::move(reading);
+    co_return;
+  }
+  auto entering = acquireGroupGate();
+  co_await std::move(entering);
+  struct GateHold {
+    ModelActorDatabase* self;
+    ~GateHold() { self->releaseGroupGate(); }
+  } hold{this};
+  auto reading = invoke(std::move(operation));
+  co_await std::move(reading);
 }
 
 // --- refresh after undo and redo ---------------------------------------------------------------

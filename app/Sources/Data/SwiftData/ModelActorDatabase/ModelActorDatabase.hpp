@@ -106,6 +106,20 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
     });
   }
   [[nodiscard]] Platform::Async<void> save();
+  // Runs `step` in one turn of the actor unless the record of `T` with the id is held deleted here:
+  // the store lacks it and editMarks() remember a deletion of it of `kind` made here (a purge that
+  // landed while the step's caller waited). A purge marks the deletion before the store lets the
+  // record go, so nothing can purge the record between the check and the step; `step` must run
+  // to its end without suspending (a write queued in the cloud client, a mark). Whether it ran.
+  template <Platform::PersistentModel T>
+  [[nodiscard]] Platform::Async<bool> unlessDeletedHere(std::string kind, std::string id,
+                                                        std::function<Platform::Async<void>()> step) {
+    return runUnlessDeletedHere(std::move(kind), id,
+                                [id](Platform::ModelContext& context) {
+                                  return context.fetchCount(Platform::FetchDescriptor<T>(Platform::Property("id") == id)) > 0;
+                                },
+                                std::move(step));
+  }
   // Rebuilds the store file without its free space and empties its log (ModelContainer::compact):
   // after a wipe, the deleted records are in neither file.
   [[nodiscard]] Platform::Async<void> compact();
@@ -150,6 +164,13 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   // an import; keep them short.
   template <class Op>
   [[nodiscard]] auto withSavesHeld(Op operation);
+
+  // Runs `operation` (a read, returning Async<T>) once no undo group of another operation is open,
+  // and keeps other groups from opening until it ends: what it reads was committed or rolled back,
+  // none of it pending in an open step (an import whose saves are held). A pull reads what it
+  // sends so. Inside a group's own operation it runs at once. The operation opens no group.
+  template <class Op>
+  [[nodiscard]] auto readCommitted(Op operation);
 
   // Ends one group on the box's manager when it has one open (main actor only).
   static void endUndoGroup(const UndoManagerBox& box);
@@ -275,8 +296,16 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<void> runWithRegistrationDisabled(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> runWithSavesHeld(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> savesHeldOnActor(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> runReadCommitted(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> readCommittedOnActor(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> undoGroupOnActor(std::string actionName,
                                                        std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<bool> runUnlessDeletedHere(std::string kind, std::string id,
+                                                           std::function<bool(Platform::ModelContext&)> holds,
+                                                           std::function<Platform::Async<void>()> step);
+  [[nodiscard]] Platform::Async<bool> unlessDeletedHereOnActor(std::string kind, std::string id,
+                                                               std::function<bool(Platform::ModelContext&)> holds,
+                                                               std::function<Platform::Async<void>()> step);
   // Reverts (undo) or reapplies (redo) a step's changes and saves them at once.
   [[nodiscard]] Platform::Async<void> applyStepChanges(Platform::ChangeSet changes, bool reverting);
   [[nodiscard]] Platform::Async<void> applyStepChangesOnActor(Platform::ChangeSet changes, bool reverting);
@@ -363,6 +392,17 @@ auto ModelActorDatabase::withSavesHeld(Op operation) {
       co_await std::move(running);
       co_return std::move(**out);
     }
+  }(this, std::function<Platform::Async<T>()>(std::move(operation)));
+}
+
+template <class Op>
+auto ModelActorDatabase::readCommitted(Op operation) {
+  using T = typename detail::AsyncResult<std::invoke_result_t<Op&>>::type;
+  return [](ModelActorDatabase* self, std::function<Platform::Async<T>()> op) -> Platform::Async<T> {
+    auto out = std::make_shared<std::optional<T>>();
+    auto running = self->runReadCommitted([out, op] { return keepResult<T>(out, op); });
+    co_await std::move(running);
+    co_return std::move(**out);
   }(this, std::function<Platform::Async<T>()>(std::move(operation)));
 }
 

@@ -1,0 +1,328 @@
+// What is on its way while a deletion for good lands: a save's look-up or upload that resumes after
+// the purge, and an older copy that reaches the cloud after the deletion. Two computers of one
+// account on the local fake of the cloud platform, as in CloudSyncEngineTests.
+
+#include "app/Tests/Data/Sync/CloudSyncFixture.hpp"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
+#include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
+#include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
+#include "app/Sources/Data/SwiftData/TagDatabase.hpp"
+#include "platform/Base/AtomicFile.hpp"
+#include "platform/Base/Json.hpp"
+#include "platform/Concurrency/Waiter.hpp"
+
+namespace Vorna::CloudTesting {
+namespace {
+
+// The account as "authState" shows it, whose next answer of one kind (the user, or the recovery
+// code) can be held back until the test lets it go: a save waits there after the store took it.
+class HoldingAuthClient final : public FirebaseAuthClient {
+ public:
+  enum class Answer { user, code };
+
+  // The next call of `answer` waits until release().
+  void holdNext(Answer answer) {
+    held_ = answer;
+    reached_ = false;
+    gate_ = std::make_shared<Platform::Waiter>();
+  }
+  bool reached() const { return reached_; }
+  // Lets the held call go on; `failing`: it fails, as a look-up the cloud did not answer.
+  void release(bool failing = false) {
+    failing_ = failing;
+    if (gate_) gate_->wake();
+  }
+
+  Platform::Async<std::optional<std::string>> currentUserID() const override {
+    auto holding = holdIf(Answer::user);
+    co_await std::move(holding);
+    auto asking = shared_.currentUserID();
+    co_return co_await std::move(asking);
+  }
+  Platform::Async<std::optional<std::string>> recoveryCode() const override {
+    auto holding = holdIf(Answer::code);
+    co_await std::move(holding);
+    auto loading = FirebaseAuthClient::recoveryCode();
+    co_return co_await std::move(loading);
+  }
+
+ private:
+  Platform::Async<void> holdIf(Answer answer) const {
+    std::shared_ptr<Platform::Waiter> gate;
+    {
+      const std::lock_guard lock(mutex_);
+      if (held_ != answer || !gate_ || !gate_->isPending() || taken_ == gate_.get()) co_return;
+      taken_ = gate_.get();
+      gate = gate_;
+    }
+    reached_ = true;
+    auto waiting = gate->wait();
+    co_await std::move(waiting);
+    if (failing_) throw std::runtime_error("the look-up failed");
+  }
+
+  SharedStateAuthClient shared_;
+  mutable std::mutex mutex_;
+  std::optional<Answer> held_;
+  std::shared_ptr<Platform::Waiter> gate_;
+  mutable const Platform::Waiter* taken_ = nullptr;
+  mutable std::atomic<bool> reached_ = false;
+  std::atomic<bool> failing_ = false;
+};
+
+// One kind of record: made on a computer (and, for a task, put in the deleted list, where a
+// deletion is for good), edited, deleted for good, and looked for in a store.
+struct RecordKind {
+  const char* name;
+  const char* collection;
+  const char* id;
+  std::function<void(CloudSyncEngineTest&, Computer&)> make;
+  std::function<Platform::Async<void>(const DataManager&, ModelActorDatabase&)> edit;
+  std::function<Platform::Async<void>(const DataManager&)> purge;
+  std::function<bool(CloudSyncEngineTest&, ModelActorDatabase&)> stored;
+  const char* noun;
+};
+
+ZelCore::Project plan(const std::string& title) {
+  return ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", "P1", 0, false, false, "", {}, title);
+}
+ZelCore::Area home(const std::string& title) { return ZelCore::Area("0000FF", "", "tray", "A1", 1, true, false, title); }
+ZelCore::ProjectSection doing(const std::string& title) {
+  return ZelCore::ProjectSection("FF0000", false, "S1", 0, false, "P1", title);
+}
+ZelCore::UserTag red(const std::string& name) { return ZelCore::UserTag("G1", name, "FF00FF", Platform::Date(800'000'000)); }
+
+const RecordKind taskKind{
+    "Task", "tasks", "T1",
+    [](CloudSyncEngineTest& test, Computer& computer) {
+      const auto data = test.stores(computer);
+      test.on(computer, [&] { return data.taskDB->addTask("T1", inboxTask("T1", "Water the plants"), "inbox", std::nullopt, false); });
+      test.on(computer, [&] { return data.taskDB->deleteTask("T1"); });
+    },
+    [](const DataManager& data, ModelActorDatabase& store) -> Platform::Async<void> {
+      auto reading = store.fetchTask("T1");
+      auto task = co_await std::move(reading);
+      task->title = "Water the plants, typed on";
+      auto saving = data.taskDB->updateTask(*task, Platform::Dependency<Platform::DateKey>{}()());
+      co_await std::move(saving);
+    },
+    [](const DataManager& data) { return data.taskDB->deleteTask("T1"); },
+    [](CloudSyncEngineTest& test, ModelActorDatabase& store) { return test.run(store.fetchTask("T1")).has_value(); },
+    "task"};
+const RecordKind projectKind{
+    "Project", "projects", "P1",
+    [](CloudSyncEngineTest& test, Computer& computer) {
+      const auto data = test.stores(computer);
+      test.on(computer, [&] { return data.projectDB->addProject(plan("Plan")); });
+    },
+    [](const DataManager& data, ModelActorDatabase&) { return data.projectDB->updateProject(plan("Plan, typed on")); },
+    [](const DataManager& data) { return data.projectDB->deleteProject("P1"); },
+    [](CloudSyncEngineTest& test, ModelActorDatabase& store) { return test.run(store.fetchProject("P1")).has_value(); },
+    "project"};
+const RecordKind areaKind{
+    "Area", "areas", "A1",
+    [](CloudSyncEngineTest& test, Computer& computer) {
+      const auto data = test.stores(computer);
+      test.on(computer, [&] { return data.areaDB->addArea(home("Home")); });
+    },
+    [](const DataManager& data, ModelActorDatabase&) { return data.areaDB->updateArea(home("Home, typed on")); },
+    [](const DataManager& data) { return data.areaDB->deleteArea("A1"); },
+    [](CloudSyncEngineTest& test, ModelActorDatabase& store) { return test.run(store.fetchArea("A1")).has_value(); },
+    "area"};
+const RecordKind sectionKind{
+    "Section", "projectSections", "S1",
+    [](CloudSyncEngineTest& test, Computer& computer) {
+      const auto data = test.stores(computer);
+      test.on(computer, [&] { return data.projectDB->addProject(plan("Plan")); });
+      test.on(computer, [&] { return data.sectionDB->upsertSection(doing("Doing")); });
+    },
+    [](const DataManager& data, ModelActorDatabase&) { return data.sectionDB->updateSection(doing("Doing, typed on")); },
+    [](const DataManager& data) { return data.sectionDB->deleteSection("S1"); },
+    [](CloudSyncEngineTest& test, ModelActorDatabase& store) { return test.run(store.fetchSection("S1")).has_value(); },
+    "section"};
+const RecordKind tagKind{
+    "Tag", "tags", "G1",
+    [](CloudSyncEngineTest& test, Computer& computer) {
+      const auto data = test.stores(computer);
+      test.on(computer, [&] { return data.tagDB->addTag(red("red")); });
+    },
+    [](const DataManager& data, ModelActorDatabase&) { return data.tagDB->updateTag(red("red, typed on")); },
+    [](const DataManager& data) { return data.tagDB->deleteTag("G1"); },
+    [](CloudSyncEngineTest& test, ModelActorDatabase& store) { return test.run(store.fetchTag("G1")).has_value(); },
+    "tag"};
+
+struct InFlight {
+  const RecordKind* kind;
+  HoldingAuthClient::Answer held;  // where the save waits while the purge lands
+};
+
+// A save whose look-up (the user) or upload (the recovery code) waits while the record is
+// deleted for good on the same computer. The purge stays: the cloud, the other computer and this
+// one end without the record, and this computer holds no unsent edit of it (a sign-out would ask
+// about a record that exists nowhere) and still knows the deletion the cloud took. Before, the
+// upload queued the copy it was handed after its waits and put the record back in the cloud and
+// on the other computer; a look-up that resumed after the purge marked the record edited and
+// forgot the deletion.
+struct PurgeDuringASave : CloudSyncEngineTest, ::testing::WithParamInterface<InFlight> {};
+
+TEST_P(PurgeDuringASave, StaysDeletedEverywhereAndLeavesNothingUnsent) {
+  const auto& kind = *GetParam().kind;
+  const auto holding = std::make_shared<HoldingAuthClient>();
+  desk.values.set<FirebaseAuthClientKey>(holding);
+  kind.make(*this, desk);
+  flush(desk);
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
+  ASSERT_TRUE(documents.document(DocPath(kind.collection, kind.id)));
+
+  const auto desks = stores(desk);
+  holding->holdNext(GetParam().held);
+  auto saving = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(kind.edit(desks, *desk.store));
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return holding->reached(); })) << "the save never asked";
+  on(desk, [&] { return kind.purge(desks); });
+  flush(desk);
+  ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  holding->release();
+  ASSERT_TRUE(turnEventsUntil([&] { return saving.isFinished(); }));
+  flush(desk);
+  settle(*laptop.database);
+  turnEventsUntil([] { return false; }, 300ms);
+
+  EXPECT_FALSE(documents.document(DocPath(kind.collection, kind.id))) << "the save put it back in the cloud";
+  EXPECT_FALSE(kind.stored(*this, *desk.store));
+  EXPECT_FALSE(kind.stored(*this, *laptop.store)) << "the other computer took it back";
+  // What a sign-out counts of the record: its unsent edit or deletion.
+  const auto& marks = desk.store->editMarks();
+  EXPECT_FALSE(marks.stamp(kind.noun, kind.id)) << "a sign-out would ask about a record that exists nowhere";
+  EXPECT_THAT(marks.deletions(kind.noun), ::testing::Not(::testing::Contains(std::string(kind.id))));
+  EXPECT_TRUE(desk.store->editMarks().deletion(kind.noun, kind.id)) << "the deletion the cloud took was forgotten";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CloudSyncEngineTest, PurgeDuringASave,
+    ::testing::Values(InFlight{&taskKind, HoldingAuthClient::Answer::user}, InFlight{&taskKind, HoldingAuthClient::Answer::code},
+                      InFlight{&projectKind, HoldingAuthClient::Answer::user},
+                      InFlight{&projectKind, HoldingAuthClient::Answer::code}, InFlight{&areaKind, HoldingAuthClient::Answer::code},
+                      InFlight{&sectionKind, HoldingAuthClient::Answer::code}, InFlight{&tagKind, HoldingAuthClient::Answer::code}),
+    [](const ::testing::TestParamInfo<InFlight>& info) {
+      return std::string(info.param.kind->name) +
+             (info.param.held == HoldingAuthClient::Answer::user ? "WhileItsLookUpWaits" : "WhileItsUploadWaits");
+    });
+
+// An edit held back on its way (its commit refused, sent again later) reaches the cloud after a
+// deletion for good made later on the other computer and puts the record's document back. The
+// deleting computer, hearing the older copy, takes it out of the cloud again at once, so no third
+// computer (nor this one after a sign-out) takes it for good. Before, it stayed in the cloud until
+// the deleting computer's next pull.
+struct OlderCopyAfterAPurge : CloudSyncEngineTest, ::testing::WithParamInterface<const RecordKind*> {};
+
+TEST_P(OlderCopyAfterAPurge, IsDeletedFromTheCloudAgainAtOnce) {
+  const auto& kind = *GetParam();
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  kind.make(*this, desk);
+  flush(desk);
+  ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
+
+  using Method = Platform::CloudTest::CloudTestDatabase::Method;
+  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
+  const int commits = documents.commitCalls();
+  const auto laptops = stores(laptop);
+  on(laptop, [&] { return kind.edit(laptops, *laptop.store); });
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
+  // The laptop waits out its back-off on the test clock, which stands still meanwhile.
+  const auto desks = stores(desk);
+  on(desk, [&] { return kind.purge(desks); });
+  flush(desk);
+  ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  ASSERT_TRUE(turnEventsUntil([&] {
+    clock->advance(1s);
+    return laptop.database->pendingWriteCount() == 0;
+  }));
+
+  EXPECT_TRUE(turnEventsUntil([&] { return !documents.document(DocPath(kind.collection, kind.id)); }))
+      << "the older copy stayed in the cloud";
+  EXPECT_FALSE(kind.stored(*this, *desk.store));
+  EXPECT_TRUE(turnEventsUntil([&] { return !kind.stored(*this, *laptop.store); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, OlderCopyAfterAPurge,
+                         ::testing::Values(&taskKind, &projectKind, &areaKind, &sectionKind, &tagKind),
+                         [](const ::testing::TestParamInfo<const RecordKind*>& info) { return std::string(info.param->name); });
+
+// An import that fails part-way (a look-up of a project it renames is not answered) while a pull
+// runs: the pull sends none of the records the import had written and then took back, so neither
+// the cloud nor the next pull brings them back. Before, the pull read the import's records from the
+// store's shared context while the import's saves were held, and sent them through the live
+// clients: the area and the project the failed import had made were in the cloud and came back
+// at the next pull.
+TEST_F(CloudSyncEngineTest, AnImportThatFailsWhileAPullRunsLeavesNothingOfItInTheCloud) {
+  const auto holding = std::make_shared<HoldingAuthClient>();
+  desk.values.set<FirebaseAuthClientKey>(holding);
+  const auto desks = stores(desk);
+  on(desk, [&] { return desks.projectDB->addProject(plan("Plan")); });
+  flush(desk);
+  const auto transfer = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return GeneralSettingsDatabase::live();
+  }();
+  const auto exported = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return transfer.exportData();
+  }();
+  ASSERT_TRUE(exported);
+  auto json = Platform::parseJson(*Platform::readFileIfExists(*exported));
+  auto area = ZelCore::Area("0000FF", "", "tray", "A9", 2, true, false, "Imported area");
+  json["areas"].push_back(SDArea::initFromArea(area).toJson());
+  auto made = ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", "P9", 1, false, false, "", {},
+                               "Imported project");
+  json["projects"].insert(json["projects"].begin(), SDProject::initFromProject(made).toJson());
+  for (auto& project : json["projects"]) {
+    if (project["id"] == "P1") project["title"] = "Plan, renamed by the file";
+  }
+  const auto file = folder.path() / "import.json";
+  Platform::writeFileAtomically(file, json.dump());
+
+  // The import waits in the look-up of P1, after writing A9 and P9; the pull runs meanwhile.
+  holding->holdNext(HoldingAuthClient::Answer::code);
+  auto importing = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(transfer.importData(file));
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return holding->reached(); })) << "the import never looked P1 up";
+  auto pulling = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(desk.sync->syncLocalChanges());
+  }();
+  turnEventsUntil([&] { return pulling.isFinished(); }, 2s);
+  holding->release(true);
+  ASSERT_TRUE(turnEventsUntil([&] { return importing.isFinished() && pulling.isFinished(); }));
+  EXPECT_THROW(run(importing.value()), std::runtime_error);
+  flush(desk);
+  EXPECT_FALSE(documents.document(DocPath("areas", "A9"))) << "the pull sent the failed import's area";
+  EXPECT_FALSE(documents.document(DocPath("projects", "P9"))) << "the pull sent the failed import's project";
+
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  EXPECT_FALSE(run(desk.store->fetchArea("A9"))) << "the next pull brought the area back";
+  EXPECT_FALSE(run(desk.store->fetchProject("P9"))) << "the next pull brought the project back";
+  EXPECT_EQ(run(desk.store->fetchProject("P1"))->title, "Plan");
+}
+
+}  // namespace
+}  // namespace Vorna::CloudTesting
