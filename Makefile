@@ -2,6 +2,8 @@
 # make test  — install what is missing, build with sanitizers, run every test
 # make bench — install what is missing, build optimised, run every benchmark
 # make fuzz  — install what is missing, build the fuzz targets, fuzz each for FUZZ_SECONDS
+# make e2e   — install what is missing, build the optimised program and the fakes, drive them end to
+#              end on private desktops (scripts/e2e.sh)
 # make soak  — install what is missing, build the sync tests with sanitizers, run the convergence
 #              test with new seeds and every fault kind for SOAK_SECONDS
 JOBS ?= $(shell nproc)
@@ -9,7 +11,7 @@ JOBS ?= $(shell nproc)
 E2E_PROGRAMS = vorna vorna-fake-cloud vorna-fake-assistant vorna-fake-google vorna-load-fixture
 SOAK_SECONDS ?= 1800
 
-.PHONY: setup run test test-dev test-tsan bench fuzz soak build-release clean
+.PHONY: setup run test test-dev test-tsan bench fuzz soak e2e build-release clean
 
 setup:
 	@bash scripts/setup.sh
@@ -36,6 +38,14 @@ test: setup
 # target fails only when a bench could not run to its end, and names those.
 bench: build-release
 	@bash scripts/bench.sh
+
+# The optimised program as a user starts it, with the fake cloud and assistant: sign-up, sign-in on a
+# second data folder, sync, sign-out, the assistant, quit. A failure names its step and leaves
+# screenshots and the programs' output in build/e2e/.
+e2e: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target vorna vorna-fake-cloud vorna-fake-assistant
+	@bash scripts/e2e.sh build/release
 
 # Never part of `make test`, which only replays the committed corpora (fuzz_replay_<name>).
 fuzz: setup

@@ -658,8 +658,14 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     return batchID;
   }
 
+  // Reports the documents with writes waiting: one written again before its first write was
+  // answered (a title saved at each letter typed offline) is one.
   void countChangedLocked() {
-    const auto count = store ? store->queue().size() : 0;
+    std::set<DocPath> waiting;
+    if (store) {
+      for (const auto& write : store->queue()) waiting.insert(write.path);
+    }
+    const auto count = waiting.size();
     for (auto& [id, subscriber] : subscribers) {
       if (subscriber->onCount) {
         strand.post([subscriber, count] { subscriber->onCount(count); });
@@ -1719,7 +1725,7 @@ Subscription Database::onWriteRejected(std::function<void(const WriteRejection&)
   return impl_->addSubscriber(std::move(subscriber));
 }
 
-Subscription Database::onPendingWriteCountChange(std::function<void(std::size_t)> callback) {
+Subscription Database::onPendingDocumentCountChange(std::function<void(std::size_t)> callback) {
   auto subscriber = std::make_shared<Impl::Subscriber>();
   subscriber->onCount = std::move(callback);
   return impl_->addSubscriber(std::move(subscriber));

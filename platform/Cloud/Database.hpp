@@ -66,7 +66,8 @@ class Database {
   Registration listen(Query query, QueryCallback callback);
   Registration listen(DocPath path, DocumentCallback callback);
   Subscription onWriteRejected(std::function<void(const WriteRejection&)> callback);
-  Subscription onPendingWriteCountChange(std::function<void(std::size_t)> callback);
+  // Called with the number of documents that have writes waiting, whenever it may have changed.
+  Subscription onPendingDocumentCountChange(std::function<void(std::size_t)> callback);
   // False once a call found the service unreachable (no answer, UNAVAILABLE, a time-out), true
   // once it answers again; each change once.
   Subscription onReachabilityChange(std::function<void(bool reachable)> callback);

@@ -345,7 +345,11 @@ void AIChatView::confirmDelete() {
   // The handler is assigned apart: g++ 12's optimiser takes the nested designated form for one
   // that leaves the handler uninitialised.
   AlertAction deleting{.title = "Delete", .style = AlertActionStyle::destructive};
-  deleting.handler = [this] { store_->send(Chat::DeleteThread{}); };
+  // The question goes with its answer (the sheet is deleted later, not under the handler).
+  deleting.handler = [this] {
+    store_->send(Chat::DeleteThread{});
+    alert_.dismiss();
+  };
   auto view = std::make_unique<AlertView>(AlertView::Props{
       .dismiss = [this] { alert_.dismiss(); },
       .title = "Delete this conversation?",

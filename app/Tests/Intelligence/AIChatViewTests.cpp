@@ -23,6 +23,7 @@
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Intelligence/ActionsChips.hpp"
 #include "app/Sources/Intelligence/ActivityBanner.hpp"
+#include "app/Sources/Components/AlertView.hpp"
 #include "app/Sources/Intelligence/AIChatView.hpp"
 #include "app/Sources/Intelligence/EventsGroupedInlineView.hpp"
 #include "app/Sources/Intelligence/InputBar.hpp"
@@ -232,6 +233,25 @@ TEST_F(AIChatViewTest, aDaysConversationShowsItsGroupsChipsAndTheLiveProposal) {
   for (int i = 0; i < 50 && view->rows()[2]->shownTexts() != QStringList{"Change accepted"}; ++i) harness().settle();
   EXPECT_EQ(view->rows()[2]->shownTexts(), QStringList{"Change accepted"});
   EXPECT_EQ(applier.writes.size(), 1U);
+}
+
+// "Delete" in the question empties the conversation and closes the question.
+TEST_F(AIChatViewTest, deletingTheConversationEmptiesItAndClosesTheQuestion) {
+  fillDay();
+  auto view = show();
+  Platform::UI::Testing::click(harness().find(*view, "Delete conversation"));
+  harness().settle();
+  const auto questions = [&] {
+    int shown = 0;
+    for (const auto* alert : view->window()->findChildren<AlertView*>()) shown += alert->isVisible() ? 1 : 0;
+    return shown;
+  };
+  ASSERT_EQ(questions(), 1);
+  Platform::UI::Testing::click(harness().find(*view->window(), "Delete"));
+  for (int i = 0; i < 50 && !store.state().thread.value().messages.empty(); ++i) harness().settle();
+  EXPECT_TRUE(store.state().thread.value().messages.empty());
+  harness().settle();
+  EXPECT_EQ(questions(), 0) << "the question stays open after the conversation was deleted";
 }
 
 // A selectable text's size as the label itself measures it: the wrapped bounds, or the label's

@@ -80,6 +80,25 @@ TEST_F(DatabaseWriteTests, OneRefusedWriteAmongFiftyIsTheOnlyOneDropped) {
   EXPECT_FALSE(theirs.hasPendingWrites);
 }
 
+// The count of what waits is of documents, not of writes: a task typed letter by letter while the
+// service does not answer waits as many writes, and is one record.
+TEST_F(DatabaseWriteTests, ThePendingCountNamesTheDocumentsWaitingNotTheirWrites) {
+  std::atomic<std::size_t> reported = 99;
+  auto subscription = database->onPendingDocumentCountChange([&](std::size_t count) { reported = count; });
+  fake->holdCommits(true);
+  for (const auto* title : {"R", "Re", "Ren", "Rene"}) await(database->set(DocPath("tasks", "t1"), task("u1", title)));
+  await(database->set(DocPath("tasks", "t2"), task("u1", "Other")));
+  ASSERT_TRUE(eventually([&] { return fake->heldCommits() == 1; }));
+  database->drainDeliveries();
+  EXPECT_EQ(reported.load(), 2u);
+  fake->holdCommits(false);
+  fake->releaseOneCommit();
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  database->drainDeliveries();
+  EXPECT_EQ(reported.load(), 0u);
+  EXPECT_EQ(fake->document(DocPath("tasks", "t1"))->at("title"), Value("Rene"));
+}
+
 TEST_F(DatabaseWriteTests, UnavailableThreeTimesThenOkDeliversOnceInOrder) {
   fake->failNext(Platform::CloudTest::CloudTestDatabase::Method::commit, CloudError::Code::unavailable, 3);
   await(database->set(DocPath("tasks", "a"), task("u1", "first")));

@@ -68,7 +68,7 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
           });
         }));
     platform.unsentChangesCounter = std::make_shared<Platform::Cloud::Registration>(
-        platform.database->onPendingWriteCountChange([](std::size_t count) {
+        platform.database->onPendingDocumentCountChange([](std::size_t count) {
           Platform::Shared(SharedKeys::unsentCloudChanges).set(static_cast<std::uint64_t>(count));
         }));
     platform.reachability = std::make_shared<Platform::Cloud::Registration>(

@@ -30,7 +30,7 @@ struct CloudPlatform {
   // When isConfigured(); follows `auth`: the signed-in user's store opens at each sign-in, and a
   // sign-out or account deletion ends its listeners and removes its local data.
   std::shared_ptr<Platform::Cloud::Database> database;
-  // Publishes the database's count of queued writes into "unsentCloudChanges" while it lives.
+  // Publishes the database's count of documents with queued writes into "unsentCloudChanges" while it lives.
   std::shared_ptr<Platform::Cloud::Registration> unsentChangesCounter;
   // Publishes whether the cloud can be reached into "cloudOffline" while it lives.
   std::shared_ptr<Platform::Cloud::Registration> reachability;
