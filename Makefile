@@ -8,7 +8,7 @@
 #              test with new seeds and every fault kind for SOAK_SECONDS
 JOBS ?= $(shell nproc)
 # What the end-to-end test starts: the optimised program and the local fakes.
-E2E_PROGRAMS = vorna vorna-fake-cloud vorna-fake-assistant vorna-fake-google vorna-load-fixture
+E2E_PROGRAMS = vorna vorna-fake-cloud vorna-fake-assistant
 SOAK_SECONDS ?= 1800
 
 .PHONY: setup run test test-dev test-tsan bench fuzz soak e2e build-release clean
@@ -33,6 +33,7 @@ test: setup
 	@cmake --build --preset release -j $(JOBS) --target $(E2E_PROGRAMS)
 	@ctest --preset tsan -j $(JOBS)
 	@ctest --preset dev -j $(JOBS)
+	@bash scripts/e2e.sh build/release
 
 # Every bench runs, also after one fails; then the table of every goal line, met or missed. The
 # target fails only when a bench could not run to its end, and names those.
@@ -44,7 +45,7 @@ bench: build-release
 # screenshots and the programs' output in build/e2e/.
 e2e: setup
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS) --target vorna vorna-fake-cloud vorna-fake-assistant
+	@cmake --build --preset release -j $(JOBS) --target $(E2E_PROGRAMS)
 	@bash scripts/e2e.sh build/release
 
 # Never part of `make test`, which only replays the committed corpora (fuzz_replay_<name>).
