@@ -345,7 +345,11 @@ void AIChatView::confirmDelete() {
   // The handler is assigned apart: g++ 12's optimiser takes the nested designated form for one
   // that leaves the handler uninitialised.
   AlertAction deleting{.title = "Delete", .style = AlertActionStyle::destructive};
-  deleting.handler = [this] { store_->send(Chat::DeleteThread{}); };
+  // The confirmation goes with the click, before the conversation empties.
+  deleting.handler = [this] {
+    alert_.dismiss();
+    store_->send(Chat::DeleteThread{});
+  };
   auto view = std::make_unique<AlertView>(AlertView::Props{
       .dismiss = [this] { alert_.dismiss(); },
       .title = "Delete this conversation?",
