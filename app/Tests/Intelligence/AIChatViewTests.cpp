@@ -355,6 +355,35 @@ TEST_F(AIChatViewTest, tabRunsInReadingOrderFromTheSwitchThroughTheConversationT
   EXPECT_EQ(order.back(), "Send");
 }
 
+// Delete in the confirmation closes it at once, as the conversation empties; Cancel keeps it.
+TEST_F(AIChatViewTest, deleteInTheConfirmationClosesItAtOnce) {
+  fillDay();
+  auto view = show();
+  harness().settle();
+  const auto asked = [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible() && Platform::UI::Testing::Harness::texts(*top).contains("Delete this conversation?")) return true;
+    }
+    return false;
+  };
+  Platform::UI::Testing::click(Platform::UI::Testing::Harness::find(*view, "Delete conversation"));
+  harness().settle();
+  ASSERT_TRUE(asked()) << Platform::UI::Testing::Harness::texts(*view).join(" | ").toStdString();
+  QWidget* deleteButton = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      if (w->isVisible() && w->accessibleName() == "Delete") deleteButton = w;
+    }
+  }
+  ASSERT_NE(deleteButton, nullptr);
+  Platform::UI::Testing::click(*deleteButton);
+  harness().flush();
+  EXPECT_FALSE(asked()) << "the confirmation stays after Delete";
+  harness().settle();
+  EXPECT_TRUE(Platform::Shared(SharedKeys::aiChatThread).value().messages.empty());
+}
+
 TEST_F(AIChatViewTest, rowsThatComeChangeOrGoShowTheirMessageAndTabKeepsReadingOrder) {
   fillDay();
   auto view = show();

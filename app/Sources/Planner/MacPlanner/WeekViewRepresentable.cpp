@@ -4,6 +4,7 @@
 
 #include "app/Sources/Planner/MacPlanner/WeekCoordinator.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
+#include "core/Sources/DesignSystem/FloatingClearance.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Dependencies/Keys.hpp"
 #include "platform/UI/Box.hpp"
@@ -18,7 +19,9 @@ WeekViewRepresentable::WeekViewRepresentable(Props props, bool showsHeader, Cont
                                           .timeZone = props_.timeZone,
                                           .locale = props_.locale,
                                           .baseDate = WeekViewController::defaultBaseDate(props_.calendar, today),
-                                          .showsHeader = showsHeader});
+                                          .showsHeader = showsHeader,
+                                          // The tray's New Task button floats over the grid's bottom.
+                                          .bottomInset = ZelCore::FloatingClearance::bottom});
   controller_->visibleDaysCount = props_.visibleDaysCount;
   auto layout = std::make_unique<QVBoxLayout>();
   layout->setContentsMargins(0, 0, 0, 0);

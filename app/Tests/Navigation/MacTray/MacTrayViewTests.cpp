@@ -34,6 +34,8 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Navigation/MacTray/TrayFakes.hpp"
 #include "core/Sources/DesignSystem/DesignColor.hpp"
+#include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "core/Sources/DesignSystem/FloatingClearance.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/UI/DesktopSettings.hpp"
 #include "platform/Shared/SharedTesting.hpp"
@@ -161,6 +163,20 @@ TEST_F(TrayView, AClickOutsideTheCardClosesAnOpenEditorAndOtherwiseReachesTheSid
   harness().settle();
   EXPECT_EQ(tray->content().kind, MacTrayContent::Kind::highlight);
   EXPECT_TRUE(inside(hit(onSearch), &sidebar->search()));
+}
+
+// The grids under the tray leave the band at the window's bottom free: the idle card (the New
+// Task button) lies within that band at every text size, so it covers no hour label.
+TEST_F(TrayView, TheIdleCardLiesWithinTheBottomBandTheGridsLeaveFree) {
+  for (const double factor : {1.0, 1.25}) {
+    Platform::Shared<double>(ZelCore::fontFactor).set(factor);
+    make();
+    ASSERT_EQ(tray->content().kind, MacTrayContent::Kind::newTask);
+    const QRect card = tray->card().geometry();
+    EXPECT_GE(card.top(), tray->height() - ZelCore::FloatingClearance::bottom)
+        << "text size " << factor << ": card " << card.top() << ".." << card.bottom() << " in " << tray->height();
+  }
+  Platform::Shared<double>(ZelCore::fontFactor).set(1.0);
 }
 
 // The grid under the tray re-reads an edited occurrence, and a series' occurrence may come back

@@ -71,7 +71,7 @@ class WeekViewController::Root final : public QWidget {
     const double header = owner_.config_.showsHeader ? headerHeight : 0;
     const double allDay = owner_.allDayHeight_;
     const double w = width();
-    const double h = height();
+    const double h = height() - owner_.config_.bottomInset;
     const auto set = [](QWidget* widget, double x, double y, double width, double height) {
       if (widget) widget->setGeometry(QRectF(x, y, std::max(width, 0.0), std::max(height, 0.0)).toRect());
     };

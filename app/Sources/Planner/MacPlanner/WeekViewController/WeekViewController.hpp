@@ -95,6 +95,8 @@ class WeekViewController final : public QObject,
     Platform::Locale locale;
     Platform::Date baseDate;
     bool showsHeader = true;
+    // The band at the bottom the hours leave free (for what floats over the grid there).
+    double bottomInset = 0;
   };
 
   static std::shared_ptr<WeekViewController> make(Config config);

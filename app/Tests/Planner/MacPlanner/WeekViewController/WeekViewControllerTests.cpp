@@ -17,10 +17,12 @@
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/MacPlanner/AllDayStripView.hpp"
+#include "app/Sources/Planner/MacPlanner/HourSidebarView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasView.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewController/WeekViewController.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/MacPlanner/MacPlannerTestSupport.hpp"
+#include "core/Sources/DesignSystem/FloatingClearance.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Feature/FeatureTest.hpp"
 #include "platform/Shared/Shared.hpp"
@@ -83,10 +85,10 @@ struct ControllerStage : Platform::FeatureTest {
     Platform::TimeZone::setProcessDefault(std::nullopt);
   }
 
-  void make(int days = 7, ZelCore::Appearance appearance = ZelCore::Appearance::light) {
+  void make(int days = 7, ZelCore::Appearance appearance = ZelCore::Appearance::light, double bottomInset = 0) {
     controller = WeekViewController::make(
         {.calendar = cal, .timeZone = cal.timeZone(), .locale = Platform::Locale("en_US"),
-         .baseDate = WeekViewController::defaultBaseDate(cal, now)});
+         .baseDate = WeekViewController::defaultBaseDate(cal, now), .bottomInset = bottomInset});
     controller->visibleDaysCount = days;
     window = std::make_unique<QWidget>();
     Theme::setAppearance(*window, appearance);
@@ -263,6 +265,33 @@ TEST_F(ControllerStage, DeleteRemovesTheHighlightedTasksAtTheStoreAndEmptiesTheH
   EXPECT_EQ(deletedTogether, (std::vector<std::vector<std::string>>{{"t1", "t2"}})) << "one call, so one undo step";
   EXPECT_TRUE(Platform::Shared(SharedKeys::highlightedTasks).value().empty());
   EXPECT_EQ(Platform::Shared(SharedKeys::selectedTask).value(), "t3");
+}
+
+// What floats over the grid's bottom (the tray's New Task button) covers no hour label: every
+// label drawn lies above the band the grid leaves free, at the first scroll and at the end.
+TEST_F(ControllerStage, NoHourLabelLiesInTheBandLeftFreeAtTheBottom) {
+  constexpr double band = ZelCore::FloatingClearance::bottom;
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    make(7, appearance, band);
+    const QWidget* root = controller->view();
+    const HourSidebarView* hours = controller->sidebar();
+    const double freeTop = root->height() - band;
+    for (const double y : {scroll().origin().y(), 5 * 60.0, 1440.0}) {
+      scroll().setOrigin(QPointF(scroll().origin().x(), y));
+      advance(0ms);
+      int drawn = 0;
+      for (int hour = 0; hour < 24; ++hour) {
+        const QRectF label = hours->labelRect(hour).translated(0, hours->y() - scroll().origin().y());
+        if (!label.intersects(QRectF(hours->geometry()))) continue;
+        ++drawn;
+        EXPECT_LE(label.bottom(), freeTop) << "hour " << hour << " at scroll " << scroll().origin().y();
+      }
+      EXPECT_GT(drawn, 0);
+    }
+    EXPECT_GE(scroll().origin().y() + scroll().viewportSize().height(), 1440) << "the last hour can be scrolled clear";
+    harness().snapshot(*window, appearance == ZelCore::Appearance::light ? "week_view_controller_bottom_band_light"
+                                                                         : "week_view_controller_bottom_band_dark");
+  }
 }
 
 TEST_F(ControllerStage, DayLayoutInDarkShowsToday) {
