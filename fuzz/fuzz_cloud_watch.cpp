@@ -8,16 +8,21 @@
 // this one's (added ones new, modified and removed ones known).
 //
 // Model (odd): each later byte is a step of a server that keeps the protocol: another computer puts
-// or deletes a document, the server sends what changed, marks the target CURRENT, sends a
-// consistent point, RESETs the target and sends it whole, or cuts the stream (the client then
-// resumes with its token). After each consistent point the client has heard, its view is exactly
-// the server's documents of the query at that read time: no change lost on a cut, no removal made
-// up by a RESET.
+// or deletes a document, the server sends an existence filter with the right count or a wrong one,
+// sends what changed (first answering the client's requests since: a wrong count makes it remove
+// the target and listen again), marks the target CURRENT, sends a consistent point, RESETs the
+// target and sends it whole, or cuts the stream (the client then resumes with its token). After
+// each consistent point the client has heard, its view is exactly the server's documents of the
+// query at that read time: no change lost on a cut, no removal made up by a RESET. While a listen
+// refuted by a wrong count is still being replaced, the view is allowed to lag, but a document it
+// showed that the server still holds is never removed from it.
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,11 +110,68 @@ class ModelService final : public v1::Firestore::Service {
       finished = true;
       return grpc::Status(grpc::StatusCode::UNAVAILABLE, "the script is over");
     }
-    const int target = request.add_target().target_id();
-    const auto since = versionOf(request.add_target().resume_token());
-    bool current = false;
-    std::int64_t sent = version_;
-    std::vector<v1::ListenResponse> out;
+    // The client's later requests (a removal and a new listen after a wrong count) wait here until
+    // a step answers them.
+    Inbox inbox;
+    std::thread reader([&] {
+      v1::ListenRequest later;
+      while (stream->Read(&later)) inbox.push(later);
+      inbox.close();
+    });
+    const auto status = play(context, stream, request.add_target(), inbox);
+    context->TryCancel();
+    reader.join();
+    return status;
+  }
+
+ private:
+  // The requests a stream has read and not yet answered.
+  class Inbox {
+   public:
+    void push(v1::ListenRequest request) {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(std::move(request));
+      changed_.notify_all();
+    }
+    void close() {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      changed_.notify_all();
+    }
+    // Waits (a while at most) until `count` requests wait.
+    bool waitFor(std::size_t count) {
+      std::unique_lock lock(mutex_);
+      return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return closed_ || requests_.size() >= count; }) &&
+             requests_.size() >= count;
+    }
+    std::deque<v1::ListenRequest> take() {
+      std::lock_guard lock(mutex_);
+      return std::exchange(requests_, {});
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<v1::ListenRequest> requests_;
+    bool closed_ = false;
+  };
+
+  // The target's documents as the server held them at `version`.
+  std::size_t countAt(std::int64_t version) const {
+    std::size_t count = 0;
+    for (const auto& [key, history] : documents_) {
+      const Entry* then = nullptr;
+      for (const auto& entry : history) {
+        if (entry.version <= version) then = &entry;
+      }
+      if (then && matches(*then)) count += 1;
+    }
+    return count;
+  }
+
+  // The documents of an added target: every match when listened to afresh, else what changed after
+  // the token.
+  void added(std::vector<v1::ListenResponse>& out, int target, std::int64_t since) const {
     change(out, target, v1::TargetChange::ADD);
     for (const auto& [key, history] : documents_) {
       const auto& now = history.back();
@@ -117,25 +179,64 @@ class ModelService final : public v1::Firestore::Service {
       if (since > 0 && now.version <= since) continue;
       describe(out, target, key, now);
     }
+  }
+
+  grpc::Status play(grpc::ServerContext* context, grpc::ServerReaderWriter<v1::ListenResponse, v1::ListenRequest>* stream,
+                    const v1::Target& first, Inbox& inbox) {
+    const int target = first.target_id();
+    bool current = false;
+    std::int64_t sent = version_;
+    std::vector<v1::ListenResponse> out;
+    added(out, target, versionOf(first.resume_token()));
+    awaitingRelisten_ = false;  // a listen afresh on this stream is the one a wrong count asked for
     if (!send(stream, out)) return grpc::Status::OK;
     while (next_ < steps_.size() && !context->IsCancelled()) {
       const auto step = steps_[next_++];
       const int argument = step >> 3;
       out.clear();
       switch (step & 7) {
-        case 0:
-        case 1:  // another computer writes a document, its owner and rank from the argument
+        case 0:  // another computer writes a document, its owner and rank from the argument
           write(argument % 6, true,
                 Map{{"userID", (argument / 6) % 3 == 2 ? "u2" : "u1"}, {"rank", static_cast<std::int64_t>(argument % 4)}});
           break;
+        case 1: {  // an existence filter, right for an even argument and one too many for an odd one
+          if (awaitingRelisten_) break;  // the client passes it over until its new listen is answered
+          const auto right = countAt(sent);
+          const bool wrong = argument % 2 == 1;
+          auto& filter = *out.emplace_back().mutable_filter();
+          filter.set_target_id(target);
+          filter.set_count(static_cast<std::int32_t>(right + (wrong ? 1 : 0)));
+          if (!send(stream, out)) return grpc::Status::OK;
+          out.clear();
+          if (wrong) {
+            check(inbox.waitFor(2) || context->IsCancelled(), "a wrong count makes the client listen again");
+            awaitingRelisten_ = true;
+            relistening_ = true;
+            currentSinceRelisten_ = false;
+          }
+          break;
+        }
         case 2:
           write(argument % 6, false, {});
           break;
-        case 3:  // what changed since the stream last told
+        case 3:  // the client's requests answered, then what changed since the stream last told
+          for (const auto& request : inbox.take()) {
+            if (request.target_change_case() == v1::ListenRequest::kRemoveTarget) {
+              change(out, request.remove_target(), v1::TargetChange::REMOVE);
+            } else if (request.has_add_target()) {
+              added(out, target, versionOf(request.add_target().resume_token()));
+              sent = version_;
+              current = false;
+              awaitingRelisten_ = false;
+            }
+          }
           flush(out, target, sent);
           break;
         case 4:  // a consistent point, once the target is current
           if (current) {
+            // Each point reads at a time of its own, so that the client has heard this one (and
+            // not only an earlier point of the same time, on a stream since cut) before the check.
+            version_ += 1;
             flush(out, target, sent);
             auto& point = *out.emplace_back().mutable_target_change();
             point.set_target_change_type(v1::TargetChange::NO_CHANGE);
@@ -143,13 +244,16 @@ class ModelService final : public v1::Firestore::Service {
             ProtoCodec::encode(Timestamp::fromMicroseconds(sent), *point.mutable_read_time());
             if (!send(stream, out)) return grpc::Status::OK;
             out.clear();
-            checkView(sent, context);
+            const bool settled = !relistening_ || currentSinceRelisten_;
+            checkView(sent, context, settled);
+            if (settled) relistening_ = false;
           }
           break;
         case 5:
           flush(out, target, sent);
           change(out, target, v1::TargetChange::CURRENT, tokenOf(sent));
           current = true;
+          if (!awaitingRelisten_) currentSinceRelisten_ = true;
           break;
         case 6:  // RESET, and the target sent whole
           change(out, target, v1::TargetChange::RESET);
@@ -168,7 +272,6 @@ class ModelService final : public v1::Firestore::Service {
     return grpc::Status(grpc::StatusCode::UNAVAILABLE, "the script is over");
   }
 
- private:
   bool matches(const Entry& entry) const { return entry.exists && QueryMatcher::matches(query_, entry.fields); }
 
   void write(int id, bool exists, Map fields) {
@@ -223,8 +326,10 @@ class ModelService final : public v1::Firestore::Service {
   }
 
   // Once the client has heard the consistent point at `readTime`: its view is the query's
-  // documents as the server held them then.
-  void checkView(std::int64_t readTime, grpc::ServerContext* context) const {
+  // documents as the server held them then. Not `settled` (a listen refuted by a wrong count being
+  // replaced), the view may lag, but keeps every document it showed at the last settled point that
+  // the server still holds.
+  void checkView(std::int64_t readTime, grpc::ServerContext* context, bool settled) {
     Database* const client = database.load();
     check(client != nullptr, "the client is known before it listens");
     const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -246,17 +351,28 @@ class ModelService final : public v1::Firestore::Service {
     {
       std::lock_guard lock(events->mutex);
       if (events->snapshots.empty()) {
-        check(expected.empty(), "a current target with documents raises an event");
+        check(!settled || expected.empty(), "a current target with documents raises an event");
         return;
       }
       for (const auto& document : events->snapshots.back().documents) shown.emplace(document.path.relative(), document.fields);
     }
+    if (!settled) {
+      for (const auto& [key, fields] : lastSettled_) {
+        check(!expected.contains(key) || shown.contains(key), "a wrong count removes no document the server holds");
+      }
+      return;
+    }
     check(shown == expected, "after a consistent point the view is the server's documents at its read time");
+    lastSettled_ = std::move(shown);
   }
 
   const std::vector<std::uint8_t> steps_;
   const Query query_;
   std::size_t next_ = 0;
+  bool awaitingRelisten_ = false;     // a wrong count sent; the client's new listen not yet answered
+  bool relistening_ = false;          // until the consistent point after the new listen's CURRENT
+  bool currentSinceRelisten_ = false;
+  std::map<std::string, Map> lastSettled_;  // the view at the last settled consistent point
   std::int64_t version_ = 1'700'000'000'000'000;
   std::map<std::string, std::vector<Entry>> documents_;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace Platform {
 
@@ -12,10 +13,18 @@ Date Date::now() {
 }
 
 std::int64_t Date::microsecondsSince1970() const {
+  // Beyond what 64 bits of microseconds hold (some 292,000 years either way), the nearest they
+  // hold; not a number, the earliest.
+  const double scaled = timeIntervalSince1970() * 1e6;
+  constexpr auto earliest = std::numeric_limits<std::int64_t>::min();
+  constexpr auto latest = std::numeric_limits<std::int64_t>::max();
+  constexpr double twoToThe63 = 9223372036854775808.0;
+  if (std::isnan(scaled) || scaled < -twoToThe63) return earliest;
+  if (scaled >= twoToThe63) return latest;
   // The nearest microsecond, then one back when that lies after the instant: a plain floor would
   // turn a microsecond stored as 0.999999… of itself into the one before.
-  auto micros = static_cast<std::int64_t>(std::llround(timeIntervalSince1970() * 1e6));
-  if (fromMicrosecondsSince1970(micros).seconds_ > seconds_) micros -= 1;
+  auto micros = static_cast<std::int64_t>(std::llround(scaled));
+  if (micros > earliest && fromMicrosecondsSince1970(micros).seconds_ > seconds_) micros -= 1;
   return micros;
 }
 

@@ -351,7 +351,8 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     } catch (const CloudError& error) {
       // The store stays where it is, queue and all; the next sign-in tries it again.
       storeProblem = error;
-      logger().error("The local store of the cloud database cannot be opened: {}", pub(error.description()));
+      // The words name the data folder: private, as every path is.
+      logger().error("The local store of the cloud database cannot be opened: {}", priv(error.description()));
       throw;
     }
     storeProblem.reset();
@@ -421,13 +422,24 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       throw CloudError(Code::failedPrecondition, "The local store of the signed-in user is still open.");
     }
     const auto folder = storeFolder(uid);
-    std::error_code error;
+    // Every removal is tried and each one checked: a copy that stays must not go unnoticed
+    // because a later removal succeeded.
+    std::string failures;
+    const auto remove = [&](const std::filesystem::path& path, const char* what) {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+      if (error) {
+        logger().error("The cloud database's local data cannot be removed from {}: {}", priv(path.string()),
+                       pub(error.message()));
+        failures += (failures.empty() ? "" : "; ") + std::string(what) + ": " + error.message();
+      }
+    };
     for (const auto& copy : LocalStore::movedAsideCopies(folder)) {
-      std::filesystem::remove_all(copy, error);
+      remove(copy, "a copy moved aside");
     }
-    std::filesystem::remove_all(folder, error);
-    if (error) {
-      throw CloudError(Code::internal, "The local store could not be removed: " + error.message());
+    remove(folder, "the store");
+    if (!failures.empty()) {
+      throw CloudError(Code::internal, "The local store could not be removed whole (" + failures + ").");
     }
   }
 
@@ -728,7 +740,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         } catch (const CloudError& error) {
           // The store cannot keep the acknowledgement (the disk is full): the batch stays queued
           // and goes again later, and the service takes the same contents again.
-          logger().error("An acknowledged write cannot be recorded: {}", pub(error.description()));
+          logger().error("An acknowledged write cannot be recorded: {}", priv(error.description()));
           backOffLocked();
         }
         continue;
@@ -1072,7 +1084,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     try {
       return store->putCached(documents);
     } catch (const CloudError& error) {
-      logger().error("A read's answer cannot be kept in the local store: {}", pub(error.description()));
+      logger().error("A read's answer cannot be kept in the local store: {}", priv(error.description()));
       return 0;
     }
   }
@@ -1438,7 +1450,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       // The disk refused what the stream said: none of it is applied, memberships and tokens stay
       // as they were, and the stream is opened again after the backoff, resuming from the last
       // token applied, so the service says it again.
-      logger().error("Changes heard on the listen stream cannot be kept: {}", pub(error.description()));
+      logger().error("Changes heard on the listen stream cannot be kept: {}", priv(error.description()));
       for (auto& [id, listener] : listeners) {
         listener->dropStaged();
         listener->current = false;

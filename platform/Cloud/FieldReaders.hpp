@@ -5,14 +5,28 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace Platform::Cloud {
 
 // Strict readers of a document's fields: a missing key, a null and a value of another kind are
 // three different errors (JsonError's kinds, named by key); unknown keys are ignored. References
-// and geo points are a wrong type for every reader.
+// and geo points are a wrong type for every reader; a timestamp outside the years 0001-9999 (which
+// the service never holds) is malformed.
 //   auto title = readField<std::string>(fields, "title");
 //   auto due = readOptionalField<Timestamp>(fields, "dueDate");   // absent or null: nullopt
+namespace FieldReading {
+template <class T>
+const T& checked(const T& value, std::string_view key) {
+  if constexpr (std::is_same_v<T, Timestamp>) {
+    if (!value.isWithinRange()) {
+      throw JsonError(JsonError::Kind::malformed, std::string(key), "a timestamp outside the years 0001-9999");
+    }
+  }
+  return value;
+}
+}  // namespace FieldReading
+
 template <class T>
 const T& readField(const Map& fields, std::string_view key) {
   const auto entry = fields.find(key);
@@ -26,7 +40,7 @@ const T& readField(const Map& fields, std::string_view key) {
   if (!value) {
     throw JsonError(JsonError::Kind::wrongType, std::string(key));
   }
-  return *value;
+  return FieldReading::checked(*value, key);
 }
 
 template <class T>
@@ -39,7 +53,7 @@ std::optional<T> readOptionalField(const Map& fields, std::string_view key) {
   if (!value) {
     throw JsonError(JsonError::Kind::wrongType, std::string(key));
   }
-  return *value;
+  return FieldReading::checked(*value, key);
 }
 
 }  // namespace Platform::Cloud

@@ -38,12 +38,23 @@ std::uint64_t batchIDOf(const std::string& key) {
   return id;
 }
 
+// What went wrong, without the file it went wrong with: leveldb names it first ("IO error:
+// <file>: No space left on device"), and the file's path holds the user's id.
+std::string reasonOf(const std::string& detail) {
+  const auto colon = detail.rfind(": ");
+  return colon == std::string::npos ? detail : detail.substr(colon + 2);
+}
+
 // The words a user can act on for a store the disk will not take (full, refused, failing).
 [[noreturn]] void ioFailure(const std::string& doing, const std::string& detail) {
   const bool full = detail.find("No space left") != std::string::npos || detail.find("quota") != std::string::npos;
-  throw CloudError(CloudError::Code::unavailable,
-                   (full ? "The disk is full: " : "The disk refused the cloud store: ") + doing + " (" + detail + ").");
+  throw CloudError(CloudError::Code::unavailable, (full ? "The disk is full: " : "The disk refused the cloud store: ") +
+                                                      doing + " (" + reasonOf(detail) + ").");
 }
+
+// The folder of a user's store as the user is told it: the folder of every user's stores, for the
+// store's own folder is named after the user's id.
+std::string shown(const std::filesystem::path& folder) { return folder.parent_path().string(); }
 
 [[noreturn]] void badRecord(const std::string& what) {
   throw CloudError(CloudError::Code::dataLoss, "The local store holds an unreadable " + what + ".");
@@ -95,7 +106,7 @@ LocalStore::LocalStore(std::filesystem::path folder, leveldb::Env* environment)
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
                                error);
   if (!openAndLoad()) {
-    throw CloudError(CloudError::Code::unavailable, "A new local store cannot be made in " + folder_.string() + ".");
+    throw CloudError(CloudError::Code::unavailable, "A new local store cannot be made in " + shown(folder_) + ".");
   }
 }
 
@@ -118,11 +129,12 @@ bool LocalStore::openAndLoad() {
   const auto opening = [&](leveldb::DB*& raw) {
     auto status = leveldb::DB::Open(options, folder_.string(), &raw);
     if (status.IsIOError() && status.ToString().find("lock") != std::string::npos) {
-      throw CloudError(CloudError::Code::unavailable, "The local store is open elsewhere: " + status.ToString());
+      throw CloudError(CloudError::Code::unavailable,
+                       "The local store is open elsewhere (" + reasonOf(status.ToString()) + ").");
     }
     if (status.IsIOError()) {
       // The disk, not the records: the store stays where it is, with its queue, for another try.
-      ioFailure("the cloud store in " + folder_.string() + " cannot be opened", status.ToString());
+      ioFailure("the cloud store in " + shown(folder_) + " cannot be opened", status.ToString());
     }
     return status;
   };
@@ -134,7 +146,7 @@ bool LocalStore::openAndLoad() {
     // only a store that still cannot be read is moved aside.
     const auto repair = leveldb::RepairDB(folder_.string(), options);
     if (repair.IsIOError()) {
-      ioFailure("the cloud store in " + folder_.string() + " cannot be repaired", repair.ToString());
+      ioFailure("the cloud store in " + shown(folder_) + " cannot be repaired", repair.ToString());
     }
     if (repair.ok()) {
       status = opening(raw);
@@ -152,11 +164,11 @@ bool LocalStore::openAndLoad() {
     synced.sync = true;
     if (const auto put = db_->Put(synced, "V", schemaVersion); !put.ok()) {
       close();
-      ioFailure("the cloud store in " + folder_.string() + " cannot be made", put.ToString());
+      ioFailure("the cloud store in " + shown(folder_) + " cannot be made", put.ToString());
     }
   } else if (read.IsIOError()) {
     close();
-    ioFailure("the cloud store in " + folder_.string() + " cannot be read", read.ToString());
+    ioFailure("the cloud store in " + shown(folder_) + " cannot be read", read.ToString());
   } else if (!read.ok() || version != schemaVersion) {
     close();
     return false;
@@ -180,7 +192,7 @@ bool LocalStore::openAndLoad() {
       const auto detail = it->status().ToString();
       it.reset();
       close();
-      ioFailure("the cloud store in " + folder_.string() + " cannot be read", detail);
+      ioFailure("the cloud store in " + shown(folder_) + " cannot be read", detail);
     }
     if (!it->status().ok()) {
       badRecord("record");
@@ -224,7 +236,7 @@ void LocalStore::reopen() {
   // Opened again, leveldb writes what its log holds into a table of its own: on a disk that has
   // no room for that the store would be left closed, so it stays open for reading until it has.
   if (const auto refusal = diskRefusal()) {
-    ioFailure("the cloud store in " + folder_.string() + " cannot take changes", *refusal);
+    ioFailure("the cloud store in " + shown(folder_) + " cannot take changes", *refusal);
   }
   auto queue = std::move(queue_);
   auto known = std::move(known_);
@@ -240,7 +252,7 @@ void LocalStore::reopen() {
     if (!openAndLoad()) {
       restore();
       throw CloudError(CloudError::Code::unavailable,
-                       "The cloud store in " + folder_.string() + " cannot be read again after a failed write.");
+                       "The cloud store in " + shown(folder_) + " cannot be read again after a failed write.");
     }
   } catch (const CloudError&) {
     restore();  // what this store knew stays known; the next write tries again

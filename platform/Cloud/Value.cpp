@@ -1,5 +1,7 @@
 #include "platform/Cloud/Value.hpp"
 
+#include <limits>
+
 namespace Platform::Cloud {
 
 Timestamp Timestamp::fromMicroseconds(std::int64_t micros) {
@@ -8,6 +10,13 @@ Timestamp Timestamp::fromMicroseconds(std::int64_t micros) {
 }
 
 Timestamp Timestamp::fromDate(Date date) { return fromMicroseconds(date.microsecondsSince1970()); }
+
+std::int64_t Timestamp::microseconds() const {
+  constexpr auto most = std::numeric_limits<std::int64_t>::max() / 1'000'000;
+  if (seconds > most) return std::numeric_limits<std::int64_t>::max();
+  if (seconds < -most) return std::numeric_limits<std::int64_t>::min();
+  return seconds * 1'000'000 + nanos / 1000;
+}
 
 Date Timestamp::date() const {
   // Whole seconds and the fraction apart, so that the sum rounds once.

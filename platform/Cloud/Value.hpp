@@ -17,9 +17,17 @@ struct Timestamp {
   std::int64_t seconds = 0;
   std::int32_t nanos = 0;
 
+  // The instants the service takes: 0001-01-01T00:00:00Z to 9999-12-31T23:59:59.999999999Z.
+  static constexpr std::int64_t earliestSeconds = -62'135'596'800;
+  static constexpr std::int64_t latestSeconds = 253'402'300'799;
+  bool isWithinRange() const {
+    return seconds >= earliestSeconds && seconds <= latestSeconds && nanos >= 0 && nanos < 1'000'000'000;
+  }
+
   // The whole microsecond at or before this instant (the service keeps microseconds).
   Timestamp truncatedToMicroseconds() const { return {seconds, nanos / 1000 * 1000}; }
-  std::int64_t microseconds() const { return seconds * 1'000'000 + nanos / 1000; }
+  // Since 1970; an instant beyond what 64 bits of microseconds hold gives the nearest they hold.
+  std::int64_t microseconds() const;
   static Timestamp fromMicroseconds(std::int64_t micros);
   // The whole microsecond at or before `date`, exact for every microsecond a Date can carry.
   static Timestamp fromDate(Date date);

@@ -6,6 +6,7 @@
 #include "FullDiskEnvironment.hpp"
 #include "PowerLossEnvironment.hpp"
 #include "platform/Cloud/LocalStore.hpp"
+#include "platform/Log/LogRecorder.hpp"
 
 #include <leveldb/db.h>
 
@@ -266,6 +267,29 @@ class SmallDisk {
   std::string why_;
 };
 
+// A copy moved aside that cannot be removed (a disk mounted inside it) is reported, though the
+// removals after it succeed; each other copy and the store itself are still removed.
+TEST_F(LocalStoreTests, ARemovalOfLocalDataThatFailsIsReportedThoughLaterOnesSucceed) {
+  database->signOut();
+  const auto users = root / "cloud" / projectID;
+  std::filesystem::create_directories(users / "u1.aside-2");
+  const SmallDisk stuck(users / "u1.aside-1" / "mounted");
+  if (!stuck.mounted()) {
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << stuck.why() << "); a removal that fails needs one";
+  }
+  try {
+    database->deleteLocalData("u1");
+    ADD_FAILURE() << "a copy of the account's data stayed and nothing said so";
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), CloudError::Code::internal);
+    EXPECT_THAT(error.description(), ::testing::HasSubstr("a copy moved aside"));
+    EXPECT_THAT(error.description(), ::testing::Not(::testing::HasSubstr("u1"))) << "the user's id in what they see";
+  }
+  EXPECT_TRUE(std::filesystem::exists(users / "u1.aside-1"));
+  EXPECT_FALSE(std::filesystem::exists(users / "u1.aside-2"));
+  EXPECT_FALSE(std::filesystem::exists(users / "u1"));
+}
+
 // A store that cannot be written (a full disk) stays where it is with its queue: the failure says
 // the database is unavailable and why, and with space again the queued write is still there.
 TEST_F(LocalStoreTests, AFullDiskLeavesTheStoreInPlaceWithItsQueue) {
@@ -340,6 +364,46 @@ TEST_F(LocalStoreTests, AFileWhereTheFolderGoesLeavesEverythingInPlace) {
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_TRUE(LocalStore::movedAsideCopies(file).empty());
   }
+}
+
+// What the user is told of a store that cannot be opened names its folder without their id, and
+// the log keeps the path private: neither the id nor the data folder is in a public line.
+TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedNamesNeitherTheUserNorTheirFolderInPublic) {
+  database->signOut();
+  const std::string uid = "uid-0f3a9c";
+  const auto folder = root / "cloud" / projectID / uid;
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<LocalStore>()> block;
+  };
+  const std::vector<Row> rows{
+      {"open elsewhere", [&] { return std::make_unique<LocalStore>(folder); }},
+      {"on a full disk", [&]() -> std::unique_ptr<LocalStore> {
+         std::filesystem::create_directories(folder);
+         return nullptr;
+       }},
+  };
+  FullDiskEnvironment disk;
+  database = std::make_unique<Database>(DatabaseSettings{fake->url(), projectID, root, &disk}, clock);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto held = row.block();
+    if (!held) {
+      { LocalStore made(folder, &disk); }  // a store with a log to recover, which needs room
+      disk.fill();
+    }
+    Platform::LogRecorder logs;
+    const auto why = unavailableWhy([&] { database->signIn(user(uid)); });
+    disk.free();
+    EXPECT_THAT(why, ::testing::Not(::testing::HasSubstr(uid)));
+    EXPECT_THAT(why, ::testing::HasSubstr(held ? "open elsewhere" : "The disk is full"));
+    ASSERT_FALSE(logs.entries().empty());
+    for (const auto& entry : logs.entries()) {
+      EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(uid)));
+      EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(root.string())));
+    }
+  }
+  database.reset();  // before the file system it runs on goes
 }
 
 TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedMakesTheDatabaseUnavailableUntilASignInSucceeds) {

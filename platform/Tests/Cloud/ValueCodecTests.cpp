@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -94,6 +95,54 @@ TEST(ValueCodecTests, StrictReadersTellMissingNullAndWrongTypeApart) {
   }
   EXPECT_FALSE(readOptionalField<std::string>(fields, "gone").has_value());
   EXPECT_FALSE(readOptionalField<std::string>(fields, "absent").has_value());
+}
+
+// A timestamp the service never holds (outside the years 0001-9999) is a malformed field: the
+// record is set aside as for any other bad field, and no date of another age is made of it.
+TEST(ValueCodecTests, ATimestampOutsideTheServicesYearsIsMalformed) {
+  struct Row {
+    const char* name;
+    Timestamp time;
+    bool readable;
+  };
+  const std::vector<Row> rows{
+      {"the first instant of year 1", {Timestamp::earliestSeconds, 0}, true},
+      {"the last instant of year 9999", {Timestamp::latestSeconds, 999'999'999}, true},
+      {"a second before year 1", {Timestamp::earliestSeconds - 1, 0}, false},
+      {"a second after year 9999", {Timestamp::latestSeconds + 1, 0}, false},
+      {"found by fuzzing a streak", {-7'293'013'143'401'008'796, 0}, false},
+      {"nanoseconds past a second", {0, 1'000'000'000}, false},
+      {"negative nanoseconds", {0, -1}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Map fields{{"at", row.time}};
+    for (const bool optional : {false, true}) {
+      try {
+        const auto read = optional ? *readOptionalField<Timestamp>(fields, "at") : readField<Timestamp>(fields, "at");
+        EXPECT_TRUE(row.readable) << "read as " << read.seconds;
+        EXPECT_EQ(Timestamp::fromDate(read.date()).seconds / 100'000, read.seconds / 100'000) << "written back";
+      } catch (const Platform::JsonError& error) {
+        EXPECT_FALSE(row.readable);
+        EXPECT_EQ(error.kind(), Platform::JsonError::Kind::malformed);
+        EXPECT_EQ(error.key(), "at");
+      }
+    }
+  }
+}
+
+// Conversions of instants far beyond the service's years give the nearest microsecond 64 bits hold
+// instead of overflowing.
+TEST(ValueCodecTests, MicrosecondsOfInstantsBeyondSixtyFourBitsAreTheNearestTheyHold) {
+  constexpr auto most = std::numeric_limits<std::int64_t>::max();
+  constexpr auto least = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ((Timestamp{-7'293'013'143'401'008'796, 0}.microseconds()), least);
+  EXPECT_EQ((Timestamp{most, 0}.microseconds()), most);
+  EXPECT_EQ((Timestamp{-7'293'013'143'401'008'796, 0}.date().microsecondsSince1970()), least);
+  EXPECT_EQ(Platform::Date(1e300).microsecondsSince1970(), most);
+  EXPECT_EQ(Platform::Date(-1e300).microsecondsSince1970(), least);
+  EXPECT_EQ(Platform::Date(std::numeric_limits<double>::quiet_NaN()).microsecondsSince1970(), least);
+  EXPECT_EQ(Platform::Date::fromMicrosecondsSince1970(least).microsecondsSince1970(), least);
 }
 
 TEST(ValueCodecTests, TimestampsAreCutToTheMicrosecondTowardThePast) {

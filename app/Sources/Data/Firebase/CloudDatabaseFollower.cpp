@@ -38,7 +38,8 @@ void CloudDatabaseFollower::open(const std::string& uid) {
   } catch (const std::exception& error) {
     signedIn_.reset();
     failed_ = uid;
-    logger().error("The cloud database cannot work for the signed-in user: {}", Platform::pub(std::string(error.what())));
+    // The words name the data folder: private, as every path is.
+    logger().error("The cloud database cannot work for the signed-in user: {}", Platform::priv(std::string(error.what())));
     publishProblem(std::string("Cloud sync is unavailable. ") + error.what());
     return;
   }

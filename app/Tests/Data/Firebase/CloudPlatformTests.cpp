@@ -16,6 +16,8 @@
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Cloud/Auth.hpp"
 #include "platform/Cloud/Database.hpp"
+#include "platform/Cloud/LocalStore.hpp"
+#include "platform/Log/LogRecorder.hpp"
 
 namespace Vorna::CloudTesting {
 namespace {
@@ -33,6 +35,10 @@ struct CloudPlatformTests : ::testing::Test {
   void signInWithTheStoreBlocked() {
     std::filesystem::create_directories(storesFolder().parent_path());
     std::ofstream(storesFolder()) << "a file where the cloud stores go";
+    signIn();
+  }
+
+  void signIn() {
     GoogleServiceInfo info;
     info.apiKey = "vorna-fake-cloud";
     info.projectID = documents.projectID();
@@ -41,7 +47,7 @@ struct CloudPlatformTests : ::testing::Test {
     info.storageBucket = "vorna-fake-cloud";
     platform = std::make_shared<const CloudPlatform>(
         CloudPlatform::make(info, std::make_shared<Platform::HttpClient>(), std::make_shared<Platform::InMemoryKeychain>(), clock));
-    server.state().addUser(email, password);
+    if (!server.state().userByEmail(email)) server.state().addUser(email, password);
     Platform::Testing::run(platform->auth->signIn(email, password));
   }
 
@@ -74,6 +80,22 @@ TEST_F(CloudPlatformTests, AStoreThatCannotBeOpenedSaysWhyAndOpensAtTheNextActiv
   Platform::Testing::run(platform->database->set(DocPath("tasks", "a"), Map{{"userID", uid}, {"title", "A"}}));
   EXPECT_TRUE(Platform::Testing::run(platform->database->waitForPendingWrites(30s)));
   EXPECT_TRUE(documents.document(DocPath("tasks", "a")));
+}
+
+// The sync line names the stores' folder without the user's id, and the log keeps the words,
+// which name the data folder, private.
+TEST_F(CloudPlatformTests, AStoreThatCannotBeOpenedNamesNeitherTheUserNorTheirFolderInPublic) {
+  const auto uid = server.state().addUser(email, password).uid;
+  Platform::Cloud::LocalStore elsewhere(storesFolder() / uid);  // the store open in another program
+  Platform::LogRecorder logs;
+  signIn();
+  ASSERT_TRUE(eventually([&] { return !problem().empty(); }));
+  EXPECT_THAT(problem(), ::testing::StartsWith("Cloud sync is unavailable. The local store is open elsewhere"));
+  EXPECT_THAT(problem(), ::testing::Not(::testing::HasSubstr(uid)));
+  for (const auto& entry : logs.entries()) {
+    EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(uid)));
+    EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(Platform::AppPaths::dataDirectory().string())));
+  }
 }
 
 }  // namespace

@@ -51,7 +51,12 @@ std::optional<Platform::Json> jsonOf(const Value& value, const std::string& key,
   if (const auto* flag = value.get<bool>()) return *flag;
   if (const auto* integer = value.get<std::int64_t>()) return *integer;
   if (const auto* number = value.get<double>()) return *number;
-  if (const auto* stamp = value.get<Timestamp>()) return Platform::toJson(stamp->date());
+  if (const auto* stamp = value.get<Timestamp>()) {
+    if (!stamp->isWithinRange()) {
+      throw Platform::JsonError(Platform::JsonError::Kind::malformed, key, "a timestamp outside the years 0001-9999");
+    }
+    return Platform::toJson(stamp->date());
+  }
   if (const auto* text = value.get<std::string>()) return *text;
   if (const auto* values = value.get<Array>()) {
     Platform::Json list = Platform::Json::array();
