@@ -49,7 +49,8 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
   }
   if (platform.database) {
     // The database works for whoever is signed in.
-    platform.follower = std::make_shared<CloudDatabaseFollower>(platform.database, platform.auth);
+    platform.follower = std::make_shared<CloudDatabaseFollower>(
+        platform.database, platform.auth, Platform::AppPaths::dataDirectory() / "cloudStoresToRemove.json");
     platform.auth->addStateListener([follower = std::weak_ptr(platform.follower)](const auto& change) {
       if (const auto following = follower.lock()) following->follow(change);
     });

@@ -18,7 +18,14 @@ const Platform::Logger& marksLogger() {
   return instance;
 }
 
-std::int64_t microseconds(Platform::Date date) { return date.microsecondsSince1970(); }
+// The years a cloud timestamp holds (1 to 9999), which every stamp the file keeps lies within.
+constexpr std::int64_t earliestStamp = -62'135'596'800'000'000;  // 0001-01-01
+constexpr std::int64_t latestStamp = 253'402'300'799'999'999;    // the last microsecond of 9999
+
+// Within those years: an edit after a copy stamped at the last microsecond is stamped at it, not
+// after it, so the writer never writes what its reader refuses.
+std::int64_t within(std::int64_t micros) { return std::clamp(micros, earliestStamp, latestStamp); }
+std::int64_t microseconds(Platform::Date date) { return within(date.microsecondsSince1970()); }
 Platform::Date dateOf(std::int64_t micros) { return Platform::Date::fromMicrosecondsSince1970(micros); }
 std::string deletionKind(std::string_view kind) { return "deleted " + std::string(kind); }
 std::string copyKind(std::string_view kind) { return "copy " + std::string(kind); }
@@ -29,15 +36,13 @@ constexpr std::string_view gonePrefix = "gone ";
 // A stamp as the file keeps it, within the years a cloud timestamp holds (1 to 9999): every later
 // stamp is made after it, so one beyond them (a damaged file) is refused, not made later still.
 std::int64_t storedStamp(const Platform::Json& value) {
-  constexpr std::int64_t earliest = -62'135'596'800'000'000;  // 0001-01-01
-  constexpr std::int64_t latest = 253'402'300'799'999'999;    // the last microsecond of 9999
   // A whole number only: the file is written so, and a fraction or an exponent may not fit at all.
   if (!value.is_number_integer()) throw std::out_of_range("a stamp that is no whole number");
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(latest)) {
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(latestStamp)) {
     throw std::out_of_range("a stamp beyond the years a timestamp holds");
   }
   const auto micros = value.get<std::int64_t>();
-  if (micros < earliest || micros > latest) throw std::out_of_range("a stamp beyond the years a timestamp holds");
+  if (micros < earliestStamp || micros > latestStamp) throw std::out_of_range("a stamp beyond the years a timestamp holds");
   return micros;
 }
 
@@ -97,7 +102,7 @@ std::int64_t RecordEditMarks::stampAfterCopies(std::string_view kind, std::strin
     const auto found = marks_.find(key);
     if (found != marks_.end()) stamp = std::max(stamp, found->second + 1);
   }
-  return stamp;
+  return within(stamp);
 }
 
 Platform::Date RecordEditMarks::edited(std::string_view kind, std::string_view id, Platform::Date now) {

@@ -52,6 +52,21 @@ struct CloudPlatformTests : ::testing::Test {
   }
 
   std::string problem() const { return Platform::Shared(SharedKeys::cloudSyncProblem).value(); }
+
+  GoogleServiceInfo info() const {
+    GoogleServiceInfo info;
+    info.apiKey = "vorna-fake-cloud";
+    info.projectID = documents.projectID();
+    info.authURL = info.tokenURL = info.storageURL = server.baseURL();
+    info.databaseURL = documents.url();
+    info.storageBucket = "vorna-fake-cloud";
+    return info;
+  }
+  // The program's clients as a start makes them.
+  std::shared_ptr<const CloudPlatform> start() {
+    return std::make_shared<const CloudPlatform>(
+        CloudPlatform::make(info(), std::make_shared<Platform::HttpClient>(), std::make_shared<Platform::InMemoryKeychain>(), clock));
+  }
 };
 
 // The identity client's listener runs on the pool, where a throw ends the process.
@@ -96,6 +111,56 @@ TEST_F(CloudPlatformTests, AStoreThatCannotBeOpenedNamesNeitherTheUserNorTheirFo
     EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(uid)));
     EXPECT_THAT(entry.message, ::testing::Not(::testing::HasSubstr(Platform::AppPaths::dataDirectory().string())));
   }
+}
+
+// A sign-out while the user's store could not be opened (here another client holds it open, as a
+// full disk at the start leaves it unopened) removes the store all the same, with its queue: the
+// same user's next sign-in sends nothing of the session the user ended. Before, only a store that
+// had opened was removed, and the next sign-in sent the old writes.
+TEST_F(CloudPlatformTests, ASignOutRemovesTheStoreThatCouldNotBeOpened) {
+  server.state().addUser(email, password);
+  using Method = Platform::CloudTest::CloudTestDatabase::Method;
+  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1000);
+  std::string uid;
+  {
+    const auto first = start();
+    Platform::Testing::run(first->auth->signIn(email, password));
+    uid = first->auth->currentUser()->uid;
+    Platform::Testing::run(first->database->set(DocPath("tasks", "old"), Map{{"userID", uid}, {"title", "Old"}}));
+    ASSERT_EQ(first->database->pendingWriteCount(), 1U);
+  }  // the program ends, the write still queued
+  ASSERT_TRUE(std::filesystem::exists(storesFolder() / uid));
+
+  const auto platform = start();
+  {
+    Platform::Cloud::Database holder(
+        Platform::Cloud::DatabaseSettings{"http://127.0.0.1:9", documents.projectID(), Platform::AppPaths::dataDirectory()},
+        clock);
+    holder.signIn(Platform::Cloud::Database::userOf(platform->auth, uid));
+    Platform::Testing::run(platform->auth->signIn(email, password));
+    ASSERT_TRUE(eventually([&] { return !problem().empty(); })) << "the store opened";
+  }
+  platform->auth->signOut();
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(storesFolder() / uid); })) << "the store stayed";
+
+  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 0);
+  Platform::Testing::run(platform->auth->signIn(email, password));
+  ASSERT_TRUE(eventually([&] { return problem().empty(); }));
+  Platform::Testing::run(platform->database->set(DocPath("tasks", "new"), Map{{"userID", uid}, {"title", "New"}}));
+  EXPECT_TRUE(Platform::Testing::run(platform->database->waitForPendingWrites(30s)));
+  EXPECT_TRUE(documents.document(DocPath("tasks", "new")));
+  EXPECT_FALSE(documents.document(DocPath("tasks", "old"))) << "the next sign-in sent the ended session's write";
+}
+
+// A store a sign-out could not remove is listed beside the stores and removed at the next start.
+TEST_F(CloudPlatformTests, AStoreASignOutCouldNotRemoveGoesAtTheNextStart) {
+  const auto folder = storesFolder() / "u-earlier";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "LOG") << "a store left behind";
+  std::ofstream(Platform::AppPaths::dataDirectory() / "cloudStoresToRemove.json") << R"(["u-earlier"])";
+  const auto platform = start();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_FALSE(std::filesystem::exists(Platform::AppPaths::dataDirectory() / "cloudStoresToRemove.json"));
 }
 
 }  // namespace

@@ -164,4 +164,39 @@ TEST_F(RecordEditMarksFile, AnEarlierVersionsFileAndALastLineCutShortAreRead) {
   }
 }
 
+// A stamp at the last microsecond a timestamp holds (read from the file, heard from the cloud, or
+// carried by a task) is kept, and the next edit or deletion of that record is stamped no later:
+// the file read again holds every mark. Before, that edit or deletion wrote the stamp one
+// microsecond later, which the reader refuses, so the whole file was moved aside and every mark
+// lost (found by the fuzz target; its three inputs are corpus rows).
+TEST_F(RecordEditMarksFile, TheLastMicrosecondATimestampHoldsIsNeverPassed) {
+  const auto lastDate = Platform::Date::fromMicrosecondsSince1970(253'402'300'799'999'999);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void(RecordEditMarks&)> changes;
+  };
+  const std::vector<Case> cases = {
+      {"an edit", R"([["task","a",253402300799999999]])", [](RecordEditMarks& m) { m.edited("task", "a", at(1)); }},
+      {"a deletion", R"([["tag","a",253402300799999999]])", [](RecordEditMarks& m) { m.deleted("tag", "a", at(1)); }},
+      {"a copy", R"([["copy project","a",253402300799999999]])", [](RecordEditMarks& m) { m.edited("project", "a", at(1)); }},
+      {"a copy heard", "", [&](RecordEditMarks& m) { m.heard("task", {{"a", lastDate}}); m.deleted("task", "a", at(1)); }},
+      {"a task's own stamp", "", [&](RecordEditMarks& m) { m.editedAt("task", "a", lastDate.nextMicrosecond()); }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    std::filesystem::remove(file());
+    if (*each.file) Platform::writeFileAtomically(file(), std::string(each.file) + "\n");
+    std::string live;
+    {
+      RecordEditMarks marks(file());
+      marks.edited("task", "b", at(2));
+      each.changes(marks);
+      live = answers(marks, {"a", "b"});
+    }
+    EXPECT_EQ(answers(RecordEditMarks(file()), {"a", "b"}), live);
+    EXPECT_TRUE(std::filesystem::exists(file())) << "moved aside";
+  }
+}
+
 }  // namespace

@@ -252,7 +252,9 @@ class SyncedRecordClient {
     }
     // What the user sees from here on: a later edit here is stamped after these copies.
     marks().heard(Traits::noun, cloud.stamps);
-    auto reading = Traits::fetchAll();
+    // Committed records only: an open import's or undo step's records may yet roll back, and sent
+    // now they would come back with the next pull.
+    auto reading = Platform::Dependency<SwiftDataKey>{}()->readCommitted([] { return Traits::fetchAll(); });
     const auto local = co_await std::move(reading);
     std::vector<Record> unknownToCloud;
     std::set<std::string> laterHere;
@@ -381,7 +383,7 @@ class SyncedRecordClient {
 
   // This computer's copy of the record, sent again stamped `stamp`: the stamp of the copy it holds.
   static Platform::Async<void> sendHeldCopy(std::string id, Platform::Date stamp) {
-    auto reading = Traits::fetchAll();
+    auto reading = Platform::Dependency<SwiftDataKey>{}()->readCommitted([] { return Traits::fetchAll(); });
     const auto local = co_await std::move(reading);
     for (const auto& record : local) {
       if (record.id != id) continue;

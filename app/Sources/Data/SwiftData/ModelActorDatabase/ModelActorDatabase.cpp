@@ -371,6 +371,29 @@ Platform::Async<void> ModelActorDatabase::savesHeldOnActor(std::function<Platfor
   co_await std::move(running);
 }
 
+Platform::Async<void> ModelActorDatabase::runReadCommitted(std::function<Platform::Async<void>()> operation) {
+  return onActor(readCommittedOnActor(std::move(operation)));
+}
+
+// On the actor: the group gate is taken as a group takes it (an open group ends first, and none
+// opens meanwhile) and released when this frame ends, however it ends.
+Platform::Async<void> ModelActorDatabase::readCommittedOnActor(std::function<Platform::Async<void>()> operation) {
+  const GroupMark* mark = currentMark();
+  if (mark && mark->token && groups_->open == mark->token) {
+    auto reading = invoke(std::move(operation));
+    co_await std::move(reading);
+    co_return;
+  }
+  auto entering = acquireGroupGate();
+  co_await std::move(entering);
+  struct GateHold {
+    ModelActorDatabase* self;
+    ~GateHold() { self->releaseGroupGate(); }
+  } hold{this};
+  auto reading = invoke(std::move(operation));
+  co_await std::move(reading);
+}
+
 // --- refresh after undo and redo ---------------------------------------------------------------
 
 namespace {

@@ -165,6 +165,13 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   template <class Op>
   [[nodiscard]] auto withSavesHeld(Op operation);
 
+  // Runs `operation` (a read, returning Async<T>) once no undo group of another operation is open,
+  // and keeps other groups from opening until it ends: what it reads was committed or rolled back,
+  // none of it pending in an open step (an import whose saves are held). A pull reads what it
+  // sends so. Inside a group's own operation it runs at once. The operation opens no group.
+  template <class Op>
+  [[nodiscard]] auto readCommitted(Op operation);
+
   // Ends one group on the box's manager when it has one open (main actor only).
   static void endUndoGroup(const UndoManagerBox& box);
 
@@ -289,6 +296,8 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<void> runWithRegistrationDisabled(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> runWithSavesHeld(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> savesHeldOnActor(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> runReadCommitted(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> readCommittedOnActor(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> undoGroupOnActor(std::string actionName,
                                                        std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<bool> runUnlessDeletedHere(std::string kind, std::string id,
@@ -383,6 +392,17 @@ auto ModelActorDatabase::withSavesHeld(Op operation) {
       co_await std::move(running);
       co_return std::move(**out);
     }
+  }(this, std::function<Platform::Async<T>()>(std::move(operation)));
+}
+
+template <class Op>
+auto ModelActorDatabase::readCommitted(Op operation) {
+  using T = typename detail::AsyncResult<std::invoke_result_t<Op&>>::type;
+  return [](ModelActorDatabase* self, std::function<Platform::Async<T>()> op) -> Platform::Async<T> {
+    auto out = std::make_shared<std::optional<T>>();
+    auto running = self->runReadCommitted([out, op] { return keepResult<T>(out, op); });
+    co_await std::move(running);
+    co_return std::move(**out);
   }(this, std::function<Platform::Async<T>()>(std::move(operation)));
 }
 
