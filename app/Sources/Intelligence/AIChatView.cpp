@@ -345,10 +345,11 @@ void AIChatView::confirmDelete() {
   // The handler is assigned apart: g++ 12's optimiser takes the nested designated form for one
   // that leaves the handler uninitialised.
   AlertAction deleting{.title = "Delete", .style = AlertActionStyle::destructive};
-  // The question goes with its answer (the sheet is deleted later, not under the handler).
+  // The question goes with the click, before the conversation empties (the sheet is deleted
+  // later, not under the handler).
   deleting.handler = [this] {
-    store_->send(Chat::DeleteThread{});
     alert_.dismiss();
+    store_->send(Chat::DeleteThread{});
   };
   auto view = std::make_unique<AlertView>(AlertView::Props{
       .dismiss = [this] { alert_.dismiss(); },
