@@ -301,7 +301,7 @@ class Run:
         self.account_tray(computer, "Log-in to Existing Account")
         screen.type_into(EMAIL, role="text", name="Email")
         screen.type_into(PASSWORD, role="password text", name="Password")
-        screen.click(role="filler", name="Sign In")
+        screen.click(role="filler", name="Continue")
         self.tray_set_up(screen)
         self.check_not_in_files(computer, self.code, "the recovery code")
         self.check_not_in_files(computer, PASSWORD, "the password")
