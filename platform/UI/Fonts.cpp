@@ -29,7 +29,14 @@ QString family(Design design) {
 
 QFont make(double points, QFont::Weight weight, Design design, bool italic, double tracking) {
   QFont font;
-  if (const QString f = family(design); !f.isEmpty()) font.setFamily(f);
+  if (const QString f = family(design); !f.isEmpty()) {
+    // A rounded family may lack a script (Quicksand has Latin only); its letters then come from
+    // the standard family rather than whatever sans-serif the system picks, so titles in two
+    // scripts side by side keep one size and weight.
+    const QString standard = family(Design::standard);
+    font.setFamilies(design == Design::rounded && !standard.isEmpty() && standard != f ? QStringList{f, standard}
+                                                                                       : QStringList{f});
+  }
   double dpi = 96;
   if (auto* screen = QGuiApplication::primaryScreen()) dpi = screen->logicalDotsPerInch();
   // The views' sizes are in pixels at 1x; Qt's point sizes are in 1/72 inch at the screen's DPI.

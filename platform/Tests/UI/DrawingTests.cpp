@@ -3,7 +3,10 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -207,6 +210,39 @@ TEST(Fonts, FractionalSizesSurviveAndDesignsPickTheirFamilies) {
   EXPECT_NEAR(QFontInfo(big).pixelSize(), 20, 1);
   EXPECT_EQ(big.weight(), QFont::Bold);
   EXPECT_NE(Fonts::family(Fonts::Design::monospaced), Fonts::family(Fonts::Design::standard));
+}
+
+// A rounded title in a script its family lacks (Quicksand has Latin only) is drawn in the
+// standard family, so a list of Latin and Cyrillic or Greek titles keeps one size and weight, not
+// whatever sans-serif the system would pick.
+TEST(Fonts, AScriptTheDesignsFamilyLacksIsDrawnInTheStandardFamily) {
+  const auto familiesDrawing = [](const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns()) families << run.rawFont().familyName();
+    return families;
+  };
+  const QString standard = Fonts::family(Fonts::Design::standard);
+  const QString rounded = Fonts::family(Fonts::Design::rounded);
+  ASSERT_EQ(standard, QStringLiteral("Inter"));
+  ASSERT_EQ(rounded, QStringLiteral("Quicksand"));
+  struct Case {
+    const char* text;
+    QString family;
+  };
+  for (const auto& c : {Case{"Book flights", rounded}, Case{"Прочитать главу", standard},
+                        Case{"Ημερολόγιο", standard}}) {
+    SCOPED_TRACE(c.text);
+    // The spaces between the words may come from the design's own family.
+    QStringList drawing = familiesDrawing(Fonts::make(13, QFont::Normal, Fonts::Design::rounded), QString::fromUtf8(c.text));
+    EXPECT_TRUE(drawing.contains(c.family)) << drawing.join(", ").toStdString();
+    drawing.removeAll(rounded);
+    drawing.removeAll(standard);
+    EXPECT_TRUE(drawing.isEmpty()) << "drawn in " << drawing.join(", ").toStdString();
+  }
 }
 
 TEST(DesktopSettings, ThePortalDecidesTheSchemeAndThePaletteFillsIn) {
