@@ -8,6 +8,9 @@
 namespace Platform {
 
 void CalendarStore::Impl::prepare() {
+  if (earlyRead_) {
+    return;  // the early read's own query
+  }
   refreshZone();
   if (loaded_) {
     return;
@@ -25,6 +28,7 @@ void CalendarStore::Impl::prepare() {
   for (const Folder& folder : folders_) {
     CalendarFileWriter::removeStaleTemporaries(folder.path);
   }
+  writeIndex();
   startWatching();
 }
 
@@ -91,19 +95,7 @@ std::shared_ptr<CalendarItem> CalendarStore::Impl::readItem(const Folder& folder
 bool CalendarStore::Impl::scan(bool force) {
   bool changed = false;
   std::set<std::string> seen;
-  std::error_code error;
-  std::vector<fs::path> found;
-  if (fs::is_directory(options_.root, error)) {
-    for (const auto& entry : fs::directory_iterator(options_.root, error)) {
-      const std::string name = entry.path().filename().string();
-      std::error_code ignored;
-      if (name.starts_with('.') || !fs::is_directory(entry.path(), ignored)) {
-        continue;
-      }
-      found.push_back(entry.path());
-    }
-  }
-  for (const fs::path& path : found) {
+  for (const fs::path& path : listFolders()) {
     const std::string name = path.filename().string();
     seen.insert(name);
     Folder* folder = folderNamed(name);
@@ -242,11 +234,7 @@ bool CalendarStore::Impl::readFolderAgain(Folder& folder, DIR* listing, int dire
       items[index] = readItem(folder, name, *signature, directory);  // one that cannot be opened is kept as unreadable
     }
   };
-  constexpr std::size_t filesPerThread = 64;  // below that, starting a thread costs more than it saves
-  const unsigned threads = options_.readThreads > 0 ? options_.readThreads
-                                                    : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  forEachIndex(names.size(), static_cast<unsigned>(std::min<std::size_t>(threads, names.size() / filesPerThread + 1)),
-               readAt);
+  forEachIndex(names.size(), readThreadsFor(names.size()), readAt);
   for (std::size_t index = 0; index < names.size(); ++index) {
     if (items[index]) {
       folder.items.emplace_hint(folder.items.end(), std::move(names[index].first), std::move(items[index]));
@@ -257,6 +245,153 @@ bool CalendarStore::Impl::readFolderAgain(Folder& folder, DIR* listing, int dire
     return true;
   }
   return false;
+}
+
+std::vector<fs::path> CalendarStore::Impl::listFolders() const {
+  std::error_code error;
+  std::vector<fs::path> found;
+  if (fs::is_directory(options_.root, error)) {
+    for (const auto& entry : fs::directory_iterator(options_.root, error)) {
+      const std::string name = entry.path().filename().string();
+      std::error_code ignored;
+      if (name.starts_with('.') || !fs::is_directory(entry.path(), ignored)) {
+        continue;
+      }
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+unsigned CalendarStore::Impl::readThreadsFor(std::size_t files) const {
+  constexpr std::size_t filesPerThread = 64;  // below that, starting a thread costs more than it saves
+  const unsigned threads = options_.readThreads > 0 ? options_.readThreads
+                                                    : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  return static_cast<unsigned>(std::min<std::size_t>(threads, files / filesPerThread + 1));
+}
+
+bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
+  if (loaded_ || earlyRead_ || options_.indexFile.empty()) {
+    return false;
+  }
+  refreshZone();
+  std::optional<CalendarFileIndex> index;
+  try {
+    if (const auto text = readFileIfExists(options_.indexFile)) {
+      index = CalendarFileIndex::decode(*text);
+    }
+  } catch (const std::exception& error) {
+    logger_.notice("Calendar file index could not be read: {}", priv(error.what()));
+  }
+  if (!index || index->zone != zoneIdentifier_) {
+    return false;
+  }
+  earlyRead_ = true;
+  folders_.clear();
+  // A day on either side: an event the index bounds near the span is read, never ruled out.
+  constexpr double margin = 24 * 3600;
+  for (const fs::path& path : listFolders()) {
+    Folder& folder = folders_.emplace_back();
+    folder.path = path;
+    folder.calendar.calendarIdentifier = path.filename().string();
+    readMetadata(folder);
+    readFolderBefore(folder, *index, start.addingTimeInterval(-margin), end.addingTimeInterval(margin));
+  }
+  sortFolders();
+  assignIdentifiers();
+  return true;
+}
+
+void CalendarStore::Impl::readFolderBefore(Folder& folder, const CalendarFileIndex& index, Date lower, Date upper) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.path.c_str()), &::closedir);
+  const int directory = listing ? ::dirfd(listing.get()) : -1;
+  std::vector<std::string> names;
+  while (listing) {
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      break;
+    }
+    if (isCalendarFileName(entry->d_name)) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  const std::string& calendar = folder.calendar.calendarIdentifier;
+  std::vector<std::shared_ptr<CalendarItem>> items(names.size());
+  const auto readAt = [&](std::size_t at) {
+    const std::string& name = names[at];
+    const auto signature = Ical::signatureAt(directory, name.c_str());
+    if (!signature) {
+      return;
+    }
+    const CalendarFileIndex::Entry* known = index.find(calendar, name);
+    if (known != nullptr && known->signature == *signature) {
+      if (known->kind == CalendarFileIndex::Kind::other) {
+        return;  // shows nothing and names no event
+      }
+      if (known->kind == CalendarFileIndex::Kind::events && (known->end < lower || known->start > upper)) {
+        // Outside the span: only its UID matters, to the identifiers of the others.
+        auto standIn = std::make_shared<CalendarItem>();
+        standIn->calendar = calendar;
+        standIn->fileName = name;
+        standIn->signature = *signature;
+        standIn->uid = known->uid;
+        items[at] = std::move(standIn);
+        return;
+      }
+    }
+    items[at] = readItem(folder, name, *signature, directory);
+  };
+  forEachIndex(names.size(), readThreadsFor(names.size()), readAt);
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    if (items[at]) {
+      folder.items.emplace_hint(folder.items.end(), std::move(names[at]), std::move(items[at]));
+    }
+  }
+  folder.spansValid = false;
+}
+
+void CalendarStore::Impl::forgetEarlyRead() {
+  folders_.clear();
+  byIdentifier_.clear();
+  earlyRead_ = false;
+}
+
+void CalendarStore::Impl::writeIndex() {
+  if (options_.indexFile.empty() || !loaded_) {
+    return;
+  }
+  CalendarFileIndex index;
+  index.zone = zoneIdentifier_;
+  for (const Folder& folder : folders_) {
+    CalendarFileIndex::Folder& files = index.folders[folder.calendar.calendarIdentifier];
+    for (const auto& [name, item] : folder.items) {
+      CalendarFileIndex::Entry entry;
+      entry.signature = item->signature;
+      if (item->state == CalendarItem::State::events) {
+        const bool series = item->components.empty() ||
+                            std::ranges::any_of(item->components, [](const EventComponent& component) {
+                              return component.kind == Kind::master;
+                            });
+        entry.kind = series ? CalendarFileIndex::Kind::series : CalendarFileIndex::Kind::events;
+        if (!series) {
+          entry.start = item->components.front().start;
+          entry.end = item->components.front().end;
+          for (const EventComponent& component : item->components) {
+            entry.start = std::min(entry.start, component.start);
+            entry.end = std::max(entry.end, component.end);
+          }
+          entry.uid = item->uid;
+        }
+      }
+      files.emplace_hint(files.end(), name, std::move(entry));
+    }
+  }
+  try {
+    writeFileAtomically(options_.indexFile, index.encode());
+  } catch (const std::exception& error) {
+    logger_.notice("Calendar file index could not be written: {}", priv(error.what()));
+  }
 }
 
 void CalendarStore::Impl::reindex(const std::string& calendar, const std::string& fileName) {

@@ -153,6 +153,22 @@ void CalendarStore::visitEventsMatching(const EventPredicate& predicate, const E
   });
 }
 
+bool CalendarStore::visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit) const {
+  if (!impl_->readBeforeLoad(predicate.start, predicate.end)) {
+    return false;
+  }
+  try {
+    impl_->visitMatching(predicate, [&](const StoreEvent& event, bool, std::size_t index, std::size_t count) {
+      visit(event, index, count);
+    });
+  } catch (...) {
+    impl_->forgetEarlyRead();
+    throw;
+  }
+  impl_->forgetEarlyRead();
+  return true;
+}
+
 std::optional<StoreEvent> CalendarStore::eventWithIdentifier(std::string_view identifier) const {
   impl_->prepare();
   if (const CalendarItem* item = impl_->itemForIdentifier(identifier)) {

@@ -50,6 +50,9 @@ class CalendarStore {
     // replaced (a throw abandons the write); and the access check of the root folder.
     std::function<void()> beforeReplace;
     std::function<bool(const std::filesystem::path&, int mode)> canAccess;
+    // Where the index of the files (CalendarFileIndex) is kept between runs: written after each full
+    // read and each change found on disk, read by visitEventsBeforeFirstRead. None when empty.
+    std::filesystem::path indexFile;
   };
 
   // The in-process notification posted, on the main actor, after the store's data changed (own
@@ -88,6 +91,12 @@ class CalendarStore {
   // during its call (a copy of it lasts).
   using EventVisitor = std::function<void(const StoreEvent& event, std::size_t index, std::size_t count)>;
   void visitEventsMatching(const EventPredicate& predicate, const EventVisitor& visit) const;
+  // Before the first full read only: visits what visitEventsMatching would visit after it, reading
+  // only the files the last run's index (Options::indexFile) cannot rule out for the predicate's
+  // span: those of another signature or none in the index, the series, those whose events meet the
+  // span. Keeps nothing of what it read. Answers false, visiting nothing, once the folders were
+  // read, without an index, or with one read in another zone.
+  bool visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit) const;
   // The exact UID, else "folder/UID". A series gives its first occurrence.
   std::optional<StoreEvent> eventWithIdentifier(std::string_view identifier) const;
   // "folder/file.ics".
