@@ -1,10 +1,11 @@
 #pragma once
 
 // What the store knew of each calendar file at the end of a full read: the file's signature, and
-// whether it is a series or, if not, the span its events cover, with its UID. A later start reads
-// the visible week before the full read from the files this cannot rule out: every file whose
-// signature differs, every series, every file whose span meets the week. A file of the same
-// signature is taken to hold what it held, as the store's own change scan takes it.
+// the span its events and occurrences cover (an open series' from its first on), with its UID. A
+// later start reads the visible week before the full read from the files this cannot rule out:
+// every file whose signature differs, every file whose span meets the week, every file it could not
+// bound. A file of the same signature is taken to hold what it held, as the store's own change
+// scan takes it.
 //
 // Kept as a small text file (one line per file, fields separated by tabs); a text that is not
 // exactly such a file reads as no index at all.
@@ -24,8 +25,8 @@ namespace Platform {
 class CalendarFileIndex {
  public:
   enum class Kind {
-    events,  // events, none a series: `start`/`end` bound them
-    series,  // holds a series (or a UID the index cannot keep): always read
+    events,  // events: `start`/`end` bound them and their occurrences
+    series,  // events it could not bound (or a UID the index cannot keep): always read
     other,   // no event the store shows (not an event, unreadable, too large)
   };
   struct Entry {

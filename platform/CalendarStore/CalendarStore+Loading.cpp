@@ -369,17 +369,29 @@ void CalendarStore::Impl::writeIndex() {
       CalendarFileIndex::Entry entry;
       entry.signature = item->signature;
       if (item->state == CalendarItem::State::events) {
-        const bool series = item->components.empty() ||
-                            std::ranges::any_of(item->components, [](const EventComponent& component) {
-                              return component.kind == Kind::master;
-                            });
-        entry.kind = series ? CalendarFileIndex::Kind::series : CalendarFileIndex::Kind::events;
-        if (!series) {
+        // Bounded by its components' own times and a series' occurrences: a finite series' all of
+        // them, an open one's from its first on. An override for this and the later occurrences
+        // moves what the bound does not follow: that file is always read.
+        const bool bounded = !item->components.empty() &&
+                             std::ranges::none_of(item->components, [](const EventComponent& component) {
+                               return component.rangeThisAndFuture;
+                             });
+        entry.kind = bounded ? CalendarFileIndex::Kind::events : CalendarFileIndex::Kind::series;
+        if (bounded) {
           entry.start = item->components.front().start;
           entry.end = item->components.front().end;
           for (const EventComponent& component : item->components) {
-            entry.start = std::min(entry.start, component.start);
-            entry.end = std::max(entry.end, component.end);
+            Date first = component.start, last = component.end;
+            if (component.kind == Kind::master) {
+              if (component.finite && !component.finite->empty()) {
+                first = std::min(first, component.finite->front().start);
+                last = std::max(last, component.lastEnd.value_or(last));
+              } else {
+                last = Date::distantFuture();
+              }
+            }
+            entry.start = std::min(entry.start, first);
+            entry.end = std::max(entry.end, last);
           }
           entry.uid = item->uid;
         }

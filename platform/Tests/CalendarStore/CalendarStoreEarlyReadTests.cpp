@@ -42,7 +42,8 @@ class CalendarStoreEarlyReadTest : public CalendarStoreTest {
   }
 
   // Two calendars around the week of 10 June 2024: events in it, before and after it, a long one
-  // across it, a weekly series begun a year before, an all-day day, a UID in both folders.
+  // across it, a weekly series begun a year before, one that ended before and one that begins
+  // after, an all-day day, a UID in both folders.
   void writeCalendars() {
     std::filesystem::remove_all(root_);
     std::filesystem::remove(base_ / "calendar-index");
@@ -57,6 +58,8 @@ class CalendarStoreEarlyReadTest : public CalendarStoreTest {
     put("home", "twice.ics", timed("twice", "20240101T090000Z", "20240101T100000Z", "Twice far"));
     put("work", "twice.ics", timed("twice", "20240612T090000Z", "20240612T100000Z", "Twice near"));
     put("work", "near.ics", timed("near", "20240617T230000Z", "20240618T000000Z", "Right after"));
+    put("work", "ended.ics", timed("ended", "20230605T080000Z", "20230605T090000Z", "Ended", "RRULE:FREQ=WEEKLY;COUNT=5\r\n"));
+    put("work", "later.ics", timed("later", "20250106T080000Z", "20250106T090000Z", "Later", "RRULE:FREQ=WEEKLY\r\n"));
     put("work", "todo.ics", calendarText("BEGIN:VTODO\r\nUID:todo\r\nSUMMARY:A task\r\nEND:VTODO\r\n"));
   }
 };
@@ -90,6 +93,16 @@ TEST_F(CalendarStoreEarlyReadTest, TheEarlyWeekIsTheWeekOfTheFullReadWhateverCha
        [](auto& test) { test.put("added", "a.ics", timed("a", "20240612T120000Z", "20240612T130000Z", "Added")); }},
       {"a series became a single event",
        [](auto& test) { test.put("home", "weekly.ics", timed("weekly", "20240612T080000Z", "20240612T083000Z", "Once now")); }},
+      {"a series that had ended runs on into the week",
+       [](auto& test) {
+         test.put("work", "ended.ics",
+                  timed("ended", "20230605T080000Z", "20230605T090000Z", "Ended, extended", "RRULE:FREQ=WEEKLY;COUNT=70\r\n"));
+       }},
+      {"a series that began later begins before the week",
+       [](auto& test) {
+         test.put("work", "later.ics",
+                  timed("later", "20240506T080000Z", "20240506T090000Z", "Later, earlier", "RRULE:FREQ=WEEKLY\r\n"));
+       }},
       {"a single event became a series",
        [](auto& test) {
          test.put("home", "before.ics",
