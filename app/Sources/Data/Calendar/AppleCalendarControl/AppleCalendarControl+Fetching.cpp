@@ -172,6 +172,16 @@ std::pair<Platform::Date, Platform::Date> AppleCalendarControl::earlySpan() {
   return {start, end};
 }
 
+void AppleCalendarControl::readThisWeekAhead() const {
+  if (!usesCalendarFolder_) return;
+  Platform::spawn(
+      [self = shared_from_this()]() -> Platform::Async<void> {
+        auto starting = self->onActor([&self] { static_cast<void>(self->store()); });
+        co_await std::move(starting);
+      },
+      Platform::TaskPriority::userInitiated);
+}
+
 void AppleCalendarControl::publishBeforeFirstRead() const {
   const auto [start, end] = earlySpan();
   std::optional<std::vector<ZelCore::Event>> events;

@@ -121,6 +121,11 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // calls it after a sign-in and a removal.
   [[nodiscard]] virtual Platform::Async<void> refreshOwnerAddresses(std::vector<std::string> accountEmails) const;
 
+  // Starts the store on the control's strand, which publishes this week from the last run's index
+  // before anything asks (see publishBeforeFirstRead); returns at once. For the program's start,
+  // while its window is built.
+  virtual void readThisWeekAhead() const;
+
   // -- windows
 
   // Starts loading a window (through the fetch coordinator) and publishing it; returns at once.
