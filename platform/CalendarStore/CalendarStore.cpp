@@ -74,6 +74,11 @@ void CalendarStore::Impl::reset() {
     prepare();
     return;
   }
+  // Followed folders report every change through the watcher: listing and measuring every file
+  // again (each access request and change signal asks for a reset) would only find what it brings.
+  if (watcher_ && watcher_->isActive() && !polling_) {
+    return;
+  }
   checkForChanges();
 }
 

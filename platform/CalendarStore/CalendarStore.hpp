@@ -70,7 +70,8 @@ class CalendarStore {
   CalendarAuthorizationStatus authorizationStatus() const;
   // Creates the root (0700) and, when it holds no calendar, a "personal" calendar.
   bool requestFullAccessToEvents();
-  // Drops staged changes and re-reads what changed on disk.
+  // Drops staged changes and re-reads what changed on disk; a store that follows its folders
+  // (Options::watch, the watcher running) leaves that to the watcher, which reports every change.
   void reset();
   // Replaces the addresses that name the user among attendees (normalised as in Options). A changed
   // set re-reads every file and posts the change signal.
