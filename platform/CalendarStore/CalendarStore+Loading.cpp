@@ -288,67 +288,92 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
   }
   earlyRead_ = true;
   folders_.clear();
-  // A day on either side: an event the index bounds near the span is read, never ruled out.
-  constexpr double margin = 24 * 3600;
   for (const fs::path& path : listFolders()) {
     Folder& folder = folders_.emplace_back();
     folder.path = path;
     folder.calendar.calendarIdentifier = path.filename().string();
     readMetadata(folder);
-    readFolderBefore(folder, *index, start.addingTimeInterval(-margin), end.addingTimeInterval(margin));
+  }
+  // Every folder listed first, then all their files measured (and the few needed read) on the
+  // same threads: the folders' sizes differ, and thousands of files each cost a look-up.
+  struct Listing {
+    std::unique_ptr<DIR, int (*)(DIR*)> handle{nullptr, &::closedir};
+    int directory = -1;
+    const CalendarFileIndex::Folder* known = nullptr;
+    std::vector<std::string> names;
+    std::vector<std::shared_ptr<CalendarItem>> items;
+  };
+  std::vector<Listing> listings(folders_.size());
+  std::vector<std::pair<std::size_t, std::size_t>> files;  // (folder, name)
+  for (std::size_t at = 0; at < folders_.size(); ++at) {
+    Listing& listing = listings[at];
+    listing.handle.reset(::opendir(folders_[at].path.c_str()));
+    listing.directory = listing.handle ? ::dirfd(listing.handle.get()) : -1;
+    const auto found = index->folders.find(folders_[at].calendar.calendarIdentifier);
+    listing.known = found == index->folders.end() ? nullptr : &found->second;
+    while (listing.handle) {
+      const dirent* entry = ::readdir(listing.handle.get());
+      if (entry == nullptr) {
+        break;
+      }
+      if (isCalendarFileName(entry->d_name)) {
+        listing.names.emplace_back(entry->d_name);
+      }
+    }
+    std::sort(listing.names.begin(), listing.names.end());
+    listing.items.resize(listing.names.size());
+    for (std::size_t name = 0; name < listing.names.size(); ++name) {
+      files.emplace_back(at, name);
+    }
+  }
+  // A day on either side: an event the index bounds near the span is read, never ruled out.
+  constexpr double margin = 24 * 3600;
+  const Date lower = start.addingTimeInterval(-margin), upper = end.addingTimeInterval(margin);
+  forEachIndex(files.size(), readThreadsFor(files.size()), [&](std::size_t at) {
+    Listing& listing = listings[files[at].first];
+    const std::string& name = listing.names[files[at].second];
+    listing.items[files[at].second] =
+        readEarly(folders_[files[at].first], listing.known, listing.directory, name, lower, upper);
+  });
+  for (std::size_t at = 0; at < folders_.size(); ++at) {
+    Listing& listing = listings[at];
+    for (std::size_t name = 0; name < listing.names.size(); ++name) {
+      if (listing.items[name]) {
+        folders_[at].items.emplace_hint(folders_[at].items.end(), std::move(listing.names[name]),
+                                        std::move(listing.items[name]));
+      }
+    }
+    folders_[at].spansValid = false;
   }
   sortFolders();
-  assignIdentifiers();
+  assignIdentifiers(false);
   return true;
 }
 
-void CalendarStore::Impl::readFolderBefore(Folder& folder, const CalendarFileIndex& index, Date lower, Date upper) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.path.c_str()), &::closedir);
-  const int directory = listing ? ::dirfd(listing.get()) : -1;
-  std::vector<std::string> names;
-  while (listing) {
-    const dirent* entry = ::readdir(listing.get());
-    if (entry == nullptr) {
-      break;
+std::shared_ptr<CalendarItem> CalendarStore::Impl::readEarly(const Folder& folder, const CalendarFileIndex::Folder* known,
+                                                             int directory, const std::string& name, Date lower,
+                                                             Date upper) {
+  const auto signature = Ical::signatureAt(directory, name.c_str());
+  if (!signature) {
+    return nullptr;
+  }
+  const auto entry = known != nullptr ? known->find(name) : CalendarFileIndex::Folder::const_iterator();
+  if (known != nullptr && entry != known->end() && entry->second.signature == *signature) {
+    if (entry->second.kind == CalendarFileIndex::Kind::other) {
+      return nullptr;  // shows nothing and names no event
     }
-    if (isCalendarFileName(entry->d_name)) {
-      names.emplace_back(entry->d_name);
+    if (entry->second.kind == CalendarFileIndex::Kind::events &&
+        (entry->second.end < lower || entry->second.start > upper)) {
+      // Outside the span: only its UID matters, to the identifiers of the others.
+      auto standIn = std::make_shared<CalendarItem>();
+      standIn->calendar = folder.calendar.calendarIdentifier;
+      standIn->fileName = name;
+      standIn->signature = *signature;
+      standIn->uid = entry->second.uid;
+      return standIn;
     }
   }
-  std::sort(names.begin(), names.end());
-  const std::string& calendar = folder.calendar.calendarIdentifier;
-  std::vector<std::shared_ptr<CalendarItem>> items(names.size());
-  const auto readAt = [&](std::size_t at) {
-    const std::string& name = names[at];
-    const auto signature = Ical::signatureAt(directory, name.c_str());
-    if (!signature) {
-      return;
-    }
-    const CalendarFileIndex::Entry* known = index.find(calendar, name);
-    if (known != nullptr && known->signature == *signature) {
-      if (known->kind == CalendarFileIndex::Kind::other) {
-        return;  // shows nothing and names no event
-      }
-      if (known->kind == CalendarFileIndex::Kind::events && (known->end < lower || known->start > upper)) {
-        // Outside the span: only its UID matters, to the identifiers of the others.
-        auto standIn = std::make_shared<CalendarItem>();
-        standIn->calendar = calendar;
-        standIn->fileName = name;
-        standIn->signature = *signature;
-        standIn->uid = known->uid;
-        items[at] = std::move(standIn);
-        return;
-      }
-    }
-    items[at] = readItem(folder, name, *signature, directory);
-  };
-  forEachIndex(names.size(), readThreadsFor(names.size()), readAt);
-  for (std::size_t at = 0; at < names.size(); ++at) {
-    if (items[at]) {
-      folder.items.emplace_hint(folder.items.end(), std::move(names[at]), std::move(items[at]));
-    }
-  }
-  folder.spansValid = false;
+  return readItem(folder, name, *signature, directory);
 }
 
 void CalendarStore::Impl::forgetEarlyRead() {
@@ -437,13 +462,19 @@ void CalendarStore::Impl::sortFolders() {
   }
 }
 
-void CalendarStore::Impl::assignIdentifiers() {
+void CalendarStore::Impl::assignIdentifiers(bool lookUps) {
   byIdentifier_.clear();
   std::size_t itemCount = 0;
   for (const Folder& folder : folders_) {
     itemCount += folder.items.size();
   }
-  byIdentifier_.reserve(itemCount);
+  // The identifiers given so far (views of the items' own, which outlive this).
+  std::unordered_set<std::string_view> taken;
+  if (lookUps) {
+    byIdentifier_.reserve(itemCount);
+  } else {
+    taken.reserve(itemCount);
+  }
   for (Folder& folder : folders_) {
     std::unordered_set<std::string_view> uidsHere;  // the items' own UIDs, which outlive it
     uidsHere.reserve(folder.items.size());
@@ -460,10 +491,13 @@ void CalendarStore::Impl::assignIdentifiers() {
                                               "Another file of the calendar has the same UID."});
         continue;
       }
-      std::string identifier = byIdentifier_.contains(item->uid) ? folder.calendar.calendarIdentifier + "/" + item->uid
-                                                                 : item->uid;
-      item->eventIdentifier = identifier;
-      byIdentifier_.emplace(std::move(identifier), Location{folder.calendar.calendarIdentifier, name});
+      const bool uidTaken = lookUps ? byIdentifier_.contains(item->uid) : taken.contains(item->uid);
+      item->eventIdentifier = uidTaken ? folder.calendar.calendarIdentifier + "/" + item->uid : item->uid;
+      if (lookUps) {
+        byIdentifier_.emplace(item->eventIdentifier, Location{folder.calendar.calendarIdentifier, name});
+      } else {
+        taken.insert(item->eventIdentifier);
+      }
     }
   }
 }
