@@ -1,7 +1,8 @@
 // The local calendar store on a generated tree like a heavy user's: 10,000 events in 4 calendars
 // over five years (2022-2026), about 6 % of them repeating (weekly with COUNT, open weekly and open
 // daily series), some with moved occurrences. Measures the
-// cold load, a rescan without changes, queries of a day, a week, five years and the archive
+// cold load, a week before the first full read (from the index of the files), a rescan without
+// changes, queries of a day, a week, five years and the archive
 // warm-up's 20 three-month chunks, and the two heaviest writes: one occurrence edited and a split.
 // Goals: the cold load within 1.5 times libical parsing the same files alone (in the same run, the
 // two taking turns), and the five-year query at most 2 us an occurrence.
@@ -115,6 +116,29 @@ void query(benchmark::State& state, double from, double length) {
 BENCHMARK_CAPTURE(query, oneDay, 900 * 86400.0, 86400.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(query, oneWeek, 900 * 86400.0, 7 * 86400.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(query, fiveYears, 0.0, fiveYears)->Unit(benchmark::kMillisecond);
+
+// A week before the first full read of a new store, from the files the last full read's index
+// cannot rule out (the index written by a full read before the clock starts).
+void weekBeforeFirstRead(benchmark::State& state) {
+  auto options = tree().options();
+  options.indexFile = tree().base / "calendar-index";
+  {
+    CalendarStore store(options, asio::make_strand(tree().io));
+    benchmark::DoNotOptimize(store.calendarsForEvents());
+  }
+  std::size_t found = 0;
+  for (auto _ : state) {
+    CalendarStore store(options, asio::make_strand(tree().io));
+    found = 0;
+    const auto predicate = store.predicateForEvents(treeStart.addingTimeInterval(900 * 86400.0),
+                                                    treeStart.addingTimeInterval(907 * 86400.0), std::nullopt);
+    if (!store.visitEventsBeforeFirstRead(predicate, [&found](const auto&, std::size_t, std::size_t) { ++found; })) {
+      state.SkipWithError("no early read");
+    }
+  }
+  state.counters["events"] = static_cast<double>(found);
+}
+BENCHMARK(weekBeforeFirstRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void twentyChunks(benchmark::State& state) {
   CalendarStore& store = loadedStore();

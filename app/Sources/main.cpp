@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/ModelActorDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ModelActorDatabase/StoreUnavailableError.hpp"
 #include "app/Sources/Data/Sync/SyncManager.hpp"
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
   Platform::UI::FontConfigurationLoad fontConfiguration;
 
   const Platform::QtMainActor mainActor;
+  // This week's part of the local calendars is read from the last run's index of their files while
+  // the store opens and the window is built.
+  Platform::Dependency<Vorna::AppleCalendarControlKey>{}()->readThisWeekAhead();
   // The store opens before anything uses it. One that is there but cannot be used now (locked,
   // not permitted, a full disk, a newer version's) is left untouched, and the user is told why the
   // program ends.

@@ -8,6 +8,9 @@
 namespace Platform {
 
 void CalendarStore::Impl::prepare() {
+  if (earlyRead_) {
+    return;  // the early read's own query
+  }
   refreshZone();
   if (loaded_) {
     return;
@@ -25,6 +28,7 @@ void CalendarStore::Impl::prepare() {
   for (const Folder& folder : folders_) {
     CalendarFileWriter::removeStaleTemporaries(folder.path);
   }
+  writeIndex();
   startWatching();
 }
 
@@ -91,19 +95,7 @@ std::shared_ptr<CalendarItem> CalendarStore::Impl::readItem(const Folder& folder
 bool CalendarStore::Impl::scan(bool force) {
   bool changed = false;
   std::set<std::string> seen;
-  std::error_code error;
-  std::vector<fs::path> found;
-  if (fs::is_directory(options_.root, error)) {
-    for (const auto& entry : fs::directory_iterator(options_.root, error)) {
-      const std::string name = entry.path().filename().string();
-      std::error_code ignored;
-      if (name.starts_with('.') || !fs::is_directory(entry.path(), ignored)) {
-        continue;
-      }
-      found.push_back(entry.path());
-    }
-  }
-  for (const fs::path& path : found) {
+  for (const fs::path& path : listFolders()) {
     const std::string name = path.filename().string();
     seen.insert(name);
     Folder* folder = folderNamed(name);
@@ -242,11 +234,7 @@ bool CalendarStore::Impl::readFolderAgain(Folder& folder, DIR* listing, int dire
       items[index] = readItem(folder, name, *signature, directory);  // one that cannot be opened is kept as unreadable
     }
   };
-  constexpr std::size_t filesPerThread = 64;  // below that, starting a thread costs more than it saves
-  const unsigned threads = options_.readThreads > 0 ? options_.readThreads
-                                                    : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  forEachIndex(names.size(), static_cast<unsigned>(std::min<std::size_t>(threads, names.size() / filesPerThread + 1)),
-               readAt);
+  forEachIndex(names.size(), readThreadsFor(names.size()), readAt);
   for (std::size_t index = 0; index < names.size(); ++index) {
     if (items[index]) {
       folder.items.emplace_hint(folder.items.end(), std::move(names[index].first), std::move(items[index]));
@@ -257,6 +245,190 @@ bool CalendarStore::Impl::readFolderAgain(Folder& folder, DIR* listing, int dire
     return true;
   }
   return false;
+}
+
+std::vector<fs::path> CalendarStore::Impl::listFolders() const {
+  std::error_code error;
+  std::vector<fs::path> found;
+  if (fs::is_directory(options_.root, error)) {
+    for (const auto& entry : fs::directory_iterator(options_.root, error)) {
+      const std::string name = entry.path().filename().string();
+      std::error_code ignored;
+      if (name.starts_with('.') || !fs::is_directory(entry.path(), ignored)) {
+        continue;
+      }
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+unsigned CalendarStore::Impl::readThreadsFor(std::size_t files) const {
+  constexpr std::size_t filesPerThread = 64;  // below that, starting a thread costs more than it saves
+  const unsigned threads = options_.readThreads > 0 ? options_.readThreads
+                                                    : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  return static_cast<unsigned>(std::min<std::size_t>(threads, files / filesPerThread + 1));
+}
+
+bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
+  if (loaded_ || earlyRead_ || options_.indexFile.empty()) {
+    return false;
+  }
+  refreshZone();
+  std::optional<CalendarFileIndex> index;
+  try {
+    if (const auto text = readFileIfExists(options_.indexFile)) {
+      index = CalendarFileIndex::decode(*text);
+    }
+  } catch (const std::exception& error) {
+    logger_.notice("Calendar file index could not be read: {}", priv(error.what()));
+  }
+  if (!index || index->zone != zoneIdentifier_) {
+    return false;
+  }
+  earlyRead_ = true;
+  folders_.clear();
+  for (const fs::path& path : listFolders()) {
+    Folder& folder = folders_.emplace_back();
+    folder.path = path;
+    folder.calendar.calendarIdentifier = path.filename().string();
+    readMetadata(folder);
+  }
+  // Every folder listed first, then all their files measured (and the few needed read) on the
+  // same threads: the folders' sizes differ, and thousands of files each cost a look-up.
+  struct Listing {
+    std::unique_ptr<DIR, int (*)(DIR*)> handle{nullptr, &::closedir};
+    int directory = -1;
+    const CalendarFileIndex::Folder* known = nullptr;
+    std::vector<std::string> names;
+    std::vector<std::shared_ptr<CalendarItem>> items;
+  };
+  std::vector<Listing> listings(folders_.size());
+  std::vector<std::pair<std::size_t, std::size_t>> files;  // (folder, name)
+  for (std::size_t at = 0; at < folders_.size(); ++at) {
+    Listing& listing = listings[at];
+    listing.handle.reset(::opendir(folders_[at].path.c_str()));
+    listing.directory = listing.handle ? ::dirfd(listing.handle.get()) : -1;
+    const auto found = index->folders.find(folders_[at].calendar.calendarIdentifier);
+    listing.known = found == index->folders.end() ? nullptr : &found->second;
+    while (listing.handle) {
+      const dirent* entry = ::readdir(listing.handle.get());
+      if (entry == nullptr) {
+        break;
+      }
+      if (isCalendarFileName(entry->d_name)) {
+        listing.names.emplace_back(entry->d_name);
+      }
+    }
+    std::sort(listing.names.begin(), listing.names.end());
+    listing.items.resize(listing.names.size());
+    for (std::size_t name = 0; name < listing.names.size(); ++name) {
+      files.emplace_back(at, name);
+    }
+  }
+  // A day on either side: an event the index bounds near the span is read, never ruled out.
+  constexpr double margin = 24 * 3600;
+  const Date lower = start.addingTimeInterval(-margin), upper = end.addingTimeInterval(margin);
+  forEachIndex(files.size(), readThreadsFor(files.size()), [&](std::size_t at) {
+    Listing& listing = listings[files[at].first];
+    const std::string& name = listing.names[files[at].second];
+    listing.items[files[at].second] =
+        readEarly(folders_[files[at].first], listing.known, listing.directory, name, lower, upper);
+  });
+  for (std::size_t at = 0; at < folders_.size(); ++at) {
+    Listing& listing = listings[at];
+    for (std::size_t name = 0; name < listing.names.size(); ++name) {
+      if (listing.items[name]) {
+        folders_[at].items.emplace_hint(folders_[at].items.end(), std::move(listing.names[name]),
+                                        std::move(listing.items[name]));
+      }
+    }
+    folders_[at].spansValid = false;
+  }
+  sortFolders();
+  assignIdentifiers(false);
+  return true;
+}
+
+std::shared_ptr<CalendarItem> CalendarStore::Impl::readEarly(const Folder& folder, const CalendarFileIndex::Folder* known,
+                                                             int directory, const std::string& name, Date lower,
+                                                             Date upper) {
+  const auto signature = Ical::signatureAt(directory, name.c_str());
+  if (!signature) {
+    return nullptr;
+  }
+  const auto entry = known != nullptr ? known->find(name) : CalendarFileIndex::Folder::const_iterator();
+  if (known != nullptr && entry != known->end() && entry->second.signature == *signature) {
+    if (entry->second.kind == CalendarFileIndex::Kind::other) {
+      return nullptr;  // shows nothing and names no event
+    }
+    if (entry->second.kind == CalendarFileIndex::Kind::events &&
+        (entry->second.end < lower || entry->second.start > upper)) {
+      // Outside the span: only its UID matters, to the identifiers of the others.
+      auto standIn = std::make_shared<CalendarItem>();
+      standIn->calendar = folder.calendar.calendarIdentifier;
+      standIn->fileName = name;
+      standIn->signature = *signature;
+      standIn->uid = entry->second.uid;
+      return standIn;
+    }
+  }
+  return readItem(folder, name, *signature, directory);
+}
+
+void CalendarStore::Impl::forgetEarlyRead() {
+  folders_.clear();
+  byIdentifier_.clear();
+  earlyRead_ = false;
+}
+
+void CalendarStore::Impl::writeIndex() {
+  if (options_.indexFile.empty() || !loaded_) {
+    return;
+  }
+  CalendarFileIndex index;
+  index.zone = zoneIdentifier_;
+  for (const Folder& folder : folders_) {
+    CalendarFileIndex::Folder& files = index.folders[folder.calendar.calendarIdentifier];
+    for (const auto& [name, item] : folder.items) {
+      CalendarFileIndex::Entry entry;
+      entry.signature = item->signature;
+      if (item->state == CalendarItem::State::events) {
+        // Bounded by its components' own times and a series' occurrences: a finite series' all of
+        // them, an open one's from its first on. An override for this and the later occurrences
+        // moves what the bound does not follow: that file is always read.
+        const bool bounded = !item->components.empty() &&
+                             std::ranges::none_of(item->components, [](const EventComponent& component) {
+                               return component.rangeThisAndFuture;
+                             });
+        entry.kind = bounded ? CalendarFileIndex::Kind::events : CalendarFileIndex::Kind::series;
+        if (bounded) {
+          entry.start = item->components.front().start;
+          entry.end = item->components.front().end;
+          for (const EventComponent& component : item->components) {
+            Date first = component.start, last = component.end;
+            if (component.kind == Kind::master) {
+              if (component.finite && !component.finite->empty()) {
+                first = std::min(first, component.finite->front().start);
+                last = std::max(last, component.lastEnd.value_or(last));
+              } else {
+                last = Date::distantFuture();
+              }
+            }
+            entry.start = std::min(entry.start, first);
+            entry.end = std::max(entry.end, last);
+          }
+          entry.uid = item->uid;
+        }
+      }
+      files.emplace_hint(files.end(), name, std::move(entry));
+    }
+  }
+  try {
+    writeFileAtomically(options_.indexFile, index.encode());
+  } catch (const std::exception& error) {
+    logger_.notice("Calendar file index could not be written: {}", priv(error.what()));
+  }
 }
 
 void CalendarStore::Impl::reindex(const std::string& calendar, const std::string& fileName) {
@@ -290,13 +462,19 @@ void CalendarStore::Impl::sortFolders() {
   }
 }
 
-void CalendarStore::Impl::assignIdentifiers() {
+void CalendarStore::Impl::assignIdentifiers(bool lookUps) {
   byIdentifier_.clear();
   std::size_t itemCount = 0;
   for (const Folder& folder : folders_) {
     itemCount += folder.items.size();
   }
-  byIdentifier_.reserve(itemCount);
+  // The identifiers given so far (views of the items' own, which outlive this).
+  std::unordered_set<std::string_view> taken;
+  if (lookUps) {
+    byIdentifier_.reserve(itemCount);
+  } else {
+    taken.reserve(itemCount);
+  }
   for (Folder& folder : folders_) {
     std::unordered_set<std::string_view> uidsHere;  // the items' own UIDs, which outlive it
     uidsHere.reserve(folder.items.size());
@@ -313,10 +491,13 @@ void CalendarStore::Impl::assignIdentifiers() {
                                               "Another file of the calendar has the same UID."});
         continue;
       }
-      std::string identifier = byIdentifier_.contains(item->uid) ? folder.calendar.calendarIdentifier + "/" + item->uid
-                                                                 : item->uid;
-      item->eventIdentifier = identifier;
-      byIdentifier_.emplace(std::move(identifier), Location{folder.calendar.calendarIdentifier, name});
+      const bool uidTaken = lookUps ? byIdentifier_.contains(item->uid) : taken.contains(item->uid);
+      item->eventIdentifier = uidTaken ? folder.calendar.calendarIdentifier + "/" + item->uid : item->uid;
+      if (lookUps) {
+        byIdentifier_.emplace(item->eventIdentifier, Location{folder.calendar.calendarIdentifier, name});
+      } else {
+        taken.insert(item->eventIdentifier);
+      }
     }
   }
 }

@@ -97,6 +97,7 @@ bool CalendarStore::Impl::checkForChanges() {
   refreshZone();
   const bool changed = scan(false);
   if (changed) {
+    writeIndex();
     postChanged();
   }
   return changed;

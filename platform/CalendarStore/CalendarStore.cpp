@@ -74,6 +74,11 @@ void CalendarStore::Impl::reset() {
     prepare();
     return;
   }
+  // Followed folders report every change through the watcher: listing and measuring every file
+  // again (each access request and change signal asks for a reset) would only find what it brings.
+  if (watcher_ && watcher_->isActive() && !polling_) {
+    return;
+  }
   checkForChanges();
 }
 
@@ -151,6 +156,22 @@ void CalendarStore::visitEventsMatching(const EventPredicate& predicate, const E
   impl_->visitMatching(predicate, [&](const StoreEvent& event, bool, std::size_t index, std::size_t count) {
     visit(event, index, count);
   });
+}
+
+bool CalendarStore::visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit) const {
+  if (!impl_->readBeforeLoad(predicate.start, predicate.end)) {
+    return false;
+  }
+  try {
+    impl_->visitMatching(predicate, [&](const StoreEvent& event, bool, std::size_t index, std::size_t count) {
+      visit(event, index, count);
+    });
+  } catch (...) {
+    impl_->forgetEarlyRead();
+    throw;
+  }
+  impl_->forgetEarlyRead();
+  return true;
 }
 
 std::optional<StoreEvent> CalendarStore::eventWithIdentifier(std::string_view identifier) const {

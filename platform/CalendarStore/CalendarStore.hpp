@@ -50,6 +50,9 @@ class CalendarStore {
     // replaced (a throw abandons the write); and the access check of the root folder.
     std::function<void()> beforeReplace;
     std::function<bool(const std::filesystem::path&, int mode)> canAccess;
+    // Where the index of the files (CalendarFileIndex) is kept between runs: written after each full
+    // read and each change found on disk, read by visitEventsBeforeFirstRead. None when empty.
+    std::filesystem::path indexFile;
   };
 
   // The in-process notification posted, on the main actor, after the store's data changed (own
@@ -67,7 +70,8 @@ class CalendarStore {
   CalendarAuthorizationStatus authorizationStatus() const;
   // Creates the root (0700) and, when it holds no calendar, a "personal" calendar.
   bool requestFullAccessToEvents();
-  // Drops staged changes and re-reads what changed on disk.
+  // Drops staged changes and re-reads what changed on disk; a store that follows its folders
+  // (Options::watch, the watcher running) leaves that to the watcher, which reports every change.
   void reset();
   // Replaces the addresses that name the user among attendees (normalised as in Options). A changed
   // set re-reads every file and posts the change signal.
@@ -88,6 +92,12 @@ class CalendarStore {
   // during its call (a copy of it lasts).
   using EventVisitor = std::function<void(const StoreEvent& event, std::size_t index, std::size_t count)>;
   void visitEventsMatching(const EventPredicate& predicate, const EventVisitor& visit) const;
+  // Before the first full read only: visits what visitEventsMatching would visit after it, reading
+  // only the files the last run's index (Options::indexFile) cannot rule out for the predicate's
+  // span: those of another signature or none in the index, the series, those whose events meet the
+  // span. Keeps nothing of what it read. Answers false, visiting nothing, once the folders were
+  // read, without an index, or with one read in another zone.
+  bool visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit) const;
   // The exact UID, else "folder/UID". A series gives its first occurrence.
   std::optional<StoreEvent> eventWithIdentifier(std::string_view identifier) const;
   // "folder/file.ics".

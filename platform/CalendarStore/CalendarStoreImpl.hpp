@@ -32,6 +32,7 @@
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/UUID.hpp"
+#include "platform/CalendarStore/CalendarFileIndex.hpp"
 #include "platform/CalendarStore/CalendarFileWriter.hpp"
 #include "platform/CalendarStore/CalendarFolderWatcher.hpp"
 #include "platform/CalendarStore/CalendarItem.hpp"
@@ -846,6 +847,25 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   // the descriptor it is read from: a folder of thousands of events looks each name up once.
   bool readFolderAgain(Folder& folder, DIR* listing, int directory);
 
+  // The calendar folders in the root (not yet read).
+  std::vector<fs::path> listFolders() const;
+  // How many threads read `files` files of one folder.
+  unsigned readThreadsFor(std::size_t files) const;
+
+  // Before the first full read: fills the folders with what a query of [start, end) needs, from
+  // the files `index` cannot rule out (the others stand in with their UIDs only, so that every
+  // item gets the identifier a full read gives it). False, changing nothing, once loaded or without
+  // a usable index. `forgetEarlyRead` empties the folders again.
+  bool readBeforeLoad(Date start, Date end);
+  // One file of the early read: read when `known` (the folder's part of the index) cannot rule it
+  // out for [lower, upper], a stand-in with its UID when it can, nothing when it names no event.
+  std::shared_ptr<CalendarItem> readEarly(const Folder& folder, const CalendarFileIndex::Folder* known, int directory,
+                                          const std::string& name, Date lower, Date upper);
+  void forgetEarlyRead();
+
+  // What the folders hold now, for the next run's early read (Options::indexFile).
+  void writeIndex();
+
   // Reads one file again after the store wrote or removed it.
   void reindex(const std::string& calendar, const std::string& fileName);
 
@@ -853,7 +873,10 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   void sortFolders();
 
-  void assignIdentifiers();
+  // Gives each item its identifier (its UID, or "folder/UID" when an earlier folder has the UID)
+  // and marks a UID a folder repeats; with `lookUps` also the index by identifier, which the early
+  // read's one query does not need.
+  void assignIdentifiers(bool lookUps = true);
 
   Folder* folderNamed(std::string_view name);
 
@@ -1101,6 +1124,7 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   icaltimezone* current_ = nullptr;
   CalendarFileWriter writer_;
   bool loaded_ = false;
+  bool earlyRead_ = false;  // the folders hold an early read's items (readBeforeLoad)
   std::vector<Folder> folders_;
   std::unordered_map<std::string, Location> byIdentifier_;
   std::vector<std::function<void()>> staged_;

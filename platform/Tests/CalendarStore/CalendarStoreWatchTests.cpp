@@ -62,6 +62,30 @@ class CalendarStoreWatchTest : public CalendarStoreTest {
   NotificationCenter::Observation observation_;
 };
 
+// A store that follows its folders hears of every change from the watcher: a reset (every access
+// request and change signal asks for one) lists and measures no file again, and the watcher still
+// brings the change. A store that does not follow them reads what changed at the reset.
+TEST_F(CalendarStoreWatchTest, AResetOfAFollowedStoreLeavesTheChangesToTheWatcher) {
+  const std::string renamed = calendarText(
+      "BEGIN:VEVENT\r\nUID:one\r\nDTSTART:20240610T100000Z\r\nDTEND:20240610T110000Z\r\nSUMMARY:Renamed\r\n"
+      "END:VEVENT\r\n");
+  const auto title = [this] { return store_->eventWithIdentifier("one")->title; };
+  put("cal", "one.ics", oneEvent);
+  open(true);
+  put("cal", "one.ics", renamed);
+  store_->reset();
+  EXPECT_EQ(title(), "One") << "the reset read nothing again";
+  waitForSignal();
+  EXPECT_EQ(title(), "Renamed");
+  EXPECT_EQ(signals_, 1);
+
+  put("cal", "one.ics", oneEvent);
+  open(false);
+  put("cal", "one.ics", renamed);
+  store_->reset();
+  EXPECT_EQ(title(), "Renamed");
+}
+
 TEST_F(CalendarStoreWatchTest, NewOwnerAddressesReReadWhoTheUserIsAndSignalOnce) {
   put("cal", "invite.ics",
       calendarText("BEGIN:VEVENT\r\nUID:invite\r\nDTSTART:20240610T100000Z\r\nDTEND:20240610T110000Z\r\n"

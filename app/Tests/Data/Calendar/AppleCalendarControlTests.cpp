@@ -20,6 +20,7 @@
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/SharedFileLocations.hpp"
+#include "app/Sources/Data/Models/StartupKeys.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderScheduler.hpp"
 #include "app/Sources/Data/TaskUtils/TaskReminderSchedulerKey.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
@@ -290,6 +291,65 @@ TEST_F(AppleCalendarControlTest, AWindowIsPublishedAndWhatTheStoreLostLeavesIt) 
       << "the deleted occurrence goes although its series continues";
   EXPECT_TRUE(std::ranges::any_of(events, [](const Event& e) { return e.source.isGoogle(); }));
   static_cast<void>(series);
+}
+
+// The shown week comes from the files the last run's index cannot rule out, before the store reads
+// every file: the same events the full read gives, also for files changed since, whatever the last
+// run's cache still held; the windows of the full reads replace it after.
+TEST_F(AppleCalendarControlTest, TheShownWeekIsPublishedBeforeTheFullReadAsTheFullReadGivesIt) {
+  auto indexed = settings();
+  indexed.indexFile = home.path() / "calendar-index";
+  const Platform::Date tuesday = monday.addingTimeInterval(day);
+  put("personal", "in.ics", vcalendar(vevent("in", tuesday, 1)));
+  put("personal", "retitled.ics", vcalendar(vevent("retitled", tuesday.addingTimeInterval(3 * 3600), 1)));
+  put("personal", "far.ics", vcalendar(vevent("far", monday.addingTimeInterval(60 * day), 1)));
+  put("personal", "gone.ics", vcalendar(vevent("gone", tuesday.addingTimeInterval(5 * 3600), 1)));
+  put("work", "weekly.ics", vcalendar(vevent("weekly", monday.addingTimeInterval(-68 * day), 1, "RRULE:FREQ=WEEKLY\r\n")));
+  restart(indexed);
+  run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day)));  // the last run's full read
+  ASSERT_TRUE(std::filesystem::exists(indexed.indexFile));
+
+  // Since then another program moved one event into the week, retitled one and deleted one; the
+  // last run's cache still has the old ones.
+  auto cached = run(control().eventsInRange(monday, monday.addingTimeInterval(7 * day)));
+  put("personal", "far.ics", vcalendar(vevent("far", tuesday.addingTimeInterval(7 * 3600), 1)));
+  put("personal", "retitled.ics",
+      vcalendar(vevent("retitled", tuesday.addingTimeInterval(3 * 3600), 1, "", "Retitled since")));
+  std::filesystem::remove(root() / "personal" / "gone.ics");
+  setAllEvents(cached);
+
+  // The new run: its first operation publishes the shown week before it reads every file.
+  restart(indexed);
+  const Platform::Calendar calendar = Platform::Calendar::autoupdatingCurrent();
+  const Platform::Date from = calendar.startOfDay(tuesday), to = from.addingTimeInterval(4 * day);
+  const auto inDays = [&](std::vector<Event> events) {
+    std::erase_if(events, [&](const Event& e) { return !(e.startDate < to && e.endDate > from); });
+    std::ranges::sort(events, {}, &Event::id);
+    return events;
+  };
+  Platform::Shared(SharedKeys::finishedLocalEventsLoad).set(false);
+  const auto full = run(control().eventsInRange(from, to));
+  const auto early = inDays(allEvents());
+  EXPECT_EQ(early, inDays(full));
+  EXPECT_THAT(titles(early), testing::ElementsAre("Retitled since", "far", "in", "weekly"));
+  EXPECT_FALSE(Platform::Shared(SharedKeys::finishedLocalEventsLoad).value()) << "the early week is no full load";
+
+  // A change after the early read: the full read's window replaces what the early one published.
+  put("personal", "in.ics", vcalendar(vevent("in", tuesday, 1, "", "In, later")));
+  advance(6);
+  run(control().requestAccess());
+  auto fetched = run(control().fetchEvents(week(monday), Priority::userInitiated));
+  ASSERT_TRUE(fetched);
+  run(control().applyFetchedEvents(*fetched, monday, monday.addingTimeInterval(7 * day)));
+  EXPECT_THAT(titles(inDays(allEvents())), testing::ElementsAre("In, later", "Retitled since", "far", "weekly"));
+  EXPECT_TRUE(Platform::Shared(SharedKeys::finishedLocalEventsLoad).value());
+
+  // Without an index (the first run, or a store told of none) nothing is published early.
+  std::filesystem::remove(indexed.indexFile);
+  setAllEvents({});
+  restart(indexed);
+  EXPECT_FALSE(run(control().eventsInRange(from, to)).empty());
+  EXPECT_TRUE(allEvents().empty());
 }
 
 TEST_F(AppleCalendarControlTest, PublishingAWindowEqualsRemovingWhatVanishedThenMerging) {

@@ -13,6 +13,7 @@
 #include "app/Sources/Data/Calendar/CalendarManager/CalendarManager.hpp"
 #include "app/Sources/Data/Calendar/CalendarManager/EventCacheManager.hpp"
 #include "app/Sources/Data/Models/CalendarKeys.hpp"
+#include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/StartupKeys.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Concurrency/Asio.hpp"
@@ -90,8 +91,10 @@ struct Published {
 // of each window that its read did not find go, the fetched ones are merged in. `fetched` holds one
 // event per occurrence, the windows' reads together. The list is only copied when the fetch changes
 // it; a steady refetch compares each fetched event with the entry of its id and is done.
+// `early`: the early read of the shown days, before the first full read, which is no load of the
+// local events yet.
 Published publish(const std::vector<ZelCore::Event>& fetched, PublishWindows& windows,
-                  AppleCalendarControl::WindowEntryCount& lastCount) {
+                  AppleCalendarControl::WindowEntryCount& lastCount, bool early = false) {
   Published result;
   Platform::Shared(SharedKeys::allEvents).withLock([&](Events& events) {
     const bool held = std::ranges::all_of(fetched, [&](const ZelCore::Event& event) {
@@ -129,6 +132,7 @@ Published publish(const std::vector<ZelCore::Event>& fetched, PublishWindows& wi
     result.changed = true;
     events = Events(std::move(list));
   });
+  if (early) return result;
   Platform::Shared loaded{SharedKeys::finishedLocalEventsLoad};
   if (!loaded.value()) loaded.set(true);  // the first local load of events has ended
   return result;
@@ -150,6 +154,49 @@ Platform::Async<void> followInCache(Published published) {
 }
 
 }  // namespace
+
+std::pair<Platform::Date, Platform::Date> AppleCalendarControl::earlySpan() {
+  const Platform::Calendar calendar = Platform::Calendar::autoupdatingCurrent();
+  const auto week = CalendarFetchRange::week(Platform::Dependency<Platform::DateKey>{}()());
+  Platform::Date start = week.startDate(calendar);
+  Platform::Date end = week.endDate(calendar);
+  const Platform::Date shownStart = calendar.startOfDay(Platform::Shared(SharedKeys::displayStartDate).value());
+  const auto shownEnd = calendar.dateByAdding(Platform::CalendarComponent::day, 1,
+                                              calendar.startOfDay(Platform::Shared(SharedKeys::displayEndDate).value()));
+  // The shown days join this week when they are a week's or a month's worth, not a stale span.
+  constexpr double longestShown = 43 * 24 * 3600.0;
+  if (shownEnd && shownStart < *shownEnd && shownEnd->timeIntervalSince(shownStart) <= longestShown) {
+    start = std::min(start, shownStart);
+    end = std::max(end, *shownEnd);
+  }
+  return {start, end};
+}
+
+void AppleCalendarControl::readThisWeekAhead() const {
+  if (!usesCalendarFolder_) return;
+  Platform::spawn(
+      [self = shared_from_this()]() -> Platform::Async<void> {
+        auto starting = self->onActor([&self] { static_cast<void>(self->store()); });
+        co_await std::move(starting);
+      },
+      Platform::TaskPriority::userInitiated);
+}
+
+void AppleCalendarControl::publishBeforeFirstRead() const {
+  const auto [start, end] = earlySpan();
+  std::optional<std::vector<ZelCore::Event>> events;
+  try {
+    auto interval = logger_.beginInterval("appleCalendar.fetch.beforeFirstRead");
+    events = eventsBeforeFirstReadNow(start, end);
+  } catch (const std::exception& error) {
+    logger_.error("Apple calendar early read failed: {}", Platform::priv(error.what()));
+  }
+  if (!events) return;
+  ZelCore::keepFirstOfEachOccurrence(*events);
+  PublishWindows windows(start, end, *events);
+  Platform::spawn(followInCache(publish(*events, windows, publishing_->lastWindowCount, true)),
+                  Platform::TaskPriority::utility);
+}
 
 Platform::Async<std::optional<std::vector<ZelCore::Event>>> AppleCalendarControl::fetchWindow(
     Platform::Date start, Platform::Date end, GoogleCalendarRequestPriority priority, bool awaited) const {

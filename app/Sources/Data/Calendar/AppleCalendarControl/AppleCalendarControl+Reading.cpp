@@ -40,25 +40,46 @@ std::optional<DayBounds> dayOf(Platform::Date date) {
 
 }  // namespace
 
+namespace {
+
+// A visitor of store values that converts each as the query hands it out into `converted`: years
+// of a heavy calendar would otherwise be a list of store values as long as the converted one,
+// made and dropped at once.
+Platform::CalendarStore::EventVisitor converting(ZelCore::StoreEventConverter& converter,
+                                                 std::vector<ZelCore::Event>& converted) {
+  converter.beginQuery();
+  return [&converter, &converted](const Platform::StoreEvent& event, std::size_t index, std::size_t count) {
+    if (index == 0 && count > converted.capacity()) {
+      converted.reserve(count);
+      // Years of a heavy calendar make a list of a hundred megabytes, whose page faults would
+      // cost several times the store's own query.
+      Platform::adviseHugePages(converted.data(), converted.capacity() * sizeof(ZelCore::Event));
+    }
+    if (!event.calendar || !isSupportedCalendar(*event.calendar)) return;
+    converter.convertOccurrence(event, converted.emplace_back());
+  };
+}
+
+}  // namespace
+
 std::vector<ZelCore::Event> AppleCalendarControl::eventsInRangeNow(Platform::Date start, Platform::Date end) const {
   if (!usesCalendarFolder_) return {};
   Platform::CalendarStore& calendars = store();
-  strand_->converter.beginQuery();
   std::vector<ZelCore::Event> converted;
-  // Each store value is converted as the query hands it out: years of a heavy calendar would
-  // otherwise be a list of store values as long as the converted one, made and dropped at once.
-  calendars.visitEventsMatching(
-      calendars.predicateForEvents(start, end, std::nullopt),
-      [&](const Platform::StoreEvent& event, std::size_t index, std::size_t count) {
-        if (index == 0 && count > converted.capacity()) {
-          converted.reserve(count);
-          // Years of a heavy calendar make a list of a hundred megabytes, whose page faults would
-          // cost several times the store's own query.
-          Platform::adviseHugePages(converted.data(), converted.capacity() * sizeof(ZelCore::Event));
-        }
-        if (!event.calendar || !isSupportedCalendar(*event.calendar)) return;
-        strand_->converter.convertOccurrence(event, converted.emplace_back());
-      });
+  calendars.visitEventsMatching(calendars.predicateForEvents(start, end, std::nullopt),
+                                converting(strand_->converter, converted));
+  return converted;
+}
+
+std::optional<std::vector<ZelCore::Event>> AppleCalendarControl::eventsBeforeFirstReadNow(Platform::Date start,
+                                                                                         Platform::Date end) const {
+  if (!usesCalendarFolder_ || !strand_->store) return std::nullopt;
+  Platform::CalendarStore& calendars = *strand_->store;
+  std::vector<ZelCore::Event> converted;
+  if (!calendars.visitEventsBeforeFirstRead(calendars.predicateForEvents(start, end, std::nullopt),
+                                            converting(strand_->converter, converted))) {
+    return std::nullopt;
+  }
   return converted;
 }
 

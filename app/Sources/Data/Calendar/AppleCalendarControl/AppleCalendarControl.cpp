@@ -7,6 +7,7 @@
 #include "app/Sources/Data/Models/AccountKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "core/Sources/Models/StoreEventConversion.hpp"
+#include "platform/Base/AppPaths.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/StringCatalogue.hpp"
 #include "platform/CalendarStore/CalendarStore.hpp"
@@ -56,7 +57,9 @@ AppleCalendarControl::AppleCalendarCreationError::AppleCalendarCreationError(Cod
 AppleCalendarControl::AppleCalendarControl(bool usesCalendarFolder)
     : usesCalendarFolder_(usesCalendarFolder),
       strand_(std::make_unique<Strand>()),
-      publishing_(std::make_unique<Publishing>()) {}
+      publishing_(std::make_unique<Publishing>()) {
+  if (usesCalendarFolder_) settings_.indexFile = Platform::AppPaths::dataDirectory() / "calendar-index";
+}
 AppleCalendarControl::AppleCalendarControl(StoreSettings settings)
     : usesCalendarFolder_(true),
       settings_(std::move(settings)),
@@ -73,6 +76,7 @@ Platform::CalendarStore& AppleCalendarControl::store() const {
     options.beforeReplace = settings_.beforeReplace;
     options.canAccess = settings_.canAccess;
     options.watch = settings_.watch;
+    options.indexFile = settings_.indexFile;
     options.currentTimeZone = [] { return Platform::Calendar::autoupdatingCurrent().timeZone(); };
     // The connected accounts' addresses are the user's from the start: an invitation to one of
     // them is the user's own in every run, not only after a sign-in in this one.
@@ -95,6 +99,7 @@ Platform::CalendarStore& AppleCalendarControl::store() const {
         Platform::spawn([self]() -> Platform::Async<void> { co_await self->refreshOwnerAddresses(); });
       }
     });
+    publishBeforeFirstRead();
   }
   return *strand_->store;
 }

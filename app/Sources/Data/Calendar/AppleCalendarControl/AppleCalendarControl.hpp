@@ -88,6 +88,9 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
     std::function<void()> beforeReplace;
     std::function<bool(const std::filesystem::path&, int mode)> canAccess;
     bool watch = true;
+    // Where the store keeps the index of its files between runs (none when empty; the live
+    // control's is in the data folder).
+    std::filesystem::path indexFile;
   };
 
   // `usesCalendarFolder` false: a control that is never granted access and touches no folder (the
@@ -117,6 +120,11 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // The same with the connected Google accounts' e-mails as they now are; the account manager
   // calls it after a sign-in and a removal.
   [[nodiscard]] virtual Platform::Async<void> refreshOwnerAddresses(std::vector<std::string> accountEmails) const;
+
+  // Starts the store on the control's strand, which publishes this week from the last run's index
+  // before anything asks (see publishBeforeFirstRead); returns at once. For the program's start,
+  // while its window is built.
+  virtual void readThisWeekAhead() const;
 
   // -- windows
 
@@ -221,6 +229,14 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   Platform::CalendarStore& store() const;
   // The window's events, one per occurrence the store hands out (repeats included).
   std::vector<ZelCore::Event> eventsInRangeNow(Platform::Date start, Platform::Date end) const;
+  // The same before the store's first full read, from the files its index cannot rule out;
+  // nothing when the store has no index to read early from (see CalendarStore).
+  std::optional<std::vector<ZelCore::Event>> eventsBeforeFirstReadNow(Platform::Date start, Platform::Date end) const;
+  // Publishes the shown days (and this week) from the early read, before the store reads every
+  // file: the grid draws them while the full read goes on, whose windows then replace them.
+  void publishBeforeFirstRead() const;
+  // The days the early read covers: the shown ones and this week.
+  static std::pair<Platform::Date, Platform::Date> earlySpan();
   std::vector<ZelCore::Event> eventsOnDayNow(Platform::Date date) const;
   std::optional<Platform::StoreEvent> storeEvent(const std::string& eventID,
                                                  std::optional<Platform::Date> occurrence) const;

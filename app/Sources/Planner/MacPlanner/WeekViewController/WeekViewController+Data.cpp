@@ -257,11 +257,20 @@ void WeekViewController::installObservers() {
     handle.cancel();
     handle = Platform::UI::after(dataSeconds(delay), *this, std::move(fn), clock_);
   };
-  subscriptions_.push_back(Platform::Shared(SharedKeys::allEvents).observe([this, debounce](const auto&) {
-    debounce(eventsDebounce_, sharedDataDebounceSeconds, [this] { handleSharedDataChange(); });
+  // Leading as well as trailing: nothing waits when the list was quiet for the debounce's time.
+  const auto gather = [this](Platform::AnyTaskHandle& handle, std::optional<Platform::Instant>& last, double delay,
+                             std::function<void()> fn) {
+    const Platform::Instant now = clock_->now();
+    const bool quiet = !last || now - *last >= dataSeconds(delay);
+    last = now;
+    handle.cancel();
+    handle = Platform::UI::after(quiet ? Platform::Duration::zero() : dataSeconds(delay), *this, std::move(fn), clock_);
+  };
+  subscriptions_.push_back(Platform::Shared(SharedKeys::allEvents).observe([this, gather](const auto&) {
+    gather(eventsDebounce_, lastEventsChange_, sharedDataDebounceSeconds, [this] { handleSharedDataChange(); });
   }));
-  subscriptions_.push_back(Platform::Shared(SharedKeys::allTasks).observe([this, debounce](const auto&) {
-    debounce(tasksDebounce_, sharedDataDebounceSeconds, [this] { handleSharedDataChange(); });
+  subscriptions_.push_back(Platform::Shared(SharedKeys::allTasks).observe([this, gather](const auto&) {
+    gather(tasksDebounce_, lastTasksChange_, sharedDataDebounceSeconds, [this] { handleSharedDataChange(); });
   }));
   subscriptions_.push_back(Platform::Shared(SharedKeys::allCalendars).observe([this, debounce](const auto&) {
     debounce(calendarsDebounce_, calendarsDebounceSeconds, [this] { handleCalendarsChange(); });

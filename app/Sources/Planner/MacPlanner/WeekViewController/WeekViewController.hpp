@@ -336,6 +336,10 @@ class WeekViewController final : public QObject,
   std::vector<Platform::SharedSubscription> subscriptions_;
   Platform::AnyTaskHandle eventsDebounce_;
   Platform::AnyTaskHandle tasksDebounce_;
+  // When each of the two observed lists last changed: a change after a quiet spell reaches the
+  // grid at once (the first events of a start), the later ones of a burst wait out the debounce.
+  std::optional<Platform::Instant> lastEventsChange_;
+  std::optional<Platform::Instant> lastTasksChange_;
   Platform::AnyTaskHandle calendarsDebounce_;
   Platform::AnyTaskHandle overlayDebounce_;
 };

@@ -168,6 +168,29 @@ TEST_F(ControllerStage, ArrivingEventsReachTheGridAfterTheObserversDebounceAlone
   EXPECT_EQ(controller->storeSyncCount(), before + 1) << "no second sync for the same change";
 }
 
+// A change after a quiet spell (the first events of a start) reaches the grid without waiting;
+// the further changes of a burst are gathered into one sync after the last.
+TEST_F(ControllerStage, AChangeAfterAQuietSpellReachesTheGridAtOnceAndABurstIsGathered) {
+  make();
+  advance(500ms);
+  const int before = controller->storeSyncCount();
+  Platform::IdentifiedArray<ZelCore::Event> events;
+  events.append(event("standup", at(1, 9), at(1, 10)));
+  Platform::Shared(SharedKeys::allEvents).set(events);
+  advance(1ms);
+  EXPECT_EQ(controller->storeSyncCount(), before + 1);
+  ASSERT_EQ(controller->timedEvents().size(), 1u);
+  for (int i = 0; i < 3; ++i) {
+    events.append(event("burst-" + std::to_string(i), at(2, 9 + i), at(2, 10 + i)));
+    Platform::Shared(SharedKeys::allEvents).set(events);
+    advance(20ms);
+  }
+  EXPECT_EQ(controller->storeSyncCount(), before + 1) << "the burst is still gathering";
+  advance(std::chrono::milliseconds(static_cast<int>(WeekViewController::sharedDataDebounceSeconds * 1000) + 10));
+  EXPECT_EQ(controller->storeSyncCount(), before + 2);
+  EXPECT_EQ(controller->timedEvents().size(), 4u);
+}
+
 TEST_F(ControllerStage, ChangesDuringALiveScrollWaitForItsEnd) {
   make();
   advance(500ms);
