@@ -527,7 +527,7 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     for (std::size_t at = differs.find("task " + prefix); at != std::string::npos;
          at = differs.find("task " + prefix, at + 1)) {
       const std::size_t start = at + 5;
-      ids.insert(differs.substr(start, differs.find_first_of(" ,)", start) - start));
+      ids.insert(differs.substr(start, differs.find_first_of(" ,)\n", start) - start));
     }
     const auto seconds = [](const std::optional<Platform::Date>& date) {
       return date ? std::to_string(date->timeIntervalSince1970()) : std::string("none");
@@ -828,7 +828,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       // fault named at unsentCountsAreChecked(): outside the soak this sign-out is passed over.
       if (unsentCountsAreChecked() || !countsOnly) {
         lost << "  operation " << step << ": before a sign-out on " << names.at(&computer)
-             << ", every computer synced, but\n" << apart;
+             << ", every computer synced, but\n" << apart << stampsOf(prefix, apart);
       }
       return false;
     }
