@@ -181,6 +181,16 @@ void RecordEditMarks::forget(std::string_view kind, std::string_view id) {
   save();
 }
 
+void RecordEditMarks::taken(std::string_view kind, std::string_view id) {
+  const std::lock_guard lock(mutex_);
+  const auto found = marks_.find(Key{kind, id});
+  if (found == marks_.end()) return;
+  beforeChange(found->first);
+  marks_.erase(found);
+  changed(Key{kind, id});
+  save();
+}
+
 Platform::Date RecordEditMarks::deleted(std::string_view kind, std::string_view id, Platform::Date now) {
   const std::lock_guard lock(mutex_);
   std::int64_t stamp = stampAfterCopies(kind, id, now);

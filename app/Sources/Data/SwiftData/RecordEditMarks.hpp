@@ -50,6 +50,9 @@ class RecordEditMarks {
   // the edit here is later and must stay and be sent; otherwise the mark goes.
   bool keepsOver(std::string_view kind, std::string_view id, std::optional<Platform::Date> cloud);
   void forget(std::string_view kind, std::string_view id);
+  // The cloud holds the copy stored here, or a later one: the record's edit mark goes (its copy
+  // heard stays).
+  void taken(std::string_view kind, std::string_view id);
   // A deletion made here at `now` (stamped, as an edit is, after the record's mark and the copy
   // heard here, and never before a deletion of it already remembered): the edit mark goes, and the deletion is remembered, unsent until the cloud has
   // dropped the record, and then as one the cloud took, until a copy edited after it comes. A

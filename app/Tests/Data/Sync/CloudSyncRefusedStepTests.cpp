@@ -1,7 +1,8 @@
-// A user's step (a deletion into the trash, a completion) whose upload a full disk refuses is
-// taken back whole: the store keeps what it held, and no record stays counted unsent
-// for an edit that no store keeps. Two computers of one account on the local fake of the cloud
-// platform, as in CloudSyncEngineTests; the laptop's cloud store is on a disk that fills.
+// Uploads that went wrong leave nothing counted unsent once the cloud holds what the store holds:
+// a user's step (a deletion into the trash, a completion) whose upload a full disk refuses is
+// taken back whole, marks included, and a new task whose upload's answer a restart lost is no
+// longer counted once the cloud shows it. Two computers of one account on the local fake of the
+// cloud platform, as in CloudSyncEngineTests.
 
 #include "app/Tests/Data/Sync/CloudSyncFixture.hpp"
 
@@ -16,6 +17,8 @@
 
 namespace Vorna::CloudTesting {
 namespace {
+
+using Method = Platform::CloudTest::CloudTestDatabase::Method;
 
 struct RefusedStep {
   const char* name;
@@ -87,6 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedStep{"DeletionsIntoTheTrash", [](const DataManager& data) { return data.taskDB->deleteTasks({"T1"}); }},
         RefusedStep{"Completion", [](const DataManager& data) { return data.taskDB->setCompletion("T1"); }}),
     [](const ::testing::TestParamInfo<RefusedStep>& info) { return std::string(info.param.name); });
+
+// A new task carries no stamp of its own; its upload was still queued when the program ended, and
+// the next start sent it.
+TEST_F(CloudSyncEngineTest, ANewTaskSentAfterARestartIsNoLongerCountedUnsent) {
+  const auto laptops = stores(laptop);
+  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1'000'000);
+  on(laptop, [&] { return laptops.taskDB->addTask("T2", inboxTask("T2", "Call the plumber"), "inbox", std::nullopt, false); });
+  ASSERT_FALSE(run(laptop.store->fetchTask("T2"))->updatedAt);
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
+  }
+  laptop.database->terminate();
+  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 0);
+  laptop.database = openDatabase("laptop");
+  laptop.values = valuesFor(laptop.database);
+  laptop.values.set<SwiftDataKey>(laptop.store);
+  {
+    const Platform::DependencyScope scope(laptop.values);
+    laptop.values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
+  }
+  for (int round = 0; round < 2; ++round) {
+    on(laptop, [this] { return laptop.sync->performSync(); });
+    flush(laptop);
+  }
+  ASSERT_EQ(cloudTitle("T2"), "Call the plumber");
+  EXPECT_EQ(on(laptop, [] { return UnsentRecords::count(); }), 0U) << "a sign-out would ask about a task the cloud holds";
+}
 
 }  // namespace
 }  // namespace Vorna::CloudTesting
