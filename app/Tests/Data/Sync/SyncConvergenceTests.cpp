@@ -627,9 +627,16 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
   // number: what one draws does not depend on how many numbers the ones before drew (a task not
   // heard yet, an add over the limit), so a replay runs the same operations and faults whatever
   // the timing.
-  const auto drawsOf = [seed](int at) {
+  // A fault draws as much as the computers' state asks (a sign-out edits the tasks it finds), so
+  // the operation after it draws from a generator of its own too (`part` 1).
+  const auto drawsOf = [seed](int at, std::uint32_t part = 0) {
+    if (part == 0) {
+      std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32U),
+                             static_cast<std::uint32_t>(at + 1)};
+      return std::mt19937_64(sequence);
+    }
     std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32U),
-                           static_cast<std::uint32_t>(at + 1)};
+                           static_cast<std::uint32_t>(at + 1), part};
     return std::mt19937_64(sequence);
   };
   std::mt19937_64 random = drawsOf(-1);
@@ -1186,6 +1193,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
           effect(&Effects::readsHeld);
           break;
       }
+      random = drawsOf(step, 1);
     }
     // The clients' back-off runs on the test clock.
     clock->advance(std::chrono::seconds(1 + below(20)));
