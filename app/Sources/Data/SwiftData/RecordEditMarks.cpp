@@ -108,6 +108,7 @@ std::int64_t RecordEditMarks::stampAfterCopies(std::string_view kind, std::strin
 Platform::Date RecordEditMarks::edited(std::string_view kind, std::string_view id, Platform::Date now) {
   const std::lock_guard lock(mutex_);
   const std::int64_t stamp = stampAfterCopies(kind, id, now);
+  beforeChange(Key{kind, id});
   marks_.insert_or_assign(Key{kind, id}, stamp);
   changed(Key{kind, id});
   forgetTakenDeletion(kind, id);
@@ -132,6 +133,7 @@ void RecordEditMarks::heard(std::string_view kind, const std::map<std::string, P
 
 void RecordEditMarks::editedAt(std::string_view kind, std::string_view id, Platform::Date stamp) {
   const std::lock_guard lock(mutex_);
+  beforeChange(Key{kind, id});
   marks_.insert_or_assign(Key{kind, id}, microseconds(stamp));
   changed(Key{kind, id});
   forgetTakenDeletion(kind, id);
@@ -139,6 +141,7 @@ void RecordEditMarks::editedAt(std::string_view kind, std::string_view id, Platf
 }
 
 void RecordEditMarks::forgetTakenDeletion(std::string_view kind, std::string_view id) {
+  beforeChange(Key{goneKind(kind), std::string(id)});
   if (marks_.erase(Key{goneKind(kind), std::string(id)}) > 0) changed(Key{goneKind(kind), std::string(id)});
 }
 
@@ -161,6 +164,7 @@ bool RecordEditMarks::keepsOver(std::string_view kind, std::string_view id, std:
   const auto found = marks_.find(Key{kind, id});
   if (found == marks_.end()) return false;
   if (!cloud || found->second > microseconds(*cloud)) return true;
+  beforeChange(found->first);
   marks_.erase(found);
   changed(Key{kind, id});
   save();
@@ -169,10 +173,21 @@ bool RecordEditMarks::keepsOver(std::string_view kind, std::string_view id, std:
 
 void RecordEditMarks::forget(std::string_view kind, std::string_view id) {
   const std::lock_guard lock(mutex_);
+  beforeChange(Key{kind, id});
   const auto erased = marks_.erase(Key{kind, id}) + marks_.erase(Key{copyKind(kind), std::string(id)});
   if (erased == 0) return;
   changed(Key{kind, id});
   changed(Key{copyKind(kind), std::string(id)});
+  save();
+}
+
+void RecordEditMarks::taken(std::string_view kind, std::string_view id) {
+  const std::lock_guard lock(mutex_);
+  const auto found = marks_.find(Key{kind, id});
+  if (found == marks_.end()) return;
+  beforeChange(found->first);
+  marks_.erase(found);
+  changed(Key{kind, id});
   save();
 }
 
@@ -185,6 +200,8 @@ Platform::Date RecordEditMarks::deleted(std::string_view kind, std::string_view 
   for (const auto& key : {Key{deletionKind(kind), std::string(id)}, Key{goneKind(kind), std::string(id)}}) {
     if (const auto found = marks_.find(key); found != marks_.end()) stamp = std::max(stamp, found->second);
   }
+  beforeChange(Key{kind, id});
+  beforeChange(Key{deletionKind(kind), std::string(id)});
   marks_.erase(Key{kind, id});
   marks_.erase(Key{copyKind(kind), std::string(id)});
   forgetTakenDeletion(kind, id);
@@ -209,6 +226,8 @@ void RecordEditMarks::deletionTaken(std::string_view kind, std::string_view id) 
   const auto found = marks_.find(Key{deletionKind(kind), std::string(id)});
   if (found == marks_.end()) return;
   const std::int64_t stamp = found->second;
+  beforeChange(found->first);
+  beforeChange(Key{goneKind(kind), std::string(id)});
   marks_.erase(found);
   marks_.insert_or_assign(Key{goneKind(kind), std::string(id)}, stamp);
   changed(Key{deletionKind(kind), std::string(id)});
@@ -218,6 +237,8 @@ void RecordEditMarks::deletionTaken(std::string_view kind, std::string_view id) 
 
 void RecordEditMarks::forgetDeletion(std::string_view kind, std::string_view id) {
   const std::lock_guard lock(mutex_);
+  beforeChange(Key{deletionKind(kind), std::string(id)});
+  beforeChange(Key{goneKind(kind), std::string(id)});
   const auto erased =
       marks_.erase(Key{deletionKind(kind), std::string(id)}) + marks_.erase(Key{goneKind(kind), std::string(id)});
   if (erased == 0) return;
@@ -239,7 +260,43 @@ std::vector<std::string> RecordEditMarks::deletions(std::string_view kind) const
 void RecordEditMarks::clear() {
   const std::lock_guard lock(mutex_);
   marks_.clear();
+  for (auto& [step, before] : steps_) before.clear();  // a sign-out: nothing comes back
   save();
+}
+
+void RecordEditMarks::readStepWith(std::function<std::optional<std::uint64_t>()> stepOf) {
+  const std::lock_guard lock(mutex_);
+  stepOf_ = std::move(stepOf);
+}
+
+void RecordEditMarks::beginStep(std::uint64_t step) {
+  const std::lock_guard lock(mutex_);
+  steps_.try_emplace(step);
+}
+
+void RecordEditMarks::endStep(std::uint64_t step, bool takenBack) {
+  const std::lock_guard lock(mutex_);
+  const auto found = steps_.find(step);
+  if (found == steps_.end()) return;
+  const auto before = std::move(found->second);
+  steps_.erase(found);
+  if (!takenBack || before.empty()) return;
+  for (const auto& [key, micros] : before) {
+    if (micros) marks_.insert_or_assign(key, *micros);
+    else marks_.erase(key);
+    changed(key);
+  }
+  save();
+}
+
+void RecordEditMarks::beforeChange(const Key& key) {
+  if (steps_.empty() || !stepOf_) return;
+  const auto step = stepOf_();
+  if (!step) return;
+  const auto open = steps_.find(*step);
+  if (open == steps_.end() || open->second.contains(key)) return;
+  const auto found = marks_.find(key);
+  open->second.emplace(key, found == marks_.end() ? std::nullopt : std::optional(found->second));
 }
 
 RecordEditMarks::SavesHeld::SavesHeld(RecordEditMarks& marks) : marks_(marks) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,9 @@ class RecordEditMarks {
   // the edit here is later and must stay and be sent; otherwise the mark goes.
   bool keepsOver(std::string_view kind, std::string_view id, std::optional<Platform::Date> cloud);
   void forget(std::string_view kind, std::string_view id);
+  // The cloud holds the copy stored here, or a later one: the record's edit mark goes (its copy
+  // heard stays).
+  void taken(std::string_view kind, std::string_view id);
   // A deletion made here at `now` (stamped, as an edit is, after the record's mark and the copy
   // heard here, and never before a deletion of it already remembered): the edit mark goes, and the deletion is remembered, unsent until the cloud has
   // dropped the record, and then as one the cloud took, until a copy edited after it comes. A
@@ -69,6 +73,14 @@ class RecordEditMarks {
   // The edits and deletions not shown back yet (the copies heard and the deletions the cloud took
   // are not counted).
   std::size_t count() const;
+
+  // A step that may still be taken back (an undo group of the store): while it is open, the first
+  // change of each edit or deletion mark made by the task running it (as `stepOf` names the step
+  // of the calling task) keeps the mark as it was before. A step that fails puts those back, so
+  // a save the store took back marks nothing; one that ends keeps what it marked.
+  void readStepWith(std::function<std::optional<std::uint64_t>()> stepOf);
+  void beginStep(std::uint64_t step);
+  void endStep(std::uint64_t step, bool takenBack);
 
   // While one is held, changes stay in memory and are written once the last hold ends, so a step
   // that marks many records one after another (an import's uploads) writes the file once.
@@ -92,6 +104,9 @@ class RecordEditMarks {
   std::int64_t stampAfterCopies(std::string_view kind, std::string_view id, Platform::Date now) const;
   // The record's deletion the cloud took goes: it was saved or deleted here again. Under the lock.
   void forgetTakenDeletion(std::string_view kind, std::string_view id);
+  // Keeps the mark of `key` as it was before the open step of the calling task, once per step.
+  // Under the lock; copies heard are no edit of a step and are never put back.
+  void beforeChange(const Key& key);
   // Writes the changes of `changed_` (under the lock): each as a line added to the file, or the
   // whole file again once it holds more lines than marks.
   void save() const;
@@ -104,6 +119,8 @@ class RecordEditMarks {
   mutable std::size_t fileLines_ = 0;
   mutable bool fileIsWhole_ = false;  // the file ends with a whole line this object wrote or read
   int holds_ = 0;
+  std::function<std::optional<std::uint64_t>()> stepOf_;
+  std::map<std::uint64_t, std::map<Key, std::optional<std::int64_t>>> steps_;  // the marks before each open step
 };
 
 }  // namespace Vorna

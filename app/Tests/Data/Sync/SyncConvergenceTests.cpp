@@ -53,15 +53,6 @@ std::optional<std::uint64_t> environmentNumber(const char* name) {
   return std::strtoull(text, nullptr, 10);
 }
 
-// Whether a computer that has sent and heard everything must count nothing unsent. It must, and
-// the soak and a replay check it; the fixed seeds of `make test` do not yet, since a computer now
-// and then keeps an edit mark for a task deleted for good everywhere until a later pull, and
-// counts it (an open fault of the marks, replayed by the soak). No edit the user kept can be lost
-// through this hole: the records themselves are compared on every computer and the cloud.
-bool unsentCountsAreChecked() {
-  return environmentNumber("VORNA_SOAK_SECONDS").has_value() || environmentNumber("VORNA_SYNC_SEED").has_value();
-}
-
 // What the harness does not do yet, and why no edit the user kept can be lost through it unseen:
 // - The three computers share the process's shared collections ("allTasks", the "cloudSync"
 //   setting, "unsentCloudChanges", "authState"): sync goes off on all three at once, and the count
@@ -551,7 +542,7 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     for (std::size_t at = differs.find("task " + prefix); at != std::string::npos;
          at = differs.find("task " + prefix, at + 1)) {
       const std::size_t start = at + 5;
-      ids.insert(differs.substr(start, differs.find_first_of(" ,)", start) - start));
+      ids.insert(differs.substr(start, differs.find_first_of(" ,)\n", start) - start));
     }
     const auto seconds = [](const std::optional<Platform::Date>& date) {
       return date ? std::to_string(date->timeIntervalSince1970()) : std::string("none");
@@ -832,18 +823,14 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     }
     // Every computer syncs until it holds what the cloud holds and counts nothing unsent.
     std::string apart;
-    bool countsOnly = true;  // whether all that keeps them apart is a count
     for (int round = 0; round < 4; ++round) {
       for (Computer* each : computers) act(*each, [each] { return each->sync->performSync(); });
       settleAll();
       turnEventsUntil([&] {
         apart.clear();
-        countsOnly = true;
         const auto cloud = cloudHoldings(prefix);
         for (Computer* each : computers) {
-          const std::string held = differences("the cloud, beside " + names.at(each) + ",", holdings(*each, prefix), cloud);
-          apart += held;
-          countsOnly = countsOnly && held.empty();
+          apart += differences("the cloud, beside " + names.at(each) + ",", holdings(*each, prefix), cloud);
           if (const auto unsent = act(*each, [] { return UnsentRecords::count(); }); unsent != 0) {
             apart += "  " + names.at(each) + " counts " + std::to_string(unsent) + " records unsent;" + markedOn(*each) + "\n";
           }
@@ -855,12 +842,8 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       if (apart.empty()) break;
     }
     if (!apart.empty()) {
-      // A computer that holds what the cloud holds but still counts something unsent is the open
-      // fault named at unsentCountsAreChecked(): outside the soak this sign-out is passed over.
-      if (unsentCountsAreChecked() || !countsOnly) {
-        lost << "  operation " << step << ": before a sign-out on " << names.at(&computer)
-             << ", every computer synced, but\n" << apart;
-      }
+      lost << "  operation " << step << ": before a sign-out on " << names.at(&computer)
+           << ", every computer synced, but\n" << apart << stampsOf(prefix, apart);
       return false;
     }
     documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1'000'000);
@@ -1506,9 +1489,8 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       if (const auto held = cloud.find(key); held != cloud.end() && held->second == text) held->second = expected[key];
     }
     differs += differences("the cloud", expected, cloud);
-    // Everything sent and heard: no computer counts anything unsent (in the soak and replays; see
-    // unsentCountsAreChecked()).
-    for (Computer* each : unsentCountsAreChecked() ? computers : std::vector<Computer*>{}) {
+    // Everything sent and heard: no computer counts anything unsent.
+    for (Computer* each : computers) {
       if (const auto unsent = act(*each, [] { return UnsentRecords::count(); }); unsent != 0) {
         differs += "  " + names.at(each) + " counts " + std::to_string(unsent) + " records unsent;" + markedOn(*each) + "\n";
       }
@@ -1635,6 +1617,8 @@ const SeedRow areaLimitRows[] = {{5, 40, quickFaults, 25}};
 const SeedRow laterRows[] = {{7, 50, laterFaults, 0}};
 // A full disk: a task moved into a project whose upload the disk had refused reached the other
 // computers first, and their data checks filed it in the inbox as a new edit that won everywhere.
+// The first row also kept a mark on the tablet of a deletion into the trash that the full disk
+// refused and the store took back, counted unsent ever after.
 const std::set<Fault> fullDiskFaults = {Fault::fullDisk};
 const SeedRow fullDiskRows[] = {{1580235613171792, 150, fullDiskFaults, 0},
                                 {1306950975949981, 150, fullDiskFaults, 0},
@@ -1693,6 +1677,12 @@ const std::set<Fault> fullDiskAndClockFaults = {Fault::clockAhead, Fault::clockB
 const SeedRow lostDataRows[] = {{132685033184646, 150, syncOffFaults, 0},
                                 {2015731859408407, 150, fullDiskAndClockFaults, 0}};
 
+// Seeds a soak found with every fault kind that kept a task counted unsent on a computer holding
+// what the cloud holds, so that the sign-out there would have asked about it: a new task (which
+// carries no stamp) whose upload's answer a restart lost, and a step the store took back after a
+// full disk refused its upload, whose mark stayed.
+const SeedRow staleMarkRows[] = {{4218608096063835, 150, everyFault, 0}, {84, 150, everyFault, 0}};
+
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   runRows(*this, quickRows);
@@ -1701,7 +1691,8 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   if (replay && std::ranges::none_of(quickRows, isRow) && std::ranges::none_of(areaLimitRows, isRow) &&
       std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow) &&
       std::ranges::none_of(fullDiskRows, isRow) && std::ranges::none_of(purgeAfterClockAheadRows, isRow) &&
-      std::ranges::none_of(deletionRows, isRow) && std::ranges::none_of(lostDataRows, isRow)) {
+      std::ranges::none_of(deletionRows, isRow) && std::ranges::none_of(lostDataRows, isRow) &&
+      std::ranges::none_of(staleMarkRows, isRow)) {
     RunCount count;
     const auto kinds = chosenFaults();
     EXPECT_EQ(runSeed(*replay, 150, kinds, count), "") << "seed " << *replay;
@@ -1714,17 +1705,10 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
 // Each on fresh computers of its own, so that the rows above stay as quick as they were.
 TEST_F(SyncConvergence, SeededRunsPastTheAreaLimitConverge) { runRows(*this, areaLimitRows); }
 TEST_F(SyncConvergence, SeededRunsWithSyncOffWrongClocksAndSignOutsConverge) { runRows(*this, laterRows); }
-// Replayed by the soak for now: the first row ends now and then with a mark left on the tablet for
-// a task deleted for good everywhere (every later sign-out there would ask about a record that
-// exists nowhere), which the end-of-seed count of unsent records finds.
-TEST_F(SyncConvergence, SeededRunsWithAFullDiskConverge) {
-  if (!environmentNumber("VORNA_SOAK_SECONDS") && !environmentNumber("VORNA_SYNC_SEED")) {
-    GTEST_SKIP() << "replayed by the soak";
-  }
-  runRows(*this, fullDiskRows);
-}
+TEST_F(SyncConvergence, SeededRunsWithAFullDiskConverge) { runRows(*this, fullDiskRows); }
 TEST_F(SyncConvergence, SeededRunsWithDeletionsAgainstOfflineEditsConverge) { runRows(*this, deletionRows); }
 TEST_F(SyncConvergence, SeededRunsThatOnceLostDataConverge) { runRows(*this, lostDataRows); }
+TEST_F(SyncConvergence, SeededRunsThatOnceKeptAStaleMarkConverge) { runRows(*this, staleMarkRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.

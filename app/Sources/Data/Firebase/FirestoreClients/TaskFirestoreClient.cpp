@@ -190,6 +190,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto reading = db->readForPull([store] { return store->fetchAllTasks(); });
     const auto local = co_await std::move(reading);
     std::vector<TaskDo> unknownToCloud;
+    std::vector<TaskDo> shownBack;  // the cloud's copies of marked tasks, no older than those stored
     std::map<std::string, const TaskDo*, std::less<>> cloudCopies;
     for (const auto& task : cloud.tasks) cloudCopies.emplace(task.id, &task);
     // The deletions of the tasks here the cloud lacks, and of those alone.
@@ -210,6 +211,7 @@ class LiveTaskClient final : public TaskFirestoreClient {
         if (copy == cloudCopies.end()) continue;
         taskMarks().keepsOver(taskMark, task.id, copy->second->updatedAt);
         if (copy->second->isOlderVersion(task)) unknownToCloud.push_back(task);
+        else if (taskMarks().stamp(taskMark, task.id)) shownBack.push_back(*copy->second);
         continue;
       }
       const auto deletion = deletions.find(task.id);
@@ -226,6 +228,19 @@ class LiveTaskClient final : public TaskFirestoreClient {
       } else {
         unknownToCloud.push_back(task);
       }
+    }
+    // Nothing of these is unsent: a mark that outlived its edit's copy in the cloud (a new task's
+    // copy carries no stamp to pass the mark, and a restart loses the wait for its upload's answer)
+    // goes. Weighed in one turn of the store against what it holds then: a save meanwhile is newer
+    // than the cloud's copy, and one after the turn sets its mark after it.
+    if (!shownBack.empty()) {
+      auto weighing = db->run([copies = std::move(shownBack), db](Platform::ModelContext& context) {
+        for (const auto& copy : copies) {
+          auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == copy.id));
+          if (records.empty() || !copy.isOlderVersion(records.front().toTaskDo())) db->editMarks().taken(taskMark, copy.id);
+        }
+      });
+      co_await std::move(weighing);
     }
     // Deletions made here that the cloud never took (sync off, the session ended), or whose record
     // an older copy brought back (an edit held back elsewhere that landed after the deletion): the

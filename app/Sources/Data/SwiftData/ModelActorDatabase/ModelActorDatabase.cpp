@@ -123,6 +123,12 @@ ModelActorDatabase::ModelActorDatabase(Platform::ModelContainer container)
     const auto* mark = currentMark();
     return mark ? mark->token : std::nullopt;
   });
+  // The marks a group's operation sets go back with the group when it fails.
+  editMarks_->readStepWith([]() -> std::optional<std::uint64_t> {
+    const auto* mark = currentMark();
+    if (!mark || !mark->token) return std::nullopt;
+    return mark->token->value;
+  });
 }
 
 ModelActorDatabase::~ModelActorDatabase() = default;
@@ -253,6 +259,7 @@ Platform::Async<void> ModelActorDatabase::undoGroupOnActor(std::string actionNam
   }
 
   context_->beginCapture(token);
+  editMarks_->beginStep(token.value);
   ++groups_->depth;
   std::exception_ptr failure;
   try {
@@ -277,6 +284,8 @@ Platform::Async<void> ModelActorDatabase::undoGroupOnActor(std::string actionNam
   }
   groups_->depth = std::max<std::int64_t>(0, groups_->depth - 1);
 
+  // A failed step's marks go back with its changes: a save the store took back is no edit.
+  editMarks_->endStep(token.value, failure != nullptr);
   if (failure) {
     rollBackGroup(token);
     auto ending = onMainAlways([box] { endUndoGroup(box); }, &logger_);
