@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,50 @@ TEST_F(RecordEditMarksFile, TheLastMicrosecondATimestampHoldsIsNeverPassed) {
     }
     EXPECT_EQ(answers(RecordEditMarks(file()), {"a", "b"}), live);
     EXPECT_TRUE(std::filesystem::exists(file())) << "moved aside";
+  }
+}
+
+// A step taken back (an undo group that failed) puts back every edit and deletion mark its own
+// task changed, in memory and in the file; one that ends keeps them; another task's changes
+// meanwhile and the copies heard stay as they are.
+TEST_F(RecordEditMarksFile, AStepTakenBackPutsBackTheMarksItChanged) {
+  for (const bool takenBack : {true, false}) {
+    SCOPED_TRACE(takenBack ? "taken back" : "ended");
+    std::filesystem::remove(file());
+    const std::vector<std::string> ids = {"a", "b", "c", "d", "e"};
+    RecordEditMarks marks(file());
+    std::optional<std::uint64_t> running;  // the step of the task that changes the marks
+    marks.readStepWith([&running] { return running; });
+    marks.edited("task", "a", at(1));
+    marks.edited("project", "b", at(1));
+    marks.deleted("tag", "c", at(1));
+
+    marks.beginStep(7);
+    running = 7;
+    marks.editedAt("task", "a", at(5));
+    marks.editedAt("task", "a", at(6));
+    EXPECT_FALSE(marks.keepsOver("project", "b", at(9)));
+    marks.deletionTaken("tag", "c");
+    marks.deleted("task", "d", at(5));
+    marks.heard("task", {{"a", at(8)}});
+    running = 8;  // another task, while the step is open
+    marks.edited("project", "e", at(5));
+    running = 7;
+    const std::string during = answers(marks, ids);
+    running.reset();
+    marks.endStep(7, takenBack);
+
+    if (takenBack) {
+      EXPECT_EQ(marks.stamp("task", "a"), at(1));
+      EXPECT_EQ(marks.stamp("project", "b"), at(1));
+      EXPECT_TRUE(marks.deletions("tag") == std::vector<std::string>{"c"}) << "the deletion is unsent again";
+      EXPECT_FALSE(marks.deletion("task", "d"));
+      EXPECT_EQ(marks.stamp("project", "e"), at(5)) << "another task's edit went back";
+      EXPECT_EQ(marks.heardStamp("task", "a"), at(8)) << "a copy heard went back";
+    } else {
+      EXPECT_EQ(answers(marks, ids), during);
+    }
+    EXPECT_EQ(answers(RecordEditMarks(file()), ids), answers(marks, ids)) << "the file differs";
   }
 }
 

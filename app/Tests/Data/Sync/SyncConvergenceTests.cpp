@@ -1677,10 +1677,9 @@ const std::set<Fault> fullDiskAndClockFaults = {Fault::clockAhead, Fault::clockB
 const SeedRow lostDataRows[] = {{132685033184646, 150, syncOffFaults, 0},
                                 {2015731859408407, 150, fullDiskAndClockFaults, 0}};
 
-// Seeds a soak found with every fault kind that kept a task counted unsent on a computer holding
-// what the cloud holds, so that the sign-out there would have asked about it: a new task (which
-// carries no stamp) whose upload's answer a restart lost, and a step the store took back after a
-// full disk refused its upload, whose mark stayed.
+// Seeds a soak found with every fault kind that kept tasks counted unsent on a computer holding
+// what the cloud holds, so that a sign-out there would have asked about them: new tasks, which
+// carry no stamp to pass their marks, whose uploads' answers the computer never saw.
 const SeedRow staleMarkRows[] = {{4218608096063835, 150, everyFault, 0}, {84, 150, everyFault, 0}};
 
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
