@@ -323,8 +323,11 @@ Platform::Async<void> importData(std::filesystem::path file) {
         [holding = uploads->holdingFacade()](Platform::DependencyValues& values) {
           values.set<FirestoreClientKey>(holding);
         },
-        db->withUndoGroup("Import Data", [db, data = std::move(data)] {
-          return db->withSavesHeld([data] { return createRecords(data); });
+        // The pulls are held too: one that read the records before the rollback would send them.
+        db->withPullsHeld([db, data = std::move(data)] {
+          return db->withUndoGroup("Import Data", [db, data] {
+            return db->withSavesHeld([data] { return createRecords(data); });
+          });
         }));
     co_await std::move(creating);
   } catch (...) {

@@ -9,68 +9,22 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
+#include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDArea.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
-#include "platform/Concurrency/Waiter.hpp"
+#include "platform/Base/AtomicFile.hpp"
+#include "platform/Base/Json.hpp"
+#include "app/Tests/Data/Sync/HoldingAuthClient.hpp"
 
 namespace Vorna::CloudTesting {
 namespace {
-
-// The account as "authState" shows it, whose next answer of one kind (the user, or the recovery
-// code) can be held back until the test lets it go: a save waits there after the store took it.
-class HoldingAuthClient final : public FirebaseAuthClient {
- public:
-  enum class Answer { user, code };
-
-  // The next call of `answer` waits until release().
-  void holdNext(Answer answer) {
-    held_ = answer;
-    reached_ = false;
-    gate_ = std::make_shared<Platform::Waiter>();
-  }
-  bool reached() const { return reached_; }
-  void release() {
-    if (gate_) gate_->wake();
-  }
-
-  Platform::Async<std::optional<std::string>> currentUserID() const override {
-    auto holding = holdIf(Answer::user);
-    co_await std::move(holding);
-    auto asking = shared_.currentUserID();
-    co_return co_await std::move(asking);
-  }
-  Platform::Async<std::optional<std::string>> recoveryCode() const override {
-    auto holding = holdIf(Answer::code);
-    co_await std::move(holding);
-    auto loading = FirebaseAuthClient::recoveryCode();
-    co_return co_await std::move(loading);
-  }
-
- private:
-  Platform::Async<void> holdIf(Answer answer) const {
-    std::shared_ptr<Platform::Waiter> gate;
-    {
-      const std::lock_guard lock(mutex_);
-      if (held_ != answer || !gate_ || !gate_->isPending() || taken_ == gate_.get()) co_return;
-      taken_ = gate_.get();
-      gate = gate_;
-    }
-    reached_ = true;
-    auto waiting = gate->wait();
-    co_await std::move(waiting);
-  }
-
-  SharedStateAuthClient shared_;
-  mutable std::mutex mutex_;
-  std::optional<Answer> held_;
-  std::shared_ptr<Platform::Waiter> gate_;
-  mutable const Platform::Waiter* taken_ = nullptr;
-  mutable std::atomic<bool> reached_ = false;
-};
 
 // One kind of record: made on a computer (and, for a task, put in the deleted list, where a
 // deletion is for good), edited, deleted for good, and looked for in a store.
@@ -254,6 +208,65 @@ TEST_P(OlderCopyAfterAPurge, IsDeletedFromTheCloudAgainAtOnce) {
 INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, OlderCopyAfterAPurge,
                          ::testing::Values(&taskKind, &projectKind, &areaKind, &sectionKind, &tagKind),
                          [](const ::testing::TestParamInfo<const RecordKind*>& info) { return std::string(info.param->name); });
+
+// An import that fails part-way (a look-up of a project it renames is not answered) while a pull
+// runs: the pull sends none of the records the import had written and then took back, so neither
+// the cloud nor the next pull brings them back. Before, the pull read the import's records from the
+// store's shared context while the import's saves were held, and sent them through the live
+// clients: the area and the project the failed import had made were in the cloud and came back
+// at the next pull.
+TEST_F(CloudSyncEngineTest, AnImportThatFailsWhileAPullRunsLeavesNothingOfItInTheCloud) {
+  const auto holding = std::make_shared<HoldingAuthClient>();
+  desk.values.set<FirebaseAuthClientKey>(holding);
+  const auto desks = stores(desk);
+  on(desk, [&] { return desks.projectDB->addProject(plan("Plan")); });
+  flush(desk);
+  const auto transfer = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return GeneralSettingsDatabase::live();
+  }();
+  const auto exported = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return transfer.exportData();
+  }();
+  ASSERT_TRUE(exported);
+  auto json = Platform::parseJson(*Platform::readFileIfExists(*exported));
+  auto area = ZelCore::Area("0000FF", "", "tray", "A9", 2, true, false, "Imported area");
+  json["areas"].push_back(SDArea::initFromArea(area).toJson());
+  auto made = ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", "P9", 1, false, false, "", {},
+                               "Imported project");
+  json["projects"].insert(json["projects"].begin(), SDProject::initFromProject(made).toJson());
+  for (auto& project : json["projects"]) {
+    if (project["id"] == "P1") project["title"] = "Plan, renamed by the file";
+  }
+  const auto file = folder.path() / "import.json";
+  Platform::writeFileAtomically(file, json.dump());
+
+  // The import waits in the look-up of P1, after writing A9 and P9; the pull runs meanwhile.
+  holding->holdNext(HoldingAuthClient::Answer::code);
+  auto importing = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(transfer.importData(file));
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return holding->reached(); })) << "the import never looked P1 up";
+  auto pulling = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(desk.sync->syncLocalChanges());
+  }();
+  turnEventsUntil([&] { return pulling.isFinished(); }, 2s);
+  holding->release(true);
+  ASSERT_TRUE(turnEventsUntil([&] { return importing.isFinished() && pulling.isFinished(); }));
+  EXPECT_THROW(run(importing.value()), std::runtime_error);
+  flush(desk);
+  EXPECT_FALSE(documents.document(DocPath("areas", "A9"))) << "the pull sent the failed import's area";
+  EXPECT_FALSE(documents.document(DocPath("projects", "P9"))) << "the pull sent the failed import's project";
+
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  EXPECT_FALSE(run(desk.store->fetchArea("A9"))) << "the next pull brought the area back";
+  EXPECT_FALSE(run(desk.store->fetchProject("P9"))) << "the next pull brought the project back";
+  EXPECT_EQ(run(desk.store->fetchProject("P1"))->title, "Plan");
+}
 
 }  // namespace
 }  // namespace Vorna::CloudTesting

@@ -33,9 +33,14 @@
 #include "app/Sources/Data/Firebase/FirestoreClients/TaskDocument.hpp"
 #include "app/Sources/Data/Models/WorkspaceLimitError.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
+#include "app/Sources/Data/SwiftData/ExportedDataV1.hpp"
+#include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
 #include "app/Tests/Data/Sync/CloudSyncFixture.hpp"
+#include "app/Tests/Data/Sync/HoldingAuthClient.hpp"
+#include "platform/Base/AtomicFile.hpp"
+#include "platform/Base/Json.hpp"
 #include "platform/CloudTestServer/CloudTestFault.hpp"
 #include "platform/Tests/Cloud/FullDiskEnvironment.hpp"
 
@@ -47,22 +52,6 @@ std::optional<std::uint64_t> environmentNumber(const char* name) {
   if (text == nullptr || *text == '\0') return std::nullopt;
   return std::strtoull(text, nullptr, 10);
 }
-
-// One computer's sign-in as its own cloud clients see it: the account "authState" shows, unless
-// the service ended this computer's session or the user signed out here.
-class ComputerAuthClient final : public FirebaseAuthClient {
- public:
-  explicit ComputerAuthClient(std::shared_ptr<const std::atomic<bool>> signedIn) : signedIn_(std::move(signedIn)) {}
-  Platform::Async<std::optional<std::string>> currentUserID() const override {
-    if (!signedIn_->load()) co_return std::nullopt;
-    auto asking = account_.currentUserID();
-    co_return co_await std::move(asking);
-  }
-
- private:
-  std::shared_ptr<const std::atomic<bool>> signedIn_;
-  SharedStateAuthClient account_;
-};
 
 // What the harness does not do yet, and why no edit the user kept can be lost through it unseen:
 // - The three computers share the process's shared collections ("allTasks", the "cloudSync"
@@ -120,6 +109,8 @@ enum class Fault {
   permanentRefusal,
   failedWriteThenRestart,
   fullDiskAtStartThenSignOut,
+  purgeWhileUploadWaits,
+  importFailsWhilePullRuns,
 };
 constexpr Fault allFaults[] = {Fault::streamCut,           Fault::streamCutLater,  Fault::reset,
                                Fault::slowReads,           Fault::refusedWrites,   Fault::cloudRestart,
@@ -127,7 +118,16 @@ constexpr Fault allFaults[] = {Fault::streamCut,           Fault::streamCutLater
                                Fault::clockBack,           Fault::fullDisk,        Fault::sessionEnded,
                                Fault::signOutAndIn,        Fault::wrongFilterOnResume, Fault::lostCommitAnswers,
                                Fault::heldCommits,         Fault::heldReads,       Fault::permanentRefusal,
-                               Fault::failedWriteThenRestart, Fault::fullDiskAtStartThenSignOut};
+                               Fault::failedWriteThenRestart, Fault::fullDiskAtStartThenSignOut,
+                               Fault::purgeWhileUploadWaits, Fault::importFailsWhilePullRuns};
+// Every kind but the two that hold a save or an import at a look-up, which came later: the kinds
+// the rows of every kind were found with, so that those rows replay as they did.
+const std::set<Fault> faultsOfTheRows = [] {
+  std::set<Fault> kinds(std::begin(allFaults), std::end(allFaults));
+  kinds.erase(Fault::purgeWhileUploadWaits);
+  kinds.erase(Fault::importFailsWhilePullRuns);
+  return kinds;
+}();
 // An ended session and a full disk still lose edits (see the soak's seeds): those kinds run in the
 // soak only until their mends are in.
 const std::set<Fault> quickFaults = {Fault::streamCut,     Fault::streamCutLater, Fault::reset,
@@ -163,6 +163,8 @@ const char* faultName(Fault fault) {
     case Fault::permanentRefusal: return "permanent refusal";
     case Fault::failedWriteThenRestart: return "failed write then restart";
     case Fault::fullDiskAtStartThenSignOut: return "full disk at start then sign-out";
+    case Fault::purgeWhileUploadWaits: return "purge while an upload waits";
+    case Fault::importFailsWhilePullRuns: return "import that fails while a pull runs";
   }
   return "";
 }
@@ -247,7 +249,7 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
         [base = values.get<Platform::DateKey>(), offset = at.clockOffset] {
           return base().addingTimeInterval(static_cast<double>(offset->load()));
         }));
-    computer.values.set<FirebaseAuthClientKey>(std::make_shared<ComputerAuthClient>(at.signedIn));
+    computer.values.set<FirebaseAuthClientKey>(std::make_shared<HoldingAuthClient>(at.signedIn));
     const Platform::DependencyScope scope(computer.values);
     computer.values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
     computer.sync = std::make_shared<LiveSyncManager>();
@@ -291,6 +293,28 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     }
     // The error as the operation threw it (the workspace's limit, a full disk), not a copy.
     return task.resultNow();
+  }
+  // Started as `computer` with its own dependency values (a look-up of its own that can be held),
+  // and left running: the caller waits for it with `finish`.
+  template <class Make>
+  auto start(const Platform::DependencyValues& as, Make make) {
+    const Platform::DependencyScope scope(as);
+    return Platform::spawn(make());
+  }
+  // Until `done`, the test clock moving as for an operation; false after `ceiling`.
+  bool waitFor(const std::function<bool()>& done, std::chrono::seconds ceiling) {
+    return turnEventsUntil([&] {
+      clock->advance(250ms);
+      return done();
+    }, ceiling);
+  }
+  // Waits for a task started with `start` as for an operation: one that never ends fails its seed.
+  template <class Task>
+  void finish(Computer& computer, Task& task) {
+    if (waitFor([&] { return task.isFinished(); }, 60s)) return;
+    task.cancel();
+    abandoned.push_back(std::make_shared<Task>(std::move(task)));
+    throw OperationNeverEnded{"an operation on " + names.at(&computer) + " never ended"};
   }
   // The clock moves meanwhile, as for an operation: a sync still on its way waits out its back-off
   // on it before the engine can stop.
@@ -594,9 +618,16 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
   // number: what one draws does not depend on how many numbers the ones before drew (a task not
   // heard yet, an add over the limit), so a replay runs the same operations and faults whatever
   // the timing.
-  const auto drawsOf = [seed](int at) {
+  // A fault draws as much as the computers' state asks (a sign-out edits the tasks it finds), so
+  // the operation after it draws from a generator of its own too (`part` 1).
+  const auto drawsOf = [seed](int at, std::uint32_t part = 0) {
+    if (part == 0) {
+      std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32U),
+                             static_cast<std::uint32_t>(at + 1)};
+      return std::mt19937_64(sequence);
+    }
     std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32U),
-                           static_cast<std::uint32_t>(at + 1)};
+                           static_cast<std::uint32_t>(at + 1), part};
     return std::mt19937_64(sequence);
   };
   std::mt19937_64 random = drawsOf(-1);
@@ -1036,6 +1067,96 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
         case Fault::fullDiskAtStartThenSignOut:
           if (signOutWithUnsentEdits(computer, true)) always();
           break;
+        case Fault::purgeWhileUploadWaits: {
+          // A task in the trash here is given a note, whose upload waits for the recovery code
+          // while the user deletes the task for good; then the upload goes on. The deletion must
+          // stay, here, in the cloud and on the other computers.
+          std::vector<ZelCore::TaskDo> trashed;
+          for (const auto& id : taskIDs) {
+            auto held = run(computer.store->fetchTask(id));
+            if (held && held->projectID == TaskListID::deleted) trashed.push_back(std::move(*held));
+          }
+          if (trashed.empty()) break;
+          const auto task = trashed[below(trashed.size())];
+          const std::string key = "task " + task.id;
+          const auto holding = std::make_shared<HoldingAuthClient>(here.signedIn);
+          holding->holdNext(HoldingAuthClient::Answer::code);
+          auto as = computer.values;
+          as.set<FirebaseAuthClientKey>(holding);
+          auto noted = task;
+          noted.notes = word();
+          auto saving = start(as, [&] { return stores.taskDB->updateTask(noted, now()); });
+          const bool waited = waitFor([&] { return holding->reached() || saving.isFinished(); }, 10s) &&
+                              holding->reached();
+          // The note as the store took it (or not, on a full disk), then the deletion.
+          const auto seen = run(computer.store->fetchTask(task.id));
+          if (seen) record(computer, key, versionOf(task));
+          perform(computer, [&] { return stores.taskDB->deleteTask(task.id); });
+          holding->release();
+          finish(computer, saving);
+          const bool gone = !run(computer.store->fetchTask(task.id));
+          if (seen) record(computer, key, versionOf(*seen));
+          if (tracing) std::fprintf(stderr, "  %s, its upload %s, %s\n", task.id.c_str(), waited ? "waiting" : "not waiting",
+                                    gone ? "deleted for good" : "still here");
+          if (waited && gone) always();
+          break;
+        }
+        case Fault::importFailsWhilePullRuns: {
+          // A file that makes an area and a project and renames a project here is imported; the
+          // import waits in the rename's look-up while a pull runs, then the look-up fails and the
+          // import is taken back. Nothing of it may stay anywhere, nor come back with a pull.
+          std::vector<ZelCore::Project> held;
+          for (const auto& id : projectIDs) {
+            if (auto project = run(computer.store->fetchProject(id))) held.push_back(std::move(*project));
+          }
+          if (held.empty()) break;
+          auto renamed = held[below(held.size())];
+          const std::string seen = renamed.title + "|" + renamed.areaID;
+          renamed.title = word();
+          const std::string areaID = prefix + "IA" + std::to_string(step);
+          const std::string projectID = prefix + "IP" + std::to_string(step);
+          const auto area = ZelCore::Area("0000FF", "", "tray", areaID, 1, true, false, word());
+          const auto made = ZelCore::Project("noArea", false, "FF0000", std::nullopt, "", "folder", projectID, 1, false,
+                                             false, "", {}, word());
+          ExportedDataV1 file;
+          file.version = 1;
+          file.areas.push_back(SDArea::initFromArea(area));
+          file.projects.push_back(SDProject::initFromProject(made));
+          file.projects.push_back(SDProject::initFromProject(renamed));
+          const auto path = folder.path() / ("import-" + prefix + std::to_string(step) + ".json");
+          Platform::writeFileAtomically(path, file.toJson().dump());
+          const auto holding = std::make_shared<HoldingAuthClient>(here.signedIn);
+          holding->holdNext(HoldingAuthClient::Answer::code);
+          auto as = computer.values;
+          as.set<FirebaseAuthClientKey>(holding);
+          auto importing = start(as, [&] { return GeneralSettingsDatabase::live().importData(path); });
+          const bool waited = waitFor([&] { return holding->reached() || importing.isFinished(); }, 10s) &&
+                              holding->reached();
+          auto pulling = start(computer.values, [&] { return computer.sync->syncLocalChanges(); });
+          if (waited) waitFor([&] { return pulling.isFinished(); }, 2s);
+          holding->release(true);
+          finish(computer, importing);
+          finish(computer, pulling);
+          bool failed = false;
+          try {
+            importing.resultNow();
+          } catch (const std::exception&) {
+            failed = true;
+          }
+          if (tracing) std::fprintf(stderr, "  import of %s %s, %s\n", renamed.id.c_str(),
+                                    waited ? "waiting while a pull ran" : "not waiting", failed ? "failed" : "done");
+          if (!failed) {
+            // Nothing was held (the look-up had its answer at once): the import is the user's.
+            areaIDs.push_back(areaID);
+            projectIDs.push_back(projectID);
+            record(computer, "area " + areaID);
+            record(computer, "project " + projectID);
+            edited(computer, "project " + renamed.id, seen, renamed.title + "|" + renamed.areaID);
+          } else if (waited) {
+            always();
+          }
+          break;
+        }
         case Fault::wrongFilterOnResume:
           documents.wrongExistenceFilterOnce();
           documents.dropStreams();
@@ -1055,6 +1176,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
           effect(&Effects::readsHeld);
           break;
       }
+      random = drawsOf(step, 1);
     }
     // The clients' back-off runs on the test clock.
     clock->advance(std::chrono::seconds(1 + below(20)));
@@ -1467,8 +1589,7 @@ TEST_P(SyncConvergenceRowOfEveryFault, Converges) {
   if (!environmentNumber("VORNA_SOAK_SECONDS")) GTEST_SKIP() << "replayed by the soak";
   RunCount count;
   const std::uint64_t seed = GetParam();
-  const std::set<Fault> every(std::begin(allFaults), std::end(allFaults));
-  EXPECT_EQ(runSeed(seed, 150, every, count), "") << "seed " << seed << " (replay: VORNA_SYNC_SEED=" << seed << ")";
+  EXPECT_EQ(runSeed(seed, 150, faultsOfTheRows, count), "") << "seed " << seed << " (replay: VORNA_SYNC_SEED=" << seed << ")";
   forgetAreas("s" + std::to_string(seed) + "-");
 }
 
@@ -1508,7 +1629,7 @@ const SeedRow fullDiskRows[] = {{1580235613171792, 150, fullDiskFaults, 0},
 // to that copy's later stamp, and a deletion of a task already in the trash, which writes nothing,
 // was taken for an edit replacing one made elsewhere. They still fail now and then through the
 // kinds that run in the soak only (a full disk, an ended session), so `make soak` replays them.
-const std::set<Fault> everyFault(std::begin(allFaults), std::end(allFaults));
+const std::set<Fault>& everyFault = faultsOfTheRows;
 const SeedRow wrongClockRows[] = {
     {4272290075371123, 150, everyFault, 0},
     {2967870826397687, 150, everyFault, 0},

@@ -252,7 +252,9 @@ class SyncedRecordClient {
     }
     // What the user sees from here on: a later edit here is stamped after these copies.
     marks().heard(Traits::noun, cloud.stamps);
-    auto reading = Traits::fetchAll();
+    // Not while an import is under way: what it wrote may yet roll back, and sent now it would
+    // come back with the next pull.
+    auto reading = Platform::Dependency<SwiftDataKey>{}()->readForPull([] { return Traits::fetchAll(); });
     const auto local = co_await std::move(reading);
     std::vector<Record> unknownToCloud;
     std::set<std::string> laterHere;

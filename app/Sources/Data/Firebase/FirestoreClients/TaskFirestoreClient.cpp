@@ -184,9 +184,11 @@ class LiveTaskClient final : public TaskFirestoreClient {
     auto pulling = pull(Platform::Cloud::Source::server);
     auto cloud = co_await std::move(pulling);
     const auto store = Platform::Dependency<DataManagerKey>{}().taskDB;
-    auto reading = store->fetchAllTasks();
-    const auto local = co_await std::move(reading);
     const auto db = Platform::Dependency<SwiftDataKey>{}();
+    // Not while an import is under way: what it wrote may yet roll back, and sent now it would
+    // come back with the next pull.
+    auto reading = db->readForPull([store] { return store->fetchAllTasks(); });
+    const auto local = co_await std::move(reading);
     std::vector<TaskDo> unknownToCloud;
     std::vector<TaskDo> shownBack;  // the cloud's copies of marked tasks, no older than those stored
     std::map<std::string, const TaskDo*, std::less<>> cloudCopies;

@@ -15,6 +15,7 @@
 #include <exception>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace Vorna {
 
@@ -99,10 +100,19 @@ struct ModelActorDatabase::Groups {
   std::deque<std::shared_ptr<Platform::Waiter>> waiting;
 };
 
+struct ModelActorDatabase::Pulls {
+  // An operation holding the pulls (an import), and the pulls' reads of the local records under
+  // way; whoever waits for either to change is woken at every change and looks again.
+  bool held = false;
+  std::int64_t reading = 0;
+  std::vector<std::shared_ptr<Platform::Waiter>> waiting;
+};
+
 ModelActorDatabase::ModelActorDatabase(Platform::ModelContainer container)
     : container_(std::move(container)),
       context_(std::make_unique<Platform::ModelContext>(container_)),
       groups_(std::make_shared<Groups>()),
+      pulls_(std::make_shared<Pulls>()),
       editMarks_(std::make_shared<RecordEditMarks>(
           container_.configuration().isStoredInMemoryOnly
               ? std::filesystem::path()
@@ -378,6 +388,70 @@ Platform::Async<void> ModelActorDatabase::savesHeldOnActor(std::function<Platfor
   } release{*context_};
   auto running = invoke(std::move(operation));
   co_await std::move(running);
+}
+
+// --- pulls held by an import ----------------------------------------------------------------------
+
+Platform::Async<void> ModelActorDatabase::runWithPullsHeld(std::function<Platform::Async<void>()> operation) {
+  return onActor(pullsHeldOnActor(std::move(operation)));
+}
+
+Platform::Async<void> ModelActorDatabase::runReadForPull(std::function<Platform::Async<void>()> operation) {
+  return onActor(readForPullOnActor(std::move(operation)));
+}
+
+Platform::Async<void> ModelActorDatabase::waitForPulls() {
+  auto waiter = std::make_shared<Platform::Waiter>();
+  pulls_->waiting.push_back(waiter);
+  auto waiting = waiter->wait();
+  if (!co_await std::move(waiting)) {
+    std::erase(pulls_->waiting, waiter);
+    throw Platform::CancellationError{};
+  }
+}
+
+void ModelActorDatabase::wakePulls() {
+  const auto waiting = std::exchange(pulls_->waiting, {});
+  for (const auto& waiter : waiting) waiter->wake();
+}
+
+// On the actor. The hold is taken before the reads under way are waited for, so that none starts
+// meanwhile, and released when this frame ends, however it ends.
+Platform::Async<void> ModelActorDatabase::pullsHeldOnActor(std::function<Platform::Async<void>()> operation) {
+  while (pulls_->held) {
+    auto waiting = waitForPulls();
+    co_await std::move(waiting);
+  }
+  pulls_->held = true;
+  struct Release {
+    ModelActorDatabase* self;
+    ~Release() {
+      self->pulls_->held = false;
+      self->wakePulls();
+    }
+  } release{this};
+  while (pulls_->reading > 0) {
+    auto waiting = waitForPulls();
+    co_await std::move(waiting);
+  }
+  auto running = invoke(std::move(operation));
+  co_await std::move(running);
+}
+
+Platform::Async<void> ModelActorDatabase::readForPullOnActor(std::function<Platform::Async<void>()> operation) {
+  while (pulls_->held) {
+    auto waiting = waitForPulls();
+    co_await std::move(waiting);
+  }
+  ++pulls_->reading;
+  struct Done {
+    ModelActorDatabase* self;
+    ~Done() {
+      if (--self->pulls_->reading == 0) self->wakePulls();
+    }
+  } done{this};
+  auto reading = invoke(std::move(operation));
+  co_await std::move(reading);
 }
 
 // --- refresh after undo and redo ---------------------------------------------------------------

@@ -165,6 +165,18 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   template <class Op>
   [[nodiscard]] auto withSavesHeld(Op operation);
 
+  // Runs `operation` (an import, say) with the pulls held: it starts once the pulls' reads of the
+  // local records under way have ended, and the reads that start meanwhile wait for its end, so a
+  // pull never reads (and sends) records it may yet take back. Pulls wait here, never inside an
+  // undo group, so nothing the operation awaits can wait for them. Never call a pull inside it.
+  template <class Op>
+  [[nodiscard]] auto withPullsHeld(Op operation);
+
+  // A pull's read of the local records (`operation`, returning Async<T>): waits while an operation
+  // holds the pulls, and keeps the next one from starting until it has read.
+  template <class Op>
+  [[nodiscard]] auto readForPull(Op operation);
+
   // Ends one group on the box's manager when it has one open (main actor only).
   static void endUndoGroup(const UndoManagerBox& box);
 
@@ -271,6 +283,7 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
 
  private:
   struct Groups;
+  struct Pulls;
   template <class T>
   static Platform::Async<void> keepResult(std::shared_ptr<std::optional<T>> out,
                                           std::function<Platform::Async<T>()> operation) {
@@ -289,6 +302,12 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<void> runWithRegistrationDisabled(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> runWithSavesHeld(std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<void> savesHeldOnActor(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> runWithPullsHeld(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> runReadForPull(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> pullsHeldOnActor(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> readForPullOnActor(std::function<Platform::Async<void>()> operation);
+  [[nodiscard]] Platform::Async<void> waitForPulls();
+  void wakePulls();
   [[nodiscard]] Platform::Async<void> undoGroupOnActor(std::string actionName,
                                                        std::function<Platform::Async<void>()> operation);
   [[nodiscard]] Platform::Async<bool> runUnlessDeletedHere(std::string kind, std::string id,
@@ -308,6 +327,7 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   Platform::ModelContainer container_;
   std::unique_ptr<Platform::ModelContext> context_;
   std::shared_ptr<Groups> groups_;
+  std::shared_ptr<Pulls> pulls_;
   WorkspaceLimitMemo workspaceLimitMemo_;
   std::shared_ptr<RecordEditMarks> editMarks_;
 };
@@ -383,6 +403,33 @@ auto ModelActorDatabase::withSavesHeld(Op operation) {
       co_await std::move(running);
       co_return std::move(**out);
     }
+  }(this, std::function<Platform::Async<T>()>(std::move(operation)));
+}
+
+template <class Op>
+auto ModelActorDatabase::withPullsHeld(Op operation) {
+  using T = typename detail::AsyncResult<std::invoke_result_t<Op&>>::type;
+  return [](ModelActorDatabase* self, std::function<Platform::Async<T>()> op) -> Platform::Async<T> {
+    if constexpr (std::is_void_v<T>) {
+      auto running = self->runWithPullsHeld(std::move(op));
+      co_await std::move(running);
+    } else {
+      auto out = std::make_shared<std::optional<T>>();
+      auto running = self->runWithPullsHeld([out, op] { return keepResult<T>(out, op); });
+      co_await std::move(running);
+      co_return std::move(**out);
+    }
+  }(this, std::function<Platform::Async<T>()>(std::move(operation)));
+}
+
+template <class Op>
+auto ModelActorDatabase::readForPull(Op operation) {
+  using T = typename detail::AsyncResult<std::invoke_result_t<Op&>>::type;
+  return [](ModelActorDatabase* self, std::function<Platform::Async<T>()> op) -> Platform::Async<T> {
+    auto out = std::make_shared<std::optional<T>>();
+    auto running = self->runReadForPull([out, op] { return keepResult<T>(out, op); });
+    co_await std::move(running);
+    co_return std::move(**out);
   }(this, std::function<Platform::Async<T>()>(std::move(operation)));
 }
 
