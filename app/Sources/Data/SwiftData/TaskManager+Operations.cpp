@@ -474,8 +474,22 @@ Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchTasksForDa
 
 Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
   const auto data = dataManager();
-  auto taskReading = fetchAllTasks();
-  const auto tasks = co_await std::move(taskReading);
+  // Only the ids: each task is read in its batch below.
+  std::vector<std::string> ids;
+  try {
+    auto idReading = store()->run([](Platform::ModelContext& context) {
+      std::vector<std::string> stored;
+      for (auto& group : context.fetchGroupCounts(Platform::FetchDescriptor<SDTaskDo>(), {"id"})) {
+        stored.push_back(std::get<std::string>(std::move(group.values[0])));
+      }
+      return stored;
+    });
+    ids = co_await std::move(idReading);
+  } catch (const Platform::CancellationError&) {
+    throw;
+  } catch (const std::exception& error) {
+    logger.error("Error fetching all tasks: {}", Platform::privHash(std::string(error.what())));
+  }
   auto projectReading = data.projectDB->fetchAllProjects();
   const auto projects = co_await std::move(projectReading);
   auto sectionReading = data.sectionDB->fetchAllSections();
@@ -489,9 +503,9 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
   std::vector<std::string> flagged;
   std::vector<std::string> batch;
   batch.reserve(graphCheckBatch);
-  for (auto element = tasks.begin(); element != tasks.end();) {
+  for (auto element = ids.begin(); element != ids.end();) {
     batch.clear();
-    for (; element != tasks.end() && batch.size() < graphCheckBatch; ++element) batch.push_back(element->id);
+    for (; element != ids.end() && batch.size() < graphCheckBatch; ++element) batch.push_back(*element);
     auto checking = store()->run([batch](Platform::ModelContext& context) { return readGraphChecks(context, batch); });
     for (const auto& check : co_await std::move(checking)) {
       if (needsGraphRepair(check, namesProject)) flagged.push_back(check.task.id);
