@@ -492,8 +492,6 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
   }
   auto projectReading = data.projectDB->fetchAllProjects();
   const auto projects = co_await std::move(projectReading);
-  auto sectionReading = data.sectionDB->fetchAllSections();
-  const auto sections = co_await std::move(sectionReading);
   const TaskGraphRepair::NamesProject namesProject = [&projects](const std::string& id) {
     return projects.contains(id);
   };
@@ -571,17 +569,8 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
       co_await std::move(saving);
     }
   }
-
-  // The project and section sweeps read each list as its page would; they change nothing, but a
-  // failing read still ends the pass.
-  for (const auto& project : projects) {
-    auto listing = fetchTasksInSection(project.id);
-    co_await std::move(listing);
-  }
-  for (const auto& section : sections) {
-    auto listing = fetchTasksInSection(section.id);
-    co_await std::move(listing);
-  }
+  // A failing read ends the pass: the batches above read every stored task of every list, so no
+  // list is read again.
 }
 
 Platform::Async<void> TaskDatabase::refileHere(TaskDo task) const {
