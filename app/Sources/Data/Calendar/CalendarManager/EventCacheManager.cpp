@@ -200,9 +200,15 @@ std::vector<ZelCore::Event> EventCacheManager::decodeCacheFile(std::string_view 
 }
 
 std::string EventCacheManager::encodeCacheFile(const std::vector<ZelCore::Event>& events) {
-  Platform::Json json = Platform::Json::array();
-  for (const auto& event : events) json.push_back(event.toJson(cacheDates));
-  return json.dump();
+  // One event's tree at a time, not the whole list's: the same bytes as one array written at once,
+  // without tens of megabytes of tree for a full cache.
+  std::string bytes = "[";
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    if (index > 0) bytes += ',';
+    bytes += events[index].toJson(cacheDates).dump();
+  }
+  bytes += ']';
+  return bytes;
 }
 
 // -- On the actor.
