@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
+#include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
 #include "app/Sources/Data/SwiftData/StreakDatabase.hpp"
@@ -34,6 +39,76 @@ std::string describe(const std::exception& error) { return error.what(); }
 // A stage of the integrity pass never needs more repairs than it has conditions; the bound only
 // guards against a rule that would undo its own repair.
 constexpr int maxRepairsPerStage = 8;
+
+// The integrity pass reads the stored tasks this many at a time, in one turn of the store each.
+constexpr std::size_t graphCheckBatch = 500;
+
+// A stored task as the integrity pass first looks at it, with whether a section and a project with
+// its ids were stored in the same turn.
+struct GraphCheck {
+  TaskDo task;
+  bool sectionStored = false;
+  bool projectStored = false;
+};
+
+// The stored copies of the tasks with these ids (the first record of an id, none of an id no longer
+// stored), in the order of `ids`, with the store's answers for their sections and projects.
+std::vector<GraphCheck> readGraphChecks(Platform::ModelContext& context, const std::vector<std::string>& ids) {
+  std::unordered_map<std::string, TaskDo> byID;
+  for (auto& record : context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id").isIn(ids)))) {
+    std::string id = record.id;
+    byID.try_emplace(std::move(id), std::move(record).toTaskDo());
+  }
+  std::set<std::string> sectionIDs;
+  std::set<std::string> projectIDs;
+  for (const auto& [id, task] : byID) {
+    sectionIDs.insert(task.sectionID);
+    projectIDs.insert(task.projectID);
+  }
+  std::unordered_set<std::string> sections;
+  std::unordered_set<std::string> projects;
+  const std::vector<std::string> sectionList(sectionIDs.begin(), sectionIDs.end());
+  const std::vector<std::string> projectList(projectIDs.begin(), projectIDs.end());
+  for (const auto& record : context.fetch(Platform::FetchDescriptor<SDProjectSection>(Platform::Property("id").isIn(sectionList)))) {
+    sections.insert(record.id);
+  }
+  for (const auto& record : context.fetch(Platform::FetchDescriptor<SDProject>(Platform::Property("id").isIn(projectList)))) {
+    projects.insert(record.id);
+  }
+  std::vector<GraphCheck> checks;
+  checks.reserve(ids.size());
+  for (const auto& id : ids) {
+    const auto found = byID.find(id);
+    if (found == byID.end()) continue;
+    GraphCheck check{.task = std::move(found->second)};
+    check.sectionStored = sections.contains(check.task.sectionID);
+    check.projectStored = projects.contains(check.task.projectID);
+    byID.erase(found);
+    checks.push_back(std::move(check));
+  }
+  return checks;
+}
+
+// Whether the repeating-task pass makes the task's occurrences.
+bool isRepeatingTemplate(const TaskDo& task) {
+  return task.recurrence && task.projectID != TaskListID::deleted && task.projectID != TaskListID::completed;
+}
+
+// Whether any stage of the integrity pass would change the task, by the answers read with it. The
+// repairs' dates do not decide whether one is due.
+bool needsGraphRepair(const GraphCheck& check, const TaskGraphRepair::NamesProject& namesProject) {
+  const TaskDo& task = check.task;
+  if (task.projectID == TaskListID::inbox) {
+    if (TaskGraphRepair::inboxSectionRepair(task, check.sectionStored)) return true;
+  } else if (task.projectID == TaskListID::completed || task.projectID == TaskListID::deleted) {
+    if (TaskGraphRepair::nextBuiltInListRepair(task, namesProject, Platform::Date())) return true;
+  } else if (TaskGraphRepair::projectReferenceRepair(task, check.sectionStored, check.projectStored)) {
+    return true;
+  }
+  // A flag without a rule: the stored rule text decides, in the task's own visit.
+  if (!task.recurrence && task.isRepeating == true) return true;
+  return TaskGraphRepair::nextRepeatRuleRepair(task, false).has_value();
+}
 
 void clearSelectionOf(const std::string& id) {
   Platform::Shared selectedTask{SharedKeys::selectedTask};
@@ -399,18 +474,44 @@ Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchTasksForDa
 
 Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
   const auto data = dataManager();
-  auto taskReading = fetchAllTasks();
-  const auto tasks = co_await std::move(taskReading);
+  // Only the ids: each task is read in its batch below.
+  std::vector<std::string> ids;
+  try {
+    auto idReading = store()->run([](Platform::ModelContext& context) {
+      std::vector<std::string> stored;
+      for (auto& group : context.fetchGroupCounts(Platform::FetchDescriptor<SDTaskDo>(), {"id"})) {
+        stored.push_back(std::get<std::string>(std::move(group.values[0])));
+      }
+      return stored;
+    });
+    ids = co_await std::move(idReading);
+  } catch (const Platform::CancellationError&) {
+    throw;
+  } catch (const std::exception& error) {
+    logger.error("Error fetching all tasks: {}", Platform::privHash(std::string(error.what())));
+  }
   auto projectReading = data.projectDB->fetchAllProjects();
   const auto projects = co_await std::move(projectReading);
-  auto sectionReading = data.sectionDB->fetchAllSections();
-  const auto sections = co_await std::move(sectionReading);
   const TaskGraphRepair::NamesProject namesProject = [&projects](const std::string& id) {
     return projects.contains(id);
   };
 
-  for (const auto& element : tasks) {
-    auto rereading = store()->fetchTask(element.id);
+  // The tasks are looked at in batches, each read in one turn of the store with its sections and
+  // projects; only a task that needs a mend is visited alone, read again as it is stored then.
+  std::vector<std::string> flagged;
+  std::vector<std::string> batch;
+  batch.reserve(graphCheckBatch);
+  for (auto element = ids.begin(); element != ids.end();) {
+    batch.clear();
+    for (; element != ids.end() && batch.size() < graphCheckBatch; ++element) batch.push_back(*element);
+    auto checking = store()->run([batch](Platform::ModelContext& context) { return readGraphChecks(context, batch); });
+    for (const auto& check : co_await std::move(checking)) {
+      if (needsGraphRepair(check, namesProject)) flagged.push_back(check.task.id);
+    }
+  }
+
+  for (const auto& taskID : flagged) {
+    auto rereading = store()->fetchTask(taskID);
     auto stored = co_await std::move(rereading);
     if (!stored) {
       continue;
@@ -468,17 +569,8 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
       co_await std::move(saving);
     }
   }
-
-  // The project and section sweeps read each list as its page would; they change nothing, but a
-  // failing read still ends the pass.
-  for (const auto& project : projects) {
-    auto listing = fetchTasksInSection(project.id);
-    co_await std::move(listing);
-  }
-  for (const auto& section : sections) {
-    auto listing = fetchTasksInSection(section.id);
-    co_await std::move(listing);
-  }
+  // A failing read ends the pass: the batches above read every stored task of every list, so no
+  // list is read again.
 }
 
 Platform::Async<void> TaskDatabase::refileHere(TaskDo task) const {
@@ -517,6 +609,12 @@ Platform::Async<void> TaskDatabase::syncLocalChanges() const {
 
 Platform::Async<void> TaskDatabase::generateRepeatingTasks() const {
   try {
+    // Only a task with rule text can be a repeating one: without any, nothing is read further.
+    auto looking = store()->fetchTasks(Platform::Property("repeatInterval") != std::nullopt);
+    const auto withRules = co_await std::move(looking);
+    if (std::none_of(withRules.begin(), withRules.end(), [](const TaskDo& task) { return isRepeatingTemplate(task); })) {
+      co_return;
+    }
     auto reading = fetchAllTasks();
     const auto tasks = co_await std::move(reading);
     std::vector<TaskDo> templates;
@@ -524,7 +622,7 @@ Platform::Async<void> TaskDatabase::generateRepeatingTasks() const {
     for (const auto& task : tasks) {
       if (!task.recurrence) {
         pool.push_back(task);
-      } else if (task.projectID != TaskListID::deleted && task.projectID != TaskListID::completed) {
+      } else if (isRepeatingTemplate(task)) {
         templates.push_back(task);
       }
     }

@@ -169,6 +169,26 @@ struct EventCacheManagerTest : CalendarTesting::CalendarTest {
   std::shared_ptr<EventCacheManager> cache;
 };
 
+// The file is written one event at a time; its bytes are those of the whole list made one JSON
+// array and written at once: none, one, several, texts to escape and outside ASCII, a series.
+TEST(EventCacheManager, TheFileIsTheWholeListWrittenAsOneArray) {
+  auto repeating = at("series-1", "series", 24);
+  repeating.recurringEventId = "series";
+  repeating.originalStartTime = repeating.startDate;
+  repeating.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;COUNT=4"};
+  auto escaped = at("quote\"and\\slash\n", "é 日本 \u0001", 3);
+  escaped.title = "Ünïcode \"title\"\t";
+  const std::vector<std::vector<ZelCore::Event>> lists{
+      {}, {at("one", "a", 1)}, {at("one", "a", 1), repeating, escaped, at("allday", "b", 0, 24)}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.size());
+    Platform::Json whole = Platform::Json::array();
+    for (const auto& e : list) whole.push_back(e.toJson(Platform::JsonDateForm::iso8601));
+    EXPECT_EQ(EventCacheManager::encodeCacheFile(list), whole.dump());
+    EXPECT_EQ(EventCacheManager::decodeCacheFile(EventCacheManager::encodeCacheFile(list)), list);
+  }
+}
+
 TEST_F(EventCacheManagerTest, TheFileHoldsISODatesAndLoadsAgain) {
   auto repeating = at("series-1", "series", 24);
   repeating.recurringEventId = "series";

@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
+#include "app/Sources/Data/SwiftData/TaskGraphRepair.hpp"
 #include "app/Sources/Notifications/NotificationManager.hpp"
 #include "app/Sources/Notifications/NotificationManagerProvider.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
@@ -555,6 +558,120 @@ TEST_F(TaskUndo, RemindersFollowTheTasksThroughUndoAndRedo) {
     EXPECT_EQ(pendingReminders(), step.afterStep);
     undo();
     EXPECT_EQ(pendingReminders(), (std::vector<std::string>{"A", "B"}));
+  }
+}
+
+// The integrity pass over many tasks, a few of them in need of a mend among clean ones in every
+// stretch of the store, ends with each stored task as the repairs applied to it one task at a time
+// would leave it: the section and project as stored, the lists' rules, the repeat rule's.
+TEST_F(TaskStore, TheIntegrityPassMendsEachTaskAsItsRepairsOneByOneWould) {
+  using namespace Vorna;
+  seedProject("P");
+  seedSection("S", "P");
+  const std::set<std::string> sections{"S"};
+  const std::set<std::string> projects{"P"};
+  struct Broken {
+    const char* name;
+    ZelCore::TaskDo task;
+  };
+  std::vector<Broken> broken;
+  const auto add = [&broken](const char* name, ZelCore::TaskDo task) { broken.push_back({name, std::move(task)}); };
+  add("inbox task of a missing section", makeTask("b-inbox-gone", "inbox", "nowhere"));
+  add("inbox task of a stored section", makeTask("b-inbox-kept", "inbox", "S"));
+  add("project task of a missing section", makeTask("b-section-gone", "P", "gone"));
+  add("task of a missing project", makeTask("b-project-gone", "Q", "S"));
+  add("task of a missing project in its own list", makeTask("b-own-gone", "Q", "Q"));
+  {
+    auto t = makeTask("b-undone", "completed", "completed");
+    add("not done in the completed list", t);
+    t = makeTask("b-no-completion", "completed", "completed");
+    t.done = true;
+    add("done without a completion date", t);
+    t = makeTask("b-section", "completed", "inbox");
+    t.done = true;
+    t.completionDate = Platform::Date(650'000'000);
+    add("completed list task of another section", t);
+    t = makeTask("b-undeleted", "deleted", "deleted");
+    add("deleted without a deletion date", t);
+    t = makeTask("b-restore", "deleted", "deleted");
+    t.deletionDate = Platform::Date(650'000'000);
+    t.beforeDoneProjectID = "Q";
+    t.beforeDoneSectionID = "Q";
+    add("restore target of a missing project", t);
+    t = makeTask("b-flag", "P", "S");
+    t.isRepeating = true;
+    add("repeat flag without a rule", t);
+    t = makeTask("b-rule", "P", "S");
+    t.recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::daily, 1);
+    t.isRepeating = false;
+    t.startDate = Platform::Date(650'000'000);
+    t.endDate = Platform::Date(650'003'600);
+    add("rule with start and end dates", t);
+    t = makeTask("b-both", "Q", "gone");
+    t.recurrence = ZelCore::Recurrence(ZelCore::Recurrence::Frequency::weekly, 1);
+    t.isRepeating = true;
+    t.startDate = Platform::Date(650'000'000);
+    add("missing project and a rule with a start date", t);
+  }
+  // Clean tasks of every list around them: the mends fall at the start, inside and at the end.
+  std::vector<ZelCore::TaskDo> seeded;
+  const std::size_t clean = 1'500;
+  for (std::size_t n = 0, b = 0; n < clean || b < broken.size(); ++n) {
+    if (b < broken.size() && (n % 113 == 0 || n >= clean)) {
+      seeded.push_back(broken[b++].task);
+      continue;
+    }
+    auto t = n % 3 == 0 ? makeTask(fmt::format("c{}", n), "P", "S", static_cast<std::int64_t>(n))
+             : n % 3 == 1 ? makeTask(fmt::format("c{}", n), "inbox", "", static_cast<std::int64_t>(n))
+                          : makeTask(fmt::format("c{}", n), "completed", "completed", static_cast<std::int64_t>(n));
+    if (n % 3 == 2) {
+      t.done = true;
+      t.completionDate = Platform::Date(640'000'000);
+      t.beforeDoneProjectID = "P";
+      t.beforeDoneSectionID = "S";
+    }
+    seeded.push_back(t);
+  }
+  for (const auto& t : seeded) seed(t);
+
+  // The plain computation: each stage of the pass on the task alone, with the store's answers.
+  const auto expected = [&](ZelCore::TaskDo t) {
+    const TaskGraphRepair::NamesProject names = [&](const std::string& id) { return projects.contains(id); };
+    const Platform::Date now(700'000'000);
+    if (t.projectID == "inbox") {
+      if (auto r = TaskGraphRepair::inboxSectionRepair(t, sections.contains(t.sectionID))) t = *r;
+    } else if (t.projectID == "completed" || t.projectID == "deleted") {
+      while (auto r = TaskGraphRepair::nextBuiltInListRepair(t, names, now)) t = *r;
+    } else if (auto r = TaskGraphRepair::projectReferenceRepair(t, sections.contains(t.sectionID),
+                                                                 projects.contains(t.projectID))) {
+      t = *r;
+    }
+    while (auto r = TaskGraphRepair::nextRepeatRuleRepair(t, false)) t = *r;
+    return t;
+  };
+  const auto summary = [](const ZelCore::TaskDo& t) {
+    return fmt::format("{}/{} done {} completed {} deleted {} start {} end {} repeating {} rule {} restore {}/{}",
+                       t.projectID, t.sectionID, t.done, t.completionDate.has_value(), t.deletionDate.has_value(),
+                       t.startDate.has_value(), t.endDate.has_value(), t.isRepeating.value_or(false),
+                       t.recurrence.has_value(), t.beforeDoneProjectID, t.beforeDoneSectionID);
+  };
+
+  await(tasks.verifyTaskGraph());
+
+  for (const auto& t : seeded) {
+    SCOPED_TRACE(t.id);
+    const auto now = stored(t.id);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(summary(*now), summary(expected(t)));
+  }
+  // Each of the broken ones was mended at all (the table is not one of clean tasks).
+  for (const auto& b : broken) {
+    SCOPED_TRACE(b.name);
+    if (std::string_view(b.name) == "inbox task of a stored section") {
+      EXPECT_EQ(summary(*stored(b.task.id)), summary(b.task));
+    } else {
+      EXPECT_NE(summary(*stored(b.task.id)), summary(b.task));
+    }
   }
 }
 

@@ -142,7 +142,21 @@ std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::
   const auto& [windowStart, windowEnd] = *window;
 
   const std::size_t inputCount = events.size();
+  // Each part sized once, and the given list let go once parted: the archive's merge brings the
+  // largest lists here, and growing copies of them would hold each event's room twice over.
+  std::size_t beforeCount = 0;
+  std::size_t afterCount = 0;
+  for (const auto& event : events) {
+    if (event.startDate < windowStart) {
+      ++beforeCount;
+    } else if (event.startDate >= windowEnd) {
+      ++afterCount;
+    }
+  }
   std::vector<ZelCore::Event> before, inside, after;
+  before.reserve(beforeCount);
+  after.reserve(afterCount);
+  inside.reserve(inputCount - beforeCount - afterCount);
   for (auto& event : events) {
     if (event.startDate < windowStart) {
       before.push_back(std::move(event));
@@ -152,6 +166,7 @@ std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::
       inside.push_back(std::move(event));
     }
   }
+  std::vector<ZelCore::Event>().swap(events);
   std::vector<ZelCore::Event> kept;
   if (inside.size() >= targetCount) {
     std::stable_sort(inside.begin(), inside.end(), [now](const ZelCore::Event& a, const ZelCore::Event& b) {
@@ -159,6 +174,7 @@ std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::
     });
     inside.resize(targetCount);
     kept = std::move(inside);
+    kept.shrink_to_fit();
   } else {
     const std::size_t room = targetCount - inside.size();
     const auto beforeRoom = static_cast<std::size_t>(0.7 * static_cast<double>(room));
@@ -167,7 +183,9 @@ std::vector<ZelCore::Event> EventCacheManager::pruneEvents(std::vector<ZelCore::
                      [](const ZelCore::Event& a, const ZelCore::Event& b) { return a.startDate > b.startDate; });
     if (before.size() > beforeRoom) before.resize(beforeRoom);
     if (after.size() > afterRoom) after.resize(afterRoom);
-    kept = std::move(before);
+    kept.reserve(before.size() + inside.size() + after.size());
+    kept.insert(kept.end(), std::make_move_iterator(before.begin()), std::make_move_iterator(before.end()));
+    std::vector<ZelCore::Event>().swap(before);
     kept.insert(kept.end(), std::make_move_iterator(inside.begin()), std::make_move_iterator(inside.end()));
     kept.insert(kept.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
   }
@@ -200,9 +218,15 @@ std::vector<ZelCore::Event> EventCacheManager::decodeCacheFile(std::string_view 
 }
 
 std::string EventCacheManager::encodeCacheFile(const std::vector<ZelCore::Event>& events) {
-  Platform::Json json = Platform::Json::array();
-  for (const auto& event : events) json.push_back(event.toJson(cacheDates));
-  return json.dump();
+  // One event's tree at a time, not the whole list's: the same bytes as one array written at once,
+  // without tens of megabytes of tree for a full cache.
+  std::string bytes = "[";
+  for (std::size_t index = 0; index < events.size(); ++index) {
+    if (index > 0) bytes += ',';
+    bytes += events[index].toJson(cacheDates).dump();
+  }
+  bytes += ']';
+  return bytes;
 }
 
 // -- On the actor.
@@ -536,7 +560,10 @@ void EventCacheManager::mergeArchiveEvents(std::vector<ZelCore::Event> incoming,
   std::vector<ZelCore::Event> merged;
   {
     auto reading = signposter_.beginInterval("eventCache.archive.read");
-    merged = snapshot();
+    // Room for every incoming event from the start, so the merge's appends never grow a copy.
+    const auto& cached = snapshot();
+    merged.reserve(cached.size() + incoming.size());
+    merged.assign(cached.begin(), cached.end());
   }
   {
     auto merging = signposter_.beginInterval("eventCache.archive.merge");
