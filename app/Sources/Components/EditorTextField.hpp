@@ -72,6 +72,7 @@ class EditorTextField final : public ControlWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void appearanceChanged() override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -142,6 +142,7 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
     return control(out, EditorTextField::Props{.field = type,
                                                .placeholder = placeholder,
                                                .securedField = secure,
+                                               .textColor = DC::neutral(),
                                                .onChange = std::move(onChange),
                                                .onSubmit = [this](const std::string&) { primary(); }})
         .maxSize(trayTextWidth)
@@ -361,7 +362,10 @@ void VornaAccountTray::render(const Tray::State& state, const UI::Transaction& t
   if (stageChanged) focusStageField(state.trayStage);
 
   const auto emailField = [&](EditorTextField& field, const char* placeholder, std::function<void(const std::string&)> onSubmit) {
-    field.setProps({.field = FieldType::email, .placeholder = placeholder, .sourceText = state.email,
+    field.setProps({.field = FieldType::email,
+                    .placeholder = placeholder,
+                    .sourceText = state.email,
+                    .textColor = DC::neutral(),
                     .onChange = [this](const std::string& text) { send(Tray::SetEmail{text}); },
                     .onSubmit = std::move(onSubmit)},
                    tx);
