@@ -142,7 +142,6 @@ VornaAccountTray::VornaAccountTray(Props props, QWidget* parent)
     return control(out, EditorTextField::Props{.field = type,
                                                .placeholder = placeholder,
                                                .securedField = secure,
-                                               .textColor = DC::neutral(),
                                                .onChange = std::move(onChange),
                                                .onSubmit = [this](const std::string&) { primary(); }})
         .maxSize(trayTextWidth)
@@ -365,7 +364,6 @@ void VornaAccountTray::render(const Tray::State& state, const UI::Transaction& t
     field.setProps({.field = FieldType::email,
                     .placeholder = placeholder,
                     .sourceText = state.email,
-                    .textColor = DC::neutral(),
                     .onChange = [this](const std::string& text) { send(Tray::SetEmail{text}); },
                     .onSubmit = std::move(onSubmit)},
                    tx);
