@@ -25,7 +25,7 @@ packages=(
   # the desktop's event sounds (the meeting card's chime) and the theme that holds them
   libcanberra-dev sound-theme-freedesktop
   # desktop
-  qt6-base-dev qt6-base-dev-tools libfontconfig-dev qt6-svg-dev qt6-webengine-dev libgl-dev xvfb xauth
+  qt6-base-dev qt6-base-dev-tools libfontconfig-dev qt6-svg-dev qt6-webengine-dev libgl-dev libxcb1-dev xvfb xauth
   # screenshots of a program running on a private display (xwd; convert turns them into PNG), and
   # clicks and keys sent to it when trying it by hand
   x11-apps imagemagick xdotool

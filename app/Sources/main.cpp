@@ -35,6 +35,7 @@
 #include "platform/Log/Logger.hpp"
 #include "platform/SingleInstance/SingleInstance.hpp"
 #include "platform/UI/FontConfigurationLoad.hpp"
+#include "platform/UI/ScreenColormap.hpp"
 #include "platform/WebView/WebView.hpp"
 
 namespace {
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   toolkitStarting = false;
   QApplication::setApplicationName(QStringLiteral("Vorna"));
   QApplication::setApplicationVersion(QStringLiteral(VORNA_VERSION));
+  const Platform::UI::ScreenColormap screenColormap(application);
   // The link is read only after the toolkit took its own options out of the arguments, so the value
   // of an option such as "-platform offscreen" is never taken for a link.
   std::string link;

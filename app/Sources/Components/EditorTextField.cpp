@@ -21,7 +21,6 @@
 #include "platform/UI/HoverTracker.hpp"
 #include "platform/UI/Symbols.hpp"
 #include "platform/UI/TextBinding.hpp"
-#include "platform/UI/DesktopSettings.hpp"
 
 namespace Vorna {
 
@@ -120,9 +119,6 @@ class EditorTextField::ClearMark final : public PaintedButton {
 };
 
 EditorTextField::EditorTextField(Props props, QWidget* parent) : ControlWidget(parent), props_(std::move(props)) {
-  // A live switch between light and dark resolves the kept colours again.
-  connect(&Platform::UI::DesktopSettings::shared(), &Platform::UI::DesktopSettings::colorSchemeChanged, this,
-          [this] { restyle(); });
   using namespace UI::Build;
   std::unique_ptr<QWidget> entry;
   if (props_.securedField || props_.lineLimit <= 1) {
@@ -237,6 +233,8 @@ void EditorTextField::restyle() {
   // in its window (an editor made for the tray gets its place after it is built).
   QPalette palette = entry().palette();
   palette.setColor(QPalette::Text, color(props_.textColor));
+  // The toolkit's placeholder is the light palette's text at half opacity: lost on a dark field.
+  palette.setColor(QPalette::PlaceholderText, color(DC::gray()));
   entry().setPalette(palette);
   box_->item("leading")->setShown(props_.image.has_value() || props_.icon.has_value(), UI::Transaction::none());
   box_->item("clear")->setShown(showsClearMark(), UI::Transaction::none());
@@ -272,6 +270,9 @@ bool EditorTextField::eventFilter(QObject* watched, QEvent* event) {
   }
   return ControlWidget::eventFilter(watched, event);
 }
+
+// A live switch between light and dark, or a pinned appearance, resolves the kept colours again.
+void EditorTextField::appearanceChanged() { restyle(); }
 
 void EditorTextField::showEvent(QShowEvent* event) {
   ControlWidget::showEvent(event);

@@ -21,6 +21,7 @@
 #include "app/Sources/Components/TextFieldState.hpp"
 #include "app/Sources/Data/Models/FieldType.hpp"
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
+#include "core/Sources/DesignSystem/DesignColor.hpp"
 #include "platform/Feature/Store.hpp"
 #include "platform/UI/FocusBinding.hpp"
 
@@ -48,7 +49,7 @@ class EditorTextField final : public ControlWidget {
     std::string placeholder;
     bool securedField = false;
     std::string sourceText;
-    ZelCore::ThemedColor textColor;
+    ZelCore::ThemedColor textColor = ZelCore::DesignColor::neutral();  // the design's text, in either scheme
     TextFieldState textFieldState = TextFieldState::normal;
     std::function<void()> onClear;
     std::function<void(const std::string&)> onChange;
@@ -72,6 +73,7 @@ class EditorTextField final : public ControlWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void appearanceChanged() override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

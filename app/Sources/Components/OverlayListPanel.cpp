@@ -25,7 +25,8 @@ OverlayListPanel::OverlayListPanel(OverlayListLook look, QWidget* parent)
                           .background([this](QPainter& p, const QRectF& r) {
                             RoundedBackground{.backgroundColor = look_.background,
                                               .borderColor = look_.border,
-                                              .cornerRadius = look_.cornerRadius}
+                                              .cornerRadius = look_.cornerRadius,
+                                              .showBorder = look_.showsBorder}
                                 .paint(p, r, Theme::appearanceOf(this));
                           }));
 }

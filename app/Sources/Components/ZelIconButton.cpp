@@ -177,6 +177,9 @@ void ZelIconButton::focusOutEvent(QFocusEvent* event) {
   update();
 }
 
+// The hover or selection fill is kept resolved; a new scheme resolves it again at once.
+void ZelIconButton::appearanceChanged() { fill_.set(backgroundFill(), Platform::UI::Transaction::none()); }
+
 void ZelIconButton::handleHover(bool inside) {
   hovering_ = inside;
   fill_.set(backgroundFill());

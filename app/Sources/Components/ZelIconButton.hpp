@@ -81,6 +81,7 @@ class ZelIconButton final : public PaintedButton {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void appearanceChanged() override;
 
  private:
   void handleHover(bool inside);

@@ -29,6 +29,7 @@ ControlWidget::ControlWidget(QWidget* parent) : QWidget(parent) {
 
 void ControlWidget::refreshTints() {
   for (const auto& t : tints_) t.apply(color(t.colour), Platform::UI::Transaction::none());
+  appearanceChanged();
 }
 
 void ControlWidget::addTint(Tint t, const Platform::UI::Transaction& tx) {

@@ -41,6 +41,9 @@ class ControlWidget : public QWidget {
                     bool italic = false);
   // Called after the text scale or design changed, before the relayout.
   virtual void textScaleChanged() {}
+  // Called with the tints' refresh: a colour the widget resolved and keeps (an animated fill) is
+  // resolved again here, or it stays in the scheme it was resolved in.
+  virtual void appearanceChanged() {}
   // Paints a leaf of this widget's Box in a design colour: resolved in the widget's appearance now
   // (gliding under `tx`) and again whenever the widget is shown, since the appearance is only known
   // once the widget sits where it is shown. A later call for the same leaf replaces the colour.

@@ -35,6 +35,8 @@
 #include "app/Tests/Planner/PlannerViewTestSupport.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
 #include "platform/UI/Animator.hpp"
+#include "platform/UI/DesktopSettings.hpp"
+#include "platform/UI/UITesting.hpp"
 
 namespace Vorna::Testing {
 namespace {
@@ -411,6 +413,37 @@ TEST_F(PlannerViewTest, ANewMonthCrossFadesInAndJumpsUnderReducedMotion) {
   header.setProps({"May", "2025"});
   EXPECT_EQ(header.presence(), 1);
   Platform::UI::Animator::shared().setReducedMotion(false);
+}
+
+// The Today button hovered while the desktop's scheme switches from light to dark looks as one
+// hovered in dark: its pill takes the new scheme's colour, not the light one it had.
+TEST_F(PlannerViewTest, TheHoveredTodayButtonFollowsALiveSchemeSwitch) {
+  const auto announce = [this](unsigned scheme) {
+    Platform::UI::DesktopSettings::shared().settingChanged("org.freedesktop.appearance", "color-scheme", QVariant(scheme));
+    settle();
+  };
+  const auto hoveredToday = [this, &announce](bool switchFirst) {
+    announce(2);  // light
+    Stage stage(page(), {1000, 700}, std::nullopt);
+    settle();
+    if (switchFirst) announce(1);
+    Platform::UI::Testing::hover(stage.planner->todayButton());
+    settle();
+    if (!switchFirst) announce(1);
+    Platform::UI::Animator::shared().finishAll();
+    settle();
+    QImage image = stage.planner->todayButton().grab().toImage();
+    Platform::UI::Testing::unhover(stage.planner->todayButton());
+    return image;
+  };
+  const QImage hoveredInDark = hoveredToday(true);
+  const QImage switchedWhileHovered = hoveredToday(false);
+  ASSERT_EQ(switchedWhileHovered.size(), hoveredInDark.size());
+  const QPoint pill(3, hoveredInDark.height() / 2);
+  EXPECT_EQ(switchedWhileHovered, hoveredInDark)
+      << "the pill is " << switchedWhileHovered.pixelColor(pill).name(QColor::HexArgb).toStdString() << ", hovered in dark "
+      << hoveredInDark.pixelColor(pill).name(QColor::HexArgb).toStdString();
+  announce(0);
 }
 
 TEST_F(PlannerViewTest, SnapshotsOfBothSelectorsOpenInLightAndDark) {

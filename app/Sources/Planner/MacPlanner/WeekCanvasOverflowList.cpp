@@ -12,10 +12,13 @@ namespace Vorna {
 
 namespace UI = Platform::UI;
 
-// On the theme's card colours, as the grid's other cards: the toolbar lists' dark surface would
-// carry the rows' grey text on black in the light theme.
+// On the theme's card colours, as the grid's other cards, bordered as they are: the toolbar lists'
+// dark surface would carry the rows' grey text on black in the light theme.
 WeekCanvasOverflowList::WeekCanvasOverflowList(Props props, QWidget* parent)
-    : OverlayListPanel({.background = ZelCore::DesignColor::background(), .border = ZelCore::DesignColor::border()}, parent) {
+    : OverlayListPanel({.background = ZelCore::DesignColor::background(),
+                        .border = ZelCore::DesignColor::border(),
+                        .showsBorder = true},
+                       parent) {
   using namespace UI::Build;
   show([this, props = std::move(props)] {
     rows_.clear();

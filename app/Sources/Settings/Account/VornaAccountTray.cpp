@@ -361,7 +361,9 @@ void VornaAccountTray::render(const Tray::State& state, const UI::Transaction& t
   if (stageChanged) focusStageField(state.trayStage);
 
   const auto emailField = [&](EditorTextField& field, const char* placeholder, std::function<void(const std::string&)> onSubmit) {
-    field.setProps({.field = FieldType::email, .placeholder = placeholder, .sourceText = state.email,
+    field.setProps({.field = FieldType::email,
+                    .placeholder = placeholder,
+                    .sourceText = state.email,
                     .onChange = [this](const std::string& text) { send(Tray::SetEmail{text}); },
                     .onSubmit = std::move(onSubmit)},
                    tx);

@@ -231,6 +231,31 @@ TEST_F(UserStore, UpsertRemoteApplyAndDeletionKeepStoreAndKeyInStep) {
   EXPECT_TRUE(await(db->fetchUserInfo()).empty());
 }
 
+// A data folder keeps the profile it made at its first start (no account yet) until a sign-in:
+// the signed-in account's profile, at the sign-in or from the cloud, then takes that record's
+// place, so the next start reads the account's name, not the first start's empty one.
+TEST_F(UserStore, TheAccountsProfileTakesThePlaceOfTheFirstStartsRecord) {
+  const std::vector<std::pair<const char*, std::function<void(UserInfo)>>> ways = {
+      {"the sign-in's upsert", [&](UserInfo info) { await(users.upsertUserInfo(std::move(info))); }},
+      {"the cloud's record applied", [&](UserInfo info) { await(users.applyRemoteUserInfo(std::move(info))); }},
+  };
+  for (const auto& [name, way] : ways) {
+    SCOPED_TRACE(name);
+    await(users.deleteUserInfo());
+    await(db->save());
+    const UserInfo firstStart = await(users.loadUserInfo());
+    ASSERT_EQ(firstStart.id, "");
+    UserInfo account = record("u", 3);
+    account.userName = "Ada Lovelace";
+    way(account);
+    const auto stored = await(db->fetchUserInfo());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].id, "u");
+    EXPECT_EQ(stored[0].userName, "Ada Lovelace");
+    EXPECT_EQ(await(users.loadUserInfo()).userName, "Ada Lovelace") << "the next start's name";
+  }
+}
+
 // A record that carries the recovery code (the cloud's, opened) is stored and published without
 // it, whichever way it arrives; a code stored by an older version is not published either.
 TEST_F(UserStore, NoStoredOrPublishedRecordKeepsTheRecoveryCode) {

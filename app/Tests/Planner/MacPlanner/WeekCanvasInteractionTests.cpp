@@ -499,9 +499,12 @@ TEST_F(CanvasInteraction, TheListOfACrowdedSlotAtTheBottomOpensWithinTheWindowOn
     EXPECT_TRUE(window->rect().contains(frame)) << "the list at " << frame.top() << "+" << frame.height()
                                                 << " in a window " << window->height() << " high";
     EXPECT_GT(frame.height(), 100) << "a list of twelve rows";
-    const QColor fill = list->grab().toImage().pixelColor(list->rect().center().x(), 3);
+    const QImage image = list->grab().toImage();
+    const QColor fill = image.pixelColor(list->rect().center().x(), 3);
     EXPECT_EQ(fill.name().toStdString(), Theme::resolve(ZelCore::DesignColor::background(), list).name().toStdString())
         << "the list's fill is the theme's card background";
+    EXPECT_NE(image.pixelColor(0, image.height() / 2).name().toStdString(), fill.name().toStdString())
+        << "the list's edge shows its border, or the card melts into the page under it";
     harness().snapshot(*window, std::string("week-canvas-crowded-slot-list-") +
                                     (look == ZelCore::Appearance::light ? "light" : "dark"));
     QTest::keyClick(list, Qt::Key_Escape);

@@ -592,6 +592,33 @@ TEST(VornaAccountTray, TheQuestionBeforeASignUpSaysANewAccountRemovesTheRecords)
   }
 }
 
+// The sign-in form's fields read in either scheme: typed text in the neutral colour and the
+// placeholder in grey, as the design's other fields (black text and a black placeholder at half
+// opacity would vanish on the dark field).
+TEST(VornaAccountTray, TheSignInFieldsTextAndPlaceholderTakeTheSchemesColours) {
+  for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+    SCOPED_TRACE(appearance == ZelCore::Appearance::light ? "light" : "dark");
+    TrayViewFixture f;
+    VornaAccountTray tray({});
+    tray.store().send(Tray::SetEmail{"ada@example.com"});
+    tray.store().send(Tray::UpdateStage{Stage::signIn});
+    Theme::setAppearance(tray, appearance);
+    harness().show(tray, traySize);
+    f.settle();
+    for (EditorTextField* field : {tray.emailField(), tray.passwordField()}) {
+      const QPalette palette = entryOf(*field).palette();
+      EXPECT_EQ(palette.color(QPalette::Text).name(QColor::HexArgb).toStdString(),
+                Theme::resolve(ZelCore::DesignColor::neutral(), appearance).name(QColor::HexArgb).toStdString())
+          << entryOf(*field).placeholderText().toStdString();
+      EXPECT_EQ(palette.color(QPalette::PlaceholderText).name(QColor::HexArgb).toStdString(),
+                Theme::resolve(ZelCore::DesignColor::gray(), appearance).name(QColor::HexArgb).toStdString())
+          << entryOf(*field).placeholderText().toStdString();
+    }
+    tray.hide();
+    f.settle();
+  }
+}
+
 TEST(VornaAccountTray, SnapshotsOfEveryStageInLightAndDark) {
   const Stage stages[] = {Stage::signInOptions,    Stage::signIn,       Stage::emailEntry,
                           Stage::emailVerification, Stage::passwordCreation, Stage::passwordResetRequest,

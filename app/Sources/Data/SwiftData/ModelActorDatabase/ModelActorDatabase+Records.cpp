@@ -303,7 +303,11 @@ Platform::Async<std::optional<ModelActorDatabase::UserInfoChange>> ModelActorDat
 
 Platform::Async<void> ModelActorDatabase::updateUserInfo(UserInfo info, bool hadChanges) {
   return run([info = std::move(info), hadChanges](Platform::ModelContext& context) {
-    if (auto record = first(context.fetch(FetchDescriptor<SDUserInfo>(Property("id") == info.id)))) {
+    auto record = first(context.fetch(FetchDescriptor<SDUserInfo>(Property("id") == info.id)));
+    // A folder's first start stores a profile of no account (no id): the account's profile takes
+    // that record's place instead of being left out of the store.
+    if (!record && !info.id.empty()) record = first(context.fetch(FetchDescriptor<SDUserInfo>(Property("id") == std::string())));
+    if (record) {
       auto stored = record->persistentValues();
       record->update(info);
       record->hadChanges = hadChanges;
