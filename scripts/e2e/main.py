@@ -182,28 +182,14 @@ class Run:
             self.check_once(self.b)
 
         with self.step("a restart of computer A keeps the conversation"):
-            self.a.quit()
-            self.a.start()
-            screen.click(role="push button", name="Assistant", timeout=60)
-            screen.wait(name=QUESTION, timeout=30)
-            screen.wait(name="Change accepted")
-            if screen.find(name=f"Accept change: {PROPOSED}"):
-                raise Failure("after the restart the accepted proposal offers Accept again")
+            self.restart_accepted(self.a, "after the restart the accepted proposal offers Accept again")
             thread = self.chat_thread(self.a)
             if not any(m.get("isFromUser") and m.get("text") == QUESTION for m in thread.get("messages", [])):
                 raise Failure(f"aiChatThread.json lacks the message sent: {json.dumps(thread)[:400]}")
-            self.check_once(self.a)
 
         with self.step("a restart of computer B shows the proposal accepted on computer A"):
-            self.b.quit()
-            self.b.start()
-            b.click(role="push button", name="Assistant", timeout=60)
-            b.wait(name=QUESTION, timeout=30)
-            b.wait(name="Change accepted")
-            if b.find(name=f"Accept change: {PROPOSED}"):
-                raise Failure("after its restart computer B offers Accept for the proposal accepted on computer A")
-            self.wait_decided(self.b, "accepted")
-            self.check_once(self.b)
+            self.restart_accepted(self.b, "after its restart computer B offers Accept for the proposal accepted on "
+                                          "computer A")
 
         with self.step('"Delete this conversation" empties the conversation here and in the cloud'):
             screen.click(role="push button", name="Delete conversation")
@@ -328,6 +314,20 @@ class Run:
             return False
         wait_until(shown, 40, f"the settings window of computer {computer.name} shows", interval=2)
         screen.click(role="filler", name="Profile")
+
+    def restart_accepted(self, computer, offered_again):
+        """Restarts the program and opens its chat: the conversation shows the question and the
+        proposal accepted, on the screen and in aiChatThread.json, and its task is written once."""
+        computer.quit()
+        computer.start()
+        screen = computer.screen
+        screen.click(role="push button", name="Assistant", timeout=60)
+        screen.wait(name=QUESTION, timeout=30)
+        screen.wait(name="Change accepted")
+        if screen.find(name=f"Accept change: {PROPOSED}"):
+            raise Failure(offered_again)
+        self.wait_decided(computer, "accepted")
+        self.check_once(computer)
 
     def close_chat(self, computer):
         """The sidebar's Assistant button closes the chat it opened; the planner shows again."""
