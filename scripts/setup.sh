@@ -32,9 +32,9 @@ packages=(
   # a private session bus and keyring for the keychain and notification tests
   dbus-daemon dbus-bin gnome-keyring
   # the end-to-end test (scripts/e2e.sh): a window manager, the accessibility bus and Debian's
-  # modules for the system Python to drive the program through it, read the session bus and read the
-  # fake cloud over gRPC, and xprop to see the window manager up
-  openbox at-spi2-core python3 python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-grpcio python3-protobuf x11-utils
+  # modules for the system Python to drive the program through it, read the session bus, read the
+  # fake cloud over gRPC and open its sealed texts, and xprop to see the window manager up
+  openbox at-spi2-core python3 python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-grpcio python3-protobuf python3-cryptography x11-utils
   # fonts for rendering tests and screenshots (one with Chinese, Japanese and Korean characters)
   fonts-dejavu-core fonts-inter fonts-quicksand fonts-jetbrains-mono fonts-wqy-microhei
   # open icon set for symbol images (SVG, outlined and -fill variants)

@@ -2,6 +2,8 @@
 one takes that computer offline), and its documents read over the document database's public gRPC
 protocol with the account's own sign-in, as any client of the service reads them."""
 
+import base64
+import hashlib
 import json
 import re
 import socket
@@ -9,6 +11,7 @@ import threading
 import urllib.request
 
 import grpc
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 from google.firestore.v1 import firestore_pb2, firestore_pb2_grpc, query_pb2
 
 from wait import Failure
@@ -159,11 +162,43 @@ class CloudReader:
                               "fields": {k: plain(v) for k, v in response.document.fields.items()}})
         return found
 
+    def chat(self, code):
+        """The account's conversation as the program reads it back: {"messages": [{"id", "text",
+        "isFromUser"}], "summary", "clearedAt"}, its sealed texts opened with the recovery code (and
+        kept sealed under "sealed"); None while there is no document."""
+        documents = self.documents("aiChats")
+        if len(documents) > 1:
+            raise Failure(f"the cloud holds {len(documents)} conversation documents of the account")
+        if not documents:
+            return None
+        fields = documents[0]["fields"]
+        messages = []
+        for message in fields.get("messages", []):
+            text = message.get("text", "")
+            messages.append({"id": message.get("id"), "isFromUser": message.get("isFromUser"), "sealed": text,
+                             "text": opened(text, code) if message.get("isEncrypted") else text})
+        summary = fields.get("summary")
+        if summary is not None and fields.get("isEncrypted"):
+            summary = opened(summary, code)
+        return {"messages": messages, "summary": summary, "clearedAt": fields.get("clearedAt")}
+
     def uid(self):
         return self.sign_in()[1]
 
     def everything(self):
         return {collection: self.documents(collection) for collection in COLLECTIONS}
+
+
+def opened(sealed, code):
+    """A text the program sealed under the recovery code (AES-GCM with the code's SHA-256 as the key;
+    the nonce, the ciphertext and the tag in one Base64 text), opened as the program opens it."""
+    try:
+        box = base64.b64decode(sealed, validate=True)
+        key = hashlib.sha256(code.encode()).digest()
+        return AESGCM(key).decrypt(box[:12], box[12:], None).decode()
+    except Exception as error:
+        raise Failure(f"a sealed text of the cloud's conversation does not open with the recovery code: "
+                      f"{type(error).__name__}") from None
 
 
 def plain(value):

@@ -20,8 +20,15 @@ from wait import Failure, wait_until
 
 EMAIL = "ada@example.com"
 PASSWORD = "Orange-Kite-42"
-# The fake assistant's proposal.
+# The fake assistant's proposal, a part of its answer and its summary of a conversation.
 PROPOSED = "Plant tulip bulbs"
+ANSWERED = "proposed a task to plant tulip bulbs"
+SUMMARISED = "The user plans their garden work."
+# The messages sent to the assistant on computer A, then after the delete on computer B.
+QUESTION = "Plan my groceries"
+SECOND_QUESTION = "What is left to plant?"
+# A proposal's block in a message of the conversation: its record's JSON between the fences.
+PROPOSAL_BLOCK = re.compile(r"```(?i:proposal)\s+(.*?)```", re.S)
 
 
 class Run:
@@ -132,6 +139,98 @@ class Run:
             self.wait_in_cloud(self.t2)
             self.wait_in_store(self.a, self.t2)
 
+        with self.step("the assistant on computer A proposes a task and computer B hears it waiting"):
+            screen = self.a.screen
+            screen.click(role="push button", name="Assistant")
+            screen.type_into(QUESTION, role="text", name="Message", verify=False)
+            screen.click(role="push button", name="Send")
+            screen.wait(role="push button", name=f"Accept change: {PROPOSED}", timeout=60)
+            if self.proposed_rows(self.a):
+                raise Failure(f"the proposal wrote {PROPOSED!r} into the store before it was accepted")
+            self.proposal_id = wait_until(lambda: self.one_proposal(self.chat_thread(self.a)), 30,
+                                          "aiChatThread.json of computer A holds the proposal")[0]
+            # Computer B hears the conversation, the proposal still waiting there too.
+            self.wait_decided(self.b, "pending")
+            self.b.screen.click(role="push button", name="Assistant")
+            self.b.screen.wait(name=QUESTION)
+            self.b.screen.wait(role="push button", name=f"Accept change: {PROPOSED}")
+            if self.proposed_rows(self.b):
+                raise Failure(f"the proposal heard on computer B wrote {PROPOSED!r} into its store")
+
+        with self.step("Accept on computer A writes the task once and computer B shows it accepted"):
+            screen.click(role="push button", name=f"Accept change: {PROPOSED}")
+            screen.wait(name="Change accepted")
+            rows = wait_until(lambda: self.proposed_rows(self.a), 30, f"{PROPOSED!r} is in the store of computer A")
+            self.proposal = rows[0]
+            self.wait_in_cloud({"id": self.proposal[0], "title": PROPOSED, "notes": ""})
+            if screen.find(name=f"Accept change: {PROPOSED}") or screen.find(name="Accept all"):
+                raise Failure("the accepted proposal can still be accepted")
+            self.check_once(self.a)
+            chat = wait_until(lambda: self.cloud_decided("accepted"), 30,
+                              "the cloud's conversation holds the proposal accepted and the whole answer")
+            # What the deleted conversation must leave nowhere: its messages' ids, texts and sealed texts.
+            self.conversation = {"ids": {_id(m) for m in chat["messages"] + self.chat_thread(self.a)["messages"]},
+                                 "texts": [QUESTION, ANSWERED], "sealed": [m["sealed"] for m in chat["messages"]]}
+            self.wait_decided(self.b, "accepted")
+            b = self.b.screen
+            b.wait(name="Change accepted", what="computer B shows the proposal accepted on computer A")
+            b.wait_gone(role="push button", name=f"Accept change: {PROPOSED}",
+                        what="computer B no longer offers Accept for the proposal accepted on computer A")
+            if b.find(name="Accept all"):
+                raise Failure("computer B offers Accept all for the proposal accepted on computer A")
+            wait_until(lambda: self.proposed_rows(self.b), 45, f"{PROPOSED!r} reaches the store of computer B")
+            self.check_once(self.b)
+
+        with self.step("a restart of computer A keeps the conversation"):
+            self.restart_accepted(self.a, "after the restart the accepted proposal offers Accept again")
+            thread = self.chat_thread(self.a)
+            if not any(m.get("isFromUser") and m.get("text") == QUESTION for m in thread.get("messages", [])):
+                raise Failure(f"aiChatThread.json lacks the message sent: {json.dumps(thread)[:400]}")
+
+        with self.step("a restart of computer B shows the proposal accepted on computer A"):
+            self.restart_accepted(self.b, "after its restart computer B offers Accept for the proposal accepted on "
+                                          "computer A")
+
+        with self.step('"Delete this conversation" empties the conversation here and in the cloud'):
+            screen.click(role="push button", name="Delete conversation")
+            screen.wait(name="Delete this conversation?")
+            screen.click(role="filler", name="Delete")
+            screen.wait_gone(name=QUESTION)
+            screen.wait_gone(name="Delete this conversation?", what="the question closes after Delete")
+            wait_until(lambda: not self.chat_thread(self.a).get("messages"), 30,
+                       "aiChatThread.json of computer A holds no message")
+            self.wait_emptied_cloud()
+            self.check_once(self.a)
+
+        with self.step("computer B hears the delete, and after its restart holds nothing of the conversation"):
+            b.wait_gone(name=QUESTION, what="the conversation deleted on computer A leaves the screen of computer B")
+            b.wait_gone(name="Change accepted", what="the deleted proposal leaves the screen of computer B")
+            self.wait_emptied(self.b)
+            self.b.quit()
+            self.b.start()
+            b.click(role="push button", name="Assistant", timeout=60)
+            b.wait(role="text", name="Message")
+            self.wait_emptied(self.b)
+            self.check_nothing_of_conversation(self.b)
+            # What the assistant of computer B still knows of the conversation goes with its next
+            # message; the fake's answer counts the earlier messages it received.
+            b.type_into(SECOND_QUESTION, role="text", name="Message", verify=False)
+            b.click(role="push button", name="Send")
+            b.wait(contains="I received 0 earlier messages of our conversation.", timeout=60,
+                   what="the answer on computer B after the delete says it received no earlier message")
+            chat = wait_until(lambda: self.cloud_holds_exchange(), 30,
+                              "the cloud's conversation holds the exchange of computer B and nothing before it")
+            self.conversation["after"] = {_id(m) for m in chat["messages"]}
+            for computer in (self.a, self.b):
+                wait_until(lambda: self.holds_only_after(computer), 30,
+                           f"aiChatThread.json of computer {computer.name} holds the new exchange and nothing before it")
+            screen.wait(name=SECOND_QUESTION, what="computer A shows the message sent on computer B")
+            for computer in (self.a, self.b):
+                if computer.screen.find(name=QUESTION) or computer.screen.find(name="Change accepted"):
+                    raise Failure(f"the deleted conversation is back on the screen of computer {computer.name}")
+            self.check_once(self.a)
+            self.close_chat(self.b)
+
         with self.step("a sign-out on computer B with an unsent edit asks first and names the count"):
             self.b.go_offline()
             self.t3 = self.new_task(self.b, "Renew the passport", "Photos first")
@@ -152,46 +251,6 @@ class Run:
             docs = self.cloud.documents("tasks")
             if any(d["id"] == self.t3["id"] for d in docs):
                 raise Failure("the task typed offline on computer B reached the cloud after all")
-
-        with self.step("the assistant on computer A proposes a task and Accept writes it once"):
-            screen = self.a.screen
-            screen.click(role="push button", name="Assistant")
-            screen.type_into("Plan my groceries", role="text", name="Message", verify=False)
-            screen.click(role="push button", name="Send")
-            screen.wait(role="push button", name=f"Accept change: {PROPOSED}", timeout=60)
-            if self.proposed_rows(self.a):
-                raise Failure(f"the proposal wrote {PROPOSED!r} into the store before it was accepted")
-            screen.click(role="push button", name=f"Accept change: {PROPOSED}")
-            screen.wait(name="Change accepted")
-            rows = wait_until(lambda: self.proposed_rows(self.a), 30, f"{PROPOSED!r} is in the store of computer A")
-            self.proposal = rows[0]
-            self.wait_in_cloud({"id": self.proposal[0], "title": PROPOSED, "notes": ""})
-            if screen.find(name=f"Accept change: {PROPOSED}") or screen.find(name="Accept all"):
-                raise Failure("the accepted proposal can still be accepted")
-            self.check_once(self.a)
-
-        with self.step("a restart of computer A keeps the conversation"):
-            self.a.quit()
-            self.a.start()
-            screen.click(role="push button", name="Assistant", timeout=60)
-            screen.wait(name="Plan my groceries", timeout=30)
-            screen.wait(name="Change accepted")
-            if screen.find(name=f"Accept change: {PROPOSED}"):
-                raise Failure("after the restart the accepted proposal offers Accept again")
-            thread = self.chat_thread(self.a)
-            if not any(m.get("isFromUser") and m.get("text") == "Plan my groceries" for m in thread.get("messages", [])):
-                raise Failure(f"aiChatThread.json lacks the message sent: {json.dumps(thread)[:400]}")
-            self.check_once(self.a)
-
-        with self.step('"Delete this conversation" empties the conversation'):
-            screen.click(role="push button", name="Delete conversation")
-            screen.wait(name="Delete this conversation?")
-            screen.click(role="filler", name="Delete")
-            screen.wait_gone(name="Plan my groceries")
-            screen.wait_gone(name="Delete this conversation?", what="the question closes after Delete")
-            wait_until(lambda: not self.chat_thread(self.a).get("messages"), 30,
-                       "aiChatThread.json of computer A holds no message")
-            self.check_once(self.a)
 
         with self.step("a sign-out on computer A with nothing unsent asks nothing and removes the data"):
             wait_until(lambda: not self.unsent(self.a), 30, "computer A has nothing unsent")
@@ -255,6 +314,32 @@ class Run:
             return False
         wait_until(shown, 40, f"the settings window of computer {computer.name} shows", interval=2)
         screen.click(role="filler", name="Profile")
+
+    def restart_accepted(self, computer, offered_again):
+        """Restarts the program and opens its chat: the conversation shows the question and the
+        proposal accepted, on the screen and in aiChatThread.json, and its task is written once."""
+        computer.quit()
+        computer.start()
+        screen = computer.screen
+        screen.click(role="push button", name="Assistant", timeout=60)
+        screen.wait(name=QUESTION, timeout=30)
+        screen.wait(name="Change accepted")
+        if screen.find(name=f"Accept change: {PROPOSED}"):
+            raise Failure(offered_again)
+        self.wait_decided(computer, "accepted")
+        self.check_once(computer)
+
+    def close_chat(self, computer):
+        """The sidebar's Assistant button closes the chat it opened; the planner shows again."""
+        screen = computer.screen
+
+        def closed():
+            if not screen.find(role="text", name="Message"):
+                return True
+            screen.click(role="push button", name="Assistant")
+            return False
+        wait_until(closed, 30, f"the chat of computer {computer.name} closes with its sidebar button", interval=2)
+        screen.wait(role="filler", name="New Task")
 
     def account_tray(self, computer, option):
         """Opens the account tray from the profile and picks one of its first screen's options."""
@@ -365,18 +450,101 @@ class Run:
         with open(path) as thread:
             return json.load(thread)
 
+    def one_proposal(self, thread):
+        """The (id, status) of the one proposal of a conversation, or None while it holds none."""
+        found = decisions(thread.get("messages", []) if thread else [])
+        if len(found) > 1:
+            raise Failure(f"the conversation holds {len(found)} proposals: {found}")
+        return next(iter(found.items()), None)
+
+    def wait_decided(self, computer, status):
+        def decided():
+            found = decisions(self.chat_thread(computer).get("messages", []))
+            if found != {self.proposal_id: status}:
+                raise Failure(f"it holds {found or 'no proposal'}")
+            return True
+        wait_until(decided, 30, f"aiChatThread.json of computer {computer.name} holds the proposal {status}")
+
+    def cloud_decided(self, status):
+        chat = self.cloud.chat(self.code)
+        found = decisions(chat["messages"]) if chat else {}
+        if found != {self.proposal_id: status}:
+            raise Failure(f"the cloud's conversation holds {found or 'no proposal'}")
+        if not any(ANSWERED in m["text"] for m in chat["messages"]):
+            raise Failure(f"the cloud's conversation holds no whole answer: {[m['text'][:40] for m in chat['messages']]}")
+        return chat
+
+    def wait_emptied_cloud(self):
+        def emptied():
+            chat = self.cloud.chat(self.code)
+            if chat is None:
+                raise Failure("the cloud holds no conversation document")
+            if chat["messages"] or chat["summary"] is not None or not chat["clearedAt"]:
+                raise Failure(f"it holds {len(chat['messages'])} messages, summary {chat['summary']!r}, "
+                              f"delete time {chat['clearedAt']!r}")
+            return True
+        wait_until(emptied, 30, "the cloud's conversation holds no message and no summary, and its delete time")
+
+    def wait_emptied(self, computer):
+        def emptied():
+            thread = self.chat_thread(computer)
+            if thread.get("messages") or "summary" in thread or not thread.get("clearedAt"):
+                raise Failure(f"it holds {json.dumps(thread)[:400]}")
+            return True
+        wait_until(emptied, 30, f"aiChatThread.json of computer {computer.name} holds no message and no summary, "
+                                f"and the delete time")
+
+    def check_nothing_of_conversation(self, computer):
+        """No file of the computer's data folder holds a text of the deleted conversation in the clear,
+        and none but the cloud's cache holds one as the cloud had it sealed (the cache's tables keep a
+        replaced copy of a document until they are compacted; the program reads only the newest)."""
+        for text in self.conversation["texts"] + [SUMMARISED]:
+            self.check_not_in_files(computer, text, f"the deleted conversation's text {text!r}")
+        cache = computer.path("cloud") + os.sep
+        for text in self.conversation["sealed"]:
+            self.check_not_in_files(computer, text, "a sealed text of the deleted conversation",
+                                    skip=lambda path: path.startswith(cache), clear=False)
+
+    def cloud_holds_exchange(self):
+        """The cloud's conversation once it holds the exchange sent on computer B after the delete and
+        nothing of the conversation before it."""
+        chat = self.cloud.chat(self.code)
+        messages = chat["messages"] if chat else []
+        old = [m["text"][:40] for m in messages if _id(m) in self.conversation["ids"]]
+        if old:
+            raise Failure(f"the cloud's conversation holds messages of the deleted one: {old}")
+        if chat and chat["summary"] is not None:
+            raise Failure(f"the cloud's conversation holds a summary: {chat['summary']!r}")
+        if not any(m["isFromUser"] and m["text"] == SECOND_QUESTION for m in messages) or \
+                not any("I received 0 earlier messages" in m["text"] for m in messages):
+            raise Failure(f"it holds {[m['text'][:40] for m in messages]}")
+        return chat
+
+    def holds_only_after(self, computer):
+        thread = self.chat_thread(computer)
+        messages = thread.get("messages", [])
+        old = [m["text"][:40] for m in messages if _id(m) in self.conversation["ids"]]
+        if old or "summary" in thread:
+            raise Failure(f"it holds messages of the deleted conversation {old} or a summary "
+                          f"{thread.get('summary')!r}")
+        if {_id(m) for m in messages} != self.conversation["after"]:
+            raise Failure(f"it holds {[m['text'][:40] for m in messages]}")
+        return True
+
     def unsent(self, computer):
         """The tasks of the computer's store with changes the cloud has not taken yet."""
         return computer.query("select id from SDTaskDo where hadChanges = 1")
 
-    def check_not_in_files(self, computer, secret, what):
+    def check_not_in_files(self, computer, secret, what, skip=lambda path: False, clear=True):
         for folder, _, files in os.walk(computer.data):
             for name in files:
                 path = os.path.join(folder, name)
+                if skip(path):
+                    continue
                 with contextlib.suppress(OSError), open(path, "rb") as file:
                     if secret.encode() in file.read():
-                        raise Failure(f"{what} is in the clear in {os.path.relpath(path, computer.data)} "
-                                      f"of computer {computer.name}")
+                        raise Failure(f"{what} is{' in the clear' if clear else ''} in "
+                                      f"{os.path.relpath(path, computer.data)} of computer {computer.name}")
 
     def signed_out(self, computer, asked=lambda: False):
         """Waits for the sign-out to end (the settings window closes with it), then checks it removed
@@ -421,6 +589,21 @@ class Run:
                           f"items: {[label for label, _ in items]}")
         if computer.process is None or computer.process.poll() is not None:
             raise Failure(f"vorna on computer {computer.name} is no longer running after the sign-out")
+
+
+def decisions(messages):
+    """The status of each proposal whose block is in the messages, by the proposal's id."""
+    found = {}
+    for message in messages:
+        for block in PROPOSAL_BLOCK.findall(message.get("text", "")):
+            with contextlib.suppress(ValueError, AttributeError, KeyError, TypeError):
+                record = json.loads(block)
+                found[record["id"].lower()] = record["status"]
+    return found
+
+
+def _id(message):
+    return (message.get("id") or "").lower()
 
 
 def _same_moment(a, b):

@@ -53,8 +53,18 @@ class Screen:
         """Waits for the element, then clicks its middle with the pointer."""
         element = self.wait(timeout, last=last, **query)
         x, y = element["x"] + element["w"] // 2, element["y"] + element["h"] // 2
-        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        # A move with --sync to where the pointer already is waits for a motion that never comes
+        # (15 s, then xdotool gives up); there the click alone does.
+        if self.pointer() == (x, y):
+            self.xdotool("click", "1")
+        else:
+            self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
         return element
+
+    def pointer(self):
+        shell = self.xdotool("getmouselocation", "--shell")
+        place = dict(line.split("=", 1) for line in shell.splitlines() if "=" in line)
+        return int(place.get("X", -1)), int(place.get("Y", -1))
 
     def type_into(self, text, timeout=30, verify=True, **query):
         """Focuses the field and types into it with the keyboard, as a user does."""
@@ -73,7 +83,8 @@ class Screen:
         self.xdotool("key", "--clearmodifiers", *keys)
 
     def xdotool(self, *arguments):
-        subprocess.run(["xdotool", *arguments], env=self.desktop.env, check=True, capture_output=True, timeout=30)
+        return subprocess.run(["xdotool", *arguments], env=self.desktop.env, check=True, capture_output=True,
+                              text=True, timeout=30).stdout
 
     def texts(self):
         return self.ask("texts")
