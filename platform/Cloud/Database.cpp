@@ -661,11 +661,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   // Reports the documents with writes waiting: one written again before its first write was
   // answered (a title saved at each letter typed offline) is one.
   void countChangedLocked() {
-    std::set<DocPath> waiting;
-    if (store) {
-      for (const auto& write : store->queue()) waiting.insert(write.path);
-    }
-    const auto count = waiting.size();
+    const auto count = store ? store->queuedDocumentCount() : 0;
     for (auto& [id, subscriber] : subscribers) {
       if (subscriber->onCount) {
         strand.post([subscriber, count] { subscriber->onCount(count); });
