@@ -682,7 +682,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     std::size_t bytes = 0;
     const auto limit = singleWrites > 0 ? 1 : maximumBatchWrites;
     for (const auto& write : store->queue()) {
-      const auto size = LocalStore::encodeQueued(write).size();
+      const auto size = write.encodedSize;  // the store's record of it, made as it was queued
       if (batch.size() >= limit || (!batch.empty() && bytes + size > maximumBatchBytes)) {
         break;
       }

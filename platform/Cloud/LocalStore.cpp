@@ -298,7 +298,9 @@ void LocalStore::append(std::vector<QueuedWrite>& writes) {
   auto id = nextBatchID_;
   for (auto& write : writes) {
     write.batchID = id++;
-    batch.Put(queueKey(write.batchID), encodeQueued(write));
+    const auto record = encodeQueued(write);
+    write.encodedSize = record.size();
+    batch.Put(queueKey(write.batchID), record);
   }
   const auto status = write(batch, true);
   if (!status.ok()) {
@@ -456,6 +458,7 @@ QueuedWrite LocalStore::decodeQueued(std::uint64_t batchID, const std::string& b
   }
   QueuedWrite write;
   write.batchID = batchID;
+  write.encodedSize = bytes.size();
   try {
     if (wire.has_update()) {
       write.path = DocPath::fromRelative(wire.update().name());

@@ -29,7 +29,13 @@ struct QueuedWrite {
   DocPath path;
   Map fields;                     // set and merge
   std::vector<std::string> mask;  // merge: the paths it changes or deletes
-  bool operator==(const QueuedWrite&) const = default;
+  // The bytes of its record in the store (given by the store), which bound a commit's batch.
+  std::size_t encodedSize = 0;
+  // The same write whatever record size it was read with.
+  bool operator==(const QueuedWrite& other) const {
+    return batchID == other.batchID && kind == other.kind && path == other.path && fields == other.fields &&
+           mask == other.mask;
+  }
 };
 
 // The cache's last knowledge of a server document: its fields and update time, or a deletion with

@@ -60,8 +60,8 @@ TEST_F(LocalStoreTests, TheQueueKeepsItsOrderAcrossReopeningAndTheCacheNeverGoes
   EXPECT_THROW(LocalStore second(path), CloudError) << "a store open elsewhere must be refused";
 }
 
-// The count of documents with queued writes, kept as the queue changes, against the queue itself
-// after each step: writes of new and of already queued documents, removals, acknowledgements, a
+// The count of documents with queued writes, kept as the queue changes, against the queue itself,
+// and each queued write's record size against its encoding, after each step: writes of new and of already queued documents, removals, acknowledgements, a
 // reopening, and writes the full disk refused (the store opened again before the next write).
 TEST_F(LocalStoreTests, TheCountOfQueuedDocumentsFollowsTheQueue) {
   FullDiskEnvironment disk;
@@ -98,6 +98,9 @@ TEST_F(LocalStoreTests, TheCountOfQueuedDocumentsFollowsTheQueue) {
       disk.free();
     }
     ASSERT_EQ(store->queuedDocumentCount(), documentsIn()) << "step " << step;
+    for (const auto& write : store->queue()) {
+      ASSERT_EQ(write.encodedSize, LocalStore::encodeQueued(write).size()) << "step " << step;
+    }
   }
   EXPECT_GT(documentsIn(), 0u);
 }
