@@ -661,11 +661,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   // Reports the documents with writes waiting: one written again before its first write was
   // answered (a title saved at each letter typed offline) is one.
   void countChangedLocked() {
-    std::set<DocPath> waiting;
-    if (store) {
-      for (const auto& write : store->queue()) waiting.insert(write.path);
-    }
-    const auto count = waiting.size();
+    const auto count = store ? store->queuedDocumentCount() : 0;
     for (auto& [id, subscriber] : subscribers) {
       if (subscriber->onCount) {
         strand.post([subscriber, count] { subscriber->onCount(count); });
@@ -686,7 +682,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     std::size_t bytes = 0;
     const auto limit = singleWrites > 0 ? 1 : maximumBatchWrites;
     for (const auto& write : store->queue()) {
-      const auto size = LocalStore::encodeQueued(write).size();
+      const auto size = write.encodedSize;  // the store's record of it, made as it was queued
       if (batch.size() >= limit || (!batch.empty() && bytes + size > maximumBatchBytes)) {
         break;
       }

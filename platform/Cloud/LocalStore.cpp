@@ -116,7 +116,22 @@ void LocalStore::close() {
   db_.reset();
   known_.clear();
   queue_.clear();
+  queuedPerDocument_.clear();
   nextBatchID_ = 1;
+}
+
+void LocalStore::recountQueued() {
+  queuedPerDocument_.clear();
+  for (const auto& write : queue_) ++queuedPerDocument_[write.path];
+}
+
+void LocalStore::dropQueued(const std::function<bool(const QueuedWrite&)>& leaves) {
+  std::erase_if(queue_, [&](const QueuedWrite& write) {
+    if (!leaves(write)) return false;
+    const auto counted = queuedPerDocument_.find(write.path);
+    if (counted != queuedPerDocument_.end() && --counted->second == 0) queuedPerDocument_.erase(counted);
+    return true;
+  });
 }
 
 bool LocalStore::openAndLoad() {
@@ -204,6 +219,7 @@ bool LocalStore::openAndLoad() {
     close();
     return false;
   }
+  recountQueued();
   return true;
 }
 
@@ -245,6 +261,7 @@ void LocalStore::reopen() {
   const auto restore = [&] {
     close();
     queue_ = std::move(queue);
+    recountQueued();
     known_ = std::move(known);
     nextBatchID_ = nextBatchID;
   };
@@ -281,7 +298,9 @@ void LocalStore::append(std::vector<QueuedWrite>& writes) {
   auto id = nextBatchID_;
   for (auto& write : writes) {
     write.batchID = id++;
-    batch.Put(queueKey(write.batchID), encodeQueued(write));
+    const auto record = encodeQueued(write);
+    write.encodedSize = record.size();
+    batch.Put(queueKey(write.batchID), record);
   }
   const auto status = write(batch, true);
   if (!status.ok()) {
@@ -289,6 +308,7 @@ void LocalStore::append(std::vector<QueuedWrite>& writes) {
   }
   nextBatchID_ = id;
   queue_.insert(queue_.end(), writes.begin(), writes.end());
+  for (const auto& write : writes) ++queuedPerDocument_[write.path];
 }
 
 void LocalStore::removeQueued(std::uint64_t batchID) {
@@ -298,7 +318,7 @@ void LocalStore::removeQueued(std::uint64_t batchID) {
     (void)write(batch, false);  // kept on the disk, it is sent and refused again after a restart
   } catch (const CloudError&) {
   }
-  std::erase_if(queue_, [&](const QueuedWrite& write) { return write.batchID == batchID; });
+  dropQueued([&](const QueuedWrite& write) { return write.batchID == batchID; });
 }
 
 std::size_t LocalStore::putCached(const std::vector<CachedDocument>& documents, Source source) {
@@ -327,7 +347,7 @@ void LocalStore::acknowledge(const std::vector<std::uint64_t>& batchIDs, const s
     ioFailure("the acknowledgement cannot be kept", status.ToString());
   }
   takeKnown(learnt);
-  std::erase_if(queue_, [&](const QueuedWrite& write) {
+  dropQueued([&](const QueuedWrite& write) {
     return std::find(batchIDs.begin(), batchIDs.end(), write.batchID) != batchIDs.end();
   });
 }
@@ -438,6 +458,7 @@ QueuedWrite LocalStore::decodeQueued(std::uint64_t batchID, const std::string& b
   }
   QueuedWrite write;
   write.batchID = batchID;
+  write.encodedSize = bytes.size();
   try {
     if (wire.has_update()) {
       write.path = DocPath::fromRelative(wire.update().name());

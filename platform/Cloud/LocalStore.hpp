@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,7 +29,13 @@ struct QueuedWrite {
   DocPath path;
   Map fields;                     // set and merge
   std::vector<std::string> mask;  // merge: the paths it changes or deletes
-  bool operator==(const QueuedWrite&) const = default;
+  // The bytes of its record in the store (given by the store), which bound a commit's batch.
+  std::size_t encodedSize = 0;
+  // The same write whatever record size it was read with.
+  bool operator==(const QueuedWrite& other) const {
+    return batchID == other.batchID && kind == other.kind && path == other.path && fields == other.fields &&
+           mask == other.mask;
+  }
 };
 
 // The cache's last knowledge of a server document: its fields and update time, or a deletion with
@@ -70,6 +77,9 @@ class LocalStore {
   void append(std::vector<QueuedWrite>& writes);
   void removeQueued(std::uint64_t batchID);
   const std::vector<QueuedWrite>& queue() const { return queue_; }
+  // The documents with writes in the queue: one written again before its first write left the
+  // queue counts once. Kept as the queue changes, so asking costs nothing.
+  std::size_t queuedDocumentCount() const { return queuedPerDocument_.size(); }
 
   // Where a cached document's knowledge comes from: the server's own answer, or this device's
   // reckoning of an acknowledged write (a merge applied to what the cache held).
@@ -109,6 +119,10 @@ class LocalStore {
   // Writes the batch, the database opened afresh first when a write failed since it was opened.
   leveldb::Status write(leveldb::WriteBatch& batch, bool sync);
   void requireOpen() const;
+  // queuedPerDocument_ made again from queue_, after the whole queue was read or put back.
+  void recountQueued();
+  // Takes the writes `leaves` picks out of the queue and out of the counts.
+  void dropQueued(const std::function<bool(const QueuedWrite&)>& leaves);
 
   std::filesystem::path folder_;
   leveldb::Env* environment_ = nullptr;
@@ -129,6 +143,7 @@ class LocalStore {
                                                          Source source) const;
   void takeKnown(std::vector<std::pair<std::string, Known>>& learnt);
   std::vector<QueuedWrite> queue_;
+  std::map<DocPath, std::size_t> queuedPerDocument_;  // the writes queue_ holds of each document
   std::uint64_t nextBatchID_ = 1;
   std::optional<std::filesystem::path> movedAside_;
   bool repaired_ = false;

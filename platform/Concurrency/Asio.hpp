@@ -307,9 +307,25 @@ auto MainActor::run(Fn fn) {
   return runOn(executor(), detail::asAsync(std::move(fn)));
 }
 
+namespace detail {
+
+// An actor's operation awaited from the actor's own turn (a step of an undo group calling the
+// store, say) runs in place: the caller already holds the strand and resumes on it, so a hop would
+// only queue the operation behind the strand's other work and come back. Anywhere else it hops.
+template <class T>
+Async<T> runOnActor(Executor serial, Async<T> op) {
+  const auto current = co_await asio::this_coro::executor;
+  if (unwrapExecutor(current) != serial) co_return co_await runOn(std::move(serial), std::move(op));
+  const auto cancellation = co_await asio::this_coro::cancellation_state;
+  if (cancellation.cancelled() != asio::cancellation_type::none) throw CancellationError{};
+  co_return co_await std::move(op);
+}
+
+}  // namespace detail
+
 template <class Op>
 auto Actor::onActor(Op op) const {
-  return runOn(serial_, detail::asAsync(std::move(op)));
+  return detail::runOnActor(serial_, detail::asAsync(std::move(op)));
 }
 
 // Children that run concurrently, each its own task with the current context; next() gives

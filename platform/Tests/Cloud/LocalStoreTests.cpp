@@ -14,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -56,6 +58,51 @@ TEST_F(LocalStoreTests, TheQueueKeepsItsOrderAcrossReopeningAndTheCacheNeverGoes
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   EXPECT_THROW(LocalStore second(path), CloudError) << "a store open elsewhere must be refused";
+}
+
+// The count of documents with queued writes, kept as the queue changes, against the queue itself,
+// and each queued write's record size against its encoding, after each step: writes of new and of already queued documents, removals, acknowledgements, a
+// reopening, and writes the full disk refused (the store opened again before the next write).
+TEST_F(LocalStoreTests, TheCountOfQueuedDocumentsFollowsTheQueue) {
+  FullDiskEnvironment disk;
+  const auto path = root / "store";
+  auto store = std::make_unique<LocalStore>(path, &disk);
+  const auto documentsIn = [&] {
+    std::set<DocPath> paths;
+    for (const auto& write : store->queue()) paths.insert(write.path);
+    return paths.size();
+  };
+  std::mt19937 random(7);
+  for (int step = 0; step < 400; ++step) {
+    const auto choice = random() % 10;
+    const auto& queue = store->queue();
+    if (choice < 5) {
+      std::vector<QueuedWrite> writes;
+      for (auto n = random() % 3; n-- > 0;) writes.push_back(setOf("t" + std::to_string(random() % 12), "x"));
+      if (!writes.empty()) store->append(writes);
+    } else if (choice < 7 && !queue.empty()) {
+      store->removeQueued(queue[random() % queue.size()].batchID);
+    } else if (choice < 9 && !queue.empty()) {
+      std::vector<std::uint64_t> taken{queue.front().batchID};
+      if (queue.size() > 2) taken.push_back(queue[random() % queue.size()].batchID);
+      store->acknowledge(taken, {});
+    } else if (step % 2 == 0) {
+      store.reset();
+      store = std::make_unique<LocalStore>(path, &disk);
+    } else {
+      disk.fill();
+      std::vector<QueuedWrite> refused{setOf("refused", "x")};
+      EXPECT_THROW(store->append(refused), CloudError);
+      EXPECT_THROW(store->append(refused), CloudError) << "the disk is still full at the reopening";
+      EXPECT_EQ(store->queuedDocumentCount(), documentsIn()) << "step " << step << ", the queue put back";
+      disk.free();
+    }
+    ASSERT_EQ(store->queuedDocumentCount(), documentsIn()) << "step " << step;
+    for (const auto& write : store->queue()) {
+      ASSERT_EQ(write.encodedSize, LocalStore::encodeQueued(write).size()) << "step " << step;
+    }
+  }
+  EXPECT_GT(documentsIn(), 0u);
 }
 
 // A server answer of a document the cache already holds from the server under the same update

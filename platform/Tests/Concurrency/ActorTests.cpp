@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +137,58 @@ TEST(Actor, returnsTheResultOrErrorToTheCallersOwnExecutor) {
   Callee callee;
   EXPECT_EQ(Platform::Testing::blockOn(caller.ask(&callee, false)), "answer");
   EXPECT_EQ(Platform::Testing::blockOn(caller.ask(&callee, true)), "no answer");
+}
+
+// An actor whose operations record what they do, in the order they run (touched on the actor only).
+class Ledger : public Platform::Actor {
+ public:
+  [[nodiscard]] Async<int> add(int n) {
+    return onActor([this, n] {
+      lines.push_back("add " + std::to_string(n));
+      return n + 1;
+    });
+  }
+  [[nodiscard]] Async<int> fail() {
+    return onActor([]() -> int { throw std::runtime_error("refused"); });
+  }
+  // In one turn of the actor: queues a line on the actor's strand, then awaits two of its own
+  // operations.
+  [[nodiscard]] Async<std::string> nested() {
+    return onActor([this]() -> Async<std::string> {
+      asio::post(executor(), [this] { lines.push_back("queued"); });
+      auto adding = add(1);
+      const int added = co_await std::move(adding);
+      const bool onActor = isCurrent();
+      std::string error;
+      try {
+        auto failing = fail();
+        co_await std::move(failing);
+      } catch (const std::runtime_error& refused) {
+        error = refused.what();
+      }
+      co_return std::to_string(added) + (onActor ? " on the actor, " : " elsewhere, ") + error;
+    });
+  }
+  std::vector<std::string> lines;
+};
+
+TEST(Actor, anOperationAwaitedFromTheActorsOwnTurnRunsInPlaceWithTheAnswersOfAHop) {
+  Platform::TestMainLoop loop;
+  Ledger ledger;
+  auto inside = Platform::spawn(ledger.nested());
+  loop.runUntilIdle();
+  ASSERT_TRUE(inside.isFinished());
+  EXPECT_EQ(inside.resultNow(), "2 on the actor, refused");
+  // In place, as a hop's dispatch onto the strand it runs on would be: the work queued on the
+  // strand before the call runs after it.
+  EXPECT_THAT(ledger.lines, testing::ElementsAre("add 1", "queued"));
+  // Called from elsewhere, the same operations hop onto the actor and answer the same.
+  auto outside = Platform::spawn(ledger.add(1));
+  auto refused = Platform::spawn(ledger.fail());
+  loop.runUntilIdle();
+  EXPECT_EQ(outside.resultNow(), 2);
+  EXPECT_THROW(refused.resultNow(), std::runtime_error);
+  EXPECT_THAT(ledger.lines, testing::ElementsAre("add 1", "queued", "add 1"));
 }
 
 TEST(Actor, cancellingTheCallerCancelsTheOperationItAwaitsOnTheActor) {

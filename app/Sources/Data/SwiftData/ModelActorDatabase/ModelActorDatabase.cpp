@@ -152,7 +152,8 @@ Platform::Async<bool> ModelActorDatabase::runUnlessDeletedHere(std::string kind,
 Platform::Async<bool> ModelActorDatabase::unlessDeletedHereOnActor(std::string kind, std::string id,
                                                                    std::function<bool(Platform::ModelContext&)> holds,
                                                                    std::function<Platform::Async<void>()> step) {
-  if (!holds(*context_) && editMarks_->deletion(kind, id)) co_return false;
+  // The marks first: without a deletion remembered here, the store is not asked.
+  if (editMarks_->deletion(kind, id) && !holds(*context_)) co_return false;
   auto stepping = step();
   co_await std::move(stepping);
   co_return true;
@@ -295,7 +296,7 @@ Platform::Async<void> ModelActorDatabase::undoGroupOnActor(std::string actionNam
 
   std::weak_ptr<ModelActorDatabase> weak = weak_from_this();
   auto ending = onMainAlways(
-      [box, changes, weak, registrationDisabled] {
+      [box, changes = std::move(changes), weak, registrationDisabled] {
         if (!box.value) return;
         if (!changes.empty() && !registrationDisabled) {
           box.value->registerUndo(Platform::UndoAction{
