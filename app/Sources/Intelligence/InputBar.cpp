@@ -106,6 +106,9 @@ void InputBar::setProps(Props props, const UI::Transaction&) {
 void InputBar::send() {
   if (Platform::Text::trimmingWhitespaceAndNewlinesView(field_->toPlainText().toStdString()).empty()) return;
   if (props_.onSend) props_.onSend();
+  // The Send button lets its focus go after a click; the keyboard goes back to the field, as after
+  // Return, so the next message can be typed at once and Escape still reaches the chat.
+  field_->setFocus(Qt::OtherFocusReason);
   sendFlash_ = true;
   const int flash = ++flashes_;
   update();

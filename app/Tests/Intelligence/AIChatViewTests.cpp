@@ -466,6 +466,23 @@ TEST_F(AIChatViewTest, returnSendsAndTheStatusFollowsTheAnswer) {
   EXPECT_NE(dynamic_cast<QuickActionsBar*>(view->statusElement()), nullptr);
 }
 
+// A message sent with the Send button leaves the keyboard in the field, as Return does, so the
+// next message can be typed at once and Escape still reaches the chat.
+TEST_F(AIChatViewTest, sendingWithTheButtonKeepsTheKeyboardInTheField) {
+  chat.chunks = {"Sure. "};
+  auto view = show();
+  auto& field = view->inputBar().field();
+  field.setFocus();
+  Platform::UI::Testing::type(field, "hi");
+  harness().settle();
+  // Through the window, as a pointer clicks: the button takes the focus it is given on a click.
+  QTest::mouseClick(&harness().find(*view, "Send"), Qt::LeftButton);
+  harness().settle();
+  for (int i = 0; i < 50 && store.state().isTyping; ++i) harness().settle();
+  ASSERT_EQ(store.state().thread.value().messages.size(), 2U);
+  EXPECT_EQ(QApplication::focusWidget(), &field);
+}
+
 TEST_F(AIChatViewTest, theStatusElementIsTheBannerThenTheTypingIndicator) {
   auto view = show();
   store.send(F::SetTyping{true});

@@ -54,6 +54,19 @@ struct CloudPlatformTests : ::testing::Test {
     return std::make_shared<const CloudPlatform>(
         CloudPlatform::make(info(), std::make_shared<Platform::HttpClient>(), std::make_shared<Platform::InMemoryKeychain>(), clock));
   }
+  // The identity client tells its listeners on the pool, so the database follows a sign-in a
+  // moment after the sign-in returns: the write waits for that.
+  static bool setOnceFollowed(Platform::Cloud::Database& database, const DocPath& path, const Map& fields) {
+    return eventually([&] {
+      try {
+        Platform::Testing::run(database.set(path, fields));
+        return true;
+      } catch (const Platform::Cloud::CloudError& error) {
+        if (error.code() != Platform::Cloud::CloudError::Code::unauthenticated) throw;
+        return false;
+      }
+    });
+  }
   void signIn() {
     platform = start();
     if (!server.state().userByEmail(email)) server.state().addUser(email, password);
@@ -118,7 +131,7 @@ TEST_F(CloudPlatformTests, ASignOutRemovesTheStoreThatCouldNotBeOpened) {
     const auto first = start();
     Platform::Testing::run(first->auth->signIn(email, password));
     uid = first->auth->currentUser()->uid;
-    Platform::Testing::run(first->database->set(DocPath("tasks", "old"), Map{{"userID", uid}, {"title", "Old"}}));
+    ASSERT_TRUE(setOnceFollowed(*first->database, DocPath("tasks", "old"), Map{{"userID", uid}, {"title", "Old"}}));
     ASSERT_EQ(first->database->pendingWriteCount(), 1U);
   }  // the program ends, the write still queued
   ASSERT_TRUE(std::filesystem::exists(storesFolder() / uid));
@@ -138,7 +151,7 @@ TEST_F(CloudPlatformTests, ASignOutRemovesTheStoreThatCouldNotBeOpened) {
   documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 0);
   Platform::Testing::run(platform->auth->signIn(email, password));
   ASSERT_TRUE(eventually([&] { return problem().empty(); }));
-  Platform::Testing::run(platform->database->set(DocPath("tasks", "new"), Map{{"userID", uid}, {"title", "New"}}));
+  ASSERT_TRUE(setOnceFollowed(*platform->database, DocPath("tasks", "new"), Map{{"userID", uid}, {"title", "New"}}));
   EXPECT_TRUE(Platform::Testing::run(platform->database->waitForPendingWrites(30s)));
   EXPECT_TRUE(documents.document(DocPath("tasks", "new")));
   EXPECT_FALSE(documents.document(DocPath("tasks", "old"))) << "the next sign-in sent the ended session's write";
