@@ -31,9 +31,12 @@ ScreenColormap::ScreenColormap(QCoreApplication& app) {
 }
 
 void ScreenColormap::apply(const QWindow& window) {
-  const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || window.handle() == nullptr) return;
-  xcb_connection_t* connection = x11->connection();
+  // Only the X11 platform's windows: the offscreen platform offers the same interface without a
+  // connection.
+  if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb") || window.handle() == nullptr) return;
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) return;
   const auto id = static_cast<xcb_window_t>(window.winId());
   const auto attributes =
       owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));

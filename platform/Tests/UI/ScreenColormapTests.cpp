@@ -53,5 +53,18 @@ TEST(ScreenColormap, OnADisplayOverlappingWindowsTakeTheScreensDefaultColormap) 
   EXPECT_EQ(colormapOf(*above.windowHandle()), screenDefault) << "the window made after";
 }
 
+// Off X11 (the offscreen platform offers the X11 interface without a connection) windows are made
+// and shown as ever, and nothing is asked of a connection there is not.
+TEST(ScreenColormap, OffX11WindowsAreLeftAsTheyAre) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) GTEST_SKIP() << "for the other platforms";
+  harness();
+  QWidget before;
+  before.show();
+  const ScreenColormap colormap(*QCoreApplication::instance());
+  QWidget after;
+  after.show();
+  EXPECT_TRUE(before.windowHandle() && after.windowHandle());
+}
+
 }  // namespace
 }  // namespace Platform::UI

@@ -514,16 +514,21 @@ TEST(VornaAccountTray, AFailuresReasonShowsInRedAboveTheButtonsUntilTheStageChan
   f.settle();
 }
 
+// The tray on the sign-in form for ada@example.com, shown in `appearance`.
+void showSignIn(TrayViewFixture& f, VornaAccountTray& tray, ZelCore::Appearance appearance) {
+  tray.store().send(Tray::SetEmail{"ada@example.com"});
+  tray.store().send(Tray::UpdateStage{Stage::signIn});
+  Theme::setAppearance(tray, appearance);
+  harness().show(tray, traySize);
+  f.settle();
+}
+
 // The question over the sign-in form: the count in the sign-out's words, then each answer once.
 TEST(VornaAccountTray, TheQuestionBeforeASignInAsAnotherAccountNamesTheCountAndTakesEitherAnswer) {
   for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
     TrayViewFixture f;
     VornaAccountTray tray({});
-    tray.store().send(Tray::SetEmail{"ada@example.com"});
-    tray.store().send(Tray::UpdateStage{Stage::signIn});
-    Theme::setAppearance(tray, appearance);
-    harness().show(tray, traySize);
-    f.settle();
+    showSignIn(f, tray, appearance);
     QTest::keyClicks(&entryOf(*tray.passwordField()), "secret");
     EXPECT_EQ(tray.accountSwitchQuestion(), nullptr);
     tray.store().send(Tray::AccountSwitchHeld{3});
@@ -600,11 +605,7 @@ TEST(VornaAccountTray, TheSignInFieldsTextAndPlaceholderTakeTheSchemesColours) {
     SCOPED_TRACE(appearance == ZelCore::Appearance::light ? "light" : "dark");
     TrayViewFixture f;
     VornaAccountTray tray({});
-    tray.store().send(Tray::SetEmail{"ada@example.com"});
-    tray.store().send(Tray::UpdateStage{Stage::signIn});
-    Theme::setAppearance(tray, appearance);
-    harness().show(tray, traySize);
-    f.settle();
+    showSignIn(f, tray, appearance);
     for (EditorTextField* field : {tray.emailField(), tray.passwordField()}) {
       const QPalette palette = entryOf(*field).palette();
       EXPECT_EQ(palette.color(QPalette::Text).name(QColor::HexArgb).toStdString(),
