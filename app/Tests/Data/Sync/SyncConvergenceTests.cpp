@@ -1374,7 +1374,10 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
           recordChanges(computer, before, {"area", "project", "task"});
           continue;
         }
-        auto renamed = *run(computer.store->fetchArea(id));
+        // Read again from the store: a removal heard since the list was read can have taken it.
+        const auto held = run(computer.store->fetchArea(id));
+        if (!held) continue;
+        auto renamed = *held;
         renamed.title = word();
         perform(computer, [&] { return stores.areaDB->updateArea(renamed); });
         edited(computer, "area " + id, areas.at("area " + id), renamed.title);
