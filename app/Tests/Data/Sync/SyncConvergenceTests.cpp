@@ -1374,8 +1374,9 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
           recordChanges(computer, before, {"area", "project", "task"});
           continue;
         }
+        // Read again from the store: a removal heard since the list was read can have taken it.
         const auto held = run(computer.store->fetchArea(id));
-        if (!held) continue;  // a deletion made elsewhere reached this computer meanwhile
+        if (!held) continue;
         auto renamed = *held;
         renamed.title = word();
         perform(computer, [&] { return stores.areaDB->updateArea(renamed); });
