@@ -450,6 +450,25 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     return held;
   }
 
+  // The cloud's records as every computer's data check shows them: a task filed in a project the
+  // cloud no longer holds (deleted on one computer while another filed the task there) is shown in
+  // the inbox, refiled on each computer only, so the cloud keeps the project until the task's next
+  // edit.
+  static Records asTheDataChecksShowThem(Records cloud, const std::string& prefix) {
+    for (auto& [key, text] : cloud) {
+      if (!key.starts_with("task ")) continue;
+      std::vector<std::string> fields;
+      std::stringstream parts{text};
+      for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+      if (text.ends_with('|')) fields.emplace_back();  // no start date
+      if (fields.size() < 5 || !fields[3].starts_with(prefix) || cloud.contains("project " + fields[3])) continue;
+      fields[3] = fields[4] = std::string(TaskListID::inbox);
+      text.clear();
+      for (std::size_t at = 0; at < fields.size(); ++at) text += (at == 0 ? "" : "|") + fields[at];
+    }
+    return cloud;
+  }
+
   static std::string differences(const std::string& where, const Records& expected, const Records& held) {
     std::ostringstream out;
     for (const auto& [key, text] : expected) {
@@ -828,7 +847,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       settleAll();
       turnEventsUntil([&] {
         apart.clear();
-        const auto cloud = cloudHoldings(prefix);
+        const auto cloud = asTheDataChecksShowThem(cloudHoldings(prefix), prefix);
         for (Computer* each : computers) {
           apart += differences("the cloud, beside " + names.at(each) + ",", holdings(*each, prefix), cloud);
           if (const auto unsent = act(*each, [] { return UnsentRecords::count(); }); unsent != 0) {
