@@ -884,7 +884,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     std::set<std::string> only;
     {
       const auto mine = holdings(computer, prefix);
-      const auto cloud = cloudHoldings(prefix);
+      const auto cloud = asTheDataChecksShowThem(cloudHoldings(prefix), prefix);
       for (const auto& [key, text] : mine) {
         if (const auto there = cloud.find(key); there == cloud.end() || there->second != text) only.insert(key);
       }
