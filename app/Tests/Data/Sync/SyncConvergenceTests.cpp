@@ -1704,6 +1704,11 @@ const SeedRow lostDataRows[] = {{132685033184646, 150, syncOffFaults, 0},
 // carry no stamp to pass their marks, whose uploads' answers the computer never saw.
 const SeedRow staleMarkRows[] = {{4218608096063835, 150, everyFault, 0}, {84, 150, everyFault, 0}};
 
+// A soak's seed whose check before a sign-out once read a task filed in a project deleted
+// elsewhere (every computer's data check shows it in the inbox, the cloud keeps the project) as
+// unsent and as apart from the cloud.
+const SeedRow refiledRows[] = {{4348820145507187, 150, everyFault, 0}};
+
 // A replayed seed of no row runs here with every fault kind (or those VORNA_SYNC_FAULTS names).
 TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
   runRows(*this, quickRows);
@@ -1713,7 +1718,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
       std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow) &&
       std::ranges::none_of(fullDiskRows, isRow) && std::ranges::none_of(purgeAfterClockAheadRows, isRow) &&
       std::ranges::none_of(deletionRows, isRow) && std::ranges::none_of(lostDataRows, isRow) &&
-      std::ranges::none_of(staleMarkRows, isRow)) {
+      std::ranges::none_of(staleMarkRows, isRow) && std::ranges::none_of(refiledRows, isRow)) {
     RunCount count;
     const auto kinds = chosenFaults();
     EXPECT_EQ(runSeed(*replay, 150, kinds, count), "") << "seed " << *replay;
@@ -1730,6 +1735,7 @@ TEST_F(SyncConvergence, SeededRunsWithAFullDiskConverge) { runRows(*this, fullDi
 TEST_F(SyncConvergence, SeededRunsWithDeletionsAgainstOfflineEditsConverge) { runRows(*this, deletionRows); }
 TEST_F(SyncConvergence, SeededRunsThatOnceLostDataConverge) { runRows(*this, lostDataRows); }
 TEST_F(SyncConvergence, SeededRunsThatOnceKeptAStaleMarkConverge) { runRows(*this, staleMarkRows); }
+TEST_F(SyncConvergence, SeededRunsWithATaskInAProjectDeletedElsewhereConverge) { runRows(*this, refiledRows); }
 
 // New seeds with every fault kind (or those VORNA_SYNC_FAULTS names) for VORNA_SOAK_SECONDS;
 // skipped without it. Each seed's areas are deleted after it, so every seed can make areas.
