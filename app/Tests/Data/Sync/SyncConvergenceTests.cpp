@@ -457,16 +457,25 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
   static Records asTheDataChecksShowThem(Records cloud, const std::string& prefix) {
     for (auto& [key, text] : cloud) {
       if (!key.starts_with("task ")) continue;
-      std::vector<std::string> fields;
-      std::stringstream parts{text};
-      for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
-      if (text.ends_with('|')) fields.emplace_back();  // no start date
+      auto fields = fieldsOf(text);
       if (fields.size() < 5 || !fields[3].starts_with(prefix) || cloud.contains("project " + fields[3])) continue;
       fields[3] = fields[4] = std::string(TaskListID::inbox);
-      text.clear();
-      for (std::size_t at = 0; at < fields.size(); ++at) text += (at == 0 ? "" : "|") + fields[at];
+      text = joined(fields);
     }
     return cloud;
+  }
+  // A task's text as its fields (title, notes, state, project, section, tags, start date), and back.
+  static std::vector<std::string> fieldsOf(const std::string& text) {
+    std::vector<std::string> fields;
+    std::stringstream parts{text};
+    for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
+    if (text.ends_with('|')) fields.emplace_back();  // no start date
+    return fields;
+  }
+  static std::string joined(const std::vector<std::string>& fields) {
+    std::string text;
+    for (std::size_t at = 0; at < fields.size(); ++at) text += (at == 0 ? "" : "|") + fields[at];
+    return text;
   }
 
   static std::string differences(const std::string& where, const Records& expected, const Records& held) {
@@ -1465,17 +1474,13 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     refiled.clear();
     for (auto& [key, text] : expected) {
       if (!key.starts_with("task ")) continue;
-      std::vector<std::string> fields;
-      std::stringstream parts{text};
-      for (std::string field; std::getline(parts, field, '|');) fields.push_back(field);
-      if (text.ends_with('|')) fields.emplace_back();  // no start date
+      auto fields = fieldsOf(text);
       if (fields.size() < 5) continue;
       const auto project = model.find("project " + fields[3]);
       if (project == model.end() || project->second) continue;
       fields[3] = fields[4] = std::string(TaskListID::inbox);
       refiled[key] = text;
-      text.clear();
-      for (std::size_t at = 0; at < fields.size(); ++at) text += (at == 0 ? "" : "|") + fields[at];
+      text = joined(fields);
     }
     const auto cloud = cloudHoldings(prefix);
     for (const auto& [key, candidates] : alternatives) {
