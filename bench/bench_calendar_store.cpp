@@ -5,7 +5,9 @@
 // changes, queries of a day, a week, five years and the archive
 // warm-up's 20 three-month chunks, and the two heaviest writes: one occurrence edited and a split.
 // Goals: the cold load within 1.5 times libical parsing the same files alone (in the same run, the
-// two taking turns), and the five-year query at most 2 us an occurrence.
+// two taking turns), and the five-year query at most 2 us an occurrence. The week before the first
+// read has no goal of its own: it is the part of bench_startup's first week with events that this
+// store does, and that goal line is printed there.
 
 #include <benchmark/benchmark.h>
 
