@@ -63,7 +63,7 @@ soak: setup
 	@# The leak check takes the suppressions the test presets give it (a thread still running at exit).
 	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  VORNA_SOAK_SECONDS=$(SOAK_SECONDS) VORNA_TEST_HEADLESS=1 bash -o pipefail -c "bash scripts/test-display.sh \
-	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='*SyncConvergenceRow*:SyncConvergence.SeededRunsWithWrongClocksConverge:SyncConvergence.SeededRunsWithDeletionsAfterAClockAheadConverge:SyncConvergence.SeededRunsWithDeletionsThatOnceLostAProjectUnderLoadConverge:SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'"
+	  ./build/dev/app/VornaAppDataSyncTests --gtest_filter='*SyncConvergenceRow*:SyncConvergence.SeededRunsWithWrongClocksConverge:SyncConvergence.SeededRunsWithDeletionsAfterAClockAheadConverge:SyncConvergence.Soak' | grep -v '^20[0-9][0-9]-'"
 
 clean:
 	rm -rf build

@@ -96,8 +96,9 @@ class ProjectDatabase {
   static bool isBaseProjectID(const std::string& id);
 
   // An edit's upload, sent only while the cloud holds the project (one it lacks goes up with the
-  // next pull). Either way the edit is marked changed here, so the pull sends it rather than take
-  // the cloud's older copy over it.
+  // next pull). Either way the edit was marked changed here in the store's turn that saved it, so
+  // the pull sends it rather than take the cloud's older copy over it, and a deletion heard
+  // meanwhile is weighed against it.
   [[nodiscard]] static Platform::Async<void> uploadEdit(ZelCore::Project project);
 };
 

@@ -30,7 +30,8 @@ Platform::Async<std::optional<Project>> ProjectDatabase::modifyProject(std::stri
     }
   }
   const auto moments = Platform::Dependency<FieldMomentsKey>{}();
-  auto writing = db->run([&id, &change, moment, &moments](Platform::ModelContext& context) -> std::optional<Project> {
+  const auto now = Platform::Dependency<Platform::DateKey>{}()();
+  auto writing = db->run([&id, &change, moment, &moments, &db, now](Platform::ModelContext& context) -> std::optional<Project> {
     auto records = context.fetch(Platform::FetchDescriptor<SDProject>(Platform::Property("id") == id));
     if (records.empty()) return std::nullopt;
     auto& record = records.front();
@@ -47,6 +48,8 @@ Platform::Async<std::optional<Project>> ProjectDatabase::modifyProject(std::stri
     record.hadChanges = true;
     context.change(record);
     context.save();
+    // Marked edited in the turn that stored it (see uploadEdit).
+    db->editMarks().edited("project", id, now);
     return record.toProject();
   });
   auto written = co_await std::move(writing);

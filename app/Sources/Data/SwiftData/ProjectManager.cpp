@@ -31,24 +31,24 @@ void setInAllProjects(const Project& project) { Platform::Shared(SharedKeys::all
 
 // The stored project with the id, changed by `change` and saved, in one turn of the store; what
 // the store then holds; nothing (and nothing written) when no project has the id or `change`
-// answers false to leave the record as it is.
+// answers false to leave the record as it is. With `editedAt`, an edit of the user's, marked
+// edited here in that same turn: a deletion heard while its upload waits weighs the edit instead of
+// taking the project for one unchanged since.
 template <class Change>
-Platform::Async<std::optional<Project>> changeStoredProject(std::string id, Change change) {
-  auto changing = projectStore()->run([id = std::move(id), change](Platform::ModelContext& context) -> std::optional<Project> {
+Platform::Async<std::optional<Project>> changeStoredProject(std::string id, Change change,
+                                                            std::optional<Platform::Date> editedAt = std::nullopt) {
+  const auto db = projectStore();
+  auto changing = db->run([db, id = std::move(id), change, editedAt](Platform::ModelContext& context) -> std::optional<Project> {
     auto records = context.fetch(Platform::FetchDescriptor<SDProject>(Platform::Property("id") == id));
     if (records.empty()) return std::nullopt;
     auto& record = records.front();
     if (!change(record)) return std::nullopt;
     context.change(record);
     context.save();
+    if (editedAt) db->editMarks().edited("project", id, *editedAt);
     return record.toProject();
   });
   co_return co_await std::move(changing);
-}
-
-Platform::Async<void> markEdited(std::shared_ptr<ModelActorDatabase> db, std::string id) {
-  db->editMarks().edited("project", id, Platform::Dependency<Platform::DateKey>{}()());
-  co_return;
 }
 
 // The pass a full read starts: it belongs to no caller, so its failure is dropped.
@@ -129,12 +129,15 @@ Platform::Async<void> ProjectDatabase::updateProject(Project project) const {
     co_await std::move(validating);
   }
   // "allProjects" gets what the store holds after the write: a project the store does not have
-  // (deleted meanwhile, or never stored) is not put into the sidebar.
-  auto writing = changeStoredProject(project.id, [project](SDProject& record) {
-    record.update(project);
-    record.hadChanges = true;
-    return true;
-  });
+  // (deleted meanwhile, or never stored) is not put into the sidebar, nor marked edited here.
+  auto writing = changeStoredProject(
+      project.id,
+      [project](SDProject& record) {
+        record.update(project);
+        record.hadChanges = true;
+        return true;
+      },
+      Platform::Dependency<Platform::DateKey>{}()());
   if (const auto saved = co_await std::move(writing)) setInAllProjects(*saved);
   auto uploading = uploadEdit(std::move(project));
   co_await std::move(uploading);
@@ -143,15 +146,9 @@ Platform::Async<void> ProjectDatabase::updateProject(Project project) const {
 Platform::Async<void> ProjectDatabase::uploadEdit(Project project) {
   const auto client = cloud()->projectClient;
   auto looking = client->fetchProject(project.id);
-  if (!co_await std::move(looking)) {
-    // A project purged while the look-up ran is no edit: it marks nothing and forgets no deletion.
-    const auto db = projectStore();
-    auto marking = db->unlessDeletedHere<SDProject>("project", project.id, [db, id = project.id] {
-      return markEdited(db, id);
-    });
-    co_await std::move(marking);
-    co_return;
-  }
+  // The cloud lacks it: the mark the save set as it stored the edit goes up with the next pull,
+  // weighed against the project's deletion; a save that stored nothing marked nothing.
+  if (!co_await std::move(looking)) co_return;
   auto uploading = client->uploadProject(std::move(project));
   co_await std::move(uploading);
 }

@@ -168,6 +168,88 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.held == HoldingAuthClient::Answer::user ? "WhileItsLookUpWaits" : "WhileItsUploadWaits");
     });
 
+// A project moved into an area on one computer while its look-up of the cloud's copy waits, and
+// deleted on the other computer before the move: the deletion reaches the moving computer while
+// the look-up waits, through its next pull or (made while sync was off there, sent only then)
+// through its listener. Either weighs the move, stored before it came, and the move, the later,
+// brings the project back in the cloud and on the other computer, with nothing left unsent.
+// Before, the move marked the project only once its look-up was answered, so the pull or the
+// listener took the moved project for one unedited since the deletion and removed it, and the
+// mark set after it kept a record that exists nowhere counted unsent.
+enum class HeardBy { pull, listener };
+struct MoveDuringADeletion : CloudSyncEngineTest, ::testing::WithParamInterface<HeardBy> {};
+
+TEST_P(MoveDuringADeletion, TheMoveWinsAndNothingStaysUnsent) {
+  const bool listening = GetParam() == HeardBy::listener;
+  const auto holding = std::make_shared<HoldingAuthClient>();
+  desk.values.set<FirebaseAuthClientKey>(holding);
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  areaKind.make(*this, desk);
+  projectKind.make(*this, desk);
+  flush(desk);
+  ASSERT_TRUE(turnEventsUntil([&] { return projectKind.stored(*this, *laptop.store); }));
+
+  // The laptop's deletion: sent at once, or made while sync was off and sent by its next pull.
+  const auto laptops = stores(laptop);
+  if (listening) setCloudSync(false);
+  on(laptop, [&] { return laptops.projectDB->deleteProject("P1"); });
+  if (listening) {
+    setCloudSync(true);
+    on(desk, [this] { return desk.sync->performSync(); });
+    ASSERT_TRUE(documents.document(DocPath("projects", "P1")));
+  } else {
+    flush(laptop);
+    ASSERT_FALSE(documents.document(DocPath("projects", "P1")));
+  }
+  ASSERT_TRUE(run(desk.store->fetchProject("P1")));
+
+  // The move is stored on the desk, which asks the cloud for its copy; the deletion comes meanwhile.
+  const auto desks = stores(desk);
+  holding->holdNext(HoldingAuthClient::Answer::user);
+  auto moved = plan("Plan");
+  moved.areaID = "A1";
+  auto moving = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(desks.projectDB->updateProject(moved));
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return holding->reached(); })) << "the move never looked its project up";
+  if (listening) {
+    on(laptop, [this] { return laptop.sync->syncLocalChanges(); });
+    flush(laptop);
+    ASSERT_FALSE(documents.document(DocPath("projects", "P1")));
+    // The desk's listener applies the changes of its collection in order: once the next one is
+    // here, the deletion was weighed.
+    auto later = plan("Later");
+    later.id = "P2";
+    on(laptop, [&] { return laptops.projectDB->addProject(later); });
+    ASSERT_TRUE(turnEventsUntil([&] { return run(desk.store->fetchProject("P2")).has_value(); }));
+  } else {
+    on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  }
+  holding->release();
+  ASSERT_TRUE(turnEventsUntil([&] { return moving.isFinished(); }));
+  run(moving.value());
+  flush(desk);
+  // Each pulls once more: the desk sends the move, the laptop takes it, the desk sees it held.
+  for (Computer* computer : {&desk, &laptop, &desk}) {
+    on(*computer, [computer] { return computer->sync->syncLocalChanges(); });
+    flush(*computer);
+  }
+
+  EXPECT_EQ(desk.store->editMarks().count(), 0U) << "the desk counts the project unsent";
+  const auto held = run(desk.store->fetchProject("P1"));
+  ASSERT_TRUE(held) << "the desk removed the project moved after its deletion";
+  EXPECT_EQ(held->areaID, "A1");
+  ASSERT_TRUE(documents.document(DocPath("projects", "P1"))) << "the cloud lacks the moved project";
+  const auto there = run(laptop.store->fetchProject("P1"));
+  EXPECT_TRUE(there && there->areaID == "A1") << "the other computer lacks the moved project";
+}
+
+INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, MoveDuringADeletion, ::testing::Values(HeardBy::pull, HeardBy::listener),
+                         [](const ::testing::TestParamInfo<HeardBy>& info) {
+                           return std::string(info.param == HeardBy::pull ? "HeardByAPull" : "HeardByTheListener");
+                         });
+
 // An edit held back on its way (its commit refused, sent again later) reaches the cloud after a
 // deletion for good made later on the other computer and puts the record's document back. The
 // deleting computer, hearing the older copy, takes it out of the cloud again at once, so no third

@@ -1384,7 +1384,15 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       }
       perform(computer, [&] { return stores.projectDB->updateProject(*project); });
       // What the user typed: a copy heard meanwhile may still show the older name for a moment.
+      // A deletion heard between the read above and the save leaves nothing to edit: the save
+      // then marks and sends nothing, so the project may end deleted, as a task does.
+      const bool gone = !run(computer.store->fetchProject(id));
+      if (tracing && gone) {
+        std::fprintf(stderr, "operation %d on %s: project %s gone before its result was read\n", step,
+                     names.at(&computer).c_str(), id.c_str());
+      }
       edited(computer, "project " + id, seen, project->title + "|" + project->areaID);
+      if (gone) alternatives["project " + id].push_back({std::nullopt, std::nullopt, false});
     } else if (choice == 8 || choice == 15) {
       if (areaIDs.empty() || below(2) == 0) {
         newArea(computer, stores, 1);
@@ -1673,15 +1681,11 @@ const std::set<Fault> faultsButClocks = {
     Fault::streamCut,       Fault::streamCutLater, Fault::reset,    Fault::slowReads,
     Fault::refusedWrites,   Fault::cloudRestart,   Fault::computerRestart, Fault::syncOffAndOn,
     Fault::fullDisk,        Fault::sessionEnded,   Fault::signOutAndIn};
+// The third, only on a loaded machine: a project moved on a computer whose look-up of the cloud's
+// copy was slow, while the deletion made earlier elsewhere reached it, ended deleted everywhere.
 const SeedRow deletionRows[] = {
     {4069503893640569, 150, faultsButClocks, 0},
     {1091004015698103, 150, faultsButClocks, 0},
-};
-// Of the same kinds: now and then, only on a loaded machine (twice in about a dozen runs beside
-// other test programs; never alone), a project of this seed ends deleted on every computer and
-// in the cloud although the model keeps it. The loss is open and not yet reproduced alone, so
-// `make soak` replays the row, under the soak's load, rather than every `make test`.
-const SeedRow deletionUnderLoadRows[] = {
     {3577015033429742, 150, faultsButClocks, 0},
 };
 
@@ -1729,8 +1733,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
       std::ranges::none_of(laterRows, isRow) && std::ranges::none_of(wrongClockRows, isRow) &&
       std::ranges::none_of(fullDiskRows, isRow) && std::ranges::none_of(purgeAfterClockAheadRows, isRow) &&
       std::ranges::none_of(deletionRows, isRow) && std::ranges::none_of(lostDataRows, isRow) &&
-      std::ranges::none_of(staleMarkRows, isRow) && std::ranges::none_of(refiledRows, isRow) &&
-      std::ranges::none_of(deletionUnderLoadRows, isRow)) {
+      std::ranges::none_of(staleMarkRows, isRow) && std::ranges::none_of(refiledRows, isRow)) {
     RunCount count;
     const auto kinds = chosenFaults();
     EXPECT_EQ(runSeed(*replay, 150, kinds, count), "") << "seed " << *replay;
@@ -1791,12 +1794,6 @@ TEST_F(SyncConvergence, SeededRunsWithWrongClocksConverge) {
 }
 
 // The seeds of `purgeAfterClockAheadRows`, replayed as those of `wrongClockRows` are.
-TEST_F(SyncConvergence, SeededRunsWithDeletionsThatOnceLostAProjectUnderLoadConverge) {
-  if (!environmentNumber("VORNA_SOAK_SECONDS") && !environmentNumber("VORNA_SYNC_SEED")) {
-    GTEST_SKIP() << "replayed by the soak";
-  }
-  runRows(*this, deletionUnderLoadRows);
-}
 TEST_F(SyncConvergence, SeededRunsWithDeletionsAfterAClockAheadConverge) {
   if (!environmentNumber("VORNA_SOAK_SECONDS") && !environmentNumber("VORNA_SYNC_SEED")) {
     GTEST_SKIP() << "replayed by the soak";
