@@ -1475,21 +1475,6 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     for (const auto& [key, text] : model) {
       if (text) expected[key] = *text;
     }
-    // A task filed in a project deleted elsewhere before the computer that filed it had heard of
-    // the deletion (or that the deleting computer had not heard of) is shown in the inbox by every
-    // computer's data check, as one in no list; the check refiles it there only (the project may
-    // not have arrived yet), so the cloud keeps the project until the task's next edit.
-    refiled.clear();
-    for (auto& [key, text] : expected) {
-      if (!key.starts_with("task ")) continue;
-      auto fields = fieldsOf(text);
-      if (fields.size() < 5) continue;
-      const auto project = model.find("project " + fields[3]);
-      if (project == model.end() || project->second) continue;
-      fields[3] = fields[4] = std::string(TaskListID::inbox);
-      refiled[key] = text;
-      text = joined(fields);
-    }
     const auto cloud = cloudHoldings(prefix);
     for (const auto& [key, candidates] : alternatives) {
       if (candidates.empty()) continue;
@@ -1498,6 +1483,23 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       if (std::ranges::none_of(candidates, [&](const Candidate& candidate) { return candidate.value == there; })) continue;
       if (there) expected[key] = *there;
       else expected.erase(key);
+    }
+    // A task filed in a project deleted elsewhere before the computer that filed it had heard of
+    // the deletion (or that the deleting computer had not heard of) is shown in the inbox by every
+    // computer's data check, as one in no list; the check refiles it there only (the project may
+    // not have arrived yet), so the cloud keeps the project until the task's next edit. Whether
+    // the project is gone is read after its alternatives: where a wrong clock let either its
+    // deletion or an edit win, the task's list follows the way the project went.
+    refiled.clear();
+    for (auto& [key, text] : expected) {
+      if (!key.starts_with("task ")) continue;
+      auto fields = fieldsOf(text);
+      if (fields.size() < 5) continue;
+      const std::string project = "project " + fields[3];
+      if (!model.contains(project) || expected.contains(project)) continue;
+      fields[3] = fields[4] = std::string(TaskListID::inbox);
+      refiled[key] = text;
+      text = joined(fields);
     }
     return expected;
   };
