@@ -206,7 +206,17 @@ Async<void> TaskDatabase::applyRemoteTasks(std::vector<RemoteTaskChange> changes
       const TaskDo& task = changes[i].task;
       auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == task.id));
       if (changes[i].kind == RemoteTaskChange::Kind::remove) {
-        if (!records.empty()) context.remove(records.front());
+        if (!records.empty()) {
+          // Saved here after the removal was weighed (the weighing waited for the cloud): the
+          // later edit stays.
+          const auto& stored = records.front().updatedAt;
+          const auto& weighed = changes[i].weighedStamp;
+          if (changes[i].weighed && stored && (!weighed || *stored > *weighed)) {
+            log.debug("Kept task {}, saved after its removal was weighed", Platform::priv(task.id));
+            continue;
+          }
+          context.remove(records.front());
+        }
         outcome.removed.push_back(task.id);
         continue;
       }

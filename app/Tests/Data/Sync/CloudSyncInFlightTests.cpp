@@ -250,6 +250,52 @@ INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, MoveDuringADeletion, ::testing::Va
                            return std::string(info.param == HeardBy::pull ? "HeardByAPull" : "HeardByTheListener");
                          });
 
+// A task deleted for good on one computer and edited on the other while the other's listener,
+// hearing the removal, waits for the deletion's time from the cloud: the removal was weighed
+// against the copy stored before the edit, and the edit, the later, stays, and comes back in the
+// cloud and on the deleting computer. Before, the listener's removal took the edited task out of
+// the store after the edit was saved.
+TEST_F(CloudSyncEngineTest, ATaskEditedWhileItsRemovalIsWeighedStaysEdited) {
+  const auto holding = std::make_shared<HoldingAuthClient>();
+  desk.values.set<FirebaseAuthClientKey>(holding);
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  const auto desks = stores(desk);
+  taskKind.make(*this, desk);
+  on(desk, [&] { return taskKind.edit(desks, *desk.store); });
+  flush(desk);
+  ASSERT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.title == "Water the plants, typed on"; }));
+
+  // The desk's listener asks for the user before it reads the deletion's time.
+  holding->holdNext(HoldingAuthClient::Answer::user);
+  const auto laptops = stores(laptop);
+  on(laptop, [&] { return taskKind.purge(laptops); });
+  flush(laptop);
+  ASSERT_TRUE(turnEventsUntil([&] { return holding->reached(); })) << "the desk never weighed the removal";
+  on(desk, [&]() -> Platform::Async<void> {
+    auto reading = desk.store->fetchTask("T1");
+    auto task = co_await std::move(reading);
+    task->notes = "Twice a week";
+    auto saving = desks.taskDB->updateTask(*task, Platform::Dependency<Platform::DateKey>{}()());
+    co_await std::move(saving);
+  });
+  holding->release();
+  // The listener applies its batches in order: once the next task is here, the removal was done.
+  on(laptop, [&] { return laptops.taskDB->addTask("T2", inboxTask("T2", "Later"), "inbox", std::nullopt, false); });
+  ASSERT_TRUE(stores(desk, "T2", [](const ZelCore::TaskDo&) { return true; }));
+
+  const auto kept = run(desk.store->fetchTask("T1"));
+  ASSERT_TRUE(kept) << "the removal took the task edited after its deletion";
+  EXPECT_EQ(kept->notes, "Twice a week");
+  for (Computer* computer : {&desk, &laptop, &desk}) {
+    on(*computer, [computer] { return computer->sync->syncLocalChanges(); });
+    flush(*computer);
+  }
+  EXPECT_TRUE(documents.document(DocPath("tasks", "T1"))) << "the cloud lacks the edited task";
+  EXPECT_TRUE(stores(laptop, "T1", [](const ZelCore::TaskDo& task) { return task.notes == "Twice a week"; }))
+      << "the deleting computer lacks the edit made after its deletion";
+}
+
 // An edit held back on its way (its commit refused, sent again later) reaches the cloud after a
 // deletion for good made later on the other computer and puts the record's document back. The
 // deleting computer, hearing the older copy, takes it out of the cloud again at once, so no third

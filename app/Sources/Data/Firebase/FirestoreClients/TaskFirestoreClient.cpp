@@ -435,21 +435,29 @@ class LiveTaskClient final : public TaskFirestoreClient {
   // it again. Without a deletion the cloud keeps, the removal goes; when the deletion cannot be
   // read, the copy stays and the next pull weighs it against the deletion (a removal taken on a
   // guess lost the later edit everywhere).
-  static Platform::Async<bool> editedHereAfterItsDeletion(std::string id) {
+  // `stays`: the copy here stays; otherwise the removal goes unless a save after `stamp`, the
+  // stamp of the copy weighed, comes before it (the weighing waits for the cloud).
+  struct Weighed {
+    bool stays = false;
+    std::optional<Platform::Date> stamp;
+  };
+  static Platform::Async<Weighed> editedHereAfterItsDeletion(std::string id) {
     auto reading = Platform::Dependency<SwiftDataKey>{}()->fetchTask(id);
     const auto here = co_await std::move(reading);
-    if (!here || !here->updatedAt) co_return false;
+    if (!here || !here->updatedAt) co_return Weighed{};
+    const Weighed goes{false, here->updatedAt};
     try {
       auto asking = taskAuthClient()->currentUserID();
       const auto userID = co_await std::move(asking);
-      if (!userID) co_return false;
+      if (!userID) co_return goes;
       auto asked = CloudDeletions::ofRecord(*userID, taskMark, std::move(id));
       const auto deletion = co_await std::move(asked);
-      co_return deletion && !CloudDeletions::copyGoes(here->updatedAt, *deletion);
+      if (deletion && !CloudDeletions::copyGoes(here->updatedAt, *deletion)) co_return Weighed{true, here->updatedAt};
+      co_return goes;
     } catch (const Platform::CancellationError&) {
       throw;
     } catch (const std::exception&) {
-      co_return true;
+      co_return Weighed{true, here->updatedAt};
     }
   }
 
@@ -475,9 +483,11 @@ class LiveTaskClient final : public TaskFirestoreClient {
       }
       const auto kind = change.kind == Platform::Cloud::DocumentChange::Type::removed ? RemoteTaskChange::Kind::remove
                                                                                       : RemoteTaskChange::Kind::apply;
+      std::optional<Weighed> weighed;
       if (kind == RemoteTaskChange::Kind::remove) {
         auto weighing = editedHereAfterItsDeletion(change.task.id);
-        if (co_await std::move(weighing)) continue;
+        weighed = co_await std::move(weighing);
+        if (weighed->stays) continue;
         taskMarks().forget(taskMark, change.task.id);
         taskMarks().deletionTaken(taskMark, change.task.id);
       } else {
@@ -489,7 +499,8 @@ class LiveTaskClient final : public TaskFirestoreClient {
           continue;
         }
       }
-      changes.push_back({kind, std::move(change.task)});
+      changes.push_back({kind, std::move(change.task), weighed.has_value(),
+                         weighed ? weighed->stamp : std::optional<Platform::Date>()});
     }
     const auto store = Platform::Dependency<DataManagerKey>{}().taskDB;
     try {
