@@ -410,6 +410,37 @@ TEST(TaskSearchOrder, BestFewAreThePrefixOfTheFullStableSort) {
   }
 }
 
+// The search read in place over an identified array gives what the search of a list of the same
+// records in the same order gives, place for place (ties keep the list's order).
+TEST(TaskSearchOrder, AnIdentifiedArrayIsSearchedAsTheListOfItsRecords) {
+  std::mt19937 random(11);
+  std::vector<TaskDo> tasks;
+  const std::vector<std::string> titles{"milk", "Milk run", "buy milk", "report", "oat milk", "milk"};
+  for (int i = 0; i < 300; ++i) {
+    auto t = task("T" + std::to_string(i), titles[random() % titles.size()], random() % 3 == 0 ? "milk" : "");
+    t.done = random() % 5 == 0;
+    if (random() % 2 == 0) t.deadline = now.addingTimeInterval(static_cast<double>(random() % 20) * day - 10 * day);
+    tasks.push_back(t);
+  }
+  const Platform::IdentifiedArray<TaskDo> array(tasks);
+  const std::vector<TaskSearchOptions> requests{
+      everything(""),
+      everything("milk"),
+      everything("milk", false),
+      TaskSearchOptions("milk", true, 7, std::nullopt, std::nullopt),
+      TaskSearchOptions::forDay("", true, 100'000, now),
+      TaskSearchOptions::forDay("milk", false, 100'000, std::nullopt),
+      TaskSearchOptions("report", false, 3, now.addingTimeInterval(-5 * day), now.addingTimeInterval(5 * day)),
+  };
+  for (std::size_t r = 0; r < requests.size(); ++r) {
+    const auto inPlace = Vorna::TaskUtils::searchTasks(array, projects(), requests[r], now, english);
+    const auto reference = search(tasks, requests[r]);
+    EXPECT_FALSE(inPlace.empty()) << r;
+    EXPECT_THAT(ids(inPlace), ElementsAreArray(ids(reference))) << r;
+    EXPECT_TRUE(inPlace == reference) << r;
+  }
+}
+
 // --- the hit -------------------------------------------------------------------------------------
 
 TEST(TaskSearchHit, CarriesTheTaskAndItsProjectOrTheBuiltInList) {
