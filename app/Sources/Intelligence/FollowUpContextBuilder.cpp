@@ -27,16 +27,15 @@ struct FollowUpContextBuilder::Bindings {
 };
 
 struct FollowUpContextBuilder::Lists {
-  std::vector<ZelCore::TaskDo> tasks;
+  Platform::IdentifiedArray<ZelCore::TaskDo> tasks;  // shares the published list's storage
   Platform::IdentifiedArray<ZelCore::Project> projects;
   std::vector<ZelCore::Event> events;
   Platform::IdentifiedArray<ZelCore::UserCalendar> calendars;
 };
 
 std::shared_ptr<const FollowUpContextBuilder::Lists> FollowUpContextBuilder::readLists(const Bindings& bindings) {
-  const auto tasks = bindings.allTasks.value();
   const auto events = bindings.allEvents.value();
-  return std::make_shared<const Lists>(Lists{.tasks = std::vector<ZelCore::TaskDo>(tasks.begin(), tasks.end()),
+  return std::make_shared<const Lists>(Lists{.tasks = bindings.allTasks.value(),
                                              .projects = bindings.allProjects.value(),
                                              .events = std::vector<ZelCore::Event>(events.begin(), events.end()),
                                              .calendars = bindings.allCalendars.value()});

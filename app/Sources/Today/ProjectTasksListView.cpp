@@ -45,7 +45,12 @@ ProjectTasksListView::ProjectTasksListView(Props props, QWidget* parent) : Today
 ProjectTasksListView::~ProjectTasksListView() = default;
 
 void ProjectTasksListView::setProps(Props props, const UI::Transaction& tx) {
-  if (props.tasksList == props_.tasksList) return;
+  if (props.tasksList == props_.tasksList) {
+    // The same tasks, perhaps picked from a newer read of the whole collection: the rows hold
+    // copies, so the newer list is kept and the older collection it held can go.
+    props_ = std::move(props);
+    return;
+  }
   props_ = std::move(props);
   render(tx);
 }

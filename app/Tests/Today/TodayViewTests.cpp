@@ -410,6 +410,24 @@ TEST(DeadlineTasksSection, TheGlowIsHiddenAndStillWhenItDoesNotPulse) {
   Platform::DependencyValues::setProcessDefault(previous);
 }
 
+// A group given the same tasks picked from a newer read of the collection keeps the newer list:
+// the older one would hold the older read's whole collection for as long as the group lives.
+TEST(ProjectTasksListGroup, EqualTasksFromANewerCollectionReplaceTheOlderOnes) {
+  const auto listFrom = [](const Platform::IdentifiedArray<ZelCore::TaskDo>& collection) {
+    ListedTasks::Records records;
+    for (const ZelCore::TaskDo& task : collection) records.push_back(&task);
+    return ProjectTasksList{"P1", makeProject("P1", "A1"), ListedTasks(collection, std::move(records))};
+  };
+  const std::vector<ZelCore::TaskDo> tasks{makeTask("T1", "P1"), makeTask("T2", "P1")};
+  const Platform::IdentifiedArray<ZelCore::TaskDo> older(tasks);
+  const Platform::IdentifiedArray<ZelCore::TaskDo> newer(tasks);  // the same records, read again
+  ProjectTasksListView group({.tasksList = listFrom(older)});
+  group.setProps({.tasksList = listFrom(newer)});
+  ASSERT_EQ(group.tasksList().tasks.size(), 2u);
+  EXPECT_EQ(&group.tasksList().tasks[0], newer.find("T1"));
+  EXPECT_EQ(&group.tasksList().tasks[1], newer.find("T2"));
+}
+
 TEST_F(TodayViewTest, TheListsShowTheCardTheGroupsOrTheStar) {
   Stage empty(store(), {600, 500});
   settle();

@@ -80,10 +80,13 @@ Platform::Async<TasksReadAhead> readTasks(DataManager data) {
 // The list read ahead while no task was written since, else the store's list now. A read ahead
 // that failed is read again, as it would have been read at this point.
 TaskGraphLoad::ReadTasks tasksFrom(DataManager data, std::optional<Platform::TaskHandle<TasksReadAhead>> ahead) {
-  return [data, ahead = std::move(ahead)]() -> Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> {
+  return [data, ahead = std::move(ahead)]() mutable -> Platform::Async<Platform::IdentifiedArray<ZelCore::TaskDo>> {
     if (ahead) {
+      // The handle keeps the list it read as long as it lives: it is let go here, so that a list
+      // read ahead before a write is not held beside the second read of the whole store.
+      const auto handle = *std::exchange(ahead, std::nullopt);
       try {
-        auto waiting = ahead->value();
+        auto waiting = handle.value();
         auto read = co_await std::move(waiting);
         auto counting = taskWriteCount();
         if (co_await std::move(counting) == read.taskWrites) co_return std::move(read.tasks);
@@ -188,14 +191,16 @@ Platform::Async<void> LiveSyncManager::performSyncOnActor() {
   }
   // Signed out, or with nothing new in the cloud, the pull wrote nothing: reading and publishing
   // 50,000 tasks twice more would only repeat the first load, at every screen's cost.
-  const auto unchanged = [loaded]() -> Platform::Async<bool> {
-    auto counting = graphWrites();
-    co_return co_await std::move(counting) == loaded;
-  };
-  auto reloading = fetchDataOnActor(std::nullopt, !co_await unchanged());
+  // What was written before this count the reload reads; the checks read again only what was
+  // written after it (the pull's writes read once, not twice more).
+  auto counting = graphWrites();
+  const GraphWrites reloaded = co_await std::move(counting);
+  auto reloading = fetchDataOnActor(std::nullopt, reloaded != loaded);
   co_await std::move(reloading);
+  counting = graphWrites();
+  const bool writtenSince = co_await std::move(counting) != reloaded;
   // The pull above has just read every kind: the checks' own queries would only read them again.
-  auto checking = runDataChecksOnActor(CloudQueries::none, !co_await unchanged());
+  auto checking = runDataChecksOnActor(CloudQueries::none, writtenSince);
   co_await std::move(checking);
 
   try {

@@ -172,18 +172,21 @@ void sortHits(std::vector<TaskSearchHit>& hits, Date now, const Platform::Locale
   });
 }
 
-std::vector<TaskSearchHit> searchTasks(std::span<const TaskDo> tasks,
-                                       const Platform::IdentifiedArray<ZelCore::Project>& projects,
-                                       const TaskSearchOptions& options, Date now,
-                                       const Platform::Locale& locale) {
+namespace {
+
+// The search over any list of tasks read in order.
+template <class Tasks>
+std::vector<TaskSearchHit> searchIn(const Tasks& tasks, const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                    const TaskSearchOptions& options, Date now, const Platform::Locale& locale) {
   const std::string query = Platform::Text::trimmingWhitespaceAndNewlines(options.query);
   const bool hasQuery = !query.empty();
   const std::string loweredQuery = loweredForScoring(query);
   const TaskQueryMatcher matcher(query, locale);
 
   TaskSearchRanker ranker(options.limit, now, locale);
-  for (std::size_t i = 0; i < tasks.size(); ++i) {
-    const TaskDo& task = tasks[i];
+  std::size_t i = 0;
+  for (const TaskDo& task : tasks) {
+    const std::size_t place = i++;
     if (task.done && !options.includeCompleted) continue;
     if (!matchesFilters(task, options, now)) continue;
     bool inTitle = true;
@@ -193,9 +196,25 @@ std::vector<TaskSearchHit> searchTasks(std::span<const TaskDo> tasks,
       inNotes = matcher.isFoundIn(task.notes);
       if (!inTitle && !inNotes) continue;
     }
-    ranker.offer(task, i, scoreTask(task, hasQuery, loweredQuery, now), relevantDate(task, now), inTitle, inNotes);
+    ranker.offer(task, place, scoreTask(task, hasQuery, loweredQuery, now), relevantDate(task, now), inTitle, inNotes);
   }
   return std::move(ranker).hits(projects);
+}
+
+}  // namespace
+
+std::vector<TaskSearchHit> searchTasks(std::span<const TaskDo> tasks,
+                                       const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                       const TaskSearchOptions& options, Date now,
+                                       const Platform::Locale& locale) {
+  return searchIn(tasks, projects, options, now, locale);
+}
+
+std::vector<TaskSearchHit> searchTasks(const Platform::IdentifiedArray<TaskDo>& tasks,
+                                       const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                       const TaskSearchOptions& options, Date now,
+                                       const Platform::Locale& locale) {
+  return searchIn(tasks, projects, options, now, locale);
 }
 
 }  // namespace Vorna::TaskUtils

@@ -28,6 +28,13 @@ std::vector<TaskSearchHit> searchTasks(std::span<const ZelCore::TaskDo> tasks,
                                        const TaskSearchOptions& options,
                                        Platform::Date now = Platform::Date::now(),
                                        const Platform::Locale& locale = Platform::Locale::current());
+// The same over an identified array's records, read where they stand: a copy of every task to
+// search would be a second whole task list.
+std::vector<TaskSearchHit> searchTasks(const Platform::IdentifiedArray<ZelCore::TaskDo>& tasks,
+                                       const Platform::IdentifiedArray<ZelCore::Project>& projects,
+                                       const TaskSearchOptions& options,
+                                       Platform::Date now = Platform::Date::now(),
+                                       const Platform::Locale& locale = Platform::Locale::current());
 
 // Whether the task's relevant date lies in the request's window (both ends included); a single
 // bound is a window of that one instant. No window: every task passes; no relevant date: none.

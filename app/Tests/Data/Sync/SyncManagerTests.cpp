@@ -121,10 +121,12 @@ TEST_F(SyncManagerTest, ATaskListReadAheadIsPublishedOnlyWhileNoTaskWasWrittenSi
   }
 }
 
-// A cloud whose full pull runs `pull` and notes the task list's revision as the pull found it.
+// A cloud whose full pull runs `pull` and notes the task list's revision as the pull found it, and
+// as each load left it (a load asks for the service key once it has published).
 struct PullingCloud final : SyncCloud {
   std::function<Platform::Async<void>()> pull;
   mutable std::optional<std::uint64_t> revisionAtPull;
+  mutable std::optional<std::uint64_t> revisionAfterLastLoad;
   Platform::Async<void> syncTaskGraph() const override { co_return; }
   Platform::Async<void> syncFromFirestore() const override {
     revisionAtPull = Platform::Shared{SharedKeys::allTasks}.value().revision();
@@ -133,13 +135,17 @@ struct PullingCloud final : SyncCloud {
   Platform::Async<void> startCloudSyncListeners() const override { co_return; }
   Platform::Async<void> startAccountListeners() const override { co_return; }
   Platform::Async<void> queryCollection(Collection) const override { co_return; }
-  Platform::Async<void> fetchAIServiceKey() const override { co_return; }
+  Platform::Async<void> fetchAIServiceKey() const override {
+    revisionAfterLastLoad = Platform::Shared{SharedKeys::allTasks}.value().revision();
+    co_return;
+  }
   Platform::Async<void> syncLocalStreak() const override { co_return; }
 };
 
 // The graph the first load published is read and published again only when something wrote it
 // meanwhile: signed out, reading the whole task list twice more repeated the load at every
-// screen's cost.
+// screen's cost. What the pull wrote is read and published once: the checks after it read the
+// whole graph again only when something wrote it after that reload's count.
 TEST_F(SyncManagerTest, AfterTheFirstLoadTheGraphIsPublishedAgainOnlyWhenWritten) {
   const auto db = Platform::Dependency<SwiftDataKey>{}();
   for (int i = 0; i < 3; ++i) loop.runToCompletion(db->addTask(task("t" + std::to_string(i), 3 - i)));
@@ -166,6 +172,8 @@ TEST_F(SyncManagerTest, AfterTheFirstLoadTheGraphIsPublishedAgainOnlyWhenWritten
     loop.runUntilIdle();
     ASSERT_TRUE(cloud->revisionAtPull);
     EXPECT_EQ(Platform::Shared{SharedKeys::allTasks}.value().revision() != *cloud->revisionAtPull, c.publishedAgain);
+    ASSERT_TRUE(cloud->revisionAfterLastLoad);
+    EXPECT_EQ(Platform::Shared{SharedKeys::allTasks}.value().revision(), *cloud->revisionAfterLastLoad);
     const auto stored = loop.runToCompletion(DataManager::live().taskDB->fetchAllTasks());
     EXPECT_EQ(Platform::Shared{SharedKeys::allTasks}.value().elements(), stored.elements());
   }

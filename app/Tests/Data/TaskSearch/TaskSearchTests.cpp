@@ -380,17 +380,23 @@ TEST(TaskSearchOrder, TheLimitCutsAfterRanking) {
               ElementsAre("best", "mid"));
 }
 
-// Picking the best few must give exactly the first few of the full stable sort, ties included.
-TEST(TaskSearchOrder, BestFewAreThePrefixOfTheFullStableSort) {
-  std::mt19937 random(7);
+// `count` tasks drawn from `seed`: titles from `titles`, some with "milk" notes, some done, some
+// due within ten days either side of now.
+std::vector<TaskDo> drawnTasks(unsigned seed, int count, const std::vector<std::string>& titles) {
+  std::mt19937 random(seed);
   std::vector<TaskDo> tasks;
-  const std::vector<std::string> titles{"milk", "Milk run", "buy milk", "MILK", "oat milk", "milk"};
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < count; ++i) {
     auto t = task("T" + std::to_string(i), titles[random() % titles.size()], random() % 3 == 0 ? "milk" : "");
     t.done = random() % 5 == 0;
     if (random() % 2 == 0) t.deadline = now.addingTimeInterval(static_cast<double>(random() % 20) * day - 10 * day);
     tasks.push_back(t);
   }
+  return tasks;
+}
+
+// Picking the best few must give exactly the first few of the full stable sort, ties included.
+TEST(TaskSearchOrder, BestFewAreThePrefixOfTheFullStableSort) {
+  const auto tasks = drawnTasks(7, 400, {"milk", "Milk run", "buy milk", "MILK", "oat milk", "milk"});
   const auto all = search(tasks, TaskSearchOptions::forDay("milk", true, 100'000, std::nullopt));
   ASSERT_EQ(all.size(), tasks.size());
 
@@ -407,6 +413,29 @@ TEST(TaskSearchOrder, BestFewAreThePrefixOfTheFullStableSort) {
     const auto few = search(tasks, TaskSearchOptions("milk", true, limit, std::nullopt, std::nullopt));
     ASSERT_EQ(few.size(), static_cast<std::size_t>(limit));
     EXPECT_TRUE(std::equal(few.begin(), few.end(), reference.begin())) << limit;
+  }
+}
+
+// The search read in place over an identified array gives what the search of a list of the same
+// records in the same order gives, place for place (ties keep the list's order).
+TEST(TaskSearchOrder, AnIdentifiedArrayIsSearchedAsTheListOfItsRecords) {
+  const auto tasks = drawnTasks(11, 300, {"milk", "Milk run", "buy milk", "report", "oat milk", "milk"});
+  const Platform::IdentifiedArray<TaskDo> array(tasks);
+  const std::vector<TaskSearchOptions> requests{
+      everything(""),
+      everything("milk"),
+      everything("milk", false),
+      TaskSearchOptions("milk", true, 7, std::nullopt, std::nullopt),
+      TaskSearchOptions::forDay("", true, 100'000, now),
+      TaskSearchOptions::forDay("milk", false, 100'000, std::nullopt),
+      TaskSearchOptions("report", false, 3, now.addingTimeInterval(-5 * day), now.addingTimeInterval(5 * day)),
+  };
+  for (std::size_t r = 0; r < requests.size(); ++r) {
+    const auto inPlace = Vorna::TaskUtils::searchTasks(array, projects(), requests[r], now, english);
+    const auto reference = search(tasks, requests[r]);
+    EXPECT_FALSE(inPlace.empty()) << r;
+    EXPECT_THAT(ids(inPlace), ElementsAreArray(ids(reference))) << r;
+    EXPECT_TRUE(inPlace == reference) << r;
   }
 }
 

@@ -34,6 +34,9 @@ ArchiveGathering::ArchiveGathering(Limits limits, Platform::Date now, Platform::
       compactAbove_(limits.maxCount) {}
 
 void ArchiveGathering::add(std::vector<ZelCore::Event> chunk, Platform::Date chunkEnd) {
+  // Room for at most this chunk more, not twice the held list: grown by doubling after a pruning
+  // left it at its size, the held list's room and its copy were three times what it holds.
+  held_.reserve(held_.size() + chunk.size());
   for (auto& event : chunk) {
     ZelCore::EventIdentity identity(event);
     if (heldIdentities_.contains(identity)) continue;  // the first of each occurrence stays

@@ -560,10 +560,17 @@ void EventCacheManager::mergeArchiveEvents(std::vector<ZelCore::Event> incoming,
   std::vector<ZelCore::Event> merged;
   {
     auto reading = signposter_.beginInterval("eventCache.archive.read");
-    // Room for every incoming event from the start, so the merge's appends never grow a copy.
     const auto& cached = snapshot();
-    merged.reserve(cached.size() + incoming.size());
-    merged.assign(cached.begin(), cached.end());
+    if (fileHoldsSnapshot_) {
+      // The file holds the cached events: they move into the merge rather than being copied beside
+      // it, and a failed merge or save reads them from the file again.
+      merged = takeSnapshot();
+      // Room for every incoming event from the start, so the merge's appends never grow a copy.
+      merged.reserve(merged.size() + incoming.size());
+    } else {
+      merged.reserve(cached.size() + incoming.size());
+      merged.assign(cached.begin(), cached.end());
+    }
   }
   {
     auto merging = signposter_.beginInterval("eventCache.archive.merge");

@@ -50,9 +50,8 @@ std::string FetchTasksOpenAITool::answer(const Platform::Json& arguments, Platfo
 
   const auto tasks = Platform::Shared(SharedKeys::allTasks).value();
   const auto projects = Platform::Shared(SharedKeys::allProjects).value();
-  const std::vector<ZelCore::TaskDo> list(tasks.begin(), tasks.end());
   const TaskUtils::TaskSearchOptions options(query, includeCompleted, limit, start, end);
-  const auto hits = TaskUtils::searchTasks(list, projects, options, now);
+  const auto hits = TaskUtils::searchTasks(tasks, projects, options, now);
   static const Platform::Logger logger("OpenAIToolExecutor");
   logger.debug("fetchTasksTool returned {} matches", hits.size());
 
