@@ -73,8 +73,9 @@ class CalendarStore {
   // Drops staged changes and re-reads what changed on disk; a store that follows its folders
   // (Options::watch, the watcher running) leaves that to the watcher, which reports every change.
   void reset();
-  // Replaces the addresses that name the user among attendees (normalised as in Options). A changed
-  // set re-reads every file and posts the change signal.
+  // Replaces the addresses that name the user among attendees (normalised as in Options); they
+  // apply to the values handed out from then on. A changed set posts the change signal (no file is
+  // read again).
   void setOwnerAddresses(std::vector<std::string> addresses);
 
   std::vector<StoreSource> sources() const;

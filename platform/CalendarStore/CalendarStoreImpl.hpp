@@ -803,11 +803,8 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     }
     options_.ownerAddresses = std::move(addresses);
     if (loaded_) {
-      // Which attendee is the user is decided while a file is read: everything is read again.
-      for (Folder& folder : folders_) {
-        folder.items.clear();
-      }
-      scan(true);
+      // Which participant is the user is decided as each value is handed out: no file is read
+      // again, the values handed out so far are stale.
       postChanged();
     }
   }
@@ -824,7 +821,16 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   void refreshZone();
 
-  ParseContext parseContext() { return ParseContext{zones_, current_, options_.ownerAddresses}; }
+  ParseContext parseContext() { return ParseContext{zones_, current_}; }
+
+  // Whether a participant's address ("mailto:…" as in the file) is one of the owner addresses.
+  bool isOwnerAddress(const std::string& url) const {
+    std::string address = Ical::lowercased(url);
+    if (address.starts_with("mailto:")) {
+      address.erase(0, 7);
+    }
+    return std::binary_search(options_.ownerAddresses.begin(), options_.ownerAddresses.end(), address);
+  }
 
   EditContext editContext() { return EditContext{zones_, current_, zoneIdentifier_}; }
 
