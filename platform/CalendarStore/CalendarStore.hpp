@@ -97,8 +97,10 @@ class CalendarStore {
   // only the files the last run's index (Options::indexFile) cannot rule out for the predicate's
   // span: those of another signature or none in the index, the series, those whose events meet the
   // span. Keeps nothing of what it read. Answers false, visiting nothing, once the folders were
-  // read, without an index, or with one read in another zone.
-  bool visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit) const;
+  // read, without an index, or with one read in another zone. `beforeValues`, when given, is called
+  // once the files are read and before the first value is made: owner addresses set there apply.
+  bool visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit,
+                                  const std::function<void()>& beforeValues = {}) const;
   // The exact UID, else "folder/UID". A series gives its first occurrence.
   std::optional<StoreEvent> eventWithIdentifier(std::string_view identifier) const;
   // "folder/file.ics".
