@@ -300,8 +300,9 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     std::unique_ptr<DIR, int (*)(DIR*)> handle{nullptr, &::closedir};
     int directory = -1;
     const CalendarFileIndex::Folder* known = nullptr;
+    std::string folder;
     std::vector<std::string> names;
-    std::vector<std::shared_ptr<CalendarItem>> items;
+    std::vector<EarlyFile> files;
   };
   std::vector<Listing> listings(folders_.size());
   std::vector<std::pair<std::size_t, std::size_t>> files;  // (folder, name)
@@ -309,7 +310,8 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     Listing& listing = listings[at];
     listing.handle.reset(::opendir(folders_[at].path.c_str()));
     listing.directory = listing.handle ? ::dirfd(listing.handle.get()) : -1;
-    const auto found = index->folders.find(folders_[at].calendar.calendarIdentifier);
+    listing.folder = folders_[at].calendar.calendarIdentifier;
+    const auto found = index->folders.find(listing.folder);
     listing.known = found == index->folders.end() ? nullptr : &found->second;
     while (listing.handle) {
       const dirent* entry = ::readdir(listing.handle.get());
@@ -321,7 +323,7 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
       }
     }
     std::sort(listing.names.begin(), listing.names.end());
-    listing.items.resize(listing.names.size());
+    listing.files.resize(listing.names.size());
     for (std::size_t name = 0; name < listing.names.size(); ++name) {
       files.emplace_back(at, name);
     }
@@ -332,48 +334,81 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
   forEachIndex(files.size(), readThreadsFor(files.size()), [&](std::size_t at) {
     Listing& listing = listings[files[at].first];
     const std::string& name = listing.names[files[at].second];
-    listing.items[files[at].second] =
+    listing.files[files[at].second] =
         readEarly(folders_[files[at].first], listing.known, listing.directory, name, lower, upper);
   });
+  // Only the files read join the folders; the others count for the identifiers alone.
   for (std::size_t at = 0; at < folders_.size(); ++at) {
     Listing& listing = listings[at];
     for (std::size_t name = 0; name < listing.names.size(); ++name) {
-      if (listing.items[name]) {
-        folders_[at].items.emplace_hint(folders_[at].items.end(), std::move(listing.names[name]),
-                                        std::move(listing.items[name]));
+      if (listing.files[name].item) {
+        folders_[at].items.emplace_hint(folders_[at].items.end(), listing.names[name], listing.files[name].item);
       }
     }
     folders_[at].spansValid = false;
   }
   sortFolders();
-  assignIdentifiers(false);
+  // The identifiers assignIdentifiers gives, over the files read and the ones ruled out, which
+  // stand in with the UID the index keeps for them (the index outlives this).
+  std::unordered_set<std::string_view> taken;  // views of the items' identifiers, the UIDs of the index, `composed`
+  std::vector<std::unique_ptr<const std::string>> composed;  // "folder/UID" of the files ruled out
+  for (Folder& folder : folders_) {
+    const Listing& listing = *std::find_if(listings.begin(), listings.end(), [&](const Listing& candidate) {
+      return candidate.folder == folder.calendar.calendarIdentifier;
+    });
+    std::unordered_set<std::string_view> uidsHere;
+    uidsHere.reserve(listing.files.size());
+    for (const EarlyFile& file : listing.files) {
+      CalendarItem* item = file.item.get();
+      if (item != nullptr && (item->state != CalendarItem::State::events || item->uid.empty())) {
+        continue;
+      }
+      if (item == nullptr && file.standInUid == nullptr) {
+        continue;
+      }
+      const std::string_view uid = item != nullptr ? std::string_view(item->uid) : std::string_view(*file.standInUid);
+      if (!uidsHere.insert(uid).second) {
+        if (item != nullptr) {
+          item->duplicateUid = true;
+          item->problems.push_back(StoreProblem{item->itemIdentifier(), StoreProblem::Kind::duplicateUid,
+                                                "Another file of the calendar has the same UID."});
+        }
+        continue;
+      }
+      const bool uidTaken = taken.contains(uid);
+      if (item != nullptr) {
+        item->eventIdentifier = uidTaken ? folder.calendar.calendarIdentifier + "/" + item->uid : item->uid;
+        taken.insert(item->eventIdentifier);
+      } else if (uidTaken) {
+        taken.insert(*composed.emplace_back(
+            std::make_unique<const std::string>(folder.calendar.calendarIdentifier + "/" + std::string(uid))));
+      } else {
+        taken.insert(uid);
+      }
+    }
+  }
   return true;
 }
 
-std::shared_ptr<CalendarItem> CalendarStore::Impl::readEarly(const Folder& folder, const CalendarFileIndex::Folder* known,
-                                                             int directory, const std::string& name, Date lower,
-                                                             Date upper) {
+CalendarStore::Impl::EarlyFile CalendarStore::Impl::readEarly(const Folder& folder, const CalendarFileIndex::Folder* known,
+                                                              int directory, const std::string& name, Date lower,
+                                                              Date upper) {
   const auto signature = Ical::signatureAt(directory, name.c_str());
   if (!signature) {
-    return nullptr;
+    return {};
   }
   const auto entry = known != nullptr ? known->find(name) : CalendarFileIndex::Folder::const_iterator();
   if (known != nullptr && entry != known->end() && entry->second.signature == *signature) {
     if (entry->second.kind == CalendarFileIndex::Kind::other) {
-      return nullptr;  // shows nothing and names no event
+      return {};  // shows nothing and names no event
     }
     if (entry->second.kind == CalendarFileIndex::Kind::events &&
         (entry->second.end < lower || entry->second.start > upper)) {
       // Outside the span: only its UID matters, to the identifiers of the others.
-      auto standIn = std::make_shared<CalendarItem>();
-      standIn->calendar = folder.calendar.calendarIdentifier;
-      standIn->fileName = name;
-      standIn->signature = *signature;
-      standIn->uid = entry->second.uid;
-      return standIn;
+      return EarlyFile{nullptr, &entry->second.uid};
     }
   }
-  return readItem(folder, name, *signature, directory);
+  return EarlyFile{readItem(folder, name, *signature, directory), nullptr};
 }
 
 void CalendarStore::Impl::forgetEarlyRead() {
@@ -462,19 +497,13 @@ void CalendarStore::Impl::sortFolders() {
   }
 }
 
-void CalendarStore::Impl::assignIdentifiers(bool lookUps) {
+void CalendarStore::Impl::assignIdentifiers() {
   byIdentifier_.clear();
   std::size_t itemCount = 0;
   for (const Folder& folder : folders_) {
     itemCount += folder.items.size();
   }
-  // The identifiers given so far (views of the items' own, which outlive this).
-  std::unordered_set<std::string_view> taken;
-  if (lookUps) {
-    byIdentifier_.reserve(itemCount);
-  } else {
-    taken.reserve(itemCount);
-  }
+  byIdentifier_.reserve(itemCount);
   for (Folder& folder : folders_) {
     std::unordered_set<std::string_view> uidsHere;  // the items' own UIDs, which outlive it
     uidsHere.reserve(folder.items.size());
@@ -491,13 +520,9 @@ void CalendarStore::Impl::assignIdentifiers(bool lookUps) {
                                               "Another file of the calendar has the same UID."});
         continue;
       }
-      const bool uidTaken = lookUps ? byIdentifier_.contains(item->uid) : taken.contains(item->uid);
+      const bool uidTaken = byIdentifier_.contains(item->uid);
       item->eventIdentifier = uidTaken ? folder.calendar.calendarIdentifier + "/" + item->uid : item->uid;
-      if (lookUps) {
-        byIdentifier_.emplace(item->eventIdentifier, Location{folder.calendar.calendarIdentifier, name});
-      } else {
-        taken.insert(item->eventIdentifier);
-      }
+      byIdentifier_.emplace(item->eventIdentifier, Location{folder.calendar.calendarIdentifier, name});
     }
   }
 }

@@ -863,9 +863,14 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   // item gets the identifier a full read gives it). False, changing nothing, once loaded or without
   // a usable index. `forgetEarlyRead` empties the folders again.
   bool readBeforeLoad(Date start, Date end);
-  // One file of the early read: read when `known` (the folder's part of the index) cannot rule it
-  // out for [lower, upper], a stand-in with its UID when it can, nothing when it names no event.
-  std::shared_ptr<CalendarItem> readEarly(const Folder& folder, const CalendarFileIndex::Folder* known, int directory,
+  // One file of the early read: the item read when `known` (the folder's part of the index) cannot
+  // rule it out for [lower, upper], else the UID the index keeps for it, nothing when it names no
+  // event.
+  struct EarlyFile {
+    std::shared_ptr<CalendarItem> item;
+    const std::string* standInUid = nullptr;
+  };
+  EarlyFile readEarly(const Folder& folder, const CalendarFileIndex::Folder* known, int directory,
                                           const std::string& name, Date lower, Date upper);
   void forgetEarlyRead();
 
@@ -879,10 +884,9 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   void sortFolders();
 
-  // Gives each item its identifier (its UID, or "folder/UID" when an earlier folder has the UID)
-  // and marks a UID a folder repeats; with `lookUps` also the index by identifier, which the early
-  // read's one query does not need.
-  void assignIdentifiers(bool lookUps = true);
+  // Gives each item its identifier (its UID, or "folder/UID" when an earlier folder has the UID),
+  // marks a UID a folder repeats and fills the index by identifier.
+  void assignIdentifiers();
 
   Folder* folderNamed(std::string_view name);
 
