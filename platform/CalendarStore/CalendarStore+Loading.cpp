@@ -275,17 +275,24 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     return false;
   }
   refreshZone();
-  std::optional<CalendarFileIndex> index;
+  // The index is decoded on a thread of its own while the folders are listed and their files
+  // measured; its first lines alone say whether it can serve.
+  std::optional<std::string> text;
   try {
-    if (const auto text = readFileIfExists(options_.indexFile)) {
-      index = CalendarFileIndex::decode(*text);
-    }
+    text = readFileIfExists(options_.indexFile);
   } catch (const std::exception& error) {
     logger_.notice("Calendar file index could not be read: {}", priv(error.what()));
   }
-  if (!index || index->zone != zoneIdentifier_) {
+  if (!text || CalendarFileIndex::zoneOf(*text) != zoneIdentifier_) {
     return false;
   }
+  auto index = std::make_shared<std::optional<CalendarFileIndex>>();
+  std::jthread decoding([&text, index] {
+    try {
+      *index = CalendarFileIndex::decode(*text);
+    } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): no index, nothing read early
+    }
+  });
   earlyRead_ = true;
   folders_.clear();
   for (const fs::path& path : listFolders()) {
@@ -294,14 +301,15 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     folder.calendar.calendarIdentifier = path.filename().string();
     readMetadata(folder);
   }
-  // Every folder listed first, then all their files measured (and the few needed read) on the
-  // same threads: the folders' sizes differ, and thousands of files each cost a look-up.
+  // Every folder listed first, then all their files measured on the same threads (the folders'
+  // sizes differ, and thousands of files each cost a look-up), then the few needed read.
   struct Listing {
     std::unique_ptr<DIR, int (*)(DIR*)> handle{nullptr, &::closedir};
     int directory = -1;
     const CalendarFileIndex::Folder* known = nullptr;
     std::string folder;
     std::vector<std::string> names;
+    std::vector<std::optional<Ical::FileSignature>> signatures;
     std::vector<EarlyFile> files;
   };
   std::vector<Listing> listings(folders_.size());
@@ -311,8 +319,6 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     listing.handle.reset(::opendir(folders_[at].path.c_str()));
     listing.directory = listing.handle ? ::dirfd(listing.handle.get()) : -1;
     listing.folder = folders_[at].calendar.calendarIdentifier;
-    const auto found = index->folders.find(listing.folder);
-    listing.known = found == index->folders.end() ? nullptr : &found->second;
     while (listing.handle) {
       const dirent* entry = ::readdir(listing.handle.get());
       if (entry == nullptr) {
@@ -323,19 +329,37 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
       }
     }
     std::sort(listing.names.begin(), listing.names.end());
+    listing.signatures.resize(listing.names.size());
     listing.files.resize(listing.names.size());
     for (std::size_t name = 0; name < listing.names.size(); ++name) {
       files.emplace_back(at, name);
     }
   }
+  const unsigned threads = readThreadsFor(files.size());
+  forEachIndex(files.size(), threads, [&](std::size_t at) {
+    Listing& listing = listings[files[at].first];
+    listing.signatures[files[at].second] = Ical::signatureAt(listing.directory, listing.names[files[at].second].c_str());
+  });
+  decoding.join();
+  if (!*index) {
+    folders_.clear();
+    earlyRead_ = false;
+    return false;
+  }
+  for (Listing& listing : listings) {
+    const auto found = (*index)->folders.find(listing.folder);
+    listing.known = found == (*index)->folders.end() ? nullptr : &found->second;
+  }
   // A day on either side: an event the index bounds near the span is read, never ruled out.
   constexpr double margin = 24 * 3600;
   const Date lower = start.addingTimeInterval(-margin), upper = end.addingTimeInterval(margin);
-  forEachIndex(files.size(), readThreadsFor(files.size()), [&](std::size_t at) {
+  forEachIndex(files.size(), threads, [&](std::size_t at) {
     Listing& listing = listings[files[at].first];
-    const std::string& name = listing.names[files[at].second];
-    listing.files[files[at].second] =
-        readEarly(folders_[files[at].first], listing.known, listing.directory, name, lower, upper);
+    const std::size_t name = files[at].second;
+    if (const auto& signature = listing.signatures[name]) {
+      listing.files[name] = readEarly(folders_[files[at].first], listing.known, listing.directory, listing.names[name],
+                                      *signature, lower, upper);
+    }
   });
   // Only the files read join the folders; the others count for the identifiers alone.
   for (std::size_t at = 0; at < folders_.size(); ++at) {
@@ -387,18 +411,17 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
       }
     }
   }
+  // The index's thousands of entries are freed off the way to the first week.
+  asio::post(Executors::pool(TaskPriority::background), [doomed = std::move(index)] {});
   return true;
 }
 
 CalendarStore::Impl::EarlyFile CalendarStore::Impl::readEarly(const Folder& folder, const CalendarFileIndex::Folder* known,
-                                                              int directory, const std::string& name, Date lower,
+                                                              int directory, const std::string& name,
+                                                              const Ical::FileSignature& signature, Date lower,
                                                               Date upper) {
-  const auto signature = Ical::signatureAt(directory, name.c_str());
-  if (!signature) {
-    return {};
-  }
   const auto entry = known != nullptr ? known->find(name) : CalendarFileIndex::Folder::const_iterator();
-  if (known != nullptr && entry != known->end() && entry->second.signature == *signature) {
+  if (known != nullptr && entry != known->end() && entry->second.signature == signature) {
     if (entry->second.kind == CalendarFileIndex::Kind::other) {
       return {};  // shows nothing and names no event
     }
@@ -408,7 +431,7 @@ CalendarStore::Impl::EarlyFile CalendarStore::Impl::readEarly(const Folder& fold
       return EarlyFile{nullptr, &entry->second.uid};
     }
   }
-  return EarlyFile{readItem(folder, name, *signature, directory), nullptr};
+  return EarlyFile{readItem(folder, name, signature, directory), nullptr};
 }
 
 void CalendarStore::Impl::forgetEarlyRead() {

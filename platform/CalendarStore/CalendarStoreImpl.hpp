@@ -863,15 +863,15 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   // item gets the identifier a full read gives it). False, changing nothing, once loaded or without
   // a usable index. `forgetEarlyRead` empties the folders again.
   bool readBeforeLoad(Date start, Date end);
-  // One file of the early read: the item read when `known` (the folder's part of the index) cannot
-  // rule it out for [lower, upper], else the UID the index keeps for it, nothing when it names no
-  // event.
+  // One file of the early read, measured: the item read when `known` (the folder's part of the
+  // index) cannot rule it out for [lower, upper], else the UID the index keeps for it, nothing when
+  // it names no event.
   struct EarlyFile {
     std::shared_ptr<CalendarItem> item;
     const std::string* standInUid = nullptr;
   };
   EarlyFile readEarly(const Folder& folder, const CalendarFileIndex::Folder* known, int directory,
-                                          const std::string& name, Date lower, Date upper);
+                      const std::string& name, const Ical::FileSignature& signature, Date lower, Date upper);
   void forgetEarlyRead();
 
   // What the folders hold now, for the next run's early read (Options::indexFile).

@@ -238,6 +238,14 @@ TEST(CalendarFileIndexTest, ReadsBackWhatItWroteAndRefusesAnyOtherText) {
   for (const std::string& bad : refused) {
     EXPECT_FALSE(CalendarFileIndex::decode(bad)) << bad;
   }
+
+  // Its first two lines alone name the zone that decoding the whole text gives.
+  EXPECT_EQ(CalendarFileIndex::zoneOf(text), "Europe/Berlin");
+  EXPECT_EQ(CalendarFileIndex::zoneOf("vorna-calendar-index 1\nzone\t\n"), "");
+  for (const std::string noIndex : {"", "vorna-calendar-index 2\nzone\tUTC\n", "vorna-calendar-index 1\nzone\tUTC",
+                                    "vorna-calendar-index 1\nfolder\th\n", "vorna-calendar-index 1"}) {
+    EXPECT_FALSE(CalendarFileIndex::zoneOf(noIndex)) << noIndex;
+  }
 }
 
 }  // namespace
