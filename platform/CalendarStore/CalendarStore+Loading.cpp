@@ -301,8 +301,9 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     folder.calendar.calendarIdentifier = path.filename().string();
     readMetadata(folder);
   }
-  // Every folder listed first, then all their files measured on the same threads (the folders'
-  // sizes differ, and thousands of files each cost a look-up), then the few needed read.
+  // Every folder listed first (each on a thread), then all their files measured on the same
+  // threads (the folders' sizes differ, and thousands of files each cost a look-up), then the few
+  // needed read.
   struct Listing {
     std::unique_ptr<DIR, int (*)(DIR*)> handle{nullptr, &::closedir};
     int directory = -1;
@@ -313,8 +314,7 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     std::vector<EarlyFile> files;
   };
   std::vector<Listing> listings(folders_.size());
-  std::vector<std::pair<std::size_t, std::size_t>> files;  // (folder, name)
-  for (std::size_t at = 0; at < folders_.size(); ++at) {
+  forEachIndex(folders_.size(), readThreadsFor(folders_.size() * 64), [&](std::size_t at) {
     Listing& listing = listings[at];
     listing.handle.reset(::opendir(folders_[at].path.c_str()));
     listing.directory = listing.handle ? ::dirfd(listing.handle.get()) : -1;
@@ -331,7 +331,10 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     std::sort(listing.names.begin(), listing.names.end());
     listing.signatures.resize(listing.names.size());
     listing.files.resize(listing.names.size());
-    for (std::size_t name = 0; name < listing.names.size(); ++name) {
+  });
+  std::vector<std::pair<std::size_t, std::size_t>> files;  // (folder, name)
+  for (std::size_t at = 0; at < folders_.size(); ++at) {
+    for (std::size_t name = 0; name < listings[at].names.size(); ++name) {
       files.emplace_back(at, name);
     }
   }
