@@ -1,6 +1,7 @@
 // The calendar store's index of its files as a broken disk or another program may leave it: the
-// reader never faults, and an index it accepts writes back as it read (its written form reads back
-// equal, and writes again to the same text).
+// reader never faults, an index it accepts writes back as it read (its written form reads back
+// equal, and writes again to the same text), and the zone its first lines name is the accepted
+// index's.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +10,11 @@
 #include "platform/CalendarStore/CalendarFileIndex.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto index = Platform::CalendarFileIndex::decode(Vorna::Fuzz::text(data, size));
+  const auto text = Vorna::Fuzz::text(data, size);
+  const auto zone = Platform::CalendarFileIndex::zoneOf(text);
+  const auto index = Platform::CalendarFileIndex::decode(text);
   if (!index) return 0;
+  Vorna::Fuzz::check(zone == index->zone, "the first lines name the zone of the index they begin");
   const auto written = index->encode();
   const auto again = Platform::CalendarFileIndex::decode(written);
   Vorna::Fuzz::check(again.has_value(), "an accepted index's written form reads");

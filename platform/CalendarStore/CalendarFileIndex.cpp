@@ -119,6 +119,15 @@ std::string CalendarFileIndex::encode() const {
   return out;
 }
 
+std::optional<std::string> CalendarFileIndex::zoneOf(std::string_view text) {
+  const auto headerEnd = text.find('\n');
+  if (headerEnd == std::string_view::npos || text.substr(0, headerEnd) != header) return std::nullopt;
+  text.remove_prefix(headerEnd + 1);
+  const auto zoneEnd = text.find('\n');
+  if (zoneEnd == std::string_view::npos || !text.starts_with(zonePrefix)) return std::nullopt;
+  return std::string(text.substr(zonePrefix.size(), zoneEnd - zonePrefix.size()));
+}
+
 std::optional<CalendarFileIndex> CalendarFileIndex::decode(std::string_view text) {
   CalendarFileIndex index;
   Folder* folder = nullptr;

@@ -48,6 +48,9 @@ class CalendarFileIndex {
 
   std::string encode() const;
   static std::optional<CalendarFileIndex> decode(std::string_view text);
+  // The zone an index's text names, read from its first two lines alone (what `decode` would give
+  // as `zone` if the rest reads too); nothing when they are not an index's.
+  static std::optional<std::string> zoneOf(std::string_view text);
 
   bool operator==(const CalendarFileIndex&) const = default;
 };

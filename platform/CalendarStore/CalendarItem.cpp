@@ -71,7 +71,7 @@ StoreParticipantStatus participantStatus(icalproperty* property) {
   }
 }
 
-StoreParticipant participant(icalproperty* property, const ParseContext& context) {
+StoreParticipant participant(icalproperty* property) {
   StoreParticipant result;
   result.url = icalproperty_get_value_as_string(property) != nullptr
                    ? std::string(icalproperty_get_value_as_string(property))
@@ -79,12 +79,6 @@ StoreParticipant participant(icalproperty* property, const ParseContext& context
   if (icalparameter* cn = icalproperty_get_first_parameter(property, ICAL_CN_PARAMETER)) {
     result.name = textOf(icalparameter_get_cn(cn));
   }
-  std::string address = Ical::lowercased(result.url);
-  if (address.starts_with("mailto:")) {
-    address.erase(0, 7);
-  }
-  result.isCurrentUser = std::find(context.ownerAddresses.begin(), context.ownerAddresses.end(), address) !=
-                         context.ownerAddresses.end();
   result.participantStatus = participantStatus(property);
   return result;
 }
@@ -546,10 +540,10 @@ bool readEventComponent(icalcomponent* event, icalcomponent* calendar, const Par
   for (icalproperty* attendee = properties.attendee ? icalcomponent_get_first_property(event, ICAL_ATTENDEE_PROPERTY) : nullptr;
        attendee != nullptr;
        attendee = icalcomponent_get_next_property(event, ICAL_ATTENDEE_PROPERTY)) {
-    fields.attendees.push_back(participant(attendee, context));
+    fields.attendees.push_back(participant(attendee));
   }
   if (icalproperty* organizer = properties.organizer) {
-    fields.organizer = participant(organizer, context);
+    fields.organizer = participant(organizer);
   }
 
   for (icalproperty* rrule = properties.rrule ? icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) : nullptr; rrule != nullptr;

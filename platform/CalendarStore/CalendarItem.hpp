@@ -95,7 +95,6 @@ struct CalendarItem {
 struct ParseContext {
   IcalZones& zones;
   icaltimezone* current;
-  const std::vector<std::string>& ownerAddresses;  // lower case, without "mailto:"
 };
 
 // Builds the record of a file from its text.

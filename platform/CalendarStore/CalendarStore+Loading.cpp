@@ -275,17 +275,24 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     return false;
   }
   refreshZone();
-  std::optional<CalendarFileIndex> index;
+  // The index is decoded on a thread of its own while the folders are listed and their files
+  // measured; its first lines alone say whether it can serve.
+  std::optional<std::string> text;
   try {
-    if (const auto text = readFileIfExists(options_.indexFile)) {
-      index = CalendarFileIndex::decode(*text);
-    }
+    text = readFileIfExists(options_.indexFile);
   } catch (const std::exception& error) {
     logger_.notice("Calendar file index could not be read: {}", priv(error.what()));
   }
-  if (!index || index->zone != zoneIdentifier_) {
+  if (!text || CalendarFileIndex::zoneOf(*text) != zoneIdentifier_) {
     return false;
   }
+  auto index = std::make_shared<std::optional<CalendarFileIndex>>();
+  std::jthread decoding([&text, index] {
+    try {
+      *index = CalendarFileIndex::decode(*text);
+    } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch): no index, nothing read early
+    }
+  });
   earlyRead_ = true;
   folders_.clear();
   for (const fs::path& path : listFolders()) {
@@ -294,23 +301,24 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
     folder.calendar.calendarIdentifier = path.filename().string();
     readMetadata(folder);
   }
-  // Every folder listed first, then all their files measured (and the few needed read) on the
-  // same threads: the folders' sizes differ, and thousands of files each cost a look-up.
+  // Every folder listed first (each on a thread), then all their files measured on the same
+  // threads (the folders' sizes differ, and thousands of files each cost a look-up), then the few
+  // needed read.
   struct Listing {
     std::unique_ptr<DIR, int (*)(DIR*)> handle{nullptr, &::closedir};
     int directory = -1;
     const CalendarFileIndex::Folder* known = nullptr;
+    std::string folder;
     std::vector<std::string> names;
-    std::vector<std::shared_ptr<CalendarItem>> items;
+    std::vector<std::optional<Ical::FileSignature>> signatures;
+    std::vector<EarlyFile> files;
   };
   std::vector<Listing> listings(folders_.size());
-  std::vector<std::pair<std::size_t, std::size_t>> files;  // (folder, name)
-  for (std::size_t at = 0; at < folders_.size(); ++at) {
+  forEachIndex(folders_.size(), readThreadsFor(folders_.size() * 64), [&](std::size_t at) {
     Listing& listing = listings[at];
     listing.handle.reset(::opendir(folders_[at].path.c_str()));
     listing.directory = listing.handle ? ::dirfd(listing.handle.get()) : -1;
-    const auto found = index->folders.find(folders_[at].calendar.calendarIdentifier);
-    listing.known = found == index->folders.end() ? nullptr : &found->second;
+    listing.folder = folders_[at].calendar.calendarIdentifier;
     while (listing.handle) {
       const dirent* entry = ::readdir(listing.handle.get());
       if (entry == nullptr) {
@@ -321,59 +329,112 @@ bool CalendarStore::Impl::readBeforeLoad(Date start, Date end) {
       }
     }
     std::sort(listing.names.begin(), listing.names.end());
-    listing.items.resize(listing.names.size());
-    for (std::size_t name = 0; name < listing.names.size(); ++name) {
+    listing.signatures.resize(listing.names.size());
+    listing.files.resize(listing.names.size());
+  });
+  std::vector<std::pair<std::size_t, std::size_t>> files;  // (folder, name)
+  for (std::size_t at = 0; at < folders_.size(); ++at) {
+    for (std::size_t name = 0; name < listings[at].names.size(); ++name) {
       files.emplace_back(at, name);
     }
+  }
+  const unsigned threads = readThreadsFor(files.size());
+  forEachIndex(files.size(), threads, [&](std::size_t at) {
+    Listing& listing = listings[files[at].first];
+    listing.signatures[files[at].second] = Ical::signatureAt(listing.directory, listing.names[files[at].second].c_str());
+  });
+  decoding.join();
+  if (!*index) {
+    folders_.clear();
+    earlyRead_ = false;
+    return false;
+  }
+  for (Listing& listing : listings) {
+    const auto found = (*index)->folders.find(listing.folder);
+    listing.known = found == (*index)->folders.end() ? nullptr : &found->second;
   }
   // A day on either side: an event the index bounds near the span is read, never ruled out.
   constexpr double margin = 24 * 3600;
   const Date lower = start.addingTimeInterval(-margin), upper = end.addingTimeInterval(margin);
-  forEachIndex(files.size(), readThreadsFor(files.size()), [&](std::size_t at) {
+  forEachIndex(files.size(), threads, [&](std::size_t at) {
     Listing& listing = listings[files[at].first];
-    const std::string& name = listing.names[files[at].second];
-    listing.items[files[at].second] =
-        readEarly(folders_[files[at].first], listing.known, listing.directory, name, lower, upper);
+    const std::size_t name = files[at].second;
+    if (const auto& signature = listing.signatures[name]) {
+      listing.files[name] = readEarly(folders_[files[at].first], listing.known, listing.directory, listing.names[name],
+                                      *signature, lower, upper);
+    }
   });
+  // Only the files read join the folders; the others count for the identifiers alone.
   for (std::size_t at = 0; at < folders_.size(); ++at) {
     Listing& listing = listings[at];
     for (std::size_t name = 0; name < listing.names.size(); ++name) {
-      if (listing.items[name]) {
-        folders_[at].items.emplace_hint(folders_[at].items.end(), std::move(listing.names[name]),
-                                        std::move(listing.items[name]));
+      if (listing.files[name].item) {
+        folders_[at].items.emplace_hint(folders_[at].items.end(), listing.names[name], listing.files[name].item);
       }
     }
     folders_[at].spansValid = false;
   }
   sortFolders();
-  assignIdentifiers(false);
+  // The identifiers assignIdentifiers gives, over the files read and the ones ruled out, which
+  // stand in with the UID the index keeps for them (the index outlives this).
+  std::unordered_set<std::string_view> taken;  // views of the items' identifiers, the UIDs of the index, `composed`
+  std::vector<std::unique_ptr<const std::string>> composed;  // "folder/UID" of the files ruled out
+  for (Folder& folder : folders_) {
+    const Listing& listing = *std::find_if(listings.begin(), listings.end(), [&](const Listing& candidate) {
+      return candidate.folder == folder.calendar.calendarIdentifier;
+    });
+    std::unordered_set<std::string_view> uidsHere;
+    uidsHere.reserve(listing.files.size());
+    for (const EarlyFile& file : listing.files) {
+      CalendarItem* item = file.item.get();
+      if (item != nullptr && (item->state != CalendarItem::State::events || item->uid.empty())) {
+        continue;
+      }
+      if (item == nullptr && file.standInUid == nullptr) {
+        continue;
+      }
+      const std::string_view uid = item != nullptr ? std::string_view(item->uid) : std::string_view(*file.standInUid);
+      if (!uidsHere.insert(uid).second) {
+        if (item != nullptr) {
+          item->duplicateUid = true;
+          item->problems.push_back(StoreProblem{item->itemIdentifier(), StoreProblem::Kind::duplicateUid,
+                                                "Another file of the calendar has the same UID."});
+        }
+        continue;
+      }
+      const bool uidTaken = taken.contains(uid);
+      if (item != nullptr) {
+        item->eventIdentifier = uidTaken ? folder.calendar.calendarIdentifier + "/" + item->uid : item->uid;
+        taken.insert(item->eventIdentifier);
+      } else if (uidTaken) {
+        taken.insert(*composed.emplace_back(
+            std::make_unique<const std::string>(folder.calendar.calendarIdentifier + "/" + std::string(uid))));
+      } else {
+        taken.insert(uid);
+      }
+    }
+  }
+  // The index's thousands of entries are freed off the way to the first week.
+  asio::post(Executors::pool(TaskPriority::background), [doomed = std::move(index)] {});
   return true;
 }
 
-std::shared_ptr<CalendarItem> CalendarStore::Impl::readEarly(const Folder& folder, const CalendarFileIndex::Folder* known,
-                                                             int directory, const std::string& name, Date lower,
-                                                             Date upper) {
-  const auto signature = Ical::signatureAt(directory, name.c_str());
-  if (!signature) {
-    return nullptr;
-  }
+CalendarStore::Impl::EarlyFile CalendarStore::Impl::readEarly(const Folder& folder, const CalendarFileIndex::Folder* known,
+                                                              int directory, const std::string& name,
+                                                              const Ical::FileSignature& signature, Date lower,
+                                                              Date upper) {
   const auto entry = known != nullptr ? known->find(name) : CalendarFileIndex::Folder::const_iterator();
-  if (known != nullptr && entry != known->end() && entry->second.signature == *signature) {
+  if (known != nullptr && entry != known->end() && entry->second.signature == signature) {
     if (entry->second.kind == CalendarFileIndex::Kind::other) {
-      return nullptr;  // shows nothing and names no event
+      return {};  // shows nothing and names no event
     }
     if (entry->second.kind == CalendarFileIndex::Kind::events &&
         (entry->second.end < lower || entry->second.start > upper)) {
       // Outside the span: only its UID matters, to the identifiers of the others.
-      auto standIn = std::make_shared<CalendarItem>();
-      standIn->calendar = folder.calendar.calendarIdentifier;
-      standIn->fileName = name;
-      standIn->signature = *signature;
-      standIn->uid = entry->second.uid;
-      return standIn;
+      return EarlyFile{nullptr, &entry->second.uid};
     }
   }
-  return readItem(folder, name, *signature, directory);
+  return EarlyFile{readItem(folder, name, signature, directory), nullptr};
 }
 
 void CalendarStore::Impl::forgetEarlyRead() {
@@ -462,19 +523,13 @@ void CalendarStore::Impl::sortFolders() {
   }
 }
 
-void CalendarStore::Impl::assignIdentifiers(bool lookUps) {
+void CalendarStore::Impl::assignIdentifiers() {
   byIdentifier_.clear();
   std::size_t itemCount = 0;
   for (const Folder& folder : folders_) {
     itemCount += folder.items.size();
   }
-  // The identifiers given so far (views of the items' own, which outlive this).
-  std::unordered_set<std::string_view> taken;
-  if (lookUps) {
-    byIdentifier_.reserve(itemCount);
-  } else {
-    taken.reserve(itemCount);
-  }
+  byIdentifier_.reserve(itemCount);
   for (Folder& folder : folders_) {
     std::unordered_set<std::string_view> uidsHere;  // the items' own UIDs, which outlive it
     uidsHere.reserve(folder.items.size());
@@ -491,13 +546,9 @@ void CalendarStore::Impl::assignIdentifiers(bool lookUps) {
                                               "Another file of the calendar has the same UID."});
         continue;
       }
-      const bool uidTaken = lookUps ? byIdentifier_.contains(item->uid) : taken.contains(item->uid);
+      const bool uidTaken = byIdentifier_.contains(item->uid);
       item->eventIdentifier = uidTaken ? folder.calendar.calendarIdentifier + "/" + item->uid : item->uid;
-      if (lookUps) {
-        byIdentifier_.emplace(item->eventIdentifier, Location{folder.calendar.calendarIdentifier, name});
-      } else {
-        taken.insert(item->eventIdentifier);
-      }
+      byIdentifier_.emplace(item->eventIdentifier, Location{folder.calendar.calendarIdentifier, name});
     }
   }
 }

@@ -41,6 +41,12 @@ StoreEvent CalendarStore::Impl::eventOf(const CalendarItem& item, const EventCom
   identity.status = component.fields.status;
   identity.attendees = component.fields.attendees;
   identity.organizer = component.fields.organizer;
+  for (StoreParticipant& attendee : identity.attendees) {
+    attendee.isCurrentUser = isOwnerAddress(attendee.url);
+  }
+  if (identity.organizer) {
+    identity.organizer->isCurrentUser = isOwnerAddress(identity.organizer->url);
+  }
   if (component.kind == Kind::master && occurrence) {
     identity.occurrenceDate = occurrence->originalStart;
     identity.hasRecurrenceRules = !component.rules.empty();

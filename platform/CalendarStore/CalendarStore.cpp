@@ -158,11 +158,15 @@ void CalendarStore::visitEventsMatching(const EventPredicate& predicate, const E
   });
 }
 
-bool CalendarStore::visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit) const {
+bool CalendarStore::visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit,
+                                               const std::function<void()>& beforeValues) const {
   if (!impl_->readBeforeLoad(predicate.start, predicate.end)) {
     return false;
   }
   try {
+    if (beforeValues) {
+      beforeValues();
+    }
     impl_->visitMatching(predicate, [&](const StoreEvent& event, bool, std::size_t index, std::size_t count) {
       visit(event, index, count);
     });

@@ -73,8 +73,9 @@ class CalendarStore {
   // Drops staged changes and re-reads what changed on disk; a store that follows its folders
   // (Options::watch, the watcher running) leaves that to the watcher, which reports every change.
   void reset();
-  // Replaces the addresses that name the user among attendees (normalised as in Options). A changed
-  // set re-reads every file and posts the change signal.
+  // Replaces the addresses that name the user among attendees (normalised as in Options); they
+  // apply to the values handed out from then on. A changed set posts the change signal (no file is
+  // read again).
   void setOwnerAddresses(std::vector<std::string> addresses);
 
   std::vector<StoreSource> sources() const;
@@ -96,8 +97,10 @@ class CalendarStore {
   // only the files the last run's index (Options::indexFile) cannot rule out for the predicate's
   // span: those of another signature or none in the index, the series, those whose events meet the
   // span. Keeps nothing of what it read. Answers false, visiting nothing, once the folders were
-  // read, without an index, or with one read in another zone.
-  bool visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit) const;
+  // read, without an index, or with one read in another zone. `beforeValues`, when given, is called
+  // once the files are read and before the first value is made: owner addresses set there apply.
+  bool visitEventsBeforeFirstRead(const EventPredicate& predicate, const EventVisitor& visit,
+                                  const std::function<void()>& beforeValues = {}) const;
   // The exact UID, else "folder/UID". A series gives its first occurrence.
   std::optional<StoreEvent> eventWithIdentifier(std::string_view identifier) const;
   // "folder/file.ics".

@@ -803,11 +803,8 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
     }
     options_.ownerAddresses = std::move(addresses);
     if (loaded_) {
-      // Which attendee is the user is decided while a file is read: everything is read again.
-      for (Folder& folder : folders_) {
-        folder.items.clear();
-      }
-      scan(true);
+      // Which participant is the user is decided as each value is handed out: no file is read
+      // again, the values handed out so far are stale.
       postChanged();
     }
   }
@@ -824,7 +821,16 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   void refreshZone();
 
-  ParseContext parseContext() { return ParseContext{zones_, current_, options_.ownerAddresses}; }
+  ParseContext parseContext() { return ParseContext{zones_, current_}; }
+
+  // Whether a participant's address ("mailto:…" as in the file) is one of the owner addresses.
+  bool isOwnerAddress(const std::string& url) const {
+    std::string address = Ical::lowercased(url);
+    if (address.starts_with("mailto:")) {
+      address.erase(0, 7);
+    }
+    return std::binary_search(options_.ownerAddresses.begin(), options_.ownerAddresses.end(), address);
+  }
 
   EditContext editContext() { return EditContext{zones_, current_, zoneIdentifier_}; }
 
@@ -857,10 +863,15 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
   // item gets the identifier a full read gives it). False, changing nothing, once loaded or without
   // a usable index. `forgetEarlyRead` empties the folders again.
   bool readBeforeLoad(Date start, Date end);
-  // One file of the early read: read when `known` (the folder's part of the index) cannot rule it
-  // out for [lower, upper], a stand-in with its UID when it can, nothing when it names no event.
-  std::shared_ptr<CalendarItem> readEarly(const Folder& folder, const CalendarFileIndex::Folder* known, int directory,
-                                          const std::string& name, Date lower, Date upper);
+  // One file of the early read, measured: the item read when `known` (the folder's part of the
+  // index) cannot rule it out for [lower, upper], else the UID the index keeps for it, nothing when
+  // it names no event.
+  struct EarlyFile {
+    std::shared_ptr<CalendarItem> item;
+    const std::string* standInUid = nullptr;
+  };
+  EarlyFile readEarly(const Folder& folder, const CalendarFileIndex::Folder* known, int directory,
+                      const std::string& name, const Ical::FileSignature& signature, Date lower, Date upper);
   void forgetEarlyRead();
 
   // What the folders hold now, for the next run's early read (Options::indexFile).
@@ -873,10 +884,9 @@ class CalendarStore::Impl : public std::enable_shared_from_this<Impl> {
 
   void sortFolders();
 
-  // Gives each item its identifier (its UID, or "folder/UID" when an earlier folder has the UID)
-  // and marks a UID a folder repeats; with `lookUps` also the index by identifier, which the early
-  // read's one query does not need.
-  void assignIdentifiers(bool lookUps = true);
+  // Gives each item its identifier (its UID, or "folder/UID" when an earlier folder has the UID),
+  // marks a UID a folder repeats and fills the index by identifier.
+  void assignIdentifiers();
 
   Folder* folderNamed(std::string_view name);
 

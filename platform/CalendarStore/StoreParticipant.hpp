@@ -11,7 +11,7 @@ enum class StoreParticipantStatus { unknown = 0, pending, accepted, declined, te
 struct StoreParticipant {
   std::string url;                  // "mailto:…" as in the file
   std::optional<std::string> name;  // CN
-  bool isCurrentUser = false;       // address in the store's owner addresses
+  bool isCurrentUser = false;       // address in the store's owner addresses when handed out
   StoreParticipantStatus participantStatus = StoreParticipantStatus::unknown;
 
   bool operator==(const StoreParticipant&) const = default;

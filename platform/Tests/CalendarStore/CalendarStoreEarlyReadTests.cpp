@@ -134,6 +134,41 @@ TEST_F(CalendarStoreEarlyReadTest, TheEarlyWeekIsTheWeekOfTheFullReadWhateverCha
   }
 }
 
+// Owner addresses that arrive while the early read reads the files (given before its first value)
+// name the user in every value it hands out, as they do in the full read's.
+TEST_F(CalendarStoreEarlyReadTest, OwnerAddressesGivenBeforeTheValuesNameTheUserInThem) {
+  writeCalendars();
+  put("home", "invite.ics",
+      timed("invite", "20240612T130000Z", "20240612T140000Z", "Invitation",
+            "ORGANIZER:mailto:me@example.org\r\nATTENDEE;PARTSTAT=ACCEPTED:mailto:Work@Example.com\r\n"
+            "ATTENDEE:mailto:other@example.com\r\n"));
+  auto withoutOwner = indexed();
+  withoutOwner.ownerAddresses.clear();
+  restart(withoutOwner);
+  ASSERT_FALSE(events(weekStart, weekEnd).empty());  // the full read writes the index
+  restart(withoutOwner);
+  int calls = 0;
+  std::vector<std::tuple<std::string, bool, bool, bool>> users;  // identifier, organizer, attendees
+  const bool early = store().visitEventsBeforeFirstRead(
+      store().predicateForEvents(weekStart, weekEnd, std::nullopt),
+      [&](const StoreEvent& event, std::size_t, std::size_t) {
+        if (event.eventIdentifier() != "invite") return;
+        users.emplace_back(event.eventIdentifier(), event.organizer()->isCurrentUser,
+                           event.attendees().at(0).isCurrentUser, event.attendees().at(1).isCurrentUser);
+      },
+      [&] {
+        ++calls;
+        store().setOwnerAddresses({"mailto:work@example.com", "Me@Example.org"});
+      });
+  ASSERT_TRUE(early);
+  EXPECT_EQ(calls, 1);
+  const std::vector<std::tuple<std::string, bool, bool, bool>> expected = {{"invite", true, true, false}};
+  EXPECT_EQ(users, expected);
+  const auto full = store().eventWithIdentifier("invite");
+  EXPECT_TRUE(full->organizer()->isCurrentUser);
+  EXPECT_TRUE(full->attendees().at(0).isCurrentUser);
+}
+
 TEST_F(CalendarStoreEarlyReadTest, WithoutAUsableIndexNothingIsReadEarly) {
   struct Case {
     const char* name;
@@ -202,6 +237,14 @@ TEST(CalendarFileIndexTest, ReadsBackWhatItWroteAndRefusesAnyOtherText) {
   };
   for (const std::string& bad : refused) {
     EXPECT_FALSE(CalendarFileIndex::decode(bad)) << bad;
+  }
+
+  // Its first two lines alone name the zone that decoding the whole text gives.
+  EXPECT_EQ(CalendarFileIndex::zoneOf(text), "Europe/Berlin");
+  EXPECT_EQ(CalendarFileIndex::zoneOf("vorna-calendar-index 1\nzone\t\n"), "");
+  for (const std::string noIndex : {"", "vorna-calendar-index 2\nzone\tUTC\n", "vorna-calendar-index 1\nzone\tUTC",
+                                    "vorna-calendar-index 1\nfolder\th\n", "vorna-calendar-index 1"}) {
+    EXPECT_FALSE(CalendarFileIndex::zoneOf(noIndex)) << noIndex;
   }
 }
 

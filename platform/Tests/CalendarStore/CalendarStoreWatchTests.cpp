@@ -103,6 +103,39 @@ TEST_F(CalendarStoreWatchTest, NewOwnerAddressesReReadWhoTheUserIsAndSignalOnce)
   EXPECT_EQ(signals_, 2) << "only a changed set re-reads";
 }
 
+// Who the user is among the attendees is decided when a value is handed out: an address that
+// arrives after the full read (a signed-in user's, once the workspace is read) reads no file
+// again. Shown by a file changed behind the back of a store that does not follow its folders: the
+// new addresses answer at once and the old text stays until the store is told to look.
+TEST_F(CalendarStoreWatchTest, NewOwnerAddressesReadNoFileAgain) {
+  const auto invite = [](const char* title) {
+    return calendarText(std::string("BEGIN:VEVENT\r\nUID:invite\r\nDTSTART:20240610T100000Z\r\nDTEND:20240610T110000Z\r\n"
+                                    "SUMMARY:") +
+                        title +
+                        "\r\nORGANIZER:mailto:boss@example.com\r\n"
+                        "ATTENDEE;PARTSTAT=ACCEPTED:mailto:Work@Example.com\r\nEND:VEVENT\r\n");
+  };
+  put("cal", "invite.ics", invite("Read first"));
+  open(false);
+  put("cal", "invite.ics", invite("Changed behind the store"));
+  store_->setOwnerAddresses({"work@example.com"});
+  loop_.runUntilIdle();
+  const auto event = store_->eventWithIdentifier("invite");
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->title, "Read first") << "the new addresses read the files again";
+  ASSERT_EQ(event->attendees().size(), 1u);
+  EXPECT_TRUE(event->attendees()[0].isCurrentUser);
+  EXPECT_FALSE(event->organizer()->isCurrentUser);
+  EXPECT_EQ(signals_, 1);
+  store_->setOwnerAddresses({"boss@example.com"});
+  loop_.runUntilIdle();
+  EXPECT_FALSE(store_->eventWithIdentifier("invite")->attendees()[0].isCurrentUser);
+  EXPECT_TRUE(store_->eventWithIdentifier("invite")->organizer()->isCurrentUser);
+  EXPECT_EQ(signals_, 2);
+  store_->reset();
+  EXPECT_EQ(store_->eventWithIdentifier("invite")->title, "Changed behind the store");
+}
+
 TEST_F(CalendarStoreWatchTest, ChecksFindChangesMadeByOtherPrograms) {
   put("cal", "one.ics", oneEvent);
   open(false);

@@ -77,7 +77,8 @@ std::optional<std::vector<ZelCore::Event>> AppleCalendarControl::eventsBeforeFir
   Platform::CalendarStore& calendars = *strand_->store;
   std::vector<ZelCore::Event> converted;
   if (!calendars.visitEventsBeforeFirstRead(calendars.predicateForEvents(start, end, std::nullopt),
-                                            converting(strand_->converter, converted))) {
+                                            converting(strand_->converter, converted),
+                                            [this] { takeStoredAccountEmails(); })) {
     return std::nullopt;
   }
   return converted;

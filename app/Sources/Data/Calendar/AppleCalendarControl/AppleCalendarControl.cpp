@@ -1,6 +1,8 @@
 #include "app/Sources/Data/Calendar/AppleCalendarControl/AppleCalendarControl.hpp"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <variant>
 
 #include "app/Sources/Data/GoogleAccountManager/GoogleAccountManager.hpp"
@@ -13,6 +15,7 @@
 #include "platform/CalendarStore/CalendarStore.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/NotificationCenter.hpp"
+#include "platform/Dependencies/DependencyValues.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
 
@@ -79,8 +82,19 @@ Platform::CalendarStore& AppleCalendarControl::store() const {
     options.indexFile = settings_.indexFile;
     options.currentTimeZone = [] { return Platform::Calendar::autoupdatingCurrent().timeZone(); };
     // The connected accounts' addresses are the user's from the start: an invitation to one of
-    // them is the user's own in every run, not only after a sign-in in this one.
-    if (!strand_->accountEmailsGiven) strand_->accountEmails = GoogleAccountManager::storedAccountEmails();
+    // them is the user's own in every run, not only after a sign-in in this one. They are read on
+    // a thread of their own while the early read reads the files, and taken before its values.
+    if (!strand_->accountEmailsGiven) {
+      try {
+        strand_->storedAccountEmails =
+            std::async(std::launch::async, [values = Platform::DependencyValues::current()] {
+              const Platform::DependencyScope scope{values};
+              return GoogleAccountManager::storedAccountEmails();
+            });
+      } catch (const std::system_error&) {  // no thread to be had: read here
+        strand_->accountEmails = GoogleAccountManager::storedAccountEmails();
+      }
+    }
     options.ownerAddresses = ownerAddresses();
     strand_->store = std::make_unique<Platform::CalendarStore>(std::move(options), executor());
     strand_->observation = std::make_unique<Observation>();
@@ -100,6 +114,7 @@ Platform::CalendarStore& AppleCalendarControl::store() const {
       }
     });
     publishBeforeFirstRead();
+    takeStoredAccountEmails();
   }
   return *strand_->store;
 }
@@ -152,6 +167,12 @@ std::vector<std::string> AppleCalendarControl::ownerAddresses() const {
     if (std::ranges::find(addresses, account) == addresses.end()) addresses.push_back(account);
   }
   return addresses;
+}
+
+void AppleCalendarControl::takeStoredAccountEmails() const {
+  if (!strand_->storedAccountEmails.valid()) return;
+  strand_->accountEmails = strand_->storedAccountEmails.get();
+  strand_->store->setOwnerAddresses(ownerAddresses());
 }
 
 void AppleCalendarControl::setOwnerAddressesNow() const {

@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -271,6 +272,9 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
   // "userInfo".email, then the accounts' e-mails not already named.
   std::vector<std::string> ownerAddresses() const;
   void setOwnerAddressesNow() const;
+  // Waits for the stored accounts' addresses read at the store's creation, if that read is still
+  // outstanding, and gives the store the owner addresses with them.
+  void takeStoredAccountEmails() const;
 
   bool usesCalendarFolder_;
   StoreSettings settings_;
@@ -284,6 +288,9 @@ class AppleCalendarControl : public Platform::Actor, public std::enable_shared_f
     ZelCore::StoreEventConverter converter;  // keeps series' rule lines between queries
     std::vector<std::string> accountEmails;
     bool accountEmailsGiven = false;  // the account manager passed them
+    // The stored accounts' addresses, read beside the early read (the keyring may be slow to
+    // answer) and taken before its first value is made.
+    std::future<std::vector<std::string>> storedAccountEmails;
   };
   // The publish path's, from any thread.
   struct Publishing {
