@@ -72,6 +72,7 @@ TableStatements makeStatements(const EntitySchema& entity) {
   t.selectByKey = fmt::format("SELECT {} FROM {} WHERE \"pk\" = ?", t.selectColumns, t.table);
   t.keyForID = fmt::format("SELECT \"pk\" FROM {} WHERE {} = ?", t.table, id);
   t.deleteByKey = fmt::format("DELETE FROM {} WHERE \"pk\" = ?", t.table);
+  t.selectByID = fmt::format("SELECT {} FROM {} WHERE ({} = ?) ORDER BY \"pk\" ASC", t.selectColumns, t.table, id);
   return t;
 }
 
@@ -283,6 +284,22 @@ sqlite3_stmt* ModelContainer::Impl::rawStatement(const std::string& sql) {
     return rawOverflowStatement.get();
   }
   return rawStatementCache.emplace(sql, std::move(made)).first->second.get();
+}
+
+sqlite3_stmt* ModelContainer::Impl::rawStatement(const std::string& sql, RawStatement& slot) {
+  if (slot) {
+    sqlite3_reset(slot.get());
+    sqlite3_clear_bindings(slot.get());
+    return slot.get();
+  }
+  sqlite3* const handle = database->getHandle();
+  sqlite3_stmt* prepared = nullptr;
+  const int result = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size() + 1),
+                                        SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+  RawStatement made(prepared);
+  if (result != SQLITE_OK) throw SQLite::Exception(handle, result);
+  slot = std::move(made);
+  return slot.get();
 }
 
 const TableStatements& ModelContainer::Impl::table(const EntitySchema& entity) const {
