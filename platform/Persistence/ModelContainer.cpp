@@ -73,6 +73,7 @@ TableStatements makeStatements(const EntitySchema& entity) {
   t.keyForID = fmt::format("SELECT \"pk\" FROM {} WHERE {} = ?", t.table, id);
   t.deleteByKey = fmt::format("DELETE FROM {} WHERE \"pk\" = ?", t.table);
   t.selectByID = fmt::format("SELECT {} FROM {} WHERE ({} = ?) ORDER BY \"pk\" ASC", t.selectColumns, t.table, id);
+  t.countByID = fmt::format("SELECT count(*) FROM {} WHERE ({} = ?)", t.table, id);
   return t;
 }
 

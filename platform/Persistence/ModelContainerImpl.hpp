@@ -40,6 +40,7 @@ struct TableStatements {
   std::string keyForID;
   std::string deleteByKey;
   std::string selectByID;  // the read of the records with one id, as a read by any predicate words it
+  std::string countByID;   // their count, likewise
 
   // The statements of the writes and reads by key, prepared at their first use. Each is looked up
   // here instead of by its text, which is hundreds of characters long for a wide kind.
@@ -60,6 +61,7 @@ struct TableStatements {
     };
     std::unordered_map<std::uint64_t, PartialUpdate> partialUpdates;
     RawStatement selectByID;
+    RawStatement countByID;
   };
   std::unique_ptr<Prepared> prepared = std::make_unique<Prepared>();
 };
@@ -77,6 +79,9 @@ struct ModelContainer::Impl {
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> executeCache;  // a few fixed texts
   bool hasContext = false;
   bool tallyFunctionsRegistered = false;  // the SQL functions the grouped counts' triggers call
+  // The grouped counts' shapes (their names and reads), by kind and properties, made at their
+  // first use (GroupTally.cpp).
+  std::unordered_map<std::string, std::shared_ptr<const void>> tallyShapes;
 
   // A cached statement, reset and without bindings.
   SQLite::Statement& statement(const std::string& sql);

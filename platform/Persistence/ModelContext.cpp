@@ -681,6 +681,14 @@ std::size_t ModelContext::countValues(const EntitySchema& entity, const FetchReq
   auto& s = *state_;
   const auto& table = s.store.table(entity);
   const auto& own = *table.entity;
+  if (const auto* id = soughtID(own, request)) {
+    return translatingErrors("Records of {} could not be counted", own.name, [&] {
+      RawStatementUse use(s.store.rawStatement(table.countByID, table.prepared->countByID));
+      use.bind(1, *id);
+      use.step();
+      return static_cast<std::size_t>(sqlite3_column_int64(use.get(), 0));
+    });
+  }
   Condition condition;
   buildCondition(request.predicate, own, condition);
   const bool limited = request.fetchLimit || request.fetchOffset > 0;

@@ -372,6 +372,7 @@ TEST(ChangeCapture, ACaptureRolledBackIsWhatItHeldAtTheLastSave) {
       const auto byID = f.context.fetch(FetchDescriptor<Note>(Property("id") == id));
       const auto byList = f.context.fetch(FetchDescriptor<Note>(Property("id").isIn(std::vector<std::string>{id})));
       ASSERT_EQ(byID.size(), byList.size());
+      EXPECT_EQ(f.context.fetchCount(FetchDescriptor<Note>(Property("id") == id)), byList.size());
       for (std::size_t i = 0; i < byID.size(); ++i) {
         EXPECT_EQ(byID[i].persistentValues(), byList[i].persistentValues());
         EXPECT_EQ(byID[i].persistentModelID, byList[i].persistentModelID);
