@@ -266,20 +266,32 @@ void ModelContainer::Impl::execute(const std::string& sql) {
 
 void RawStatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
 
+namespace {
+
+// A statement ready again: reset, without bindings.
+sqlite3_stmt* reused(const RawStatement& statement) {
+  sqlite3_reset(statement.get());
+  sqlite3_clear_bindings(statement.get());
+  return statement.get();
+}
+
+RawStatement prepared(SQLite::Database& database, const std::string& sql) {
+  sqlite3* const handle = database.getHandle();
+  sqlite3_stmt* statement = nullptr;
+  const int result = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size() + 1),
+                                        SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  RawStatement made(statement);
+  if (result != SQLITE_OK) throw SQLite::Exception(handle, result);
+  return made;
+}
+
+}  // namespace
+
 sqlite3_stmt* ModelContainer::Impl::rawStatement(const std::string& sql) {
   constexpr std::size_t cacheLimit = 256;
   const auto found = rawStatementCache.find(sql);
-  if (found != rawStatementCache.end()) {
-    sqlite3_reset(found->second.get());
-    sqlite3_clear_bindings(found->second.get());
-    return found->second.get();
-  }
-  sqlite3* const handle = database->getHandle();
-  sqlite3_stmt* prepared = nullptr;
-  const int result = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size() + 1),
-                                        SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
-  RawStatement made(prepared);
-  if (result != SQLITE_OK) throw SQLite::Exception(handle, result);
+  if (found != rawStatementCache.end()) return reused(found->second);
+  auto made = prepared(*database, sql);
   if (rawStatementCache.size() >= cacheLimit) {
     rawOverflowStatement = std::move(made);
     return rawOverflowStatement.get();
@@ -288,18 +300,8 @@ sqlite3_stmt* ModelContainer::Impl::rawStatement(const std::string& sql) {
 }
 
 sqlite3_stmt* ModelContainer::Impl::rawStatement(const std::string& sql, RawStatement& slot) {
-  if (slot) {
-    sqlite3_reset(slot.get());
-    sqlite3_clear_bindings(slot.get());
-    return slot.get();
-  }
-  sqlite3* const handle = database->getHandle();
-  sqlite3_stmt* prepared = nullptr;
-  const int result = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size() + 1),
-                                        SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
-  RawStatement made(prepared);
-  if (result != SQLITE_OK) throw SQLite::Exception(handle, result);
-  slot = std::move(made);
+  if (slot) return reused(slot);
+  slot = prepared(*database, sql);
   return slot.get();
 }
 
