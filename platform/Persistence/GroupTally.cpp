@@ -28,6 +28,10 @@ struct TallyShape {
   std::string stamps() const { return quotedIdentifier(name + "_stamps"); }
   std::string countIndex() const { return quotedIdentifier(name + "_n"); }
   std::string trigger(std::string_view event) const { return quotedIdentifier(name + "_" + std::string(event)); }
+  // The reads a write's check makes, made with the shape.
+  std::string stampsRead;       // the stamps' row
+  std::string firstEqualsRead;  // the groups whose first property holds one value
+  std::string aboveRead;        // the groups that count more than a number, through the count index
 };
 
 // What a read needs besides the tally itself.
@@ -58,7 +62,25 @@ TallyShape shapeOf(const EntitySchema& entity, const std::vector<std::string_vie
     shape.columns += quotedIdentifier(property.name);
     shape.properties.push_back(&property);
   }
+  const auto groups = "SELECT " + shape.columns + ", \"n\" FROM temp." + shape.table();
+  shape.stampsRead = "SELECT \"appeared\", \"emptied\", \"counts\" FROM temp." + shape.stamps();
+  shape.firstEqualsRead = groups + " WHERE \"n\" > 0 AND " + quotedIdentifier(shape.properties.front()->name) +
+                          " = ? ORDER BY " + shape.columns;
+  shape.aboveRead = groups + " INDEXED BY " + shape.countIndex() + " WHERE \"n\" > ?";
   return shape;
+}
+
+// The shape of the tally, made once for the container (its properties are the container's own).
+const TallyShape& keptShape(ModelContainer::Impl& store, const EntitySchema& entity,
+                            const std::vector<std::string_view>& groupBy) {
+  std::string key(entity.name);
+  for (const auto name : groupBy) {
+    key += '\x1f';
+    key += name;
+  }
+  auto& kept = store.tallyShapes[key];
+  if (!kept) kept = std::make_shared<const TallyShape>(shapeOf(entity, groupBy));
+  return *static_cast<const TallyShape*>(kept.get());
 }
 
 // `prefix."column" = OLD."column" AND ...`
@@ -186,7 +208,7 @@ auto onTally(ModelContext& context, const EntitySchema& entity, const std::vecto
              Needs needs, Read read) {
   auto& store = *context.container().impl();
   const auto& table = store.table(entity);
-  const auto shape = shapeOf(*table.entity, groupBy);
+  const auto& shape = keptShape(store, *table.entity, groupBy);
   try {
     try {
       return read(store, shape);
@@ -258,17 +280,16 @@ std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySc
   return onTally(context, entity, groupBy, needs, [&](ModelContainer::Impl& store, const TallyShape& shape) {
     const auto& first = *shape.properties.front();
     for (const auto& value : values) checkValue(entity, first, value);
-    const auto column = quotedIdentifier(first.name);
     // Each part is read through its own index (a few values one by one, which costs less than the
     // table SQLite builds for a list), then the parts are merged in the tally's order.
     std::vector<GroupCount> groups;
     constexpr std::size_t oneByOne = 8;
     if (values.size() <= oneByOne) {
-      const auto sql = selectFrom(shape) + " AND " + column + " = ? ORDER BY " + shape.columns;
       for (const auto& value : values) {
-        readGroups(store, shape, sql, [&](RawStatementUse& use) { use.bind(1, value); }, groups);
+        readGroups(store, shape, shape.firstEqualsRead, [&](RawStatementUse& use) { use.bind(1, value); }, groups);
       }
     } else {
+      const auto column = quotedIdentifier(first.name);
       std::string placeholders;
       for (std::size_t i = 0; i < values.size(); ++i) placeholders += i == 0 ? "?" : ", ?";
       readGroups(store, shape, selectFrom(shape) + " AND " + column + " IN (" + placeholders + ")",
@@ -279,8 +300,7 @@ std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySc
     }
     if (selection.countAbove) {
       // Named, so that a read before the index exists fails and makes it.
-      readGroups(store, shape, "SELECT " + shape.columns + ", \"n\" FROM temp." + shape.table() + " INDEXED BY " +
-                                   shape.countIndex() + " WHERE \"n\" > ?",
+      readGroups(store, shape, shape.aboveRead,
                  [&](RawStatementUse& use) { use.bind(1, static_cast<std::int64_t>(*selection.countAbove)); }, groups);
     }
     const auto byValues = [](const GroupCount& a, const GroupCount& b) { return a.values < b.values; };
@@ -294,8 +314,7 @@ std::vector<GroupCount> GroupTally::counts(ModelContext& context, const EntitySc
 GroupTally::Stamps GroupTally::stamps(ModelContext& context, const EntitySchema& entity,
                                       const std::vector<std::string_view>& groupBy) {
   return onTally(context, entity, groupBy, {false, true}, [](ModelContainer::Impl& store, const TallyShape& shape) {
-    RawStatementUse use(
-        store.rawStatement("SELECT \"appeared\", \"emptied\", \"counts\" FROM temp." + shape.stamps()));
+    RawStatementUse use(store.rawStatement(shape.stampsRead));
     if (!use.step()) {
       throw PersistenceError(Kind::invalidRequest, fmt::format("The tally {} keeps no stamps.", shape.name));
     }

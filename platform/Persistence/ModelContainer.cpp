@@ -72,6 +72,8 @@ TableStatements makeStatements(const EntitySchema& entity) {
   t.selectByKey = fmt::format("SELECT {} FROM {} WHERE \"pk\" = ?", t.selectColumns, t.table);
   t.keyForID = fmt::format("SELECT \"pk\" FROM {} WHERE {} = ?", t.table, id);
   t.deleteByKey = fmt::format("DELETE FROM {} WHERE \"pk\" = ?", t.table);
+  t.selectByID = fmt::format("SELECT {} FROM {} WHERE ({} = ?) ORDER BY \"pk\" ASC", t.selectColumns, t.table, id);
+  t.countByID = fmt::format("SELECT count(*) FROM {} WHERE ({} = ?)", t.table, id);
   return t;
 }
 
@@ -264,25 +266,43 @@ void ModelContainer::Impl::execute(const std::string& sql) {
 
 void RawStatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
 
+namespace {
+
+// A statement ready again: reset, without bindings.
+sqlite3_stmt* reused(const RawStatement& statement) {
+  sqlite3_reset(statement.get());
+  sqlite3_clear_bindings(statement.get());
+  return statement.get();
+}
+
+RawStatement prepared(SQLite::Database& database, const std::string& sql) {
+  sqlite3* const handle = database.getHandle();
+  sqlite3_stmt* statement = nullptr;
+  const int result = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size() + 1),
+                                        SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+  RawStatement made(statement);
+  if (result != SQLITE_OK) throw SQLite::Exception(handle, result);
+  return made;
+}
+
+}  // namespace
+
 sqlite3_stmt* ModelContainer::Impl::rawStatement(const std::string& sql) {
   constexpr std::size_t cacheLimit = 256;
   const auto found = rawStatementCache.find(sql);
-  if (found != rawStatementCache.end()) {
-    sqlite3_reset(found->second.get());
-    sqlite3_clear_bindings(found->second.get());
-    return found->second.get();
-  }
-  sqlite3* const handle = database->getHandle();
-  sqlite3_stmt* prepared = nullptr;
-  const int result = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size() + 1),
-                                        SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
-  RawStatement made(prepared);
-  if (result != SQLITE_OK) throw SQLite::Exception(handle, result);
+  if (found != rawStatementCache.end()) return reused(found->second);
+  auto made = prepared(*database, sql);
   if (rawStatementCache.size() >= cacheLimit) {
     rawOverflowStatement = std::move(made);
     return rawOverflowStatement.get();
   }
   return rawStatementCache.emplace(sql, std::move(made)).first->second.get();
+}
+
+sqlite3_stmt* ModelContainer::Impl::rawStatement(const std::string& sql, RawStatement& slot) {
+  if (slot) return reused(slot);
+  slot = prepared(*database, sql);
+  return slot.get();
 }
 
 const TableStatements& ModelContainer::Impl::table(const EntitySchema& entity) const {

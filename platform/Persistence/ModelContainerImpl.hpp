@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,13 @@
 #include "platform/Persistence/PersistenceError.hpp"
 
 namespace Platform {
+
+// A statement prepared through SQLite's own interface, for the reads that take columns straight
+// into records.
+struct RawStatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const noexcept;
+};
+using RawStatement = std::unique_ptr<sqlite3_stmt, RawStatementFinalizer>;
 
 // The SQL of one record kind. Table and column names come from the schema alone (checked to be
 // plain identifiers) and are always quoted; values are always bound.
@@ -31,6 +39,8 @@ struct TableStatements {
   std::string selectByKey;
   std::string keyForID;
   std::string deleteByKey;
+  std::string selectByID;  // the read of the records with one id, as a read by any predicate words it
+  std::string countByID;   // their count, likewise
 
   // The statements of the writes and reads by key, prepared at their first use. Each is looked up
   // here instead of by its text, which is hundreds of characters long for a wide kind.
@@ -43,16 +53,18 @@ struct TableStatements {
     std::unique_ptr<SQLite::Statement> selectByKey;
     std::unique_ptr<SQLite::Statement> keyForID;
     std::unique_ptr<SQLite::Statement> deleteByKey;
+    // The UPDATEs of some properties only, by the set of properties they write (bit i: property i;
+    // kinds of at most 64 properties), made at their first use.
+    struct PartialUpdate {
+      std::string sql;
+      std::unique_ptr<SQLite::Statement> statement;
+    };
+    std::unordered_map<std::uint64_t, PartialUpdate> partialUpdates;
+    RawStatement selectByID;
+    RawStatement countByID;
   };
   std::unique_ptr<Prepared> prepared = std::make_unique<Prepared>();
 };
-
-// A statement prepared through SQLite's own interface, for the reads that take columns straight
-// into records.
-struct RawStatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const noexcept;
-};
-using RawStatement = std::unique_ptr<sqlite3_stmt, RawStatementFinalizer>;
 
 struct ModelContainer::Impl {
   Schema schema;
@@ -67,6 +79,9 @@ struct ModelContainer::Impl {
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> executeCache;  // a few fixed texts
   bool hasContext = false;
   bool tallyFunctionsRegistered = false;  // the SQL functions the grouped counts' triggers call
+  // The grouped counts' shapes (their names and reads), by kind and properties, made at their
+  // first use (GroupTally.cpp).
+  std::unordered_map<std::string, std::shared_ptr<const void>> tallyShapes;
 
   // A cached statement, reset and without bindings.
   SQLite::Statement& statement(const std::string& sql);
@@ -74,6 +89,8 @@ struct ModelContainer::Impl {
   // bindings.
   SQLite::Statement& statement(const std::string& sql, std::unique_ptr<SQLite::Statement>& slot);
   sqlite3_stmt* rawStatement(const std::string& sql);
+  // A raw statement of a kind's own, reset and without bindings.
+  sqlite3_stmt* rawStatement(const std::string& sql, RawStatement& slot);
   // Runs a statement without results (a transaction's begin or end, say) prepared once, so that
   // it is not parsed again at every write; it never takes the place of a query's statement.
   void execute(const std::string& sql);

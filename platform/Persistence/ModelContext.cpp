@@ -167,10 +167,37 @@ int bindCondition(RawStatementUse& statement, const Condition& condition) {
   return index;
 }
 
+// One operation's captured changes. What they were at the context's last save is kept without a
+// copy at each save: the entries then held are the first `savedCount`, and entries only join at
+// the end, so until one of those is changed or dropped the saved state is that prefix. Only then
+// is the prefix copied (`atLastSave`), once per save.
 struct Capture {
   ChangeSet changes;
-  ChangeSet atLastSave;
+  std::optional<ChangeSet> atLastSave;
+  std::size_t savedCount = 0;
   std::size_t unsavedWrites = 0;
+
+  // Before entry `index` changes or goes.
+  void keepSavedBefore(std::size_t index) {
+    if (atLastSave || index >= savedCount) return;
+    atLastSave.emplace();
+    atLastSave->changes.assign(changes.changes.begin(),
+                               changes.changes.begin() + static_cast<std::ptrdiff_t>(savedCount));
+  }
+  void saved() {
+    atLastSave.reset();
+    savedCount = changes.changes.size();
+    unsavedWrites = 0;
+  }
+  void backToSaved() {
+    if (atLastSave) {
+      changes = std::move(*atLastSave);
+    } else {
+      changes.changes.erase(changes.changes.begin() + static_cast<std::ptrdiff_t>(savedCount), changes.changes.end());
+    }
+    saved();
+  }
+  bool savedNothing() const { return atLastSave ? atLastSave->empty() : savedCount == 0; }
 };
 
 }  // namespace
@@ -219,10 +246,7 @@ struct ModelContext::State {
     ++discards;
     inTransaction = false;
     unsavedWrites = 0;
-    for (auto& [op, capture] : captures) {
-      capture.changes = capture.atLastSave;
-      capture.unsavedWrites = 0;
-    }
+    for (auto& [op, capture] : captures) capture.backToSaved();
   }
 
   static void record(Capture* capture, std::string_view entity, std::int64_t key, RecordChange::Kind kind,
@@ -236,6 +260,7 @@ struct ModelContext::State {
       changes.push_back(RecordChange{entity, key, kind, std::move(before), std::move(after)});
       return;
     }
+    capture->keepSavedBefore(static_cast<std::size_t>(found - changes.begin()));
     using K = RecordChange::Kind;
     auto& change = *found;
     if (kind == K::deleted) {
@@ -268,7 +293,7 @@ struct ModelContext::State {
   }
 
   // The writes; each is captured for the current operation when it is capturing.
-  std::int64_t writeInsert(const TableStatements& table, const RecordValues& values, std::optional<std::int64_t> key) {
+  std::int64_t writeInsert(const TableStatements& table, RecordValues values, std::optional<std::int64_t> key) {
     auto* capture = activeCapture();
     const auto& entity = *table.entity;
     StatementUse use(key ? store.statement(table.insertWithKey, table.prepared->insertWithKey)
@@ -278,41 +303,33 @@ struct ModelContext::State {
     for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, index++, entity.properties[i], values[i]);
     use->exec();
     const std::int64_t inserted = key ? *key : store.database->getLastInsertRowid();
-    record(capture, entity.name, inserted, RecordChange::Kind::inserted, std::nullopt, values);
+    record(capture, entity.name, inserted, RecordChange::Kind::inserted, std::nullopt, std::move(values));
     wrote(capture, entity.name);
     return inserted;
   }
 
-  void writeUpdate(const TableStatements& table, std::int64_t key, const RecordValues& values,
+  void writeUpdate(const TableStatements& table, std::int64_t key, RecordValues values,
                    std::optional<RecordValues> before) {
     auto* capture = activeCapture();
     const auto& entity = *table.entity;
     // Where the stored values are known, only the columns that change are set: the engine then
     // rewrites only the indexes over them and fires only the triggers that watch them.
     std::vector<std::size_t> changed;
+    if (before) changed.reserve(values.size());
     if (before && before->size() == values.size()) {
       for (std::size_t i = 0; i < values.size(); ++i) {
         if ((*before)[i] != values[i]) changed.push_back(i);
       }
       if (changed.empty()) {
-        record(capture, entity.name, key, RecordChange::Kind::changed, std::move(before), values);
+        record(capture, entity.name, key, RecordChange::Kind::changed, std::move(before), std::move(values));
         wrote(capture, entity.name);  // still a write of the context's, as callers asking for changes expect
         return;          // the row already holds every value
       }
     }
-    std::string partial;
-    if (!changed.empty() && changed.size() < values.size()) {
-      partial = "UPDATE " + table.table + " SET ";
-      for (const std::size_t i : changed) {
-        if (i != changed.front()) partial += ", ";
-        partial += quotedIdentifier(entity.properties[i].name);
-        partial += " = ?";
-      }
-      partial += " WHERE \"pk\" = ?";
-    }
-    StatementUse use(partial.empty() ? store.statement(table.update, table.prepared->update) : store.statement(partial));
+    const bool partial = !changed.empty() && changed.size() < values.size();
+    StatementUse use(partial ? partialUpdate(table, changed) : store.statement(table.update, table.prepared->update));
     int index = 1;
-    if (partial.empty()) {
+    if (!partial) {
       for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, index++, entity.properties[i], values[i]);
     } else {
       for (const std::size_t i : changed) bindValueInPlace(*use, index++, entity.properties[i], values[i]);
@@ -322,8 +339,28 @@ struct ModelContext::State {
       throw PersistenceError(Kind::recordNotFound,
                              fmt::format("The record of {} was deleted before the change.", entity.name));
     }
-    record(capture, entity.name, key, RecordChange::Kind::changed, std::move(before), values);
+    record(capture, entity.name, key, RecordChange::Kind::changed, std::move(before), std::move(values));
     wrote(capture, entity.name);
+  }
+
+  // The UPDATE of the `changed` properties alone (ascending), by "pk".
+  SQLite::Statement& partialUpdate(const TableStatements& table, const std::vector<std::size_t>& changed) {
+    const auto& entity = *table.entity;
+    const auto sqlOf = [&] {
+      std::string sql = "UPDATE " + table.table + " SET ";
+      for (const std::size_t i : changed) {
+        if (i != changed.front()) sql += ", ";
+        sql += quotedIdentifier(entity.properties[i].name);
+        sql += " = ?";
+      }
+      return sql + " WHERE \"pk\" = ?";
+    };
+    if (entity.properties.size() > 64) return store.statement(sqlOf());
+    std::uint64_t mask = 0;
+    for (const std::size_t i : changed) mask |= std::uint64_t{1} << i;
+    auto& kept = table.prepared->partialUpdates[mask];
+    if (kept.sql.empty()) kept.sql = sqlOf();
+    return store.statement(kept.sql, kept.statement);
   }
 
   void writeDelete(const TableStatements& table, std::int64_t key, std::optional<RecordValues> before) {
@@ -357,7 +394,7 @@ struct ModelContext::State {
     for (std::size_t i = 0; i < next.size() && i < from.size() && i < to.size(); ++i) {
       if (from[i] != to[i] && next[i] == from[i]) next[i] = to[i];
     }
-    if (next != *current) writeUpdate(table, key, next, std::move(current));
+    if (next != *current) writeUpdate(table, key, std::move(next), std::move(current));
   }
 
   const TableStatements& tableNamed(std::string_view name) const {
@@ -450,10 +487,10 @@ PersistentIdentifier ModelContext::insertValues(const EntitySchema& entity, Reco
       (void)capture;
       if (const auto existing = s.keyForID(table, values)) {
         auto before = s.selectByKey(table, *existing);
-        s.writeUpdate(table, *existing, values, std::move(before));
+        s.writeUpdate(table, *existing, std::move(values), std::move(before));
         return *existing;
       }
-      return s.writeInsert(table, values, std::nullopt);
+      return s.writeInsert(table, std::move(values), std::nullopt);
     }
     // A new id, the common case, is a plain insert: the upsert's RETURNING makes the engine collect
     // its result in a temporary table at every row.
@@ -491,7 +528,7 @@ void ModelContext::changeValues(const EntitySchema& entity, const PersistentIden
                                fmt::format("The record of {} was deleted before the change.", own.name));
       }
     }
-    s.writeUpdate(table, identity.primaryKey, values, std::move(stored));
+    s.writeUpdate(table, identity.primaryKey, std::move(values), std::move(stored));
   });
 }
 
@@ -579,10 +616,38 @@ std::vector<StoredRecord> ModelContext::fetchValues(const EntitySchema& entity, 
   });
 }
 
+namespace {
+
+// The id a read asks for when it is the read of the records with one id and nothing else (the
+// most frequent read), or nothing. Its statement is then the kind's own: the same text the read
+// would make, neither made nor looked up again at each read.
+const PropertyValue* soughtID(const EntitySchema& entity, const FetchRequest& request) {
+  if (!request.sortBy.empty() || request.fetchLimit || request.fetchOffset > 0) return nullptr;
+  const auto* comparison = request.predicate.asComparison();
+  if (!comparison || comparison->op != Predicate::Operator::equal || comparison->property != "id") return nullptr;
+  if (!std::holds_alternative<std::string>(comparison->value)) return nullptr;
+  const auto& property = entity.properties[entity.idIndex()];
+  return property.type == PropertyType::text && !property.isOptional ? &comparison->value : nullptr;
+}
+
+}  // namespace
+
 void ModelContext::fetchRows(const EntitySchema& entity, const FetchRequest& request, const RowVisitor& each) {
   auto& s = *state_;
   const auto& table = s.store.table(entity);
   const auto& own = *table.entity;
+  if (const auto* id = soughtID(own, request)) {
+    translatingErrors("Records of {} could not be read", own.name, [&] {
+      RawStatementUse use(s.store.rawStatement(table.selectByID, table.prepared->selectByID));
+      use.bind(1, *id);
+      sqlite3_stmt* const statement = use.get();
+      while (use.step()) {
+        RowReader row(statement, own, 1);
+        each(row, PersistentIdentifier{s.store.storeIdentifier, own.name, sqlite3_column_int64(statement, 0)});
+      }
+    });
+    return;
+  }
   Condition condition;
   buildCondition(request.predicate, own, condition);
   const auto sql = fetchSql(table, request, condition);
@@ -616,6 +681,14 @@ std::size_t ModelContext::countValues(const EntitySchema& entity, const FetchReq
   auto& s = *state_;
   const auto& table = s.store.table(entity);
   const auto& own = *table.entity;
+  if (const auto* id = soughtID(own, request)) {
+    return translatingErrors("Records of {} could not be counted", own.name, [&] {
+      RawStatementUse use(s.store.rawStatement(table.countByID, table.prepared->countByID));
+      use.bind(1, *id);
+      use.step();
+      return static_cast<std::size_t>(sqlite3_column_int64(use.get(), 0));
+    });
+  }
   Condition condition;
   buildCondition(request.predicate, own, condition);
   const bool limited = request.fetchLimit || request.fetchOffset > 0;
@@ -725,10 +798,7 @@ void ModelContext::save() {
   }
   s.inTransaction = false;
   s.unsavedWrites = 0;
-  for (auto& [op, capture] : s.captures) {
-    capture.atLastSave = capture.changes;
-    capture.unsavedWrites = 0;
-  }
+  for (auto& [op, capture] : s.captures) capture.saved();
 }
 
 void ModelContext::holdSaves() { ++state_->saveHolds; }
@@ -824,7 +894,7 @@ void ModelContext::rollbackOperation(OperationToken op) {
   Capture capture = std::move(found->second);
   s.captures.erase(found);
   // Everything pending is this operation's own and none of it was saved: discard the transaction.
-  if (capture.atLastSave.empty() && capture.unsavedWrites == s.unsavedWrites) {
+  if (capture.savedNothing() && capture.unsavedWrites == s.unsavedWrites) {
     rollback();
     return;
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -291,5 +293,99 @@ TEST(ChangeCapture, AChangeFromTheValuesItWasReadWithActsAsAPlainChange) {
         EXPECT_EQ(plain.refusal, PersistenceError::Kind::duplicateID);
       }
     }
+  }
+}
+
+// What a capture holds at a save is kept without a copy until one of its entries changes; a full
+// rollback must still bring back exactly what it held at that save (a copy of it is the plain
+// computation), and the rows written through the few properties that change must be the rows a
+// write of every property leaves. Seeded steps over a handful of records: inserts, changes of any
+// set of properties (with and without the values read), deletions, saves and rollbacks.
+TEST(ChangeCapture, ACaptureRolledBackIsWhatItHeldAtTheLastSave) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    Fixture f;
+    std::map<std::string, Note> saved;
+    std::map<std::string, Note> expected;
+    const auto op = OperationToken::make();
+    f.context.beginCapture(op);
+    ModelContext::OperationScope scope(f.context, op);
+    ChangeSet atSave;
+    std::uint32_t state = seed * 2654435761u;
+    const auto next = [&](std::uint32_t bound) {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) % bound;
+    };
+    for (int step = 0; step < 300; ++step) {
+      SCOPED_TRACE(step);
+      const auto id = "n" + std::to_string(next(6));
+      const auto found = expected.find(id);
+      switch (next(7)) {
+        case 0:
+        case 1:
+        case 2: {
+          if (found == expected.end()) {
+            auto added = note(id, "t" + std::to_string(step), step);
+            f.context.insert(added);
+            expected.emplace(id, added);
+            break;
+          }
+          auto records = f.context.fetch(FetchDescriptor<Note>(Property("id") == id));
+          ASSERT_EQ(records.size(), 1u);
+          auto& record = records.front();
+          const auto read = record.persistentValues();
+          const auto which = next(32);
+          if (which & 1u) record.title = "t" + std::to_string(step);
+          if (which & 2u) record.rank = step;
+          if (which & 4u) record.done = !record.done;
+          if (which & 8u) record.due = step % 2 == 0 ? std::optional(Date(700'000'000 + step)) : std::nullopt;
+          if (which & 16u) record.tags = {"tag" + std::to_string(step)};
+          if (next(2) == 0) {
+            f.context.change(record, read);
+          } else {
+            f.context.change(record);
+          }
+          found->second = record;
+          break;
+        }
+        case 3:
+          if (found != expected.end()) {
+            f.context.remove(found->second);
+            expected.erase(found);
+          }
+          break;
+        case 4:
+        case 5:
+          f.context.save();
+          saved = expected;
+          atSave = f.context.capturedChanges(op);
+          break;
+        case 6:
+          f.context.rollback();
+          expected = saved;
+          EXPECT_EQ(f.context.capturedChanges(op), atSave);
+          break;
+      }
+      std::map<std::string, RecordValues> rows;
+      for (const auto& n : f.context.fetch<Note>()) rows.emplace(n.id, n.persistentValues());
+      // The read of one id takes a statement of its own; it must find what any other read finds.
+      const auto byID = f.context.fetch(FetchDescriptor<Note>(Property("id") == id));
+      const auto byList = f.context.fetch(FetchDescriptor<Note>(Property("id").isIn(std::vector<std::string>{id})));
+      ASSERT_EQ(byID.size(), byList.size());
+      EXPECT_EQ(f.context.fetchCount(FetchDescriptor<Note>(Property("id") == id)), byList.size());
+      for (std::size_t i = 0; i < byID.size(); ++i) {
+        EXPECT_EQ(byID[i].persistentValues(), byList[i].persistentValues());
+        EXPECT_EQ(byID[i].persistentModelID, byList[i].persistentModelID);
+      }
+      std::map<std::string, RecordValues> wanted;
+      for (const auto& [key, n] : expected) wanted.emplace(key, n.persistentValues());
+      ASSERT_EQ(rows, wanted);
+    }
+    // The whole capture still takes the store back to where it began.
+    const auto changes = f.context.endCapture(op);
+    f.context.save();
+    f.context.revert(changes);
+    f.context.save();
+    EXPECT_EQ(f.context.fetchCount<Note>(), 0u);
   }
 }

@@ -284,18 +284,25 @@ const Platform::EntitySchema& SDTaskDo::entitySchema() {
   return schema;
 }
 
+namespace {
+
+// The values in the order given, each made once and moved in (a braced list would copy each).
+template <class... Fields>
+Platform::RecordValues valuesOf(const Fields&... fields) {
+  Platform::RecordValues values;
+  values.reserve(sizeof...(Fields));
+  (values.push_back(Platform::persistentValue(fields)), ...);
+  return values;
+}
+
+}  // namespace
+
 Platform::RecordValues SDTaskDo::persistentValues() const {
-  using Platform::persistentValue;
-  return {persistentValue(beforeDoneProjectID), persistentValue(beforeDoneSectionID), persistentValue(coins),
-          persistentValue(completionDate),      persistentValue(creationDate),        persistentValue(deadline),
-          persistentValue(deletionDate),        persistentValue(done),                persistentValue(endDate),
-          persistentValue(endDateIncludesTime), persistentValue(endRepeatDate),       persistentValue(hadChanges),
-          persistentValue(id),                  persistentValue(index),               persistentValue(isEncrypted),
-          persistentValue(lastRepeatDate),      persistentValue(notes),               persistentValue(priority),
-          persistentValue(projectID),           persistentValue(reminder),            persistentValue(reminderIsAlarm),
-          persistentValue(repeatInterval),      persistentValue(sectionID),           persistentValue(startDate),
-          persistentValue(startDateIncludesTime), persistentValue(tags),              persistentValue(title),
-          persistentValue(updatedAt),           persistentValue(attachmentsJSON)};
+  return valuesOf(beforeDoneProjectID, beforeDoneSectionID, coins, completionDate, creationDate, deadline,
+                  deletionDate, done, endDate, endDateIncludesTime, endRepeatDate, hadChanges, id, index,
+                  isEncrypted, lastRepeatDate, notes, priority, projectID, reminder, reminderIsAlarm,
+                  repeatInterval, sectionID, startDate, startDateIncludesTime, tags, title, updatedAt,
+                  attachmentsJSON);
 }
 
 SDTaskDo SDTaskDo::fromPersistentValues(const Platform::RecordValues& v) {

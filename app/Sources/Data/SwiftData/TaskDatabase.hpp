@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 namespace Vorna {
 
 // How publishing a saved task treats its cloud copy.
+// A task's stored record as one turn of the store read it (TaskDatabaseServices.hpp).
+struct StoredTaskRead;
+
 enum class PublishUpload {
   // Upload only when the cloud already holds a copy of the task (the usual save).
   whenCloudHoldsTask,
@@ -169,6 +173,11 @@ class TaskDatabase {
   [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> saveTask(ZelCore::TaskDo task,
                                                                          Platform::Date moment,
                                                                          PublishUpload upload) const;
+  // As saveTask, for a task read from the store in an earlier turn: the write's turn takes that
+  // record instead of reading it again while the store has written no task since the read.
+  [[nodiscard]] Platform::Async<std::optional<ZelCore::TaskDo>> saveTask(ZelCore::TaskDo task, Platform::Date moment,
+                                                                         PublishUpload upload,
+                                                                         std::shared_ptr<const StoredTaskRead> read) const;
   // The integrity pass's repair of a task whose project or section this computer lacks: written
   // and published here only, with the stored stamp and changed mark (TaskManager+Operations.cpp).
   [[nodiscard]] Platform::Async<void> refileHere(ZelCore::TaskDo task) const;

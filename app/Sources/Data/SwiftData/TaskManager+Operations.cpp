@@ -243,7 +243,10 @@ Platform::Async<void> TaskDatabase::deleteAllTasks() const {
 
 Platform::Async<void> TaskDatabase::setCompletion(std::string id) const {
   const auto db = store();
-  auto step = db->withUndoGroup("Complete Task", [this, id = std::move(id)]() { return completeTaskBody(id); });
+  // The user's count and the task reach the file in one transaction, at the step's own save.
+  auto step = db->withUndoGroup("Complete Task", [this, db, id = std::move(id)]() {
+    return db->withSavesHeld([this, id] { return completeTaskBody(id); });
+  });
   co_await std::move(step);
 }
 
@@ -290,11 +293,12 @@ Platform::Async<TaskDo> TaskDatabase::restoredFromCompleted(TaskDo task) const {
 }
 
 Platform::Async<void> TaskDatabase::completeTaskBody(std::string id) const {
-  auto reading = store()->fetchTask(id);
-  auto task = co_await std::move(reading);
-  if (!task) {
+  auto reading = readStoredTask(id);
+  const auto read = co_await std::move(reading);
+  if (!read) {
     co_return;
   }
+  std::optional<TaskDo> task = read->record.toTaskDo();
   TaskDo changed;
   switch (TaskListRules::completionBranch(*task)) {
     case TaskListRules::CompletionBranch::toggleInDeleted:
@@ -317,8 +321,9 @@ Platform::Async<void> TaskDatabase::completeTaskBody(std::string id) const {
     }
   }
   // The saved copy carries the new stamp and is uploaded once, so other devices take the change;
-  // a save dropped as stale uploads nothing.
-  auto saving = saveTask(std::move(changed), now(), PublishUpload::always);
+  // a save dropped as stale uploads nothing. The write takes the record read above unless a task
+  // was written since.
+  auto saving = saveTask(std::move(changed), now(), PublishUpload::always, read);
   co_await std::move(saving);
 }
 

@@ -192,6 +192,12 @@ Platform::Async<void> TaskDatabase::updateTask(TaskDo task, Platform::Date momen
 
 Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platform::Date moment,
                                                               PublishUpload upload) const {
+  auto saving = saveTask(std::move(task), moment, upload, nullptr);
+  co_return co_await std::move(saving);
+}
+
+Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platform::Date moment, PublishUpload upload,
+                                                              std::shared_ptr<const StoredTaskRead> read) const {
   auto stamped = std::move(task);
   stamped.updatedAt = moment;
   const auto clockNow = now();
@@ -201,8 +207,13 @@ Platform::Async<std::optional<TaskDo>> TaskDatabase::saveTask(TaskDo task, Platf
   // The cache is asked again after the check: the main actor may have taken a newer copy meanwhile.
   enum class Outcome { stale, staleAfterValidation, written };
   const auto db = store();
-  auto writing = db->run([this, &stamped, clockNow, &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) {
-    auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
+  auto writing = db->run([this, &stamped, clockNow, &read, &memo = db->workspaceLimitMemo()](Platform::ModelContext& context) {
+    std::vector<SDTaskDo> records;
+    if (read && read->record.id == stamped.id && read->taskWrites == context.writeCount<SDTaskDo>()) {
+      records.push_back(read->record);
+    } else {
+      records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == stamped.id));
+    }
     const auto stored = records.empty() ? std::nullopt : std::optional(records.front().toTaskDo());
     stampAfterCopiesAhead(stamped, stored ? &*stored : nullptr, clockNow);
     if (stored && stamped.isOlderVersion(*stored)) return Outcome::stale;

@@ -9,6 +9,7 @@
 #include "platform/Base/Format.hpp"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -94,9 +95,14 @@ struct RecordingStreakCloud final : StreakFirestoreClient {
 
 struct RecordingUserCloud final : UserInfoFirestoreClient {
   std::shared_ptr<CallLog> log;
+  // Awaited by each upload before it ends: what else runs while an upload is on its way.
+  std::function<Platform::Async<void>()> whileUploading;
   Platform::Async<void> uploadUserInfo(UserInfo info) const override {
     log->add(fmt::format("uploadUser {}", info.completedTasks.value_or(-1)));
-    co_return;
+    if (whileUploading) {
+      auto running = whileUploading();
+      co_await std::move(running);
+    }
   }
 };
 
@@ -133,6 +139,7 @@ struct TaskStoreFixture : testing::Test {
       std::make_shared<ModelActorDatabase>(Platform::ModelContainer(SDSchemaV1::schema(), Platform::ModelConfiguration::inMemory()));
   std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
   std::shared_ptr<RecordingTaskCloud> taskCloud = std::make_shared<RecordingTaskCloud>();
+  std::shared_ptr<RecordingUserCloud> userCloud = std::make_shared<RecordingUserCloud>();
   std::shared_ptr<RecordingStorage> storage = std::make_shared<RecordingStorage>();
   std::shared_ptr<FixedAuth> auth = std::make_shared<FixedAuth>();
   std::shared_ptr<Platform::WidgetCenter> widgets = std::make_shared<Platform::WidgetCenter>();
@@ -150,7 +157,6 @@ struct TaskStoreFixture : testing::Test {
     }));
     auto streakCloud = std::make_shared<RecordingStreakCloud>();
     streakCloud->log = log;
-    auto userCloud = std::make_shared<RecordingUserCloud>();
     userCloud->log = log;
     values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(
         FirestoreClient{.taskClient = taskCloud, .streakClient = streakCloud, .userClient = userCloud}));

@@ -486,6 +486,48 @@ struct TaskUndo : TaskStoreFixture {
   }
 };
 
+// A completion's write takes the record its first read gave while the store has written no task
+// since; with a task written in between (here while the user's count is uploaded) it reads again.
+// Either way the stored row is the copy it publishes, as a write that reads anew leaves it, and
+// undoing the step puts back the task it found.
+TEST_F(TaskUndo, ACompletionStoresTheCopyItPublishesWhateverWasWrittenSinceItsRead) {
+  struct Row {
+    const char* name;
+    bool taskItself = false;  // the completed task given another title during the upload
+    bool another = false;     // another task given one
+  };
+  const std::vector<Row> rows = {{"nothing written"}, {"the task itself written", true}, {"another task written", false, true}};
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    const auto& row = rows[n];
+    SCOPED_TRACE(row.name);
+    const auto id = "T" + std::to_string(n);
+    const auto other = "Other" + std::to_string(n);
+    seed(makeTask(id));
+    seed(makeTask(other));
+    const std::string meanwhile = row.taskItself ? id : row.another ? other : "";
+    userCloud->whileUploading = [this, meanwhile]() -> Platform::Async<void> {
+      if (meanwhile.empty()) co_return;
+      auto copy = *co_await db->fetchTask(meanwhile);
+      copy.title = "Renamed elsewhere";
+      co_await db->updateTask(copy, true);
+    };
+    await(tasks.setCompletion(id));
+    userCloud->whileUploading = nullptr;
+    const auto written = await(db->fetchTask(id));
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(cached(id));
+    EXPECT_EQ(*written, *cached(id));
+    EXPECT_EQ(written->title, "Task " + id);
+    EXPECT_EQ(written->projectID, "completed");
+    EXPECT_EQ(await(db->fetchTask(other))->title, row.another ? "Renamed elsewhere" : "Task " + other);
+    undo();
+    const auto back = await(db->fetchTask(id));
+    EXPECT_EQ(back->title, "Task " + id);
+    EXPECT_EQ(back->projectID, "inbox");
+    EXPECT_FALSE(back->done);
+  }
+}
+
 TEST_F(TaskUndo, EachNamedStepIsUndoneInTheStoreAndInAllTasks) {
   seedProject("P");
   seed(makeTask("A"));
