@@ -2,7 +2,12 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+
+#include <array>
+#include <mutex>
+#include <optional>
 
 namespace Platform::UI::Fonts {
 
@@ -15,9 +20,8 @@ QString firstInstalled(std::initializer_list<const char*> names) {
   }
   return {};
 }
-}  // namespace
 
-QString family(Design design) {
+QString installedFamily(Design design) {
   switch (design) {
     case Design::standard: return firstInstalled({"Inter", "DejaVu Sans"});
     case Design::rounded: return firstInstalled({"Nunito", "Quicksand", "Inter", "DejaVu Sans"});
@@ -26,6 +30,44 @@ QString family(Design design) {
   }
   return {};
 }
+
+// Each design's family, found once: listing the installed families costs more than making the
+// font, and views make fonts as they lay out and paint. The answers hold while the application's
+// font database stays as it was; a change to it (a font added or removed) forgets them.
+class FamilyCache {
+ public:
+  QString family(Design design) {
+    const std::scoped_lock lock(mutex_);
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr) return installedFamily(design);
+    if (watched_ != app) {
+      watched_ = app;
+      found_ = {};
+      QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [this] { forget(); });
+    }
+    std::optional<QString>& found = found_[static_cast<std::size_t>(design)];
+    if (!found) found = installedFamily(design);
+    return *found;
+  }
+
+ private:
+  void forget() {
+    const std::scoped_lock lock(mutex_);
+    found_ = {};
+  }
+
+  std::mutex mutex_;
+  QPointer<QGuiApplication> watched_;  // the application whose font database the answers are of
+  std::array<std::optional<QString>, 4> found_;  // by design
+};
+
+FamilyCache& familyCache() {
+  static FamilyCache cache;
+  return cache;
+}
+}  // namespace
+
+QString family(Design design) { return familyCache().family(design); }
 
 QFont make(double points, QFont::Weight weight, Design design, bool italic, double tracking) {
   QFont font;
