@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Sources/Planner/MacPlanner/WeekCanvasBoxCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasOverflowBodies.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasTextCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
@@ -253,6 +256,81 @@ TEST_F(EventBox, ABoxPaintedIntoTransparencyLooksAsWhenBlendedOverIt) {
       }
     }
   }
+}
+
+// A "+N" box's body drawn from the image kept for its size and place within a device pixel gives
+// the pixels of painting it afresh as a layer there, over a grid of opaque and translucent marks, at
+// any place on the device, scrolled by any amount, in both appearances and at both pixel densities;
+// the images are painted once and drawn again after. Against the body painted straight onto the
+// grid, only edge pixels differ, by two in a channel at most (the layer is blended once).
+TEST(WeekCanvasOverflowBodies, ABodyDrawnFromItsImageLooksAsWhenPaintedThere) {
+  harness();
+  const QRectF frames[] = {{10.3, 57.75, 61.4, 44.5}, {200, 420, 58.6667, 90}, {3.5, 1.25, 20, 12}, {120.125, 300.5, 61.4, 44.5}};
+  const QPointF origins[] = {{0, 0}, {0.5, 0.25}, {-2.3, 0.6}, {4, 100}};
+  WeekCanvasOverflowBodies bodies;
+  const auto beneath = [](double dpr) {
+    QImage image(static_cast<int>(300 * dpr), static_cast<int>(560 * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(QColor(250, 248, 245));
+    QPainter p(&image);
+    for (int y = 0; y < 560; y += 30) p.fillRect(QRectF(0, y, 300, 1), QColor(200, 200, 210));
+    p.fillRect(QRectF(40, 60, 90, 300), QColor(30, 120, 220, 90));
+    p.fillRect(QRectF(0, 400, 300, 60), QColor(20, 20, 20));
+    return image;
+  };
+  // The pixels that differ between two images, and by how much at most in a channel.
+  const auto difference = [](const QImage& a, const QImage& b) {
+    std::pair<int, int> out{0, 0};
+    for (int y = 0; y < a.height(); ++y) {
+      const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+      const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = rowA[x];
+        const QRgb q = rowB[x];
+        if (p == q) continue;
+        ++out.first;
+        out.second = std::max({out.second, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+      }
+    }
+    return out;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const int rendersBefore = bodies.renders();
+    for (const double dpr : {1.0, 2.0}) {
+      const QImage grid = beneath(dpr);
+      for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+        for (const QRectF& frame : frames) {
+          for (const QPointF& origin : origins) {
+            if (!QRectF(origin, QSizeF(300, 560)).contains(frame)) continue;
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " at " << dpr << (appearance == ZelCore::Appearance::dark ? " dark" : " light")
+                                            << ", box at " << frame.x() << "," << frame.y() << " scrolled by " << origin.x()
+                                            << "," << origin.y());
+            const auto onGrid = [&](const std::function<void(QPainter&)>& paint) {
+              QImage image = grid;
+              QPainter p(&image);
+              p.translate(-origin);
+              paint(p);
+              return image;
+            };
+            const QImage straight = onGrid([&](QPainter& p) { WeekCanvasOverflowBodies::paint(p, frame, appearance); });
+            const QImage layered = onGrid([&](QPainter& p) {
+              const WeekCanvasOverflowBodies::Layer fresh = WeekCanvasOverflowBodies::layer(frame, origin, dpr, appearance);
+              p.drawImage(fresh.at, fresh.image);
+            });
+            const QImage kept = onGrid([&](QPainter& p) { bodies.draw(p, frame, origin, dpr, appearance); });
+            ASSERT_NE(straight, grid) << "nothing painted";
+            ASSERT_TRUE(kept == layered) << "differing pixels and most in a channel: " << testing::PrintToString(difference(kept, layered));
+            const auto [differing, most] = difference(layered, straight);
+            EXPECT_LE(most, 2);
+            EXPECT_LT(differing, static_cast<int>(2 * (frame.width() + frame.height()) * dpr)) << "more than the edge";
+          }
+        }
+      }
+    }
+    if (pass == 1) EXPECT_EQ(bodies.renders(), rendersBefore) << "the second pass draws the kept images";
+  }
+  EXPECT_GT(bodies.renders(), 0);
 }
 
 // The text cache gives what the font metrics elide, at widths that widen, narrow and come back
