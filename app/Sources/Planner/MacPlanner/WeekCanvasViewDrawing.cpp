@@ -101,17 +101,13 @@ void WeekCanvasView::drawGrid(QPainter& p, const QRectF& dirty, ZelCore::Appeara
   }
   const double documentHeight = scroll_.contentSize().height();
   const int count = std::min(static_cast<int>(std::ceil((documentHeight - c.allDayHeight) / c.hourRowHeight)) + 1, 25);
-  const QPen hour(WeekViewStyle::hourLine(appearance), 1);
-  const QPen half(WeekViewStyle::halfHourLine(appearance), 1);
+  const QColor hour = WeekViewStyle::hourLine(appearance);
+  const QColor half = WeekViewStyle::halfHourLine(appearance);
   for (int j = 0; j < count; ++j) {
     const double y = c.allDayHeight + j * c.hourRowHeight;
     if (y + c.hourRowHeight / 2 < dirty.top() - 1 || y > dirty.bottom() + 1) continue;
-    p.setPen(hour);
-    p.drawLine(QPointF(dirty.left(), y), QPointF(dirty.right(), y));
-    if (half.color().alpha() != 0) {
-      p.setPen(half);
-      p.drawLine(QPointF(dirty.left(), y + c.hourRowHeight / 2), QPointF(dirty.right(), y + c.hourRowHeight / 2));
-    }
+    WeekViewStyle::drawHorizontalLine(p, dirty.left(), dirty.right(), y, hour);
+    if (half.alpha() != 0) WeekViewStyle::drawHorizontalLine(p, dirty.left(), dirty.right(), y + c.hourRowHeight / 2, half);
   }
 }
 

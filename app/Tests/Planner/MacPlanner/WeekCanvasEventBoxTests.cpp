@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -396,6 +397,49 @@ double contrast(const QColor& a, const QColor& b) {
 // A title reads on the grid in either appearance: the colour itself in dark, at half intensity in
 // light, except that a colour too dark for the dark grid (the inbox's dark grey, which a done
 // inbox task keeps) is lifted until it reads.
+// A grid line filled as a thin rectangle gives the pixels of a pen of the line's width drawing it,
+// where the painter's clip (the area a paint event asks for) ends it: at any fraction of a pixel, scrolled
+// by any amount, in translucent and opaque colours, at pixel densities of 1, 1.5 and 2.
+TEST(WeekViewStyle, AGridLineFilledAsARectangleLooksAsAPenDrawsIt) {
+  harness();
+  std::uint32_t seed = 7;
+  const auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  int compared = 0;
+  for (int k = 0; k < 300; ++k) {
+    const double dpr = k % 3 == 0 ? 2.0 : k % 3 == 1 ? 1.0 : 1.5;
+    const QPointF origin(next(4000) / 33.0, next(100000) / 97.0);
+    // The area a paint event asks for, in whole points of the widget, and in the document.
+    const QRect area(next(20), next(20), 240, 300);
+    const QRectF dirty = QRectF(area).translated(origin);
+    const double y = dirty.top() + next(300 * 64) / 64.0;
+    const QColor colour = k % 2 == 0 ? QColor(0, 0, 0, 30) : QColor(200, 60, 20);
+    SCOPED_TRACE(testing::Message() << "at " << dpr << ", scrolled by " << origin.x() << "," << origin.y() << ", line at " << y);
+    QImage stroked(static_cast<int>(300 * dpr), static_cast<int>(360 * dpr), QImage::Format_ARGB32_Premultiplied);
+    stroked.setDevicePixelRatio(dpr);
+    stroked.fill(QColor(250, 248, 245));
+    QImage filled = stroked;
+    {
+      QPainter p(&stroked);
+      p.setClipRect(area);
+      p.translate(-origin);
+      p.setPen(QPen(colour, WeekViewStyle::lineWidth));
+      p.drawLine(QPointF(dirty.left(), y), QPointF(dirty.right(), y));
+    }
+    {
+      QPainter p(&filled);
+      p.setClipRect(area);
+      p.translate(-origin);
+      WeekViewStyle::drawHorizontalLine(p, dirty.left(), dirty.right(), y, colour);
+    }
+    ASSERT_TRUE(filled == stroked);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 300);
+}
+
 TEST(WeekViewStyle, TitlesReadOnTheGridInBothAppearances) {
   struct Row {
     const char* name;
