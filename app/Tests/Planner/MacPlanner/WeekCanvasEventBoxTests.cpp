@@ -140,6 +140,54 @@ TEST_F(EventBox, OutOfOfficeWinsOverFocusTimeAndMovesTheTitle) {
   EXPECT_EQ(Box::layout(frame(e, 56), cal.timeZone()).symbol, std::optional<std::string>("target"));
 }
 
+// A task's checkbox is painted with the box's body, beneath its texts: no pixel of a task's texts
+// (its title, struck or not, time and location, letters that reach left of their place among them)
+// meets the checkbox or its antialiased edge, at either pixel density and in either appearance, so
+// the order of the two does not show.
+TEST_F(EventBox, ATasksTextsStayClearOfItsCheckbox) {
+  harness();
+  CalendarEvent task = at(9, 0, 10, 30);
+  task.isTask = true;
+  task.location = "Jupiter room";
+  for (const char* title : {"jump", "Jeff's \u0192ile", "(quarterly) review", "W", "\u0134\u00ed\u0133", "y\u0301ou"}) {
+    task.title = title;
+    for (const bool declined : {false, true}) {
+      task.selfStatus = declined ? ZelCore::ResponseStatus::declined : ZelCore::ResponseStatus::accepted;
+      for (const double dpr : {1.0, 2.0}) {
+        for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+          SCOPED_TRACE(testing::Message() << title << (declined ? " declined" : "") << " at " << dpr);
+          TimedEventFrame f = frame(task, 81);
+          f.frame.moveTopLeft(QPointF(0, 0));
+          QImage marks(static_cast<int>(std::ceil(f.frame.width() * dpr)), static_cast<int>(std::ceil(f.frame.height() * dpr)),
+                       QImage::Format_ARGB32_Premultiplied);
+          marks.setDevicePixelRatio(dpr);
+          marks.fill(Qt::transparent);
+          {
+            QPainter p(&marks);
+            Box::paintMarks(p, f, Box::layout(f, cal.timeZone()), {}, appearance);
+          }
+          // The checkbox, its line's half width and a pixel of antialiasing around it.
+          const QRectF check = Box::checkboxRect(f.frame).adjusted(-Box::checkboxLine, -Box::checkboxLine, Box::checkboxLine,
+                                                                   Box::checkboxLine);
+          const QRect pixels(QPoint(static_cast<int>(std::floor(check.left() * dpr)), static_cast<int>(std::floor(check.top() * dpr))),
+                             QPoint(static_cast<int>(std::ceil(check.right() * dpr)), static_cast<int>(std::ceil(check.bottom() * dpr))));
+          int inked = 0;
+          int nearCheckbox = 0;
+          for (int y = 0; y < marks.height(); ++y) {
+            for (int x = 0; x < marks.width(); ++x) {
+              if (qAlpha(marks.pixel(x, y)) == 0) continue;
+              ++inked;
+              if (pixels.contains(x, y)) ++nearCheckbox;
+            }
+          }
+          EXPECT_GT(inked, 0) << "no text painted";
+          EXPECT_EQ(nearCheckbox, 0);
+        }
+      }
+    }
+  }
+}
+
 // What a box paints, read back from pixels: the body's strength by state, and an outlined box's
 // empty middle.
 TEST_F(EventBox, TheBodysStrengthFollowsItsState) {
