@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -36,29 +37,50 @@ QString installedFamily(Design design) {
 // font database stays as it was; a change to it (a font added or removed) forgets them.
 class FamilyCache {
  public:
+  FamilyCache() = default;
+  FamilyCache(const FamilyCache&) = delete;
+  FamilyCache& operator=(const FamilyCache&) = delete;
+  // An application that outlives the cache no longer tells it of changes.
+  ~FamilyCache() { QObject::disconnect(watching_); }
+
   QString family(Design design) {
-    const std::scoped_lock lock(mutex_);
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr) return installedFamily(design);
-    if (watched_ != app) {
-      watched_ = app;
-      found_ = {};
-      QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [this] { forget(); });
+    const auto index = static_cast<std::size_t>(design);
+    std::uint64_t generation = 0;
+    {
+      const std::scoped_lock lock(mutex_);
+      if (watched_ != app) {
+        watched_ = app;
+        forgetLocked();
+        QObject::disconnect(watching_);
+        watching_ = QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [this] {
+          const std::scoped_lock relock(mutex_);
+          forgetLocked();
+        });
+      }
+      if (found_[index]) return *found_[index];
+      generation = generation_;
     }
-    std::optional<QString>& found = found_[static_cast<std::size_t>(design)];
-    if (!found) found = installedFamily(design);
-    return *found;
+    // Looked up without the lock, which a change told meanwhile would need: the answer is kept
+    // only when no change came in between.
+    QString found = installedFamily(design);
+    const std::scoped_lock lock(mutex_);
+    if (generation == generation_) found_[index] = found;
+    return found;
   }
 
  private:
-  void forget() {
-    const std::scoped_lock lock(mutex_);
+  void forgetLocked() {
     found_ = {};
+    ++generation_;
   }
 
   std::mutex mutex_;
   QPointer<QGuiApplication> watched_;  // the application whose font database the answers are of
+  QMetaObject::Connection watching_;
   std::array<std::optional<QString>, 4> found_;  // by design
+  std::uint64_t generation_ = 0;  // how many times the answers were forgotten
 };
 
 FamilyCache& familyCache() {
