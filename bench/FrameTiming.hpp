@@ -4,6 +4,9 @@
 // twice: by the wall clock and by the CPU time of the calling (main) thread. A frame goal reads the
 // CPU time, which other processes on a busy machine do not stretch; the wall time is printed beside
 // it and still shows what waits on other threads or the disk.
+// Under callgrind (`valgrind --tool=callgrind --collect-atstart=no`) only the timed steps of the
+// calling thread are counted, and each measured step's runs are written as a dump of their own, in
+// the order the bench measures them: a step's instructions, which the machine's load does not move.
 
 #include <time.h>
 
@@ -13,6 +16,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VORNA_BENCH_COUNT_STEPS 1
+#endif
 
 namespace VornaBench {
 
@@ -40,7 +48,13 @@ template <class Work>
 FrameTime timedFrame(Work&& work) {
   const double cpuStarted = threadCpuMs();
   const auto started = std::chrono::steady_clock::now();
+#ifdef VORNA_BENCH_COUNT_STEPS
+  CALLGRIND_TOGGLE_COLLECT;
+#endif
   work();
+#ifdef VORNA_BENCH_COUNT_STEPS
+  CALLGRIND_TOGGLE_COLLECT;
+#endif
   const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   return {threadCpuMs() - cpuStarted, wall};
 }
@@ -64,6 +78,9 @@ inline FrameFigure measureRuns(int runs, const std::function<void()>& prepare, c
     prepare();
     times.push_back(timedFrame(run));
   }
+#ifdef VORNA_BENCH_COUNT_STEPS
+  CALLGRIND_DUMP_STATS;
+#endif
   return figureOf(times);
 }
 

@@ -2,7 +2,13 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 
 namespace Platform::UI::Fonts {
 
@@ -15,9 +21,8 @@ QString firstInstalled(std::initializer_list<const char*> names) {
   }
   return {};
 }
-}  // namespace
 
-QString family(Design design) {
+QString installedFamily(Design design) {
   switch (design) {
     case Design::standard: return firstInstalled({"Inter", "DejaVu Sans"});
     case Design::rounded: return firstInstalled({"Nunito", "Quicksand", "Inter", "DejaVu Sans"});
@@ -26,6 +31,65 @@ QString family(Design design) {
   }
   return {};
 }
+
+// Each design's family, found once: listing the installed families costs more than making the
+// font, and views make fonts as they lay out and paint. The answers hold while the application's
+// font database stays as it was; a change to it (a font added or removed) forgets them.
+class FamilyCache {
+ public:
+  FamilyCache() = default;
+  FamilyCache(const FamilyCache&) = delete;
+  FamilyCache& operator=(const FamilyCache&) = delete;
+  // An application that outlives the cache no longer tells it of changes.
+  ~FamilyCache() { QObject::disconnect(watching_); }
+
+  QString family(Design design) {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr) return installedFamily(design);
+    const auto index = static_cast<std::size_t>(design);
+    std::uint64_t generation = 0;
+    {
+      const std::scoped_lock lock(mutex_);
+      if (watched_ != app) {
+        watched_ = app;
+        forgetLocked();
+        QObject::disconnect(watching_);
+        watching_ = QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [this] {
+          const std::scoped_lock relock(mutex_);
+          forgetLocked();
+        });
+      }
+      if (found_[index]) return *found_[index];
+      generation = generation_;
+    }
+    // Looked up without the lock, which a change told meanwhile would need: the answer is kept
+    // only when no change came in between.
+    QString found = installedFamily(design);
+    const std::scoped_lock lock(mutex_);
+    if (generation == generation_) found_[index] = found;
+    return found;
+  }
+
+ private:
+  void forgetLocked() {
+    found_ = {};
+    ++generation_;
+  }
+
+  std::mutex mutex_;
+  QPointer<QGuiApplication> watched_;  // the application whose font database the answers are of
+  QMetaObject::Connection watching_;
+  std::array<std::optional<QString>, 4> found_;  // by design
+  std::uint64_t generation_ = 0;  // how many times the answers were forgotten
+};
+
+FamilyCache& familyCache() {
+  static FamilyCache cache;
+  return cache;
+}
+}  // namespace
+
+QString family(Design design) { return familyCache().family(design); }
 
 QFont make(double points, QFont::Weight weight, Design design, bool italic, double tracking) {
   QFont font;

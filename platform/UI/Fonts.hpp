@@ -10,7 +10,8 @@ namespace Platform::UI::Fonts {
 
 enum class Design { standard, rounded, serif, monospaced };
 
-// The family installed for a design ("Inter", "Quicksand", a serif, "JetBrains Mono").
+// The family installed for a design ("Inter", "Quicksand", a serif, "JetBrains Mono"): looked up
+// once, and again after the application's font database changes.
 QString family(Design design);
 
 // points: the design's size in points at 72 per inch; converted through the screen's logical DPI,

@@ -42,10 +42,19 @@ void PlannerViewHeader::setProps(Props props) {
 }
 
 QSize PlannerViewHeader::sizeHint() const {
-  const double month = QFontMetricsF(monthFont()).horizontalAdvance(props_.month);
-  const double year = QFontMetricsF(yearFont()).horizontalAdvance(props_.year);
-  const double height = std::max(QFontMetricsF(monthFont()).height(), QFontMetricsF(yearFont()).height());
-  return {static_cast<int>(std::ceil(month + nameYearSpacing + year)), static_cast<int>(std::ceil(height))};
+  const QFont monthIn = monthFont();
+  const QFont yearIn = yearFont();
+  if (measured_ && measured_->props == props_ && measured_->month == monthIn && measured_->year == yearIn) {
+    return measured_->size;
+  }
+  const QFontMetricsF monthMetrics(monthIn);
+  const QFontMetricsF yearMetrics(yearIn);
+  const double month = monthMetrics.horizontalAdvance(props_.month);
+  const double year = yearMetrics.horizontalAdvance(props_.year);
+  const double height = std::max(monthMetrics.height(), yearMetrics.height());
+  const QSize size(static_cast<int>(std::ceil(month + nameYearSpacing + year)), static_cast<int>(std::ceil(height)));
+  measured_ = Measured{.props = props_, .month = monthIn, .year = yearIn, .size = size};
+  return size;
 }
 
 QSize PlannerViewHeader::minimumSizeHint() const { return {0, sizeHint().height()}; }

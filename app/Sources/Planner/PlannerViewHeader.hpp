@@ -5,7 +5,11 @@
 // jumps under reduced motion); it reads as one label, "March 2025". When the toolbar is short of
 // room the name is elided before anything else gives way.
 
+#include <QFont>
+#include <QSize>
 #include <QString>
+
+#include <optional>
 
 #include "app/Sources/DesignSystem/ControlWidget.hpp"
 #include "platform/UI/Animated.hpp"
@@ -36,8 +40,18 @@ class PlannerViewHeader final : public ControlWidget {
  private:
   void paintTexts(QPainter& painter, const Props& texts, double opacity) const;
 
+  // The last size measured, with the texts and fonts it was measured in: layouts ask for it many
+  // times a frame, and measuring shapes both texts.
+  struct Measured {
+    Props props;
+    QFont month;
+    QFont year;
+    QSize size;
+  };
+
   Props props_;
   Props previous_;
+  mutable std::optional<Measured> measured_;
   Platform::UI::Animated<double> presence_{this, 1.0};
 };
 

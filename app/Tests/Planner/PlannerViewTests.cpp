@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/Sources/Data/Firebase/Analytics/AppTracker.hpp"
 #include "app/Sources/Data/Models/PlannerKeys.hpp"
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
+#include "app/Sources/DesignSystem/DesignKeys.hpp"
 #include "app/Sources/DesignSystem/LocalizedStringKey.hpp"
 #include "app/Sources/DesignSystem/Theme.hpp"
 #include "app/Sources/Planner/CalendarSelection/CalendarSelectionView.hpp"
@@ -34,6 +36,7 @@
 #include "app/Tests/Components/TestHarness.hpp"
 #include "app/Tests/Planner/PlannerViewTestSupport.hpp"
 #include "core/Sources/DesignSystem/FontFactor.hpp"
+#include "platform/Shared/Shared.hpp"
 #include "platform/UI/Animator.hpp"
 #include "platform/UI/DesktopSettings.hpp"
 #include "platform/UI/UITesting.hpp"
@@ -396,6 +399,40 @@ TEST_F(PlannerViewTest, TheHeaderNamesTheShownMonthInEveryLayout) {
   for (int i = 0; i < 20; ++i) QTest::mouseClick(&planner.nextButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(planner.header().accessibleName(), "April 2025") << "past the month's end the header follows the grid";
+}
+
+// The header's size, kept between layouts, is the size a header made afresh for the same date
+// measures, after the date, the text scale and the font design change and come back.
+TEST_F(PlannerViewTest, TheHeadersSizeFollowsItsDateTextScaleAndFontDesign) {
+  Platform::Shared factor(ZelCore::fontFactor);
+  Platform::Shared<std::string> design(DesignKeys::fontDesign);
+  const std::string designBefore = design.value();
+  PlannerViewHeader header({"May", "2025"});
+  harness().show(header, {300, 40});
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"first", [] {}},
+      {"a longer month", [&] { header.setProps({"September", "2025"}); }},
+      {"a larger text scale", [&] { factor.set(1.4); }},
+      {"the rounded design", [&] { design.set("rounded"); }},
+      {"another year", [&] { header.setProps({"September", "2031"}); }},
+      {"the standard design again", [&] { design.set(designBefore); }},
+      {"the text scale back", [&] { factor.set(1.0); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    harness().settle();
+    const QSize kept = header.sizeHint();
+    EXPECT_EQ(header.sizeHint(), kept);
+    EXPECT_EQ(kept, PlannerViewHeader(header.props()).sizeHint());
+    EXPECT_EQ(header.minimumSizeHint().height(), kept.height());
+  }
+  factor.set(1.0);
+  design.set(designBefore);
 }
 
 TEST_F(PlannerViewTest, ANewMonthCrossFadesInAndJumpsUnderReducedMotion) {

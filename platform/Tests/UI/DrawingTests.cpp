@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QGlyphRun>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/Tests/UI/TestHarness.hpp"
@@ -210,6 +213,73 @@ TEST(Fonts, FractionalSizesSurviveAndDesignsPickTheirFamilies) {
   EXPECT_NEAR(QFontInfo(big).pixelSize(), 20, 1);
   EXPECT_EQ(big.weight(), QFont::Bold);
   EXPECT_NE(Fonts::family(Fonts::Design::monospaced), Fonts::family(Fonts::Design::standard));
+}
+
+namespace {
+
+std::uint16_t readBigEndian16(const QByteArray& data, qsizetype at) {
+  return static_cast<std::uint16_t>((static_cast<std::uint8_t>(data[at]) << 8) | static_cast<std::uint8_t>(data[at + 1]));
+}
+std::uint32_t readBigEndian32(const QByteArray& data, qsizetype at) {
+  return (std::uint32_t{readBigEndian16(data, at)} << 16) | readBigEndian16(data, at + 2);
+}
+void writeBigEndian16(QByteArray& data, qsizetype at, std::uint16_t value) {
+  data[at] = static_cast<char>(value >> 8);
+  data[at + 1] = static_cast<char>(value & 0xff);
+}
+
+// A TrueType font's bytes with its family, full and PostScript names replaced by `family` (no
+// longer than any of them), written over the old names in place.
+QByteArray withFamilyName(QByteArray font, const std::string& family) {
+  const std::uint16_t tables = readBigEndian16(font, 4);
+  for (std::uint16_t t = 0; t < tables; ++t) {
+    const qsizetype record = 12 + 16 * qsizetype{t};
+    if (font.mid(record, 4) != "name") continue;
+    const qsizetype table = readBigEndian32(font, record + 8);
+    const std::uint16_t count = readBigEndian16(font, table + 2);
+    const qsizetype storage = table + readBigEndian16(font, table + 4);
+    for (std::uint16_t n = 0; n < count; ++n) {
+      const qsizetype name = table + 6 + 12 * qsizetype{n};
+      const std::uint16_t platform = readBigEndian16(font, name);
+      const std::uint16_t id = readBigEndian16(font, name + 6);
+      if (id != 1 && id != 4 && id != 6 && id != 16 && id != 21) continue;
+      const std::uint16_t width = platform == 1 ? 1 : 2;  // Macintosh names are single bytes, the others UTF-16
+      const auto length = static_cast<std::uint16_t>(family.size() * width);
+      if (length > readBigEndian16(font, name + 8)) return {};
+      const qsizetype at = storage + readBigEndian16(font, name + 10);
+      for (std::size_t i = 0; i < family.size(); ++i) {
+        if (width == 1) {
+          font[at + static_cast<qsizetype>(i)] = family[i];
+        } else {
+          writeBigEndian16(font, at + 2 * static_cast<qsizetype>(i), static_cast<std::uint8_t>(family[i]));
+        }
+      }
+      writeBigEndian16(font, name + 8, length);
+    }
+    return font;
+  }
+  return {};
+}
+
+}  // namespace
+
+// A design's family is looked up once, yet follows the fonts the application adds and removes:
+// the rounded design's first choice, once a font of that family is added, and its second again
+// after that font is removed.
+TEST(Fonts, ADesignsFamilyFollowsTheFontsAddedAndRemoved) {
+  ASSERT_EQ(Fonts::family(Fonts::Design::rounded), QStringLiteral("Quicksand"));
+  QFile file(QStringLiteral("/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray renamed = withFamilyName(file.readAll(), "Nunito");
+  ASSERT_FALSE(renamed.isEmpty());
+  const int added = QFontDatabase::addApplicationFontFromData(renamed);
+  ASSERT_NE(added, -1);
+  ASSERT_EQ(QFontDatabase::applicationFontFamilies(added), QStringList{QStringLiteral("Nunito")});
+  EXPECT_EQ(Fonts::family(Fonts::Design::rounded).toStdString(), "Nunito");
+  EXPECT_EQ(Fonts::make(13, QFont::Normal, Fonts::Design::rounded).families().value(0).toStdString(), "Nunito");
+  EXPECT_EQ(Fonts::family(Fonts::Design::standard).toStdString(), "Inter");
+  ASSERT_TRUE(QFontDatabase::removeApplicationFont(added));
+  EXPECT_EQ(Fonts::family(Fonts::Design::rounded).toStdString(), "Quicksand");
 }
 
 // A rounded title in a script its family lacks (Quicksand has Latin only) is drawn in the

@@ -53,7 +53,8 @@ void WeekCanvasBoxCache::render(const TimedEventFrame& frame, const WeekCanvasEv
   local.frame.moveTopLeft(QPointF(0, 0));
   // Boxes of one colour, state and size share their body and bar: the box starts as a copy of
   // those pixels (the same as painting them) and gets its own texts over them.
-  const QImage& beneath = sharedShapes(local.frame.size(), WeekCanvasEventBox::shapesOf(frame.event, look.flags), look.devicePixelRatio);
+  const QImage& beneath = sharedShapes(local.frame.size(), WeekCanvasEventBox::shapesOf(frame.event, look.flags, look.appearance),
+                                       look.devicePixelRatio);
   if (image.size() == beneath.size() && image.isDetached()) {
     std::memcpy(image.bits(), beneath.constBits(), static_cast<std::size_t>(beneath.sizeInBytes()));
   } else {

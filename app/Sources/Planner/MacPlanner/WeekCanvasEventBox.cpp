@@ -136,7 +136,7 @@ WeekCanvasEventBox::Texts WeekCanvasEventBox::layout(const TimedEventFrame& f, c
   return t;
 }
 
-WeekCanvasEventBox::Shapes WeekCanvasEventBox::shapesOf(const CalendarEvent& e, Flags flags) {
+WeekCanvasEventBox::Shapes WeekCanvasEventBox::shapesOf(const CalendarEvent& e, Flags flags, ZelCore::Appearance appearance) {
   Shapes s;
   s.colour = Theme::qColor(e.color);
   const bool outlined = isDeclined(e) || isAwaiting(e);
@@ -147,6 +147,11 @@ WeekCanvasEventBox::Shapes WeekCanvasEventBox::shapesOf(const CalendarEvent& e, 
   }
   // Accent bar, events only; none on a declined or awaiting box.
   if (!e.isTask && !outlined) s.accentAlpha = flags.dragged ? draggedAccentAlpha : 1.0;
+  // A task's checkbox: the accent when done, else an outline in the item's shade.
+  if (e.isTask) {
+    s.checkbox = Checkbox{.line = e.isDone ? DesignNSColor::accent(appearance) : WeekViewStyle::textShade(e.color, appearance),
+                          .done = e.isDone};
+  }
   return s;
 }
 
@@ -176,11 +181,26 @@ void WeekCanvasEventBox::paintShapes(QPainter& p, const QRectF& box, const Shape
     p.drawRoundedRect(QRectF(box.left() + accentInset, box.top() + (box.height() - h) / 2, accentWidth, h),
                       accentRadius, accentRadius);
   }
+  // 3. A task's checkbox.
+  if (s.checkbox) {
+    const QRectF check = checkboxRect(box);
+    p.setPen(QPen(s.checkbox->line, checkboxLine));
+    if (s.checkbox->done) {
+      p.setBrush(s.checkbox->line);
+    } else {
+      p.setBrush(Qt::NoBrush);
+    }
+    p.drawRoundedRect(check, checkboxRadius, checkboxRadius);
+    if (s.checkbox->done) {
+      Platform::UI::Symbols::draw(p, "checkmark", check.adjusted(checkmarkInset, checkmarkInset, -checkmarkInset, -checkmarkInset),
+                                  {.size = checkmarkSize, .weight = QFont::Black, .color = Qt::white});
+    }
+  }
 }
 
 void WeekCanvasEventBox::paint(QPainter& p, const TimedEventFrame& f, const Texts& t, Flags flags,
                                ZelCore::Appearance appearance, Beneath beneath) {
-  paintShapes(p, f.frame, shapesOf(f.event, flags), beneath);
+  paintShapes(p, f.frame, shapesOf(f.event, flags, appearance), beneath);
   paintMarks(p, f, t, flags, appearance);
 }
 
@@ -191,9 +211,8 @@ void WeekCanvasEventBox::paintMarks(QPainter& p, const TimedEventFrame& f, const
   const QFont& detail = boxFonts().detail;
 
   const CalendarEvent& e = f.event;
-  const QRectF box = f.frame;
   p.setRenderHint(QPainter::Antialiasing);
-  // 3. Texts.
+  // 4. Texts.
   const QColor shade = WeekViewStyle::textShade(e.color, appearance);
   const QColor text = flags.selected || flags.highlighted ? QColor(Qt::white) : shade;
   if (t.symbol) {
@@ -211,23 +230,6 @@ void WeekCanvasEventBox::paintMarks(QPainter& p, const TimedEventFrame& f, const
     if (t.location) {
       p.setPen(withAlpha(text, locationAlpha));
       p.drawStaticText(t.locationRect.topLeft(), *t.location);
-    }
-  }
-  // 4. A task's checkbox: the accent when done, else an outline in the item's shade.
-  if (e.isTask) {
-    const QRectF check = checkboxRect(box);
-    if (e.isDone) {
-      const QColor accent = DesignNSColor::accent(appearance);
-      p.setPen(QPen(accent, checkboxLine));
-      p.setBrush(accent);
-    } else {
-      p.setPen(QPen(shade, checkboxLine));
-      p.setBrush(Qt::NoBrush);
-    }
-    p.drawRoundedRect(check, checkboxRadius, checkboxRadius);
-    if (e.isDone) {
-      Platform::UI::Symbols::draw(p, "checkmark", check.adjusted(checkmarkInset, checkmarkInset, -checkmarkInset, -checkmarkInset),
-                                  {.size = checkmarkSize, .weight = QFont::Black, .color = Qt::white});
     }
   }
 }

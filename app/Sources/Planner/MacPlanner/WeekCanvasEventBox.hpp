@@ -93,17 +93,25 @@ struct WeekCanvasEventBox {
   static void paint(QPainter& painter, const TimedEventFrame& frame, const Texts& texts, Flags flags,
                     ZelCore::Appearance appearance, Beneath beneath = Beneath::painted);
 
-  // What `paint` draws beneath the texts, its body and accent bar: the same for every box of one
-  // colour, state and size, whatever its texts, so those can share it.
+  // A task's checkbox: its line, and its fill and checkmark once done.
+  struct Checkbox {
+    QColor line;
+    bool done = false;
+    bool operator==(const Checkbox&) const = default;
+  };
+  // What `paint` draws besides the symbol and texts, its body, accent bar and a task's checkbox: the
+  // same for every box of one colour, state, look and size, whatever its texts, so those can share
+  // it. The checkbox lies left of the text area, so no text pixel meets it.
   struct Shapes {
     QColor colour;
     bool dashed = false;  // an outline instead of a fill
     double bodyAlpha = 0;
     std::optional<double> accentAlpha;  // no bar without one
+    std::optional<Checkbox> checkbox;  // tasks only
     bool operator==(const Shapes&) const = default;
   };
-  static Shapes shapesOf(const CalendarEvent& event, Flags flags);
-  // The two parts of `paint`: the shapes in `box`, then the symbol, texts and checkbox over them.
+  static Shapes shapesOf(const CalendarEvent& event, Flags flags, ZelCore::Appearance appearance);
+  // The two parts of `paint`: the shapes in `box`, then the symbol and texts over them.
   static void paintShapes(QPainter& painter, const QRectF& box, const Shapes& shapes, Beneath beneath);
   static void paintMarks(QPainter& painter, const TimedEventFrame& frame, const Texts& texts, Flags flags,
                          ZelCore::Appearance appearance);

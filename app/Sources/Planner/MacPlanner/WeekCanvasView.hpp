@@ -30,6 +30,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekCanvasBoxCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasDragState.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasOverflowBodies.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasViewDelegate.hpp"
 #include "platform/Base/Calendar.hpp"
 #include "platform/Base/Date.hpp"
@@ -130,12 +131,14 @@ class WeekCanvasView final : public QWidget {
   // Forgets the painted boxes, so the next paint paints each afresh (bench).
   void clearBoxCache() {
     boxes_.clear();
+    overflowBodies_.clear();
     update();
   }
   // Forgets the painted boxes but keeps their texts as laid out, as before the first switch to an
   // appearance (bench).
   void forgetBoxImages() {
     boxes_.forgetImages();
+    overflowBodies_.clear();
     update();
   }
 
@@ -197,7 +200,7 @@ class WeekCanvasView final : public QWidget {
   void drawPreviews(QPainter& p, ZelCore::Appearance appearance) const;
   void drawDraft(QPainter& p, const QRectF& dirty) const;
   void drawNowLine(QPainter& p) const;
-  void drawOverflow(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance) const;
+  void drawOverflow(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance, double devicePixelRatio);
   // Opens the list of the "+N" box at `document`, if there is one.
   bool pressOnOverflow(QPointF document);
   void rebuild(DayRange range);
@@ -250,6 +253,7 @@ class WeekCanvasView final : public QWidget {
   std::vector<TimedEventFrame> frames_;
   std::vector<TimedEventOverflow> overflow_;
   WeekCanvasBoxCache boxes_;  // the painted boxes of the laid-out pieces
+  WeekCanvasOverflowBodies overflowBodies_;  // the painted bodies of the "+N" boxes
   std::optional<DayRange> cachedRange_;
   int layoutPasses_ = 0;
   bool toldEventsDrawn_ = false;  // "plannerEventsDrawn" set once an event box was painted

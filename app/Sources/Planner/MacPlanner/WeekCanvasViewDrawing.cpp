@@ -37,7 +37,6 @@ constexpr double nowLineHeight = 2;
 constexpr double nowTickWidth = 2;
 constexpr double nowTickHeight = 12;
 constexpr double nowRadius = 1;
-constexpr double overflowBorderWidth = 1;
 constexpr double overflowTextInset = 2;
 constexpr int sunday = 1;
 constexpr int saturday = 7;
@@ -102,17 +101,13 @@ void WeekCanvasView::drawGrid(QPainter& p, const QRectF& dirty, ZelCore::Appeara
   }
   const double documentHeight = scroll_.contentSize().height();
   const int count = std::min(static_cast<int>(std::ceil((documentHeight - c.allDayHeight) / c.hourRowHeight)) + 1, 25);
-  const QPen hour(WeekViewStyle::hourLine(appearance), 1);
-  const QPen half(WeekViewStyle::halfHourLine(appearance), 1);
+  const QColor hour = WeekViewStyle::hourLine(appearance);
+  const QColor half = WeekViewStyle::halfHourLine(appearance);
   for (int j = 0; j < count; ++j) {
     const double y = c.allDayHeight + j * c.hourRowHeight;
     if (y + c.hourRowHeight / 2 < dirty.top() - 1 || y > dirty.bottom() + 1) continue;
-    p.setPen(hour);
-    p.drawLine(QPointF(dirty.left(), y), QPointF(dirty.right(), y));
-    if (half.color().alpha() != 0) {
-      p.setPen(half);
-      p.drawLine(QPointF(dirty.left(), y + c.hourRowHeight / 2), QPointF(dirty.right(), y + c.hourRowHeight / 2));
-    }
+    WeekViewStyle::drawHorizontalLine(p, dirty.left(), dirty.right(), y, hour);
+    if (half.alpha() != 0) WeekViewStyle::drawHorizontalLine(p, dirty.left(), dirty.right(), y + c.hourRowHeight / 2, half);
   }
 }
 
@@ -143,20 +138,19 @@ void WeekCanvasView::drawBoxes(QPainter& p, const QRectF& dirty, ZelCore::Appear
     const QPointF local = f.frame.topLeft() - origin;
     p.drawImage(origin + QPointF(snapped(local.x()), snapped(local.y())), image);
   }
-  drawOverflow(p, dirty, appearance);
+  drawOverflow(p, dirty, appearance, dpr);
 }
 
-void WeekCanvasView::drawOverflow(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance) const {
+void WeekCanvasView::drawOverflow(QPainter& p, const QRectF& dirty, ZelCore::Appearance appearance, double dpr) {
   if (overflow_.empty()) return;
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setFont(customFont(ZelCore::TextStyle::caption, ZelCore::FontWeight::semibold));
+  const QColor label = Theme::resolve(ZelCore::DesignColor::neutral(), appearance);
   for (const TimedEventOverflow& o : overflow_) {
     if (!o.frame.intersects(dirty)) continue;
-    p.setPen(QPen(Theme::resolve(ZelCore::DesignColor::border(), appearance), overflowBorderWidth));
-    p.setBrush(Theme::resolve(ZelCore::DesignColor::secondaryBackground(), appearance));
-    p.drawRoundedRect(o.frame, ZelCore::Radius::control, ZelCore::Radius::control);
-    p.setPen(Theme::resolve(ZelCore::DesignColor::neutral(), appearance));
+    overflowBodies_.draw(p, o.frame, scroll_.origin(), dpr, appearance);
+    p.setPen(label);
     p.drawText(o.frame.adjusted(overflowTextInset, overflowTextInset, -overflowTextInset, 0).toRect(), Qt::AlignHCenter | Qt::AlignTop,
                QStringLiteral("+%1").arg(o.events.size()));
   }

@@ -1,5 +1,7 @@
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,21 @@ QColor WeekViewStyle::textShade(const ZelCore::Color& color, ZelCore::Appearance
                              static_cast<float>(shade.blueF() + (1 - shade.blueF()) * liftFraction));
   }
   return shade;
+}
+
+void WeekViewStyle::drawHorizontalLine(QPainter& p, double left, double right, double y, const QColor& color) {
+  // The two give the same pixels where points map to whole device pixels; at a fractional scale
+  // their edges round apart, and the pen draws the line.
+  const QTransform device = p.deviceTransform();
+  const double scale = device.m11();
+  if (device.type() <= QTransform::TxScale && scale == device.m22() && scale >= 1 && scale == std::round(scale)) {
+    p.fillRect(QRectF(left, y - lineWidth / 2, right - left, lineWidth), color);
+    return;
+  }
+  p.save();
+  p.setPen(QPen(color, lineWidth));
+  p.drawLine(QPointF(left, y), QPointF(right, y));
+  p.restore();
 }
 
 }  // namespace Vorna

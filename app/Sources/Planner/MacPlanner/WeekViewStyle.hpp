@@ -8,6 +8,8 @@
 #include "core/Sources/DesignSystem/Appearance.hpp"
 #include "core/Sources/Utils/Color.hpp"
 
+class QPainter;
+
 namespace Vorna {
 
 struct WeekViewStyle {
@@ -24,6 +26,13 @@ struct WeekViewStyle {
   // at half intensity in the light one, each component cut to whole bytes as its hex text would be;
   // in the dark appearance a colour too dark to read on the grid is lifted toward white.
   static QColor textShade(const ZelCore::Color& color, ZelCore::Appearance a);
+
+  // The width of the grid's lines.
+  static constexpr double lineWidth = 1;
+  // A horizontal grid line from `left` to `right` at `y`, as a pen of the line's width draws it where
+  // the painter's clip ends the line: where points are whole device pixels, filled as a thin
+  // rectangle, the same pixels at a fraction of a stroke's cost.
+  static void drawHorizontalLine(QPainter& painter, double left, double right, double y, const QColor& color);
 };
 
 }  // namespace Vorna

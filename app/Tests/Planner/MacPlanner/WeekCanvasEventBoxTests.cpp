@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/Sources/Planner/MacPlanner/WeekCanvasBoxCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasEventBox.hpp"
+#include "app/Sources/Planner/MacPlanner/WeekCanvasOverflowBodies.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekCanvasTextCache.hpp"
 #include "app/Sources/Planner/MacPlanner/WeekViewStyle.hpp"
 #include "app/Tests/Components/TestHarness.hpp"
@@ -136,6 +140,54 @@ TEST_F(EventBox, OutOfOfficeWinsOverFocusTimeAndMovesTheTitle) {
   EXPECT_EQ(Box::layout(frame(e, 56), cal.timeZone()).symbol, std::optional<std::string>("target"));
 }
 
+// A task's checkbox is painted with the box's body, beneath its texts: no pixel of a task's texts
+// (its title, struck or not, time and location, letters that reach left of their place among them)
+// meets the checkbox or its antialiased edge, at either pixel density and in either appearance, so
+// the order of the two does not show.
+TEST_F(EventBox, ATasksTextsStayClearOfItsCheckbox) {
+  harness();
+  CalendarEvent task = at(9, 0, 10, 30);
+  task.isTask = true;
+  task.location = "Jupiter room";
+  for (const char* title : {"jump", "Jeff's \u0192ile", "(quarterly) review", "W", "\u0134\u00ed\u0133", "y\u0301ou"}) {
+    task.title = title;
+    for (const bool declined : {false, true}) {
+      task.selfStatus = declined ? ZelCore::ResponseStatus::declined : ZelCore::ResponseStatus::accepted;
+      for (const double dpr : {1.0, 2.0}) {
+        for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+          SCOPED_TRACE(testing::Message() << title << (declined ? " declined" : "") << " at " << dpr);
+          TimedEventFrame f = frame(task, 81);
+          f.frame.moveTopLeft(QPointF(0, 0));
+          QImage marks(static_cast<int>(std::ceil(f.frame.width() * dpr)), static_cast<int>(std::ceil(f.frame.height() * dpr)),
+                       QImage::Format_ARGB32_Premultiplied);
+          marks.setDevicePixelRatio(dpr);
+          marks.fill(Qt::transparent);
+          {
+            QPainter p(&marks);
+            Box::paintMarks(p, f, Box::layout(f, cal.timeZone()), {}, appearance);
+          }
+          // The checkbox, its line's half width and a pixel of antialiasing around it.
+          const QRectF check = Box::checkboxRect(f.frame).adjusted(-Box::checkboxLine, -Box::checkboxLine, Box::checkboxLine,
+                                                                   Box::checkboxLine);
+          const QRect pixels(QPoint(static_cast<int>(std::floor(check.left() * dpr)), static_cast<int>(std::floor(check.top() * dpr))),
+                             QPoint(static_cast<int>(std::ceil(check.right() * dpr)), static_cast<int>(std::ceil(check.bottom() * dpr))));
+          int inked = 0;
+          int nearCheckbox = 0;
+          for (int y = 0; y < marks.height(); ++y) {
+            for (int x = 0; x < marks.width(); ++x) {
+              if (qAlpha(marks.pixel(x, y)) == 0) continue;
+              ++inked;
+              if (pixels.contains(x, y)) ++nearCheckbox;
+            }
+          }
+          EXPECT_GT(inked, 0) << "no text painted";
+          EXPECT_EQ(nearCheckbox, 0);
+        }
+      }
+    }
+  }
+}
+
 // What a box paints, read back from pixels: the body's strength by state, and an outlined box's
 // empty middle.
 TEST_F(EventBox, TheBodysStrengthFollowsItsState) {
@@ -255,6 +307,81 @@ TEST_F(EventBox, ABoxPaintedIntoTransparencyLooksAsWhenBlendedOverIt) {
   }
 }
 
+// A "+N" box's body drawn from the image kept for its size and place within a device pixel gives
+// the pixels of painting it afresh as a layer there, over a grid of opaque and translucent marks, at
+// any place on the device, scrolled by any amount, in both appearances and at both pixel densities;
+// the images are painted once and drawn again after. Against the body painted straight onto the
+// grid, only edge pixels differ, by two in a channel at most (the layer is blended once).
+TEST(WeekCanvasOverflowBodies, ABodyDrawnFromItsImageLooksAsWhenPaintedThere) {
+  harness();
+  const QRectF frames[] = {{10.3, 57.75, 61.4, 44.5}, {200, 420, 58.6667, 90}, {3.5, 1.25, 20, 12}, {120.125, 300.5, 61.4, 44.5}};
+  const QPointF origins[] = {{0, 0}, {0.5, 0.25}, {-2.3, 0.6}, {4, 100}};
+  WeekCanvasOverflowBodies bodies;
+  const auto beneath = [](double dpr) {
+    QImage image(static_cast<int>(300 * dpr), static_cast<int>(560 * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(QColor(250, 248, 245));
+    QPainter p(&image);
+    for (int y = 0; y < 560; y += 30) p.fillRect(QRectF(0, y, 300, 1), QColor(200, 200, 210));
+    p.fillRect(QRectF(40, 60, 90, 300), QColor(30, 120, 220, 90));
+    p.fillRect(QRectF(0, 400, 300, 60), QColor(20, 20, 20));
+    return image;
+  };
+  // The pixels that differ between two images, and by how much at most in a channel.
+  const auto difference = [](const QImage& a, const QImage& b) {
+    std::pair<int, int> out{0, 0};
+    for (int y = 0; y < a.height(); ++y) {
+      const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+      const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = rowA[x];
+        const QRgb q = rowB[x];
+        if (p == q) continue;
+        ++out.first;
+        out.second = std::max({out.second, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+      }
+    }
+    return out;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const int rendersBefore = bodies.renders();
+    for (const double dpr : {1.0, 2.0}) {
+      const QImage grid = beneath(dpr);
+      for (const auto appearance : {ZelCore::Appearance::light, ZelCore::Appearance::dark}) {
+        for (const QRectF& frame : frames) {
+          for (const QPointF& origin : origins) {
+            if (!QRectF(origin, QSizeF(300, 560)).contains(frame)) continue;
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " at " << dpr << (appearance == ZelCore::Appearance::dark ? " dark" : " light")
+                                            << ", box at " << frame.x() << "," << frame.y() << " scrolled by " << origin.x()
+                                            << "," << origin.y());
+            const auto onGrid = [&](const std::function<void(QPainter&)>& paint) {
+              QImage image = grid;
+              QPainter p(&image);
+              p.translate(-origin);
+              paint(p);
+              return image;
+            };
+            const QImage straight = onGrid([&](QPainter& p) { WeekCanvasOverflowBodies::paint(p, frame, appearance); });
+            const QImage layered = onGrid([&](QPainter& p) {
+              const WeekCanvasOverflowBodies::Layer fresh = WeekCanvasOverflowBodies::layer(frame, origin, dpr, appearance);
+              p.drawImage(fresh.at, fresh.image);
+            });
+            const QImage kept = onGrid([&](QPainter& p) { bodies.draw(p, frame, origin, dpr, appearance); });
+            ASSERT_NE(straight, grid) << "nothing painted";
+            ASSERT_TRUE(kept == layered) << "differing pixels and most in a channel: " << testing::PrintToString(difference(kept, layered));
+            const auto [differing, most] = difference(layered, straight);
+            EXPECT_LE(most, 2);
+            EXPECT_LT(differing, static_cast<int>(2 * (frame.width() + frame.height()) * dpr)) << "more than the edge";
+          }
+        }
+      }
+    }
+    if (pass == 1) EXPECT_EQ(bodies.renders(), rendersBefore) << "the second pass draws the kept images";
+  }
+  EXPECT_GT(bodies.renders(), 0);
+}
+
 // The text cache gives what the font metrics elide, at widths that widen, narrow and come back
 // (a point to half a 64th either side of the whole text's width), asked first or after others,
 // and shapes a text again only at a width it has not seen fit.
@@ -318,6 +445,49 @@ double contrast(const QColor& a, const QColor& b) {
 // A title reads on the grid in either appearance: the colour itself in dark, at half intensity in
 // light, except that a colour too dark for the dark grid (the inbox's dark grey, which a done
 // inbox task keeps) is lifted until it reads.
+// A grid line filled as a thin rectangle gives the pixels of a pen of the line's width drawing it,
+// where the painter's clip (the area a paint event asks for) ends it: at any fraction of a pixel, scrolled
+// by any amount, in translucent and opaque colours, at pixel densities of 1, 1.5 and 2.
+TEST(WeekViewStyle, AGridLineFilledAsARectangleLooksAsAPenDrawsIt) {
+  harness();
+  std::uint32_t seed = 7;
+  const auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+  };
+  int compared = 0;
+  for (int k = 0; k < 300; ++k) {
+    const double dpr = k % 3 == 0 ? 2.0 : k % 3 == 1 ? 1.0 : 1.5;
+    const QPointF origin(next(4000) / 33.0, next(100000) / 97.0);
+    // The area a paint event asks for, in whole points of the widget, and in the document.
+    const QRect area(next(20), next(20), 240, 300);
+    const QRectF dirty = QRectF(area).translated(origin);
+    const double y = dirty.top() + next(300 * 64) / 64.0;
+    const QColor colour = k % 2 == 0 ? QColor(0, 0, 0, 30) : QColor(200, 60, 20);
+    SCOPED_TRACE(testing::Message() << "at " << dpr << ", scrolled by " << origin.x() << "," << origin.y() << ", line at " << y);
+    QImage stroked(static_cast<int>(300 * dpr), static_cast<int>(360 * dpr), QImage::Format_ARGB32_Premultiplied);
+    stroked.setDevicePixelRatio(dpr);
+    stroked.fill(QColor(250, 248, 245));
+    QImage filled = stroked;
+    {
+      QPainter p(&stroked);
+      p.setClipRect(area);
+      p.translate(-origin);
+      p.setPen(QPen(colour, WeekViewStyle::lineWidth));
+      p.drawLine(QPointF(dirty.left(), y), QPointF(dirty.right(), y));
+    }
+    {
+      QPainter p(&filled);
+      p.setClipRect(area);
+      p.translate(-origin);
+      WeekViewStyle::drawHorizontalLine(p, dirty.left(), dirty.right(), y, colour);
+    }
+    ASSERT_TRUE(filled == stroked);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 300);
+}
+
 TEST(WeekViewStyle, TitlesReadOnTheGridInBothAppearances) {
   struct Row {
     const char* name;
