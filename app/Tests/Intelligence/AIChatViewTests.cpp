@@ -182,6 +182,15 @@ class AIChatViewTest : public ::testing::Test {
     Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({proposal});
   }
 
+  // The thread holds one answer of two chunks, as a streamed answer stands before it grows.
+  void holdOneLongAnswer() {
+    std::string answer;
+    while (answer.size() < 900) answer += "Start with the report, then move the call to the afternoon. ";
+    Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
+      t.messages = {AIChatMessage(Platform::UUID(), answer, false, pinnedNow, std::nullopt)};
+    });
+  }
+
   std::unique_ptr<AIChatView> show(double scale = 1.0) {
     auto view = std::make_unique<AIChatView>(
         AIChatView::Props{.store = store, .width = 464 * scale, .quickActionsSeed = 1});
@@ -293,12 +302,7 @@ TEST(MessageRowMeasure, aTextsBoundsAreTheSizeItsLabelTakes) {
 TEST_F(AIChatViewTest, aStreamedAnswersTextsKeepTheirFreshMeasureAndTheirLines) {
   // An answer of two chunks whose last one grows, as a streamed answer does; a row takes a kept
   // chunk's size from its last build, so each size must stay the one a fresh measure gives.
-  std::string answer;
-  while (answer.size() < 900) answer += "Start with the report, then move the call to the afternoon. ";
-  const auto id = Platform::UUID();
-  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
-    t.messages = {AIChatMessage(id, answer, false, pinnedNow, std::nullopt)};
-  });
+  holdOneLongAnswer();
   auto view = show();
   const auto grow = [&](const std::string& words) {
     Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) { t.messages.front().text += words; });
@@ -341,12 +345,7 @@ TEST_F(AIChatViewTest, aStreamedChunkRetextsTheAnswersLabelsAsAFreshRowWouldShow
   // The answer grows as a stream does; where only its texts change, its labels take them and the
   // row builds nothing, and a row built afresh from the same message shows the same labels.
   Platform::Shared(SharedKeys::allTasks).set({task("t1", "Write the report", "inbox", 0)});
-  std::string answer;
-  while (answer.size() < 900) answer += "Start with the report, then move the call to the afternoon. ";
-  const auto id = Platform::UUID();
-  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
-    t.messages = {AIChatMessage(id, answer, false, pinnedNow, std::nullopt)};
-  });
+  holdOneLongAnswer();
   auto view = show();
   struct Step {
     std::string words;
