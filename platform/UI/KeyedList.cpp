@@ -56,11 +56,26 @@ int ListBase::rowsBuilt() const {
 }
 
 QSize ListBase::sizeHint() const {
+  // A shown list answers the sizes its last relayout measured: a row whose size changes asks the
+  // list to lay out again (a layout request), which measures every row once more. A hidden list
+  // hears no such request, so it measures afresh.
+  if (hint_ && isVisible()) return *hint_;
+  return sumOf(measureRows());
+}
+
+std::vector<QSize> ListBase::measureRows() const {
+  std::vector<QSize> hints;
+  hints.reserve(entries_.size());
+  for (const auto& e : entries_) hints.push_back(rowHint(options_, e->row, e->extent));
+  return hints;
+}
+
+QSize ListBase::sumOf(const std::vector<QSize>& hints) const {
   const bool vertical = options_.axis == Axis::vertical;
   double main = 0;
   double cross = 0;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const QSize s = rowHint(options_, entries_[i]->row, entries_[i]->extent);
+  for (std::size_t i = 0; i < hints.size(); ++i) {
+    const QSize s = hints[i];
     const double w = s.width() + options_.rowPadding.horizontal();
     const double h = s.height() + options_.rowPadding.vertical();
     main += (vertical ? h : w) + (i > 0 ? options_.spacing : 0);
@@ -70,12 +85,11 @@ QSize ListBase::sizeHint() const {
                   : QSize(static_cast<int>(std::ceil(main)), static_cast<int>(std::ceil(cross)));
 }
 
-std::vector<QRectF> ListBase::computeFrames(const QSizeF& size) const {
+std::vector<QRectF> ListBase::computeFrames(const QSizeF& size, const std::vector<QSize>& hints) const {
   const bool vertical = options_.axis == Axis::vertical;
   std::vector<QRectF> out;
   double position = 0;
-  for (const auto& e : entries_) {
-    const QSize hint = rowHint(options_, e->row, e->extent);
+  for (const QSize& hint : hints) {
     const Insets& p = options_.rowPadding;
     QRectF band = vertical ? QRectF(0, position, size.width(), hint.height() + p.vertical())
                            : QRectF(position, 0, hint.width() + p.horizontal(), size.height());
@@ -92,6 +106,19 @@ std::vector<QRectF> ListBase::computeFrames(const QSizeF& size) const {
 void ListBase::applyIds(const std::vector<std::string>& ids, const Transaction& tx,
                         const std::function<QWidget*(std::size_t)>& make,
                         const std::function<void(std::size_t, QWidget&)>& refresh) {
+  if (listsAsShown(ids)) {
+    // The rows stand as they are (a row's content changed): each is refreshed where it is, as the
+    // full pass below would keep them.
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      auto& entry = *entries_[i];
+      entry.source = i;
+      if (entry.row) refresh(i, *entry.row);
+    }
+    if (options_.lazy) lazyMake_ = make;
+    relayoutAndTell(tx);
+    update();
+    return;
+  }
   std::unordered_map<std::string, std::unique_ptr<Entry>> old;
   std::unordered_map<std::string, std::size_t> oldIndex;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -172,9 +199,24 @@ void ListBase::applyIds(const std::vector<std::string>& ids, const Transaction& 
     if (!inSequence[i] && kept[i]->row) kept[i]->row->raise();
   }
 
-  relayout(tx);
-  updateGeometry();
+  relayoutAndTell(tx);
   update();
+}
+
+bool ListBase::listsAsShown(const std::vector<std::string>& ids) const {
+  if (ids.size() != entries_.size()) return false;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto& entry = *entries_[i];
+    if (entry.id != ids[i] || (!entry.row && !options_.lazy)) return false;
+  }
+  return true;
+}
+
+void ListBase::relayoutAndTell(const Transaction& tx) {
+  // The widgets around the list lay out again only when its size changed.
+  const auto before = isVisible() ? hint_ : std::nullopt;
+  relayout(tx);
+  if (!before || hint_ != before) updateGeometry();
 }
 
 void ListBase::startLeaving(std::unique_ptr<Entry> entry, const Transaction& tx) {
@@ -302,14 +344,17 @@ void ListBase::relayout(const Transaction& tx) {
   // Bounded: each pass builds at least one row.
   for (std::size_t pass = 0; pass <= entries_.size() && materialize(); ++pass) {
   }
-  const auto frames = computeFrames(QSizeF(size()));
+  // Each row is measured once a pass; the list's own size is their sum until the next pass.
+  const auto hints = measureRows();
+  hint_ = sumOf(hints);
+  const auto frames = computeFrames(QSizeF(size()), hints);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     auto& e = *entries_[i];
     if (!e.row) {
       e.entering = false;  // built later by scrolling, not inserted
       continue;
     }
-    const QSize hint = e.row->sizeHint();
+    const QSize hint = hints[i];
     e.extent = options_.axis == Axis::vertical ? hint.height() : hint.width();
     if (!e.frame) {
       e.frame = std::make_unique<Animated<QRectF>>(this, frames[i]);
@@ -355,17 +400,27 @@ void ListBase::resizeEvent(QResizeEvent* event) {
 }
 
 bool ListBase::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Hide:
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+    case QEvent::ChildPolished:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+      hint_.reset();
+      break;
+    default:
+      break;
+  }
   if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
     watchScrollArea();
-    if (event->type() == QEvent::Show && materialize()) {
-      relayout(Transaction::current());
-      updateGeometry();  // measured rows may differ from their estimate
-    }
+    // Rows that changed while the list was hidden told it nothing, and rows built now as they come
+    // near the screen may differ from their estimate: measured again, they take their frames.
+    if (event->type() == QEvent::Show) relayoutAndTell(Transaction::current());
   }
   if (event->type() == QEvent::LayoutRequest) {
     // A row's ideal size changed: re-lay out the list under the change's transaction.
-    relayout(Transaction::current());
-    updateGeometry();
+    relayoutAndTell(Transaction::current());
     return true;
   }
   return QWidget::event(event);

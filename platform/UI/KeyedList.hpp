@@ -86,7 +86,13 @@ class ListBase : public QWidget {
   bool materialize();
   std::optional<QRectF> buildWindow() const;
   void watchScrollArea();
-  std::vector<QRectF> computeFrames(const QSizeF& size) const;
+  // True when `ids` are the listed rows in their order, each built or to be built lazily.
+  bool listsAsShown(const std::vector<std::string>& ids) const;
+  // Lays out again, then tells the widgets around when the list's size changed.
+  void relayoutAndTell(const Transaction& tx);
+  std::vector<QRectF> computeFrames(const QSizeF& size, const std::vector<QSize>& hints) const;
+  QSize sumOf(const std::vector<QSize>& hints) const;
+  std::vector<QSize> measureRows() const;  // each row's size along the list, as rowHint reads it
   void startLeaving(std::unique_ptr<Entry> entry, const Transaction& tx);
 
   Options options_;
@@ -95,6 +101,7 @@ class ListBase : public QWidget {
   int made_ = 0;
   std::function<QWidget*(std::size_t)> lazyMake_;
   QPointer<QWidget> watchedViewport_;
+  std::optional<QSize> hint_;  // the rows' sizes summed at the last relayout
 };
 
 namespace detail {

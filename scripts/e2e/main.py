@@ -301,18 +301,20 @@ class Run:
         screen = computer.screen
         attempts = []
 
-        # The sidebar's settings button and the shortcut in turn, until the window shows (a click
-        # while the chat is open first closes the chat).
+        # The sidebar's settings button and the shortcut in turn, every 2 s until the window shows
+        # (a click while the chat is open first closes the chat); the window is looked for between.
         def shown():
             if screen.find(role="filler", name="Settings pages"):
                 return True
-            attempts.append(1)
+            if attempts and time.monotonic() - attempts[-1] < 2:
+                return False
+            attempts.append(time.monotonic())
             if len(attempts) % 2:
                 screen.click(role="push button", name="App Settings")
             else:
                 screen.key("ctrl+comma")
             return False
-        wait_until(shown, 40, f"the settings window of computer {computer.name} shows", interval=2)
+        wait_until(shown, 40, f"the settings window of computer {computer.name} shows")
         screen.click(role="filler", name="Profile")
 
     def restart_accepted(self, computer, offered_again):

@@ -116,115 +116,208 @@ def _describe(query):
 
 
 def _driver():
-    import pyatspi
-    from gi.repository import Atspi, GLib
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi, Gio, GLib
 
+    # The tree is read with the accessibility bus's own calls, sent together: every element of a
+    # level of the tree at once, and the program answers them in one go. Read one property at a
+    # time (as a screen reader's library does without its cache), a walk of the planner took some
+    # 600 round trips, each waiting on three processes, which a loaded machine stretches to seconds.
     # A loaded machine answers slowly: a call waits up to 20 s for the program's reply.
-    Atspi.set_timeout(20000, 60000)
+    timeout_ms = 20000
+    accessible = "org.a11y.atspi.Accessible"
+    showing, focused, enabled, checked = (int(Atspi.StateType.SHOWING), int(Atspi.StateType.FOCUSED),
+                                          int(Atspi.StateType.ENABLED), int(Atspi.StateType.CHECKED))
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, timeout_ms, None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    context = GLib.MainContext.default()
 
-    def pump():
-        context = GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
+    def together(calls):
+        """The answers of `calls` (bus name, object path, interface, method, arguments, reply type),
+        sent at once; None where the element went away meanwhile."""
+        answers = [None] * len(calls)
+        waiting = [len(calls)]
+
+        def answered(connection, result, index):
+            try:
+                answers[index] = connection.call_finish(result).unpack()
+            except GLib.Error:
+                answers[index] = None
+            waiting[0] -= 1
+
+        for index, (name, path, interface, method, arguments, reply) in enumerate(calls):
+            bus.call(name, path, interface, method, arguments, GLib.VariantType(reply), Gio.DBusCallFlags.NONE,
+                     timeout_ms, None, answered, index)
+        while waiting[0]:
+            context.iteration(True)
+        return answers
+
+    def prop(name, path, interface, key):
+        return (name, path, "org.freedesktop.DBus.Properties", "Get", GLib.Variant("(ss)", (interface, key)), "(v)")
+
+    def role_name(role):
+        if 0 <= role < int(Atspi.Role.LAST_DEFINED) and role != int(Atspi.Role.EXTENDED):
+            return Atspi.role_get_name(Atspi.Role(role))
+        return "unknown"
+
+    class Node:
+        def __init__(self, name, path, index_path, answers):
+            children, states, role = answers
+            self.name, self.path, self.index_path = name, path, index_path
+            self.children = children[0] if children else []
+            words = states[0] if states else []
+            self.states = {i + 32 * w for w, bits in enumerate(words) for i in range(32) if bits >> i & 1}
+            self.role = role_name(role[0]) if role else "unknown"
+            # Read when a query or an answer needs them (see `fill`).
+            self.label = self.description = self.text = self.interfaces = None
+
+    def read(refs):
+        """The elements of `refs`: what a walk needs of each, its children, states and role."""
+        calls = []
+        for name, path, _ in refs:
+            calls += [(name, path, accessible, "GetChildren", None, "(a(so))"),
+                      (name, path, accessible, "GetState", None, "(au)"),
+                      (name, path, accessible, "GetRole", None, "(u)")]
+        answers = together(calls)
+        nodes = []
+        for i, (name, path, index_path) in enumerate(refs):
+            part = answers[3 * i:3 * i + 3]
+            nodes.append(None if part[1] is None else Node(name, path, index_path, part))
+        return nodes
+
+    def fill(nodes, *fields):
+        """Reads `fields` ("label", "description", "text") of `nodes` where not yet read, all at once."""
+        if "text" in fields:
+            wanted = [n for n in nodes if n.interfaces is None]
+            for node, answer in zip(wanted, together([(n.name, n.path, accessible, "GetInterfaces", None, "(as)")
+                                                      for n in wanted])):
+                node.interfaces = set(answer[0]) if answer else set()
+        calls, setters = [], []
+        for node in nodes:
+            if "label" in fields and node.label is None:
+                calls.append(prop(node.name, node.path, accessible, "Name"))
+                setters.append((node, "label"))
+            if "description" in fields and node.description is None:
+                calls.append(prop(node.name, node.path, accessible, "Description"))
+                setters.append((node, "description"))
+            if "text" in fields and node.text is None:
+                if "org.a11y.atspi.Text" in node.interfaces:
+                    calls.append((node.name, node.path, "org.a11y.atspi.Text", "GetText", GLib.Variant("(ii)", (0, -1)),
+                                  "(s)"))
+                    setters.append((node, "text"))
+                else:
+                    node.text = ""
+        for (node, field), answer in zip(setters, together(calls)):
+            setattr(node, field, (answer[0] if answer else "") or "")
+
+    applications = {}
 
     def application(pid):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            try:
-                if app is not None and app.get_process_id() == pid:
-                    app.set_cache_mask(Atspi.Cache.NONE)
-                    return app
-            except Exception:
-                continue
+        """The bus name of the program of `pid` on the accessibility bus."""
+        if pid in applications:
+            return applications[pid]
+        registry = together([("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", accessible, "GetChildren",
+                              None, "(a(so))")])[0]
+        names = [name for name, _ in (registry[0] if registry else [])]
+        owners = together([("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)") for name in names])
+        for name, owner in zip(names, owners):
+            if owner and owner[0] == pid:
+                applications[pid] = name
+                return name
         raise Failure(f"the program (process {pid}) is not on the accessibility bus")
 
-    def state(node, which):
-        try:
-            return node.getState().contains(which)
-        except Exception:
-            return False
+    def walk(pid):
+        """Every showing element of the program, depth first, with its index path; a hidden element
+        is left out with all below it, but for a window."""
+        name = application(pid)
+        root = read([(name, "/org/a11y/atspi/accessible/root", ())])[0]
+        if root is None:
+            applications.pop(pid, None)
+            raise Failure(f"the program (process {pid}) does not answer on the accessibility bus")
+        below = {}  # index path -> the element's shown children, in order
+        level = [root]
+        while level:
+            refs = [(bus_name or node.name, path, node.index_path + (index,))
+                    for node in level for index, (bus_name, path) in enumerate(node.children)]
+            children = read(refs)
+            shown = [child for child in children if child is not None and
+                     (showing in child.states or child.role in ("frame", "window", "dialog"))]
+            for node in level:
+                below[node.index_path] = []
+            for child in shown:
+                below[child.index_path[:-1]].append(child)
+            level = shown
 
-    def text_of(node):
-        try:
-            text = node.queryText()
-            return text.getText(0, text.characterCount)
-        except Exception:
-            return ""
+        def order(path):
+            for child in below.get(path, []):
+                yield child
+                yield from order(child.index_path)
 
-    def describe(node, path):
-        try:
-            extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            x, y, w, h = extents.x, extents.y, extents.width, extents.height
-        except Exception:
-            x = y = w = h = 0
-        return {"name": node.name or "", "role": node.getRoleName(), "description": node.description or "",
-                "text": text_of(node), "focused": state(node, pyatspi.STATE_FOCUSED),
-                "enabled": state(node, pyatspi.STATE_ENABLED), "checked": state(node, pyatspi.STATE_CHECKED),
-                "x": x, "y": y, "w": w, "h": h, "path": path}
+        return list(order(()))
 
-    def walk(node, path=()):
-        """Every showing element below `node`, depth first, with its index path."""
-        try:
-            count = node.childCount
-        except Exception:
-            return
-        for index in range(count):
-            try:
-                child = node.getChildAtIndex(index)
-            except Exception:
-                continue
-            if child is None:
-                continue
-            if not state(child, pyatspi.STATE_SHOWING) and child.getRoleName() not in ("frame", "window", "dialog"):
-                continue
-            yield child, path + (index,)
-            yield from walk(child, path + (index,))
+    def describe(nodes):
+        fill(nodes, "label", "description", "text")
+        extents = together([(n.name, n.path, "org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (0,)),
+                             "((iiii))") for n in nodes])
+        described = []
+        for node, extent in zip(nodes, extents):
+            x, y, w, h = extent[0] if extent else (0, 0, 0, 0)
+            described.append({"name": node.label, "role": node.role, "description": node.description,
+                              "text": node.text, "focused": focused in node.states,
+                              "enabled": enabled in node.states, "checked": checked in node.states,
+                              "x": x, "y": y, "w": w, "h": h, "path": node.index_path})
+        return described
 
     def matches(node, query):
-        if "role" in query and node.getRoleName() != query["role"]:
+        if "role" in query and node.role != query["role"]:
             return False
-        name = node.name or ""
-        if "name" in query and name != query["name"]:
+        if "name" in query and node.label != query["name"]:
             return False
         if "contains" in query:
             needle = query["contains"]
-            if needle not in name and needle not in (node.description or "") and needle not in text_of(node):
+            if needle not in node.label and needle not in node.description and needle not in node.text:
                 return False
-        if query.get("focused") and not state(node, pyatspi.STATE_FOCUSED):
+        if query.get("focused") and focused not in node.states:
             return False
-        if query.get("enabled") and not state(node, pyatspi.STATE_ENABLED):
+        if query.get("enabled") and enabled not in node.states:
             return False
         return True
 
     def found(pid, query):
-        app = application(pid)
-        return [(node, path) for node, path in walk(app) if matches(node, query)]
+        nodes = walk(pid)
+        # What the query reads beyond the role, only of the elements of its role.
+        candidates = [n for n in nodes if "role" not in query or n.role == query["role"]]
+        fill(candidates, *(["label"] if "name" in query else []),
+             *(["label", "description", "text"] if "contains" in query else []))
+        return describe([node for node in candidates if matches(node, query)])
 
     def tree(pid):
+        nodes = walk(pid)
         lines = []
-        for node, path in walk(application(pid)):
-            d = describe(node, path)
+        for d in describe(nodes):
             text = f" text={d['text']!r}" if d["text"] and d["text"] != d["name"] else ""
             description = f" description={d['description']!r}" if d["description"] else ""
-            lines.append("  " * len(path) + f"{d['role']} {d['name']!r}{description}{text}")
+            lines.append("  " * len(d["path"]) + f"{d['role']} {d['name']!r}{description}{text}")
         return "\n".join(lines)
 
     def texts(pid):
-        seen = []
-        for node, _ in walk(application(pid)):
-            for value in (node.name, node.description, text_of(node)):
-                if value:
-                    seen.append(value)
-        return seen
+        nodes = walk(pid)
+        fill(nodes, "label", "description", "text")
+        return [value for node in nodes for value in (node.label, node.description, node.text) if value]
 
     for line in sys.stdin:
         request = json.loads(line)
         try:
-            pump()
             pid = request["pid"]
             command = request["command"]
             if command == "find":
-                result = [describe(node, path) for node, path in found(pid, request["query"])]
+                result = found(pid, request["query"])
             elif command == "tree":
                 result = tree(pid)
             elif command == "texts":

@@ -198,25 +198,34 @@ AIChatView::AIChatView(Props props, QWidget* parent)
 
 AIChatView::~AIChatView() { alert_.dismiss(); }
 
+AIChatView::KeptMessage& AIChatView::kept(const AIChatMessage& message) {
+  auto& entry = parses_[message.id];
+  if (entry.key.empty()) entry.key = message.id.uuidString();
+  if (!message.isFromUser && (!entry.parsed || entry.text != message.text)) {
+    entry.text = message.text;
+    entry.parsed = std::make_shared<const ParsedMessageContent>(MessageRow::parseContent(message.text));
+  }
+  return entry;
+}
+
 std::shared_ptr<const ParsedMessageContent> AIChatView::parsed(const AIChatMessage& message) {
   if (message.isFromUser) return nullptr;
-  auto& entry = parses_[message.id];
-  if (!entry.second || entry.first != message.text) {
-    entry = {message.text, std::make_shared<const ParsedMessageContent>(MessageRow::parseContent(message.text))};
-  }
-  return entry.second;
+  return kept(message).parsed;
 }
 
 void AIChatView::renderMessages(const std::vector<AIChatMessage>& messages, const UI::Transaction& tx) {
   const bool near = wasNearEnd_ || distanceFromBottom() <= autoScrollThreshold;
   const auto now = Platform::Dependency<Platform::DateKey>{}()();
   std::vector<Row> rows;
-  std::set<Platform::UUID> kept;
+  std::vector<std::string> ids;
+  std::set<Platform::UUID> shown;
   for (const auto& message : Chat::messagesOfToday(messages, now)) {
-    rows.push_back({message.id.uuidString(), message, parsed(message)});
-    kept.insert(message.id);
+    const auto& entry = kept(message);
+    ids.push_back(entry.key);
+    rows.push_back({entry.key, message, message.isFromUser ? nullptr : entry.parsed});
+    shown.insert(message.id);
   }
-  std::erase_if(parses_, [&](const auto& entry) { return !kept.contains(entry.first); });
+  std::erase_if(parses_, [&](const auto& entry) { return !shown.contains(entry.first); });
   const auto& state = store_.state();
   RowContext context{.allTasks = state.allTasks.value(),
                      .allEvents = state.allEvents.value(),
@@ -227,7 +236,6 @@ void AIChatView::renderMessages(const std::vector<AIChatMessage>& messages, cons
   // reads beside its message stays.
   const bool sameContext = context_ == context;
   if (!sameContext) context_ = std::move(context);
-  const auto idsBefore = list_->ids();
   bool newTabStops = false;
   list_->apply(rows, tx, [&](MessageRow& row, const Row& item) {
     if (sameContext && row.props().message == item.message && row.props().parsed == item.parsed) return;
@@ -236,7 +244,8 @@ void AIChatView::renderMessages(const std::vector<AIChatMessage>& messages, cons
     if (row.builds() != built) newTabStops = newTabStops || holdsTabStop(row);
   });
   // Tab runs in reading order again when rows came, went or moved, or a row drew controls anew.
-  if (newTabStops || list_->ids() != idsBefore) orderFocus();
+  if (newTabStops || ids != shownIds_) orderFocus();
+  shownIds_ = std::move(ids);
   if (near) scrollToEnd(false);
 }
 

@@ -110,7 +110,15 @@ class AIChatView final : public ControlWidget {
   Platform::UI::StoreRef<AIChatFeature> store_;
   Props props_;
   Tab tab_ = Tab::chat;
-  std::map<Platform::UUID, std::pair<std::string, std::shared_ptr<const ParsedMessageContent>>> parses_;
+  // A shown message's row key and, for an answer, its parse with the text it was read from.
+  struct KeptMessage {
+    std::string key;
+    std::string text;
+    std::shared_ptr<const ParsedMessageContent> parsed;
+  };
+  KeptMessage& kept(const AIChatMessage& message);
+  std::map<Platform::UUID, KeptMessage> parses_;
+  std::vector<std::string> shownIds_;  // the rows' keys as last listed
   std::optional<RowContext> context_;
   Platform::UI::ScrollView* scroll_ = nullptr;
   Platform::UI::KeyedList<Row, MessageRow>* list_ = nullptr;

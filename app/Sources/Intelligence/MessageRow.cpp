@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -114,6 +115,57 @@ bool MessageRow::drawsAlike(const Props& next) const {
                              next.lookup == props_.lookup && next.claimed == props_.claimed);
 }
 
+namespace {
+std::vector<std::string_view> shownChunks(const ParsedMessageContent& parsed) {
+  std::vector<std::string_view> shown;
+  for (const auto& chunk : parsed.textChunks) {
+    if (!Platform::Text::trimmingWhitespaceAndNewlinesView(chunk).empty()) shown.push_back(chunk);
+  }
+  return shown;
+}
+}  // namespace
+
+bool MessageRow::differsInTextsAlone(const Props& next, const ParsedMessageContent& nextParsed) const {
+  // Only an answer's texts: what else it draws (its blocks, groups and chips) stays as built.
+  if (revision_ == 0 || next.message.isFromUser || props_.message.isFromUser || next.message.id != props_.message.id ||
+      next.message.origin != props_.message.origin || next.width != props_.width) {
+    return false;
+  }
+  if (!nextParsed.proposalBlocks.empty() || !parsed_.proposalBlocks.empty() || nextParsed.taskIds != parsed_.taskIds ||
+      nextParsed.eventIds != parsed_.eventIds || nextParsed.sectionIds != parsed_.sectionIds ||
+      nextParsed.actions != parsed_.actions || shownChunks(nextParsed).size() != chunkLabels_.size()) {
+    return false;
+  }
+  const bool readsWorkspace = !parsed_.taskIds.empty() || !parsed_.eventIds.empty() || !parsed_.sectionIds.empty();
+  if (readsWorkspace && !(next.allTasks == props_.allTasks && next.allEvents == props_.allEvents &&
+                          next.lookup == props_.lookup && next.claimed == props_.claimed)) {
+    return false;
+  }
+  return std::ranges::all_of(chunkLabels_, [](const QPointer<QLabel>& label) { return !label.isNull(); });
+}
+
+void MessageRow::retext() {
+  // The labels of the build shown take the new texts; a kept text keeps its measure.
+  auto* body = body_.current<RowBody>();
+  const auto chunks = shownChunks(parsed_);
+  const QFont font = customFont(TextStyle::body);
+  QStringList texts;
+  if (props_.message.origin == MessageOrigin::followUp) texts << rowText("Follow\u2011up");
+  measuring_.clear();
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const auto chunk = QString::fromUtf8(chunks[i].data(), static_cast<qsizetype>(chunks[i].size()));
+    const auto shown = withoutClosingLineFeeds(chunk);
+    auto& label = static_cast<MeasuredLabel&>(*chunkLabels_[i]);
+    const QSize size = textSize(shown, font, props_.width);
+    if (label.text() != shown) label.setText(shown);
+    if (label.sizeHint() != size) label.fixSize(size);
+    texts << chunk;
+  }
+  measured_ = std::exchange(measuring_, {});
+  for (const auto& action : parsed_.actions) texts << QString::fromStdString(action.label);
+  if (body != nullptr) body->texts = std::move(texts);
+}
+
 void MessageRow::setProps(Props props, const UI::Transaction& tx) {
   // A streamed chunk hands every row its props again: only a row whose drawing changes is built
   // anew (the callbacks are read from the props when they run).
@@ -121,12 +173,18 @@ void MessageRow::setProps(Props props, const UI::Transaction& tx) {
     props_ = std::move(props);
     return;
   }
-  props_ = std::move(props);
-  if (props_.message.isFromUser) {
-    parsed_ = {};
-  } else {
-    parsed_ = props_.parsed ? *props_.parsed : parseContent(props_.message.text);
+  std::optional<ParsedMessageContent> parsed;
+  if (!props.message.isFromUser) parsed = props.parsed ? *props.parsed : parseContent(props.message.text);
+  // A streamed chunk grows the answer's text alone: its labels take it, and nothing is built.
+  if (parsed && differsInTextsAlone(props, *parsed)) {
+    props_ = std::move(props);
+    parsed_ = std::move(*parsed);
+    retext();
+    return;
   }
+  props_ = std::move(props);
+  parsed_ = parsed ? std::move(*parsed) : ParsedMessageContent{};
+  chunkLabels_.clear();
   measuring_.clear();
   body_.show(++revision_, [this] { return build(); }, tx);
   measured_ = std::exchange(measuring_, {});
@@ -194,6 +252,7 @@ std::unique_ptr<QWidget> MessageRow::build() {
     if (Platform::Text::trimmingWhitespaceAndNewlinesView(chunk).empty()) continue;
     auto leaf = selectableText(QString::fromStdString(chunk), customFont(TextStyle::body), width);
     owner->tint(*leaf, DC::neutral());
+    chunkLabels_.emplace_back(leaf.get());
     column.push_back(control(std::unique_ptr<QWidget>(std::move(leaf))));
     owner->texts << QString::fromStdString(chunk);
   }

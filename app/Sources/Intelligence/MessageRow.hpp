@@ -6,6 +6,7 @@
 // of the sections it names, its events, and its suggested follow-ups as chips.
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -74,6 +75,10 @@ class MessageRow final : public ControlWidget {
 
  private:
   std::unique_ptr<QWidget> build();
+  // True when `next` draws as the shown build but for the answer's texts.
+  bool differsInTextsAlone(const Props& next, const ParsedMessageContent& nextParsed) const;
+  // The shown build's labels take the texts of the parse.
+  void retext();
   std::unique_ptr<QLabel> selectableText(const QString& text, const QFont& font, double width);
   std::vector<std::string> sectionTaskIds() const;
   struct MeasuredText {
@@ -86,6 +91,7 @@ class MessageRow final : public ControlWidget {
   ParsedMessageContent parsed_;
   std::vector<MeasuredText> measured_;     // the texts of the shown build
   std::vector<MeasuredText> measuring_;    // those of the build under way
+  std::vector<QPointer<QLabel>> chunkLabels_;  // the answer's texts in the shown build, in order
   std::size_t revision_ = 0;  // builds so far
   bool drawsAlike(const Props& next) const;
   Platform::UI::Slot<std::size_t> body_{*this, Platform::UI::Transition::identity()};

@@ -182,6 +182,15 @@ class AIChatViewTest : public ::testing::Test {
     Platform::Shared(AIChangeProposalKeys::pendingAIChangeProposals).set({proposal});
   }
 
+  // The thread holds one answer of two chunks, as a streamed answer stands before it grows.
+  void holdOneLongAnswer() {
+    std::string answer;
+    while (answer.size() < 900) answer += "Start with the report, then move the call to the afternoon. ";
+    Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
+      t.messages = {AIChatMessage(Platform::UUID(), answer, false, pinnedNow, std::nullopt)};
+    });
+  }
+
   std::unique_ptr<AIChatView> show(double scale = 1.0) {
     auto view = std::make_unique<AIChatView>(
         AIChatView::Props{.store = store, .width = 464 * scale, .quickActionsSeed = 1});
@@ -293,12 +302,7 @@ TEST(MessageRowMeasure, aTextsBoundsAreTheSizeItsLabelTakes) {
 TEST_F(AIChatViewTest, aStreamedAnswersTextsKeepTheirFreshMeasureAndTheirLines) {
   // An answer of two chunks whose last one grows, as a streamed answer does; a row takes a kept
   // chunk's size from its last build, so each size must stay the one a fresh measure gives.
-  std::string answer;
-  while (answer.size() < 900) answer += "Start with the report, then move the call to the afternoon. ";
-  const auto id = Platform::UUID();
-  Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) {
-    t.messages = {AIChatMessage(id, answer, false, pinnedNow, std::nullopt)};
-  });
+  holdOneLongAnswer();
   auto view = show();
   const auto grow = [&](const std::string& words) {
     Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) { t.messages.front().text += words; });
@@ -318,6 +322,56 @@ TEST_F(AIChatViewTest, aStreamedAnswersTextsKeepTheirFreshMeasureAndTheirLines) 
       shown += label->text();
     }
     EXPECT_TRUE(shown.endsWith(QString::fromStdString(words).trimmed())) << words;
+  }
+}
+
+// What a row shows, label by label: text, size, font and colour.
+struct ShownLabel {
+  QString text;
+  QSize size;
+  QFont font;
+  QColor color;
+  bool operator==(const ShownLabel&) const = default;
+};
+std::vector<ShownLabel> shownLabels(const MessageRow& row) {
+  std::vector<ShownLabel> shown;
+  for (auto* label : row.findChildren<QLabel*>()) {
+    shown.push_back({label->text(), label->size(), label->font(), label->palette().color(QPalette::WindowText)});
+  }
+  return shown;
+}
+
+TEST_F(AIChatViewTest, aStreamedChunkRetextsTheAnswersLabelsAsAFreshRowWouldShowThem) {
+  // The answer grows as a stream does; where only its texts change, its labels take them and the
+  // row builds nothing, and a row built afresh from the same message shows the same labels.
+  Platform::Shared(SharedKeys::allTasks).set({task("t1", "Write the report", "inbox", 0)});
+  holdOneLongAnswer();
+  auto view = show();
+  struct Step {
+    std::string words;
+    bool rebuilds;  // what the answer draws besides its texts changed
+  };
+  const Step steps[] = {{"Keep", false},
+                        {" a short break", false},
+                        {"\nwrite to Sam", false},
+                        {"\nTaskIDs: t1\n", true},
+                        {" and the figures", false},
+                        {std::string(900, 'x'), true}};  // a chunk more
+  for (const auto& step : steps) {
+    auto* row = view->rows().at(0);
+    const auto builds = row->builds();
+    const auto labels = row->findChildren<QLabel*>();
+    Platform::Shared(SharedKeys::aiChatThread).withLock([&](AIChatThread& t) { t.messages.front().text += step.words; });
+    harness().settle();
+    ASSERT_EQ(view->rows().at(0), row) << step.words;
+    EXPECT_EQ(row->builds() != builds, step.rebuilds) << step.words;
+    if (!step.rebuilds) EXPECT_EQ(row->findChildren<QLabel*>(), labels) << step.words;
+    MessageRow fresh(row->props());
+    fresh.setFixedWidth(row->width());
+    harness().show(fresh, {row->width(), 600});
+    EXPECT_EQ(shownLabels(*row), shownLabels(fresh)) << step.words;
+    EXPECT_EQ(row->shownTexts(), fresh.shownTexts()) << step.words;
+    EXPECT_EQ(row->sizeHint(), fresh.sizeHint()) << step.words;
   }
 }
 

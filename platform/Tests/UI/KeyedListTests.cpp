@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Tests/UI/TestHarness.hpp"
@@ -113,6 +114,92 @@ TEST_F(KeyedListTest, RemovedRowsLeaveAsGhostsThatEndOrAreRevived) {
   EXPECT_EQ(list->leavingCount(), 0);
   EXPECT_EQ(list->findChildren<Row*>().size(), 1u);  // the ghost's row is gone
   EXPECT_EQ(list->rowsMade(), 2);
+}
+
+TEST_F(KeyedListTest, PassesEndAsTheLastPassAloneWouldLayTheRowsOut) {
+  // A pass over the rows as they stand takes a shorter way than one that moves, adds or removes
+  // rows; either way the list ends as a list given only the last pass.
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Item>> passes;
+  };
+  auto renamed = items({"a", "b", "c"});
+  renamed[1].title = "renamed";
+  const Case cases[] = {
+      {"the same rows retitled", {items({"a", "b", "c"}), renamed}},
+      {"the same rows twice, then moved", {items({"a", "b", "c"}), items({"a", "b", "c"}), items({"c", "a", "b"})}},
+      {"one removed, then the rest retitled", {items({"a", "b", "c"}), items({"a", "c"}), renamed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* passed = new KeyedList<Item, Row>({.spacing = 5}, &window);
+    auto* fresh = new KeyedList<Item, Row>({.spacing = 5}, &window);
+    for (auto* list : {passed, fresh}) {
+      list->makeRow = [](const Item& i) { return new Row(i); };
+      list->resize(100, 200);
+    }
+    const auto refresh = [](Row& row, const Item& i) { row.title = i.title; };
+    for (const auto& pass : c.passes) passed->apply(pass, Transaction::none(), refresh);
+    fresh->apply(c.passes.back(), Transaction::none(), refresh);
+    ASSERT_EQ(passed->ids(), fresh->ids());
+    for (const auto& id : fresh->ids()) {
+      EXPECT_EQ(passed->row(id)->title, fresh->row(id)->title) << id;
+      EXPECT_EQ(passed->row(id)->geometry(), fresh->row(id)->geometry()) << id;
+    }
+    EXPECT_EQ(passed->sizeHint(), fresh->sizeHint());
+  }
+}
+
+namespace {
+// A row that counts how often it is measured, of a height the test sets.
+class MeasuredRow final : public QWidget {
+ public:
+  explicit MeasuredRow(const Item&) {}
+  QSize sizeHint() const override {
+    ++measures;
+    return {100, height};
+  }
+  void setHeight(int h) {
+    height = h;
+    updateGeometry();
+  }
+  int height = 20;
+  mutable int measures = 0;
+};
+}  // namespace
+
+TEST(KeyedListSizes, AShownListAnswersItsSizeFromItsLastPassAndMeasuresAgainWhenARowChanges) {
+  QWidget window;
+  auto* list = new KeyedList<Item, MeasuredRow>({.spacing = 5}, &window);
+  list->makeRow = [](const Item& i) { return new MeasuredRow(i); };
+  list->apply(items({"a", "b", "c"}), Transaction::none());
+  harness().show(window, {100, 200});
+  harness().settle();
+  const auto measures = [&] {
+    int total = 0;
+    for (const auto& id : list->ids()) total += std::exchange(list->row(id)->measures, 0);
+    return total;
+  };
+  measures();
+  // Asked again and again (the stacks around it ask several times a pass), it measures no row.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list->sizeHint(), QSize(100, 70));
+  EXPECT_EQ(measures(), 0);
+  // A row that grows asks the list to lay out again: its size is current once that ran, and each
+  // row is measured once for it.
+  list->row("b")->setHeight(40);
+  harness().settle();
+  EXPECT_EQ(list->sizeHint(), QSize(100, 90));
+  EXPECT_EQ(list->row("c")->y(), 70);
+  EXPECT_LE(measures(), 3 * 2);
+  // A hidden list hears no row's change: it measures afresh.
+  window.hide();
+  list->row("a")->setHeight(30);
+  EXPECT_EQ(list->sizeHint(), QSize(100, 100));
+  window.show();
+  harness().settle();
+  EXPECT_EQ(list->sizeHint(), QSize(100, 100));
+  EXPECT_EQ(list->row("b")->y(), 35);
 }
 
 // Grabbing a widget (a transition's snapshot) lays out its children with their updates off for that
