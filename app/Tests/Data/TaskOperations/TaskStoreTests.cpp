@@ -38,6 +38,24 @@ bool logged(const Platform::LogRecorder& recorder, std::string_view text) {
   return false;
 }
 
+// The plain computation of the integrity pass: each of its stages on the task alone, with the
+// store's answers for its section and project.
+TaskDo repairedAlone(TaskDo t, const std::set<std::string>& sections, const std::set<std::string>& projects) {
+  using namespace Vorna;
+  const TaskGraphRepair::NamesProject names = [&](const std::string& id) { return projects.contains(id); };
+  const Platform::Date now(700'000'000);
+  if (t.projectID == "inbox") {
+    if (auto r = TaskGraphRepair::inboxSectionRepair(t, sections.contains(t.sectionID))) t = *r;
+  } else if (t.projectID == "completed" || t.projectID == "deleted") {
+    while (auto r = TaskGraphRepair::nextBuiltInListRepair(t, names, now)) t = *r;
+  } else if (auto r = TaskGraphRepair::projectReferenceRepair(t, sections.contains(t.sectionID),
+                                                               projects.contains(t.projectID))) {
+    t = *r;
+  }
+  while (auto r = TaskGraphRepair::nextRepeatRuleRepair(t, false)) t = *r;
+  return t;
+}
+
 struct TaskStore : TaskStoreFixture {
   std::string place(const std::string& id) {
     const auto t = stored(id);
@@ -639,21 +657,7 @@ TEST_F(TaskStore, TheIntegrityPassMendsEachTaskAsItsRepairsOneByOneWould) {
   }
   for (const auto& t : seeded) seed(t);
 
-  // The plain computation: each stage of the pass on the task alone, with the store's answers.
-  const auto expected = [&](ZelCore::TaskDo t) {
-    const TaskGraphRepair::NamesProject names = [&](const std::string& id) { return projects.contains(id); };
-    const Platform::Date now(700'000'000);
-    if (t.projectID == "inbox") {
-      if (auto r = TaskGraphRepair::inboxSectionRepair(t, sections.contains(t.sectionID))) t = *r;
-    } else if (t.projectID == "completed" || t.projectID == "deleted") {
-      while (auto r = TaskGraphRepair::nextBuiltInListRepair(t, names, now)) t = *r;
-    } else if (auto r = TaskGraphRepair::projectReferenceRepair(t, sections.contains(t.sectionID),
-                                                                 projects.contains(t.projectID))) {
-      t = *r;
-    }
-    while (auto r = TaskGraphRepair::nextRepeatRuleRepair(t, false)) t = *r;
-    return t;
-  };
+  const auto expected = [&](ZelCore::TaskDo t) { return repairedAlone(std::move(t), sections, projects); };
   const auto summary = [](const ZelCore::TaskDo& t) {
     return fmt::format("{}/{} done {} completed {} deleted {} start {} end {} repeating {} rule {} restore {}/{}",
                        t.projectID, t.sectionID, t.done, t.completionDate.has_value(), t.deletionDate.has_value(),
@@ -714,20 +718,8 @@ TEST_F(TaskStore, TheIntegrityPassReadsTheGraphAgainOnlyAfterAWriteToIt) {
     for (const auto& record : await(db->fetch(Platform::FetchDescriptor<T>()))) out.insert(record.id);
     return out;
   };
-  // The plain computation: each stage of the pass on the task alone, with the store's answers.
   const auto expected = [](TaskDo t, const std::set<std::string>& sections, const std::set<std::string>& projects) {
-    const TaskGraphRepair::NamesProject names = [&](const std::string& id) { return projects.contains(id); };
-    const Platform::Date now(700'000'000);
-    if (t.projectID == "inbox") {
-      if (auto r = TaskGraphRepair::inboxSectionRepair(t, sections.contains(t.sectionID))) t = *r;
-    } else if (t.projectID == "completed" || t.projectID == "deleted") {
-      while (auto r = TaskGraphRepair::nextBuiltInListRepair(t, names, now)) t = *r;
-    } else if (auto r = TaskGraphRepair::projectReferenceRepair(t, sections.contains(t.sectionID),
-                                                                 projects.contains(t.projectID))) {
-      t = *r;
-    }
-    while (auto r = TaskGraphRepair::nextRepeatRuleRepair(t, false)) t = *r;
-    return t;
+    return repairedAlone(std::move(t), sections, projects);
   };
   const auto summary = [](const TaskDo& t) {
     return fmt::format("{} {}/{} done {} completed {} deleted {} repeating {} rule {}", t.id, t.projectID, t.sectionID,
