@@ -8,7 +8,10 @@
 //   frame with this week's events drawn and to the end of the first local load of tasks and events;
 //   the last start then stays 30 s untouched and prints the share of one core it used meanwhile, and
 //   the memory it holds resident 60 s after that first load (the calendar archive's warm-up, which
-//   starts 30 s after the program, lies inside that minute).
+//   begins 30 s after the start's full sync ends, lies inside that minute). The starts before it
+//   stay 12 s past their milestones, so that the start's own work after its first load (the
+//   lists' renumbering, the integrity pass) ends as it does in a session of a user: the later
+//   starts find the workspace as such a session leaves it, as a user's next start does.
 // Reports the median and the worst, the peak resident memory, and the display used (the desktop's
 // when DISPLAY or WAYLAND_DISPLAY is set, else Qt's offscreen platform). The reference for the local
 // load is reading and decoding the same tasks straight from the store file (and, for the heavy
@@ -77,6 +80,7 @@ constexpr int taskCount = 10'000;
 constexpr int runs = 5;
 constexpr int idleSeconds = 30;
 constexpr int settleSeconds = 60;
+constexpr int sessionSeconds = 12;  // a heavy start before the idle one stays this long past its milestones
 
 ZelCore::TaskDo makeTask(int n) {
   ZelCore::TaskDo::Fields fields;
@@ -212,6 +216,8 @@ std::optional<Run> start(const std::string& program, bool events, bool idle) {
   if (idle) {
     environment.emplace_back("VORNA_STARTUP_PROBE_IDLE", std::to_string(idleSeconds));
     environment.emplace_back("VORNA_STARTUP_PROBE_SETTLE", std::to_string(settleSeconds));
+  } else if (events) {
+    environment.emplace_back("VORNA_STARTUP_PROBE_SETTLE", std::to_string(sessionSeconds));
   }
   const auto output = runChild(program, {}, environment);
   if (!output) return std::nullopt;

@@ -20,7 +20,7 @@ namespace {
 
 // Marks the file as this program's store (SQLite's application id field).
 constexpr int applicationID = 0x564F524E;
-constexpr std::string_view metadataTable = "StoreMetadata";
+constexpr std::string_view metadataTable = storeMetadataTable;
 
 std::string_view columnType(PropertyType type) {
   switch (type) {

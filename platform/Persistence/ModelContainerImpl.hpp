@@ -136,6 +136,9 @@ class RawStatementUse {
 
 std::string quotedIdentifier(std::string_view name);
 
+// The store's own table of texts by key: its schema version and the stamps of the record kinds.
+inline constexpr std::string_view storeMetadataTable = "StoreMetadata";
+
 // Throws invalidRequest when the value is not of the property's kind (or absent for a required
 // property).
 void checkValue(const EntitySchema& entity, const PropertySchema& property, const PropertyValue& value);

@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -167,6 +168,23 @@ int bindCondition(RawStatementUse& statement, const Condition& condition) {
   return index;
 }
 
+// A kind's stamp is the metadata row of this key.
+std::string stampKey(std::string_view entity) { return fmt::format("stamp {}", entity); }
+const std::string& removeStampSql() {
+  static const std::string sql = fmt::format("DELETE FROM {} WHERE \"key\" = ?", quotedIdentifier(storeMetadataTable));
+  return sql;
+}
+const std::string& readStampSql() {
+  static const std::string sql = fmt::format("SELECT \"value\" FROM {} WHERE \"key\" = ?", quotedIdentifier(storeMetadataTable));
+  return sql;
+}
+const std::string& putStampSql() {
+  static const std::string sql = fmt::format(
+      "INSERT INTO {} (\"key\", \"value\") VALUES (?, ?) ON CONFLICT(\"key\") DO UPDATE SET \"value\" = excluded.\"value\"",
+      quotedIdentifier(storeMetadataTable));
+  return sql;
+}
+
 // One operation's captured changes. What they were at the context's last save is kept without a
 // copy at each save: the entries then held are the first `savedCount`, and entries only join at
 // the end, so until one of those is changed or dropped the saved state is that prefix. Only then
@@ -208,6 +226,9 @@ struct ModelContext::State {
   std::size_t unsavedWrites = 0;
   std::unordered_map<std::string_view, std::uint64_t> writes;  // by kind
   std::uint64_t discards = 0;
+  // The kinds known to have no stamp in the store as this transaction leaves it: their writes need
+  // not remove one. Forgotten whenever the engine takes writes back.
+  std::unordered_set<std::string_view> unstamped;
   int saveHolds = 0;
   std::map<OperationToken, Capture> captures;
   std::optional<OperationToken> scoped;
@@ -242,7 +263,17 @@ struct ModelContext::State {
     if (capture) ++capture->unsavedWrites;
   }
 
+  // Before any write to a record of the kind: its stamp goes, in the same transaction.
+  void removeStampOf(std::string_view entity) {
+    if (unstamped.contains(entity)) return;
+    StatementUse use(store.statement(removeStampSql()));
+    use->bind(1, stampKey(entity));
+    use->exec();
+    unstamped.insert(entity);
+  }
+
   void forgetUnsaved() {
+    unstamped.clear();
     ++discards;
     inTransaction = false;
     unsavedWrites = 0;
@@ -296,6 +327,7 @@ struct ModelContext::State {
   std::int64_t writeInsert(const TableStatements& table, RecordValues values, std::optional<std::int64_t> key) {
     auto* capture = activeCapture();
     const auto& entity = *table.entity;
+    removeStampOf(entity.name);
     StatementUse use(key ? store.statement(table.insertWithKey, table.prepared->insertWithKey)
                          : store.statement(table.insert, table.prepared->insert));
     int index = 1;
@@ -312,6 +344,7 @@ struct ModelContext::State {
                    std::optional<RecordValues> before) {
     auto* capture = activeCapture();
     const auto& entity = *table.entity;
+    removeStampOf(entity.name);
     // Where the stored values are known, only the columns that change are set: the engine then
     // rewrites only the indexes over them and fires only the triggers that watch them.
     std::vector<std::size_t> changed;
@@ -365,6 +398,7 @@ struct ModelContext::State {
 
   void writeDelete(const TableStatements& table, std::int64_t key, std::optional<RecordValues> before) {
     auto* capture = activeCapture();
+    removeStampOf(table.entity->name);
     StatementUse use(store.statement(table.deleteByKey, table.prepared->deleteByKey));
     use->bind(1, static_cast<std::int64_t>(key));
     if (use->exec() == 0) return;
@@ -418,6 +452,7 @@ struct ModelContext::State {
     } catch (...) {
       store.execute("ROLLBACK TO \"multiple\"");
       store.execute("RELEASE \"multiple\"");
+      unstamped.clear();  // a stamp removed inside is back
       captures = savedCaptures;
       unsavedWrites = savedWrites;
       throw;
@@ -494,6 +529,7 @@ PersistentIdentifier ModelContext::insertValues(const EntitySchema& entity, Reco
     }
     // A new id, the common case, is a plain insert: the upsert's RETURNING makes the engine collect
     // its result in a temporary table at every row.
+    s.removeStampOf(own.name);
     {
       StatementUse use(s.store.statement(table.insertIfAbsent, table.prepared->insertIfAbsent));
       for (std::size_t i = 0; i < values.size(); ++i) bindValueInPlace(*use, static_cast<int>(i) + 1, own.properties[i], values[i]);
@@ -565,6 +601,7 @@ std::size_t ModelContext::removeWhere(const EntitySchema& entity, const Predicat
                       readValues(*use, own, 1), std::nullopt);
       }
     }
+    s.removeStampOf(own.name);
     StatementUse use(s.store.statement(fmt::format("DELETE FROM {} WHERE {}", table.table, condition.text)));
     bindCondition(*use, condition);
     const auto count = static_cast<std::size_t>(use->exec());
@@ -777,6 +814,31 @@ std::vector<GroupCount> ModelContext::groupCounts(const EntitySchema& entity, co
 }
 
 bool ModelContext::hasChanges() const { return state_->inTransaction && state_->unsavedWrites > 0; }
+
+std::optional<std::string> ModelContext::stampOf(const EntitySchema& entity) {
+  auto& s = *state_;
+  const auto& own = *s.store.table(entity).entity;
+  return translatingErrors("The stamp of {} could not be read", own.name, [&]() -> std::optional<std::string> {
+    StatementUse use(s.store.statement(readStampSql()));
+    use->bind(1, stampKey(own.name));
+    if (!use->executeStep()) return std::nullopt;
+    return use->getColumn(0).getString();
+  });
+}
+
+void ModelContext::putStamp(const EntitySchema& entity, std::string_view text) {
+  auto& s = *state_;
+  const auto& own = *s.store.table(entity).entity;
+  translatingErrors("The stamp of {} could not be written", own.name, [&] {
+    s.ensureTransaction();
+    StatementUse use(s.store.statement(putStampSql()));
+    use->bind(1, stampKey(own.name));
+    use->bind(2, std::string(text));
+    use->exec();
+    ++s.unsavedWrites;
+    s.unstamped.erase(own.name);
+  });
+}
 
 std::uint64_t ModelContext::writesTo(const EntitySchema& entity) const {
   const auto found = state_->writes.find(entity.name);

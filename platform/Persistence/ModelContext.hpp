@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -178,6 +179,22 @@ class ModelContext {
     return writesTo(T::entitySchema());
   }
   std::uint64_t writesTo(const EntitySchema& entity) const;
+  // A text kept in the store file for a record kind until the next write to a record of that kind
+  // by any context: that write removes it in its own transaction (a rollback brings it back with
+  // the records). So a stamp read back says the kind's records are as they were when it was put;
+  // for work on them that need not be done again while they stay so. Put with the pending changes
+  // (saved or discarded with them); `stampOf` reads what the store holds now, pending changes
+  // included.
+  template <PersistentModel T>
+  void putStamp(std::string_view text) {
+    putStamp(T::entitySchema(), text);
+  }
+  template <PersistentModel T>
+  std::optional<std::string> stampOf() {
+    return stampOf(T::entitySchema());
+  }
+  void putStamp(const EntitySchema& entity, std::string_view text);
+  std::optional<std::string> stampOf(const EntitySchema& entity);
   // Writes every pending change in one transaction. On failure throws; the pending changes stay
   // pending unless the engine itself had to abandon the transaction (hasChanges() then says false).
   void save();

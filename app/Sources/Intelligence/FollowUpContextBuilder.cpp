@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
@@ -27,18 +28,42 @@ struct FollowUpContextBuilder::Bindings {
 };
 
 struct FollowUpContextBuilder::Lists {
-  Platform::IdentifiedArray<ZelCore::TaskDo> tasks;  // shares the published list's storage
+  Platform::Date now;
+  std::vector<ZelCore::TaskDo> tasks;
   Platform::IdentifiedArray<ZelCore::Project> projects;
   std::vector<ZelCore::Event> events;
   Platform::IdentifiedArray<ZelCore::UserCalendar> calendars;
 };
 
-std::shared_ptr<const FollowUpContextBuilder::Lists> FollowUpContextBuilder::readLists(const Bindings& bindings) {
-  const auto events = bindings.allEvents.value();
-  return std::make_shared<const Lists>(Lists{.tasks = bindings.allTasks.value(),
-                                             .projects = bindings.allProjects.value(),
-                                             .events = std::vector<ZelCore::Event>(events.begin(), events.end()),
-                                             .calendars = bindings.allCalendars.value()});
+namespace {
+
+// The first and last instants of the day that starts at `dayStart`: one second before the next day.
+std::pair<Platform::Date, Platform::Date> dayWindow(const Platform::Calendar& calendar, Platform::Date dayStart) {
+  Platform::DateComponents dayLessASecond;
+  dayLessASecond.day = 1;
+  dayLessASecond.second = -1;
+  return {dayStart, calendar.dateByAdding(dayLessASecond, dayStart).value_or(dayStart.addingTimeInterval(86400.0 - 1.0))};
+}
+
+}  // namespace
+
+std::shared_ptr<const FollowUpContextBuilder::Lists> FollowUpContextBuilder::readLists(const Bindings& bindings,
+                                                                                       Platform::Date firstDay,
+                                                                                       Platform::Date lastDay) {
+  // Only the records the days' searches can find: a record in one day's window is in the window
+  // from the first day's start to the last day's end, so each day's search over these finds what
+  // it finds over the whole lists, in the same order.
+  const auto calendar = Platform::Calendar::current();
+  const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
+  const auto window = std::pair{dayWindow(calendar, firstDay).first, dayWindow(calendar, lastDay).second};
+  const TaskUtils::TaskSearchOptions taskWindow("", true, 1, window.first, window.second);
+  const EventSearchOptions eventWindow("", true, 1, window.first, window.second, false);
+  Lists lists{.now = now, .projects = bindings.allProjects.value(), .calendars = bindings.allCalendars.value()};
+  for (const auto& task : bindings.allTasks.value())
+    if (TaskUtils::matchesFilters(task, taskWindow, now)) lists.tasks.push_back(task);
+  for (const auto& event : bindings.allEvents.value())
+    if (EventUtils::matchesDateInterval(event, eventWindow)) lists.events.push_back(event);
+  return std::make_shared<const Lists>(std::move(lists));
 }
 
 FollowUpContextBuilder::FollowUpContextBuilder() : bindings_(std::make_shared<const Bindings>()) {}
@@ -58,7 +83,7 @@ Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnce(std::int64_t 
 Platform::Async<FollowUpContext::DaySlice> FollowUpContextBuilder::daySlice(Platform::Date dayStart,
                                                                             std::int64_t limit) {
   return onActor(
-      [bindings = bindings_, dayStart, limit] { return sliceNow(*readLists(*bindings), dayStart, limit); });
+      [bindings = bindings_, dayStart, limit] { return sliceNow(*readLists(*bindings, dayStart, dayStart), dayStart, limit); });
 }
 
 Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnActor(std::int64_t limit) {
@@ -75,12 +100,14 @@ Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnActor(std::int64
   const auto calendar = Platform::Calendar::current();
   const Platform::Date today = calendar.startOfDay(Platform::Dependency<Platform::DateKey>{}()());
   const std::array<int, 4> offsets = {-1, 0, 1, 2};
-  std::vector<Platform::TaskHandle<FollowUpContext::DaySlice>> children;
-  const auto lists = readLists(*bindings_);
+  std::vector<Platform::Date> days;
   for (const int offset : offsets) {
-    const Platform::Date day =
-        calendar.dateByAdding(Platform::Calendar::Component::day, offset, today)
-            .value_or(today.addingTimeInterval(86400.0 * offset));
+    days.push_back(calendar.dateByAdding(Platform::Calendar::Component::day, offset, today)
+                       .value_or(today.addingTimeInterval(86400.0 * offset)));
+  }
+  const auto lists = readLists(*bindings_, days.front(), days.back());
+  std::vector<Platform::TaskHandle<FollowUpContext::DaySlice>> children;
+  for (const Platform::Date day : days) {
     children.push_back(Platform::spawn(Platform::Executors::pool(),
                                        onActor([lists, day, limit] { return sliceNow(*lists, day, limit); })));
   }
@@ -107,12 +134,8 @@ Platform::Async<FollowUpContext> FollowUpContextBuilder::buildOnActor(std::int64
 FollowUpContext::DaySlice FollowUpContextBuilder::sliceNow(const Lists& lists, Platform::Date dayStart,
                                                            std::int64_t limit) {
   const auto calendar = Platform::Calendar::current();
-  const Platform::Date now = Platform::Dependency<Platform::DateKey>{}()();
-  Platform::DateComponents dayLessASecond;
-  dayLessASecond.day = 1;
-  dayLessASecond.second = -1;
-  const Platform::Date end = calendar.dateByAdding(dayLessASecond, dayStart)
-                                 .value_or(dayStart.addingTimeInterval(86400.0 - 1.0));
+  const Platform::Date now = lists.now;
+  const Platform::Date end = dayWindow(calendar, dayStart).second;
 
   auto taskOptions = TaskUtils::TaskSearchOptions::forDay("", true, limit, dayStart, calendar);
   taskOptions.dateIntervalStart = dayStart;

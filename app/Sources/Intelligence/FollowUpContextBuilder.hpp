@@ -35,11 +35,12 @@ class FollowUpContextBuilder final : public Platform::Actor {
 
  private:
   struct Bindings;
-  // The shared lists as one read found them, the task and event lists copied out once for all the
-  // days a context searches (a copy of 50,000 tasks per day quadrupled the start's peak of it).
+  // The shared lists as one read found them, with the moment it took as now: of the tasks and
+  // events only those dated in the days a context searches, copied out once for all of them.
   struct Lists;
   Platform::Async<FollowUpContext> buildOnActor(std::int64_t limit);
-  static std::shared_ptr<const Lists> readLists(const Bindings& bindings);
+  static std::shared_ptr<const Lists> readLists(const Bindings& bindings, Platform::Date firstDay,
+                                                Platform::Date lastDay);
   static FollowUpContext::DaySlice sliceNow(const Lists& lists, Platform::Date dayStart, std::int64_t limit);
 
   // Shared with the day slices' child tasks, which may outlive a cancelled build.

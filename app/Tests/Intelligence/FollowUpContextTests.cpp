@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Sources/Data/Calendar/EventUtils/EventUtils.hpp"
 #include "app/Sources/Data/Models/SharedKeys.hpp"
+#include "app/Sources/Data/TaskUtils/TaskSearch.hpp"
 #include "app/Sources/Intelligence/AIChangeProposalTemplates.hpp"
 #include "app/Sources/Intelligence/FollowUpContextBuilder.hpp"
 #include "platform/Base/Calendar.hpp"
@@ -220,6 +222,101 @@ TEST_F(FollowUpContextTests, EachDayListsWhatTheSearchesPlaceOnIt) {
             (std::vector<std::string>{"done-today", "late", "start-last-week"}));
   EXPECT_EQ(ids(context.tomorrow), (std::vector<std::string>{"late", "start-tomorrow"}));
   EXPECT_EQ(ids(context.dayAfterTomorrow), (std::vector<std::string>{"unknown-calendar"}));
+}
+
+TEST_F(FollowUpContextTests, EachDayHoldsWhatTheSearchesFindOverTheWholeLists) {
+  // Records at and just past both ends of the four days, each day compared with the task and event
+  // searches over every record, as the day's own search would run them.
+  at("Europe/Berlin", 2026, 3, 28, 10);  // the spring change falls tomorrow
+  const auto dated = [](std::string id, std::optional<Date> start, bool withTime,
+                        std::optional<Date> deadline = std::nullopt,
+                        std::optional<Date> reminder = std::nullopt, std::string projectID = "p1") {
+    auto made = makeProposedTask({.id = id,
+                                  .title = "Task " + id,
+                                  .projectID = projectID,
+                                  .sectionID = projectID,
+                                  .reminder = reminder,
+                                  .deadline = deadline,
+                                  .startDate = start,
+                                  .startDateIncludesTime = withTime,
+                                  .now = Date(0)});
+    return made;
+  };
+  const auto allDay = [](std::string id, Date start, Date end) {
+    auto made = makeProposedEvent({.id = id,
+                                   .eventID = "ek-" + id,
+                                   .calendarID = "visible",
+                                   .color = "#3E95FF",
+                                   .source = ZelCore::CalendarSource::appleCalendar(),
+                                   .title = "Event " + id,
+                                   .startDate = start,
+                                   .endDate = end,
+                                   .isAllDay = true});
+    return made;
+  };
+  const Date first = localDate(2026, 3, 27, 0);
+  const Date afterLast = localDate(2026, 3, 31, 0);
+  std::vector<ZelCore::TaskDo> tasks = {
+      dated("before-first", first.addingTimeInterval(-1), true),
+      dated("at-first", first, true),
+      dated("last-second", afterLast.addingTimeInterval(-1), true),
+      dated("after-last", afterLast, true),
+      dated("untimed-last-week", localDate(2026, 3, 20, 0), false),
+      dated("timed-last-week", localDate(2026, 3, 20, 9), true),
+      dated("deadline-tomorrow", std::nullopt, false, localDate(2026, 3, 29, 18)),
+      dated("deadline-next-week", std::nullopt, false, localDate(2026, 4, 6, 18)),
+      dated("reminder-day-after", std::nullopt, false, std::nullopt, localDate(2026, 3, 30, 8)),
+      dated("undated", std::nullopt, false),
+      dated("completed-last-week", localDate(2026, 3, 20, 0), false, std::nullopt, std::nullopt,
+            "completed"),
+      dated("completed-today", localDate(2026, 3, 28, 0), false, std::nullopt, std::nullopt,
+            "completed"),
+  };
+  tasks.push_back(task("done-today", localDate(2026, 3, 28, 8), true, true));
+  std::vector<ZelCore::Event> events = {
+      event("ends-at-first", first.addingTimeInterval(-3600), first),
+      event("ends-before-first", first.addingTimeInterval(-3600), first.addingTimeInterval(-1)),
+      event("starts-last-second", afterLast.addingTimeInterval(-1), afterLast.addingTimeInterval(3600)),
+      event("starts-after-last", afterLast, afterLast.addingTimeInterval(3600)),
+      event("spans-all", localDate(2026, 3, 20, 9), localDate(2026, 4, 6, 9)),
+      event("hidden-today", localDate(2026, 3, 28, 12), localDate(2026, 3, 28, 13), "hidden"),
+      allDay("all-day-before", localDate(2026, 3, 26, 0), localDate(2026, 3, 27, 0)),
+      allDay("all-day-first", localDate(2026, 3, 27, 0), localDate(2026, 3, 28, 0)),
+      allDay("all-day-last", localDate(2026, 3, 30, 0), localDate(2026, 3, 31, 0)),
+      allDay("all-day-after", localDate(2026, 3, 31, 0), localDate(2026, 4, 1, 0)),
+  };
+  store(tasks, events);
+  const auto calendars = Platform::Shared(SharedKeys::allCalendars).value();
+  const auto projects = Platform::Shared(SharedKeys::allProjects).value();
+  const auto calendar = Platform::Calendar::current();
+  const auto expectWholeSearch = [&](const std::optional<FollowUpContext::DaySlice>& slice) {
+    ASSERT_TRUE(slice.has_value());
+    SCOPED_TRACE(slice->date.timeIntervalSinceReferenceDate());
+    Platform::DateComponents dayLessASecond;
+    dayLessASecond.day = 1;
+    dayLessASecond.second = -1;
+    const Date end = *calendar.dateByAdding(dayLessASecond, slice->date);
+    auto taskOptions = TaskUtils::TaskSearchOptions::forDay("", true, 50, slice->date, calendar);
+    taskOptions.dateIntervalStart = slice->date;
+    taskOptions.dateIntervalEnd = end;
+    EXPECT_EQ(slice->tasks, TaskUtils::searchTasks(tasks, projects, taskOptions, now));
+    auto eventOptions = EventSearchOptions::forDay("", true, 50, slice->date, true, calendar);
+    eventOptions.dateIntervalStart = slice->date;
+    eventOptions.dateIntervalEnd = end;
+    EXPECT_EQ(slice->events,
+              EventUtils::searchEvents(events, calendars, eventOptions, now, Platform::Locale::current()));
+    EXPECT_FALSE(slice->tasks.empty() && slice->events.empty());
+  };
+  const auto context = build(50);
+  EXPECT_EQ(context.yesterday->date, first);
+  for (const auto* slice : {&context.yesterday, &context.today, &context.tomorrow, &context.dayAfterTomorrow})
+    expectWholeSearch(*slice);
+  for (const Date day : {first, localDate(2026, 3, 29, 0), localDate(2026, 3, 30, 0)}) {
+    FollowUpContextBuilder builder;
+    auto task = Platform::spawn(loop.executor(), builder.daySlice(day, 50));
+    loop.runUntilIdle();
+    expectWholeSearch(std::optional(task.resultNow()));
+  }
 }
 
 TEST_F(FollowUpContextTests, LimitIsAtLeastOneAndEventsStopAtOneHundred) {

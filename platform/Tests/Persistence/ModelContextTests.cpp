@@ -176,6 +176,97 @@ TEST(ModelContext, WriteCountsGrowWithTheWritesOfTheirKindAndWithEveryDiscard) {
   }
 }
 
+// A kind's stamp stays in the file until a write to a record of that kind removes it with the
+// write's own transaction; a write taken back brings it back, and a write after that removes it
+// again. What the context reads is what a later opening of the file finds.
+TEST(ModelContext, AStampStaysInTheFileUntilAWriteOfItsKind) {
+  const auto file = storeFile("stamps.store");
+  struct Step {
+    const char* name;
+    std::function<void(ModelContext&)> run;
+    bool noteStampStays;
+    bool labelStampStays;
+  };
+  const auto change = [](ModelContext& context, std::string title) {
+    auto held = context.fetch<Note>(FetchDescriptor<Note>(Property("id") == "held")).front();
+    held.title = std::move(title);
+    context.change(held);
+  };
+  const std::vector<Step> steps = {
+      {"nothing written", [](ModelContext& context) { context.fetch<Note>(); }, true, true},
+      {"a note inserted", [](ModelContext& context) {
+         auto added = note("added", "Added");
+         context.insert(added);
+       }, false, true},
+      {"a note inserted with a held id", [](ModelContext& context) {
+         auto again = note("held", "Again");
+         context.insert(again);
+       }, false, true},
+      {"a note changed", [&](ModelContext& context) { change(context, "Changed"); }, false, true},
+      {"a note changed to the values it holds", [&](ModelContext& context) { change(context, "Held"); }, false, true},
+      {"a note removed", [](ModelContext& context) {
+         context.remove(context.fetch<Note>(FetchDescriptor<Note>(Property("id") == "held")).front());
+       }, false, true},
+      {"every note removed", [](ModelContext& context) { context.removeAll<Note>(); }, false, true},
+      {"a label inserted", [](ModelContext& context) {
+         Label label{"l2", "Other", {}};
+         context.insert(label);
+       }, true, false},
+      {"a note's change taken back", [&](ModelContext& context) {
+         change(context, "Changed");
+         context.rollback();
+       }, true, true},
+      {"a note changed after a change taken back", [&](ModelContext& context) {
+         change(context, "Changed");
+         context.rollback();
+         change(context, "Changed again");
+       }, false, true},
+      {"a captured insert reverted", [](ModelContext& context) {
+         const auto op = OperationToken::make();
+         context.beginCapture(op);
+         {
+           ModelContext::OperationScope scope(context, op);
+           auto added = note("added", "Added");
+           context.insert(added);
+         }
+         const auto changes = context.endCapture(op);
+         context.save();
+         context.putStamp<Note>("s1");
+         context.save();
+         context.revert(changes);
+       }, false, true},
+      {"a note written after the stamp was put again", [&](ModelContext& context) {
+         context.putStamp<Note>("s1");
+         change(context, "Changed");
+       }, false, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::filesystem::remove(file);
+    {
+      ModelContainer container(testSchema(), ModelConfiguration::onDisk(file));
+      ModelContext context(container);
+      auto held = note("held", "Held");
+      context.insert(held);
+      Label label{"l1", "Label", {}};
+      context.insert(label);
+      EXPECT_EQ(context.stampOf<Note>(), std::nullopt);
+      context.putStamp<Note>("s1");
+      context.putStamp<Label>("s2");
+      context.save();
+      EXPECT_EQ(context.stampOf<Note>(), "s1");
+      step.run(context);
+      context.save();
+      EXPECT_EQ(context.stampOf<Note>(), step.noteStampStays ? std::optional<std::string>("s1") : std::nullopt);
+      EXPECT_EQ(context.stampOf<Label>(), step.labelStampStays ? std::optional<std::string>("s2") : std::nullopt);
+    }
+    ModelContainer reopened(testSchema(), ModelConfiguration::onDisk(file));
+    ModelContext context(reopened);
+    EXPECT_EQ(context.stampOf<Note>(), step.noteStampStays ? std::optional<std::string>("s1") : std::nullopt);
+    EXPECT_EQ(context.stampOf<Label>(), step.labelStampStays ? std::optional<std::string>("s2") : std::nullopt);
+  }
+}
+
 TEST(ModelContext, RecordsOutsideTheStoreAreRefusedAndHaveTheirOwnIdentity) {
   ModelContainer container(testSchema(), ModelConfiguration::inMemory());
   ModelContext context(container);

@@ -2,6 +2,7 @@
 // integrity pass and the sync engine's steps.
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +43,30 @@ constexpr int maxRepairsPerStage = 8;
 
 // The integrity pass reads the stored tasks this many at a time, in one turn of the store each.
 constexpr std::size_t graphCheckBatch = 500;
+
+// The stamp a whole integrity pass leaves on the kinds it reads (tasks, projects, sections) when
+// none was written while it ran: while all three keep it, the graph is as that pass found it, with
+// nothing to mend. A change of the repairs (or of which stored rule texts this version reads) must
+// change the text, so that the first pass of such a version reads the graph again.
+constexpr std::string_view graphCheckedStamp = "integrity pass 1";
+
+// The writes to the kinds the pass reads, as the store counts them.
+using GraphWrites = std::array<std::uint64_t, 3>;
+GraphWrites graphWrites(const Platform::ModelContext& context) {
+  return {context.writeCount<SDTaskDo>(), context.writeCount<SDProject>(), context.writeCount<SDProjectSection>()};
+}
+
+bool graphIsStampedChecked(Platform::ModelContext& context) {
+  return context.stampOf<SDTaskDo>() == graphCheckedStamp && context.stampOf<SDProject>() == graphCheckedStamp &&
+         context.stampOf<SDProjectSection>() == graphCheckedStamp;
+}
+
+// What the pass's first turn of the store found.
+struct GraphCheckStart {
+  GraphWrites writes{};
+  bool unchanged = false;  // stamped as a whole pass left it
+  std::vector<std::string> ids;
+};
 
 // A stored task as the integrity pass first looks at it, with whether a section and a project with
 // its ids were stored in the same turn.
@@ -479,22 +504,34 @@ Platform::Async<Platform::IdentifiedArray<TaskDo>> TaskDatabase::fetchTasksForDa
 
 Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
   const auto data = dataManager();
-  // Only the ids: each task is read in its batch below.
-  std::vector<std::string> ids;
+  // Only the ids: each task is read in its batch below. With the graph as the last whole pass
+  // left it, nothing is read: the pass would find nothing to mend.
+  GraphCheckStart start;
+  bool readAll = true;
   try {
     auto idReading = store()->run([](Platform::ModelContext& context) {
-      std::vector<std::string> stored;
-      for (auto& group : context.fetchGroupCounts(Platform::FetchDescriptor<SDTaskDo>(), {"id"})) {
-        stored.push_back(std::get<std::string>(std::move(group.values[0])));
+      GraphCheckStart begun{.writes = graphWrites(context)};
+      if (graphIsStampedChecked(context)) {
+        begun.unchanged = true;
+        return begun;
       }
-      return stored;
+      for (auto& group : context.fetchGroupCounts(Platform::FetchDescriptor<SDTaskDo>(), {"id"})) {
+        begun.ids.push_back(std::get<std::string>(std::move(group.values[0])));
+      }
+      return begun;
     });
-    ids = co_await std::move(idReading);
+    start = co_await std::move(idReading);
   } catch (const Platform::CancellationError&) {
     throw;
   } catch (const std::exception& error) {
+    readAll = false;
     logger.error("Error fetching all tasks: {}", Platform::privHash(std::string(error.what())));
   }
+  if (start.unchanged) {
+    logger.debug("The task graph is as the last integrity pass left it; not checked again");
+    co_return;
+  }
+  const std::vector<std::string>& ids = start.ids;
   auto projectReading = data.projectDB->fetchAllProjects();
   const auto projects = co_await std::move(projectReading);
   const TaskGraphRepair::NamesProject namesProject = [&projects](const std::string& id) {
@@ -576,6 +613,25 @@ Platform::Async<void> TaskDatabase::verifyTaskGraph() const {
   }
   // A failing read ends the pass: the batches above read every stored task of every list, so no
   // list is read again.
+
+  // Whole, and with nothing written to the graph since it began (its own mends included, which the
+  // next pass then checks): stamped, so that a pass before the next write reads nothing.
+  if (!readAll) co_return;
+  try {
+    auto stamping = store()->run([writes = start.writes](Platform::ModelContext& context) {
+      if (graphWrites(context) != writes) return;
+      context.putStamp<SDTaskDo>(graphCheckedStamp);
+      context.putStamp<SDProject>(graphCheckedStamp);
+      context.putStamp<SDProjectSection>(graphCheckedStamp);
+      context.save();
+    });
+    co_await std::move(stamping);
+  } catch (const Platform::CancellationError&) {
+    throw;
+  } catch (const std::exception& error) {
+    // Without the stamp the next pass only reads the graph again.
+    logger.error("Error stamping the checked task graph: {}", Platform::privHash(std::string(error.what())));
+  }
 }
 
 Platform::Async<void> TaskDatabase::refileHere(TaskDo task) const {

@@ -158,6 +158,15 @@ Platform::Async<void> LiveSyncManager::performSyncOnActor() {
                       ? std::optional(signposter_.beginInterval("sync.performSync"))
                       : std::nullopt;
   const auto keepAlive = shared_from_this();
+  // Ends however the sync does, also when it fails or is cancelled.
+  struct Running {
+    LiveSyncManager& manager;
+    explicit Running(LiveSyncManager& running) : manager(running) { manager.fullSyncBegan(); }
+    ~Running() { manager.fullSyncEnded(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  };
+  const Running running(*this);
   std::optional<Platform::TaskHandle<TasksReadAhead>> ahead;
   {
     const std::lock_guard lock(mutex_);
@@ -580,6 +589,27 @@ void LiveSyncManager::startWarmupLocked() {
   appleArchiveWarmupTask_ = Platform::spawn(onActor(runAppleArchiveWarmup(weak_from_this(), ++warmupGeneration_)));
 }
 
+void LiveSyncManager::fullSyncBegan() {
+  const std::lock_guard lock(mutex_);
+  ++fullSyncsRunning_;
+}
+
+void LiveSyncManager::fullSyncEnded() {
+  const auto now = Platform::Dependency<Platform::ContinuousClockKey>{}()->now();
+  const std::lock_guard lock(mutex_);
+  --fullSyncsRunning_;
+  lastFullSyncEnd_ = now;
+}
+
+std::optional<double> LiveSyncManager::warmupWaitAfterSyncs() const {
+  const auto now = Platform::Dependency<Platform::ContinuousClockKey>{}()->now();
+  const std::lock_guard lock(mutex_);
+  if (fullSyncsRunning_ > 0) return warmupSyncPoll;
+  if (!lastFullSyncEnd_) return std::nullopt;
+  const double left = warmupDelay - std::chrono::duration<double>(now - *lastFullSyncEnd_).count();
+  return left > 0 ? std::optional(left) : std::nullopt;
+}
+
 // A finished warm-up clears only its own handle, never one a later start put there.
 void LiveSyncManager::clearWarmup(std::uint64_t generation) {
   const std::lock_guard lock(mutex_);
@@ -620,6 +650,14 @@ Platform::Async<void> LiveSyncManager::runAppleArchiveWarmup(std::weak_ptr<LiveS
   try {
     co_await pause(warmupDelay);
     co_await Platform::checkCancellation();
+    // Not on top of a start's work: as long again after a full sync that ran meanwhile.
+    while (true) {
+      std::optional<double> left;
+      if (const auto self = weak.lock()) left = self->warmupWaitAfterSyncs();
+      if (!left) break;
+      co_await pause(*left);
+      co_await Platform::checkCancellation();
+    }
     if (const auto span = archiveWarmupSpan(date(), Platform::Calendar::current()); span && !weak.expired()) {
       const std::shared_ptr<AppleCalendarControl> apple = Platform::Dependency<AppleCalendarControlKey>{}();
       const std::weak_ptr<AppleCalendarControl> weakApple = apple;

@@ -29,7 +29,11 @@ class LiveSyncManager final : public SyncManager,
   // Maintenance loop intervals and the archive warm-up's timing, in seconds.
   static constexpr double visibleInterval = 120.0;
   static constexpr double hiddenInterval = 480.0;
+  // The warm-up waits its delay from its start, and as long from the end of a full sync that runs
+  // meanwhile (a start's first load, checks and calendars), looking again at this interval while
+  // one runs.
   static constexpr double warmupDelay = 30.0;
+  static constexpr double warmupSyncPoll = 5.0;
   static constexpr double warmupCooldown = 86'400.0;
   // A foreground refresh of either kind runs at most once in this many seconds, start to start.
   static constexpr double foregroundThrottle = 15.0;
@@ -94,6 +98,11 @@ class LiveSyncManager final : public SyncManager,
   void applyMode(SyncMaintenanceActivityMode mode);
   void startWarmupLocked();
   void clearWarmup(std::uint64_t generation);
+  // The seconds the warm-up still waits for full syncs: while one runs, the poll interval; after
+  // the last one ended, what is left of the delay from its end; nothing when that has passed.
+  std::optional<double> warmupWaitAfterSyncs() const;
+  void fullSyncBegan();
+  void fullSyncEnded();
   // True when the refresh may run now, recording its start (no await between test and set).
   bool passThrottle(std::optional<Platform::Instant>& last);
 
@@ -107,6 +116,8 @@ class LiveSyncManager final : public SyncManager,
   bool isMaintenanceTickInFlight_ = false;
   std::optional<Platform::TaskHandle<void>> appleArchiveWarmupTask_;
   std::uint64_t warmupGeneration_ = 0;
+  int fullSyncsRunning_ = 0;
+  std::optional<Platform::Instant> lastFullSyncEnd_;
   std::optional<Platform::Instant> lastForegroundEventRefreshDate_;
   std::optional<Platform::Instant> lastForegroundTaskRefreshDate_;
   std::optional<Platform::TaskHandle<TasksReadAhead>> tasksAhead_;

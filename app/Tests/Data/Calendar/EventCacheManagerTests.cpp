@@ -178,14 +178,42 @@ TEST(EventCacheManager, TheFileIsTheWholeListWrittenAsOneArray) {
   repeating.recurrence = std::vector<std::string>{"RRULE:FREQ=WEEKLY;COUNT=4"};
   auto escaped = at("quote\"and\\slash\n", "é 日本 \u0001", 3);
   escaped.title = "Ünïcode \"title\"\t";
-  const std::vector<std::vector<ZelCore::Event>> lists{
-      {}, {at("one", "a", 1)}, {at("one", "a", 1), repeating, escaped, at("allday", "b", 0, 24)}};
+  // Every field that is written only when present, people with and without their own, a Google
+  // calendar's source, and texts to escape among them.
+  auto full = at("full", "f", 5);
+  full.autoDeclineMode = ZelCore::EventAutoDeclineMode::declineAllConflictingInvitations;
+  full.attendees = {ZelCore::Participant("https://a.example/p.png", "late \"maybe\"", "Ann", "ann@example.com", true,
+                                         ZelCore::ResponseStatus::tentative),
+                    ZelCore::Participant(std::nullopt, std::nullopt, "Bö", "bo@example.com", false,
+                                         ZelCore::ResponseStatus::needsAction)};
+  full.creator = ZelCore::Participant(std::nullopt, std::nullopt, "Cy", "cy@example.com", false, ZelCore::ResponseStatus::none);
+  full.organizer = ZelCore::Participant(std::nullopt, "chair", "Org", "org@example.com", false, ZelCore::ResponseStatus::accepted);
+  full.location = "Room \\ 4";
+  full.notes = "line one\nline two";
+  full.position = -3;
+  full.tags = {"work", "ü"};
+  full.guestsCanModify = false;
+  full.isLocked = true;
+  full.url = "https://meet.example/x?y=1&z=2";
+  full.status = ZelCore::EventStatus::tentative;
+  full.type = ZelCore::EventType::outOfOffice;
+  full.isAllDay = true;
+  auto google = at("google", "g", 6);
+  google.source = ZelCore::CalendarSource::googleCalendar("me@example.com");
+  const std::vector<std::vector<ZelCore::Event>> lists{{},
+                                                       {at("one", "a", 1)},
+                                                       {at("one", "a", 1), repeating, escaped, at("allday", "b", 0, 24)},
+                                                       {full, escaped},
+                                                       {google}};
   for (const auto& list : lists) {
     SCOPED_TRACE(list.size());
     Platform::Json whole = Platform::Json::array();
     for (const auto& e : list) whole.push_back(e.toJson(Platform::JsonDateForm::iso8601));
     EXPECT_EQ(EventCacheManager::encodeCacheFile(list), whole.dump());
-    EXPECT_EQ(EventCacheManager::decodeCacheFile(EventCacheManager::encodeCacheFile(list)), list);
+    // A Google event's key reads back scoped by its account.
+    if (std::none_of(list.begin(), list.end(), [](const ZelCore::Event& e) { return e.source.isGoogle(); })) {
+      EXPECT_EQ(EventCacheManager::decodeCacheFile(EventCacheManager::encodeCacheFile(list)), list);
+    }
   }
 }
 

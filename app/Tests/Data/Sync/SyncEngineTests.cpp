@@ -235,6 +235,23 @@ TEST_F(SyncEngineTest, TheArchiveWarmupRunsOnceADayAfterItsDelay) {
   }
 }
 
+// The warm-up does not begin on top of a full sync's work (a start's first load, its checks and
+// calendars): it waits its delay from its start, and as long again from the end of a full sync
+// that ran meanwhile.
+TEST_F(SyncEngineTest, TheArchiveWarmupWaitsItsDelayAgainAfterAFullSyncThatRanMeanwhile) {
+  cloud->slowFullPull = 100;
+  const auto syncing = Platform::spawn(sync->performSync());
+  sync->startAppleArchiveWarmup();
+  advance(99);
+  EXPECT_THAT(calls(), Not(Contains("apple warmUpArchive low")));
+  advance(1);  // the download ends, and the rest of the sync at once
+  EXPECT_TRUE(syncing.isFinished());
+  advance(29);
+  EXPECT_THAT(calls(), Not(Contains("apple warmUpArchive low")));
+  advance(1);
+  EXPECT_THAT(calls(), Contains("apple warmUpArchive low"));
+}
+
 TEST_F(SyncEngineTest, AWarmupCancelledInItsDelayRecordsNothingAndOpensTheGate) {
   loop.runToCompletion(sync->setMaintenanceActivityMode(SyncMaintenanceActivityMode::visibleActive, 1));
   advance(10);

@@ -50,11 +50,12 @@ inline std::string priorityName(GoogleCalendarRequestPriority priority) {
 }
 
 // Each step answers from `failing` (its name there makes it throw) and may take `slowPull`
-// seconds of the test clock for the task-graph pull.
+// seconds of the test clock for the task-graph pull, `slowFullPull` for the full sync's download.
 struct RecordingCloud final : SyncCloud {
   std::shared_ptr<CallLog> log;
   std::set<std::string> failing;
   double slowPull = 0;
+  double slowFullPull = 0;
 
   explicit RecordingCloud(std::shared_ptr<CallLog> calls) : log(std::move(calls)) {}
 
@@ -73,7 +74,14 @@ struct RecordingCloud final : SyncCloud {
       co_await std::move(sleeping);
     }
   }
-  Platform::Async<void> syncFromFirestore() const override { return step("syncFromFirestore"); }
+  Platform::Async<void> syncFromFirestore() const override {
+    if (slowFullPull > 0) {
+      auto sleeping = Platform::Dependency<Platform::ContinuousClockKey>{}()->sleep(
+          std::chrono::duration_cast<Platform::Duration>(std::chrono::duration<double>(slowFullPull)));
+      co_await std::move(sleeping);
+    }
+    co_await step("syncFromFirestore");
+  }
   Platform::Async<void> startCloudSyncListeners() const override { return step("startCloudSyncListeners"); }
   Platform::Async<void> startAccountListeners() const override { return step("startAccountListeners"); }
   Platform::Async<void> queryCollection(Collection collection) const override {

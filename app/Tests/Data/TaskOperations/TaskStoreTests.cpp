@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "app/Sources/Data/Models/SelectionKeys.hpp"
 #include "app/Sources/Data/Models/TaskKeys.hpp"
+#include "app/Sources/Data/SwiftData/SDProject.hpp"
+#include "app/Sources/Data/SwiftData/SDProjectSection.hpp"
 #include "app/Sources/Data/SwiftData/SDTaskDo.hpp"
 #include "app/Sources/Data/SwiftData/SwiftDataTaskError.hpp"
 #include "app/Sources/Data/SwiftData/TaskDatabaseClient.hpp"
@@ -31,6 +36,24 @@ bool logged(const Platform::LogRecorder& recorder, std::string_view text) {
     if (entry.message.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// The plain computation of the integrity pass: each of its stages on the task alone, with the
+// store's answers for its section and project.
+TaskDo repairedAlone(TaskDo t, const std::set<std::string>& sections, const std::set<std::string>& projects) {
+  using namespace Vorna;
+  const TaskGraphRepair::NamesProject names = [&](const std::string& id) { return projects.contains(id); };
+  const Platform::Date now(700'000'000);
+  if (t.projectID == "inbox") {
+    if (auto r = TaskGraphRepair::inboxSectionRepair(t, sections.contains(t.sectionID))) t = *r;
+  } else if (t.projectID == "completed" || t.projectID == "deleted") {
+    while (auto r = TaskGraphRepair::nextBuiltInListRepair(t, names, now)) t = *r;
+  } else if (auto r = TaskGraphRepair::projectReferenceRepair(t, sections.contains(t.sectionID),
+                                                               projects.contains(t.projectID))) {
+    t = *r;
+  }
+  while (auto r = TaskGraphRepair::nextRepeatRuleRepair(t, false)) t = *r;
+  return t;
 }
 
 struct TaskStore : TaskStoreFixture {
@@ -676,21 +699,7 @@ TEST_F(TaskStore, TheIntegrityPassMendsEachTaskAsItsRepairsOneByOneWould) {
   }
   for (const auto& t : seeded) seed(t);
 
-  // The plain computation: each stage of the pass on the task alone, with the store's answers.
-  const auto expected = [&](ZelCore::TaskDo t) {
-    const TaskGraphRepair::NamesProject names = [&](const std::string& id) { return projects.contains(id); };
-    const Platform::Date now(700'000'000);
-    if (t.projectID == "inbox") {
-      if (auto r = TaskGraphRepair::inboxSectionRepair(t, sections.contains(t.sectionID))) t = *r;
-    } else if (t.projectID == "completed" || t.projectID == "deleted") {
-      while (auto r = TaskGraphRepair::nextBuiltInListRepair(t, names, now)) t = *r;
-    } else if (auto r = TaskGraphRepair::projectReferenceRepair(t, sections.contains(t.sectionID),
-                                                                 projects.contains(t.projectID))) {
-      t = *r;
-    }
-    while (auto r = TaskGraphRepair::nextRepeatRuleRepair(t, false)) t = *r;
-    return t;
-  };
+  const auto expected = [&](ZelCore::TaskDo t) { return repairedAlone(std::move(t), sections, projects); };
   const auto summary = [](const ZelCore::TaskDo& t) {
     return fmt::format("{}/{} done {} completed {} deleted {} start {} end {} repeating {} rule {} restore {}/{}",
                        t.projectID, t.sectionID, t.done, t.completionDate.has_value(), t.deletionDate.has_value(),
@@ -714,6 +723,118 @@ TEST_F(TaskStore, TheIntegrityPassMendsEachTaskAsItsRepairsOneByOneWould) {
     } else {
       EXPECT_NE(summary(*stored(b.task.id)), summary(b.task));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// After a whole integrity pass, the next one reads the graph again only when a task, project or
+// section was written since: it then mends as the repairs applied to each stored task would;
+// otherwise it reads nothing (a task stored broken behind its back, the stamps put back over it,
+// stays as it is), and every task it left unread needs no mend.
+TEST_F(TaskStore, TheIntegrityPassReadsTheGraphAgainOnlyAfterAWriteToIt) {
+  using namespace Vorna;
+  seedProject("P");
+  seedSection("S", "P");
+  seedProject("R");
+  seed(makeTask("a", "inbox", "inbox", 1));
+  seed(makeTask("b", "P", "S", 2));
+  seed(makeTask("c", "R", "R", 3));
+  auto done = makeTask("d", "completed", "completed", 4);
+  done.done = true;
+  done.completionDate = Platform::Date(640'000'000);
+  done.beforeDoneProjectID = "P";
+  done.beforeDoneSectionID = "S";
+  seed(done);
+
+  const auto allTasks = [&] {
+    auto records = await(db->fetch(Platform::FetchDescriptor<SDTaskDo>({}, {{"id"}})));
+    std::vector<TaskDo> out;
+    for (auto& record : records) out.push_back(record.toTaskDo());
+    return out;
+  };
+  const auto idsOf = [&]<class T>(std::type_identity<T>) {
+    std::set<std::string> out;
+    for (const auto& record : await(db->fetch(Platform::FetchDescriptor<T>()))) out.insert(record.id);
+    return out;
+  };
+  const auto expected = [](TaskDo t, const std::set<std::string>& sections, const std::set<std::string>& projects) {
+    return repairedAlone(std::move(t), sections, projects);
+  };
+  const auto summary = [](const TaskDo& t) {
+    return fmt::format("{} {}/{} done {} completed {} deleted {} repeating {} rule {}", t.id, t.projectID, t.sectionID,
+                       t.done, t.completionDate.has_value(), t.deletionDate.has_value(), t.isRepeating.value_or(false),
+                       t.recurrence.has_value());
+  };
+  const auto stamps = [&] {
+    return await(db->run([](Platform::ModelContext& context) {
+      return std::vector{context.stampOf<SDTaskDo>(), context.stampOf<SDProject>(), context.stampOf<SDProjectSection>()};
+    }));
+  };
+
+  struct Row {
+    const char* name;
+    std::function<void()> write;
+    bool readsAgain;
+  };
+  const std::vector<Row> rows = {
+      {"nothing written", [] {}, false},
+      {"a tag written", [&] { await(db->addTag(ZelCore::UserTag("t", "Tag", "FF0000", Platform::Date(1)))); }, false},
+      {"a task's write taken back", [&] {
+         await(db->run([&](Platform::ModelContext& context) {
+           auto record = SDTaskDo::initFromTaskDo(makeTask("x", "P", "gone"));
+           context.insert(record);
+           context.rollback();
+         }));
+       }, false},
+      {"a task stored in a missing section", [&] { seed(makeTask("x", "P", "gone", 5)); }, true},
+      {"a task's project deleted", [&] {
+         await(db->deleteAll<SDProject>(Platform::Property("id") == "R"));
+         await(db->save());
+       }, true},
+      {"a task's section deleted", [&] {
+         await(db->deleteAll<SDProjectSection>(Platform::Property("id") == "S"));
+         await(db->save());
+       }, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    await(tasks.verifyTaskGraph());
+    const auto checked = stamps();
+    ASSERT_TRUE(checked[0] && checked[0] == checked[1] && checked[1] == checked[2]);
+    row.write();
+    // Stored broken without the pass knowing: the stamps that were there are put back over it.
+    await(db->run([](Platform::ModelContext& context) {
+      const auto kept = std::vector{context.stampOf<SDTaskDo>(), context.stampOf<SDProject>(),
+                                    context.stampOf<SDProjectSection>()};
+      auto record = SDTaskDo::initFromTaskDo(makeTask("hidden", "inbox", "nowhere", 6));
+      context.insert(record);
+      if (kept[0]) context.putStamp<SDTaskDo>(*kept[0]);
+      context.save();
+    }));
+    const auto before = allTasks();
+    const auto sections = idsOf(std::type_identity<SDProjectSection>{});
+    const auto projects = idsOf(std::type_identity<SDProject>{});
+
+    await(tasks.verifyTaskGraph());
+
+    const auto after = allTasks();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const bool hidden = before[i].id == "hidden";
+      if (row.readsAgain || hidden) {
+        EXPECT_EQ(summary(after[i]),
+                  summary(row.readsAgain ? expected(before[i], sections, projects) : before[i]));
+      } else {
+        // Unread, and a pass would have found nothing to mend.
+        EXPECT_EQ(summary(after[i]), summary(before[i]));
+        EXPECT_EQ(summary(expected(before[i], sections, projects)), summary(before[i]));
+      }
+    }
+    await(db->deleteAll<SDTaskDo>(Platform::Property("id") == "hidden"));
+    await(db->save());
   }
 }
 

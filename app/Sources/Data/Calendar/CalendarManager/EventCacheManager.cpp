@@ -16,6 +16,7 @@
 #include "core/Sources/Models/GoogleEventKey.hpp"
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Calendar.hpp"
+#include "platform/Base/ISO8601DateFormatter.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/Base/MoveIntoOrder.hpp"
 #include "platform/Base/Utf8Repair.hpp"
@@ -34,6 +35,133 @@ constexpr int widgetDays = 14;
 constexpr double removalResaveDelay = 1.0;
 
 Platform::Date currentDate() { return Platform::Dependency<Platform::DateKey>{}()(); }
+
+// The cache file's JSON written straight from the events, without a tree per event: the bytes of
+// `toJson(cacheDates).dump()`, keys in its order and under its conditions. A text of printable
+// ASCII without quote or backslash is copied as it stands, as the JSON writer copies it; any other
+// goes through the JSON writer itself, so its escapes (and its refusal of bytes that are not
+// UTF-8) stay the writer's.
+class CacheJson {
+ public:
+  explicit CacheJson(std::string& out) : out_(out) {}
+
+  void event(const ZelCore::Event& event) {
+    open();
+    if (event.autoDeclineMode) text("autoDeclineMode", rawValue(*event.autoDeclineMode));
+    key("attendees");
+    out_ += '[';
+    for (std::size_t i = 0; i < event.attendees.size(); ++i) {
+      if (i > 0) out_ += ',';
+      participant(event.attendees[i]);
+    }
+    out_ += ']';
+    text("calendarID", event.calendarID);
+    text("color", event.color);
+    if (event.creator) {
+      key("creator");
+      participant(*event.creator);
+    }
+    date("endDate", event.endDate);
+    text("id", event.id);
+    text("eventID", event.eventID);
+    boolean("isAllDay", event.isAllDay);
+    if (event.location) text("location", *event.location);
+    text("notes", event.notes);
+    if (event.organizer) {
+      key("organizer");
+      participant(*event.organizer);
+    }
+    key("position");
+    out_ += std::to_string(event.position);
+    texts("tags", event.tags);
+    if (event.guestsCanModify) boolean("guestsCanModify", *event.guestsCanModify);
+    if (event.isLocked) boolean("isLocked", *event.isLocked);
+    if (event.recurrence) texts("recurrence", *event.recurrence);
+    if (event.recurringEventId) text("recurringEventId", *event.recurringEventId);
+    if (event.originalStartTime) date("originalStartTime", *event.originalStartTime);
+    key("source");
+    open();
+    if (event.source.isGoogle()) {
+      key("googleCalendar");
+      open();
+      text("email", event.source.email().value_or(""));
+      close();
+    } else {
+      key("appleCalendar");
+      out_ += "{}";
+    }
+    close();
+    date("startDate", event.startDate);
+    text("status", rawValue(event.status));
+    text("title", event.title);
+    text("type", rawValue(event.type));
+    if (event.url) text("url", *event.url);
+    close();
+  }
+
+ private:
+  void participant(const ZelCore::Participant& person) {
+    open();
+    if (person.avatarURL()) text("avatarURL", *person.avatarURL());
+    if (person.comment) text("comment", *person.comment);
+    text("displayName", person.displayName());
+    text("email", person.email());
+    boolean("isSelf", person.isSelf());
+    text("status", rawValue(person.status));
+    close();
+  }
+  void open() {
+    out_ += '{';
+    first_ = true;
+  }
+  void close() {
+    out_ += '}';
+    first_ = false;
+  }
+  // The keys are this writer's own plain names.
+  void key(std::string_view name) {
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+  }
+  void value(std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte >= 0x20 && byte <= 0x7E && c != '"' && c != '\\';
+    });
+    if (plain) {
+      out_ += '"';
+      out_ += text;
+      out_ += '"';
+    } else {
+      out_ += Platform::Json(std::string(text)).dump();
+    }
+  }
+  void text(std::string_view name, std::string_view text) {
+    key(name);
+    value(text);
+  }
+  void texts(std::string_view name, const std::vector<std::string>& list) {
+    key(name);
+    out_ += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i > 0) out_ += ',';
+      value(list[i]);
+    }
+    out_ += ']';
+  }
+  void boolean(std::string_view name, bool set) {
+    key(name);
+    out_ += set ? "true" : "false";
+  }
+  void date(std::string_view name, Platform::Date date) { text(name, formatter_.string(date)); }
+
+  std::string& out_;
+  bool first_ = true;
+  Platform::ISO8601DateFormatter formatter_;
+};
 
 bool overlaps(const ZelCore::Event& event, Platform::Date start, Platform::Date end) {
   return event.endDate > start && event.startDate < end;
@@ -218,12 +346,13 @@ std::vector<ZelCore::Event> EventCacheManager::decodeCacheFile(std::string_view 
 }
 
 std::string EventCacheManager::encodeCacheFile(const std::vector<ZelCore::Event>& events) {
-  // One event's tree at a time, not the whole list's: the same bytes as one array written at once,
-  // without tens of megabytes of tree for a full cache.
+  // Written straight from the events, not through a tree of the whole list or of each event: the
+  // same bytes as one array written at once.
   std::string bytes = "[";
+  CacheJson writer(bytes);
   for (std::size_t index = 0; index < events.size(); ++index) {
     if (index > 0) bytes += ',';
-    bytes += events[index].toJson(cacheDates).dump();
+    writer.event(events[index]);
   }
   bytes += ']';
   return bytes;
