@@ -33,6 +33,7 @@ struct Installed {
   // (the dependency registry's values) may still hold a strand over them, and releasing that
   // strand needs its pool's services alive.
   std::vector<std::unique_ptr<LivePools>> retired;
+  bool stopping = false;  // shutdown() is joining the live pools' threads
 };
 
 // The executors registry: process-wide by nature, and never destroyed. Destroying it at exit
@@ -91,22 +92,29 @@ Executors::Pools Executors::installPools(Pools pools) {
 }
 
 void Executors::shutdown() {
-  std::unique_ptr<LivePools> live;
+  // The pools stay the live ones until their threads are joined: work still running on them that
+  // asks for a pool meanwhile gets these, and what it posts is dropped with them. Taken out before
+  // the join, a task still running made a new set of pools, whose threads nobody joined and which
+  // ran its work while the program went on to destroy the store, the services and the log.
+  LivePools* live = nullptr;
   {
     auto& state = installed();
     std::lock_guard lock(state.mutex);
-    live = std::move(state.live);
-    state.defaultMain = Executor();
+    if (state.stopping) return;
+    live = state.live.get();
+    state.stopping = live != nullptr;
   }
   if (live) {
     live->foreground.stop();
     live->background.stop();
     live->foreground.join();
     live->background.join();
-    auto& state = installed();
-    std::lock_guard lock(state.mutex);
-    state.retired.push_back(std::move(live));
   }
+  auto& state = installed();
+  std::lock_guard lock(state.mutex);
+  if (state.live) state.retired.push_back(std::move(state.live));
+  state.stopping = false;
+  state.defaultMain = Executor();
 }
 
 Executor MainActor::executor() {

@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <thread>
 #include <system_error>
 
 namespace {
@@ -36,6 +38,28 @@ TEST(ExecutorsShutdown, workLeftOnThePoolsWhenTheyStopIsNotDestroyedAtTheProcess
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A task still running on the pools while the program stops them (the start's passes at an early
+// quit) and asking for a pool then gets the pools being stopped, whose work is dropped: it made a
+// new set of pools, whose threads nobody joined, and ran its work on them while the program went
+// on to destroy the store, the services and the log.
+TEST(ExecutorsShutdown, workAskedForWhileThePoolsStopIsDroppedNotRunOnNewPools) {
+  std::promise<void> stopping;
+  auto stoppingSeen = stopping.get_future().share();
+  auto ranAfterTheStop = std::make_shared<std::promise<void>>();
+  auto ran = ranAfterTheStop->get_future();
+  asio::post(Platform::Executors::pool(), [stoppingSeen, ranAfterTheStop] {
+    stoppingSeen.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // shutdown() now waits for this handler
+    asio::post(Platform::Executors::pool(Platform::TaskPriority::background),
+               [ranAfterTheStop] { ranAfterTheStop->set_value(); });
+    asio::post(Platform::MainActor::executor(), [] {});
+  });
+  stopping.set_value();
+  Platform::Executors::shutdown();
+  EXPECT_EQ(ran.wait_for(std::chrono::seconds(1)), std::future_status::timeout);
+  Platform::Executors::shutdown();
 }
 
 }  // namespace

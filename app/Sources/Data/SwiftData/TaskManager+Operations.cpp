@@ -399,28 +399,34 @@ Platform::Async<void> TaskDatabase::reorderTasks(std::string listID) const {
   auto reading = store()->fetchTasksInList(std::move(listID));
   auto list = co_await std::move(reading);
   sortTasksByIndex(list);
+  // Only the index changes, with no new stamp, and only the index goes up: a whole copy would
+  // overwrite what another computer changed in the task meanwhile. A task moved since the read
+  // keeps its new place. The whole list is written in one turn of the store: a renumbering cut
+  // short between turns (an upload refused, the program's quit) left the list half renumbered,
+  // out of its order.
+  std::vector<std::pair<std::string, std::int64_t>> changes;
+  for (const auto& task : TaskListRules::renumbered(list)) changes.emplace_back(task.id, task.index);
+  if (changes.empty()) co_return;
   std::map<std::string, std::int64_t, std::less<>> readIndexes;
   for (const auto& task : list) readIndexes.emplace(task.id, task.index);
-  for (const auto& task : TaskListRules::renumbered(list)) {
-    // Only the index changes, with no new stamp, and only the index goes up: a whole copy would
-    // overwrite what another computer changed in the task meanwhile. A task moved since the read
-    // keeps its new place.
-    const auto readIndex = readIndexes.at(task.id);
-    auto writing = store()->run([id = task.id, index = task.index, readIndex](
-                                    Platform::ModelContext& context) -> std::optional<TaskDo> {
+  auto writing = store()->run([changes, readIndexes = std::move(readIndexes)](Platform::ModelContext& context) {
+    std::vector<TaskDo> saved;
+    for (const auto& [id, index] : changes) {
       auto records = context.fetch(Platform::FetchDescriptor<SDTaskDo>(Platform::Property("id") == id));
-      if (records.empty() || records.front().index != readIndex) return std::nullopt;
+      if (records.empty() || records.front().index != readIndexes.at(id)) continue;
       auto& record = records.front();
       auto readValues = record.persistentValues();
       record.index = index;
       context.change(record, std::move(readValues));
-      context.save();
-      return record.toTaskDo();
-    });
-    const auto saved = co_await std::move(writing);
-    if (!saved) continue;
-    Platform::Shared{SharedKeys::allTasks}.upsert(*saved);
-    auto uploading = taskCloud()->uploadIndex(saved->id, saved->index);
+      saved.push_back(record.toTaskDo());
+    }
+    if (!saved.empty()) context.save();
+    return saved;
+  });
+  const auto saved = co_await std::move(writing);
+  for (const auto& task : saved) Platform::Shared{SharedKeys::allTasks}.upsert(task);
+  for (const auto& task : saved) {
+    auto uploading = taskCloud()->uploadIndex(task.id, task.index);
     co_await std::move(uploading);
   }
 }

@@ -406,6 +406,26 @@ TEST_F(TaskStore, TheRenumberingAndRepeatingPassesGoOnPastAFailingList) {
   }
 }
 
+// A renumbering cut short after some of its writes (an upload refused, the program's quit between
+// two turns of the store) still leaves the list in its order: the list is written in one turn.
+TEST_F(TaskStore, ARenumberingCutShortKeepsTheListInItsOrder) {
+  seedProject("P");
+  for (const char* failing : {"a", "b", "c"}) {
+    SCOPED_TRACE(std::string("upload refused for ") + failing);
+    await(tasks.deleteAllTasks());
+    seed(makeTask("a", "P", "P", 5));
+    seed(makeTask("b", "P", "P", 7));
+    seed(makeTask("c", "P", "P", 20));
+    taskCloud->held = taskCloud->failUploads = {failing};
+    EXPECT_ANY_THROW(await(tasks.reorderTasks("P")));
+    std::vector<std::string> order;
+    for (const auto& t : await(tasks.fetchTasksInSection("P"))) order.push_back(t.id);
+    EXPECT_THAT(order, ElementsAre("a", "b", "c"));
+    taskCloud->held.clear();
+    taskCloud->failUploads.clear();
+  }
+}
+
 // The completed list is newest completion first; the deleted list, asked for under its own id or
 // the page's "recentlyDeleted", newest deletion first (a soft delete stamps deletionDate and files
 // the task in "deleted"); equal dates keep index order.
