@@ -8,6 +8,7 @@
 #include "app/Sources/Data/SwiftData/WorkspaceLimitValidator.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
+#include "platform/Dependencies/Keys.hpp"
 #include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
