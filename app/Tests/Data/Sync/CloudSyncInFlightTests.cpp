@@ -296,6 +296,70 @@ TEST_F(CloudSyncEngineTest, ATaskEditedWhileItsRemovalIsWeighedStaysEdited) {
       << "the deleting computer lacks the edit made after its deletion";
 }
 
+// A record edited on one computer while its listener, hearing the other computer's later
+// deletion, waits for the deletion's time from the cloud: the first edit (its upload still on its
+// way) was weighed and lost to the deletion, but the edit saved meanwhile is the later one, and it
+// stays, and comes back in the cloud and on the deleting computer, with nothing left unsent.
+// Before, the removal weighed the first edit's mark and then took the record out of the store a
+// turn later, after the second edit was saved: the project was gone everywhere and counted unsent.
+struct EditWhileARemovalIsWeighed : CloudSyncEngineTest, ::testing::WithParamInterface<const RecordKind*> {};
+
+TEST_P(EditWhileARemovalIsWeighed, TheEditSavedMeanwhileStays) {
+  const auto& kind = *GetParam();
+  const auto holding = std::make_shared<HoldingAuthClient>();
+  desk.values.set<FirebaseAuthClientKey>(holding);
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  kind.make(*this, desk);
+  flush(desk);
+  ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
+
+  // The desk's first edit is stored and marked; its upload waits for the user, so the mark stands
+  // when the laptop's deletion comes.
+  const auto desks = stores(desk);
+  holding->holdNext(HoldingAuthClient::Answer::user);
+  auto first = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(kind.edit(desks, *desk.store));
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return holding->reached(); })) << "the first edit never asked";
+  ASSERT_TRUE(desk.store->editMarks().stamp(kind.noun, kind.id));
+
+  // The laptop's deletion, heard by the desk only once the read of its time will be held.
+  documents.pauseWatch(true);
+  const auto laptops = stores(laptop);
+  on(laptop, [&] { return kind.purge(laptops); });
+  flush(laptop);
+  ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  documents.holdNextRead();
+  documents.pauseWatch(false);
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.readHeld(); })) << "the desk never weighed the removal";
+
+  // Saved while the removal waits: later than the deletion.
+  on(desk, [&] { return kind.edit(desks, *desk.store); });
+  documents.releaseRead();
+  holding->release();
+  ASSERT_TRUE(turnEventsUntil([&] { return first.isFinished(); }));
+  run(first.value());
+  flush(desk);
+  settle(*desk.database);
+  settle(*laptop.database);
+  for (Computer* computer : {&desk, &laptop, &desk}) {
+    on(*computer, [computer] { return computer->sync->syncLocalChanges(); });
+    flush(*computer);
+  }
+
+  EXPECT_TRUE(kind.stored(*this, *desk.store)) << "the removal took the record edited after its deletion";
+  EXPECT_TRUE(documents.document(DocPath(kind.collection, kind.id))) << "the cloud lacks the edited record";
+  EXPECT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }))
+      << "the deleting computer lacks the edit made after its deletion";
+  EXPECT_EQ(desk.store->editMarks().count(), 0U) << "the desk counts the record unsent";
+}
+
+INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, EditWhileARemovalIsWeighed,
+                         ::testing::Values(&projectKind, &areaKind, &sectionKind, &tagKind),
+                         [](const ::testing::TestParamInfo<const RecordKind*>& info) { return std::string(info.param->name); });
+
 // An edit held back on its way (its commit refused, sent again later) reaches the cloud after a
 // deletion for good made later on the other computer and puts the record's document back. The
 // deleting computer, hearing the older copy, takes it out of the cloud again at once, so no third

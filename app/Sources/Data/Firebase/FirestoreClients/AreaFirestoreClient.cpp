@@ -46,11 +46,7 @@ struct AreaTraits {
   static Platform::Async<void> applyRemote(Record area) {
     return Platform::Dependency<DataManagerKey>{}().areaDB->applyRemoteArea(std::move(area));
   }
-  static Platform::Async<void> removeLocal(std::string id) {
-    auto deleting = Platform::Dependency<SwiftDataKey>{}()->deleteArea(id);
-    co_await std::move(deleting);
-    Platform::Shared{SharedKeys::allAreas}.remove(id);
-  }
+  static constexpr const auto& shown = SharedKeys::allAreas;  // what the windows show of the kind
 };
 
 using Areas = SyncedRecordClient<AreaTraits>;

@@ -49,11 +49,7 @@ struct ProjectTraits {
   static Platform::Async<void> applyRemote(Record project) {
     return Platform::Dependency<DataManagerKey>{}().projectDB->applyRemoteProject(std::move(project));
   }
-  static Platform::Async<void> removeLocal(std::string id) {
-    auto deleting = Platform::Dependency<SwiftDataKey>{}()->deleteProject(id);
-    co_await std::move(deleting);
-    Platform::Shared{SharedKeys::allProjects}.remove(id);
-  }
+  static constexpr const auto& shown = SharedKeys::allProjects;  // what the windows show of the kind
 };
 
 #undef VORNA_PROJECT_DATE_KEYS

@@ -40,11 +40,7 @@ struct SectionTraits {
   static Platform::Async<void> applyRemote(Record section) {
     return Platform::Dependency<DataManagerKey>{}().sectionDB->applyRemoteSection(std::move(section));
   }
-  static Platform::Async<void> removeLocal(std::string id) {
-    auto deleting = Platform::Dependency<SwiftDataKey>{}()->deleteSection(id);
-    co_await std::move(deleting);
-    Platform::Shared{SharedKeys::allSections}.remove(id);
-  }
+  static constexpr const auto& shown = SharedKeys::allSections;  // what the windows show of the kind
 };
 
 using Sections = SyncedRecordClient<SectionTraits>;

@@ -8,7 +8,7 @@
 // only the documents that hold this device's own unconfirmed write. A kind supplies its `Traits`:
 //   Record, Stored (its stored model), collection, category, noun, encode/decode, seal/open/isSealed, neverSynced(id),
 //   spared(local record), fromLocal(local record), noCodeIsQuiet, fetchAll(), applyRemote(record),
-//   removeLocal(id).
+//   shown (the shared key of the kind's records the windows show).
 //
 // Every upload is an edit of the user's: it marks the record changed here (RecordEditMarks, also
 // while sync is off or the session has ended) and stamps the document's "updatedAt" with the
@@ -42,8 +42,9 @@
 #include "platform/Cloud/Database.hpp"
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Dependencies/DependencyValues.hpp"
-#include "platform/Log/Logger.hpp"
 #include "platform/Dependencies/Keys.hpp"
+#include "platform/Log/Logger.hpp"
+#include "platform/Shared/Shared.hpp"
 
 namespace Vorna {
 
@@ -282,20 +283,19 @@ class SyncedRecordClient {
       if (const auto deletion = deletions.find(record.id); deletion != deletions.end()) {
         // Deleted elsewhere: it goes here too, unless edited here after the deletion, when the edit
         // brings it back.
-        if (!CloudDeletions::copyGoes(marks().stamp(Traits::noun, record.id), deletion->second)) {
+        const auto edited = marks().stamp(Traits::noun, record.id);
+        if (!CloudDeletions::copyGoes(edited, deletion->second)) {
           unknownToCloud.push_back(Traits::fromLocal(record));
           continue;
         }
-        auto removing = Traits::removeLocal(record.id);
+        auto removing = removeUnlessEditedSince(record.id, edited);
         co_await std::move(removing);
-        marks().forget(Traits::noun, record.id);
         continue;
       }
       if (cloud.vanished.contains(record.id)) {
         if (Traits::spared(record)) continue;
-        auto removing = Traits::removeLocal(record.id);
+        auto removing = removeUnlessEditedSince(record.id, marks().stamp(Traits::noun, record.id));
         co_await std::move(removing);
-        marks().forget(Traits::noun, record.id);
       } else {
         unknownToCloud.push_back(Traits::fromLocal(record));
       }
@@ -407,11 +407,29 @@ class SyncedRecordClient {
     return false;
   }
 
+  // Takes the record out of the store here and forgets its marks, in one turn of the store and only
+  // while its edit mark is still `weighed`, the one its removal was weighed against: an edit saved
+  // since (a save marks the record in its own turn, or in the turn after it, which queues its
+  // upload and so sends the record again) is later than the deletion and stays. Whether it went.
+  static Platform::Async<bool> removeUnlessEditedSince(std::string id, std::optional<Platform::Date> weighed) {
+    const auto store = Platform::Dependency<SwiftDataKey>{}();
+    auto removing = store->run([store, id, weighed](Platform::ModelContext& context) {
+      auto& edits = store->editMarks();
+      if (edits.stamp(Traits::noun, id) != weighed) return false;
+      auto records = context.fetch(Platform::FetchDescriptor<typename Traits::Stored>(Platform::Property("id") == id));
+      if (!records.empty()) context.remove(records.front());
+      edits.forget(Traits::noun, id);
+      return true;
+    });
+    if (!co_await std::move(removing)) co_return false;
+    Platform::Shared{Traits::shown}.remove(id);
+    co_return true;
+  }
+
   // Whether the edit here the cloud has not shown back is later than the deletion the cloud keeps;
   // without either the removal goes; with an edit here and a deletion that cannot be read, the
   // copy stays until the next pull weighs it.
-  static Platform::Async<bool> editedHereAfterItsDeletion(std::string id) {
-    const auto edited = marks().stamp(Traits::noun, id);
+  static Platform::Async<bool> editedHereAfterItsDeletion(std::string id, std::optional<Platform::Date> edited) {
     if (!edited) co_return false;
     try {
       auto asking = auth()->currentUserID();
@@ -452,11 +470,17 @@ class SyncedRecordClient {
       if (change.type == Platform::Cloud::DocumentChange::Type::removed) {
         // A deletion queued elsewhere while offline can reach the cloud after a later edit made
         // here: that edit stays, and the next pull sends it again.
-        auto weighing = editedHereAfterItsDeletion(id);
+        const auto weighed = marks().stamp(Traits::noun, id);
+        auto weighing = editedHereAfterItsDeletion(id, weighed);
         if (co_await std::move(weighing)) co_return;
-        auto removing = Traits::removeLocal(id);
-        co_await std::move(removing);
-        marks().forget(Traits::noun, id);
+        // The weighing may have waited for the cloud: an edit saved meanwhile is later than the
+        // deletion and stays.
+        auto removing = removeUnlessEditedSince(id, weighed);
+        if (!co_await std::move(removing)) {
+          logger().debug("Kept {} {}, edited after its removal was weighed", Platform::pub(std::string(Traits::noun)),
+                         Platform::priv(id));
+          co_return;
+        }
         marks().deletionTaken(Traits::noun, id);
         logger().notice("Removed Firestore-deleted record {} from local storage", Platform::priv(id));
         co_return;

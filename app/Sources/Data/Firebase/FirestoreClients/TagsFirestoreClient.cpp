@@ -37,11 +37,7 @@ struct TagTraits {
   static Platform::Async<void> applyRemote(Record document) {
     return Platform::Dependency<DataManagerKey>{}().tagDB->applyRemoteTag(document.tag());
   }
-  static Platform::Async<void> removeLocal(std::string id) {
-    auto deleting = Platform::Dependency<SwiftDataKey>{}()->deleteTag(id);
-    co_await std::move(deleting);
-    Platform::Shared{SharedKeys::allTags}.remove(id);
-  }
+  static constexpr const auto& shown = SharedKeys::allTags;  // what the windows show of the kind
 };
 
 using Tags = SyncedRecordClient<TagTraits>;
