@@ -123,6 +123,7 @@ struct CloudTestDatabase::State {
   int commits = 0;
   std::map<Method, int> calls;
   std::map<std::string, int, std::less<>> queriesOf;  // RunQuery calls by collection
+  std::map<std::string, int, std::less<>> writesOf;   // applied writes of a document, deletions not counted
   bool stopping = false;
 
   // Under the mutex.
@@ -316,6 +317,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
     }
     const auto at = state_->nextVersion();
     for (const auto& [path, fields] : results) {
+      if (fields) state_->writesOf[path] += 1;
       state_->apply(path, fields ? &*fields : nullptr, at);
       Cloud::ProtoCodec::encode(Timestamp::fromMicroseconds(at), *response->add_write_results()->mutable_update_time());
     }
@@ -924,6 +926,12 @@ void CloudTestDatabase::releaseStream() {
   std::unique_lock lock(state_->mutex);
   state_->streamRelease = true;
   state_->changed.notify_all();
+}
+
+int CloudTestDatabase::writesOf(std::string_view path) const {
+  std::unique_lock lock(state_->mutex);
+  const auto found = state_->writesOf.find(path);
+  return found == state_->writesOf.end() ? 0 : found->second;
 }
 
 void CloudTestDatabase::holdNextRead() {

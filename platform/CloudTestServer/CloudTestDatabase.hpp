@@ -60,6 +60,9 @@ class CloudTestDatabase {
   // The RunQuery calls of one collection (its last path segment, "tasks") since the same reset.
   int queryCalls(std::string_view collection) const;
   std::map<std::string, int, std::less<>> queryCallsByCollection() const;
+  // The commits since the start that wrote the document at `path` ("tasks/T1"), whoever sent
+  // them; its deletions are not counted.
+  int writesOf(std::string_view path) const;
   void resetCalls();
   static std::string fullName(Method method);
 

@@ -1119,10 +1119,22 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
           // The note as the store took it (or not, on a full disk), then the deletion.
           const auto seen = run(computer.store->fetchTask(task.id));
           if (seen) record(computer, key, versionOf(task));
+          // With no computer's queue holding anything, no commit may write the task's document
+          // from the deletion on: a copy put back and deleted again before the end leaves nothing
+          // the records compared can show, yet another computer could have taken it for good.
+          const std::string path = "tasks/" + task.id;
+          const bool quiet = std::all_of(computers.begin(), computers.end(),
+                                         [](Computer* each) { return each->database->pendingWriteCount() == 0; });
+          const int writesBefore = documents.writesOf(path);
           perform(computer, [&] { return stores.taskDB->deleteTask(task.id); });
           holding->release();
           finish(computer, saving);
           const bool gone = !run(computer.store->fetchTask(task.id));
+          const bool drained = waitFor([&] { return computer.database->pendingWriteCount() == 0; }, 5s);
+          if (quiet && waited && gone && drained && documents.writesOf(path) != writesBefore) {
+            lost << "  operation " << step << ": the upload held on " << names.at(&computer) << " wrote " << task.id
+                 << " to the cloud after its deletion for good\n";
+          }
           if (seen) record(computer, key, versionOf(*seen));
           if (tracing) std::fprintf(stderr, "  %s, its upload %s, %s\n", task.id.c_str(), waited ? "waiting" : "not waiting",
                                     gone ? "deleted for good" : "still here");
