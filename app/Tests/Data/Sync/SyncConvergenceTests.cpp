@@ -1,5 +1,5 @@
 // Three computers of one account on one fake cloud run seeded random sequences of the user's
-// operations on tasks, projects, areas and tags while the fake cuts streams, resets targets,
+// operations on tasks, projects, areas, sections and tags while the fake cuts streams, resets targets,
 // answers slowly, refuses writes and restarts, a computer's clock runs ahead or is set back, its
 // disk fills, the service ends its session or the user signs out there and in again. A model keeps
 // what the user last left in each record. Once the faults stop and every computer has synced,
@@ -36,6 +36,8 @@
 #include "app/Sources/Data/SwiftData/ExportedDataV1.hpp"
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/ProjectDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SectionDatabase.hpp"
+#include "app/Sources/Data/SwiftData/SectionManagerError.hpp"
 #include "app/Sources/Data/SwiftData/TagDatabase.hpp"
 #include "app/Tests/Data/Sync/CloudSyncFixture.hpp"
 #include "app/Tests/Data/Sync/HoldingAuthClient.hpp"
@@ -60,8 +62,9 @@ std::optional<std::uint64_t> environmentNumber(const char* name) {
 //   computer published. Each computer is still judged by its own store, its own marks and the
 //   cloud, which every loss ends in; a count the shared queue number raised can only ask about
 //   more records, never fewer.
-// - Sections are compared (a task's section is in its text) but never made, renamed or deleted,
-//   and the order of a list is not compared: the program renumbers lists of its own accord.
+// - Sections are made, renamed and deleted only in new seeds (the soak's, and a replay of one), so
+//   that the rows replay as they were found. The order of a list is not compared: the program
+//   renumbers lists of its own accord.
 // - The cloud's deletion documents are not compared one by one: a record one of them wrongly
 //   holds back, or one missing lets come back, shows in the records compared.
 // What the harness changes of a computer besides its store: how far its clock is off, whether its
@@ -406,6 +409,12 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
         if (area.id.starts_with(prefix)) held["area " + area.id] = area.title;
       }
     }
+    if (kind.empty() || kind == "section") {
+      for (const auto& section : shown(computer, [&] { return stores.sectionDB->fetchAllSections(); },
+                                       [&] { return computer.store->fetchSections(); })) {
+        if (section.id.starts_with(prefix)) held["section " + section.id] = section.title + "|" + section.projectID;
+      }
+    }
     if (kind.empty() || kind == "tag") {
       for (const auto& tag : shown(computer, [&] { return stores.tagDB->fetchAllTags(); },
                                    [&] { return computer.store->fetchTags(); })) {
@@ -440,6 +449,14 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     }
     for (const auto& [id, fields] : documents.documents("areas")) {
       if (id.starts_with(prefix)) held["area " + id] = opened(fields, "title");
+    }
+    for (const auto& [id, fields] : documents.documents("projectSections")) {
+      const auto project = fields.find("projectID");
+      if (id.starts_with(prefix)) {
+        held["section " + id] =
+            opened(fields, "title") + "|" +
+            (project != fields.end() && project->second.get<std::string>() ? *project->second.get<std::string>() : "");
+      }
     }
     for (const auto& [id, fields] : documents.documents("tags")) {
       if (!id.starts_with(prefix)) continue;
@@ -608,16 +625,18 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
   // One seeded run: `areasFirst` areas made on the laptop, then `operations` random operations of
   // the user on random computers, faults among them, then the faults stop and every computer
   // syncs. Empty when all agree with the model, else what differs.
+  // With `sections`, sections are made, renamed and deleted too (the rows found before that
+  // drew no such operations, and replay as they did without them).
   std::string runSeed(std::uint64_t seed, int operations, const std::set<Fault>& faults, RunCount& count,
-                      int areasFirst = 0);
+                      int areasFirst = 0, bool sections = false);
   std::string runSeedOnce(std::uint64_t seed, int operations, const std::set<Fault>& faults, RunCount& count,
-                          int areasFirst);
+                          int areasFirst, bool sections);
 };
 
 std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const std::set<Fault>& faults,
-                                     RunCount& count, int areasFirst) {
+                                     RunCount& count, int areasFirst, bool sections) {
   try {
-    return runSeedOnce(seed, operations, faults, count, areasFirst);
+    return runSeedOnce(seed, operations, faults, count, areasFirst, sections);
   } catch (const OperationNeverEnded& ended) {
     // Whatever the fake or the harness still holds is let go, so that the next seed finds the
     // computers able to work; the failing seed is said, and the run goes on.
@@ -640,7 +659,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
 }
 
 std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, const std::set<Fault>& faults,
-                                         RunCount& count, int areasFirst) {
+                                         RunCount& count, int areasFirst, bool sections) {
   seed_ = seed;
   // Every operation draws from a generator of its own, made from the seed and the operation's
   // number: what one draws does not depend on how many numbers the ones before drew (a task not
@@ -662,7 +681,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
   const auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   const std::string prefix = "s" + std::to_string(seed) + "-";
   std::map<std::string, std::optional<std::string>> model;  // none: deleted for good
-  std::vector<std::string> taskIDs, projectIDs, areaIDs, tagIDs;
+  std::vector<std::string> taskIDs, projectIDs, areaIDs, tagIDs, sectionIDs;
   std::vector<Fault> kinds(faults.begin(), faults.end());
   std::ostringstream lost;
   bool syncOff = false;
@@ -1224,7 +1243,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     count.operations += 1;
     if (syncOff) operationsWhileSyncOff += 1;
     if (!here.signedIn->load()) operationsSignedOut[&computer] += 1;
-    const std::size_t choice = below(taskIDs.empty() ? 1 : 16);
+    const std::size_t choice = below(taskIDs.empty() ? 1 : sections ? 18 : 16);
     if (tracing) std::fprintf(stderr, "operation %d on %s: choice %zu\n", step, names.at(&computer).c_str(), choice);
     const auto pick = [&](const std::vector<std::string>& ids) { return ids[below(ids.size())]; };
     const auto stored = [&](const std::string& id) { return run(computer.store->fetchTask(id)); };
@@ -1381,9 +1400,10 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
         if (!allCanSync()) continue;
         settleAll();
         Records before = holdings(computer, prefix, "project");
+        before.merge(holdings(computer, prefix, "section"));
         before.merge(holdings(computer, prefix, "task"));
         perform(computer, [&] { return stores.projectDB->deleteProject(id); });
-        recordChanges(computer, before, {"project", "task"});
+        recordChanges(computer, before, {"project", "section", "task"});
         continue;
       }
       if (choice == 14 && !areaIDs.empty()) {
@@ -1417,9 +1437,10 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
           settleAll();
           Records before = holdings(computer, prefix, "area");
           before.merge(holdings(computer, prefix, "project"));
+          before.merge(holdings(computer, prefix, "section"));
           before.merge(holdings(computer, prefix, "task"));
           perform(computer, [&] { return stores.areaDB->deleteArea(id); });
-          recordChanges(computer, before, {"area", "project", "task"});
+          recordChanges(computer, before, {"area", "project", "section", "task"});
           continue;
         }
         // Read again from the store: a removal heard since the list was read can have taken it.
@@ -1430,6 +1451,43 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
         perform(computer, [&] { return stores.areaDB->updateArea(renamed); });
         edited(computer, "area " + id, areas.at("area " + id), renamed.title);
       }
+    } else if (choice >= 16) {
+      // Sections: made in a project held here, renamed, or deleted, which takes them off the
+      // tasks filed in them.
+      if (sectionIDs.empty() || below(2) == 0) {
+        if (projectIDs.empty()) continue;
+        const std::string project = pick(projectIDs);
+        if (!run(computer.store->fetchProject(project))) continue;
+        const std::string id = prefix + "S" + std::to_string(sectionIDs.size());
+        const auto made = ZelCore::ProjectSection("FF0000", false, id, 0, false, project, word());
+        try {
+          perform(computer, [&] { return stores.sectionDB->upsertSection(made); });
+        } catch (const SectionManagerError&) {
+          continue;  // its project went meanwhile (a deletion heard): nothing was written
+        }
+        sectionIDs.push_back(id);
+        record(computer, "section " + id);
+        continue;
+      }
+      const std::string id = pick(sectionIDs);
+      const auto held = holdings(computer, prefix, "section");
+      if (!held.contains("section " + id)) continue;
+      if (choice == 17 && below(3) == 0) {
+        if (!allCanSync()) continue;
+        settleAll();
+        Records before = holdings(computer, prefix, "section");
+        before.merge(holdings(computer, prefix, "task"));
+        perform(computer, [&] { return stores.sectionDB->deleteSection(id); });
+        recordChanges(computer, before, {"section", "task"});
+        continue;
+      }
+      // Read again from the store: a removal heard since the list was read can have taken it.
+      const auto section = run(computer.store->fetchSection(id));
+      if (!section) continue;
+      auto renamed = *section;
+      renamed.title = word();
+      perform(computer, [&] { return stores.sectionDB->updateSection(renamed); });
+      edited(computer, "section " + id, held.at("section " + id), renamed.title + "|" + renamed.projectID);
     } else {
       if (tagIDs.empty() || below(2) == 0) {
         const std::string id = prefix + "G" + std::to_string(tagIDs.size());
@@ -1575,6 +1633,7 @@ struct SeedRow {
   int operations;
   const std::set<Fault>& faults;
   int areasFirst;  // made on the laptop before the operations
+  bool sections = false;  // drew section operations too (runSeed)
 };
 
 // The rows run one after another on the same three computers; with VORNA_SYNC_SEED only the row of
@@ -1585,7 +1644,7 @@ void runRows(SyncConvergence& test, std::span<const SeedRow> rows) {
   for (const auto& row : rows) {
     if (replay && *replay != row.seed) continue;
     SCOPED_TRACE("seed " + std::to_string(row.seed));
-    const auto differs = test.runSeed(row.seed, row.operations, row.faults, count, row.areasFirst);
+    const auto differs = test.runSeed(row.seed, row.operations, row.faults, count, row.areasFirst, row.sections);
     EXPECT_EQ(differs, "") << "seed " << row.seed << " (replay: VORNA_SYNC_SEED=" << row.seed << ")";
     test.forgetAreas("s" + std::to_string(row.seed) + "-");
   }
@@ -1750,7 +1809,7 @@ TEST_F(SyncConvergence, SeededRunsConvergeOnEveryComputerAndTheCloud) {
       std::ranges::none_of(staleMarkRows, isRow) && std::ranges::none_of(refiledRows, isRow)) {
     RunCount count;
     const auto kinds = chosenFaults();
-    EXPECT_EQ(runSeed(*replay, 150, kinds, count), "") << "seed " << *replay;
+    EXPECT_EQ(runSeed(*replay, 150, kinds, count, 0, true), "") << "seed " << *replay;
     std::printf("replay: %d operations, %d faults injected (drawn/with an effect: %s), %d records compared\n",
                 count.operations, count.faults, count.perKind(kinds).c_str(), count.recordsCompared);
     std::fflush(stdout);
@@ -1782,7 +1841,7 @@ TEST_F(SyncConvergence, Soak) {
     seeds += 1;
     std::string differs;
     try {
-      differs = runSeed(seed, 150, every, count);
+      differs = runSeed(seed, 150, every, count, 0, true);
     } catch (const std::exception& error) {
       differs = std::string("  ") + error.what() + "\n";  // the seed fails, the soak goes on
     }
