@@ -1453,7 +1453,22 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       }
     } else if (choice >= 16) {
       // Sections: made in a project held here, renamed, or deleted, which takes them off the
-      // tasks filed in them.
+      // tasks filed in them; or a task filed into one held here (and so into its project).
+      if (choice == 16 && !sectionIDs.empty() && below(3) == 0) {
+        const auto section = run(computer.store->fetchSection(pick(sectionIDs)));
+        auto task = stored(pick(taskIDs));
+        if (!section || !task || task->projectID == TaskListID::deleted || task->done) continue;
+        const auto before = *task;
+        task->projectID = section->projectID;
+        task->sectionID = section->id;
+        std::optional<Platform::Date> editStamp;
+        const auto outcome = perform(computer, [&] {
+          editStamp = now();
+          return stores.taskDB->updateTask(*task, *editStamp);
+        });
+        checkEdit(before, taskText(*task), outcome, editStamp, "filing");
+        continue;
+      }
       if (sectionIDs.empty() || below(2) == 0) {
         if (projectIDs.empty()) continue;
         const std::string project = pick(projectIDs);
