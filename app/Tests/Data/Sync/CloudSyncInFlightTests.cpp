@@ -301,31 +301,43 @@ TEST_F(CloudSyncEngineTest, ATaskEditedWhileItsRemovalIsWeighedStaysEdited) {
 // deleting computer, hearing the older copy, takes it out of the cloud again at once, so no third
 // computer (nor this one after a sign-out) takes it for good. Before, it stayed in the cloud until
 // the deleting computer's next pull.
-struct OlderCopyAfterAPurge : CloudSyncEngineTest, ::testing::WithParamInterface<const RecordKind*> {};
+struct AnEditHeldBack : CloudSyncEngineTest {
+  using Method = Platform::CloudTest::CloudTestDatabase::Method;
+  // The record, made on the desk, is edited on the laptop, whose commit is refused once, and
+  // deleted for good on the desk meanwhile.
+  void editOnTheLaptopAndPurgeOnTheDesk(const RecordKind& kind) {
+    on(desk, [this] { return desk.sync->performSync(); });
+    on(laptop, [this] { return laptop.sync->performSync(); });
+    kind.make(*this, desk);
+    flush(desk);
+    ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
+
+    documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
+    const int commits = documents.commitCalls();
+    const auto laptops = stores(laptop);
+    on(laptop, [&] { return kind.edit(laptops, *laptop.store); });
+    ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
+    // The laptop waits out its back-off on the test clock, which stands still meanwhile.
+    const auto desks = stores(desk);
+    on(desk, [&] { return kind.purge(desks); });
+    flush(desk);
+    ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  }
+  // The laptop's edit, sent again, lands in the cloud.
+  void landTheEdit() {
+    ASSERT_TRUE(turnEventsUntil([&] {
+      clock->advance(1s);
+      return laptop.database->pendingWriteCount() == 0;
+    }));
+  }
+};
+
+struct OlderCopyAfterAPurge : AnEditHeldBack, ::testing::WithParamInterface<const RecordKind*> {};
 
 TEST_P(OlderCopyAfterAPurge, IsDeletedFromTheCloudAgainAtOnce) {
   const auto& kind = *GetParam();
-  on(desk, [this] { return desk.sync->performSync(); });
-  on(laptop, [this] { return laptop.sync->performSync(); });
-  kind.make(*this, desk);
-  flush(desk);
-  ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
-
-  using Method = Platform::CloudTest::CloudTestDatabase::Method;
-  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
-  const int commits = documents.commitCalls();
-  const auto laptops = stores(laptop);
-  on(laptop, [&] { return kind.edit(laptops, *laptop.store); });
-  ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
-  // The laptop waits out its back-off on the test clock, which stands still meanwhile.
-  const auto desks = stores(desk);
-  on(desk, [&] { return kind.purge(desks); });
-  flush(desk);
-  ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
-  ASSERT_TRUE(turnEventsUntil([&] {
-    clock->advance(1s);
-    return laptop.database->pendingWriteCount() == 0;
-  }));
+  ASSERT_NO_FATAL_FAILURE(editOnTheLaptopAndPurgeOnTheDesk(kind));
+  ASSERT_NO_FATAL_FAILURE(landTheEdit());
 
   EXPECT_TRUE(turnEventsUntil([&] { return !documents.document(DocPath(kind.collection, kind.id)); }))
       << "the older copy stayed in the cloud";
@@ -347,27 +359,12 @@ struct LateCopy {
   HeardBy heardBy;
   bool unreadable;  // the deletion documents cannot be read when the copy lands
 };
-struct AnOlderCopyAfterAPrunedDeletion : CloudSyncEngineTest, ::testing::WithParamInterface<LateCopy> {};
+struct AnOlderCopyAfterAPrunedDeletion : AnEditHeldBack, ::testing::WithParamInterface<LateCopy> {};
 
 TEST_P(AnOlderCopyAfterAPrunedDeletion, IsStillDeletedFromTheCloudAgain) {
   const auto& kind = *GetParam().kind;
   const bool listening = GetParam().heardBy == HeardBy::listener;
-  on(desk, [this] { return desk.sync->performSync(); });
-  on(laptop, [this] { return laptop.sync->performSync(); });
-  kind.make(*this, desk);
-  flush(desk);
-  ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
-
-  using Method = Platform::CloudTest::CloudTestDatabase::Method;
-  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
-  const int commits = documents.commitCalls();
-  const auto laptops = stores(laptop);
-  on(laptop, [&] { return kind.edit(laptops, *laptop.store); });
-  ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
-  const auto desks = stores(desk);
-  on(desk, [&] { return kind.purge(desks); });
-  flush(desk);
-  ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  ASSERT_NO_FATAL_FAILURE(editOnTheLaptopAndPurgeOnTheDesk(kind));
   on(desk, [this] { return desk.sync->syncLocalChanges(); });
   flush(desk);
   const auto& marks = desk.store->editMarks();
@@ -379,10 +376,7 @@ TEST_P(AnOlderCopyAfterAPrunedDeletion, IsStillDeletedFromTheCloudAgain) {
     Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
   }
   if (GetParam().unreadable) documents.failNext(Method::batchGet, Platform::Cloud::CloudError::Code::unavailable, 1'000'000);
-  ASSERT_TRUE(turnEventsUntil([&] {
-    clock->advance(1s);
-    return laptop.database->pendingWriteCount() == 0;
-  }));
+  ASSERT_NO_FATAL_FAILURE(landTheEdit());
   if (!listening) {
     ASSERT_TRUE(documents.document(DocPath(kind.collection, kind.id))) << "the older copy never landed";
     on(desk, [this] { return desk.sync->syncLocalChanges(); });

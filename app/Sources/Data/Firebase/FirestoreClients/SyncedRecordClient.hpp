@@ -21,6 +21,7 @@
 // goes, unless it was edited here after the deletion, when it is sent again.
 // Included only by those clients' source files.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -424,6 +425,13 @@ class SyncedRecordClient {
     }
   }
 
+  // Whether this computer's store holds the record.
+  static Platform::Async<bool> holds(std::string id) {
+    auto reading = Traits::fetchAll();
+    const auto local = co_await std::move(reading);
+    co_return std::ranges::any_of(local, [&id](const auto& record) { return record.id == id; });
+  }
+
   // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
   // without a stamp is the oldest); a copy edited after the deletion ends the deletion's mark.
   static bool deletedAfter(const std::string& id, std::optional<Platform::Date> cloud) {
@@ -499,9 +507,14 @@ class SyncedRecordClient {
         co_await std::move(removing);
         co_return;
       }
-      // It may be older than a deletion let go here: weighed against the cloud's document, and
-      // left to the next pull when that cannot be read.
-      if (CloudDeletions::mayBeOlderThanAPrunedDeletion(marks(), Traits::noun, id, stamp)) {
+      // Of a record not held here, it may be older than a deletion let go here: weighed against the
+      // cloud's document, and left to the next pull when that cannot be read.
+      bool weighs = CloudDeletions::mayBeOlderThanAPrunedDeletion(marks(), Traits::noun, id, stamp);
+      if (weighs) {
+        auto looking = holds(id);
+        weighs = !co_await std::move(looking);
+      }
+      if (weighs) {
         auto asking = auth()->currentUserID();
         const auto userID = co_await std::move(asking);
         if (!userID) co_return;

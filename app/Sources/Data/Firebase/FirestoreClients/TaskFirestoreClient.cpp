@@ -524,18 +524,22 @@ class LiveTaskClient final : public TaskFirestoreClient {
           deletedHere.emplace_back(change.task.id, *taskMarks().deletion(taskMark, change.task.id));
           continue;
         }
-        // It may be older than a deletion let go here: weighed against the cloud's document, and
-        // left to the next pull when that cannot be read.
+        // Of a task not held here, it may be older than a deletion let go here: weighed against the
+        // cloud's document, and left to the next pull when that cannot be read.
         if (CloudDeletions::mayBeOlderThanAPrunedDeletion(taskMarks(), taskMark, change.task.id, change.task.updatedAt)) {
+          auto looking = Platform::Dependency<SwiftDataKey>{}()->fetchTask(change.task.id);
+          const bool held = (co_await std::move(looking)).has_value();
           auto asking = taskAuthClient()->currentUserID();
           const auto userID = co_await std::move(asking);
           if (!userID) continue;
-          auto weighing = CloudDeletions::olderThanKept(*userID, taskMark, {{change.task.id, change.task.updatedAt}});
-          const auto older = co_await std::move(weighing);
-          if (!older) continue;
-          if (const auto found = older->find(change.task.id); found != older->end()) {
-            deletedHere.emplace_back(change.task.id, found->second);
-            continue;
+          if (!held) {
+            auto weighing = CloudDeletions::olderThanKept(*userID, taskMark, {{change.task.id, change.task.updatedAt}});
+            const auto older = co_await std::move(weighing);
+            if (!older) continue;
+            if (const auto found = older->find(change.task.id); found != older->end()) {
+              deletedHere.emplace_back(change.task.id, found->second);
+              continue;
+            }
           }
         }
       }
