@@ -529,10 +529,10 @@ class LiveTaskClient final : public TaskFirestoreClient {
         if (CloudDeletions::mayBeOlderThanAPrunedDeletion(taskMarks(), taskMark, change.task.id, change.task.updatedAt)) {
           auto looking = Platform::Dependency<SwiftDataKey>{}()->fetchTask(change.task.id);
           const bool held = (co_await std::move(looking)).has_value();
-          auto asking = taskAuthClient()->currentUserID();
-          const auto userID = co_await std::move(asking);
-          if (!userID) continue;
           if (!held) {
+            auto asking = taskAuthClient()->currentUserID();
+            const auto userID = co_await std::move(asking);
+            if (!userID) continue;
             auto weighing = CloudDeletions::olderThanKept(*userID, taskMark, {{change.task.id, change.task.updatedAt}});
             const auto older = co_await std::move(weighing);
             if (!older) continue;
