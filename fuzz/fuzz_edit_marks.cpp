@@ -2,11 +2,12 @@
 // another process may leave it: read through the program's own reader. Reading never throws, and
 // writes nothing but the move aside of a file it cannot read (then no mark is kept); a file it read
 // stays as it was and reads again the same. An edit and a deletion made after reading are written
-// and read back as they were made.
+// and read back as they were made, and so is a deletion let go for the cloud's.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,12 +28,18 @@ fs::path folder;
 struct Answers {
   std::size_t count = 0;
   std::vector<std::vector<std::string>> deletions;
+  std::vector<std::map<std::string, Platform::Date>> taken;
+  std::vector<std::optional<Platform::Date>> pruned;
   bool operator==(const Answers&) const = default;
 };
 
 Answers answersOf(const RecordEditMarks& marks) {
-  Answers answers{marks.count(), {}};
-  for (const char* kind : {"task", "project", "area", "section", "tag"}) answers.deletions.push_back(marks.deletions(kind));
+  Answers answers{marks.count(), {}, {}, {}};
+  for (const char* kind : {"task", "project", "area", "section", "tag"}) {
+    answers.deletions.push_back(marks.deletions(kind));
+    answers.taken.push_back(marks.takenDeletions(kind));
+    answers.pruned.push_back(marks.prunedUpTo(kind));
+  }
   return answers;
 }
 
@@ -73,11 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordEditMarks marks(file);
     edited = marks.edited("task", "fuzz-edited", now);
     deleted = marks.deleted("tag", "fuzz-deleted", now);
+    // A deletion the cloud took and keeps goes, and moves the kind's stamp let go no backwards.
+    const auto before = marks.prunedUpTo("area");
+    marks.deleted("area", "fuzz-pruned", now);
+    marks.deletionTaken("area", "fuzz-pruned");
+    const auto taken = marks.deletion("area", "fuzz-pruned");
+    check(marks.deletionsKept("area", {{"fuzz-pruned", *taken}}) == 1, "a deletion the cloud keeps goes");
+    const auto after = marks.prunedUpTo("area");
+    check(after && (!before || *after >= *before) && *after >= *taken, "the stamp let go never moves back");
     written = answersOf(marks);
   }
   const RecordEditMarks again(file);
   check(again.stamp("task", "fuzz-edited") == edited, "an edit made after reading reads back");
   check(again.deletion("tag", "fuzz-deleted") == deleted, "a deletion made after reading reads back");
+  check(!again.deletion("area", "fuzz-pruned"), "a deletion let go reads back as gone");
   check(answersOf(again) == written, "the marks read back are the marks written");
   return 0;
 }

@@ -30,8 +30,10 @@ Platform::Date dateOf(std::int64_t micros) { return Platform::Date::fromMicrosec
 std::string deletionKind(std::string_view kind) { return "deleted " + std::string(kind); }
 std::string copyKind(std::string_view kind) { return "copy " + std::string(kind); }
 std::string goneKind(std::string_view kind) { return "gone " + std::string(kind); }
+std::string prunedKind(std::string_view kind) { return "pruned " + std::string(kind); }
 constexpr std::string_view copyPrefix = "copy ";
 constexpr std::string_view gonePrefix = "gone ";
+constexpr std::string_view prunedPrefix = "pruned ";
 
 // A stamp as the file keeps it, within the years a cloud timestamp holds (1 to 9999): every later
 // stamp is made after it, so one beyond them (a damaged file) is refused, not made later still.
@@ -257,6 +259,44 @@ std::vector<std::string> RecordEditMarks::deletions(std::string_view kind) const
   return ids;
 }
 
+std::map<std::string, Platform::Date> RecordEditMarks::takenDeletions(std::string_view kind) const {
+  const std::lock_guard lock(mutex_);
+  const std::string wanted = goneKind(kind);
+  std::map<std::string, Platform::Date> taken;
+  for (auto found = marks_.lower_bound(Key{wanted, ""}); found != marks_.end() && found->first.first == wanted; ++found) {
+    taken.emplace(found->first.second, dateOf(found->second));
+  }
+  return taken;
+}
+
+std::size_t RecordEditMarks::deletionsKept(std::string_view kind, const std::map<std::string, Platform::Date>& kept) {
+  const std::lock_guard lock(mutex_);
+  const Key watermark{prunedKind(kind), ""};
+  std::size_t pruned = 0;
+  for (const auto& [id, stamp] : kept) {
+    const auto found = marks_.find(Key{goneKind(kind), id});
+    if (found == marks_.end() || found->second > microseconds(stamp)) continue;
+    // The deletion's own stamp: a copy older than it is what the mark kept out.
+    const auto [latest, added] = marks_.try_emplace(watermark, found->second);
+    if (!added) latest->second = std::max(latest->second, found->second);
+    beforeChange(found->first);
+    marks_.erase(found);
+    changed(Key{goneKind(kind), id});
+    pruned += 1;
+  }
+  if (pruned == 0) return 0;
+  changed(watermark);
+  save();
+  return pruned;
+}
+
+std::optional<Platform::Date> RecordEditMarks::prunedUpTo(std::string_view kind) const {
+  const std::lock_guard lock(mutex_);
+  const auto found = marks_.find(Key{prunedKind(kind), ""});
+  if (found == marks_.end()) return std::nullopt;
+  return dateOf(found->second);
+}
+
 void RecordEditMarks::clear() {
   const std::lock_guard lock(mutex_);
   marks_.clear();
@@ -314,7 +354,8 @@ std::size_t RecordEditMarks::count() const {
   const std::lock_guard lock(mutex_);
   return static_cast<std::size_t>(
       std::ranges::count_if(marks_, [](const auto& entry) {
-        return !entry.first.first.starts_with(copyPrefix) && !entry.first.first.starts_with(gonePrefix);
+        const auto& kind = entry.first.first;
+        return !kind.starts_with(copyPrefix) && !kind.starts_with(gonePrefix) && !kind.starts_with(prunedPrefix);
       }));
 }
 

@@ -69,9 +69,21 @@ class RecordEditMarks {
   void forgetDeletion(std::string_view kind, std::string_view id);
   // The ids of the kind's deletions the cloud has not taken yet.
   std::vector<std::string> deletions(std::string_view kind) const;
+  // The kind's deletions the cloud took, by record id with their stamps.
+  std::map<std::string, Platform::Date> takenDeletions(std::string_view kind) const;
+  // The cloud keeps deletions of the kind's records (by id, with the stamps its deletion documents
+  // hold): a deletion the cloud took here stamped no later goes, its protection now the cloud's
+  // document, and the kind keeps the latest stamp so let go (`prunedUpTo`). One write for them all;
+  // the number that went.
+  std::size_t deletionsKept(std::string_view kind, const std::map<std::string, Platform::Date>& kept);
+  // The latest stamp of the kind's deletions let go for the cloud's documents. A copy of a record
+  // neither held nor marked here stamped no later (or without a stamp) may be an edit older than
+  // one of them that landed late, and is weighed against the cloud's deletion document; a later
+  // copy cannot be.
+  std::optional<Platform::Date> prunedUpTo(std::string_view kind) const;
   void clear();
-  // The edits and deletions not shown back yet (the copies heard and the deletions the cloud took
-  // are not counted).
+  // The edits and deletions not shown back yet (the copies heard, the deletions the cloud took and
+  // the stamps of those let go are not counted).
   std::size_t count() const;
 
   // A step that may still be taken back (an undo group of the store): while it is open, the first
@@ -97,7 +109,7 @@ class RecordEditMarks {
 
  private:
   // An unsent deletion's kind is "deleted <kind>", a deletion the cloud took "gone <kind>", a copy
-  // heard "copy <kind>".
+  // heard "copy <kind>", and the latest deletion let go for the cloud's "pruned <kind>" (id "").
   using Key = std::pair<std::string, std::string>;
   // Microseconds: `now`, or just after the record's mark or the copy heard if either is as late.
   // Under the lock.

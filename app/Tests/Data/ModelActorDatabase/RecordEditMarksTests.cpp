@@ -165,6 +165,51 @@ TEST_F(RecordEditMarksFile, AnEarlierVersionsFileAndALastLineCutShortAreRead) {
   }
 }
 
+// A deletion the cloud took goes once the cloud's deletion document is known to hold it (stamped as
+// late or later), and the kind keeps the latest stamp so let go: read again, the file holds no mark
+// of the deletion but that stamp, which a later pruning only moves forward. A deletion the cloud
+// keeps an earlier stamp of, an unsent deletion, and another kind's stay; none is counted unsent.
+TEST_F(RecordEditMarksFile, ADeletionTheCloudKeepsGoesAndLeavesTheLatestStampLetGo) {
+  {
+    RecordEditMarks marks(file());
+    for (const char* id : {"a", "b", "c", "d"}) {
+      marks.deleted("task", id, at(id[0] - 'a' + 10));
+      if (id[0] != 'd') marks.deletionTaken("task", id);
+    }
+    marks.deleted("tag", "a", at(5));
+    marks.deletionTaken("tag", "a");
+    EXPECT_EQ(marks.takenDeletions("task").size(), 3u);
+    EXPECT_FALSE(marks.prunedUpTo("task"));
+    // "c": the cloud's document holds an earlier stamp (not this deletion's); "d" was never taken.
+    EXPECT_EQ(marks.deletionsKept("task", {{"a", at(10)}, {"b", at(30)}, {"c", at(1)}, {"d", at(40)}}), 2u);
+    EXPECT_EQ(marks.prunedUpTo("task"), at(11)) << "the latest pruned deletion's own stamp";
+    EXPECT_EQ(marks.count(), 1u) << "only the unsent deletion counts";
+  }
+  {
+    RecordEditMarks marks(file());
+    EXPECT_FALSE(marks.deletion("task", "a"));
+    EXPECT_FALSE(marks.deletion("task", "b"));
+    EXPECT_EQ(marks.deletion("task", "c"), at(12));
+    EXPECT_EQ(marks.deletion("task", "d"), at(13));
+    EXPECT_EQ(marks.deletion("tag", "a"), at(5));
+    EXPECT_EQ(marks.prunedUpTo("task"), at(11)) << "the stamp let go is kept across a reload";
+    EXPECT_FALSE(marks.prunedUpTo("tag"));
+    EXPECT_EQ(marks.count(), 1u);
+    // "c" pruned later: the stamp moves forward, never back.
+    EXPECT_EQ(marks.deletionsKept("task", {{"c", at(12)}}), 1u);
+    EXPECT_EQ(marks.deletionsKept("task", {{"a", at(99)}}), 0u) << "nothing left to prune";
+  }
+  RecordEditMarks again(file());
+  EXPECT_EQ(again.prunedUpTo("task"), at(12));
+  EXPECT_TRUE(again.takenDeletions("task").empty());
+  // A file written before the stamps let go were kept reads as it did.
+  Platform::writeFileAtomically(file(), R"([["gone task","a",5000000],["task","b",6000000]])" "\n");
+  RecordEditMarks older(file());
+  EXPECT_FALSE(older.prunedUpTo("task"));
+  EXPECT_EQ(older.deletion("task", "a"), Platform::Date::fromTimeIntervalSince1970(5.0));
+  EXPECT_EQ(older.count(), 1u);
+}
+
 // A stamp at the last microsecond a timestamp holds (read from the file, heard from the cloud, or
 // carried by a task) is kept, and the next edit or deletion of that record is stamped no later:
 // the file read again holds every mark. Before, that edit or deletion wrote the stamp one

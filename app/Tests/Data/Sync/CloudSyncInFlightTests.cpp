@@ -365,31 +365,43 @@ INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, EditWhileARemovalIsWeighed,
 // deleting computer, hearing the older copy, takes it out of the cloud again at once, so no third
 // computer (nor this one after a sign-out) takes it for good. Before, it stayed in the cloud until
 // the deleting computer's next pull.
-struct OlderCopyAfterAPurge : CloudSyncEngineTest, ::testing::WithParamInterface<const RecordKind*> {};
+struct AnEditHeldBack : CloudSyncEngineTest {
+  using Method = Platform::CloudTest::CloudTestDatabase::Method;
+  // The record, made on the desk, is edited on the laptop, whose commit is refused once, and
+  // deleted for good on the desk meanwhile.
+  void editOnTheLaptopAndPurgeOnTheDesk(const RecordKind& kind) {
+    on(desk, [this] { return desk.sync->performSync(); });
+    on(laptop, [this] { return laptop.sync->performSync(); });
+    kind.make(*this, desk);
+    flush(desk);
+    ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
+
+    documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
+    const int commits = documents.commitCalls();
+    const auto laptops = stores(laptop);
+    on(laptop, [&] { return kind.edit(laptops, *laptop.store); });
+    ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
+    // The laptop waits out its back-off on the test clock, which stands still meanwhile.
+    const auto desks = stores(desk);
+    on(desk, [&] { return kind.purge(desks); });
+    flush(desk);
+    ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  }
+  // The laptop's edit, sent again, lands in the cloud.
+  void landTheEdit() {
+    ASSERT_TRUE(turnEventsUntil([&] {
+      clock->advance(1s);
+      return laptop.database->pendingWriteCount() == 0;
+    }));
+  }
+};
+
+struct OlderCopyAfterAPurge : AnEditHeldBack, ::testing::WithParamInterface<const RecordKind*> {};
 
 TEST_P(OlderCopyAfterAPurge, IsDeletedFromTheCloudAgainAtOnce) {
   const auto& kind = *GetParam();
-  on(desk, [this] { return desk.sync->performSync(); });
-  on(laptop, [this] { return laptop.sync->performSync(); });
-  kind.make(*this, desk);
-  flush(desk);
-  ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
-
-  using Method = Platform::CloudTest::CloudTestDatabase::Method;
-  documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 1);
-  const int commits = documents.commitCalls();
-  const auto laptops = stores(laptop);
-  on(laptop, [&] { return kind.edit(laptops, *laptop.store); });
-  ASSERT_TRUE(turnEventsUntil([&] { return documents.commitCalls() > commits; }));
-  // The laptop waits out its back-off on the test clock, which stands still meanwhile.
-  const auto desks = stores(desk);
-  on(desk, [&] { return kind.purge(desks); });
-  flush(desk);
-  ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
-  ASSERT_TRUE(turnEventsUntil([&] {
-    clock->advance(1s);
-    return laptop.database->pendingWriteCount() == 0;
-  }));
+  ASSERT_NO_FATAL_FAILURE(editOnTheLaptopAndPurgeOnTheDesk(kind));
+  ASSERT_NO_FATAL_FAILURE(landTheEdit());
 
   EXPECT_TRUE(turnEventsUntil([&] { return !documents.document(DocPath(kind.collection, kind.id)); }))
       << "the older copy stayed in the cloud";
@@ -400,6 +412,112 @@ TEST_P(OlderCopyAfterAPurge, IsDeletedFromTheCloudAgainAtOnce) {
 INSTANTIATE_TEST_SUITE_P(CloudSyncEngineTest, OlderCopyAfterAPurge,
                          ::testing::Values(&taskKind, &projectKind, &areaKind, &sectionKind, &tagKind),
                          [](const ::testing::TestParamInfo<const RecordKind*>& info) { return std::string(info.param->name); });
+
+// The same older copy, landing after the deleting computer's pull read the cloud's deletion
+// document and let its own mark of the deletion go: weighed against that document instead, it is
+// still deleted from the cloud again and applied on neither computer, whether the listener hears
+// it or a pull reads it. When the document cannot be read, the copy is applied nowhere and stays
+// for the next pull, which deletes it.
+struct LateCopy {
+  const RecordKind* kind;
+  HeardBy heardBy;
+  bool unreadable;  // the deletion documents cannot be read when the copy lands
+};
+struct AnOlderCopyAfterAPrunedDeletion : AnEditHeldBack, ::testing::WithParamInterface<LateCopy> {};
+
+TEST_P(AnOlderCopyAfterAPrunedDeletion, IsStillDeletedFromTheCloudAgain) {
+  const auto& kind = *GetParam().kind;
+  const bool listening = GetParam().heardBy == HeardBy::listener;
+  ASSERT_NO_FATAL_FAILURE(editOnTheLaptopAndPurgeOnTheDesk(kind));
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  const auto& marks = desk.store->editMarks();
+  ASSERT_FALSE(marks.deletion(kind.noun, kind.id)) << "the pull kept the mark of a deletion the cloud keeps";
+  ASSERT_TRUE(marks.prunedUpTo(kind.noun));
+
+  if (!listening) {
+    const Platform::DependencyScope scope(desk.values);
+    Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
+  }
+  if (GetParam().unreadable) documents.failNext(Method::batchGet, Platform::Cloud::CloudError::Code::unavailable, 1'000'000);
+  ASSERT_NO_FATAL_FAILURE(landTheEdit());
+  if (!listening) {
+    ASSERT_TRUE(documents.document(DocPath(kind.collection, kind.id))) << "the older copy never landed";
+    on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  }
+  if (GetParam().unreadable) {
+    turnEventsUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(kind.stored(*this, *desk.store)) << "a copy whose deletion could not be read was applied";
+    EXPECT_TRUE(documents.document(DocPath(kind.collection, kind.id))) << "a copy was deleted on a guess";
+    documents.failNext(Method::batchGet, Platform::Cloud::CloudError::Code::unavailable, 0);
+    on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  }
+
+  EXPECT_TRUE(turnEventsUntil([&] { return !documents.document(DocPath(kind.collection, kind.id)); }))
+      << "the older copy stayed in the cloud";
+  EXPECT_FALSE(kind.stored(*this, *desk.store)) << "the deleting computer took the older copy";
+  EXPECT_TRUE(turnEventsUntil([&] { return !kind.stored(*this, *laptop.store); }));
+  EXPECT_EQ(marks.count(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CloudSyncEngineTest, AnOlderCopyAfterAPrunedDeletion,
+    ::testing::Values(LateCopy{&taskKind, HeardBy::listener, false}, LateCopy{&taskKind, HeardBy::pull, false},
+                      LateCopy{&projectKind, HeardBy::listener, false}, LateCopy{&projectKind, HeardBy::pull, false},
+                      LateCopy{&tagKind, HeardBy::pull, false}, LateCopy{&taskKind, HeardBy::listener, true},
+                      LateCopy{&taskKind, HeardBy::pull, true}, LateCopy{&sectionKind, HeardBy::listener, true},
+                      LateCopy{&areaKind, HeardBy::pull, true}),
+    [](const ::testing::TestParamInfo<LateCopy>& info) {
+      return std::string(info.param.kind->name) + (info.param.heardBy == HeardBy::pull ? "ReadByAPull" : "HeardByTheListener") +
+             (info.param.unreadable ? "WhileItsDeletionCannotBeRead" : "");
+    });
+
+// Deletions the cloud took leave no mark here once a pull has read their documents in the cloud,
+// however many there were; records made elsewhere afterwards (a task's first copy carries no
+// stamp, so it is weighed against a deletion it cannot have) are applied as before, and so is an
+// edit made after the deletion. Before, each deletion kept a line in the marks file for good.
+TEST_F(CloudSyncEngineTest, DeletionsTheCloudKeepsLeaveNoMarkAndLaterRecordsAreApplied) {
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  const auto desks = stores(desk);
+  const std::vector<std::string> ids = {"T1", "T2", "T3", "T4", "T5"};
+  for (const auto& id : ids) {
+    on(desk, [&] { return desks.taskDB->addTask(id, inboxTask(id, "Pack " + id), "inbox", std::nullopt, false); });
+  }
+  on(desk, [&] { return desks.projectDB->addProject(plan("Plan")); });
+  flush(desk);
+  for (const auto& id : ids) {
+    on(desk, [&] { return desks.taskDB->deleteTask(id); });
+    on(desk, [&] { return desks.taskDB->deleteTask(id); });
+  }
+  on(desk, [&] { return desks.projectDB->deleteProject("P1"); });
+  flush(desk);
+  const auto& marks = desk.store->editMarks();
+  ASSERT_TRUE(marks.deletion("task", "T1")) << "the deletion the cloud took is remembered until a pull";
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  flush(desk);
+  for (const auto& id : ids) EXPECT_FALSE(marks.deletion("task", id)) << id << ": a mark the cloud's document replaces";
+  EXPECT_FALSE(marks.deletion("project", "P1"));
+  EXPECT_EQ(marks.count(), 0U);
+
+  const auto laptops = stores(laptop);
+  on(laptop, [&] { return laptops.taskDB->addTask("T9", inboxTask("T9", "Later"), "inbox", std::nullopt, false); });
+  auto later = plan("Later");
+  later.id = "P9";
+  on(laptop, [&] { return laptops.projectDB->addProject(later); });
+  flush(laptop);
+  EXPECT_TRUE(stores(desk, "T9", [](const ZelCore::TaskDo&) { return true; })) << "the listener dropped a new task";
+  EXPECT_TRUE(turnEventsUntil([&] { return run(desk.store->fetchProject("P9")).has_value(); }));
+  {
+    const Platform::DependencyScope scope(desk.values);
+    Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
+  }
+  on(laptop, [&] { return laptops.taskDB->addTask("T8", inboxTask("T8", "Read by a pull"), "inbox", std::nullopt, false); });
+  flush(laptop);
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  EXPECT_TRUE(run(desk.store->fetchTask("T8"))) << "the pull dropped a new task";
+  EXPECT_TRUE(documents.document(DocPath("tasks", "T8")));
+}
 
 // An import that fails part-way (a look-up of a project it renames is not answered) while a pull
 // runs: the pull sends none of the records the import had written and then took back, so neither

@@ -21,6 +21,7 @@
 // goes, unless it was edited here after the deletion, when it is sent again.
 // Included only by those clients' source files.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -308,12 +309,35 @@ class SyncedRecordClient {
     for (const auto& id : marks().deletions(Traits::noun)) {
       if (!cloud.present.contains(id)) marks().deletionTaken(Traits::noun, id);
     }
+    // Copies of records neither held nor deleted here that may be older than a deletion let go
+    // here (an edit held back elsewhere that landed late): weighed against the cloud's deletion
+    // documents; the older go from the cloud again at the deletion's time, and a read that fails
+    // applies none of them, which the next pull weighs again.
+    std::map<std::string, std::optional<Platform::Date>> unsure;
+    for (const auto& record : cloud.records) {
+      if (!localIDs.contains(record.id) && !laterHere.contains(record.id) &&
+          CloudDeletions::mayBeOlderThanAPrunedDeletion(marks(), Traits::noun, record.id, cloudStamp(record.id))) {
+        unsure.emplace(record.id, cloudStamp(record.id));
+      }
+    }
+    std::optional<std::map<std::string, Platform::Date>> older;
+    if (!unsure.empty()) {
+      auto weighing = CloudDeletions::olderThanKept(cloud.userID, Traits::noun, unsure);
+      older = co_await std::move(weighing);
+    }
     std::vector<std::pair<std::string, Platform::Date>> deletedHere;
     for (auto& record : cloud.records) {
       if (laterHere.contains(record.id)) continue;
       if (!localIDs.contains(record.id) && deletedAfter(record.id, cloudStamp(record.id))) {
         deletedHere.emplace_back(record.id, *marks().deletion(Traits::noun, record.id));
         continue;
+      }
+      if (unsure.contains(record.id)) {
+        if (!older) continue;
+        if (const auto found = older->find(record.id); found != older->end()) {
+          deletedHere.emplace_back(record.id, found->second);
+          continue;
+        }
       }
       auto applying = Traits::applyRemote(std::move(record));
       co_await std::move(applying);
@@ -323,6 +347,10 @@ class SyncedRecordClient {
       auto removing = removeAt(std::move(id), at);
       co_await std::move(removing);
     }
+    // The deletions the cloud took whose documents it keeps leave no mark here.
+    auto pruning = CloudDeletions::pruneTaken(cloud.userID, Traits::noun, Platform::Dependency<SwiftDataKey>{}(),
+                                              cloud.present);
+    co_await std::move(pruning);
     for (auto& record : unknownToCloud) {
       std::string id = record.id;
       // An edit here keeps its own stamp; a copy sent back keeps the stamp of the copy it is.
@@ -395,6 +423,13 @@ class SyncedRecordClient {
       co_await std::move(sending);
       co_return;
     }
+  }
+
+  // Whether this computer's store holds the record.
+  static Platform::Async<bool> holds(std::string id) {
+    auto reading = Traits::fetchAll();
+    const auto local = co_await std::move(reading);
+    co_return std::ranges::any_of(local, [&id](const auto& record) { return record.id == id; });
   }
 
   // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
@@ -495,6 +530,26 @@ class SyncedRecordClient {
         auto removing = removeAt(id, *marks().deletion(Traits::noun, id));
         co_await std::move(removing);
         co_return;
+      }
+      // Of a record not held here, it may be older than a deletion let go here: weighed against the
+      // cloud's document, and left to the next pull when that cannot be read.
+      bool weighs = CloudDeletions::mayBeOlderThanAPrunedDeletion(marks(), Traits::noun, id, stamp);
+      if (weighs) {
+        auto looking = holds(id);
+        weighs = !co_await std::move(looking);
+      }
+      if (weighs) {
+        auto asking = auth()->currentUserID();
+        const auto userID = co_await std::move(asking);
+        if (!userID) co_return;
+        auto weighing = CloudDeletions::olderThanKept(*userID, Traits::noun, {{id, stamp}});
+        const auto older = co_await std::move(weighing);
+        if (!older) co_return;
+        if (const auto found = older->find(id); found != older->end()) {
+          auto removing = removeAt(id, found->second);
+          co_await std::move(removing);
+          co_return;
+        }
       }
       // An older copy than one heard here: the later copy here goes back to the cloud.
       if (const auto later = heardLaterThan(id, stamp)) {

@@ -250,6 +250,22 @@ class LiveTaskClient final : public TaskFirestoreClient {
     for (const auto& id : taskMarks().deletions(taskMark)) {
       if (!cloud.present.contains(id)) taskMarks().deletionTaken(taskMark, id);
     }
+    // Copies of tasks neither held nor deleted here that may be older than a deletion let go here
+    // (an edit held back elsewhere that landed late): weighed against the cloud's deletion
+    // documents; the older go from the cloud again at the deletion's time, and a read that fails
+    // applies none of them, which the next pull weighs again.
+    std::map<std::string, std::optional<Platform::Date>> unsure;
+    for (const auto& task : cloud.tasks) {
+      if (!localIDs.contains(task.id) &&
+          CloudDeletions::mayBeOlderThanAPrunedDeletion(taskMarks(), taskMark, task.id, task.updatedAt)) {
+        unsure.emplace(task.id, task.updatedAt);
+      }
+    }
+    std::optional<std::map<std::string, Platform::Date>> older;
+    if (!unsure.empty()) {
+      auto weighing = CloudDeletions::olderThanKept(cloud.userID, taskMark, unsure);
+      older = co_await std::move(weighing);
+    }
     std::vector<std::pair<std::string, Platform::Date>> deletedHere;
     std::vector<RemoteTaskChange> changes;
     changes.reserve(cloud.tasks.size());
@@ -257,6 +273,13 @@ class LiveTaskClient final : public TaskFirestoreClient {
       if (!localIDs.contains(task.id) && deletedAfter(task)) {
         deletedHere.emplace_back(task.id, *taskMarks().deletion(taskMark, task.id));
         continue;
+      }
+      if (unsure.contains(task.id)) {
+        if (!older) continue;
+        if (const auto found = older->find(task.id); found != older->end()) {
+          deletedHere.emplace_back(task.id, found->second);
+          continue;
+        }
       }
       changes.push_back({RemoteTaskChange::Kind::apply, std::move(task)});
     }
@@ -267,6 +290,9 @@ class LiveTaskClient final : public TaskFirestoreClient {
       auto deleting = deleteTaskAt(std::move(id), at);
       co_await std::move(deleting);
     }
+    // The deletions the cloud took whose documents it keeps leave no mark here.
+    auto pruning = CloudDeletions::pruneTaken(cloud.userID, taskMark, db, cloud.present);
+    co_await std::move(pruning);
     for (auto& task : unknownToCloud) {
       std::string id = task.id;
       auto uploading = oversized_->upload(uploadTask(std::move(task)), logger_, "task", std::move(id));
@@ -497,6 +523,24 @@ class LiveTaskClient final : public TaskFirestoreClient {
           // cloud again at once, before another computer takes it for good.
           deletedHere.emplace_back(change.task.id, *taskMarks().deletion(taskMark, change.task.id));
           continue;
+        }
+        // Of a task not held here, it may be older than a deletion let go here: weighed against the
+        // cloud's document, and left to the next pull when that cannot be read.
+        if (CloudDeletions::mayBeOlderThanAPrunedDeletion(taskMarks(), taskMark, change.task.id, change.task.updatedAt)) {
+          auto looking = Platform::Dependency<SwiftDataKey>{}()->fetchTask(change.task.id);
+          const bool held = (co_await std::move(looking)).has_value();
+          if (!held) {
+            auto asking = taskAuthClient()->currentUserID();
+            const auto userID = co_await std::move(asking);
+            if (!userID) continue;
+            auto weighing = CloudDeletions::olderThanKept(*userID, taskMark, {{change.task.id, change.task.updatedAt}});
+            const auto older = co_await std::move(weighing);
+            if (!older) continue;
+            if (const auto found = older->find(change.task.id); found != older->end()) {
+              deletedHere.emplace_back(change.task.id, found->second);
+              continue;
+            }
+          }
         }
       }
       changes.push_back({kind, std::move(change.task), weighed.has_value(),
