@@ -1,8 +1,7 @@
 #pragma once
 
-// The inner workings of Shared: one box per key per space (SharedSpace.hpp; a program has one, the
-// process's), found through the space. Callers use Shared (Shared.hpp); nothing here is meant to
-// be used directly.
+// The inner workings of Shared: one box per key per process, found through the registry. Callers
+// use Shared (Shared.hpp); nothing here is meant to be used directly.
 
 #include <chrono>
 #include <cstdint>
@@ -69,8 +68,7 @@ struct SharedBoxRequest {
   std::chrono::milliseconds writeDelay{0};
 };
 
-// The box for the key of the space the current dependency values name (SharedSpaceKey), else of
-// the process's, made by `make` (given the key's storage) the first time.
+// The process's box for the key, made by `make` (given the key's storage) the first time.
 // Throws std::logic_error when the key was opened before with another value type.
 std::shared_ptr<SharedBoxBase> findOrMakeBox(
     const SharedBoxRequest& request,
