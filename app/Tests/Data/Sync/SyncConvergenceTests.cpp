@@ -61,7 +61,9 @@ std::optional<std::uint64_t> environmentNumber(const char* name) {
 //   restarted keeps its in-memory ones: the harness does not run the program's start, which fills
 //   them again from the store, the keyring and the cloud client. The collections are copies of the
 //   store, which each computer is judged by with its marks and the cloud, and which a restart
-//   reopens as it was; the queue count is published again at the restart's first change.
+//   reopens as it was. The queue count stays the closed client's until the new one publishes its
+//   own (a store a full disk kept shut publishes none): a sign-out's count can then only be
+//   larger, never smaller, and the count is checked exactly, so a stale one fails the seed.
 // - Sections are compared (a task's section is in its text) but never made, renamed or deleted,
 //   and the order of a list is not compared: the program renumbers lists of its own accord.
 // - The cloud's deletion documents are not compared one by one: a record one of them wrongly
