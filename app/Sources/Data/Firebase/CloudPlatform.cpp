@@ -21,8 +21,26 @@
 #include "platform/Keychain/KeychainKey.hpp"
 #include "platform/Log/Logger.hpp"
 #include "platform/Shared/Shared.hpp"
+#include "platform/Shared/SharedSpaceKey.hpp"
 
 namespace Vorna {
+
+namespace {
+
+// `publish`, run in the space of shared keys in force now: the clients call back on their own
+// threads, which carry no values, and what they publish belongs to this program's keys. Only the
+// space is kept (the values would keep the platform itself alive).
+template <class Publish>
+auto inTheSpaceOfNow(Publish publish) {
+  return [space = Platform::Dependency<Platform::SharedSpaceKey>{}(), publish = std::move(publish)](const auto&... args) {
+    auto values = Platform::DependencyValues::current();
+    values.set<Platform::SharedSpaceKey>(space);
+    const Platform::DependencyScope scope(std::move(values));
+    publish(args...);
+  };
+}
+
+}  // namespace
 
 Platform::Cloud::CloudConfiguration CloudPlatform::configuration(const GoogleServiceInfo& info) {
   Platform::Cloud::CloudConfiguration configuration;
@@ -43,9 +61,9 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
   if (!info.isConfigured()) return platform;
   platform.auth = Platform::Cloud::Auth::make({configuration(info), http, std::move(keychain), clock});
   // A sign-in ends what a lost one said.
-  platform.auth->addStateListener([](const Platform::Cloud::AuthStateChange& change) {
+  platform.auth->addStateListener(inTheSpaceOfNow([](const Platform::Cloud::AuthStateChange& change) {
     if (change.user) Platform::Shared(SharedKeys::signInLost).set(false);
-  });
+  }));
   try {
     platform.database = std::make_shared<Platform::Cloud::Database>(
         Platform::Cloud::DatabaseSettings{info.databaseURL, info.projectID, Platform::AppPaths::dataDirectory()}, clock);
@@ -59,26 +77,31 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
     platform.auth->addStateListener([follower = std::weak_ptr(platform.follower)](const auto& change) {
       if (const auto following = follower.lock()) following->follow(change);
     });
-    // A change the cloud refused is dropped from the queue: the sync status says which kind.
-    platform.writeRejections = std::make_shared<Platform::Cloud::Registration>(
-        platform.database->onWriteRejected([](const Platform::Cloud::WriteRejection& rejection) {
-          Platform::Shared(SharedKeys::cloudSyncProblem).withLock([&](std::string& problem) {
-            problem = "A change to " + rejection.path.collection + " was refused by the cloud and not saved there: " +
-                      rejection.error.description();
-          });
-        }));
-    platform.unsentChangesCounter = std::make_shared<Platform::Cloud::Registration>(
-        platform.database->onPendingDocumentCountChange([](std::size_t count) {
-          Platform::Shared(SharedKeys::unsentCloudChanges).set(static_cast<std::uint64_t>(count));
-        }));
-    platform.reachability = std::make_shared<Platform::Cloud::Registration>(
-        platform.database->onReachabilityChange([](bool reachable) { Platform::Shared(SharedKeys::cloudOffline).set(!reachable); }));
+    platform.publishDatabaseState();
   }
   if (info.isStorageConfigured()) {
     platform.storage = std::make_shared<Platform::Cloud::Storage>(
         Platform::Cloud::Storage::Options{configuration(info), std::move(http), platform.auth, std::move(clock)});
   }
   return platform;
+}
+
+void CloudPlatform::publishDatabaseState() {
+  if (!database) return;
+  // A change the cloud refused is dropped from the queue: the sync status says which kind.
+  writeRejections = std::make_shared<Platform::Cloud::Registration>(
+      database->onWriteRejected(inTheSpaceOfNow([](const Platform::Cloud::WriteRejection& rejection) {
+        Platform::Shared(SharedKeys::cloudSyncProblem).withLock([&](std::string& problem) {
+          problem = "A change to " + rejection.path.collection + " was refused by the cloud and not saved there: " +
+                    rejection.error.description();
+        });
+      })));
+  unsentChangesCounter = std::make_shared<Platform::Cloud::Registration>(
+      database->onPendingDocumentCountChange(inTheSpaceOfNow([](std::size_t count) {
+        Platform::Shared(SharedKeys::unsentCloudChanges).set(static_cast<std::uint64_t>(count));
+      })));
+  reachability = std::make_shared<Platform::Cloud::Registration>(database->onReachabilityChange(
+      inTheSpaceOfNow([](bool reachable) { Platform::Shared(SharedKeys::cloudOffline).set(!reachable); })));
 }
 
 void CloudPlatform::retryUnavailableStore() const {

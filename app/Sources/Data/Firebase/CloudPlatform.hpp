@@ -40,6 +40,10 @@ struct CloudPlatform {
   // Publishes each change the cloud refused into "cloudSyncProblem" while it lives.
   std::shared_ptr<Platform::Cloud::Registration> writeRejections;
 
+  // Publishes the database's queue count, reachability and refused changes into the keys above
+  // (of the values in force now) while the registrations live. Nothing without a database.
+  void publishDatabaseState();
+
   // At each activation of the program: opens the signed-in user's store again when it could not
   // be opened before (the disk had no space, say). Nothing otherwise.
   void retryUnavailableStore() const;

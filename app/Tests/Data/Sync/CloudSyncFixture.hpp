@@ -1,9 +1,10 @@
 #pragma once
 
 // Computers of one account on the local fake of the cloud platform, each with its own store,
-// cloud database and live sync engine, as the program runs them. The in-memory shared collections
-// are the process's, so every computer publishes into the same ones: a test judges a computer by
-// its own store.
+// cloud database and live sync engine, as the program runs them. Here the desk and the laptop
+// share the process's shared keys (the in-memory collections, the settings), so every computer
+// publishes into the same ones and a test judges a computer by its own store; a fixture can give
+// a computer a space of its own (`Computer::space`), as the convergence test does for each.
 
 #include <gmock/gmock.h>
 #include <QCoreApplication>
@@ -49,6 +50,7 @@
 #include "platform/Base/AppPaths.hpp"
 #include "platform/Cloud/AuthSession.hpp"
 #include "platform/Keychain/InMemoryKeychain.hpp"
+#include "platform/Shared/SharedSpace.hpp"
 #include "platform/Shared/SharedWrites.hpp"
 
 namespace Vorna::CloudTesting {
@@ -95,6 +97,7 @@ struct Computer {
   std::shared_ptr<Platform::Cloud::Database> database;
   Platform::DependencyValues values = Platform::DependencyValues::base(Platform::DependencyValues::Mode::test);
   std::shared_ptr<LiveSyncManager> sync = std::make_shared<LiveSyncManager>();
+  std::shared_ptr<Platform::SharedSpace> space;  // its shared keys; none: the process's
 };
 
 struct CloudSyncEngineTest : CloudAccountFixture {

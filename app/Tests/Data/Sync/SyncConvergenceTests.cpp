@@ -44,6 +44,8 @@
 #include "platform/Base/AtomicFile.hpp"
 #include "platform/Base/Json.hpp"
 #include "platform/CloudTestServer/CloudTestFault.hpp"
+#include "platform/Shared/SharedSpace.hpp"
+#include "platform/Shared/SharedSpaceKey.hpp"
 #include "platform/Tests/Cloud/FullDiskEnvironment.hpp"
 
 namespace Vorna::CloudTesting {
@@ -56,12 +58,14 @@ std::optional<std::uint64_t> environmentNumber(const char* name) {
 }
 
 // What the harness does not do yet, and why no edit the user kept can be lost through it unseen:
-// - The three computers share the process's shared collections ("allTasks", the "cloudSync"
-//   setting, "unsentCloudChanges", "authState"): sync goes off on all three at once, and the count
-//   a sign-out asks with takes the larger of this computer's marks and the queue count the last
-//   computer published. Each computer is still judged by its own store, its own marks and the
-//   cloud, which every loss ends in; a count the shared queue number raised can only ask about
-//   more records, never fewer.
+// - Each computer has its own shared keys ("allTasks", the "cloudSync" setting in its own settings
+//   file, "unsentCloudChanges" as its cloud client publishes it, "authState"), but a computer
+//   restarted keeps its in-memory ones: the harness does not run the program's start, which fills
+//   them again from the store, the keyring and the cloud client. The collections are copies of the
+//   store, which each computer is judged by with its marks and the cloud, and which a restart
+//   reopens as it was. The queue count stays the closed client's until the new one publishes its
+//   own (a store a full disk kept shut publishes none): a sign-out's count can then only be
+//   larger, never smaller, and the count is checked exactly, so a stale one fails the seed.
 // - Sections are made, renamed and deleted only in new seeds (the soak's, and a replay of one), so
 //   that the rows replay as they were found. The order of a list is not compared: the program
 //   renumbers lists of its own accord.
@@ -217,7 +221,12 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     // the process's own.
     desk.database->terminate();
     connect(desk, "device");
-    Platform::DependencyValues::setProcessDefault(desk.values);
+    // Code that runs without a computer's values (a thread started outside its tasks) runs with
+    // the desk's, but opens its shared keys in a space of no computer's, where the check at the end
+    // finds them: in a program they would be its own, here they would be another computer's.
+    Platform::DependencyValues strayValues = desk.values;
+    strayValues.set<Platform::SharedSpaceKey>(stray);
+    Platform::DependencyValues::setProcessDefault(strayValues);
     laptop.database->terminate();
     connect(laptop, "laptop");
     connect(tablet, "tablet");
@@ -226,6 +235,8 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     for (Computer* computer : computers) on(*computer, [computer] { return computer->sync->performSync(); });
   }
   void TearDown() override {
+    EXPECT_THAT(stray->keyNames(), ::testing::IsEmpty())
+        << "shared keys were opened without a computer's values (on a thread its tasks did not start)";
     stop(tablet);
     tablet.sync.reset();
     tablet.database.reset();
@@ -233,8 +244,12 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
     CloudSyncEngineTest::TearDown();
   }
 
+  // Where code run without any computer's values opens its shared keys.
+  std::shared_ptr<Platform::SharedSpace> stray = std::make_shared<Platform::SharedSpace>(folder.path() / "stray");
+
   // The computer's cloud client over the database folder `name` (its queue kept there), with a
-  // facade and an engine of its own.
+  // facade and an engine of its own, and its own space of shared keys (its settings file in the
+  // folder `name`.home), signed in and syncing when first made.
   void connect(Computer& computer, const std::string& name) {
     const auto& at = conditions[&computer];
     computer.database = std::make_shared<Platform::Cloud::Database>(
@@ -247,6 +262,17 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
       if (!at.disk->isFull()) throw;
     }
     computer.values = valuesFor(computer.database);
+    const bool fresh = !computer.space;
+    if (fresh) computer.space = std::make_shared<Platform::SharedSpace>(folder.path() / (name + ".home"));
+    computer.values.set<Platform::SharedSpaceKey>(computer.space);
+    {
+      // The program publishes its queue count ("unsentCloudChanges") and the rest of its cloud
+      // client's state into its own keys.
+      auto platform = std::make_shared<CloudPlatform>(CloudPlatform{auth, storage, computer.database});
+      const Platform::DependencyScope scope(computer.values);
+      platform->publishDatabaseState();
+      computer.values.set<CloudPlatformKey>(std::move(platform));
+    }
     computer.values.set<SwiftDataKey>(computer.store);
     computer.values.set<Platform::DateKey>(Platform::DateGenerator(
         [base = values.get<Platform::DateKey>(), offset = at.clockOffset] {
@@ -254,8 +280,17 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
         }));
     computer.values.set<FirebaseAuthClientKey>(std::make_shared<HoldingAuthClient>(at.signedIn));
     const Platform::DependencyScope scope(computer.values);
+    if (fresh) {
+      publishSignIn(recoveryCode);
+      CloudSyncEngineTest::setCloudSync(true);
+    }
     computer.values.set<FirestoreClientKey>(std::make_shared<const FirestoreClient>(FirestoreClient::live()));
     computer.sync = std::make_shared<LiveSyncManager>();
+  }
+  // The computer's "cloudSync" setting, as its switch sets it.
+  void setCloudSync(Computer& computer, bool on) {
+    const Platform::DependencyScope scope(computer.values);
+    CloudSyncEngineTest::setCloudSync(on);
   }
   // The program killed between two operations and started again: its cloud client closes with
   // whatever it had not sent yet, and the new one opens the same folder and queue and syncs.
@@ -532,7 +567,10 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
   // The user signs in again there, and the sync of a sign-in runs.
   void signInAgain(Computer& computer) {
     computer.database->signIn(Platform::Cloud::Database::userOf(auth, uid));
-    Platform::Shared(SharedKeys::cloudDataOwner).set(uid);
+    {
+      const Platform::DependencyScope scope(computer.values);
+      Platform::Shared(SharedKeys::cloudDataOwner).set(uid);
+    }
     conditions.at(&computer).signedIn->store(true);
     act(computer, [&computer] { return computer.sync->performSync(); });
   }
@@ -643,7 +681,7 @@ std::string SyncConvergence::runSeed(std::uint64_t seed, int operations, const s
     documents.failNext(Method::commit, Platform::Cloud::CloudError::Code::unavailable, 0);
     documents.dropStreamsAfter(-1);
     releaseHolds();
-    setCloudSync(true);
+    for (Computer* each : computers) setCloudSync(*each, true);
     for (auto& [who, at] : conditions) {
       at.disk->free();
       at.clockOffset->store(0);
@@ -684,7 +722,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
   std::vector<std::string> taskIDs, projectIDs, areaIDs, tagIDs, sectionIDs;
   std::vector<Fault> kinds(faults.begin(), faults.end());
   std::ostringstream lost;
-  bool syncOff = false;
+  std::set<Computer*> syncOff;  // the computers whose sync the user switched off
   int next = 0;
 
   // Two computers that had not heard of each other's edits of a record are ordered by the edits'
@@ -734,8 +772,8 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
   };
   // What the harness counts to tell whether a fault of its own touched anything.
   int wrongClockStamps = 0;
-  int operationsWhileSyncOff = 0;
-  int offSince = 0;
+  std::map<Computer*, int> operationsWhileSyncOff;
+  std::map<Computer*, int> offSince;
   std::map<Computer*, int> operationsSignedOut;
   std::vector<std::pair<Fault, std::function<bool()>>> awaitingEffect;
   const auto awaitEffect = [&](Fault kind, std::function<bool()> touched) {
@@ -828,7 +866,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
   };
   // Every computer signed in, sync on, every disk with room: each one can send and hear all.
   const auto allCanSync = [&] {
-    return !syncOff && std::ranges::all_of(conditions, [](const auto& each) {
+    return syncOff.empty() && std::ranges::all_of(conditions, [](const auto& each) {
              return each.second.signedIn->load() && !each.second.disk->isFull();
            });
   };
@@ -863,9 +901,8 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       at.disk->free();
       if (!at.signedIn->load()) signInAgain(*each);
     }
-    if (syncOff) {
-      syncOff = false;
-      setCloudSync(true);
+    if (!syncOff.empty()) {
+      for (Computer* each : std::exchange(syncOff, {})) setCloudSync(*each, true);
       for (Computer* each : computers) act(*each, [each] { return each->sync->syncLocalChanges(); });
     }
     // Every computer syncs until it holds what the cloud holds and counts nothing unsent.
@@ -1050,18 +1087,19 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
           always();
           break;
         case Fault::syncOffAndOn:
-          syncOff = !syncOff;
-          setCloudSync(!syncOff);
-          if (syncOff) {
-            offSince = operationsWhileSyncOff;
+          // On the computer of the operation only; the others go on syncing.
+          if (!syncOff.contains(&computer)) {
+            syncOff.insert(&computer);
+            setCloudSync(computer, false);
+            offSince[&computer] = operationsWhileSyncOff[&computer];
           } else {
-            if (operationsWhileSyncOff > offSince) always();
+            syncOff.erase(&computer);
+            setCloudSync(computer, true);
+            if (operationsWhileSyncOff[&computer] > offSince[&computer]) always();
             // As the setting's switch does: the local changes go up, then the full sync. A full
             // disk refuses what they send; the changes stay here for the next sync.
-            for (Computer* each : computers) {
-              perform(*each, [each] { return each->sync->syncLocalChanges(); });
-              perform(*each, [each] { return each->sync->performSync(); });
-            }
+            perform(computer, [&computer] { return computer.sync->syncLocalChanges(); });
+            perform(computer, [&computer] { return computer.sync->performSync(); });
           }
           break;
         case Fault::clockAhead:
@@ -1107,7 +1145,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
           // With edits the cloud has not taken, half the time; else once everything is sent.
           if (below(2) == 0) {
             if (signOutWithUnsentEdits(computer, false)) always();
-          } else if (!syncOff && here.signedIn->load() && !here.disk->isFull() && signOutAndIn(computer, prefix, lost)) {
+          } else if (!syncOff.contains(&computer) && here.signedIn->load() && !here.disk->isFull() && signOutAndIn(computer, prefix, lost)) {
             always();
           }
           break;
@@ -1241,7 +1279,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     clock->advance(std::chrono::seconds(1 + below(20)));
 
     count.operations += 1;
-    if (syncOff) operationsWhileSyncOff += 1;
+    if (syncOff.contains(&computer)) operationsWhileSyncOff[&computer] += 1;
     if (!here.signedIn->load()) operationsSignedOut[&computer] += 1;
     const std::size_t choice = below(taskIDs.empty() ? 1 : sections ? 18 : 16);
     if (tracing) std::fprintf(stderr, "operation %d on %s: choice %zu\n", step, names.at(&computer).c_str(), choice);
@@ -1547,8 +1585,8 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
     at.clockOffset->store(0);
     if (!at.signedIn->load()) signInAgain(*each);
   }
-  if (syncOff) {
-    setCloudSync(true);
+  if (!syncOff.empty()) {
+    for (Computer* each : syncOff) setCloudSync(*each, true);
     for (Computer* each : computers) act(*each, [each] { return each->sync->syncLocalChanges(); });
   }
   std::map<std::string, std::string> refiled;  // the model's text of a task the data checks refile

@@ -23,6 +23,13 @@ class SerialChangeQueue : public std::enable_shared_from_this<SerialChangeQueue>
   void push(Job job);
   // True while a job runs or waits (tests wait for this to turn false).
   bool isBusy() const;
+  // `read()` now, on the calling thread, with the queue's values: what the delivery thread asks of
+  // this program before it enqueues (whether cloud sync is on) is this program's answer.
+  template <class Read>
+  auto withItsValues(Read read) const {
+    const Platform::DependencyScope scope(values_);
+    return read();
+  }
 
  private:
   static Platform::Async<void> drain(std::shared_ptr<SerialChangeQueue> queue);

@@ -229,7 +229,7 @@ Platform::Cloud::Registration attach(Query query, const char* name, ChangeHandle
           return;
         }
         // Switching cloud sync off silences the listener (the facade also detaches it).
-        if (!FirestoreHelper::isCloudSyncEnabled()) return;
+        if (!queue->withItsValues(FirestoreHelper::isCloudSyncEnabled)) return;
         for (const auto& change : snapshot->changes) {
           if (change.document.hasPendingWrites) continue;
           queue->push([handler, change] { return handler(change); });

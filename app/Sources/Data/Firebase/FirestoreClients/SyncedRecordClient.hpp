@@ -378,7 +378,7 @@ class SyncedRecordClient {
             return;
           }
           // Switching cloud sync off silences the listener (the facade also detaches it).
-          if (!FirestoreHelper::isCloudSyncEnabled()) return;
+          if (!queue->withItsValues(FirestoreHelper::isCloudSyncEnabled)) return;
           for (const auto& change : snapshot->changes) {
             if (change.document.hasPendingWrites) continue;
             queue->push([change] { return applyChange(change); });
