@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <random>
@@ -886,6 +888,17 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
   const auto settleAll = [&] {
     for (Computer* each : computers) settle(*each);
   };
+  // A deletion that takes what is filed in it (records of `kinds` after the first): made once every
+  // computer has sent and heard everything, so that what it takes is what the model holds in it.
+  const auto deleteTaking = [&](Computer& computer, std::initializer_list<std::string_view> kinds,
+                                const std::function<Platform::Async<void>()>& deleting) {
+    if (!allCanSync()) return;
+    settleAll();
+    Records before;
+    for (const std::string_view kind : kinds) before.merge(holdings(computer, prefix, kind));
+    perform(computer, deleting);
+    recordChanges(computer, before, kinds);
+  };
 
   // The user signs out on `computer` with edits there that the cloud has not taken (it refuses
   // every commit meanwhile). The sign-out asks first, counting exactly the records edited there;
@@ -1435,13 +1448,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       const std::string seen = project->title + "|" + project->areaID;
       const std::size_t how = below(4);
       if (choice == 14 && how == 0) {
-        if (!allCanSync()) continue;
-        settleAll();
-        Records before = holdings(computer, prefix, "project");
-        before.merge(holdings(computer, prefix, "section"));
-        before.merge(holdings(computer, prefix, "task"));
-        perform(computer, [&] { return stores.projectDB->deleteProject(id); });
-        recordChanges(computer, before, {"project", "section", "task"});
+        deleteTaking(computer, {"project", "section", "task"}, [&] { return stores.projectDB->deleteProject(id); });
         continue;
       }
       if (choice == 14 && !areaIDs.empty()) {
@@ -1471,14 +1478,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
         const auto areas = holdings(computer, prefix, "area");
         if (!areas.contains("area " + id)) continue;
         if (choice == 15) {
-          if (!allCanSync()) continue;
-          settleAll();
-          Records before = holdings(computer, prefix, "area");
-          before.merge(holdings(computer, prefix, "project"));
-          before.merge(holdings(computer, prefix, "section"));
-          before.merge(holdings(computer, prefix, "task"));
-          perform(computer, [&] { return stores.areaDB->deleteArea(id); });
-          recordChanges(computer, before, {"area", "project", "section", "task"});
+          deleteTaking(computer, {"area", "project", "section", "task"}, [&] { return stores.areaDB->deleteArea(id); });
           continue;
         }
         // Read again from the store: a removal heard since the list was read can have taken it.
@@ -1526,12 +1526,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
       const auto held = holdings(computer, prefix, "section");
       if (!held.contains("section " + id)) continue;
       if (choice == 17 && below(3) == 0) {
-        if (!allCanSync()) continue;
-        settleAll();
-        Records before = holdings(computer, prefix, "section");
-        before.merge(holdings(computer, prefix, "task"));
-        perform(computer, [&] { return stores.sectionDB->deleteSection(id); });
-        recordChanges(computer, before, {"section", "task"});
+        deleteTaking(computer, {"section", "task"}, [&] { return stores.sectionDB->deleteSection(id); });
         continue;
       }
       // Read again from the store: a removal heard since the list was read can have taken it.
@@ -1556,12 +1551,7 @@ std::string SyncConvergence::runSeedOnce(std::uint64_t seed, int operations, con
         if (tag == tags.end()) continue;
         if (choice == 10 && below(3) == 0) {
           // A tag deleted: the tasks that carried it lose it.
-          if (!allCanSync()) continue;
-          settleAll();
-          Records before = holdings(computer, prefix, "tag");
-          before.merge(holdings(computer, prefix, "task"));
-          perform(computer, [&] { return stores.tagDB->deleteTag(id); });
-          recordChanges(computer, before, {"tag", "task"});
+          deleteTaking(computer, {"tag", "task"}, [&] { return stores.tagDB->deleteTag(id); });
           continue;
         }
         auto renamed = *tag;
