@@ -36,6 +36,14 @@ Platform::Cloud::CloudConfiguration CloudPlatform::configuration(const GoogleSer
   return configuration;
 }
 
+void CloudPlatform::reportRefusedWrite(const Platform::Cloud::WriteRejection& rejection) {
+  if (rejection.mustExist && rejection.error.code() == Platform::Cloud::CloudError::Code::notFound) return;
+  Platform::Shared(SharedKeys::cloudSyncProblem).withLock([&](std::string& problem) {
+    problem = "A change to " + rejection.path.collection + " was refused by the cloud and not saved there: " +
+              rejection.error.description();
+  });
+}
+
 CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr<Platform::HttpClient> http,
                                   std::shared_ptr<Platform::KeychainStore> keychain,
                                   std::shared_ptr<Platform::Clock> clock) {
@@ -61,12 +69,7 @@ CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr
     });
     // A change the cloud refused is dropped from the queue: the sync status says which kind.
     platform.writeRejections = std::make_shared<Platform::Cloud::Registration>(
-        platform.database->onWriteRejected([](const Platform::Cloud::WriteRejection& rejection) {
-          Platform::Shared(SharedKeys::cloudSyncProblem).withLock([&](std::string& problem) {
-            problem = "A change to " + rejection.path.collection + " was refused by the cloud and not saved there: " +
-                      rejection.error.description();
-          });
-        }));
+        platform.database->onWriteRejected(&CloudPlatform::reportRefusedWrite));
     platform.unsentChangesCounter = std::make_shared<Platform::Cloud::Registration>(
         platform.database->onPendingDocumentCountChange([](std::size_t count) {
           Platform::Shared(SharedKeys::unsentCloudChanges).set(static_cast<std::uint64_t>(count));
