@@ -892,7 +892,8 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void rejectLocked(const QueuedWrite& write, const CloudError& error) {
-    if (write.mustExist && error.code() == Code::notFound) {
+    const WriteRejection rejection{write.path, error, write.mustExist};
+    if (rejection.documentWasGone()) {
       logger().info("A write to a {} record the service no longer holds was dropped, {}", pub(write.path.collection),
                     priv(write.path.id));
     } else {
@@ -903,7 +904,6 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     if (singleWrites > 0) {
       singleWrites -= 1;
     }
-    const WriteRejection rejection{write.path, error, write.mustExist};
     for (auto& drain : drainWaiters) {
       if (write.batchID >= drain->first && write.batchID <= drain->last) {
         drain->refused.push_back(rejection);

@@ -64,6 +64,9 @@ struct WriteRejection {
   DocPath path;
   CloudError error;
   bool mustExist = false;  // the write was to change only a document the service held
+  // The refusal of such a write because the document was gone (deleted by another device): it
+  // changed nothing, and nothing it held is lost.
+  bool documentWasGone() const { return mustExist && error.code() == CloudError::Code::notFound; }
 };
 
 // What became of the writes queued before a wait for them.

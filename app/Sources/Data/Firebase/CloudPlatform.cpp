@@ -37,7 +37,7 @@ Platform::Cloud::CloudConfiguration CloudPlatform::configuration(const GoogleSer
 }
 
 void CloudPlatform::reportRefusedWrite(const Platform::Cloud::WriteRejection& rejection) {
-  if (rejection.mustExist && rejection.error.code() == Platform::Cloud::CloudError::Code::notFound) return;
+  if (rejection.documentWasGone()) return;
   Platform::Shared(SharedKeys::cloudSyncProblem).withLock([&](std::string& problem) {
     problem = "A change to " + rejection.path.collection + " was refused by the cloud and not saved there: " +
               rejection.error.description();
