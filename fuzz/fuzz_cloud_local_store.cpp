@@ -25,7 +25,8 @@ bool queuedReads(std::string_view bytes) {
   try {
     const auto write = LocalStore::decodeQueued(7, std::string(bytes));
     const auto again = LocalStore::decodeQueued(7, LocalStore::encodeQueued(write));
-    check(again.path == write.path && again.kind == write.kind && again.mask == write.mask,
+    check(again.path == write.path && again.kind == write.kind && again.mask == write.mask &&
+              again.mustExist == write.mustExist,
           "a queued write writes back equal");
     return true;
   } catch (const CloudError& error) {

@@ -468,6 +468,9 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         continue;
       }
       auto& document = documents[key];
+      if (write.mustExist && !document.exists) {
+        continue;  // the service keeps nothing of a write to a document it does not hold
+      }
       switch (write.kind) {
         case QueuedWrite::Kind::set:
           document.fields = write.fields;
@@ -709,6 +712,9 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
           wire.mutable_update_mask()->add_field_paths(path);
         }
       }
+      if (write.mustExist) {
+        wire.mutable_current_document()->set_exists(true);
+      }
     }
     return request;
   }
@@ -886,13 +892,18 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void rejectLocked(const QueuedWrite& write, const CloudError& error) {
-    logger().error("The cloud database refused a write to a {} record, {} (code {}): {}", pub(write.path.collection),
-                   priv(write.path.id), pub(static_cast<int>(error.code())), pub(error.description()));
+    const WriteRejection rejection{write.path, error, write.mustExist};
+    if (rejection.documentWasGone()) {
+      logger().info("A write to a {} record the service no longer holds was dropped, {}", pub(write.path.collection),
+                    priv(write.path.id));
+    } else {
+      logger().error("The cloud database refused a write to a {} record, {} (code {}): {}", pub(write.path.collection),
+                     priv(write.path.id), pub(static_cast<int>(error.code())), pub(error.description()));
+    }
     store->removeQueued(write.batchID);
     if (singleWrites > 0) {
       singleWrites -= 1;
     }
-    const WriteRejection rejection{write.path, error};
     for (auto& drain : drainWaiters) {
       if (write.batchID >= drain->first && write.batchID <= drain->last) {
         drain->refused.push_back(rejection);
@@ -1614,6 +1625,7 @@ Async<void> Database::set(DocPath path, Map fields, SetOptions options) {
     }
   }
   write.fields = std::move(fields);
+  write.mustExist = options.mustExist;
   impl_->queueWrite(std::move(write));
   co_return;
 }

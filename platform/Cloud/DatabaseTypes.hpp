@@ -12,10 +12,14 @@
 namespace Platform::Cloud {
 
 // A merge changes only the fields it holds (by the update mask's walk) and deletes the paths in
-// `deleteFields`; without merge a set replaces the whole document.
+// `deleteFields`; without merge a set replaces the whole document. A set that `mustExist` changes
+// only a document the service holds when the write lands: of one gone by then the service keeps
+// nothing and refuses the write as not found, and until it is answered the local view holds no
+// document it would make.
 struct SetOptions {
   bool merge = false;
   std::vector<std::string> deleteFields;
+  bool mustExist = false;
 };
 
 // Where a read looks: `standard` asks the server (10 s) and falls back to the cache, or reads the
@@ -59,6 +63,10 @@ struct DeleteOutcome {
 struct WriteRejection {
   DocPath path;
   CloudError error;
+  bool mustExist = false;  // the write was to change only a document the service held
+  // The refusal of such a write because the document was gone (deleted by another device): it
+  // changed nothing, and nothing it held is lost.
+  bool documentWasGone() const { return mustExist && error.code() == CloudError::Code::notFound; }
 };
 
 // What became of the writes queued before a wait for them.

@@ -447,6 +447,9 @@ std::string LocalStore::encodeQueued(const QueuedWrite& write) {
         mask.add_field_paths(path);
       }
     }
+    if (write.mustExist) {
+      wire.mutable_current_document()->set_exists(true);
+    }
   }
   return wire.SerializeAsString();
 }
@@ -466,6 +469,14 @@ QueuedWrite LocalStore::decodeQueued(std::uint64_t batchID, const std::string& b
       write.kind = wire.has_update_mask() ? QueuedWrite::Kind::merge : QueuedWrite::Kind::set;
       for (const auto& path : wire.update_mask().field_paths()) {
         write.mask.push_back(path);
+      }
+      // A store written before the precondition was kept holds none: such a write has none.
+      if (wire.has_current_document()) {
+        if (wire.current_document().condition_type_case() != v1::Precondition::kExists ||
+            !wire.current_document().exists()) {
+          badRecord("queued write precondition");
+        }
+        write.mustExist = true;
       }
     } else if (wire.operation_case() == v1::Write::kDelete) {
       write.kind = QueuedWrite::Kind::remove;

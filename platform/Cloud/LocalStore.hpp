@@ -29,12 +29,13 @@ struct QueuedWrite {
   DocPath path;
   Map fields;                     // set and merge
   std::vector<std::string> mask;  // merge: the paths it changes or deletes
+  bool mustExist = false;         // set and merge: changes only a document the service holds
   // The bytes of its record in the store (given by the store), which bound a commit's batch.
   std::size_t encodedSize = 0;
   // The same write whatever record size it was read with.
   bool operator==(const QueuedWrite& other) const {
     return batchID == other.batchID && kind == other.kind && path == other.path && fields == other.fields &&
-           mask == other.mask;
+           mask == other.mask && mustExist == other.mustExist;
   }
 };
 

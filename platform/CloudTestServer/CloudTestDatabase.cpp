@@ -287,6 +287,20 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
         return status(Code::permissionDenied, "Missing or insufficient permissions.");
       }
       const auto before = current(path.relative());
+      if (write.has_current_document()) {
+        // As the service does: a write that the document exist (or not) is refused when it does
+        // not (or does), and the whole commit with it.
+        const auto& condition = write.current_document();
+        if (condition.condition_type_case() != v1::Precondition::kExists) {
+          return status(Code::invalidArgument, "The test database checks only whether a document exists.");
+        }
+        if (condition.exists() && !before) {
+          return status(Code::notFound, "No document to update: " + path.name(state_->projectID));
+        }
+        if (!condition.exists() && before) {
+          return status(Code::alreadyExists, "Document already exists: " + path.name(state_->projectID));
+        }
+      }
       if (before && !ownedBy(*before, *uid)) {
         return status(Code::permissionDenied, "Missing or insufficient permissions.");
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -303,6 +304,52 @@ TEST_F(DatabaseWriteTests, AMergeKeepsOtherFieldsAndDeletesNamedOnesOnTheServer)
             (Map{{"userID", "u1"}, {"badges", Map{{"a", true}, {"b", true}}}}));
   const auto cached = await(database->get(DocPath("users", "u1"), Source::cache));
   EXPECT_EQ(cached.fields, *fake->document(DocPath("users", "u1")));
+}
+
+// A write that its document must exist changes a document the service holds, and of one gone by
+// the time it lands (deleted by another device) the service keeps nothing: the write is refused as
+// not found, named as such, and until then the local view shows no document it would make.
+TEST_F(DatabaseWriteTests, AWriteThatItsDocumentMustExistChangesOnlyAHeldDocument) {
+  const SetOptions mustExist{.merge = true, .mustExist = true};
+  std::mutex mutex;
+  std::vector<WriteRejection> rejected;
+  auto subscription = database->onWriteRejected([&](const WriteRejection& rejection) {
+    std::lock_guard lock(mutex);
+    rejected.push_back(rejection);
+  });
+
+  await(database->set(DocPath("tasks", "held"), task("u1", "Plan")));
+  await(database->set(DocPath("tasks", "held"), Map{{"index", 3}, {"userID", "u1"}}, mustExist));
+  ASSERT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
+  EXPECT_EQ(fake->document(DocPath("tasks", "held")), (Map{{"userID", "u1"}, {"title", "Plan"}, {"index", 3}}));
+
+  // Known here, deleted by another device before the write lands.
+  fake->putDocument(DocPath("tasks", "gone"), task("u1", "Gone"));
+  ASSERT_TRUE(await(database->get(DocPath("tasks", "gone"), Source::server)).exists);
+  fake->deleteDocument(DocPath("tasks", "gone"));
+  await(database->set(DocPath("tasks", "gone"), Map{{"index", 4}, {"userID", "u1"}}, mustExist));
+  // Never known here: the local view shows nothing of it while it waits.
+  fake->holdCommits(true);
+  await(database->set(DocPath("tasks", "never"), Map{{"index", 5}, {"userID", "u1"}}, mustExist));
+  EXPECT_FALSE(await(database->get(DocPath("tasks", "never"), Source::cache)).exists);
+  for (const auto& document : await(database->get(tasksOf("u1"), Source::cache)).documents) {
+    EXPECT_NE(document.path.id, "never") << "the local view made the document";
+  }
+  fake->holdCommits(false);
+  const auto outcome = await(database->waitForPendingWrites(std::chrono::seconds(30)));
+  ASSERT_TRUE(outcome);
+  std::vector<std::string> refused;
+  for (const auto& rejection : outcome.refused) {
+    refused.push_back(rejection.path.id);
+    EXPECT_EQ(rejection.error.code(), CloudError::Code::notFound);
+    EXPECT_TRUE(rejection.mustExist);
+  }
+  EXPECT_EQ(refused, (std::vector<std::string>{"gone", "never"}));
+  EXPECT_FALSE(fake->document(DocPath("tasks", "gone"))) << "the write made a document of the deleted one";
+  EXPECT_FALSE(fake->document(DocPath("tasks", "never")));
+  database->drainDeliveries();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(rejected.size(), 2u);
 }
 
 }  // namespace

@@ -467,4 +467,22 @@ TEST_F(LocalStoreTests, AStoreThatCannotBeOpenedMakesTheDatabaseUnavailableUntil
   EXPECT_TRUE(await(database->waitForPendingWrites(std::chrono::seconds(30))));
 }
 
+// A write that its document must exist keeps that through the store, and a queued write of a store
+// made before the condition was kept (no precondition in its record) reads as one without it.
+TEST_F(LocalStoreTests, AQueuedWriteKeepsWhetherItsDocumentMustExist) {
+  QueuedWrite write;
+  write.batchID = 1;
+  write.kind = QueuedWrite::Kind::merge;
+  write.path = DocPath("areas", "a1");
+  write.fields = Map{{"index", 2}, {"userID", "u1"}};
+  write.mask = {"index", "userID"};
+  write.mustExist = true;
+  EXPECT_EQ(LocalStore::decodeQueued(1, LocalStore::encodeQueued(write)), write);
+  write.mustExist = false;
+  const auto before = LocalStore::encodeQueued(write);
+  EXPECT_FALSE(LocalStore::decodeQueued(1, before).mustExist);
+  write.mustExist = true;
+  EXPECT_NE(LocalStore::encodeQueued(write), before);
+}
+
 }  // namespace

@@ -54,6 +54,14 @@ Platform::Cloud::CloudConfiguration CloudPlatform::configuration(const GoogleSer
   return configuration;
 }
 
+void CloudPlatform::reportRefusedWrite(const Platform::Cloud::WriteRejection& rejection) {
+  if (rejection.documentWasGone()) return;
+  Platform::Shared(SharedKeys::cloudSyncProblem).withLock([&](std::string& problem) {
+    problem = "A change to " + rejection.path.collection + " was refused by the cloud and not saved there: " +
+              rejection.error.description();
+  });
+}
+
 CloudPlatform CloudPlatform::make(const GoogleServiceInfo& info, std::shared_ptr<Platform::HttpClient> http,
                                   std::shared_ptr<Platform::KeychainStore> keychain,
                                   std::shared_ptr<Platform::Clock> clock) {
@@ -90,12 +98,8 @@ void CloudPlatform::publishDatabaseState() {
   if (!database) return;
   // A change the cloud refused is dropped from the queue: the sync status says which kind.
   writeRejections = std::make_shared<Platform::Cloud::Registration>(
-      database->onWriteRejected(inTheSpaceOfNow([](const Platform::Cloud::WriteRejection& rejection) {
-        Platform::Shared(SharedKeys::cloudSyncProblem).withLock([&](std::string& problem) {
-          problem = "A change to " + rejection.path.collection + " was refused by the cloud and not saved there: " +
-                    rejection.error.description();
-        });
-      })));
+      database->onWriteRejected(inTheSpaceOfNow(
+          [](const Platform::Cloud::WriteRejection& rejection) { reportRefusedWrite(rejection); })));
   unsentChangesCounter = std::make_shared<Platform::Cloud::Registration>(
       database->onPendingDocumentCountChange(inTheSpaceOfNow([](std::size_t count) {
         Platform::Shared(SharedKeys::unsentCloudChanges).set(static_cast<std::uint64_t>(count));

@@ -15,6 +15,7 @@ class Registration;
 class Database;
 class Storage;
 struct CloudConfiguration;
+struct WriteRejection;
 }  // namespace Platform::Cloud
 
 namespace Vorna {
@@ -51,6 +52,9 @@ struct CloudPlatform {
   // The clients for `info`, over `http`, keeping the session in `keychain`, waiting on `clock`.
   static CloudPlatform make(const GoogleServiceInfo& info, std::shared_ptr<Platform::HttpClient> http,
                             std::shared_ptr<Platform::KeychainStore> keychain, std::shared_ptr<Platform::Clock> clock);
+  // What `writeRejections` does with each refused change: says it in "cloudSyncProblem", unless
+  // it was a change to a record deleted meanwhile (on another computer), which loses nothing.
+  static void reportRefusedWrite(const Platform::Cloud::WriteRejection& rejection);
   // The layer's view of the settings.
   static Platform::Cloud::CloudConfiguration configuration(const GoogleServiceInfo& info);
 };

@@ -9,9 +9,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/Sources/Data/Firebase/CloudPlatform.hpp"
+#include "app/Sources/Data/Firebase/CloudSyncProblemKey.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDArea.hpp"
@@ -577,6 +581,72 @@ TEST_F(CloudSyncEngineTest, AnImportThatFailsWhileAPullRunsLeavesNothingOfItInTh
   EXPECT_FALSE(run(desk.store->fetchProject("P9"))) << "the next pull brought the project back";
   EXPECT_EQ(run(desk.store->fetchProject("P1"))->title, "Plan");
 }
+
+// A record's new place in its list (its index) written on one computer while that computer's read
+// of the record's document waits and the other deletes the record for good. The index write lands
+// after the deletion and may change only a document that still exists: the cloud keeps no
+// document of the record, neither computer holds it after a pull, and the refused write is no
+// sync problem. Before, the write made a document holding only the index, and the record came
+// back as an empty one.
+struct Reindexed {
+  const RecordKind* kind;
+  std::function<Platform::Async<void>(const FirestoreClient&)> upload;
+};
+struct IndexDuringADeletion : CloudSyncEngineTest, ::testing::WithParamInterface<Reindexed> {};
+
+TEST_P(IndexDuringADeletion, WritesNothingOfTheGoneRecord) {
+  const auto& kind = *GetParam().kind;
+  kind.make(*this, desk);
+  flush(desk);
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
+  // Heard on the database's strand, as the program hears it.
+  std::mutex hearingMutex;
+  std::vector<Platform::Cloud::WriteRejection> refused;
+  const auto hearing = laptop.database->onWriteRejected([&](const Platform::Cloud::WriteRejection& rejection) {
+    const std::scoped_lock lock(hearingMutex);
+    refused.push_back(rejection);
+    CloudPlatform::reportRefusedWrite(rejection);
+  });
+  Platform::Shared(SharedKeys::cloudSyncProblem).set("");
+
+  documents.holdNextRead();
+  auto indexing = [&] {
+    const Platform::DependencyScope scope(laptop.values);
+    return Platform::spawn(GetParam().upload(*Platform::Dependency<FirestoreClientKey>{}()));
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.readHeld(); })) << "the index write never read";
+  on(desk, [&] { return kind.purge(stores(desk)); });
+  flush(desk);
+  ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  documents.releaseRead();
+  ASSERT_TRUE(turnEventsUntil([&] { return indexing.isFinished(); }));
+  run(indexing.value());
+  flush(laptop);
+
+  EXPECT_FALSE(documents.document(DocPath(kind.collection, kind.id))) << "the index write made a document";
+  on(desk, [this] { return desk.sync->syncLocalChanges(); });
+  on(laptop, [this] { return laptop.sync->syncLocalChanges(); });
+  settle(*desk.database);
+  settle(*laptop.database);
+  EXPECT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  EXPECT_FALSE(kind.stored(*this, *desk.store)) << "the record came back here";
+  EXPECT_FALSE(kind.stored(*this, *laptop.store)) << "the record came back on the computer that wrote its index";
+  const std::scoped_lock lock(hearingMutex);
+  ASSERT_THAT(refused, ::testing::SizeIs(1));
+  EXPECT_TRUE(refused.front().mustExist);
+  EXPECT_EQ(refused.front().error.code(), Platform::Cloud::CloudError::Code::notFound);
+  EXPECT_EQ(Platform::Shared(SharedKeys::cloudSyncProblem).value(), "") << "a refused index write was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CloudSyncEngineTest, IndexDuringADeletion,
+    ::testing::Values(
+        Reindexed{&areaKind, [](const FirestoreClient& cloud) { return cloud.areaClient->uploadIndex("A1", 7); }},
+        Reindexed{&projectKind, [](const FirestoreClient& cloud) { return cloud.projectClient->uploadIndex("P1", 7); }},
+        Reindexed{&sectionKind,
+                  [](const FirestoreClient& cloud) { return cloud.projectSectionClient->uploadIndex("S1", 7); }}),
+    [](const ::testing::TestParamInfo<Reindexed>& info) { return std::string(info.param.kind->name); });
 
 }  // namespace
 }  // namespace Vorna::CloudTesting

@@ -97,7 +97,7 @@ Platform::Async<void> setIndexWhereHeld(std::string collection, std::string id, 
   if (held.documents.empty()) co_return;
   Platform::Cloud::Map fields{{"index", index}, {"userID", *userID}};
   auto writing = db->set(Platform::Cloud::DocPath(std::move(collection), std::move(id)), std::move(fields),
-                         Platform::Cloud::SetOptions{.merge = true});
+                         Platform::Cloud::SetOptions{.merge = true, .mustExist = true});
   co_await std::move(writing);
 }
 

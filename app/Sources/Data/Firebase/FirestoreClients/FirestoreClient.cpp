@@ -208,6 +208,7 @@ FirestoreClient FirestoreClient::live() {
   const auto platform = Platform::Dependency<CloudPlatformKey>{}();
   if (platform && platform->database) {
     observations->rejections = platform->database->onWriteRejected([](const Platform::Cloud::WriteRejection& rejection) {
+      if (rejection.documentWasGone()) return;
       facadeLogger().error("The cloud refused the write of {} {}: {}", Platform::pub(rejection.path.collection),
                            Platform::priv(rejection.path.id), Platform::priv(std::string(rejection.error.what())));
     });
