@@ -21,7 +21,6 @@
 // goes, unless it was edited here after the deletion, when it is sent again.
 // Included only by those clients' source files.
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -425,11 +424,12 @@ class SyncedRecordClient {
     }
   }
 
-  // Whether this computer's store holds the record.
+  // Whether this computer's store holds the record: a count in the store, not the kind's whole
+  // list (whose read also renumbers the list and sends the new places).
   static Platform::Async<bool> holds(std::string id) {
-    auto reading = Traits::fetchAll();
-    const auto local = co_await std::move(reading);
-    co_return std::ranges::any_of(local, [&id](const auto& record) { return record.id == id; });
+    return Platform::Dependency<SwiftDataKey>{}()->run([id = std::move(id)](Platform::ModelContext& context) {
+      return context.fetchCount(Platform::FetchDescriptor<typename Traits::Stored>(Platform::Property("id") == id)) > 0;
+    });
   }
 
   // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
