@@ -334,6 +334,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     userGeneration += 1;
     watchBuffer.clear();
     singleWrites = 0;
+    countChangedLocked();  // nothing waits here without a store
     changed.notify_all();
   }
 
@@ -369,6 +370,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     user = std::move(next);
     userGeneration += 1;
     forceRefresh = false;
+    countChangedLocked();  // what the store kept from before waits again
     changed.notify_all();
   }
 

@@ -100,6 +100,29 @@ TEST_F(DatabaseWriteTests, ThePendingCountNamesTheDocumentsWaitingNotTheirWrites
   EXPECT_EQ(fake->document(DocPath("tasks", "t1"))->at("title"), Value("Rene"));
 }
 
+// The count follows the store that is open: a sign-out leaves nothing waiting here, and a sign-in
+// reports what the reopened store still holds. Before, the count stayed as the closed store left
+// it, so the next account's sign-out asked about a record it never had.
+TEST_F(DatabaseWriteTests, ThePendingCountFollowsTheSignedInUsersStore) {
+  std::atomic<std::size_t> reported = 99;
+  auto subscription = database->onPendingDocumentCountChange([&](std::size_t count) { reported = count; });
+  fake->holdCommits(true);
+  await(database->set(DocPath("tasks", "t1"), task("u1", "Rent")));
+  ASSERT_TRUE(eventually([&] { return fake->heldCommits() == 1; }));
+  database->drainDeliveries();
+  ASSERT_EQ(reported.load(), 1u);
+  database->signOut();
+  database->drainDeliveries();
+  EXPECT_EQ(reported.load(), 0u) << "signed out, the count kept the closed store's writes";
+  database->signIn(user("u2"));
+  database->drainDeliveries();
+  EXPECT_EQ(reported.load(), 0u) << "another user's store holds nothing";
+  database->signIn(userOne());
+  database->drainDeliveries();
+  EXPECT_EQ(reported.load(), 1u) << "the reopened store's waiting write was not counted";
+  fake->holdCommits(false);
+}
+
 TEST_F(DatabaseWriteTests, UnavailableThreeTimesThenOkDeliversOnceInOrder) {
   fake->failNext(Platform::CloudTest::CloudTestDatabase::Method::commit, CloudError::Code::unavailable, 3);
   await(database->set(DocPath("tasks", "a"), task("u1", "first")));
