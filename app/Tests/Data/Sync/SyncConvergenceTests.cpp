@@ -1754,6 +1754,25 @@ INSTANTIATE_TEST_SUITE_P(SeedsThatOnceFailedWithEveryFaultKind, SyncConvergenceR
                                            3669292015143077, 4481249872805276, 2426698775771159, 506753733623960,
                                            4424048640111132, 663513440583926, 125522432504273));
 
+// Seeds of 150 operations found by the soak once sections were drawn, with every fault kind and the
+// section operations, as the soak ran them. 4302578005273998: after a sign-out and sign-in on the
+// device, its count of unsent records stayed as the closed store had left it, so a later sign-out
+// would have asked about a record that waited nowhere. 874710661724851: a deletion for good on the
+// tablet left its task there (once, under load; it passed when replayed). `make soak` replays them.
+struct SyncConvergenceRowWithSections : SyncConvergence, ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(SyncConvergenceRowWithSections, Converges) {
+  if (!environmentNumber("VORNA_SOAK_SECONDS")) GTEST_SKIP() << "replayed by the soak";
+  RunCount count;
+  const std::uint64_t seed = GetParam();
+  const std::set<Fault> every(std::begin(allFaults), std::end(allFaults));
+  EXPECT_EQ(runSeed(seed, 150, every, count, 0, true), "") << "seed " << seed << " (replay: VORNA_SYNC_SEED=" << seed << ")";
+  forgetAreas("s" + std::to_string(seed) + "-");
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsFoundWithSections, SyncConvergenceRowWithSections,
+                         ::testing::Values(4302578005273998, 874710661724851));
+
 const SeedRow quickRows[] = {
     {1, 60, quickFaults, 0},
     {2, 60, quickFaults, 0},
