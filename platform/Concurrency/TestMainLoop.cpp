@@ -6,6 +6,8 @@
 #include <asio/io_context.hpp>
 
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace Platform {
@@ -16,14 +18,48 @@ void uninstall();
 std::vector<std::shared_ptr<Waiter>> takeParked();
 }  // namespace WaiterRegistry
 
+namespace {
+
+// The thread that lets go of the last work counted on a context stops it, and asio takes the
+// context's lock to do so only after the count has reached zero: the loop can see itself stopped
+// while that thread has still to take and release the lock. A stopped context is therefore freed a
+// few loops later rather than at once, long after any such thread has left it.
+class RetiredContexts {
+ public:
+  void keep(std::unique_ptr<asio::io_context> context) {
+    std::unique_ptr<asio::io_context> oldest;
+    const std::lock_guard lock(mutex_);
+    contexts_.push_back(std::move(context));
+    if (contexts_.size() > kKept) {
+      oldest = std::move(contexts_.front());
+      contexts_.pop_front();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  std::mutex mutex_;
+  std::deque<std::unique_ptr<asio::io_context>> contexts_;
+};
+
+RetiredContexts& retiredContexts() {
+  static RetiredContexts contexts;
+  return contexts;
+}
+
+}  // namespace
+
 struct TestMainLoop::Impl {
-  asio::io_context io{1};
+  std::unique_ptr<asio::io_context> context = std::make_unique<asio::io_context>(1);
+  asio::io_context& io = *context;
   std::thread::id thread = std::this_thread::get_id();
   Executors::Pools previousPools;
   MainActor::Binding previousMain;
 };
 
 TestMainLoop::TestMainLoop() : impl_(std::make_unique<Impl>()) {
+  // Made before the loop is, so that a loop living to the program's exit still finds it.
+  retiredContexts();
   WaiterRegistry::install();
   const Executor executor = impl_->io.get_executor();
   impl_->previousPools = Executors::installPools({executor, executor});
@@ -53,6 +89,9 @@ TestMainLoop::~TestMainLoop() {
   MainActor::install(std::move(impl_->previousMain));
   Executors::installPools(std::move(impl_->previousPools));
   WaiterRegistry::uninstall();
+  // A context still running after the bounded wait holds handlers; it goes here, so that they are
+  // released while what they refer to is still alive.
+  if (impl_->io.stopped()) retiredContexts().keep(std::move(impl_->context));
 }
 
 std::size_t TestMainLoop::runUntilIdle() {

@@ -1,6 +1,7 @@
 #include "platform/Concurrency/Asio.hpp"
 #include "platform/Concurrency/TestMainLoop.hpp"
 
+#include <asio/io_context.hpp>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -28,6 +29,20 @@ TEST(TestMainLoop, waitsForWorkAnotherThreadStillHoldsBeforeItEnds) {
   }
   worker.join();
   EXPECT_TRUE(ran) << "the completion ran on the loop before it ended";
+}
+
+// The thread that lets go of the last work on the loop stops it, taking the context's lock after
+// the count the loop watches has reached zero: the loop may end while that thread is still to take
+// it. Here the test's own thread is that late thread, and the lock it takes is still a live one.
+TEST(TestMainLoop, aStoppedContextOutlivesTheLoopForAThreadStillLeavingIt) {
+  Platform::Executor late;
+  {
+    Platform::TestMainLoop loop;
+    late = loop.executor();
+  }
+  const auto* executor = late.target<asio::io_context::executor_type>();
+  ASSERT_NE(executor, nullptr);
+  EXPECT_TRUE(executor->context().stopped());
 }
 
 }  // namespace
