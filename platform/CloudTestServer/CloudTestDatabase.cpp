@@ -115,6 +115,7 @@ struct CloudTestDatabase::State {
   bool streamIsHeld = false;
   bool streamRelease = false;
   bool holdRead = false;
+  std::string holdReadOf;  // the collection whose next read is held; empty: any
   bool readIsHeld = false;
   bool readRelease = false;
   bool forceReset = false;
@@ -191,10 +192,11 @@ struct CloudTestDatabase::State {
   }
 
   // Under the mutex (taken by `lock`): a read held by holdNextRead() waits here for its release.
-  void waitIfReadHeld(std::unique_lock<std::mutex>& lock, grpc::ServerContext& context) {
-    if (!std::exchange(holdRead, false)) {
+  void waitIfReadHeld(std::unique_lock<std::mutex>& lock, grpc::ServerContext& context, std::string_view collection) {
+    if (!holdRead || (!holdReadOf.empty() && holdReadOf != collection)) {
       return;
     }
+    holdRead = false;
     readIsHeld = true;
     effects.readsHeld += 1;
     readRelease = false;
@@ -379,7 +381,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
       if (responses.empty()) {
         Cloud::ProtoCodec::encode(readTime, *responses.emplace_back().mutable_read_time());
       }
-      state_->waitIfReadHeld(lock, *context);
+      state_->waitIfReadHeld(lock, *context, structured.from_size() > 0 ? structured.from(0).collection_id() : std::string());
     }
     for (const auto& response : responses) {
       writer->Write(response);
@@ -398,6 +400,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
       }
       const auto* uid = &caller;
       const auto readTime = Timestamp::fromMicroseconds(state_->version);
+      std::string collection;  // of the documents read, as a held read names it
       for (const auto& name : request->documents()) {
         DocPath path;
         try {
@@ -405,6 +408,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
         } catch (const CloudError& error) {
           return status(Code::invalidArgument, error.description());
         }
+        collection = path.collection;
         auto& response = responses.emplace_back();
         const auto stored = state_->documents.find(path.relative());
         if (stored == state_->documents.end() || !stored->second.exists) {
@@ -416,7 +420,7 @@ class CloudTestDatabase::Service final : public v1::Firestore::Service {
         }
         Cloud::ProtoCodec::encode(readTime, *response.mutable_read_time());
       }
-      state_->waitIfReadHeld(lock, *context);
+      state_->waitIfReadHeld(lock, *context, collection);
     }
     for (const auto& response : responses) {
       writer->Write(response);
@@ -948,9 +952,12 @@ int CloudTestDatabase::writesOf(std::string_view path) const {
   return found == state_->writesOf.end() ? 0 : found->second;
 }
 
-void CloudTestDatabase::holdNextRead() {
+void CloudTestDatabase::holdNextRead() { holdNextReadOf({}); }
+
+void CloudTestDatabase::holdNextReadOf(std::string collection) {
   std::unique_lock lock(state_->mutex);
   state_->holdRead = true;
+  state_->holdReadOf = std::move(collection);
 }
 
 bool CloudTestDatabase::readHeld() const {

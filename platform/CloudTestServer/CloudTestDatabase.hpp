@@ -85,6 +85,8 @@ class CloudTestDatabase {
   // The next RunQuery or BatchGetDocuments reads its answer at once, then waits until
   // releaseRead() before sending it: a slow read, while other writes land.
   void holdNextRead();
+  // ... the next read of that collection ("deletions"), letting the others through.
+  void holdNextReadOf(std::string collection);
   bool readHeld() const;
   void releaseRead();
   void pauseWatch(bool paused);              // listen streams send nothing while paused

@@ -200,7 +200,7 @@ Async<void> TaskDatabase::applyRemoteTasks(std::vector<RemoteTaskChange> changes
   };
   const auto db = Dependency<SwiftDataKey>{}();
   const Platform::Logger log = logger;
-  auto applying = db->run([changes = std::move(changes), staleAgainstCache, log](Platform::ModelContext& context) {
+  auto applying = db->run([changes = std::move(changes), staleAgainstCache, log, db](Platform::ModelContext& context) {
     Outcome outcome;
     for (std::size_t i = 0; i < changes.size(); ++i) {
       const TaskDo& task = changes[i].task;
@@ -223,6 +223,14 @@ Async<void> TaskDatabase::applyRemoteTasks(std::vector<RemoteTaskChange> changes
       if (records.empty()) {
         if (staleAgainstCache[i]) {
           log.debug("Ignored stale Firestore task {}", Platform::priv(task.id));
+          continue;
+        }
+        // Deleted here since the copy was edited, in a purge that landed while the copy was weighed
+        // (after a pull read the store): the purge marked it before the store let the task go, so
+        // this turn sees the mark, and nothing brings the task back.
+        if (const auto deleted = db->editMarks().deletion("task", task.id);
+            deleted && (!task.updatedAt || *task.updatedAt <= *deleted)) {
+          log.debug("Dropped the cloud's copy of task {}, deleted here meanwhile", Platform::priv(task.id));
           continue;
         }
         log.debug("Inserted new task {}", Platform::priv(task.id));

@@ -16,6 +16,7 @@
 
 #include "app/Sources/Data/Firebase/CloudPlatform.hpp"
 #include "app/Sources/Data/Firebase/CloudSyncProblemKey.hpp"
+#include "app/Sources/Data/Firebase/FirestoreClients/DeletionDocument.hpp"
 #include "app/Sources/Data/SwiftData/AreaDatabase.hpp"
 #include "app/Sources/Data/SwiftData/GeneralSettingsDatabase.hpp"
 #include "app/Sources/Data/SwiftData/SDArea.hpp"
@@ -171,6 +172,89 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.kind->name) +
              (info.param.held == HoldingAuthClient::Answer::user ? "WhileItsLookUpWaits" : "WhileItsUploadWaits");
     });
+
+// A deletion for good made on a computer while its own pull is on its way, after the pull read the
+// store: the cloud's copy the pull read, older than the deletion, is not put back in the store, and
+// the record stays gone here, in the cloud and on the other computer. The pull is held at its read
+// of the cloud's deletion documents, which it makes for a second record the cloud lacks. Before,
+// the pull applied the copy to a store that no longer held the record, and the record was back
+// (and with its next edit, in the cloud again).
+struct LateApply {
+  const RecordKind* kind;
+  const char* otherID;  // a second record of the kind, which the cloud is made to lack
+  std::function<Platform::Async<void>(const DataManager&)> makeOther;
+};
+struct APurgeWhileAPullIsOnItsWay : CloudSyncEngineTest, ::testing::WithParamInterface<LateApply> {};
+
+TEST_P(APurgeWhileAPullIsOnItsWay, LeavesTheRecordGone) {
+  const auto& kind = *GetParam().kind;
+  on(desk, [this] { return desk.sync->performSync(); });
+  on(laptop, [this] { return laptop.sync->performSync(); });
+  kind.make(*this, desk);
+  const auto desks = stores(desk);
+  on(desk, [&] { return GetParam().makeOther(desks); });
+  flush(desk);
+  ASSERT_TRUE(turnEventsUntil([&] { return kind.stored(*this, *laptop.store); }));
+  // Neither listener weighs the second record's removal: the pulls read the cloud alone.
+  for (Computer* computer : {&desk, &laptop}) {
+    const Platform::DependencyScope scope(computer->values);
+    Platform::Dependency<FirestoreClientKey>{}()->detachListeners();
+  }
+  documents.deleteDocument(DocPath(kind.collection, GetParam().otherID));
+
+  documents.holdNextReadOf(DeletionDocument::collection);
+  auto pulling = [&] {
+    const Platform::DependencyScope scope(desk.values);
+    return Platform::spawn(desk.sync->syncLocalChanges());
+  }();
+  ASSERT_TRUE(turnEventsUntil([&] { return documents.readHeld(); })) << "the pull never read the deletions";
+  on(desk, [&] { return kind.purge(desks); });
+  flush(desk);
+  ASSERT_FALSE(kind.stored(*this, *desk.store));
+  ASSERT_FALSE(documents.document(DocPath(kind.collection, kind.id)));
+  documents.releaseRead();
+  ASSERT_TRUE(turnEventsUntil([&] { return pulling.isFinished(); }));
+  run(pulling.value());
+  flush(desk);
+
+  EXPECT_FALSE(kind.stored(*this, *desk.store)) << "the pull put the record deleted meanwhile back";
+  EXPECT_FALSE(documents.document(DocPath(kind.collection, kind.id))) << "the cloud holds the deleted record";
+  on(laptop, [this] { return laptop.sync->syncLocalChanges(); });
+  EXPECT_FALSE(kind.stored(*this, *laptop.store));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CloudSyncEngineTest, APurgeWhileAPullIsOnItsWay,
+    ::testing::Values(
+        LateApply{&taskKind, "T2",
+                  [](const DataManager& data) {
+                    return data.taskDB->addTask("T2", inboxTask("T2", "Post the letter"), "inbox", std::nullopt, false);
+                  }},
+        LateApply{&projectKind, "P2",
+                  [](const DataManager& data) {
+                    auto other = plan("Other");
+                    other.id = "P2";
+                    return data.projectDB->addProject(other);
+                  }},
+        LateApply{&areaKind, "A2",
+                  [](const DataManager& data) {
+                    auto other = home("Other");
+                    other.id = "A2";
+                    return data.areaDB->addArea(other);
+                  }},
+        LateApply{&sectionKind, "S2",
+                  [](const DataManager& data) {
+                    auto other = doing("Other");
+                    other.id = "S2";
+                    return data.sectionDB->upsertSection(other);
+                  }},
+        LateApply{&tagKind, "G2",
+                  [](const DataManager& data) {
+                    auto other = red("blue");
+                    other.id = "G2";
+                    return data.tagDB->addTag(other);
+                  }}),
+    [](const ::testing::TestParamInfo<LateApply>& info) { return std::string(info.param.kind->name); });
 
 // A project moved into an area on one computer while its look-up of the cloud's copy waits, and
 // deleted on the other computer before the move: the deletion reaches the moving computer while

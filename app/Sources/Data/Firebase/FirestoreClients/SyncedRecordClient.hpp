@@ -338,7 +338,8 @@ class SyncedRecordClient {
           continue;
         }
       }
-      auto applying = Traits::applyRemote(std::move(record));
+      const auto stamp = cloudStamp(record.id);
+      auto applying = applyUnlessDeletedAfter(std::move(record), stamp);
       co_await std::move(applying);
     }
     // At the time the user deleted them, which an edit made elsewhere meanwhile is weighed against.
@@ -434,6 +435,18 @@ class SyncedRecordClient {
 
   // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
   // without a stamp is the oldest); a copy edited after the deletion ends the deletion's mark.
+  // A copy from the cloud, edited at `stamp`, applied in the store's turn that finds the record
+  // still held or not deleted here since: a purge that landed while the copy was weighed (after a
+  // pull read the store, or the listener the marks) leaves nothing that brings the record back.
+  static Platform::Async<void> applyUnlessDeletedAfter(Record record, std::optional<Platform::Date> stamp) {
+    const std::string id = record.id;
+    auto applying = Platform::Dependency<SwiftDataKey>{}()->template unlessDeletedAfter<typename Traits::Stored>(
+        Traits::noun, id, stamp, [record = std::move(record)] { return Traits::applyRemote(record); });
+    if (!co_await std::move(applying)) {
+      logger().debug("Dropped the cloud's copy of {} {}, deleted here meanwhile", Platform::pub(std::string(Traits::noun)),
+                     Platform::priv(id));
+    }
+  }
   static bool deletedAfter(const std::string& id, std::optional<Platform::Date> cloud) {
     const auto at = marks().deletion(Traits::noun, id);
     if (!at) return false;
@@ -559,7 +572,7 @@ class SyncedRecordClient {
       }
       if (stamp) marks().heard(Traits::noun, {{id, *stamp}});
       Traits::open(record, *code);
-      auto applying = Traits::applyRemote(std::move(record));
+      auto applying = applyUnlessDeletedAfter(std::move(record), stamp);
       co_await std::move(applying);
       logger().debug("Synced Firestore record {}", Platform::priv(id));
     } catch (const std::exception& error) {

@@ -120,6 +120,23 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
                                 },
                                 std::move(step));
   }
+  // The same for a copy of the record from the cloud, edited at `copy` (none: the oldest): `step`
+  // (which applies it) is skipped where the store lacks the record and a deletion of it here is no
+  // earlier than the copy, as after a purge that landed while the copy was weighed. A deletion
+  // here before the copy was edited loses to it, as a later edit wins anywhere.
+  template <Platform::PersistentModel T>
+  [[nodiscard]] Platform::Async<bool> unlessDeletedAfter(std::string kind, std::string id, std::optional<Platform::Date> copy,
+                                                         std::function<Platform::Async<void>()> step) {
+    return runUnlessDeletedHere(kind, id,
+                                [this, kind, id, copy](Platform::ModelContext& context) {
+                                  if (context.fetchCount(Platform::FetchDescriptor<T>(Platform::Property("id") == id)) > 0) {
+                                    return true;
+                                  }
+                                  const auto deleted = editMarks_->deletion(kind, id);
+                                  return !deleted || (copy && *copy > *deleted);
+                                },
+                                std::move(step));
+  }
   // Rebuilds the store file without its free space and empties its log (ModelContainer::compact):
   // after a wipe, the deleted records are in neither file.
   [[nodiscard]] Platform::Async<void> compact();
