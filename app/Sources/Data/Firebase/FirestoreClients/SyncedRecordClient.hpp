@@ -433,8 +433,6 @@ class SyncedRecordClient {
     });
   }
 
-  // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
-  // without a stamp is the oldest); a copy edited after the deletion ends the deletion's mark.
   // A copy from the cloud, edited at `stamp`, applied in the store's turn that finds the record
   // still held or not deleted here since: a purge that landed while the copy was weighed (after a
   // pull read the store, or the listener the marks) leaves nothing that brings the record back.
@@ -447,6 +445,8 @@ class SyncedRecordClient {
                      Platform::priv(id));
     }
   }
+  // Whether the record was deleted here after the cloud's copy stamped `cloud` was made (a copy
+  // without a stamp is the oldest); a copy edited after the deletion ends the deletion's mark.
   static bool deletedAfter(const std::string& id, std::optional<Platform::Date> cloud) {
     const auto at = marks().deletion(Traits::noun, id);
     if (!at) return false;
