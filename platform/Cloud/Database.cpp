@@ -23,6 +23,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -193,6 +194,13 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
   bool knownOffline = false;
   bool backingOff = false;
   int backoffAttempt = 0;
+  // The head batch the service took whose acknowledgement the store could not keep (the disk was
+  // full), with the service's answer: kept again before anything is sent, and never sent again.
+  struct Unrecorded {
+    std::vector<QueuedWrite> batch;
+    v1::CommitResponse response;
+  };
+  std::optional<Unrecorded> unrecorded;
   std::size_t singleWrites = 0;  // after a refusal, the writes still to send one at a time
   bool forceRefresh = false;
   std::int64_t heard = 0;
@@ -332,6 +340,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     store.reset();
     user.reset();
     userGeneration += 1;
+    unrecorded.reset();
     watchBuffer.clear();
     singleWrites = 0;
     countChangedLocked();  // nothing waits here without a store
@@ -369,6 +378,7 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
     }
     user = std::move(next);
     userGeneration += 1;
+    unrecorded.reset();
     forceRefresh = false;
     countChangedLocked();  // what the store kept from before waits again
     changed.notify_all();
@@ -728,6 +738,18 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
       if (stopping) {
         return;
       }
+      // Sent again, the batch would put its contents back over whatever other computers wrote
+      // since the service took it. (After a restart only the queue is left, and it goes again.)
+      if (unrecorded) {
+        try {
+          acknowledgeLocked(unrecorded->batch, unrecorded->response);
+          unrecorded.reset();
+        } catch (const CloudError& error) {
+          logger().error("An acknowledged write cannot be recorded: {}", priv(error.description()));
+          backOffLocked();
+        }
+        continue;
+      }
       const auto batch = headBatchLocked();
       const auto request = commitRequest(batch);
       const auto generation = userGeneration;
@@ -757,9 +779,10 @@ struct Database::Impl : std::enable_shared_from_this<Impl> {
         try {
           acknowledgeLocked(batch, response);
         } catch (const CloudError& error) {
-          // The store cannot keep the acknowledgement (the disk is full): the batch stays queued
-          // and goes again later, and the service takes the same contents again.
+          // The store cannot keep the acknowledgement (the disk is full): the batch stays queued,
+          // and the acknowledgement is kept once the disk has room, before anything else is sent.
           logger().error("An acknowledged write cannot be recorded: {}", priv(error.description()));
+          unrecorded = Unrecorded{batch, response};
           backOffLocked();
         }
         continue;

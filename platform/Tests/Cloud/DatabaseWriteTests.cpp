@@ -1,6 +1,7 @@
 // Writes: queued durably, shown at once as pending, sent in order, retried or refused one by one.
 
 #include "DatabaseFixture.hpp"
+#include "FullDiskEnvironment.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -121,6 +122,38 @@ TEST_F(DatabaseWriteTests, ThePendingCountFollowsTheSignedInUsersStore) {
   database->drainDeliveries();
   EXPECT_EQ(reported.load(), 1u) << "the reopened store's waiting write was not counted";
   fake->holdCommits(false);
+}
+
+// A write the service took whose acknowledgement the full disk refused is not sent again: another
+// computer's later write of the document stays in the cloud, and the acknowledgement is kept once
+// the disk has room. Before, the write stayed queued and went again after the back-off, over the
+// other computer's write.
+TEST_F(DatabaseWriteTests, AnAcknowledgementTheDiskRefusedSendsTheWriteNoMore) {
+  FullDiskEnvironment disk;
+  database = std::make_unique<Database>(DatabaseSettings{fake->url(), projectID, root, &disk}, clock);
+  database->signIn(userOne());
+  fake->holdCommits(true);
+  await(database->set(DocPath("tasks", "a"), task("u1", "mine")));
+  ASSERT_TRUE(eventually([&] { return fake->heldCommits() == 1; }));
+  disk.fill();
+  fake->holdCommits(false);
+  fake->releaseOneCommit();
+  ASSERT_TRUE(eventually([&] { return fake->heldCommits() == 0 && disk.refusals() > 0; }));
+  fake->putDocument(DocPath("tasks", "a"), task("u1", "theirs"));
+  const int commits = fake->commitCalls();
+  for (int backOff = 0; backOff < 5; ++backOff) {
+    clock->advance(61s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(fake->commitCalls(), commits) << "the acknowledged write was sent again";
+  EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("theirs"));
+  disk.free();
+  EXPECT_TRUE(eventually([&] {
+    clock->advance(61s);
+    return database->pendingWriteCount() == 0;
+  })) << "the acknowledgement was never kept";
+  EXPECT_EQ(fake->document(DocPath("tasks", "a"))->at("title"), Value("theirs"));
+  database.reset();  // before the file system it runs on goes
 }
 
 TEST_F(DatabaseWriteTests, UnavailableThreeTimesThenOkDeliversOnceInOrder) {
