@@ -595,8 +595,10 @@ struct SyncConvergence : ComputerConditions, CloudSyncEngineTest {
       rounds += 1;
       counted = act(computer, [] { return UnsentRecords::count(); }) > 0;
       if (counted) return true;
+      // A task filed in a project deleted elsewhere is refiled here only, and the cloud keeps the
+      // project: the sign-out loses nothing of it, and the next sign-in refiles it again.
       only = differences("the cloud, beside " + names.at(&computer) + ",", holdings(computer, prefix),
-                         cloudHoldings(prefix));
+                         asTheDataChecksShowThem(cloudHoldings(prefix), prefix));
       if (only.empty()) return true;
       clock->advance(1s);
       return false;
