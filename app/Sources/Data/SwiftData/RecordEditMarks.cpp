@@ -223,6 +223,12 @@ std::optional<Platform::Date> RecordEditMarks::deletion(std::string_view kind, s
   return std::nullopt;
 }
 
+bool RecordEditMarks::deletedSince(std::string_view kind, std::string_view id,
+                                   const std::optional<Platform::Date>& copy) const {
+  const auto deleted = deletion(kind, id);
+  return deleted && (!copy || *copy <= *deleted);
+}
+
 void RecordEditMarks::deletionTaken(std::string_view kind, std::string_view id) {
   const std::lock_guard lock(mutex_);
   const auto found = marks_.find(Key{deletionKind(kind), std::string(id)});

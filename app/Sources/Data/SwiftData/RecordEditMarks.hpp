@@ -63,6 +63,9 @@ class RecordEditMarks {
   Platform::Date deleted(std::string_view kind, std::string_view id, Platform::Date now);
   // The record's deletion made here, unsent or taken.
   std::optional<Platform::Date> deletion(std::string_view kind, std::string_view id) const;
+  // Whether the record was deleted here no earlier than a copy edited at `copy` (none: the
+  // oldest), so that the copy is not applied: a deletion here before the copy loses to it.
+  bool deletedSince(std::string_view kind, std::string_view id, const std::optional<Platform::Date>& copy) const;
   // The cloud has dropped the record: its deletion is no longer unsent.
   void deletionTaken(std::string_view kind, std::string_view id);
   // A copy edited after the deletion came: the deletion is forgotten.

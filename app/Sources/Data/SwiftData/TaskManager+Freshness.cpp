@@ -228,8 +228,7 @@ Async<void> TaskDatabase::applyRemoteTasks(std::vector<RemoteTaskChange> changes
         // Deleted here since the copy was edited, in a purge that landed while the copy was weighed
         // (after a pull read the store): the purge marked it before the store let the task go, so
         // this turn sees the mark, and nothing brings the task back.
-        if (const auto deleted = db->editMarks().deletion("task", task.id);
-            deleted && (!task.updatedAt || *task.updatedAt <= *deleted)) {
+        if (db->editMarks().deletedSince("task", task.id, task.updatedAt)) {
           log.debug("Dropped the cloud's copy of task {}, deleted here meanwhile", Platform::priv(task.id));
           continue;
         }

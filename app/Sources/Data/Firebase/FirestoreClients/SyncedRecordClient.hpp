@@ -428,9 +428,7 @@ class SyncedRecordClient {
   // Whether this computer's store holds the record: a count in the store, not the kind's whole
   // list (whose read also renumbers the list and sends the new places).
   static Platform::Async<bool> holds(std::string id) {
-    return Platform::Dependency<SwiftDataKey>{}()->run([id = std::move(id)](Platform::ModelContext& context) {
-      return context.fetchCount(Platform::FetchDescriptor<typename Traits::Stored>(Platform::Property("id") == id)) > 0;
-    });
+    return Platform::Dependency<SwiftDataKey>{}()->template holds<typename Traits::Stored>(std::move(id));
   }
 
   // A copy from the cloud, edited at `stamp`, applied in the store's turn that finds the record

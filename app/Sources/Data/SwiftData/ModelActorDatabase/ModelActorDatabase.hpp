@@ -106,6 +106,11 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
     });
   }
   [[nodiscard]] Platform::Async<void> save();
+  // Whether the store holds the record of `T` with the id (a count, no record read).
+  template <Platform::PersistentModel T>
+  [[nodiscard]] Platform::Async<bool> holds(std::string id) {
+    return run([id = std::move(id)](Platform::ModelContext& context) { return holdsIn<T>(context, id); });
+  }
   // Runs `step` in one turn of the actor unless the record of `T` with the id is held deleted here:
   // the store lacks it and editMarks() remember a deletion of it of `kind` made here (a purge that
   // landed while the step's caller waited). A purge marks the deletion before the store lets the
@@ -115,9 +120,7 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
   [[nodiscard]] Platform::Async<bool> unlessDeletedHere(std::string kind, std::string id,
                                                         std::function<Platform::Async<void>()> step) {
     return runUnlessDeletedHere(std::move(kind), id,
-                                [id](Platform::ModelContext& context) {
-                                  return context.fetchCount(Platform::FetchDescriptor<T>(Platform::Property("id") == id)) > 0;
-                                },
+                                [id](Platform::ModelContext& context) { return holdsIn<T>(context, id); },
                                 std::move(step));
   }
   // The same for a copy of the record from the cloud, edited at `copy` (none: the oldest): `step`
@@ -129,11 +132,7 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
                                                          std::function<Platform::Async<void>()> step) {
     return runUnlessDeletedHere(kind, id,
                                 [this, kind, id, copy](Platform::ModelContext& context) {
-                                  if (context.fetchCount(Platform::FetchDescriptor<T>(Platform::Property("id") == id)) > 0) {
-                                    return true;
-                                  }
-                                  const auto deleted = editMarks_->deletion(kind, id);
-                                  return !deleted || (copy && *copy > *deleted);
+                                  return holdsIn<T>(context, id) || !editMarks_->deletedSince(kind, id, copy);
                                 },
                                 std::move(step));
   }
@@ -301,6 +300,10 @@ class ModelActorDatabase : public Platform::Actor, public std::enable_shared_fro
  private:
   struct Groups;
   struct Pulls;
+  template <Platform::PersistentModel T>
+  static bool holdsIn(Platform::ModelContext& context, const std::string& id) {
+    return context.fetchCount(Platform::FetchDescriptor<T>(Platform::Property("id") == id)) > 0;
+  }
   template <class T>
   static Platform::Async<void> keepResult(std::shared_ptr<std::optional<T>> out,
                                           std::function<Platform::Async<T>()> operation) {
